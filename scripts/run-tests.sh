@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs every test through ctest inside a private session bus with an unlocked, throw-away keyring, so tests of
+# key storage talk to a real Secret Service and nothing touches the user's own keyring.
+set -euo pipefail
+build_dir=${1:-build}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+inner() {
+  export HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/.local/share" XDG_CONFIG_HOME="$scratch/home/.config"
+  export XDG_RUNTIME_DIR="$scratch/runtime"
+  mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  if command -v gnome-keyring-daemon >/dev/null; then
+    eval "$(printf 'pelko-test\n' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
+    export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
+  fi
+  ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
+}
+export -f inner
+export build_dir jobs scratch
+
+if [ -z "${PELKO_IN_TEST_BUS:-}" ] && command -v dbus-run-session >/dev/null; then
+  PELKO_IN_TEST_BUS=1 exec dbus-run-session -- bash -c inner
+fi
+inner

@@ -1,0 +1,30 @@
+#include "app/main_window.h"
+
+#include "core/app_language.h"
+#include "core/notification_hub.h"
+
+#include <QGuiApplication>
+
+namespace pelko {
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Pelko"));
+    setMinimumSize(960, 620);
+    resize(1320, 840);
+    connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString &name) {
+        if (name == QLatin1String(kLanguageChangedNotification))
+            applyLanguage();
+    });
+    applyLanguage();
+}
+
+void MainWindow::applyLanguage()
+{
+    const AppLanguage language = AppLanguage::current();
+    QGuiApplication::setLayoutDirection(language.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    setLocale(QLocale(language.toRaw()));
+}
+
+} // namespace pelko

@@ -1,0 +1,218 @@
+#include "core/app_language.h"
+
+#include "core/notification_hub.h"
+#include "core/settings.h"
+#include "core/string_bundle.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QProcess>
+#include <atomic>
+
+namespace pelko {
+
+namespace {
+
+constexpr int kUnset = -1;
+
+struct LanguageState {
+    std::atomic<int> liveOverride{kUnset};
+    std::atomic<int> launch{kUnset};
+    QMutex mutex; // guards the launch computation and the fields below
+    std::optional<QStringList> systemLanguages;
+    std::shared_ptr<const StringBundle> overrideBundle;
+    bool overrideInstalled = false;
+};
+
+LanguageState &state()
+{
+    static LanguageState s;
+    return s;
+}
+
+const QString kLanguageKey = QStringLiteral("app.language");
+const QString kChosenKey = QStringLiteral("ui.languageChosen");
+const QString kAppleLanguagesKey = QStringLiteral("AppleLanguages");
+
+QStringList systemLanguages()
+{
+    QMutexLocker lock(&state().mutex);
+    if (state().systemLanguages)
+        return *state().systemLanguages;
+    return QLocale::system().uiLanguages();
+}
+
+// The first preferred localisation that the application carries, as the platform picks it: the application's
+// own "AppleLanguages" first, then the system's list.
+QString preferredLocalization()
+{
+    QStringList candidates = Settings::standard().stringListValue(kAppleLanguagesKey).value_or(QStringList());
+    candidates += systemLanguages();
+    for (const QString &entry : candidates) {
+        QString code = entry;
+        if (entry.startsWith(QLatin1String("zh"))) {
+            code = QStringLiteral("zh-Hans");
+        } else if (!StringBundle::forCode(entry)) {
+            code = entry.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0);
+        }
+        if (StringBundle::forCode(code))
+            return code;
+    }
+    return QStringLiteral("en");
+}
+
+} // namespace
+
+std::optional<AppLanguage> AppLanguage::fromRaw(QStringView code)
+{
+    for (AppLanguage language : allCases()) {
+        if (language.toRaw() == code)
+            return language;
+    }
+    return std::nullopt;
+}
+
+QString AppLanguage::toRaw() const
+{
+    static const std::array<QString, 12> codes = {
+        QStringLiteral("en"), QStringLiteral("zh-Hans"), QStringLiteral("ja"), QStringLiteral("ko"),
+        QStringLiteral("fr"), QStringLiteral("nl"),      QStringLiteral("es"), QStringLiteral("ru"),
+        QStringLiteral("vi"), QStringLiteral("id"),      QStringLiteral("sw"), QStringLiteral("ur")};
+    return codes[m_value];
+}
+
+QString AppLanguage::nativeName() const
+{
+    static const std::array<QString, 12> names = {
+        QStringLiteral("English"),  QStringLiteral("简体中文"),      QStringLiteral("日本語"),
+        QStringLiteral("한국어"),   QStringLiteral("Français"),      QStringLiteral("Nederlands"),
+        QStringLiteral("Español"),  QStringLiteral("Русский"),       QStringLiteral("Tiếng Việt"),
+        QStringLiteral("Bahasa Indonesia"), QStringLiteral("Kiswahili"), QStringLiteral("اردو")};
+    return names[m_value];
+}
+
+const std::array<AppLanguage, 12> &AppLanguage::allCases()
+{
+    static const std::array<AppLanguage, 12> cases = {en, zhHans, ja, ko, fr, nl, es, ru, vi, id, sw, ur};
+    return cases;
+}
+
+QLocale AppLanguage::locale() const
+{
+    switch (m_value) {
+    case zhHans: {
+        static const QLocale chinese(QStringLiteral("zh_CN"));
+        return chinese;
+    }
+    case en: return QLocale(QStringLiteral("en_US"));
+    default: return QLocale(toRaw());
+    }
+}
+
+AppLanguage AppLanguage::current()
+{
+    const int live = state().liveOverride.load(std::memory_order_relaxed);
+    if (live != kUnset)
+        return AppLanguage(Value(live));
+    return launchLanguage();
+}
+
+AppLanguage AppLanguage::launchLanguage()
+{
+    LanguageState &s = state();
+    const int known = s.launch.load(std::memory_order_acquire);
+    if (known != kUnset)
+        return AppLanguage(Value(known));
+    const QString first = preferredLocalization();
+    AppLanguage language = en;
+    if (first.startsWith(QLatin1String("zh")))
+        language = zhHans;
+    else
+        language = fromRaw(first.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0)).value_or(en);
+    int expected = kUnset;
+    s.launch.compare_exchange_strong(expected, int(language.value()), std::memory_order_acq_rel);
+    return AppLanguage(Value(s.launch.load(std::memory_order_acquire)));
+}
+
+AppLanguage AppLanguage::fromPreferredLanguages(const QStringList &languages)
+{
+    for (const QString &entry : languages) {
+        if (entry.startsWith(QLatin1String("zh")))
+            return zhHans;
+        const qsizetype cut = entry.indexOf(QRegularExpression(QStringLiteral("[-_]")));
+        if (auto language = fromRaw(cut < 0 ? QStringView(entry) : QStringView(entry).left(cut)))
+            return *language;
+    }
+    return en;
+}
+
+AppLanguage AppLanguage::fromSystemPreferences()
+{
+    return fromPreferredLanguages(systemLanguages());
+}
+
+AppLanguage AppLanguage::stored()
+{
+    const auto code = Settings::standard().stringValue(kLanguageKey);
+    return code ? fromRaw(*code).value_or(en) : en;
+}
+
+void AppLanguage::applyAtLaunch()
+{
+    Settings &settings = Settings::standard();
+    if (!settings.boolValue(kChosenKey).value_or(false))
+        settings.setString(kLanguageKey, fromSystemPreferences().toRaw());
+    settings.setStringList(kAppleLanguagesKey, {stored().toRaw()});
+}
+
+void AppLanguage::applyLive(AppLanguage language)
+{
+    Settings &settings = Settings::standard();
+    settings.setBool(kChosenKey, true);
+    settings.setString(kLanguageKey, language.toRaw());
+    settings.setStringList(kAppleLanguagesKey, {language.toRaw()});
+    state().liveOverride.store(int(language.value()), std::memory_order_relaxed);
+    {
+        QMutexLocker lock(&state().mutex);
+        state().overrideInstalled = true;
+        state().overrideBundle = StringBundle::forCode(language.toRaw());
+    }
+    NotificationHub::shared().post(QString::fromLatin1(kLanguageChangedNotification));
+}
+
+void AppLanguage::setSystemLanguagesForTesting(std::optional<QStringList> languages)
+{
+    QMutexLocker lock(&state().mutex);
+    state().systemLanguages = std::move(languages);
+}
+
+void AppLanguage::resetForTesting()
+{
+    LanguageState &s = state();
+    s.liveOverride.store(kUnset);
+    s.launch.store(kUnset);
+    QMutexLocker lock(&s.mutex);
+    s.overrideBundle.reset();
+    s.overrideInstalled = false;
+}
+
+QString mainBundleLookup(const QString &key, const QString &defaultValue, const QString &table)
+{
+    std::shared_ptr<const StringBundle> bundle;
+    {
+        QMutexLocker lock(&state().mutex);
+        bundle = state().overrideBundle;
+    }
+    if (!bundle)
+        bundle = StringBundle::forCode(AppLanguage::launchLanguage().toRaw());
+    return bundle ? bundle->lookup(key, defaultValue, table) : defaultValue;
+}
+
+void relaunchApplication()
+{
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+} // namespace pelko

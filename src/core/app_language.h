@@ -1,0 +1,60 @@
+#pragma once
+// The interface language: its twelve values, how it is chosen at launch, where it is stored and how it is
+// switched while the application runs or by a relaunch. It overrides the system language of the process.
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+namespace pelko {
+
+class AppLanguage
+{
+public:
+    enum Value : quint8 { en, zhHans, ja, ko, fr, nl, es, ru, vi, id, sw, ur };
+
+    constexpr AppLanguage(Value value) : m_value(value) {}
+    constexpr Value value() const { return m_value; }
+    constexpr bool operator==(const AppLanguage &) const = default;
+
+    // Exactly one of the twelve codes, case-sensitive.
+    static std::optional<AppLanguage> fromRaw(QStringView code);
+    QString toRaw() const;
+    QString nativeName() const;
+    static const std::array<AppLanguage, 12> &allCases();
+    // The locale that formats catalogue texts: zh_CN, en_US, else the code's own.
+    QLocale locale() const;
+    bool isRightToLeft() const { return m_value == ur; }
+
+    // The effective language: the live override when set, else the launch language. Read on every lookup.
+    static AppLanguage current();
+    static AppLanguage launchLanguage();
+    // The language the system's preferred languages suggest (QLocale::uiLanguages()).
+    static AppLanguage fromSystemPreferences();
+    // The rule behind it: the first entry starting "zh" gives zhHans; else the part before the first "-" or "_"
+    // that is one of the codes; else en.
+    static AppLanguage fromPreferredLanguages(const QStringList &languages);
+    // "app.language" read as a code; missing or unknown gives en.
+    static AppLanguage stored();
+
+    // Settles the language before anything is shown: follows the system until the user has chosen, and writes
+    // the choice to "AppleLanguages" for the launch language to read.
+    static void applyAtLaunch();
+    // Switches the running application (main thread): stores the choice, sets the override, points string
+    // lookups at the language's folder and posts "pelko.languageChanged".
+    static void applyLive(AppLanguage language);
+
+    // Tests: replace the system's language list (nothing goes back to QLocale), and forget the launch language,
+    // the live override and the override folder, as in a new process.
+    static void setSystemLanguagesForTesting(std::optional<QStringList> languages);
+    static void resetForTesting();
+
+private:
+    Value m_value;
+};
+
+// Starts a fresh instance of this program with the same arguments, then quits this one whatever happened.
+void relaunchApplication();
+
+} // namespace pelko

@@ -1,0 +1,76 @@
+#pragma once
+// The user defaults: one typed key-value store per profile, kept as a JSON file written atomically. Each value
+// keeps its type (Bool, Int, Double, String, string list, list, dictionary), and reading a key as another type
+// than it holds reads as absent, so a stray value never turns into a wrong setting.
+#include <QJsonObject>
+#include <QObject>
+#include <QReadWriteLock>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+namespace pelko {
+
+class Settings : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Type { Bool, Int, Double, String, StringList, List, Dict };
+
+    // Values in memory only (tests, and a profile whose file cannot be written).
+    Settings();
+    // Values loaded from and saved to `filePath`. A missing or unreadable file starts empty; the file is only
+    // replaced, atomically, on the next write.
+    explicit Settings(const QString &filePath, QObject *parent = nullptr);
+    ~Settings() override;
+
+    // The process's store at $XDG_CONFIG_HOME/Pelko/settings.json, made on first use.
+    static Settings &standard();
+    // Tests replace the standard store; nullptr goes back to the file of the current profile.
+    static void setStandard(std::shared_ptr<Settings> settings);
+
+    std::optional<bool> boolValue(const QString &key) const;
+    std::optional<qint64> intValue(const QString &key) const;
+    std::optional<double> doubleValue(const QString &key) const;
+    std::optional<QString> stringValue(const QString &key) const;
+    std::optional<QStringList> stringListValue(const QString &key) const;
+    std::optional<QVariantList> listValue(const QString &key) const;
+    std::optional<QVariantMap> dictValue(const QString &key) const;
+    std::optional<Type> typeOf(const QString &key) const;
+    bool contains(const QString &key) const;
+    QStringList keys() const;
+
+    void setBool(const QString &key, bool value);
+    void setInt(const QString &key, qint64 value);
+    void setDouble(const QString &key, double value);
+    void setString(const QString &key, const QString &value);
+    void setStringList(const QString &key, const QStringList &value);
+    void setList(const QString &key, const QVariantList &value);
+    void setDict(const QString &key, const QVariantMap &value);
+    void remove(const QString &key);
+
+    QString filePath() const { return m_filePath; }
+    // False after a failed write; the values stay in memory and the next write tries again.
+    bool lastWriteSucceeded() const { return m_lastWriteOk; }
+
+Q_SIGNALS:
+    void valueChanged(const QString &key);
+
+private:
+    struct Stored {
+        Type type;
+        QVariant value;
+        bool operator==(const Stored &) const = default;
+    };
+    void store(const QString &key, Stored value);
+    void load();
+    void save();
+    std::optional<Stored> find(const QString &key, Type type) const;
+
+    QString m_filePath;
+    mutable QReadWriteLock m_lock;
+    QHash<QString, Stored> m_values;
+    bool m_lastWriteOk = true;
+};
+
+} // namespace pelko

@@ -1,0 +1,272 @@
+#include "core/stored_json.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+namespace pelko {
+
+JsonObject::JsonObject(std::initializer_list<std::pair<QString, JsonValue>> members)
+{
+    for (const auto &[key, value] : members)
+        insert(key, value);
+}
+
+JsonObject &JsonObject::insert(const QString &key, JsonValue value)
+{
+    for (auto &member : m_members) {
+        if (member.first == key) {
+            member.second = std::move(value);
+            return *this;
+        }
+    }
+    m_members.emplace_back(key, std::move(value));
+    return *this;
+}
+
+const JsonValue *JsonObject::find(const QString &key) const
+{
+    for (const auto &member : m_members) {
+        if (member.first == key)
+            return &member.second;
+    }
+    return nullptr;
+}
+
+bool JsonObject::operator==(const JsonObject &other) const
+{
+    return m_members == other.m_members;
+}
+
+qint64 JsonValue::toInteger() const
+{
+    if (isInteger())
+        return std::get<qint64>(m_value);
+    if (isDouble())
+        return qint64(std::get<double>(m_value));
+    return 0;
+}
+
+double JsonValue::toDouble() const
+{
+    if (isDouble())
+        return std::get<double>(m_value);
+    if (isInteger())
+        return double(std::get<qint64>(m_value));
+    return 0.0;
+}
+
+const JsonArray &JsonValue::toArray() const
+{
+    static const JsonArray empty;
+    return isArray() ? std::get<JsonArray>(m_value) : empty;
+}
+
+const JsonObject &JsonValue::toObject() const
+{
+    static const JsonObject empty;
+    return isObject() ? std::get<JsonObject>(m_value) : empty;
+}
+
+JsonValue JsonValue::fromQJson(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return value.toBool();
+    case QJsonValue::Double: {
+        // Qt keeps integers that fit in 64 bits exactly; everything else is a double.
+        const QVariant variant = value.toVariant();
+        if (variant.typeId() == QMetaType::LongLong)
+            return variant.toLongLong();
+        return value.toDouble();
+    }
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Array: {
+        JsonArray array;
+        for (const QJsonValue &element : value.toArray())
+            array.push_back(fromQJson(element));
+        return array;
+    }
+    case QJsonValue::Object: {
+        JsonObject object;
+        const QJsonObject source = value.toObject();
+        for (auto it = source.begin(); it != source.end(); ++it)
+            object.insert(it.key(), fromQJson(it.value()));
+        return object;
+    }
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return {};
+}
+
+QJsonValue JsonValue::toQJson() const
+{
+    if (isBool())
+        return toBool();
+    if (isInteger())
+        return toInteger();
+    if (isDouble())
+        return toDouble();
+    if (isString())
+        return toString();
+    if (isArray()) {
+        QJsonArray array;
+        for (const JsonValue &element : toArray())
+            array.append(element.toQJson());
+        return array;
+    }
+    if (isObject()) {
+        QJsonObject object;
+        for (const auto &[key, value] : toObject().members())
+            object.insert(key, value.toQJson());
+        return object;
+    }
+    return QJsonValue::Null;
+}
+
+QByteArray formatJsonDouble(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    QByteArray text(buffer, result.ptr - buffer);
+    if (text == "-0")
+        return "-0";
+    return text;
+}
+
+namespace {
+
+void writeString(QByteArray &out, const QString &text, const JsonWriteOptions &options)
+{
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (byte) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '/': out += options.escapeSlashes ? "\\/" : "/"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            if (byte < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+bool writeValue(QByteArray &out, const JsonValue &value, const JsonWriteOptions &options)
+{
+    if (value.isNull()) {
+        out += "null";
+    } else if (value.isBool()) {
+        out += value.toBool() ? "true" : "false";
+    } else if (value.isInteger()) {
+        out += QByteArray::number(value.toInteger());
+    } else if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            return false;
+        out += formatJsonDouble(d);
+    } else if (value.isString()) {
+        writeString(out, value.toString(), options);
+    } else if (value.isArray()) {
+        out += '[';
+        bool first = true;
+        for (const JsonValue &element : value.toArray()) {
+            if (!first)
+                out += ',';
+            first = false;
+            if (!writeValue(out, element, options))
+                return false;
+        }
+        out += ']';
+    } else {
+        const auto &members = value.toObject().members();
+        std::vector<const std::pair<QString, JsonValue> *> ordered;
+        ordered.reserve(members.size());
+        for (const auto &member : members)
+            ordered.push_back(&member);
+        if (options.sortedKeys) {
+            // Sorted by UTF-8 bytes, as the compared forms expect across platforms.
+            std::sort(ordered.begin(), ordered.end(),
+                      [](const auto *a, const auto *b) { return a->first.toUtf8() < b->first.toUtf8(); });
+        }
+        out += '{';
+        bool first = true;
+        for (const auto *member : ordered) {
+            if (!first)
+                out += ',';
+            first = false;
+            writeString(out, member->first, options);
+            out += ':';
+            if (!writeValue(out, member->second, options))
+                return false;
+        }
+        out += '}';
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QByteArray> writeJson(const JsonValue &value, JsonWriteOptions options)
+{
+    QByteArray out;
+    if (!writeValue(out, value, options))
+        return std::nullopt;
+    return out;
+}
+
+JsonValue storedDate(Date date)
+{
+    return date.timeIntervalSinceReferenceDate();
+}
+
+std::optional<Date> readStoredDate(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double seconds = value.toDouble();
+    if (!std::isfinite(seconds))
+        return std::nullopt;
+    return Date::fromReferenceSeconds(seconds);
+}
+
+QString uuidText(const QUuid &uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QUuid> parseUuid(const QString &text)
+{
+    if (text.size() != 36)
+        return std::nullopt;
+    for (int i = 0; i < 36; ++i) {
+        const QChar c = text.at(i);
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? c != u'-' : !isxdigit(c.unicode() < 128 ? c.toLatin1() : 'x'))
+            return std::nullopt;
+    }
+    const QUuid uuid = QUuid::fromString(text);
+    if (uuid.isNull() && text != QStringLiteral("00000000-0000-0000-0000-000000000000"))
+        return std::nullopt;
+    return uuid;
+}
+
+} // namespace pelko

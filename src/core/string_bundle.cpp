@@ -1,0 +1,122 @@
+#include "core/string_bundle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QMutex>
+
+Q_LOGGING_CATEGORY(lcStrings, "dud.aved.Izava.strings")
+
+namespace pelko {
+
+namespace {
+
+struct Registry {
+    QMutex mutex;
+    QString root = QStringLiteral(":/i18n");
+    QHash<QString, std::shared_ptr<const StringBundle>> bundles;
+    QHash<QString, bool> missing;
+    std::shared_ptr<const QHash<QString, QHash<QString, QString>>> catalogue;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+QHash<QString, QString> readTable(const QString &path)
+{
+    QHash<QString, QString> table;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return table;
+    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.value().isString())
+            table.insert(it.key(), it.value().toString());
+    }
+    return table;
+}
+
+} // namespace
+
+std::shared_ptr<const StringBundle> StringBundle::forCode(const QString &code)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    if (auto it = r.bundles.constFind(code); it != r.bundles.cend())
+        return *it;
+    if (r.missing.contains(code))
+        return nullptr;
+    const QDir folder(r.root + u'/' + code);
+    if (code.isEmpty() || code.contains(u'/') || !folder.exists()) {
+        r.missing.insert(code, true);
+        return nullptr;
+    }
+    auto bundle = std::shared_ptr<StringBundle>(new StringBundle(code));
+    bundle->m_folder = folder.path();
+    const QStringList files = folder.entryList({QStringLiteral("*.json")}, QDir::Files);
+    for (const QString &name : files)
+        bundle->m_tables.insert(name.chopped(5), readTable(folder.filePath(name)));
+    r.bundles.insert(code, bundle);
+    return bundle;
+}
+
+QString StringBundle::lookup(const QString &key, const QString &defaultValue, const QString &table) const
+{
+    const auto tableIt = m_tables.constFind(table);
+    if (tableIt == m_tables.cend())
+        return defaultValue;
+    return tableIt->value(key, defaultValue);
+}
+
+std::optional<QString> StringBundle::catalogueText(const QString &source, const QString &code)
+{
+    Registry &r = registry();
+    std::shared_ptr<const QHash<QString, QHash<QString, QString>>> catalogue;
+    {
+        QMutexLocker lock(&r.mutex);
+        if (!r.catalogue) {
+            auto loaded = std::make_shared<QHash<QString, QHash<QString, QString>>>();
+            const QDir folder(r.root + QStringLiteral("/catalogue"));
+            for (const QString &name : folder.entryList({QStringLiteral("*.json")}, QDir::Files)) {
+                QFile file(folder.filePath(name));
+                if (!file.open(QIODevice::ReadOnly))
+                    continue;
+                const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+                for (auto it = object.begin(); it != object.end(); ++it) {
+                    const QJsonObject entries = it.value().toObject();
+                    auto &slot = (*loaded)[it.key()];
+                    for (auto e = entries.begin(); e != entries.end(); ++e) {
+                        if (e.value().isString())
+                            slot.insert(e.key(), e.value().toString());
+                    }
+                }
+            }
+            r.catalogue = std::move(loaded);
+        }
+        catalogue = r.catalogue;
+    }
+    const auto entry = catalogue->constFind(source);
+    if (entry == catalogue->cend())
+        return std::nullopt;
+    const auto text = entry->constFind(code);
+    if (text == entry->cend())
+        return std::nullopt;
+    return *text;
+}
+
+void StringBundle::setRootForTesting(const QString &root)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.root = root.isEmpty() ? QStringLiteral(":/i18n") : root;
+    r.bundles.clear();
+    r.missing.clear();
+    r.catalogue.reset();
+}
+
+} // namespace pelko

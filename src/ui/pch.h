@@ -1,0 +1,4 @@
+#pragma once
+#include "core/pch.h"
+#include <QtGui>
+#include <QtWidgets>

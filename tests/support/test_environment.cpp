@@ -1,0 +1,50 @@
+#include "support/test_environment.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace pelko::test {
+
+TestEnvironment &TestEnvironment::instance()
+{
+    static TestEnvironment env;
+    return env;
+}
+
+TestEnvironment::TestEnvironment()
+{
+    // QTemporaryDir reads TMPDIR, so the root is made before TMPDIR moves into it.
+    m_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pelko-test-XXXXXX"));
+    Q_ASSERT(m_root->isValid());
+    freshFolders(QStringLiteral("start"));
+}
+
+QString TestEnvironment::root() const
+{
+    return m_root->path();
+}
+
+void TestEnvironment::freshFolders(const QString &label)
+{
+    m_current = QStringLiteral("%1/%2-%3").arg(m_root->path()).arg(++m_counter).arg(label);
+    const auto make = [this](const char *var, const QString &sub) {
+        const QString path = m_current + u'/' + sub;
+        QDir().mkpath(path);
+        qputenv(var, QFile::encodeName(path));
+    };
+    make("HOME", QStringLiteral("home"));
+    make("XDG_DATA_HOME", QStringLiteral("home/.local/share"));
+    make("XDG_CONFIG_HOME", QStringLiteral("home/.config"));
+    make("XDG_CACHE_HOME", QStringLiteral("home/.cache"));
+    make("XDG_STATE_HOME", QStringLiteral("home/.local/state"));
+    make("TMPDIR", QStringLiteral("tmp"));
+}
+
+QString artifactsFolder()
+{
+    const QString path = QStringLiteral(PELKO_TEST_ARTIFACTS_DIR);
+    QDir().mkpath(path);
+    return path;
+}
+
+} // namespace pelko::test

@@ -1,0 +1,20 @@
+// The main() of every test executable: one per folder, running every class registered in it.
+#include "core/app_identity.h"
+#include "support/test_environment.h"
+#include "support/test_registry.h"
+
+#ifdef PELKO_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+int main(int argc, char **argv)
+{
+    pelko::test::TestEnvironment::instance();
+    TestApplication app(argc, argv);
+    pelko::applyApplicationIdentity();
+    return pelko::test::runRegisteredTests(argc, argv);
+}

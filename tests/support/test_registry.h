@@ -1,0 +1,17 @@
+#pragma once
+// Test classes register themselves here; each folder's executable runs all of them, one after another, each in a
+// fresh set of XDG folders so no test sees another's files.
+#include <QObject>
+#include <functional>
+
+namespace pelko::test {
+
+using TestFactory = std::function<QObject *()>;
+int registerTestClass(const char *name, TestFactory factory);
+int runRegisteredTests(int argc, char **argv);
+
+} // namespace pelko::test
+
+#define PELKO_TEST(Class)                                                                                              \
+    [[maybe_unused]] static const int pelkoTestRegistration_##Class =                                                  \
+        ::pelko::test::registerTestClass(#Class, [] { return static_cast<QObject *>(new Class); });
