@@ -59,8 +59,13 @@ std::shared_ptr<const StringBundle> StringBundle::forCode(const QString &code)
     auto bundle = std::shared_ptr<StringBundle>(new StringBundle(code));
     bundle->m_folder = folder.path();
     const QStringList files = folder.entryList({QStringLiteral("*.json")}, QDir::Files);
-    for (const QString &name : files)
-        bundle->m_tables.insert(name.chopped(5), readTable(folder.filePath(name)));
+    // "Inline.json", "Inline.review.json", ... all belong to the table "Inline": each area keeps its own file.
+    for (const QString &name : files) {
+        const auto entries = readTable(folder.filePath(name));
+        auto &table = bundle->m_tables[name.section(u'.', 0, 0)];
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+            table.insert(it.key(), it.value());
+    }
     r.bundles.insert(code, bundle);
     return bundle;
 }

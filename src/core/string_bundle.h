@@ -1,5 +1,5 @@
 #pragma once
-// The application's localisation folders: per language, the string tables under :/i18n/<code>/<Table>.json
+// The application's localisation folders: per language, the string tables under :/i18n/<code>/<Table>[.area].json
 // (English key → translation) and the Chinese-keyed catalogue under :/i18n/catalogue/*.json
 // ({source: {code: text}}). Loaded once per folder and then read without a lock.
 #include <QHash>
