@@ -14,10 +14,10 @@ struct DocRun {
     bool italic = false;
     bool strike = false;
     bool code = false;
-    std::optional<QString> link;
-    std::optional<double> size;     // the editor's font size; absent: the default size
-    std::optional<qint64> segment;  // a 0-based position in the recording's transcript (a time reference)
-    std::optional<bool> unbold;     // explicit "not bold" for the editor
+    std::optional<QString> link = {};
+    std::optional<double> size = {};    // the editor's font size; absent: the default size
+    std::optional<qint64> segment = {}; // a 0-based position in the recording's transcript (a time reference)
+    std::optional<bool> unbold = {};    // explicit "not bold" for the editor
 
     // Formatted alike: every field but the text. Sizes compare as numbers, so a NaN size never matches.
     bool sameFormat(const DocRun &other) const;
