@@ -12,8 +12,8 @@ struct BlockInfo {
     DocBlockKind kind = DocBlockKind::text;
     bool checked = false;
     qint64 level = 0;
-    std::optional<qint64> origin;
-    std::optional<DocBlockKind> style;
+    std::optional<qint64> origin = {};
+    std::optional<DocBlockKind> style = {};
     qint64 spacing = 0; // 0 stands for none
 
     static BlockInfo fromBlock(const DocBlock &block);

@@ -18,12 +18,12 @@ struct DocBlock {
     Kind kind = Kind::text;
     bool checked = false;          // the tick of a to-do; false on other kinds
     qint64 level = 0;              // list indentation
-    std::vector<DocRun> runs;
+    std::vector<DocRun> runs = {};
     // Position of the paragraph in the document the summary builder made it in; at most -1,000,000 marks a
     // chapter heading of chained notes.
-    std::optional<qint64> origin;
-    std::optional<Kind> style;     // only on kinds that carry a style: the content's text style
-    std::optional<qint64> spacing; // the editor's paragraph-spacing step
+    std::optional<qint64> origin = {};
+    std::optional<Kind> style = {};     // only on kinds that carry a style: the content's text style
+    std::optional<qint64> spacing = {}; // the editor's paragraph-spacing step
 
     // The runs' texts concatenated, time references included.
     QString plainText() const;

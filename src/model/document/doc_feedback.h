@@ -14,8 +14,8 @@ struct DocFeedback {
 
     Date date;
     Rating rating = Rating::up;
-    QString excerpt;
-    std::optional<QString> comment;
+    QString excerpt = {};
+    std::optional<QString> comment = {};
 
     // Exactly "up", "down" or "comment".
     static std::optional<Rating> ratingFromRaw(QStringView raw);

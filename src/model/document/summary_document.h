@@ -14,8 +14,8 @@ namespace pelko {
 
 struct SummaryDocument {
     qint64 version = 1;
-    std::vector<DocBlock> blocks;
-    std::vector<DocFeedback> feedback; // in the order given; new entries are appended
+    std::vector<DocBlock> blocks = {};
+    std::vector<DocFeedback> feedback = {}; // in the order given; new entries are appended
 
     // The blocks' plain texts joined by "\n"; nothing trimmed.
     QString plainText() const;
