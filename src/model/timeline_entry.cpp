@@ -1,5 +1,6 @@
 #include "model/timeline_entry.h"
 
+#include "model/clock_text.h"
 #include "model/lenient_json.h"
 #include "model/value_hasher.h"
 
@@ -23,6 +24,16 @@ std::optional<double> seconds(const QJsonObject &object, QStringView key)
 QString TimelineEntry::id() const
 {
     return QString::number(startSegment) + u'-' + QString::number(endSegment) + u'-' + title;
+}
+
+QString TimelineEntry::rangeLabel() const
+{
+    constexpr char16_t enDash = u'\u2013';
+    if (!startTime)
+        return u'#' + QString::number(startSegment) + enDash + u'#' + QString::number(endSegment);
+    if (!endTime)
+        return model::clockText(*startTime);
+    return model::clockText(*startTime) + enDash + model::clockText(*endTime);
 }
 
 JsonObject TimelineEntry::toJson() const

@@ -19,6 +19,9 @@ struct TimelineEntry {
 
     // "12-30-Recursion": start segment, end segment, title. Not unique.
     QString id() const;
+    // The label beside the entry: "00:01:05–00:03:10" with both times, "00:01:05" with the start time only, and
+    // the segments "#3–#7" without a start time (an end time alone is not shown).
+    QString rangeLabel() const;
 
     JsonObject toJson() const;
     // Fails without a readable start segment; the end segment defaults to the start.
