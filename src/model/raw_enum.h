@@ -4,7 +4,10 @@
 // so that `SourceKind::audio`, `kind.toRaw()`, `SourceKind::fromRaw(text)` and the vocabulary's own behaviour
 // (`kind.title()`) all live on one type. The raw texts are a stored and exchanged format: they are listed once,
 // in case order, in the class's `kRawValues`, and reading one back is an exact, case-sensitive match.
+#include "core/stored_json.h"
+
 #include <QHashFunctions>
+#include <QJsonValue>
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -38,6 +41,13 @@ public:
                 return Derived(Case(i));
         }
         return std::nullopt;
+    }
+
+    // In JSON a case is its raw text; any other value, or a text that is no case, reads as nothing.
+    JsonValue toJson() const { return toRaw(); }
+    static std::optional<Derived> fromJson(const QJsonValue &value)
+    {
+        return value.isString() ? fromRaw(value.toString()) : std::nullopt;
     }
 
     // Every case, in declaration order.

@@ -1,6 +1,7 @@
 #include "model/clock_text.h"
 #include "model/stored_object_reader.h"
 #include "model/transcript_segment.h"
+#include "stored_form.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -55,11 +56,7 @@ private Q_SLOTS:
     {
         QFETCH(TranscriptSegment, segment);
         QFETCH(QByteArray, json);
-        QCOMPARE(writeJson(segment.toJson()), std::optional<QByteArray>(json));
-        const auto decoded = TranscriptSegment::fromJson(QJsonDocument::fromJson(json).object());
-        QVERIFY(decoded);
-        QVERIFY(*decoded == segment);
-        QCOMPARE(qHash(*decoded), qHash(segment));
+        test::verifyStoredForm(segment, json);
     }
 
     void reading_data()
