@@ -1,5 +1,6 @@
 #pragma once
-// Lists of the stored forms as JSON arrays, element by element in order.
+// Lists of texts and integers as JSON arrays, element by element in order (lists of value types that write
+// themselves go through storedArray).
 #include "core/stored_json.h"
 
 #include <QList>
@@ -15,18 +16,6 @@ inline JsonArray jsonArray(const QStringList &texts)
 inline JsonArray jsonArray(const QList<qint64> &numbers)
 {
     return JsonArray(numbers.cbegin(), numbers.cend());
-}
-
-// Any value type that writes itself as a JSON object.
-template<typename T>
-    requires requires(const T &value) { value.toJson(); }
-JsonArray jsonArray(const QList<T> &values)
-{
-    JsonArray array;
-    array.reserve(size_t(values.size()));
-    for (const T &value : values)
-        array.push_back(value.toJson());
-    return array;
 }
 
 } // namespace pelko

@@ -2,6 +2,7 @@
 
 #include "core/stored_json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unicode/uchar.h>
 

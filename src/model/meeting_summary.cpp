@@ -2,6 +2,7 @@
 
 #include "model/json_lists.h"
 #include "model/lenient_json.h"
+#include "model/stored_object_reader.h"
 #include "model/value_hasher.h"
 
 #include <QJsonDocument>
@@ -15,12 +16,12 @@ JsonObject MeetingSummary::toJson() const
     JsonObject object{
         {u"basicInfo"_s, basicInfo.toJson()},
         {u"overview"_s, overview},
-        {u"sections"_s, jsonArray(sections)},
-        {u"timeline"_s, jsonArray(timeline)},
+        {u"sections"_s, storedArray(sections)},
+        {u"timeline"_s, storedArray(timeline)},
         {u"conclusion"_s, conclusion},
-        {u"terms"_s, jsonArray(terms)},
-        {u"decisions"_s, jsonArray(decisions)},
-        {u"actionItems"_s, jsonArray(actionItems)},
+        {u"terms"_s, storedArray(terms)},
+        {u"decisions"_s, storedArray(decisions)},
+        {u"actionItems"_s, storedArray(actionItems)},
         {u"uncertainties"_s, jsonArray(uncertainties)},
         {u"cardSummary"_s, cardSummary},
     };

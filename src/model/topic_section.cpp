@@ -2,6 +2,7 @@
 
 #include "model/json_lists.h"
 #include "model/lenient_json.h"
+#include "model/stored_object_reader.h"
 #include "model/value_hasher.h"
 
 #include <QSet>
@@ -37,7 +38,7 @@ JsonObject TopicSection::toJson() const
 {
     return JsonObject{
         {u"title"_s, title},
-        {u"keyPoints"_s, jsonArray(keyPoints)},
+        {u"keyPoints"_s, storedArray(keyPoints)},
         {u"explanations"_s, jsonArray(explanations)},
         {u"examples"_s, jsonArray(examples)},
         {u"data"_s, jsonArray(data)},
