@@ -12,6 +12,13 @@ bool DocRun::sameFormat(const DocRun &other) const
         && link == other.link && size == other.size && segment == other.segment && unbold == other.unbold;
 }
 
+std::optional<qsizetype> DocRun::transcriptPosition(qsizetype lineCount) const
+{
+    if (!segment || *segment < 0 || *segment >= lineCount)
+        return std::nullopt;
+    return qsizetype(*segment);
+}
+
 JsonObject DocRun::toJson() const
 {
     JsonObject object{{u"text"_s, text}, {u"bold"_s, bold}, {u"italic"_s, italic}, {u"strike"_s, strike},
