@@ -34,7 +34,7 @@ public:
 
 } // namespace
 
-// Settles every request's policy here, so no request attribute a caller sets can bring redirects or caching back.
+// Settles every request's policy here, so no request attribute a caller sets can bring redirects back.
 class PolicyNetworkAccessManager final : public QNetworkAccessManager
 {
 public:
@@ -53,10 +53,6 @@ protected:
     {
         QNetworkRequest request(original);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
         if (request.url().scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0) {
             QSslConfiguration tls = request.sslConfiguration();
             if (tls.protocol() != QSsl::TlsV1_3OrLater) {
@@ -135,7 +131,12 @@ void NetworkPolicy::reportSessionReplaced(const QNetworkReply *reply)
     static constexpr QByteArrayView bearer = "Bearer ";
     if (authorization.startsWith(bearer))
         userInfo.insert(u"token"_s, QString::fromUtf8(authorization.mid(bearer.size())));
-    NotificationHub::shared().post(QString::fromLatin1(kSessionReplacedNotification), userInfo);
+    // Posted as a task of its own on the main thread, once the reply's own handlers have run: an observer may sign
+    // out, and the caller handles its 401 first.
+    NotificationHub &hub = NotificationHub::shared();
+    QMetaObject::invokeMethod(
+        &hub, [&hub, userInfo] { hub.post(QString::fromLatin1(kSessionReplacedNotification), userInfo); },
+        Qt::QueuedConnection);
 }
 
 } // namespace pelko
