@@ -2,7 +2,9 @@
 
 #include "core/app_language.h"
 #include "core/clock.h"
+#include "core/keychain_store.h"
 #include "core/settings.h"
+#include "platform/in_memory_key_storage.h"
 #include "support/test_environment.h"
 
 #include <QCoreApplication>
@@ -53,10 +55,12 @@ int runRegisteredTests(int argc, char **argv)
         if (!only.isEmpty() && !only.contains(entry.name))
             continue;
         // Each class starts as a new process would: fresh folders, settings read from them, the real clock and
-        // no language chosen yet.
+        // no language chosen yet. Key storage starts empty and in memory, so no class sees another's secrets;
+        // tests of key storage itself switch to the Secret Service.
         TestEnvironment::instance().freshFolders(QString::fromLatin1(entry.name));
         Settings::setStandard(nullptr);
         Clock::setShared(nullptr);
+        KeychainStore::setStorage(std::make_shared<InMemoryKeyStorage>());
         AppLanguage::setSystemLanguagesForTesting(std::nullopt);
         AppLanguage::resetForTesting();
         std::unique_ptr<QObject> object(entry.factory());
