@@ -1,6 +1,7 @@
 #include "support/test_registry.h"
 
 #include "core/app_language.h"
+#include "core/app_paths.h"
 #include "core/clock.h"
 #include "core/settings.h"
 #include "support/test_environment.h"
@@ -56,6 +57,7 @@ int runRegisteredTests(int argc, char **argv)
         // no language chosen yet.
         TestEnvironment::instance().freshFolders(QString::fromLatin1(entry.name));
         Settings::setStandard(nullptr);
+        resetAppSupportFolderForTesting();
         Clock::setShared(nullptr);
         AppLanguage::setSystemLanguagesForTesting(std::nullopt);
         AppLanguage::resetForTesting();
