@@ -1,0 +1,48 @@
+#include "model/chat_conversation.h"
+
+#include "model/stored_object_reader.h"
+#include "model/value_hasher.h"
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+namespace {
+
+const QString kId = u"id"_s;
+const QString kCreatedAt = u"createdAt"_s;
+const QString kTurns = u"turns"_s;
+
+} // namespace
+
+JsonObject ChatConversation::toJson() const
+{
+    return JsonObject{
+        {kId, uuidText(id)},
+        {kCreatedAt, storedDate(createdAt)},
+        {kTurns, storedArray(turns)},
+    };
+}
+
+std::optional<ChatConversation> ChatConversation::fromJson(const QJsonValue &value)
+{
+    StoredObjectReader reader(value);
+    ChatConversation conversation;
+    conversation.id = reader.uuid(kId);
+    conversation.createdAt = reader.date(kCreatedAt);
+    conversation.turns = reader.list<ChatTurn>(kTurns);
+    if (!reader.ok())
+        return std::nullopt;
+    return conversation;
+}
+
+size_t qHash(const ChatConversation &conversation, size_t seed)
+{
+    ValueHasher hasher(seed);
+    hasher.add(conversation.id).add(conversation.createdAt);
+    for (const ChatTurn &turn : conversation.turns)
+        hasher.add(qHash(turn));
+    return hasher.result();
+}
+
+} // namespace pelko

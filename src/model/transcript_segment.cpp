@@ -1,0 +1,233 @@
+#include "model/transcript_segment.h"
+
+#include "model/stored_object_reader.h"
+#include "model/value_hasher.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+#include <unicode/regex.h>
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+namespace pelko {
+
+namespace {
+
+const QString kId = QStringLiteral("id");
+const QString kStart = QStringLiteral("start");
+const QString kEnd = QStringLiteral("end");
+const QString kSpeaker = QStringLiteral("speaker");
+const QString kText = QStringLiteral("text");
+const QString kPage = QStringLiteral("page");
+const QString kLowConfidence = QStringLiteral("lowConfidence");
+
+// The answer cache of isBackchannel: emptied as a whole once it has grown past the bound, so a store never scans.
+constexpr qsizetype kBackchannelCacheBound = 20000;
+
+struct BackchannelCache {
+    QMutex mutex;
+    QHash<QString, bool> answers;
+};
+
+BackchannelCache &backchannelCache()
+{
+    static BackchannelCache cache;
+    return cache;
+}
+
+const QSet<QString> &backchannelWords()
+{
+    static const QSet<QString> words = {
+        QStringLiteral("okay"),  QStringLiteral("ok"),     QStringLiteral("okok"),   QStringLiteral("okayokay"),
+        QStringLiteral("yeah"),  QStringLiteral("yep"),    QStringLiteral("mm"),     QStringLiteral("mmm"),
+        QStringLiteral("mhm"),   QStringLiteral("mmhm"),   QStringLiteral("mmhmm"),  QStringLiteral("mhmm"),
+        QStringLiteral("uhhuh"), QStringLiteral("嗯"),     QStringLiteral("嗯嗯"),   QStringLiteral("好"),
+        QStringLiteral("好的"),
+    };
+    return words;
+}
+
+// The speaker-and-time label that transcripts pasted from meeting tools put before each line
+// ("Speaker 1 0:05", "说话人 2 12:30:01"). ICU syntax: \s and \d are the Unicode classes.
+const icu::RegexPattern *speakerLabelPattern()
+{
+    static const std::unique_ptr<icu::RegexPattern> pattern = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UParseError parseError;
+        std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
+            icu::UnicodeString(u"^\\s*(?:Speaker|说话人|发言人)\\s*\\d+\\s+\\d{1,3}:\\d{2}(?::\\d{2})?\\s*"),
+            UREGEX_CASE_INSENSITIVE, parseError, status));
+        Q_ASSERT(U_SUCCESS(status));
+        return U_SUCCESS(status) ? std::move(compiled) : nullptr;
+    }();
+    return pattern.get();
+}
+
+icu::UnicodeString toIcu(QStringView text)
+{
+    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+}
+
+QString fromIcu(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+// Where the speaker-and-time label ends, or 0 when the line has none (it can only match at the start).
+int32_t speakerLabelEnd(const icu::UnicodeString &line)
+{
+    const icu::RegexPattern *pattern = speakerLabelPattern();
+    if (!pattern)
+        return 0;
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(line, status));
+    if (U_FAILURE(status) || !matcher->find(status))
+        return 0;
+    const int32_t end = matcher->end(status);
+    return U_SUCCESS(status) ? end : 0;
+}
+
+bool computeBackchannel(const QString &line)
+{
+    icu::UnicodeString remainder = toIcu(line);
+    remainder.remove(0, speakerLabelEnd(remainder));
+    // Root locale: the default Unicode mapping, no Turkish dotless i or other language rules.
+    remainder.toLower(icu::Locale::getRoot());
+    const QString reduced = alphanumericsOnly(fromIcu(remainder));
+    return !reduced.isEmpty() && backchannelWords().contains(reduced);
+}
+
+} // namespace
+
+JsonObject TranscriptSegment::toJson() const
+{
+    JsonObject object;
+    object.insert(kId, id);
+    object.insertIf(kStart, start);
+    object.insertIf(kEnd, end);
+    object.insertIf(kSpeaker, speaker);
+    object.insert(kText, text);
+    object.insertIf(kPage, page);
+    object.insert(kLowConfidence, lowConfidence);
+    return object;
+}
+
+std::optional<TranscriptSegment> TranscriptSegment::fromJson(const QJsonValue &value)
+{
+    StoredObjectReader reader(value);
+    TranscriptSegment segment;
+    segment.id = reader.integer(kId);
+    segment.start = reader.optionalNumber(kStart);
+    segment.end = reader.optionalNumber(kEnd);
+    segment.speaker = reader.optionalString(kSpeaker);
+    segment.text = reader.string(kText);
+    segment.page = reader.optionalInteger(kPage);
+    segment.lowConfidence = reader.boolean(kLowConfidence);
+    if (!reader.ok())
+        return std::nullopt;
+    return segment;
+}
+
+QString TranscriptSegment::joinedText(const QList<TranscriptSegment> &segments)
+{
+    QString joined;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        if (i > 0)
+            joined += u'\n';
+        joined += segments.at(i).text;
+    }
+    return joined;
+}
+
+QList<TranscriptSegment> TranscriptSegment::renumbered(QList<TranscriptSegment> segments)
+{
+    for (qsizetype i = 0; i < segments.size(); ++i)
+        segments[i].id = i;
+    return segments;
+}
+
+bool TranscriptSegment::hasTimestamps(const QList<TranscriptSegment> &segments)
+{
+    return std::any_of(segments.cbegin(), segments.cend(), [](const auto &segment) { return segment.start.has_value(); });
+}
+
+qint64 TranscriptSegment::totalCharacters(const QList<TranscriptSegment> &segments)
+{
+    // ICU's extended grapheme clusters: QTextBoundaryFinder in Qt 6.4 splits flags (regional indicator pairs).
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> clusters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status))
+        return 0;
+    qint64 total = 0;
+    for (const TranscriptSegment &segment : segments) {
+        const icu::UnicodeString text = toIcu(segment.text); // the iterator keeps a reference to it
+        clusters->setText(text);
+        clusters->first();
+        while (clusters->next() != icu::BreakIterator::DONE)
+            ++total;
+    }
+    return total;
+}
+
+bool TranscriptSegment::isBackchannel(const QString &line)
+{
+    BackchannelCache &cache = backchannelCache();
+    {
+        QMutexLocker lock(&cache.mutex);
+        const auto it = cache.answers.constFind(line);
+        if (it != cache.answers.cend())
+            return *it;
+    }
+    // Computed outside the lock: two threads missing on the same line both compute the same answer.
+    const bool answer = computeBackchannel(line);
+    QMutexLocker lock(&cache.mutex);
+    if (cache.answers.size() > kBackchannelCacheBound)
+        cache.answers.clear();
+    cache.answers.insert(line, answer);
+    return answer;
+}
+
+qsizetype TranscriptSegment::backchannelCacheSizeForTesting()
+{
+    QMutexLocker lock(&backchannelCache().mutex);
+    return backchannelCache().answers.size();
+}
+
+size_t qHash(const TranscriptSegment &segment, size_t seed)
+{
+    return ValueHasher(seed)
+        .add(segment.id)
+        .add(segment.start)
+        .add(segment.end)
+        .add(segment.speaker)
+        .add(segment.text)
+        .add(segment.page)
+        .add(segment.lowConfidence)
+        .result();
+}
+
+QString alphanumericsOnly(QStringView text)
+{
+    constexpr uint32_t kAlphanumeric = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK;
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        char32_t scalar = text[i].unicode();
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(scalar) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            scalar = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            length = 2;
+        }
+        if (U_GET_GC_MASK(UChar32(scalar)) & kAlphanumeric)
+            kept += text.sliced(i, length);
+        i += length;
+    }
+    return kept;
+}
+
+} // namespace pelko

@@ -1,0 +1,119 @@
+#include "model/translation_segment.h"
+
+#include "model/stored_object_reader.h"
+#include "model/value_hasher.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+namespace {
+
+const QString kSegmentID = u"segmentID"_s;
+const QString kLanguage = u"language"_s;
+const QString kText = u"text"_s;
+const QString kState = u"state"_s;
+const QString kSourceHash = u"sourceHash"_s;
+const QString kEngine = u"engine"_s;
+const QString kCreatedAt = u"createdAt"_s;
+
+// Orders UTF-16 texts by code point: a surrogate pair (U+10000 and up) sorts after U+E000..U+FFFF, unlike a plain
+// comparison of UTF-16 units.
+bool codePointLess(QStringView a, QStringView b)
+{
+    const auto rank = [](char16_t unit) -> char16_t {
+        if (unit >= 0xE000)
+            return unit - 0x800;
+        if (unit >= 0xD800)
+            return unit + 0x2000;
+        return unit;
+    };
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (a[i] != b[i])
+            return rank(a[i].unicode()) < rank(b[i].unicode());
+    }
+    return a.size() < b.size();
+}
+
+} // namespace
+
+QString TranslationSegment::id() const
+{
+    return QString::number(segmentID) + u'|' + language;
+}
+
+JsonObject TranslationSegment::toJson() const
+{
+    return JsonObject{
+        {kSegmentID, segmentID},
+        {kLanguage, language},
+        {kText, text},
+        {kState, state.toRaw()},
+        {kSourceHash, sourceHash},
+        {kEngine, engine},
+        {kCreatedAt, storedDate(createdAt)},
+    };
+}
+
+std::optional<TranslationSegment> TranslationSegment::fromJson(const QJsonValue &value)
+{
+    StoredObjectReader reader(value);
+    TranslationSegment segment;
+    segment.segmentID = reader.integer(kSegmentID);
+    segment.language = reader.string(kLanguage);
+    segment.text = reader.string(kText);
+    segment.state = reader.rawValue<State>(kState).value_or(State::done);
+    segment.sourceHash = reader.integer(kSourceHash);
+    segment.engine = reader.string(kEngine);
+    segment.createdAt = reader.date(kCreatedAt);
+    if (!reader.ok())
+        return std::nullopt;
+    return segment;
+}
+
+QList<TranslationSegment> TranslationSegment::merge(const QList<TranslationSegment> &incoming,
+                                                    const QList<TranslationSegment> &existing)
+{
+    QHash<QString, TranslationSegment> byKey;
+    for (const TranslationSegment &segment : existing)
+        byKey.insert(segment.id(), segment);
+    for (const TranslationSegment &segment : incoming)
+        byKey.insert(segment.id(), segment);
+
+    QList<TranslationSegment> merged = byKey.values();
+    std::sort(merged.begin(), merged.end(), [](const TranslationSegment &a, const TranslationSegment &b) {
+        if (a.segmentID != b.segmentID)
+            return a.segmentID < b.segmentID;
+        return codePointLess(a.language, b.language);
+    });
+    return merged;
+}
+
+QHash<qint64, TranslationSegment> TranslationSegment::byID(const QList<TranslationSegment> &segments,
+                                                           const QString &language)
+{
+    QHash<qint64, TranslationSegment> lines;
+    for (const TranslationSegment &segment : segments) {
+        if (segment.language == language)
+            lines.insert(segment.segmentID, segment);
+    }
+    return lines;
+}
+
+size_t qHash(const TranslationSegment &segment, size_t seed)
+{
+    return ValueHasher(seed)
+        .add(segment.segmentID)
+        .add(segment.language)
+        .add(segment.text)
+        .add(segment.state)
+        .add(segment.sourceHash)
+        .add(segment.engine)
+        .add(segment.createdAt)
+        .result();
+}
+
+} // namespace pelko

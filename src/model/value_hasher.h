@@ -1,0 +1,38 @@
+#pragma once
+// Feeds the fields of a stored value type into one hash, in declaration order. An optional field feeds a
+// present/absent mark ahead of its value, so an absent field never hashes like a present default.
+#include "core/date.h"
+
+#include <QHashFunctions>
+#include <optional>
+
+namespace pelko {
+
+class ValueHasher
+{
+public:
+    explicit ValueHasher(size_t seed) : m_seed(seed) {}
+
+    template<typename T>
+    ValueHasher &add(const T &value)
+    {
+        m_seed = qHashMulti(m_seed, value);
+        return *this;
+    }
+    ValueHasher &add(Date date) { return add(date.timeIntervalSinceReferenceDate()); }
+    template<typename T>
+    ValueHasher &add(const std::optional<T> &value)
+    {
+        add(value.has_value());
+        if (value)
+            add(*value);
+        return *this;
+    }
+
+    size_t result() const { return m_seed; }
+
+private:
+    size_t m_seed;
+};
+
+} // namespace pelko
