@@ -22,3 +22,9 @@ function(pelko_add_resource_folder target prefix)
     BASE "${root}"
     FILES ${files})
 endfunction()
+
+# When a re-glob brings in a new file, AUTOMOC's up-to-date stamp does not notice it and a new "x.moc" include
+# fails. Dropping the stamps at every configure makes AUTOMOC look again; it still skips files it has seen.
+function(pelko_refresh_automoc target)
+  file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+endfunction()

@@ -1,9 +1,12 @@
 #pragma once
-// Feeds the fields of a stored value type into one hash, in declaration order. An optional field feeds a
-// present/absent mark ahead of its value, so an absent field never hashes like a present default.
+// Feeds the fields of a stored value type into one hash, in declaration order, so that values that compare equal
+// hash equally. An optional field feeds a present/absent mark ahead of its value, so an absent field never hashes
+// like a present default; a list feeds its count ahead of its elements, so [a, b] + [] and [a] + [b] differ; a
+// double zero of either sign feeds 0.0.
 #include "core/date.h"
 
 #include <QHashFunctions>
+#include <QList>
 #include <optional>
 
 namespace pelko {
@@ -19,6 +22,7 @@ public:
         m_seed = qHashMulti(m_seed, value);
         return *this;
     }
+    ValueHasher &add(double value) { return add<double>(value == 0.0 ? 0.0 : value); }
     ValueHasher &add(Date date) { return add(date.timeIntervalSinceReferenceDate()); }
     template<typename T>
     ValueHasher &add(const std::optional<T> &value)
@@ -26,6 +30,14 @@ public:
         add(value.has_value());
         if (value)
             add(*value);
+        return *this;
+    }
+    template<typename T>
+    ValueHasher &add(const QList<T> &list)
+    {
+        add(qint64(list.size()));
+        for (const T &element : list)
+            add(element);
         return *this;
     }
 

@@ -1,0 +1,140 @@
+#include "core/clock.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+#include <qcorotimer.h>
+
+using namespace pelko;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Records when (monotonic) a sleep ended and how.
+QCoro::Task<> sleeper(Clock &clock, Milliseconds delay, CancelToken token, std::optional<bool> &result,
+                      Milliseconds &wokeAt)
+{
+    result = co_await clock.sleep(delay, token);
+    wokeAt = clock.monotonicNow();
+}
+
+} // namespace
+
+class ClockTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void sleepWakesExactlyAtItsTime()
+    {
+        ManualClock clock;
+        std::optional<bool> result;
+        Milliseconds wokeAt{-1};
+        auto task = sleeper(clock, 45s, {}, result, wokeAt);
+        QVERIFY(!result);
+        clock.advance(44'999ms);
+        QVERIFY(!result);
+        clock.advance(1ms);
+        QCOMPARE(result, std::optional<bool>(true));
+        QCOMPARE(wokeAt, Milliseconds(45'000));
+    }
+
+    void sleepEndsInsideALongerAdvanceAtItsDueTime()
+    {
+        ManualClock clock;
+        const Date start = clock.now();
+        std::optional<bool> result;
+        Milliseconds wokeAt{-1};
+        auto task = sleeper(clock, 45s, {}, result, wokeAt);
+        clock.advance(10min);
+        QCOMPARE(wokeAt, Milliseconds(45'000));
+        QCOMPARE(clock.monotonicNow(), Milliseconds(600'000));
+        QCOMPARE(clock.now().timeIntervalSince(start), 600.0);
+    }
+
+    void cancelWakesAtOnce()
+    {
+        ManualClock clock;
+        CancelToken token;
+        std::optional<bool> result;
+        Milliseconds wokeAt{-1};
+        auto task = sleeper(clock, 45s, token, result, wokeAt);
+        clock.advance(5s);
+        token.cancel();
+        QCOMPARE(result, std::optional<bool>(false));
+        QCOMPARE(wokeAt, Milliseconds(5'000));
+        QCOMPARE(clock.pendingCalls(), 0);
+        // A sleep on an already cancelled token does not wait at all.
+        std::optional<bool> again;
+        auto second = sleeper(clock, 45s, token, again, wokeAt);
+        QCOMPARE(again, std::optional<bool>(false));
+    }
+
+    void callsRunInDueOrder()
+    {
+        ManualClock clock;
+        QList<int> order;
+        auto c = clock.callAfter(3s, nullptr, [&] { order << 3; });
+        auto a = clock.callAfter(1s, nullptr, [&] { order << 1; });
+        auto b1 = clock.callAfter(2s, nullptr, [&] { order << 21; });
+        auto b2 = clock.callAfter(2s, nullptr, [&] { order << 22; });
+        clock.advance(5s);
+        QCOMPARE(order, (QList<int>{1, 21, 22, 3}));
+    }
+
+    void cancelledOrOrphanedCallsNeverRun()
+    {
+        ManualClock clock;
+        int ran = 0;
+        auto kept = clock.callAfter(1s, nullptr, [&] { ++ran; });
+        clock.callAfter(1s, nullptr, [&] { ran += 100; }); // handle dropped at once: cancelled
+        auto context = std::make_unique<QObject>();
+        auto orphan = clock.callAfter(1s, context.get(), [&] { ran += 1000; });
+        context.reset();
+        clock.advance(2s);
+        QCOMPARE(ran, 1);
+    }
+
+    void repeatingTimer()
+    {
+        ManualClock clock;
+        int ticks = 0;
+        auto timer = clock.repeat(10s, nullptr, [&] { ++ticks; });
+        clock.advance(35s);
+        QCOMPARE(ticks, 3);
+        timer->stop();
+        clock.advance(60s);
+        QCOMPARE(ticks, 3);
+        auto context = std::make_unique<QObject>();
+        auto second = clock.repeat(1s, context.get(), [&] { ++ticks; });
+        clock.advance(2s);
+        context.reset();
+        clock.advance(5s);
+        QCOMPARE(ticks, 5);
+    }
+
+    void systemClockSleeps()
+    {
+        SystemClock clock;
+        const Milliseconds before = clock.monotonicNow();
+        QVERIFY(QCoro::waitFor(clock.sleep(20ms)));
+        QVERIFY(clock.monotonicNow() - before >= 19ms);
+
+        CancelToken token;
+        auto task = clock.sleep(1h, token);
+        QTimer::singleShot(0, [token] { token.cancel(); });
+        QCOMPARE(QCoro::waitFor(std::move(task)), false);
+    }
+
+    void sharedClockCanBeReplaced()
+    {
+        auto manual = std::make_shared<ManualClock>(Date::fromReferenceSeconds(1000.0));
+        Clock::setShared(manual);
+        QCOMPARE(Date::now(), Date::fromReferenceSeconds(1000.0));
+        manual->advance(1500ms);
+        QCOMPARE(Date::now().timeIntervalSinceReferenceDate(), 1001.5);
+        Clock::setShared(nullptr);
+        QVERIFY(Date::now().timeIntervalSinceReferenceDate() > 800'000'000.0);
+    }
+};
+
+PELKO_TEST(ClockTest)
+#include "tst_clock.moc"

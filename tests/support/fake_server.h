@@ -1,0 +1,87 @@
+#pragma once
+// A stand-in for the maker's server: a real HTTP/1.1 server on 127.0.0.1 with a free port. Each test scripts the
+// answers of the routes it needs and reads back every request that arrived. Unscripted routes answer 404.
+#include <QByteArray>
+#include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QUrl>
+#include <QUrlQuery>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace pelko::test {
+
+struct RecordedRequest {
+    QByteArray method;
+    QString path;
+    QUrlQuery query;
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    QJsonValue json() const;
+};
+
+struct FakeResponse {
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    std::chrono::milliseconds delay{0};
+
+    static FakeResponse json(int status, const QJsonValue &body);
+    static FakeResponse text(int status, const QByteArray &body, const QByteArray &contentType = "text/plain");
+    FakeResponse &withHeader(const QByteArray &name, const QByteArray &value);
+    FakeResponse &withDelay(std::chrono::milliseconds wait);
+};
+
+class FakeServer : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<FakeResponse(const RecordedRequest &)>;
+
+    explicit FakeServer(QObject *parent = nullptr);
+    ~FakeServer() override;
+
+    bool start();
+    quint16 port() const;
+    QUrl baseUrl() const; // http://127.0.0.1:<port>
+
+    // Answers every request to `method path` (path without query) with `response`.
+    void route(const QByteArray &method, const QString &path, FakeResponse response);
+    // Answers with a handler that sees the request.
+    void route(const QByteArray &method, const QString &path, Handler handler);
+    // Answers the next requests with these responses in turn; the last one repeats.
+    void routeSequence(const QByteArray &method, const QString &path, QList<FakeResponse> responses);
+
+    QList<RecordedRequest> requests() const { return m_requests; }
+    QList<RecordedRequest> requests(const QByteArray &method, const QString &path) const;
+    void clearRequests() { m_requests.clear(); }
+    // Spins the event loop until `count` requests arrived or the wait ran out; returns whether they did.
+    bool waitForRequests(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+Q_SIGNALS:
+    void requestReceived(const pelko::test::RecordedRequest &request);
+
+private:
+    struct Connection;
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void respond(QTcpSocket *socket, const RecordedRequest &request, bool keepAlive);
+    FakeResponse answer(const RecordedRequest &request);
+
+    QTcpServer *m_server;
+    QHash<QString, Handler> m_handlers;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QList<RecordedRequest> m_requests;
+};
+
+} // namespace pelko::test
