@@ -4,7 +4,6 @@
 #include "core/dialog_center.h"
 #include "core/grapheme_text.h"
 #include "core/inline_markdown.h"
-#include "core/trimmed_text.h"
 
 #include <QDesktopServices>
 #include <QRegularExpression>
@@ -90,14 +89,14 @@ bool startsWithNumber(const QString &text)
 QString flattenedLine(const QString &line)
 {
     const qsizetype indent = leadingIndent(line);
-    const QString trimmed = trimmedText(line);
+    const QString trimmed = line.trimmed(); // tab, U+000A-U+000D, U+0085 and category Z
     if (trimmed.startsWith(u"- "_s) || trimmed.startsWith(u"* "_s) || trimmed.startsWith(u"+ "_s))
         return (indent >= 2 ? u"      "_s : QString()) + u"\u2022  "_s + trimmed.mid(2);
     qsizetype hashes = 0;
     while (hashes < trimmed.size() && trimmed.at(hashes) == u'#')
         ++hashes;
     if (hashes > 0 && hashes < trimmed.size() && trimmed.at(hashes) == u' ') {
-        const QString rest = trimmedText(QStringView(trimmed).mid(hashes));
+        const QString rest = trimmed.mid(hashes).trimmed();
         return rest.isEmpty() ? QString() : u"**"_s + rest + u"**"_s;
     }
     if (trimmed == u"---"_s || trimmed == u"***"_s || trimmed == u"___"_s)
@@ -175,7 +174,7 @@ QString flattenMarkdownBlocks(const QString &text)
     QString joined = lines.join(u'\n');
     while (joined.contains(u"\n\n\n"_s))
         joined.replace(u"\n\n\n"_s, u"\n\n"_s);
-    return trimmedText(joined);
+    return joined.trimmed();
 }
 
 AttributedText chatMarkdown(const QString &reply)

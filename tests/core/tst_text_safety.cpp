@@ -181,6 +181,7 @@ private Q_SLOTS:
         QTest::newRow("carriage returns") << u"a\r\n* b\rc"_s << u"a\n\u2022  b\nc"_s;
         QTest::newRow("indented text") << u"\t  text  "_s << u"text"_s;
         QTest::newRow("star rule") << u"x\n***\ny"_s << u"x\n\ny"_s;
+        QTest::newRow("unicode space at the ends") << u"\u3000\u0085 text \u2028"_s << u"text"_s;
         QTest::newRow("number not indented") << u" 2. two"_s << u"2. two"_s;
     }
     void flattening()
