@@ -1,6 +1,7 @@
 #include "support/test_registry.h"
 
 #include "core/app_language.h"
+#include "core/app_paths.h"
 #include "core/clock.h"
 #include "core/keychain_store.h"
 #include "core/settings.h"
@@ -91,6 +92,7 @@ int runRegisteredTests(int argc, char **argv)
         // tests of key storage itself switch to the Secret Service.
         TestEnvironment::instance().freshFolders(QString::fromLatin1(entry.name));
         Settings::setStandard(nullptr);
+        resetAppSupportFolderForTesting();
         Clock::setShared(nullptr);
         KeychainStore::setStorage(std::make_shared<InMemoryKeyStorage>());
         AppLanguage::setSystemLanguagesForTesting(std::nullopt);
