@@ -172,7 +172,7 @@ class Parser
 public:
     explicit Parser(const QString &source) : m_s(source) { m_root.kind = Kind::Root; }
 
-    AttributedText parse()
+    StyledText parse()
     {
         const qsizetype n = m_s.size();
         while (m_pos < n) {
@@ -209,7 +209,7 @@ public:
             }
         }
         processEmphasis(nullptr);
-        AttributedText out;
+        StyledText out;
         flatten(&m_root, TextRun{}, out);
         return out;
     }
@@ -589,7 +589,7 @@ private:
         ++m_pos;
     }
 
-    static void flatten(const Node *parent, const TextRun &style, AttributedText &out)
+    static void flatten(const Node *parent, const TextRun &style, StyledText &out)
     {
         for (const Node *node = parent->first; node; node = node->next) {
             TextRun run = style;
@@ -627,7 +627,7 @@ private:
 
 } // namespace
 
-AttributedText parseInlineMarkdown(const QString &markdown)
+StyledText parseInlineMarkdown(const QString &markdown)
 {
     return Parser(markdown).parse();
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/attributed_text.h"
+#include "core/styled_text.h"
 
 namespace pelko {
 
@@ -7,6 +7,6 @@ namespace pelko {
 // <autolinks>, backslash escapes and character references. Block syntax (headings, lists, quotes, rules) is not
 // read: such lines stay literal text, and every space and line break is kept as written. Images become their
 // alt text. The reader never fails.
-AttributedText parseInlineMarkdown(const QString &markdown);
+StyledText parseInlineMarkdown(const QString &markdown);
 
 } // namespace pelko

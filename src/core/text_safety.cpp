@@ -156,9 +156,9 @@ bool isSafeLink(const QUrl &url, const QSet<QString> &allowedHosts)
     return false;
 }
 
-AttributedText safeMarkdown(const QString &markdown, const QSet<QString> &allowedHosts)
+StyledText safeMarkdown(const QString &markdown, const QSet<QString> &allowedHosts)
 {
-    AttributedText text = parseInlineMarkdown(markdown);
+    StyledText text = parseInlineMarkdown(markdown);
     text.removeLinks([&](const QUrl &link) { return isSafeLink(link, allowedHosts); });
     return text;
 }
@@ -177,9 +177,9 @@ QString flattenMarkdownBlocks(const QString &text)
     return joined.trimmed();
 }
 
-AttributedText chatMarkdown(const QString &reply)
+StyledText chatMarkdown(const QString &reply)
 {
-    AttributedText text = parseInlineMarkdown(flattenMarkdownBlocks(reply));
+    StyledText text = parseInlineMarkdown(flattenMarkdownBlocks(reply));
     text.removeLinks([](const QUrl &) { return false; });
     return text;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Keeps outside text (server replies, AI answers, user file names) from doing harm: credentials never reach the
 // log, names never leave their folder, and links from such text are shown only when they are known to be safe.
-#include "core/attributed_text.h"
+#include "core/styled_text.h"
 
 #include <QSet>
 #include <QString>
@@ -18,13 +18,13 @@ QString redactForLog(const QString &text);
 QString sanitizedFileName(const QString &text);
 
 // Inline Markdown of server or AI text as styled text; a link survives only when isSafeLink allows it.
-AttributedText safeMarkdown(const QString &markdown, const QSet<QString> &allowedHosts);
+StyledText safeMarkdown(const QString &markdown, const QSet<QString> &allowedHosts);
 // The application's own "pelko-jump" and "pelko-time" links, and https links without a user name to one of the
 // lower-case `allowedHosts` or a sub-domain of one.
 bool isSafeLink(const QUrl &url, const QSet<QString> &allowedHosts);
 
 // A chat reply: block Markdown flattened into lines, then inline Markdown with every link removed.
-AttributedText chatMarkdown(const QString &reply);
+StyledText chatMarkdown(const QString &reply);
 // Headings become bold lines, list items bullet lines, rules empty lines; runs of empty lines collapse to one.
 QString flattenMarkdownBlocks(const QString &text);
 

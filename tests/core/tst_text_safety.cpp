@@ -12,7 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The runs of a text as "text|flags|link" lines, compact enough for table rows.
-QString describe(const AttributedText &text)
+QString describe(const StyledText &text)
 {
     QStringList parts;
     for (const TextRun &run : text.runs()) {
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(describe(safeMarkdown(markdown, {u"pelko.app"_s})),
                  u"home||https://pelko.app\n bad js ||\njump||pelko-jump://s/1\n http://pelko.app||"_s);
         // No allowed host: the text of a web link stays, its link goes.
-        const AttributedText noHosts = safeMarkdown(u"[*Docs*](https://pelko.app)"_s, {});
+        const StyledText noHosts = safeMarkdown(u"[*Docs*](https://pelko.app)"_s, {});
         QCOMPARE(describe(noHosts), u"Docs|i|"_s);
     }
 
@@ -193,7 +193,7 @@ private Q_SLOTS:
 
     void chatRepliesHaveNoLinks()
     {
-        const AttributedText reply =
+        const StyledText reply =
             chatMarkdown(u"# Notes\n- see [pelko](https://pelko.app) and <pelko-time:3>"_s);
         QCOMPARE(describe(reply), u"Notes|b|\n\n\u2022  see pelko and pelko-time:3||"_s);
     }

@@ -1,15 +1,15 @@
-#include "core/attributed_text.h"
+#include "core/styled_text.h"
 
 namespace pelko {
 
-AttributedText::AttributedText(const QString &plain)
+StyledText::StyledText(const QString &plain)
 {
     TextRun run;
     run.text = plain;
     append(run);
 }
 
-void AttributedText::append(const TextRun &run)
+void StyledText::append(const TextRun &run)
 {
     if (run.text.isEmpty())
         return;
@@ -20,7 +20,7 @@ void AttributedText::append(const TextRun &run)
     m_runs.append(run);
 }
 
-QString AttributedText::plainText() const
+QString StyledText::plainText() const
 {
     QString text;
     for (const TextRun &run : m_runs)

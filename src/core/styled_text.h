@@ -24,12 +24,12 @@ struct TextRun {
     bool operator==(const TextRun &) const = default;
 };
 
-class AttributedText
+class StyledText
 {
 public:
-    AttributedText() = default;
+    StyledText() = default;
     // The text as it stands, with no attributes.
-    explicit AttributedText(const QString &plain);
+    explicit StyledText(const QString &plain);
 
     const QList<TextRun> &runs() const { return m_runs; }
     // Adds a run, joining it to the last one when the two look the same; empty runs are dropped.
@@ -49,7 +49,7 @@ public:
         }
     }
 
-    bool operator==(const AttributedText &) const = default;
+    bool operator==(const StyledText &) const = default;
 
 private:
     QList<TextRun> m_runs;
