@@ -248,4 +248,15 @@ bool MeetingProject::hasNotes() const
     return notes && !notes->plainText().trimmed().isEmpty();
 }
 
+std::optional<SummaryDocument> MeetingProject::displayDocument(
+    const std::optional<QList<TranscriptSegment>> &transcript) const
+{
+    if (std::optional<SummaryDocument> edited = summaryDocument())
+        return edited;
+    const std::optional<MeetingSummary> summary = this->summary();
+    if (!summary)
+        return std::nullopt;
+    return SummaryDocument::fromSummary(*summary, transcript ? *transcript : this->transcript(), summaryStyle());
+}
+
 } // namespace pelko

@@ -213,6 +213,39 @@ private Q_SLOTS:
         QCOMPARE(project.cardText(), shown);
     }
 
+    void displayDocument()
+    {
+        MeetingProject project(QString(), SourceKind::audio);
+        QCOMPARE(project.displayDocument(), std::nullopt);
+
+        MeetingSummary summary;
+        summary.overview = QStringLiteral("What it was about");
+        TopicSection section;
+        section.title = QStringLiteral("Heat");
+        section.keyPoints = {KeyPoint{u"Heat flows downhill"_qs, 0}};
+        summary.sections = {section};
+        project.setSummary(summary);
+        project.setSummaryStyleRaw(QStringLiteral("no such style"));
+        const QList<TranscriptSegment> transcript{line(0, u"heat"_qs)};
+        project.setTranscript(transcript);
+        const auto shape = [](const SummaryDocument &document) {
+            QStringList blocks;
+            for (const DocBlock &block : document.blocks)
+                blocks << block.kind.toRaw() + u':' + block.plainText();
+            return blocks;
+        };
+        const auto built = project.displayDocument();
+        QVERIFY(built);
+        QCOMPARE(shape(*built), shape(SummaryDocument::fromSummary(summary, transcript, SummaryStyle::standard)));
+        QCOMPARE(project.summaryDocData(), std::nullopt); // shown, not stored
+        const QList<TranscriptSegment> other{line(0, u"other"_qs)};
+        QCOMPARE(shape(*project.displayDocument(other)),
+                 shape(SummaryDocument::fromSummary(summary, other, SummaryStyle::standard)));
+
+        project.setSummaryDocument(oneRunDocument(u"Edited"_qs));
+        QCOMPARE(project.displayDocument()->plainText(), QStringLiteral("Edited"));
+    }
+
     void notesAndTranscriptPresence()
     {
         MeetingProject project(QString(), SourceKind::text);
