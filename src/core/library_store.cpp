@@ -341,28 +341,48 @@ std::expected<std::vector<StoredRecord *>, LibraryStoreError> LibraryStore::fetc
         return std::unexpected(ok.error());
     QVariantList bindings;
     const QString where = request.filter.sql(*table.schema, bindings);
+    const QString entity = quoted(table.schema->entity);
+    // Row keys first: rows already in memory are not read again, which keeps a repeated fetch cheap.
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    const QString statement = u"SELECT " + table.selectList + u" FROM " + quoted(table.schema->entity) + u" WHERE "
-        + where + u" ORDER BY \"pk\"";
-    if (!query.prepare(statement))
+    if (!query.prepare(u"SELECT \"pk\" FROM " + entity + u" WHERE " + where))
         return std::unexpected(storeError(LibraryStoreError::Kind::readFailed, query.lastError()));
     for (const QVariant &value : std::as_const(bindings))
         query.addBindValue(value);
     if (!query.exec())
         return std::unexpected(storeError(LibraryStoreError::Kind::readFailed, query.lastError()));
-
-    std::vector<StoredRecord *> found;
+    std::vector<qint64> rowKeys;
+    QByteArray missing = "[";
     while (query.next()) {
-        StoredRecord *record = table.rows.value(query.value(0).toLongLong());
-        if (!record)
-            record = recordForRow(table, query);
-        else if (table.removed.contains(record) || m_dirty.contains(record))
-            continue; // decided in memory below
-        found.push_back(record);
+        const qint64 rowKey = query.value(0).toLongLong();
+        rowKeys.push_back(rowKey);
+        if (!table.rows.contains(rowKey))
+            missing += QByteArray::number(rowKey) + ',';
     }
     if (query.lastError().isValid())
         return std::unexpected(storeError(LibraryStoreError::Kind::readFailed, query.lastError()));
+    if (missing.size() > 1) {
+        missing.back() = ']';
+        QSqlQuery rows(m_db);
+        rows.setForwardOnly(true);
+        rows.prepare(u"SELECT " + table.selectList + u" FROM " + entity
+                     + u" WHERE \"pk\" IN (SELECT value FROM json_each(?))");
+        rows.addBindValue(QString::fromLatin1(missing));
+        if (!rows.exec())
+            return std::unexpected(storeError(LibraryStoreError::Kind::readFailed, rows.lastError()));
+        while (rows.next())
+            recordForRow(table, rows);
+        if (rows.lastError().isValid())
+            return std::unexpected(storeError(LibraryStoreError::Kind::readFailed, rows.lastError()));
+    }
+
+    std::vector<StoredRecord *> found;
+    for (const qint64 rowKey : rowKeys) {
+        StoredRecord *record = table.rows.value(rowKey);
+        // Gone meanwhile, or decided in memory below.
+        if (record && !table.removed.contains(record) && !m_dirty.contains(record))
+            found.push_back(record);
+    }
 
     // Unsaved edits are matched as they stand now, in row order; new records come last, in insertion order.
     for (StoredRecord *record : std::as_const(m_dirty)) {
