@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 #include "core/app_identity.h"
 #include "core/app_language.h"
+#include "core/file_store.h"
+#include "core/library_container.h"
 #include "core/settings_migrations.h"
 
 #include <QApplication>
@@ -9,10 +11,16 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     pelko::applyApplicationIdentity();
+
+    // The language is settled before anything is shown, then the one-time settings steps run in their order.
     pelko::AppLanguage::applyAtLaunch();
     pelko::migrateSettingsV1();
     pelko::applyDeepgramDefault();
     pelko::applySonioxDefault();
+    pelko::FileStore::clearTempFolder();
+
+    // Signed out, the user works in the in-memory guest library.
+    pelko::LibraryContainer::shared().guest();
 
     pelko::MainWindow window;
     window.show();
