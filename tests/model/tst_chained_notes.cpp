@@ -191,6 +191,63 @@ private Q_SLOTS:
         QCOMPARE(outlines.join(u" || "_s), chapters);
     }
 
+    void restoresMissingHeadings_data()
+    {
+        QTest::addColumn<std::vector<DocBlock>>("blocks");
+        QTest::addColumn<QString>("chapters");
+
+        const DocBlock h0 = CN::headingBlock(0, u"A"_s);
+        const DocBlock h1 = CN::headingBlock(1, u"B"_s);
+        const DocBlock h2 = CN::headingBlock(2, u"C"_s);
+        // What the chapters held when the document was built: a1 a2 | b1 b2 | c1.
+        QTest::newRow("intact: as split") << std::vector<DocBlock>{block(u"top"_s), h0, block(u"a1"_s), h1, h2}
+                                          << u"text:top | text:a1 ||  || "_s;
+        QTest::newRow("heading 1 gone, chapter 1 recognised")
+            << std::vector<DocBlock>{h0, block(u"a1"_s), block(u"a2 edited"_s), block(u"b1"_s), block(u"b2"_s),
+                                     h2, block(u"c1"_s)}
+            << u"text:a1 | text:a2 edited || text:b1 | text:b2 || text:c1"_s;
+        QTest::newRow("heading 1 gone, nothing recognised: chapter 0 keeps it")
+            << std::vector<DocBlock>{h0, block(u"x"_s), block(u"y"_s), h2} << u"text:x | text:y ||  || "_s;
+        QTest::newRow("heading 0 gone") << std::vector<DocBlock>{block(u"a1"_s), h1, block(u"b1"_s), h2}
+                                        << u"text:a1 || text:b1 || "_s;
+        QTest::newRow("all headings gone")
+            << std::vector<DocBlock>{block(u"a1"_s), block(u"new"_s), block(u"b2"_s), block(u"c1"_s)}
+            << u"text:a1 | text:new || text:b2 || text:c1"_s;
+        QTest::newRow("two headings gone, stray copy demoted")
+            << std::vector<DocBlock>{h0, block(u"a1"_s), CN::headingBlock(0, u"A"_s), block(u"c1"_s)}
+            << u"text:a1 | text:A ||  || text:c1"_s;
+        QTest::newRow("a later heading is not taken before an earlier one")
+            << std::vector<DocBlock>{block(u"a1"_s), CN::headingBlock(2, u"C"_s), block(u"b1"_s), h1, block(u"b2"_s),
+                                     h2, block(u"c1"_s)}
+            << u"text:a1 | text:C | text:b1 || text:b2 || text:c1"_s;
+    }
+    void restoresMissingHeadings()
+    {
+        QFETCH(std::vector<DocBlock>, blocks);
+        QFETCH(QString, chapters);
+        const std::vector<std::vector<DocBlock>> lastKnown{
+            {block(u"a1"_s), block(u"a2"_s)}, {block(u"b1"_s), block(u"b2"_s)}, {block(u"c1"_s)}};
+        const std::vector<std::vector<DocBlock>> result = CN::splitRestoringHeadings(blocks, lastKnown);
+        QStringList outlines;
+        for (const auto &chapter : result)
+            outlines << outline(chapter);
+        QCOMPARE(outlines.join(u" || "_s), chapters);
+        // Nothing of the user's is left out, and the blocks keep their ids.
+        qsizetype contentBlocks = 0;
+        for (const auto &chapter : result) {
+            contentBlocks += qsizetype(chapter.size());
+            for (const DocBlock &b : chapter)
+                QVERIFY(std::ranges::any_of(blocks, [&](const DocBlock &x) { return x.id == b.id; }));
+        }
+        const auto headings = std::ranges::count_if(blocks, [&](const DocBlock &b) {
+            return std::ranges::none_of(result, [&](const auto &chapter) {
+                return std::ranges::any_of(chapter, [&](const DocBlock &x) { return x.id == b.id; });
+            });
+        });
+        QCOMPARE(contentBlocks + headings, qsizetype(blocks.size()));
+        QVERIFY(headings <= 3);
+    }
+
     void trimsTrailingBlankText_data()
     {
         QTest::addColumn<std::vector<DocBlock>>("blocks");

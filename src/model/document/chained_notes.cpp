@@ -7,7 +7,11 @@
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 
+#include <QSet>
+
 #include <algorithm>
+#include <iterator>
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -57,6 +61,68 @@ std::optional<TextParagraph> headingAround(qsizetype index, QStringView text, co
     if (paragraph.start <= index && index <= textEnd(paragraph, text))
         return paragraph;
     return std::nullopt;
+}
+
+// A heading that does not start a chapter is ordinary content.
+DocBlock demoted(DocBlock block)
+{
+    if (isHeadingMarker(block.origin)) {
+        block.origin.reset();
+        if (block.kind == DocBlock::Kind::h2)
+            block.kind = DocBlock::Kind::text;
+    }
+    return block;
+}
+
+// What two blocks of the same content share: everything but id and origin.
+QByteArray contentKey(DocBlock block)
+{
+    block.id = QUuid();
+    block.origin.reset();
+    return writeJson(block.toJson()).value_or(QByteArray());
+}
+
+// Shares `blocks` among the consecutive chapters `chapterKeys` describe, cutting where the most non-blank blocks
+// land in a chapter that held a block of the same content; ties leave blocks with the earlier chapter.
+std::vector<std::vector<DocBlock>> distribute(std::vector<DocBlock> blocks,
+                                              const std::vector<QSet<QByteArray>> &chapterKeys)
+{
+    const size_t n = blocks.size();
+    const size_t k = chapterKeys.size();
+    // votes[j][i]: how many of the first i blocks chapter j recognises.
+    std::vector<std::vector<int>> votes(k, std::vector<int>(n + 1, 0));
+    for (size_t i = 0; i < n; ++i) {
+        const bool blank = isBlankText(blocks[i].plainText());
+        const QByteArray key = blank ? QByteArray() : contentKey(blocks[i]);
+        for (size_t j = 0; j < k; ++j)
+            votes[j][i + 1] = votes[j][i] + (!blank && chapterKeys[j].contains(key) ? 1 : 0);
+    }
+    // best[j][i]: the best score with chapters 0..j holding the first i blocks; cut[j][i]: where chapter j starts.
+    std::vector<std::vector<int>> best(k, std::vector<int>(n + 1, 0));
+    std::vector<std::vector<size_t>> cut(k, std::vector<size_t>(n + 1, 0));
+    best[0] = votes[0];
+    for (size_t j = 1; j < k; ++j) {
+        int bestStart = std::numeric_limits<int>::min();
+        size_t bestAt = 0;
+        for (size_t i = 0; i <= n; ++i) {
+            // Later starts win ties, so that the earlier chapter keeps what nothing tells apart.
+            if (const int score = best[j - 1][i] - votes[j][i]; score >= bestStart) {
+                bestStart = score;
+                bestAt = i;
+            }
+            best[j][i] = bestStart + votes[j][i];
+            cut[j][i] = bestAt;
+        }
+    }
+    std::vector<std::vector<DocBlock>> chapters(k);
+    size_t end = n;
+    for (size_t j = k; j-- > 0;) {
+        const size_t start = j == 0 ? 0 : cut[j][end];
+        chapters[j].assign(std::make_move_iterator(blocks.begin() + qsizetype(start)),
+                           std::make_move_iterator(blocks.begin() + qsizetype(end)));
+        end = start;
+    }
+    return chapters;
 }
 
 } // namespace
@@ -138,18 +204,70 @@ std::optional<std::vector<std::vector<DocBlock>>> split(const std::vector<DocBlo
             ++startedCount;
             continue;
         }
-        DocBlock content = block;
-        if (chapter) {
-            content.origin.reset();
-            if (content.kind == DocBlock::Kind::h2)
-                content.kind = DocBlock::Kind::text;
-        }
-        (startedCount == 0 ? prefix : chapters[size_t(startedCount - 1)]).push_back(std::move(content));
+        (startedCount == 0 ? prefix : chapters[size_t(startedCount - 1)]).push_back(demoted(block));
     }
     if (startedCount != count)
         return std::nullopt;
     chapters.front().insert(chapters.front().begin(), std::make_move_iterator(prefix.begin()),
                             std::make_move_iterator(prefix.end()));
+    return chapters;
+}
+
+std::vector<std::vector<DocBlock>> splitRestoringHeadings(const std::vector<DocBlock> &blocks,
+                                                          const std::vector<std::vector<DocBlock>> &lastKnown)
+{
+    const qint64 count = qint64(lastKnown.size());
+    if (count == 0)
+        return {};
+    if (auto chapters = split(blocks, count))
+        return *chapters;
+
+    // Where each chapter's heading occurs last, so that a heading is not taken while an earlier chapter's is
+    // still to come (a pasted copy of a later heading must not swallow the real ones).
+    std::vector<qsizetype> lastHeading(static_cast<size_t>(count), -1);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (const auto chapter = chapterOfMarker(blocks[i].origin); chapter && *chapter < count)
+            lastHeading[size_t(*chapter)] = qsizetype(i);
+    }
+    // Runs of content, each starting at a chapter whose heading was found (the first at chapter 0, holding what
+    // came before the first heading found).
+    struct Piece {
+        qint64 firstChapter = 0;
+        std::vector<DocBlock> blocks;
+    };
+    std::vector<Piece> pieces(1);
+    qint64 current = -1;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const std::optional<qint64> chapter = chapterOfMarker(blocks[i].origin);
+        const auto skipsPending = [&] {
+            for (qint64 c = current + 1; c < *chapter; ++c) {
+                if (lastHeading[size_t(c)] > qsizetype(i))
+                    return true;
+            }
+            return false;
+        };
+        if (chapter && *chapter > current && *chapter < count && !skipsPending()) {
+            current = *chapter;
+            if (current > 0)
+                pieces.push_back({current, {}});
+            continue;
+        }
+        pieces.back().blocks.push_back(demoted(blocks[i]));
+    }
+
+    std::vector<QSet<QByteArray>> keys(static_cast<size_t>(count));
+    for (size_t c = 0; c < lastKnown.size(); ++c) {
+        for (const DocBlock &block : lastKnown[c])
+            keys[c].insert(contentKey(block));
+    }
+    std::vector<std::vector<DocBlock>> chapters;
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        const qint64 first = pieces[p].firstChapter;
+        const qint64 end = p + 1 < pieces.size() ? pieces[p + 1].firstChapter : count;
+        std::vector<std::vector<DocBlock>> shared = distribute(
+            std::move(pieces[p].blocks), std::vector<QSet<QByteArray>>(keys.begin() + first, keys.begin() + end));
+        std::ranges::move(shared, std::back_inserter(chapters));
+    }
     return chapters;
 }
 

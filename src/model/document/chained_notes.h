@@ -55,6 +55,14 @@ SummaryDocument joinedDocument(const std::vector<Part> &parts);
 // out of order or repeated becomes ordinary content (an h2 turns into text).
 std::optional<std::vector<std::vector<DocBlock>>> split(const std::vector<DocBlock> &blocks, qint64 count);
 
+// The chapters of a joined document in which headings may be missing, keeping every block the user has. With all
+// headings in place this is split(); otherwise each missing heading is put back where the blocks best match what
+// the chapters last held (`lastKnown`, one block list per chapter, e.g. the stored notes), the earlier chapter
+// keeping what nothing tells apart. Used when a save reports broken headings, so that the user's edits are saved
+// rather than replaced by the stored notes.
+std::vector<std::vector<DocBlock>> splitRestoringHeadings(const std::vector<DocBlock> &blocks,
+                                                          const std::vector<std::vector<DocBlock>> &lastKnown);
+
 // The blocks without trailing text paragraphs that are empty or white space only. Another blank kind stops it.
 std::vector<DocBlock> trimmingTrailingBlank(std::vector<DocBlock> blocks);
 // Same kinds, ticks, levels, styles, spacings and runs, pairwise in order; ids and origins do not count.
