@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "core/app_identity.h"
 #include "core/app_language.h"
+#include "core/settings_migrations.h"
 
 #include <QApplication>
 
@@ -9,6 +10,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     pelko::applyApplicationIdentity();
     pelko::AppLanguage::applyAtLaunch();
+    pelko::migrateSettingsV1();
+    pelko::applyDeepgramDefault();
+    pelko::applySonioxDefault();
 
     pelko::MainWindow window;
     window.show();

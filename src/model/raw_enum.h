@@ -61,7 +61,7 @@ public:
 
     friend size_t qHash(const RawEnum &value, size_t seed = 0) noexcept
     {
-        return qHash(std::size_t(value.m_value), seed);
+        return ::qHash(std::size_t(value.m_value), seed); // not hidden by pelko::qHash overloads
     }
 
 private:

@@ -91,6 +91,7 @@ std::optional<double> StoredObjectReader::optionalNumber(const QString &key) { r
 QString StoredObjectReader::string(const QString &key) { return readRequired(key, asString); }
 std::optional<QString> StoredObjectReader::optionalString(const QString &key) { return readOptional(key, asString); }
 bool StoredObjectReader::boolean(const QString &key) { return readRequired(key, asBool); }
+std::optional<bool> StoredObjectReader::optionalBoolean(const QString &key) { return readOptional(key, asBool); }
 Date StoredObjectReader::date(const QString &key) { return readRequired(key, readStoredDate); }
 QUuid StoredObjectReader::uuid(const QString &key) { return readRequired(key, asUuid); }
 QJsonArray StoredObjectReader::array(const QString &key) { return readRequired(key, asArray); }

@@ -32,6 +32,7 @@ public:
     QString string(const QString &key);
     std::optional<QString> optionalString(const QString &key);
     bool boolean(const QString &key);
+    std::optional<bool> optionalBoolean(const QString &key);
     Date date(const QString &key);
     QUuid uuid(const QString &key);
     QJsonArray array(const QString &key);
@@ -42,6 +43,16 @@ public:
     {
         const auto value = E::fromRaw(string(key));
         if (!value)
+            m_ok = false;
+        return value;
+    }
+
+    template<typename E>
+    std::optional<E> optionalRawValue(const QString &key)
+    {
+        const std::optional<QString> text = optionalString(key);
+        const auto value = text ? E::fromRaw(*text) : std::nullopt;
+        if (text && !value)
             m_ok = false;
         return value;
     }

@@ -2,6 +2,7 @@
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <limits>
 
 using namespace pelko;
 using namespace Qt::StringLiterals;
@@ -112,6 +113,12 @@ private Q_SLOTS:
         DocBlock item = block(Kind::bullet, QString());
         item.runs = {{.text = u"要点"_s}, {.text = u"  "_s}, {.text = u"01:02:05"_s, .segment = 5}};
         QCOMPARE(markdown({item}), u"- 要点"_s);
+    }
+
+    void absurdLevelIsCapped()
+    {
+        const QString text = markdown({block(Kind::bullet, u"x"_s, std::numeric_limits<qint64>::max())});
+        QCOMPARE(text, u"  "_s.repeated(100) + u"- x"_s);
     }
 
     void codeBlockIsRawText()

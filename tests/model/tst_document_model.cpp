@@ -105,6 +105,8 @@ private Q_SLOTS:
         QTest::newRow("null style") << QByteArray(R"("style":"h2")") << QByteArray(R"("style":null)") << true;
         QTest::newRow("unknown style") << QByteArray(R"("style":"h2")") << QByteArray(R"("style":"h9")") << false;
         QTest::newRow("run without bold") << QByteArray(R"("bold":true,)") << QByteArray() << false;
+        QTest::newRow("unbold as text") << QByteArray(R"("unbold":false)") << QByteArray(R"("unbold":"no")") << false;
+        QTest::newRow("null unbold") << QByteArray(R"("unbold":false)") << QByteArray(R"("unbold":null)") << true;
         QTest::newRow("bold as number") << QByteArray(R"("bold":true)") << QByteArray(R"("bold":1)") << false;
         QTest::newRow("level as text") << QByteArray(R"("level":2)") << QByteArray(R"("level":"2")") << false;
         QTest::newRow("level fractional") << QByteArray(R"("level":2)") << QByteArray(R"("level":2.5)") << false;

@@ -1,11 +1,15 @@
 #include "support/test_registry.h"
 
 #include "core/app_language.h"
+#include "core/app_paths.h"
 #include "core/clock.h"
+#include "core/keychain_store.h"
 #include "core/settings.h"
+#include "platform/in_memory_key_storage.h"
 #include "support/test_environment.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTest>
 #include <vector>
 
@@ -28,7 +32,7 @@ int registerTestClass(const char *name, TestFactory factory)
     return int(registry().size());
 }
 
-// Arguments: "-class Name" (repeatable) picks classes; everything else goes to QTest.
+// Arguments: "-class Name" (repeatable) picks classes to run in this process; everything else goes to QTest.
 int runRegisteredTests(int argc, char **argv)
 {
     QList<QByteArray> only;
@@ -47,16 +51,50 @@ int runRegisteredTests(int argc, char **argv)
 
     auto entries = registry();
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
+
+    // Without a choice of classes, every class runs in a process of its own: QtTest keeps state across qExec
+    // calls (a skip in one class's initTestCase() would silently skip every later class), and so do the
+    // process-wide stores under test.
+    if (only.isEmpty()) {
+        const QStringList rest = [&] {
+            QStringList list;
+            for (qsizetype i = 1; i < passOn.size(); ++i)
+                list << QString::fromLocal8Bit(passOn.at(i));
+            return list;
+        }();
+        int failed = 0;
+        for (const Entry &entry : entries) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        QStringList{QStringLiteral("-class"), QString::fromLatin1(entry.name)} + rest);
+            child.waitForFinished(-1);
+            if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+                qWarning("test class %s failed (exit %d%s)", entry.name.constData(), child.exitCode(),
+                         child.exitStatus() == QProcess::CrashExit ? ", crashed" : "");
+                ++failed;
+            }
+        }
+        if (entries.empty()) {
+            qWarning("no test class registered");
+            return 1;
+        }
+        return failed == 0 ? 0 : 1;
+    }
+
     int failures = 0;
     int ran = 0;
     for (const Entry &entry : entries) {
         if (!only.isEmpty() && !only.contains(entry.name))
             continue;
         // Each class starts as a new process would: fresh folders, settings read from them, the real clock and
-        // no language chosen yet.
+        // no language chosen yet. Key storage starts empty and in memory, so no class sees another's secrets;
+        // tests of key storage itself switch to the Secret Service.
         TestEnvironment::instance().freshFolders(QString::fromLatin1(entry.name));
         Settings::setStandard(nullptr);
+        resetAppSupportFolderForTesting();
         Clock::setShared(nullptr);
+        KeychainStore::setStorage(std::make_shared<InMemoryKeyStorage>());
         AppLanguage::setSystemLanguagesForTesting(std::nullopt);
         AppLanguage::resetForTesting();
         std::unique_ptr<QObject> object(entry.factory());

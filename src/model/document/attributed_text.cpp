@@ -6,12 +6,14 @@ namespace pelko {
 
 namespace {
 
-// [start, end) within [0, size], whatever the caller's numbers; no overflow for a huge length.
+// The range [start, start + length) cut to [0, size]; no overflow for a huge length.
 std::pair<qsizetype, qsizetype> clippedRange(qsizetype start, qsizetype length, qsizetype size)
 {
-    start = std::clamp<qsizetype>(start, 0, size);
-    const qsizetype end = length <= 0 ? start : (length >= size - start ? size : start + length);
-    return {start, end};
+    qsizetype end = 0;
+    if (qAddOverflow(start, std::max<qsizetype>(length, 0), &end))
+        end = std::numeric_limits<qsizetype>::max();
+    const qsizetype begin = std::clamp<qsizetype>(start, 0, size);
+    return {begin, std::clamp<qsizetype>(end, begin, size)};
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "model/document/doc_block.h"
 
-#include "model/document/strict_json_reading.h"
+#include "model/stored_object_reader.h"
 
 #include <algorithm>
 
@@ -28,39 +28,33 @@ JsonObject DocBlock::toJson() const
     for (const DocRun &run : runs)
         runArray.emplace_back(run.toJson());
     JsonObject object{{u"id"_s, uuidText(id)},
-                      {u"kind"_s, kind.toRaw()},
+                      {u"kind"_s, kind.toJson()},
                       {u"checked"_s, checked},
                       {u"level"_s, level},
                       {u"runs"_s, std::move(runArray)}};
     object.insertIf(u"origin"_s, origin);
     if (style)
-        object.insert(u"style"_s, style->toRaw());
+        object.insert(u"style"_s, style->toJson());
     object.insertIf(u"spacing"_s, spacing);
     return object;
 }
 
 std::optional<DocBlock> DocBlock::fromJson(const QJsonValue &json)
 {
-    using namespace strictjson;
-    if (!json.isObject())
-        return std::nullopt;
-    const QJsonObject object = json.toObject();
-    const auto readId = [](const QJsonValue &value) {
-        return value.isString() ? parseUuid(value.toString()) : std::nullopt;
-    };
-    const auto readKind = [](const QJsonValue &value) {
-        return value.isString() ? DocBlockKind::fromRaw(value.toString()) : std::nullopt;
-    };
+    StoredObjectReader reader(json);
     DocBlock block;
-    const bool ok = required(object, "id"_L1, readId, block.id) && required(object, "kind"_L1, readKind, block.kind)
-        && required(object, "checked"_L1, toBool, block.checked)
-        && required(object, "level"_L1, toInteger, block.level)
-        && requiredArray(object, "runs"_L1, DocRun::fromJson, block.runs)
-        && optional(object, "origin"_L1, toInteger, block.origin)
-        && optional(object, "style"_L1, readKind, block.style)
-        && optional(object, "spacing"_L1, toInteger, block.spacing);
-    if (!ok)
+    block.id = reader.uuid(u"id"_s);
+    const std::optional<Kind> kind = reader.rawValue<Kind>(u"kind"_s);
+    block.checked = reader.boolean(u"checked"_s);
+    block.level = reader.integer(u"level"_s);
+    const QList<DocRun> runs = reader.list<DocRun>(u"runs"_s);
+    block.origin = reader.optionalInteger(u"origin"_s);
+    block.style = reader.optionalRawValue<Kind>(u"style"_s);
+    block.spacing = reader.optionalInteger(u"spacing"_s);
+    if (!reader.ok())
         return std::nullopt;
+    block.kind = *kind;
+    block.runs.assign(runs.cbegin(), runs.cend());
     return block;
 }
 

@@ -2,6 +2,7 @@
 // Feedback the user left on a stretch of a document.
 #include "core/date.h"
 #include "core/stored_json.h"
+#include "model/raw_enum.h"
 
 #include <QJsonValue>
 #include <QString>
@@ -9,24 +10,30 @@
 
 namespace pelko {
 
+enum class DocFeedbackRatingCase : quint8 { up, down, comment };
+
+// What kind of feedback: a thumb up or down, or a comment.
+class DocFeedbackRating : public RawEnum<DocFeedbackRating, DocFeedbackRatingCase, 3>
+{
+public:
+    using enum DocFeedbackRatingCase;
+    using RawEnum::RawEnum;
+
+    static constexpr std::array<std::u16string_view, 3> kRawValues{u"up", u"down", u"comment"};
+};
+
 struct DocFeedback {
-    enum class Rating { up, down, comment };
+    using Rating = DocFeedbackRating;
 
     Date date;
     Rating rating = Rating::up;
     QString excerpt = {};
     std::optional<QString> comment = {};
 
-    // Exactly "up", "down" or "comment".
-    static std::optional<Rating> ratingFromRaw(QStringView raw);
-    static QString toRaw(Rating rating);
-
     JsonObject toJson() const;
     static std::optional<DocFeedback> fromJson(const QJsonValue &json);
 
     bool operator==(const DocFeedback &) const = default;
 };
-
-size_t qHash(DocFeedback::Rating rating, size_t seed = 0);
 
 } // namespace pelko

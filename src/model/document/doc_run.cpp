@@ -1,6 +1,6 @@
 #include "model/document/doc_run.h"
 
-#include "model/document/strict_json_reading.h"
+#include "model/stored_object_reader.h"
 
 using namespace Qt::StringLiterals;
 
@@ -10,6 +10,13 @@ bool DocRun::sameFormat(const DocRun &other) const
 {
     return bold == other.bold && italic == other.italic && strike == other.strike && code == other.code
         && link == other.link && size == other.size && segment == other.segment && unbold == other.unbold;
+}
+
+std::optional<qsizetype> DocRun::transcriptPosition(qsizetype lineCount) const
+{
+    if (!segment || *segment < 0 || *segment >= lineCount)
+        return std::nullopt;
+    return qsizetype(*segment);
 }
 
 JsonObject DocRun::toJson() const
@@ -25,17 +32,18 @@ JsonObject DocRun::toJson() const
 
 std::optional<DocRun> DocRun::fromJson(const QJsonValue &json)
 {
-    using namespace strictjson;
-    if (!json.isObject())
-        return std::nullopt;
-    const QJsonObject object = json.toObject();
+    StoredObjectReader reader(json);
     DocRun run;
-    const bool ok = required(object, "text"_L1, toString, run.text) && required(object, "bold"_L1, toBool, run.bold)
-        && required(object, "italic"_L1, toBool, run.italic) && required(object, "strike"_L1, toBool, run.strike)
-        && required(object, "code"_L1, toBool, run.code) && optional(object, "link"_L1, toString, run.link)
-        && optional(object, "size"_L1, toDouble, run.size) && optional(object, "segment"_L1, toInteger, run.segment)
-        && optional(object, "unbold"_L1, toBool, run.unbold);
-    if (!ok)
+    run.text = reader.string(u"text"_s);
+    run.bold = reader.boolean(u"bold"_s);
+    run.italic = reader.boolean(u"italic"_s);
+    run.strike = reader.boolean(u"strike"_s);
+    run.code = reader.boolean(u"code"_s);
+    run.link = reader.optionalString(u"link"_s);
+    run.size = reader.optionalNumber(u"size"_s);
+    run.segment = reader.optionalInteger(u"segment"_s);
+    run.unbold = reader.optionalBoolean(u"unbold"_s);
+    if (!reader.ok())
         return std::nullopt;
     return run;
 }

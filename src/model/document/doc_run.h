@@ -19,6 +19,11 @@ struct DocRun {
     std::optional<qint64> segment = {}; // a 0-based position in the recording's transcript (a time reference)
     std::optional<bool> unbold = {};    // explicit "not bold" for the editor
 
+    // The transcript line a time reference points at, when `segment` names one of a transcript of `lineCount`
+    // lines. Stored references may point past the end of the transcript (a timeline entry keeps the model's
+    // number as it was); readers go through this so such a reference opens nothing.
+    std::optional<qsizetype> transcriptPosition(qsizetype lineCount) const;
+
     // Formatted alike: every field but the text. Sizes compare as numbers, so a NaN size never matches.
     bool sameFormat(const DocRun &other) const;
 

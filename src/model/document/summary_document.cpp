@@ -1,6 +1,6 @@
 #include "model/document/summary_document.h"
 
-#include "model/document/strict_json_reading.h"
+#include "model/stored_object_reader.h"
 
 #include <QJsonDocument>
 
@@ -41,16 +41,15 @@ std::optional<QByteArray> SummaryDocument::encoded() const
 
 std::optional<SummaryDocument> SummaryDocument::fromJson(const QJsonValue &json)
 {
-    using namespace strictjson;
-    if (!json.isObject())
-        return std::nullopt;
-    const QJsonObject object = json.toObject();
+    StoredObjectReader reader(json);
     SummaryDocument document;
-    const bool ok = required(object, "version"_L1, toInteger, document.version)
-        && requiredArray(object, "blocks"_L1, DocBlock::fromJson, document.blocks)
-        && requiredArray(object, "feedback"_L1, DocFeedback::fromJson, document.feedback);
-    if (!ok)
+    document.version = reader.integer(u"version"_s);
+    const QList<DocBlock> blocks = reader.list<DocBlock>(u"blocks"_s);
+    const QList<DocFeedback> feedback = reader.list<DocFeedback>(u"feedback"_s);
+    if (!reader.ok())
         return std::nullopt;
+    document.blocks.assign(blocks.cbegin(), blocks.cend());
+    document.feedback.assign(feedback.cbegin(), feedback.cend());
     return document;
 }
 

@@ -6,11 +6,16 @@
 #include "model/document/doc_feedback.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QSet>
 #include <optional>
 #include <vector>
 
 namespace pelko {
+
+struct MeetingSummary;
+struct TranscriptSegment;
+class SummaryStyle;
 
 struct SummaryDocument {
     qint64 version = 1;
@@ -26,6 +31,26 @@ struct SummaryDocument {
     static std::optional<SummaryDocument> fromJson(const QJsonValue &json);
     // Nothing when the bytes are not a document.
     static std::optional<SummaryDocument> decode(const QByteArray &json);
+
+    // The first summary document of a recording, made from its AI summary: headings for the overview, main
+    // content, conclusion, decisions and action items and timeline; citation marks and list markers removed; a time
+    // reference after each item that cites a line of `transcript`. Never fails, never empty. Headings are in the
+    // in-app language of the moment.
+    static SummaryDocument fromSummary(const MeetingSummary &summary, const QList<TranscriptSegment> &transcript,
+                                       SummaryStyle style);
+    // The text without the citation marks a model leaves ("#3", "（#3、#4）", "来源：第 4 段"), trimmed.
+    static QString stripCitations(const QString &text);
+    // stripCitations, then without the leading list markers "- ", "• ", "* ", "· " (each tried once, in order).
+    static QString cleanItemText(const QString &text);
+    // The run showing the clock time (or page, or line number) of transcript line `segment`, which it carries;
+    // nothing when the position names no line of the transcript.
+    static std::optional<DocRun> timeReference(std::optional<qint64> segment,
+                                               const QList<TranscriptSegment> &transcript);
+    // An item's cleaned text, then two spaces and its time reference when it has one.
+    static std::vector<DocRun> itemRuns(const QString &text, std::optional<qint64> segment,
+                                        const QList<TranscriptSegment> &transcript);
+    // One block of `kind` per non-empty line of the text, citations removed.
+    static std::vector<DocBlock> paragraphBlocks(const QString &text, DocBlock::Kind kind);
 
     // Markdown: one line per block, blank lines between blocks except within a run of list blocks.
     QString markdown() const;

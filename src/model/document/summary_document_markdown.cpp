@@ -26,9 +26,13 @@ QStringView trimmedSpacesAndTabs(QStringView text)
     return text.sliced(start, end - start);
 }
 
+// Levels arrive from synced documents as any 64-bit number; no editor nests anywhere near this deep, and an
+// absurd level must not turn into a gigantic allocation.
+constexpr qint64 kMaxIndentLevel = 100;
+
 QString indentation(qint64 level)
 {
-    return level > 0 ? u"  "_s.repeated(level) : QString();
+    return level > 0 ? u"  "_s.repeated(std::min(level, kMaxIndentLevel)) : QString();
 }
 
 } // namespace

@@ -1,0 +1,27 @@
+#include "account/account_session.h"
+
+#include "core/keychain_store.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace pelko {
+
+std::optional<QString> AccountSession::storedToken()
+{
+    const auto text = KeychainStore::read(KeychainStore::Key::accountSession);
+    if (!text)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
+    const QJsonObject session = document.object();
+    // Both are required of a saved session; without either it does not decode.
+    const QJsonValue token = session.value(QLatin1String("session_token"));
+    if (!document.isObject() || !token.isString() || !session.value(QLatin1String("user")).isObject())
+        return std::nullopt;
+    const QString sessionToken = token.toString();
+    if (sessionToken.isEmpty())
+        return std::nullopt;
+    return sessionToken;
+}
+
+} // namespace pelko

@@ -1,0 +1,52 @@
+#pragma once
+// The rules every client of a server follows: which addresses may receive a credential, the one shared network
+// access manager (no redirects, no cookies, no cache), the device name sent to the maker's server, and the maker's
+// "your session was replaced" answer, which becomes the notification "pelko.sessionReplaced".
+#include <QString>
+#include <QUrl>
+#include <expected>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace pelko {
+
+inline constexpr auto kSessionReplacedNotification = "pelko.sessionReplaced";
+inline constexpr auto kDeviceModelHeader = "X-Pelko-Device-Model";
+inline constexpr auto kAuthErrorHeader = "X-Pelko-Auth-Error";
+
+class NetworkPolicy
+{
+public:
+    struct Rejected {
+        enum class Kind { insecure };
+        Kind kind = Kind::insecure;
+        // The endpoint as it was given; never shown.
+        QString endpoint;
+
+        QString description() const;
+        bool operator==(const Rejected &) const = default;
+    };
+
+    // The URL of `endpoint` when it is safe to send a credential to: https or wss to any host, http or ws only to
+    // localhost, 127.0.0.1 or ::1, and never a user name or password in the address. The URL is returned as
+    // parsed, letter case kept.
+    static std::expected<QUrl, Rejected> checkedURL(const QString &endpoint);
+
+    // The shared manager, made on first use and kept for the life of the process; use it on the main thread.
+    // It follows no redirect (a 3xx reaches the caller as it is), keeps and sends no cookie, caches nothing and
+    // adds the device name to requests for the maker's server.
+    static QNetworkAccessManager &session();
+
+    // True for a 401 whose "X-Pelko-Auth-Error" reads "session_replaced" in any letter case.
+    static bool isSessionReplaced(const QNetworkReply *reply);
+
+    // The device model name sent in "X-Pelko-Device-Model".
+    static QString deviceModel();
+
+private:
+    static void reportSessionReplaced(const QNetworkReply *reply);
+    friend class PolicyNetworkAccessManager;
+};
+
+} // namespace pelko

@@ -1,0 +1,79 @@
+#pragma once
+// Which records a fetch from a LibraryStore returns and in what order. A filter names properties by key (the
+// record's Property enumeration) and runs twice with one meaning: as SQL over saved rows, with every value
+// bound, and in memory over records with unsaved changes.
+#include "model/stored_record.h"
+
+#include <QVariantList>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+namespace pelko {
+
+class RecordFilter
+{
+public:
+    enum class Op {
+        equal,    // absent equals absent
+        notEqual, // absent differs from every value
+        less,
+        lessOrEqual,
+        greater,
+        greaterOrEqual,
+        contains, // a text property containing the text, case-sensitive
+        isAbsent,
+        isPresent,
+    };
+
+    // Matches every record.
+    RecordFilter() = default;
+
+    template<typename Property>
+        requires std::is_enum_v<Property>
+    static RecordFilter where(Property property, Op op, StoredValue value = {})
+    {
+        return condition(int(property), op, std::move(value));
+    }
+    static RecordFilter condition(int property, Op op, StoredValue value);
+
+    friend RecordFilter operator&&(const RecordFilter &a, const RecordFilter &b);
+    friend RecordFilter operator||(const RecordFilter &a, const RecordFilter &b);
+
+    bool matchesEverything() const { return !m_node; }
+    bool matches(const StoredRecord &record) const;
+    // A condition with "?" for every value, the values appended to `bindings` in order.
+    QString sql(const RecordSchema &schema, QVariantList &bindings) const;
+
+    struct Node;
+
+private:
+    explicit RecordFilter(std::shared_ptr<const Node> node) : m_node(std::move(node)) {}
+    std::shared_ptr<const Node> m_node;
+};
+
+struct SortOrder {
+    int property;
+    bool ascending = true;
+
+    template<typename Property>
+        requires std::is_enum_v<Property>
+    static SortOrder by(Property property, bool ascending = true)
+    {
+        return SortOrder{int(property), ascending};
+    }
+};
+
+struct RecordQuery {
+    RecordFilter filter;
+    // Ties keep the order of the rows in the store, unsaved new records last.
+    std::vector<SortOrder> sort;
+};
+
+// A stored value as the database binds it: dates as seconds, UUIDs as upper-case text, booleans as 0 or 1,
+// texts and bytes never NULL unless absent.
+QVariant sqlValue(const StoredValue &value);
+// A column read back into the property's type; `isNull` is the database's NULL.
+StoredValue storedValueFromSql(const QVariant &value, bool isNull, const PropertyInfo &property);
+
+} // namespace pelko

@@ -1,0 +1,36 @@
+#pragma once
+// A regular expression in ICU's syntax, for the patterns that must behave as they do on the platform the design
+// was written for: \d, \s and \w are the Unicode classes (full-width digits are digits, Chinese characters are word
+// characters), which QRegularExpression does not promise. Compiled once; safe to use from any thread.
+#include <QString>
+#include <memory>
+#include <string_view>
+
+#include <unicode/uversion.h>
+
+U_NAMESPACE_BEGIN
+class RegexPattern;
+U_NAMESPACE_END
+
+namespace pelko {
+
+class IcuRegex
+{
+public:
+    enum Option { NoOptions = 0, CaseInsensitive = 1 };
+
+    // An invalid pattern is a programming error: it asserts in debug builds and matches nothing otherwise.
+    explicit IcuRegex(std::u16string_view pattern, Option options = NoOptions);
+    ~IcuRegex();
+    IcuRegex(const IcuRegex &) = delete;
+    IcuRegex &operator=(const IcuRegex &) = delete;
+
+    bool isValid() const { return m_pattern != nullptr; }
+    // The text with every match removed.
+    QString removingMatches(const QString &text) const;
+
+private:
+    std::unique_ptr<icu::RegexPattern> m_pattern;
+};
+
+} // namespace pelko

@@ -1,0 +1,125 @@
+#include "platform/secret_service_key_storage.h"
+
+#include <QLoggingCategory>
+
+#include <libsecret/secret.h>
+
+Q_LOGGING_CATEGORY(lcSecretService, "dud.aved.Izava.keychain")
+
+namespace pelko {
+
+namespace {
+
+// Items are found by the two attributes a keychain query uses; the schema name keeps our items apart from
+// other programs' items that happen to use the same attribute names.
+const SecretSchema *schema()
+{
+    static const SecretSchema s = {
+        "Pelko.APIKeys",
+        SECRET_SCHEMA_NONE,
+        {
+            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+        },
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    };
+    return &s;
+}
+
+// The attribute table of one item; it owns copies of the strings it points at.
+class Attributes
+{
+public:
+    Attributes(const QString &service, const QString &account)
+        : m_service(service.toUtf8())
+        , m_account(account.toUtf8())
+        , m_table(g_hash_table_new(g_str_hash, g_str_equal))
+    {
+        g_hash_table_insert(m_table, const_cast<char *>("service"), m_service.data());
+        g_hash_table_insert(m_table, const_cast<char *>("account"), m_account.data());
+    }
+    ~Attributes() { g_hash_table_unref(m_table); }
+    Attributes(const Attributes &) = delete;
+    Attributes &operator=(const Attributes &) = delete;
+    GHashTable *table() const { return m_table; }
+    const QByteArray &account() const { return m_account; }
+
+private:
+    QByteArray m_service;
+    QByteArray m_account;
+    GHashTable *m_table;
+};
+
+// Logs a failed call by its error message only: an error never carries the secret, and neither does the log.
+KeyStorage::Status failed(const char *operation, const Attributes &attributes, GError *error)
+{
+    qCWarning(lcSecretService, "Secret Service %s of %s failed: %s", operation, attributes.account().constData(),
+              error ? error->message : "unknown error");
+    g_clear_error(&error);
+    return KeyStorage::Status::failure;
+}
+
+} // namespace
+
+KeyStorage::Item SecretServiceKeyStorage::copyMatching(Location location, const QString &service,
+                                                       const QString &account)
+{
+    if (location == Location::dataProtection)
+        return {Status::missingEntitlement, std::nullopt};
+    const Attributes attributes(service, account);
+    GError *error = nullptr;
+    SecretValue *value = secret_password_lookupv_binary_sync(schema(), attributes.table(), nullptr, &error);
+    if (error)
+        return {failed("lookup", attributes, error), std::nullopt};
+    if (!value)
+        return {Status::itemNotFound, std::nullopt};
+    gsize length = 0;
+    const gchar *bytes = secret_value_get(value, &length);
+    QByteArray data(bytes, qsizetype(length));
+    secret_value_unref(value);
+    return {Status::success, std::move(data)};
+}
+
+KeyStorage::Status SecretServiceKeyStorage::update(Location location, const QString &service,
+                                                   const QString &account, const QByteArray &data)
+{
+    if (location == Location::dataProtection)
+        return Status::missingEntitlement;
+    const Item existing = copyMatching(location, service, account);
+    if (existing.status != Status::success)
+        return existing.status;
+    return add(location, service, account, data);
+}
+
+KeyStorage::Status SecretServiceKeyStorage::add(Location location, const QString &service, const QString &account,
+                                                const QByteArray &data)
+{
+    if (location == Location::dataProtection)
+        return Status::missingEntitlement;
+    const Attributes attributes(service, account);
+    const QByteArray label = QStringLiteral("%1 (%2)").arg(service, account).toUtf8();
+    SecretValue *value = secret_value_new(data.constData(), data.size(), "text/plain");
+    GError *error = nullptr;
+    // Storing replaces an item with the same attributes in the collection, so there is only ever one.
+    const gboolean stored = secret_password_storev_binary_sync(schema(), attributes.table(), SECRET_COLLECTION_DEFAULT,
+                                                              label.constData(), value, nullptr, &error);
+    secret_value_unref(value);
+    if (error || !stored)
+        return failed("store", attributes, error);
+    return Status::success;
+}
+
+KeyStorage::Status SecretServiceKeyStorage::remove(Location location, const QString &service, const QString &account)
+{
+    if (location == Location::dataProtection)
+        return Status::missingEntitlement;
+    const Attributes attributes(service, account);
+    GError *error = nullptr;
+    const gboolean removed = secret_password_clearv_sync(schema(), attributes.table(), nullptr, &error);
+    if (error)
+        return failed("delete", attributes, error);
+    return removed ? Status::success : Status::itemNotFound;
+}
+
+} // namespace pelko

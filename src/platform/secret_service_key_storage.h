@@ -1,0 +1,19 @@
+#pragma once
+// Key storage in the desktop's Secret Service (GNOME Keyring, KWallet and others), through libsecret's
+// synchronous calls, so it may be used from any thread. Linux has no data-protection keychain: that place answers
+// missingEntitlement, and items live in the Secret Service's default collection, the login keyring, which is
+// unlocked when the user logs in.
+#include "platform/key_storage.h"
+
+namespace pelko {
+
+class SecretServiceKeyStorage final : public KeyStorage
+{
+public:
+    Item copyMatching(Location location, const QString &service, const QString &account) override;
+    Status update(Location location, const QString &service, const QString &account, const QByteArray &data) override;
+    Status add(Location location, const QString &service, const QString &account, const QByteArray &data) override;
+    Status remove(Location location, const QString &service, const QString &account) override;
+};
+
+} // namespace pelko
