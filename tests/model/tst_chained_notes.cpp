@@ -202,20 +202,21 @@ private Q_SLOTS:
         // What the chapters held when the document was built: a1 a2 | b1 b2 | c1.
         QTest::newRow("intact: as split") << std::vector<DocBlock>{block(u"top"_s), h0, block(u"a1"_s), h1, h2}
                                           << u"text:top | text:a1 ||  || "_s;
-        QTest::newRow("heading 1 gone, chapter 1 recognised")
-            << std::vector<DocBlock>{h0, block(u"a1"_s), block(u"a2 edited"_s), block(u"b1"_s), block(u"b2"_s),
-                                     h2, block(u"c1"_s)}
-            << u"text:a1 | text:a2 edited || text:b1 | text:b2 || text:c1"_s;
-        QTest::newRow("heading 1 gone, nothing recognised: chapter 0 keeps it")
-            << std::vector<DocBlock>{h0, block(u"x"_s), block(u"y"_s), h2} << u"text:x | text:y ||  || "_s;
+        QTest::newRow("heading 1 gone, edits recognised")
+            << std::vector<DocBlock>{h0, block(u"a1"_s), block(u"a2 edited"_s), block(QString()),
+                                     block(u"edited b1"_s), block(u"new"_s), block(u"b2"_s), h2, block(u"c1"_s)}
+            << u"text:a1 | text:a2 edited | text: || text:edited b1 | text:new | text:b2 || text:c1"_s;
+        QTest::newRow("heading 1 gone, new text goes to chapter 1")
+            << std::vector<DocBlock>{h0, block(u"a1"_s), block(QString()), block(u"x"_s), h2}
+            << u"text:a1 | text: || text:x || "_s;
         QTest::newRow("heading 0 gone") << std::vector<DocBlock>{block(u"a1"_s), h1, block(u"b1"_s), h2}
                                         << u"text:a1 || text:b1 || "_s;
         QTest::newRow("all headings gone")
             << std::vector<DocBlock>{block(u"a1"_s), block(u"new"_s), block(u"b2"_s), block(u"c1"_s)}
-            << u"text:a1 | text:new || text:b2 || text:c1"_s;
+            << u"text:a1 || text:new | text:b2 || text:c1"_s;
         QTest::newRow("two headings gone, stray copy demoted")
             << std::vector<DocBlock>{h0, block(u"a1"_s), CN::headingBlock(0, u"A"_s), block(u"c1"_s)}
-            << u"text:a1 | text:A ||  || text:c1"_s;
+            << u"text:a1 ||  || text:A | text:c1"_s;
         QTest::newRow("a later heading is not taken before an earlier one")
             << std::vector<DocBlock>{block(u"a1"_s), CN::headingBlock(2, u"C"_s), block(u"b1"_s), h1, block(u"b2"_s),
                                      h2, block(u"c1"_s)}

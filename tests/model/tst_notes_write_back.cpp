@@ -135,6 +135,8 @@ private Q_SLOTS:
         QCOMPARE(CN::save(blocks, chain.recordings, &chain.base, *chain.store), Outcome::done);
         QCOMPARE(saves.count(), 1);
         const SummaryDocument written = *chain.second->notesDocument();
+        // The joined document kept the stored blocks' ids, so the written chapter keeps them too.
+        QCOMPARE(CN::split(chain.joined.blocks, 2)->back(), before);
         QCOMPARE(written.plainText(), u"b1\nb2 edited\nb3"_s);
         QCOMPARE(written.blocks[0].id, before[0].id);
         QCOMPARE(written.blocks[1].id, before[1].id);
@@ -283,11 +285,17 @@ private Q_SLOTS:
         QCOMPARE(empty->blocks.size(), size_t(1));
         QVERIFY(empty->blocks[0].kind == DocBlock::Kind::text && empty->blocks[0].hasNoText());
 
-        // Broken headings: nothing.
-        const auto bytes = chain.first->notesDocData();
+        // Broken headings: nothing written; the headings put back keep the live text typed meanwhile.
+        edit(blocks, u"+typed live"_s);
         blocks.erase(blocks.begin() + 4);
+        const auto bytes = chain.first->notesDocData();
         QVERIFY(!CN::saveWithCurrent(blocks, earlier, &chain.base, *chain.store));
         QCOMPARE(chain.first->notesDocData(), bytes);
+        const CN::Part livePart{u"Now"_s, *current};
+        const SummaryDocument restored = CN::restoringHeadings(blocks, earlier, &chain.base, livePart);
+        QCOMPARE(restored.plainText(), u"Week 1\na1 edited\na2\n\nNow\ntyped live"_s);
+        QCOMPARE(CN::saveWithCurrent(restored.blocks, earlier, &chain.base, *chain.store)->plainText(),
+                 u"typed live"_s);
     }
 
     void singleRecordingNotes_data()

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <span>
 
 using namespace Qt::StringLiterals;
 
@@ -82,20 +83,54 @@ QByteArray contentKey(DocBlock block)
     return writeJson(block.toJson()).value_or(QByteArray());
 }
 
-// Shares `blocks` among the consecutive chapters `chapterKeys` describe, cutting where the most non-blank blocks
-// land in a chapter that held a block of the same content; ties leave blocks with the earlier chapter.
-std::vector<std::vector<DocBlock>> distribute(std::vector<DocBlock> blocks,
-                                              const std::vector<QSet<QByteArray>> &chapterKeys)
+// What one chapter held when last seen, to recognise its blocks among the user's.
+class ChapterMemory
+{
+public:
+    explicit ChapterMemory(const std::vector<DocBlock> &blocks)
+    {
+        for (const DocBlock &block : blocks) {
+            m_keys.insert(contentKey(block));
+            if (QString text = block.plainText().trimmed(); text.size() >= 2)
+                m_texts.append(std::move(text));
+        }
+    }
+
+    // 2 for a block held as it is, 1 for one that looks edited (its text begins or ends with a text held, or a
+    // text held begins or ends with its text), 0 otherwise. Blank blocks tell nothing.
+    int recognises(const QByteArray &key, const QString &text) const
+    {
+        if (text.isEmpty())
+            return 0;
+        if (m_keys.contains(key))
+            return 2;
+        const auto related = [&](const QString &held) {
+            const QString &shorter = held.size() < text.size() ? held : text;
+            const QString &longer = held.size() < text.size() ? text : held;
+            return shorter.size() >= 2 && (longer.startsWith(shorter) || longer.endsWith(shorter));
+        };
+        return std::ranges::any_of(m_texts, related) ? 1 : 0;
+    }
+
+private:
+    QSet<QByteArray> m_keys;
+    QStringList m_texts;
+};
+
+// Shares `blocks` among consecutive chapters, cutting where the blocks are best recognised by the chapter they
+// land in. What nothing tells apart goes to the later chapter (where new typing usually is), except blank
+// paragraphs at a cut, which stay behind as the earlier chapter's end.
+std::vector<std::vector<DocBlock>> distribute(std::vector<DocBlock> blocks, std::span<const ChapterMemory> memories)
 {
     const size_t n = blocks.size();
-    const size_t k = chapterKeys.size();
-    // votes[j][i]: how many of the first i blocks chapter j recognises.
+    const size_t k = memories.size();
+    // votes[j][i]: how well chapter j recognises the first i blocks.
     std::vector<std::vector<int>> votes(k, std::vector<int>(n + 1, 0));
     for (size_t i = 0; i < n; ++i) {
-        const bool blank = isBlankText(blocks[i].plainText());
-        const QByteArray key = blank ? QByteArray() : contentKey(blocks[i]);
+        const QString text = blocks[i].plainText().trimmed();
+        const QByteArray key = text.isEmpty() ? QByteArray() : contentKey(blocks[i]);
         for (size_t j = 0; j < k; ++j)
-            votes[j][i + 1] = votes[j][i] + (!blank && chapterKeys[j].contains(key) ? 1 : 0);
+            votes[j][i + 1] = votes[j][i] + memories[j].recognises(key, text);
     }
     // best[j][i]: the best score with chapters 0..j holding the first i blocks; cut[j][i]: where chapter j starts.
     std::vector<std::vector<int>> best(k, std::vector<int>(n + 1, 0));
@@ -105,8 +140,7 @@ std::vector<std::vector<DocBlock>> distribute(std::vector<DocBlock> blocks,
         int bestStart = std::numeric_limits<int>::min();
         size_t bestAt = 0;
         for (size_t i = 0; i <= n; ++i) {
-            // Later starts win ties, so that the earlier chapter keeps what nothing tells apart.
-            if (const int score = best[j - 1][i] - votes[j][i]; score >= bestStart) {
+            if (const int score = best[j - 1][i] - votes[j][i]; score > bestStart) { // earliest start wins ties
                 bestStart = score;
                 bestAt = i;
             }
@@ -114,13 +148,20 @@ std::vector<std::vector<DocBlock>> distribute(std::vector<DocBlock> blocks,
             cut[j][i] = bestAt;
         }
     }
+    std::vector<size_t> starts(k, 0);
+    for (size_t j = k, end = n; j-- > 1;)
+        end = starts[j] = cut[j][end];
+    for (size_t j = 1; j < k; ++j) {
+        const size_t limit = j + 1 < k ? starts[j + 1] : n;
+        while (starts[j] < limit && blocks[starts[j]].kind == DocBlock::Kind::text
+               && isBlankText(blocks[starts[j]].plainText()))
+            ++starts[j];
+    }
     std::vector<std::vector<DocBlock>> chapters(k);
-    size_t end = n;
-    for (size_t j = k; j-- > 0;) {
-        const size_t start = j == 0 ? 0 : cut[j][end];
-        chapters[j].assign(std::make_move_iterator(blocks.begin() + qsizetype(start)),
+    for (size_t j = 0; j < k; ++j) {
+        const size_t end = j + 1 < k ? starts[j + 1] : n;
+        chapters[j].assign(std::make_move_iterator(blocks.begin() + qsizetype(starts[j])),
                            std::make_move_iterator(blocks.begin() + qsizetype(end)));
-        end = start;
     }
     return chapters;
 }
@@ -255,17 +296,16 @@ std::vector<std::vector<DocBlock>> splitRestoringHeadings(const std::vector<DocB
         pieces.back().blocks.push_back(demoted(blocks[i]));
     }
 
-    std::vector<QSet<QByteArray>> keys(static_cast<size_t>(count));
-    for (size_t c = 0; c < lastKnown.size(); ++c) {
-        for (const DocBlock &block : lastKnown[c])
-            keys[c].insert(contentKey(block));
-    }
+    std::vector<ChapterMemory> memories;
+    memories.reserve(lastKnown.size());
+    for (const std::vector<DocBlock> &known : lastKnown)
+        memories.emplace_back(known);
     std::vector<std::vector<DocBlock>> chapters;
     for (size_t p = 0; p < pieces.size(); ++p) {
-        const qint64 first = pieces[p].firstChapter;
-        const qint64 end = p + 1 < pieces.size() ? pieces[p + 1].firstChapter : count;
-        std::vector<std::vector<DocBlock>> shared = distribute(
-            std::move(pieces[p].blocks), std::vector<QSet<QByteArray>>(keys.begin() + first, keys.begin() + end));
+        const auto first = size_t(pieces[p].firstChapter);
+        const auto end = p + 1 < pieces.size() ? size_t(pieces[p + 1].firstChapter) : size_t(count);
+        std::vector<std::vector<DocBlock>> shared =
+            distribute(std::move(pieces[p].blocks), std::span(memories).subspan(first, end - first));
         std::ranges::move(shared, std::back_inserter(chapters));
     }
     return chapters;

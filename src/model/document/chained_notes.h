@@ -57,9 +57,9 @@ std::optional<std::vector<std::vector<DocBlock>>> split(const std::vector<DocBlo
 
 // The chapters of a joined document in which headings may be missing, keeping every block the user has. With all
 // headings in place this is split(); otherwise each missing heading is put back where the blocks best match what
-// the chapters last held (`lastKnown`, one block list per chapter, e.g. the stored notes), the earlier chapter
-// keeping what nothing tells apart. Used when a save reports broken headings, so that the user's edits are saved
-// rather than replaced by the stored notes.
+// the chapters last held (`lastKnown`, one block list per chapter, e.g. the stored notes), as they are or edited;
+// what nothing tells apart goes to the later chapter. Used when a save reports broken headings, so that the
+// user's edits are saved rather than replaced by the stored notes.
 std::vector<std::vector<DocBlock>> splitRestoringHeadings(const std::vector<DocBlock> &blocks,
                                                           const std::vector<std::vector<DocBlock>> &lastKnown);
 

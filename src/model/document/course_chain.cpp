@@ -115,21 +115,24 @@ SummaryDocument joinedDocument(const Recordings &recordings)
 }
 
 SummaryDocument restoringHeadings(const std::vector<DocBlock> &blocks, const Recordings &recordings,
-                                  const NotesBase *base)
+                                  const NotesBase *base, const std::optional<Part> &current)
 {
-    std::vector<std::vector<DocBlock>> lastKnown;
-    for (const QPointer<MeetingProject> &recording : recordings) {
+    std::vector<Part> parts;
+    for (qsizetype i = 0; i < recordings.size(); ++i) {
+        const MeetingProject *recording = recordings[i];
         std::optional<SummaryDocument> notes = base ? base->baseDocument(recording) : std::nullopt;
         if (!notes && recording)
             notes = recording->notesDocument();
-        lastKnown.push_back(notes ? notes->blocks : std::vector<DocBlock>());
+        parts.push_back({chapterTitle(i, recording), std::move(notes)});
     }
+    if (current)
+        parts.push_back(*current);
+    std::vector<std::vector<DocBlock>> lastKnown;
+    for (const Part &part : parts)
+        lastKnown.push_back(part.document ? part.document->blocks : std::vector<DocBlock>());
     std::vector<std::vector<DocBlock>> chapterBlocks = splitRestoringHeadings(blocks, lastKnown);
-    std::vector<Part> parts;
-    for (qsizetype i = 0; i < recordings.size(); ++i) {
-        SummaryDocument content{.blocks = std::move(chapterBlocks[size_t(i)])};
-        parts.push_back({chapterTitle(i, recordings[i]), std::move(content)});
-    }
+    for (size_t i = 0; i < parts.size(); ++i)
+        parts[i].document = SummaryDocument{.blocks = std::move(chapterBlocks[i])};
     return joinedDocument(parts);
 }
 

@@ -40,9 +40,10 @@ SummaryDocument joinedDocument(const Recordings &recordings);
 
 // The joined document again, after a save reported broken headings: every heading back in place and every block
 // the user has kept, missing headings placed by what each chapter held at the last capture (else its stored
-// notes). Showing and saving it keeps the user's edits, where rebuilding from the store would drop them.
+// notes). Showing and saving it keeps the user's edits, where rebuilding from the store would drop them. For a
+// document that ends in live notes, `current` is that last chapter's title and the live notes last saved.
 SummaryDocument restoringHeadings(const std::vector<DocBlock> &blocks, const Recordings &recordings,
-                                  const NotesBase *base);
+                                  const NotesBase *base, const std::optional<Part> &current = std::nullopt);
 
 } // namespace ChainedNotes
 } // namespace pelko
