@@ -426,7 +426,8 @@ std::expected<QList<Record *>, LibraryStoreError> LibraryStore::fetchAs(int tabl
 template<typename Record>
 Record *LibraryStore::firstWithID(int table, const QUuid &id)
 {
-    const auto found = fetchAs<Record>(table, {RecordFilter::where(Record::Property::id, RecordFilter::Op::equal, id), {}});
+    const RecordFilter sameID = RecordFilter::where(Record::Property::id, RecordFilter::Op::equal, id);
+    const auto found = fetchAs<Record>(table, {sameID, {}});
     return found && !found->isEmpty() ? found->first() : nullptr;
 }
 
@@ -509,7 +510,8 @@ bool LibraryStore::hasChanges() const
                        [](const Table &table) { return !table.inserted.empty() || !table.removed.isEmpty(); });
 }
 
-std::expected<void, LibraryStoreError> LibraryStore::writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRows)
+std::expected<void, LibraryStoreError>
+LibraryStore::writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRows)
 {
     using Kind = LibraryStoreError::Kind;
     Transaction transaction(m_db);

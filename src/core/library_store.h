@@ -19,6 +19,8 @@
 #include <expected>
 #include <memory>
 
+class QSqlQuery;
+
 namespace pelko {
 
 struct LibraryStoreError {
@@ -114,7 +116,7 @@ private:
     std::expected<void, LibraryStoreError> migrate();
     std::expected<void, LibraryStoreError> usable() const;
     Table &tableOf(const StoredRecord &record);
-    StoredRecord *recordForRow(Table &table, const class QSqlQuery &query);
+    StoredRecord *recordForRow(Table &table, const QSqlQuery &query);
     void fillFromRow(StoredRecord &record, const Table &table, const QSqlQuery &query);
     std::expected<std::vector<StoredRecord *>, LibraryStoreError> fetch(Table &table, const RecordQuery &query);
     template<typename Record>

@@ -32,7 +32,8 @@ void DecodeCache::store(Key key, QByteArray data, std::any value)
 
 std::optional<SummaryDocument> DecodeCache::document(QStringView kind, const QUuid &id, const QByteArray &data)
 {
-    return cached<SummaryDocument>(kind, id, data, [](const QByteArray &bytes) { return SummaryDocument::decode(bytes); });
+    return cached<SummaryDocument>(kind, id, data,
+                                   [](const QByteArray &bytes) { return SummaryDocument::decode(bytes); });
 }
 
 std::optional<MeetingSummary> DecodeCache::summary(const QUuid &id, const QByteArray &data)

@@ -180,7 +180,8 @@ public:
     bool hasTranscript() const { return !isAbsent(p(Property::transcriptData)); }
     // The edited summary document, else one built from the summary with the given transcript (the record's own
     // when none is given) and the record's style; the built one is not stored. Nothing without either.
-    std::optional<SummaryDocument> displayDocument(const std::optional<QList<TranscriptSegment>> &transcript = {}) const;
+    std::optional<SummaryDocument>
+    displayDocument(const std::optional<QList<TranscriptSegment>> &transcript = {}) const;
 
 private:
     struct RowTag {};

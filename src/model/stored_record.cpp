@@ -31,8 +31,8 @@ void StoredRecord::applySchemaDefaults()
 const StoredValue &StoredRecord::loaded(int property) const
 {
     const quint64 bit = quint64(1) << property;
-    if ((m_unloaded & bit) && m_context) {
-        if (std::optional<StoredValue> value = m_context->loadExternal(*this, property)) {
+    if (m_unloaded & bit) {
+        if (std::optional<StoredValue> value = m_context ? m_context->loadExternal(*this, property) : std::nullopt) {
             m_values[size_t(property)] = std::move(*value);
             m_unloaded &= ~bit;
         } else {

@@ -118,7 +118,9 @@ std::weak_ordering compareStoredValues(const StoredValue &a, const StoredValue &
             return integerOf(a) <=> integerOf(b);
         const double x = realOf(a);
         const double y = realOf(b);
-        return x < y ? std::weak_ordering::less : (y < x ? std::weak_ordering::greater : std::weak_ordering::equivalent);
+        if (x < y)
+            return std::weak_ordering::less;
+        return y < x ? std::weak_ordering::greater : std::weak_ordering::equivalent;
     }
     case 2:
         return compareTexts(textOf(a), textOf(b));

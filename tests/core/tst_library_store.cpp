@@ -297,7 +297,8 @@ private Q_SLOTS:
         QTest::addColumn<RecordFilter>("filter");
         QTest::addColumn<QStringList>("expected");
         const QUuid physics = m_physics;
-        QTest::newRow("everything") << RecordFilter() << QStringList{u"ångström"_qs, u"beta"_qs, u"gamma"_qs, u"Δ"_qs};
+        QTest::newRow("everything") << RecordFilter()
+                                    << QStringList{u"ångström"_qs, u"beta"_qs, u"gamma"_qs, u"Δ"_qs};
         QTest::newRow("in a folder") << RecordFilter::where(P::categoryID, Op::equal, physics)
                                      << QStringList{u"ångström"_qs, u"gamma"_qs};
         QTest::newRow("not filed") << RecordFilter::where(P::categoryID, Op::equal, StoredValue())
@@ -435,10 +436,18 @@ private Q_SLOTS:
 
     void retiredStoreIsOutOfService()
     {
+        {
+            auto store = openStore(m_path);
+            auto project = std::make_unique<MeetingProject>(u"kept"_qs, SourceKind::text);
+            project->setTranscriptData(QByteArray("[]"));
+            store->insert(std::move(project));
+            QVERIFY(store->save());
+        }
         auto store = openStore(m_path);
-        MeetingProject *project = store->insert(std::make_unique<MeetingProject>(u"kept"_qs, SourceKind::text));
-        QVERIFY(store->save());
+        MeetingProject *project = store->fetchProjects()->first();
         store->retire();
+        // What was read stays; a blob never read cannot be read any more, and reads as absent, never as garbage.
+        QCOMPARE(project->transcriptData(), std::nullopt);
         QVERIFY(!store->autosaveEnabled());
         QCOMPARE(project->title(), QStringLiteral("kept"));
         QCOMPARE(store->fetchProjects().error().kind, LibraryStoreError::Kind::outOfService);

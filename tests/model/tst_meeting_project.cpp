@@ -146,7 +146,8 @@ private Q_SLOTS:
         QCOMPARE(project.updatedAt(), m_clock->now());
         for (int i = 0; i < MeetingProject::kPropertyCount; ++i) {
             if (i != int(P::updatedAt))
-                QVERIFY2(project.value(i) == before[size_t(i)], MeetingProject::storeSchema().properties[size_t(i)].name.data());
+                QVERIFY2(project.value(i) == before[size_t(i)],
+                         MeetingProject::storeSchema().properties[size_t(i)].name.data());
         }
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.first().first().toInt(), int(P::updatedAt));

@@ -260,8 +260,9 @@ private Q_SLOTS:
 
         QSignalSpy spy(&project, &StoredRecord::changed);
         for (const char *blob : {"notesDocData", "summaryData", "chatData", "transcriptData"}) {
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept the stored %1 of project %2")
-                                                                      .arg(QLatin1StringView(blob), uuidText(project.id()))));
+            const QString message = QStringLiteral("kept the stored %1 of project %2")
+                                        .arg(QLatin1StringView(blob), uuidText(project.id()));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(message)));
         }
         project.setNotesDocument(oneRunDocument(u"broken"_qs, qQNaN()));
         MeetingSummary broken;

@@ -190,7 +190,8 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("overview");
         QTest::addColumn<std::optional<QString>>("shown");
         const std::optional<QString> none;
-        QTest::newRow("card") << std::optional(u"Card"_qs) << std::optional(u"Overview"_qs) << std::optional(u"Card"_qs);
+        QTest::newRow("card") << std::optional(u"Card"_qs) << std::optional(u"Overview"_qs)
+                              << std::optional(u"Card"_qs);
         QTest::newRow("empty card falls through") << std::optional(QString()) << std::optional(u"Overview"_qs)
                                                   << std::optional(u"Overview"_qs);
         QTest::newRow("blank card is kept") << std::optional(u" "_qs) << std::optional(u"Overview"_qs)
