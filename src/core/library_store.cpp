@@ -495,6 +495,13 @@ void LibraryStore::remove(StoredRecord *record)
     scheduleAutosave();
 }
 
+bool LibraryStore::isRemoved(const StoredRecord &record) const
+{
+    return std::any_of(m_tables.begin(), m_tables.end(), [&](const Table &table) {
+        return table.removed.contains(const_cast<StoredRecord *>(&record));
+    });
+}
+
 bool LibraryStore::hasChanges() const
 {
     if (!m_dirty.isEmpty())

@@ -76,6 +76,10 @@ public:
     // that save succeeds, or at once when it was never saved.
     void remove(StoredRecord *record);
 
+    // Whether the record was removed from this store by a removal not saved yet (after the save it has no
+    // context at all).
+    bool isRemoved(const StoredRecord &record) const;
+
     bool hasChanges() const;
     // Writes every insert, edit and removal in one transaction. On failure nothing is written and the changes
     // stay pending.

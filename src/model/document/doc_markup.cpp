@@ -1,5 +1,7 @@
 #include "model/document/doc_markup.h"
 
+#include "model/document/text_paragraph.h"
+
 #include <QSet>
 #include <QTextBoundaryFinder>
 #include <QUrl>
@@ -12,44 +14,6 @@ namespace pelko {
 namespace {
 
 constexpr QChar kLineSeparator(0x2028);
-constexpr QChar kParagraphSeparator(0x2029);
-
-bool endsParagraph(QChar c)
-{
-    return c == u'\n' || c == u'\r' || c == kParagraphSeparator;
-}
-
-// One paragraph of the editor's text: [start, contentEnd) is its content, [contentEnd, end) its separator.
-struct Paragraph {
-    qsizetype start = 0;
-    qsizetype contentEnd = 0;
-    qsizetype end = 0;
-};
-
-// The paragraph starting at `start` (< text size). "\r\n" is one two-unit separator; U+2028 ends nothing.
-Paragraph paragraphAt(QStringView text, qsizetype start)
-{
-    qsizetype i = start;
-    while (i < text.size() && !endsParagraph(text[i]))
-        ++i;
-    qsizetype end = i;
-    if (i < text.size())
-        end = (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? i + 2 : i + 1;
-    return {start, i, end};
-}
-
-template<typename Visit> // Visit(index, paragraph) -> true to stop
-void walkParagraphs(QStringView text, Visit visit)
-{
-    qsizetype index = 0;
-    for (qsizetype start = 0; start < text.size(); ++index) {
-        const Paragraph paragraph = paragraphAt(text, start);
-        if (visit(index, paragraph))
-            return;
-        start = paragraph.end;
-    }
-}
-
 bool isNumber(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -234,7 +198,7 @@ SummaryDocument DocMarkup::blocks(const AttributedText &text, const std::optiona
 
     const QString &string = text.string();
     DocBlockKind lastKind = DocBlockKind::text;
-    walkParagraphs(string, [&](qsizetype, const Paragraph &paragraph) {
+    TextParagraph::walk(string, [&](qsizetype, const TextParagraph &paragraph) {
         const BlockInfo info = BlockInfo::parse(text.attribute(block, paragraph.start)).value_or(BlockInfo());
         lastKind = info.kind;
         std::vector<DocRun> runs;
@@ -250,7 +214,7 @@ SummaryDocument DocMarkup::blocks(const AttributedText &text, const std::optiona
         return false;
     });
 
-    if (endsParagraph(string.back())) {
+    if (TextParagraph::endsParagraph(string.back())) {
         const qsizetype last = string.size() - 1;
         const BlockInfo info = typingFormat ? *typingFormat
                                             : BlockInfo::parse(text.attribute(next, last))
@@ -265,7 +229,7 @@ DocMarkup::BlockPosition DocMarkup::blockPosition(qsizetype position, QStringVie
     position = std::clamp<qsizetype>(position, 0, text.size());
     std::optional<BlockPosition> answer;
     qsizetype count = 0;
-    walkParagraphs(text, [&](qsizetype index, const Paragraph &paragraph) {
+    TextParagraph::walk(text, [&](qsizetype index, const TextParagraph &paragraph) {
         count = index + 1;
         if (position <= paragraph.contentEnd)
             answer = BlockPosition{index, position - paragraph.start};
@@ -279,7 +243,7 @@ DocMarkup::BlockPosition DocMarkup::blockPosition(qsizetype position, QStringVie
 qsizetype DocMarkup::location(qsizetype block, qsizetype offset, QStringView text)
 {
     qsizetype result = text.size();
-    walkParagraphs(text, [&](qsizetype index, const Paragraph &paragraph) {
+    TextParagraph::walk(text, [&](qsizetype index, const TextParagraph &paragraph) {
         if (index != block)
             return false;
         const qsizetype clamped = std::clamp<qsizetype>(offset, 0, paragraph.contentEnd - paragraph.start);

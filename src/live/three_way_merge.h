@@ -1,0 +1,22 @@
+#pragma once
+// Block-by-block merge of two edits of one notes document, made apart from a common ancestor.
+#include "model/document/summary_document.h"
+
+#include <optional>
+
+namespace pelko {
+
+// Merges the local document with the other side's document, block by block, matching blocks by `id`:
+// - no other document: the local document, unchanged;
+// - a block both sides kept takes the local version when the local side changed it, else the other's;
+// - a block one side removed is dropped, unless the side that kept it changed it: an edit is never thrown away
+//   for a deletion made elsewhere;
+// - blocks new on either side keep their place after the nearest block they followed that is in the result; the
+//   other side's new blocks come before the local ones at the same place, and a new block with the same id and
+//   content on both sides is taken once;
+// - without a base, both documents count as new from an empty one: nothing of either is lost.
+// The result has the local version and feedback; an id that would occur twice gets a fresh random UUID.
+SummaryDocument threeWayMerge(const std::optional<SummaryDocument> &base, const std::optional<SummaryDocument> &other,
+                              const SummaryDocument &local);
+
+} // namespace pelko
