@@ -133,7 +133,12 @@ QJsonValue JsonValue::toQJson() const
 QByteArray formatJsonDouble(double value)
 {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // The shortest form alone turns round whole numbers into exponents ("1e+05", a date of "7.5e+08"); every whole
+    // number a double holds exactly is written in plain digits, as peers write it.
+    constexpr double kExactWholeLimit = 9007199254740992.0; // 2^53
+    const bool exactWhole = std::trunc(value) == value && std::fabs(value) < kExactWholeLimit;
+    const auto result = exactWhole ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+                                   : std::to_chars(buffer, buffer + sizeof buffer, value);
     QByteArray text(buffer, result.ptr - buffer);
     if (text == "-0")
         return "-0";

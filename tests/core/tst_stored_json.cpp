@@ -31,6 +31,9 @@ private Q_SLOTS:
         QTest::newRow("shortest double") << JsonValue(0.1) << false << QByteArray("0.1");
         QTest::newRow("date with fraction") << JsonValue(787654321.123456) << false << QByteArray("787654321.123456");
         QTest::newRow("tiny double") << JsonValue(1e-7) << false << QByteArray("1e-07");
+        // The shortest form alone would be "1e+05" and "7.5e+08"; peers write whole numbers in plain digits.
+        QTest::newRow("round whole double") << JsonValue(100000.0) << false << QByteArray("100000");
+        QTest::newRow("whole date") << JsonValue(750000000.0) << false << QByteArray("750000000");
         QTest::newRow("integer") << JsonValue(qint64(-9007199254740993)) << false << QByteArray("-9007199254740993");
         QTest::newRow("escapes") << JsonValue(u"\"q\" \\ \n\r\t\b\f \u0001 \u001f"_s) << false
                                  << QByteArray("\"\\\"q\\\" \\\\ \\n\\r\\t\\b\\f \\u0001 \\u001f\"");

@@ -47,6 +47,7 @@ private Q_SLOTS:
         QTest::newRow("fraction") << QByteArray("2.5") << u"2.5"_s;
         QTest::newRow("negative") << QByteArray("-1") << u"-1.0"_s;
         QTest::newRow("large whole") << QByteArray("12345678901") << u"12345678901.0"_s;
+        QTest::newRow("round whole") << QByteArray("100000") << u"100000.0"_s;
         QTest::newRow("shortest fraction") << QByteArray("0.1") << u"0.1"_s;
         QTest::newRow("strings joined untrimmed") << QByteArray("[' a', 'b ']") << u" a\nb "_s;
         QTest::newRow("empty array") << QByteArray("[]") << QString();
