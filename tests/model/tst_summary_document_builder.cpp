@@ -72,6 +72,11 @@ private Q_SLOTS:
         QTest::newRow("full-width digits") << u"a #１２"_s << u"a"_s;
         QTest::newRow("double hash stays") << u"##3"_s << u"##3"_s;
         QTest::newRow("trimmed with line breaks") << u"\n\t x \u3000\n"_s << u"x"_s;
+        // A model that pads its reply with white space must not stall the builder on the source-note pattern.
+        QTest::newRow("long white space before a note")
+            << u"要点"_s + QString(3000, u' ') + u"\n（来源：第 4 段）"_s << u"要点"_s;
+        QTest::newRow("long white space inside the text")
+            << u"a"_s + QString(3000, u'\n') + u"b"_s << u"a"_s + QString(3000, u'\n') + u"b"_s;
     }
     void stripCitations()
     {

@@ -24,7 +24,11 @@ using Kind = DocBlock::Kind;
 const std::array<IcuRegex, 3> &citationPatterns()
 {
     static const std::array<IcuRegex, 3> patterns{
-        IcuRegex(uR"([\n\s]*[（(\[]?\s*(源|来源|出处|原文|Sources?|Ref)\s*[:：]\s*(#|第|片段|段落|segment\s*)?\s*\d+(\s*段)?)"
+        // The note's leading white space and optional opening bracket are written "\s*+(?:[（(\[]\s*+)?": it
+        // matches exactly what "[\n\s]*[（(\[]?\s*" would (\s holds \n, and a source word never starts with white
+        // space or a bracket), without the two overlapping runs of white space whose backtracking took minutes on
+        // a reply padded with a thousand spaces.
+        IcuRegex(uR"(\s*+(?:[（(\[]\s*+)?(源|来源|出处|原文|Sources?|Ref)\s*[:：]\s*(#|第|片段|段落|segment\s*)?\s*\d+(\s*段)?)"
                  uR"((\s*[,，、和&-]\s*(#|第|片段)?\s*\d+(\s*段)?)*\s*[）)\]]?)",
                  IcuRegex::CaseInsensitive),
         IcuRegex(uR"(\s*[（(]\s*#\d+(\s*[,，、]\s*#\d+)*\s*[）)])", IcuRegex::CaseInsensitive),
