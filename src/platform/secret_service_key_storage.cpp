@@ -60,6 +60,20 @@ KeyStorage::Status failed(const char *operation, const Attributes &attributes, G
     return KeyStorage::Status::failure;
 }
 
+// Whether an item with these attributes exists, without unlocking anything: failure when one does (it could not
+// be read), itemNotFound when none does.
+KeyStorage::Status searchLocked(const Attributes &attributes)
+{
+    GError *error = nullptr;
+    GList *items = secret_service_search_sync(nullptr, schema(), attributes.table(), SECRET_SEARCH_ALL, nullptr,
+                                              &error);
+    if (error)
+        return failed("search", attributes, error);
+    const bool found = items != nullptr;
+    g_list_free_full(items, g_object_unref);
+    return found ? KeyStorage::Status::failure : KeyStorage::Status::itemNotFound;
+}
+
 } // namespace
 
 KeyStorage::Item SecretServiceKeyStorage::copyMatching(Location location, const QString &service,
@@ -72,8 +86,11 @@ KeyStorage::Item SecretServiceKeyStorage::copyMatching(Location location, const 
     SecretValue *value = secret_password_lookupv_binary_sync(schema(), attributes.table(), nullptr, &error);
     if (error)
         return {failed("lookup", attributes, error), std::nullopt};
-    if (!value)
-        return {Status::itemNotFound, std::nullopt};
+    if (!value) {
+        // A locked keyring answers the lookup as if nothing were there once its unlock prompt fails or is
+        // dismissed; an item that a search without unlocking still finds exists but cannot be read.
+        return {searchLocked(attributes), std::nullopt};
+    }
     gsize length = 0;
     const gchar *bytes = secret_value_get(value, &length);
     QByteArray data(bytes, qsizetype(length));

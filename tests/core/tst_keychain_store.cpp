@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <libsecret/secret.h>
+
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
@@ -51,6 +53,33 @@ bool anyFileContains(const QString &folder, const QByteArray &needle)
             return true;
     }
     return false;
+}
+
+bool lockDefaultCollection()
+{
+    GError *error = nullptr;
+    SecretService *service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    SecretCollection *collection = service ? secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                              SECRET_COLLECTION_NONE, nullptr, &error)
+                                           : nullptr;
+    if (!collection) {
+        qWarning("no default collection: %s", error ? error->message : "none");
+        g_clear_error(&error);
+        if (service)
+            g_object_unref(service);
+        return false;
+    }
+    GList *objects = g_list_append(nullptr, collection);
+    GList *locked = nullptr;
+    const int count = secret_service_lock_sync(service, objects, nullptr, &locked, &error);
+    g_list_free_full(locked, g_object_unref);
+    g_list_free(objects);
+    g_object_unref(collection);
+    g_object_unref(service);
+    if (error)
+        qWarning("lock failed: %s", error->message);
+    g_clear_error(&error);
+    return count > 0;
 }
 
 QString secretTool(const QStringList &arguments, const QByteArray &input = {})
@@ -292,6 +321,33 @@ private Q_SLOTS:
         QCOMPARE(KeychainStore::lookup(Key::practiceProgressKey).kind, Lookup::Kind::unavailable);
     }
 
+    void lockedItemIsUnavailableNotMissing()
+    {
+        // Locking the keyring would break every other test on the shared bus: KeychainLockedKeyringTest runs in a
+        // child with a keyring of its own.
+        if (QStandardPaths::findExecutable(u"dbus-run-session"_s).isEmpty()
+            || QStandardPaths::findExecutable(u"gnome-keyring-daemon"_s).isEmpty())
+            QSKIP("needs dbus-run-session and gnome-keyring-daemon");
+        QTemporaryDir dir;
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"PELKO_TEST_PRIVATE_KEYRING"_s, u"1"_s);
+        environment.insert(u"XDG_RUNTIME_DIR"_s, dir.path());
+        environment.insert(u"HOME"_s, dir.path());
+        environment.remove(u"DISPLAY"_s);
+        environment.remove(u"WAYLAND_DISPLAY"_s);
+        child.setProcessEnvironment(environment);
+        const QString script = u"eval \"$(printf 'pelko-test\\n' | gnome-keyring-daemon --unlock --components=secrets)\"; "
+                               u"exec \"$0\" -class KeychainLockedKeyringTest"_s;
+        child.start(u"dbus-run-session"_s,
+                    {u"--"_s, u"sh"_s, u"-c"_s, script, QCoreApplication::applicationFilePath()});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAllStandardOutput();
+        QVERIFY2(child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains(" passed, 0 failed, 0 skipped") && !output.contains("Totals: 0 passed"),
+                 output.constData());
+    }
+
     void saveFailsWithoutASecretService()
     {
         // A process whose session bus is gone: KeychainNoSecretServiceTest runs there for real.
@@ -335,7 +391,33 @@ private Q_SLOTS:
     }
 };
 
+// A locked keyring answers a lookup as if the item were not there. The strict lookup must still call it
+// unavailable, or the caller would replace a key it merely cannot read.
+class KeychainLockedKeyringTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        if (qEnvironmentVariableIsEmpty("PELKO_TEST_PRIVATE_KEYRING") || !secretServiceOnBus())
+            QSKIP("runs in the child that KeychainSecretServiceTest starts with a keyring of its own");
+        KeychainStore::setStorage(std::make_shared<SecretServiceKeyStorage>());
+    }
+
+    void lockedItemIsUnavailable()
+    {
+        QVERIFY(KeychainStore::save(u"c2VjcmV0LWtleQ=="_s, Key::practiceProgressKey));
+        QVERIFY(lockDefaultCollection());
+        KeychainStore::clearCacheForTesting();
+        QVERIFY(!KeychainStore::read(Key::practiceProgressKey));
+        QCOMPARE(KeychainStore::lookup(Key::practiceProgressKey).kind, Lookup::Kind::unavailable);
+        // An item that does not exist at all is still missing.
+        QCOMPARE(KeychainStore::lookup(Key::selfCheckProbe).kind, Lookup::Kind::missing);
+    }
+};
+
 PELKO_TEST(KeychainStoreTest)
 PELKO_TEST(KeychainSecretServiceTest)
 PELKO_TEST(KeychainNoSecretServiceTest)
+PELKO_TEST(KeychainLockedKeyringTest)
 #include "tst_keychain_store.moc"
