@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -40,6 +41,12 @@ std::optional<Settings::Type> typeFromName(const QString &name)
     return std::nullopt;
 }
 
+QMutex &standardMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
 std::shared_ptr<Settings> &standardSlot()
 {
     static std::shared_ptr<Settings> settings;
@@ -61,6 +68,8 @@ Settings::~Settings() = default;
 
 Settings &Settings::standard()
 {
+    // Text lookups may make the first call from any thread.
+    QMutexLocker lock(&standardMutex());
     auto &slot = standardSlot();
     if (!slot) {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
@@ -71,6 +80,7 @@ Settings &Settings::standard()
 
 void Settings::setStandard(std::shared_ptr<Settings> settings)
 {
+    QMutexLocker lock(&standardMutex());
     standardSlot() = std::move(settings);
 }
 
