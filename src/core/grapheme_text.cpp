@@ -1,17 +1,44 @@
 #include "core/grapheme_text.h"
 
-#include <QTextBoundaryFinder>
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
+
+#include <memory>
 
 namespace pelko {
 
-qsizetype graphemeCount(const QString &text)
+namespace {
+
+// Walks the grapheme cluster boundaries of `text` (UTF-16 positions after each cluster) until `next` answers
+// false. ICU's extended clusters, because QTextBoundaryFinder in Qt 6.4 splits flags (regional indicator pairs).
+template<typename Next>
+void forEachClusterEnd(const QString &text, Next next)
 {
     if (text.isEmpty())
-        return 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        return;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> clusters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status))
+        return;
+    const icu::UnicodeString icuText(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+    clusters->setText(icuText); // the iterator keeps a reference to the text
+    clusters->first();
+    for (int32_t end = clusters->next(); end != icu::BreakIterator::DONE; end = clusters->next()) {
+        if (!next(qsizetype(end)))
+            return;
+    }
+}
+
+} // namespace
+
+qsizetype graphemeCount(const QString &text)
+{
     qsizetype count = 0;
-    while (finder.toNextBoundary() >= 0)
+    forEachClusterEnd(text, [&count](qsizetype) {
         ++count;
+        return true;
+    });
     return count;
 }
 
@@ -44,20 +71,21 @@ QString graphemePrefix(const QString &text, qsizetype count, qsizetype maxUtf8By
         return {};
     if (text.size() <= count && (maxUtf8Bytes < 0 || utf8Length(text) <= maxUtf8Bytes))
         return text; // a cluster is at least one code unit
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype end = 0;
     qsizetype bytes = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            break;
+    qsizetype taken = 0;
+    forEachClusterEnd(text, [&](qsizetype next) {
+        if (taken == count)
+            return false;
         if (maxUtf8Bytes >= 0) {
             bytes += utf8Length(QStringView(text).mid(end, next - end));
             if (bytes > maxUtf8Bytes)
-                break;
+                return false;
         }
         end = next;
-    }
+        ++taken;
+        return true;
+    });
     return text.left(end);
 }
 

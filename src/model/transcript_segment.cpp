@@ -1,5 +1,7 @@
 #include "model/transcript_segment.h"
 
+#include "core/grapheme_text.h"
+
 #include "model/stored_object_reader.h"
 #include "model/value_hasher.h"
 
@@ -7,7 +9,6 @@
 #include <QMutex>
 #include <QSet>
 #include <unicode/regex.h>
-#include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -158,19 +159,9 @@ bool TranscriptSegment::hasTimestamps(const QList<TranscriptSegment> &segments)
 
 qint64 TranscriptSegment::totalCharacters(const QList<TranscriptSegment> &segments)
 {
-    // ICU's extended grapheme clusters: QTextBoundaryFinder in Qt 6.4 splits flags (regional indicator pairs).
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> clusters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status))
-        return 0;
     qint64 total = 0;
-    for (const TranscriptSegment &segment : segments) {
-        const icu::UnicodeString text = toIcu(segment.text); // the iterator keeps a reference to it
-        clusters->setText(text);
-        clusters->first();
-        while (clusters->next() != icu::BreakIterator::DONE)
-            ++total;
-    }
+    for (const TranscriptSegment &segment : segments)
+        total += graphemeCount(segment.text);
     return total;
 }
 
