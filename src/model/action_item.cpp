@@ -1,5 +1,7 @@
 #include "model/action_item.h"
 
+#include "model/icu_regex.h"
+
 #include "model/json_lists.h"
 #include "model/lenient_json.h"
 #include "model/value_hasher.h"
@@ -24,18 +26,8 @@ icu::UnicodeString icuText(const QString &text)
 // The shape of a due date as the model must write it. \d is any Unicode decimal digit, as in every ICU pattern.
 bool hasDueDateShape(const QString &text)
 {
-    static const std::unique_ptr<icu::RegexPattern> pattern = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        UParseError parseError;
-        std::unique_ptr<icu::RegexPattern> compiled(
-            icu::RegexPattern::compile(icu::UnicodeString(u"^\\d{4}-\\d{2}-\\d{2}$"), 0, parseError, status));
-        Q_ASSERT(U_SUCCESS(status));
-        return compiled;
-    }();
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString subject = icuText(text);
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(subject, status));
-    return U_SUCCESS(status) && matcher->matches(status) && U_SUCCESS(status);
+    static const IcuRegex pattern(u"^\\d{4}-\\d{2}-\\d{2}$");
+    return pattern.matchesEntirely(text);
 }
 
 // Taken as a JSON Boolean, else true only for the text "true" in any case (so "yes", "1" and 1 are false).

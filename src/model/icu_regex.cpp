@@ -20,12 +20,50 @@ IcuRegex::IcuRegex(std::u16string_view pattern, Option options)
 
 IcuRegex::~IcuRegex() = default;
 
+namespace {
+
+bool fitsIcu(const QString &text)
+{
+    return text.size() <= std::numeric_limits<int32_t>::max();
+}
+
+// Read-only alias of the QString's UTF-16; the text must outlive it.
+icu::UnicodeString icuAlias(const QString &text)
+{
+    return icu::UnicodeString(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+}
+
+} // namespace
+
+bool IcuRegex::matchesEntirely(const QString &text) const
+{
+    if (!m_pattern || !fitsIcu(text))
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString subject = icuAlias(text);
+    const std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(subject, status));
+    return U_SUCCESS(status) && matcher->matches(status) && U_SUCCESS(status);
+}
+
+std::optional<qsizetype> IcuRegex::firstMatchEnd(const QString &text) const
+{
+    if (!m_pattern || !fitsIcu(text))
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString subject = icuAlias(text);
+    const std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(subject, status));
+    if (U_FAILURE(status) || !matcher->find(status) || U_FAILURE(status))
+        return std::nullopt;
+    const int32_t end = matcher->end(status);
+    return U_SUCCESS(status) ? std::optional<qsizetype>(end) : std::nullopt;
+}
+
 QString IcuRegex::removingMatches(const QString &text) const
 {
-    if (!m_pattern || text.isEmpty() || text.size() > std::numeric_limits<int32_t>::max())
+    if (!m_pattern || text.isEmpty() || !fitsIcu(text))
         return text;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString subject(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+    const icu::UnicodeString subject = icuAlias(text);
     const std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(subject, status));
     if (U_FAILURE(status))
         return text;

@@ -4,6 +4,7 @@
 // characters), which QRegularExpression does not promise. Compiled once; safe to use from any thread.
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include <unicode/uversion.h>
@@ -28,6 +29,10 @@ public:
     bool isValid() const { return m_pattern != nullptr; }
     // The text with every match removed.
     QString removingMatches(const QString &text) const;
+    // Whether the whole text matches.
+    bool matchesEntirely(const QString &text) const;
+    // Where the first match ends (a UTF-16 position), or nothing when there is none.
+    std::optional<qsizetype> firstMatchEnd(const QString &text) const;
 
 private:
     std::unique_ptr<icu::RegexPattern> m_pattern;

@@ -1,6 +1,7 @@
 #include "model/transcript_segment.h"
 
 #include "core/grapheme_text.h"
+#include "model/icu_regex.h"
 
 #include "model/stored_object_reader.h"
 #include "model/value_hasher.h"
@@ -55,18 +56,11 @@ const QSet<QString> &backchannelWords()
 
 // The speaker-and-time label that transcripts pasted from meeting tools put before each line
 // ("Speaker 1 0:05", "说话人 2 12:30:01"). ICU syntax: \s and \d are the Unicode classes.
-const icu::RegexPattern *speakerLabelPattern()
+const IcuRegex &speakerLabelPattern()
 {
-    static const std::unique_ptr<icu::RegexPattern> pattern = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        UParseError parseError;
-        std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
-            icu::UnicodeString(u"^\\s*(?:Speaker|说话人|发言人)\\s*\\d+\\s+\\d{1,3}:\\d{2}(?::\\d{2})?\\s*"),
-            UREGEX_CASE_INSENSITIVE, parseError, status));
-        Q_ASSERT(U_SUCCESS(status));
-        return U_SUCCESS(status) ? std::move(compiled) : nullptr;
-    }();
-    return pattern.get();
+    static const IcuRegex pattern(u"^\\s*(?:Speaker|说话人|发言人)\\s*\\d+\\s+\\d{1,3}:\\d{2}(?::\\d{2})?\\s*",
+                                  IcuRegex::CaseInsensitive);
+    return pattern;
 }
 
 icu::UnicodeString toIcu(QStringView text)
@@ -79,24 +73,10 @@ QString fromIcu(const icu::UnicodeString &text)
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
-// Where the speaker-and-time label ends, or 0 when the line has none (it can only match at the start).
-int32_t speakerLabelEnd(const icu::UnicodeString &line)
-{
-    const icu::RegexPattern *pattern = speakerLabelPattern();
-    if (!pattern)
-        return 0;
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(line, status));
-    if (U_FAILURE(status) || !matcher->find(status))
-        return 0;
-    const int32_t end = matcher->end(status);
-    return U_SUCCESS(status) ? end : 0;
-}
-
 bool computeBackchannel(const QString &line)
 {
-    icu::UnicodeString remainder = toIcu(line);
-    remainder.remove(0, speakerLabelEnd(remainder));
+    // The label can only match at the start of the line.
+    icu::UnicodeString remainder = toIcu(QStringView(line).mid(speakerLabelPattern().firstMatchEnd(line).value_or(0)));
     // Root locale: the default Unicode mapping, no Turkish dotless i or other language rules.
     remainder.toLower(icu::Locale::getRoot());
     const QString reduced = alphanumericsOnly(fromIcu(remainder));
