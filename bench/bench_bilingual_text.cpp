@@ -10,7 +10,7 @@
 
 using namespace pelko;
 
-namespace {
+namespace bench_bilingual_text_detail {
 
 void useLanguage(AppLanguage language)
 {
@@ -31,11 +31,11 @@ void lookup(benchmark::State &state, AppLanguage language, bool withArgument)
 
 } // namespace
 
-BENCHMARK_CAPTURE(lookup, zhHans, AppLanguage::zhHans, false);
-BENCHMARK_CAPTURE(lookup, en, AppLanguage::en, false);
-BENCHMARK_CAPTURE(lookup, ja_table, AppLanguage::ja, false);
-BENCHMARK_CAPTURE(lookup, en_with_value, AppLanguage::en, true);
-BENCHMARK_CAPTURE(lookup, ja_table_with_value, AppLanguage::ja, true);
+BENCHMARK_CAPTURE(bench_bilingual_text_detail::lookup, zhHans, AppLanguage::zhHans, false);
+BENCHMARK_CAPTURE(bench_bilingual_text_detail::lookup, en, AppLanguage::en, false);
+BENCHMARK_CAPTURE(bench_bilingual_text_detail::lookup, ja_table, AppLanguage::ja, false);
+BENCHMARK_CAPTURE(bench_bilingual_text_detail::lookup, en_with_value, AppLanguage::en, true);
+BENCHMARK_CAPTURE(bench_bilingual_text_detail::lookup, ja_table_with_value, AppLanguage::ja, true);
 
 int main(int argc, char **argv)
 {

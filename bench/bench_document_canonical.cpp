@@ -9,7 +9,7 @@
 
 using namespace pelko;
 
-namespace {
+namespace bench_document_canonical_detail {
 
 // A mix of what long notes hold: headings, lists, styled runs that were cut into pieces by editing, line breaks,
 // links and time references.
@@ -63,10 +63,10 @@ void hashOnly(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(canonicalForm)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(canonicalJson)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(fingerprint)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(hashOnly)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_document_canonical_detail::canonicalForm)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_document_canonical_detail::canonicalJson)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_document_canonical_detail::fingerprint)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_document_canonical_detail::hashOnly)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -1,7 +1,7 @@
 // The library at the size of a heavy user's: 10,000 projects saved, loaded, searched; and the decode cache that
 // every view of a transcript goes through.
 #include "core/app_identity.h"
-#include "core/library_store.h"
+#include "library/library_store.h"
 #include "model/decode_cache.h"
 
 #include <QCoreApplication>
@@ -10,7 +10,7 @@
 
 using namespace pelko;
 
-namespace {
+namespace bench_project_store_detail {
 
 constexpr int kProjects = 10000;
 
@@ -157,13 +157,13 @@ void BM_DecodeCacheMiss(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_InsertAndSave10k)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FetchAll10kCold)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FetchAll10kWarm)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchText10k)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchText10kUnsaved)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeCacheHit)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DecodeCacheMiss)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bench_project_store_detail::BM_InsertAndSave10k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(bench_project_store_detail::BM_FetchAll10kCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_project_store_detail::BM_FetchAll10kWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_project_store_detail::BM_SearchText10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_project_store_detail::BM_SearchText10kUnsaved)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_project_store_detail::BM_DecodeCacheHit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bench_project_store_detail::BM_DecodeCacheMiss)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

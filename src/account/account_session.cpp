@@ -1,6 +1,6 @@
 #include "account/account_session.h"
 
-#include "core/keychain_store.h"
+#include "platform/keychain_store.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,9 +1,10 @@
 #include "app/main_window.h"
 #include "core/app_identity.h"
 #include "core/app_language.h"
-#include "core/file_store.h"
-#include "core/library_container.h"
-#include "core/settings_migrations.h"
+#include "library/file_store.h"
+#include "library/library_container.h"
+#include "sync/legacy_record_copier.h"
+#include "transcription/settings_migrations.h"
 
 #include <QApplication>
 
@@ -20,6 +21,7 @@ int main(int argc, char **argv)
     pelko::FileStore::clearTempFolder();
 
     // Signed out, the user works in the in-memory guest library.
+    pelko::LibraryContainer::shared().setLegacyRecordCopier(pelko::legacyRecordCopier());
     pelko::LibraryContainer::shared().guest();
 
     pelko::MainWindow window;

@@ -11,7 +11,7 @@
 
 namespace pelko {
 
-namespace {
+namespace app_language_detail {
 
 constexpr int kUnset = -1;
 
@@ -111,25 +111,25 @@ QLocale AppLanguage::locale() const
 
 AppLanguage AppLanguage::current()
 {
-    const int live = state().liveOverride.load(std::memory_order_relaxed);
-    if (live != kUnset)
+    const int live = app_language_detail::state().liveOverride.load(std::memory_order_relaxed);
+    if (live != app_language_detail::kUnset)
         return AppLanguage(Value(live));
     return launchLanguage();
 }
 
 AppLanguage AppLanguage::launchLanguage()
 {
-    LanguageState &s = state();
+    app_language_detail::LanguageState &s = app_language_detail::state();
     const int known = s.launch.load(std::memory_order_acquire);
-    if (known != kUnset)
+    if (known != app_language_detail::kUnset)
         return AppLanguage(Value(known));
-    const QString first = preferredLocalization();
+    const QString first = app_language_detail::preferredLocalization();
     AppLanguage language = en;
     if (first.startsWith(QLatin1String("zh")))
         language = zhHans;
     else
         language = fromRaw(first.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0)).value_or(en);
-    int expected = kUnset;
+    int expected = app_language_detail::kUnset;
     s.launch.compare_exchange_strong(expected, int(language.value()), std::memory_order_acq_rel);
     return AppLanguage(Value(s.launch.load(std::memory_order_acquire)));
 }
@@ -148,49 +148,49 @@ AppLanguage AppLanguage::fromPreferredLanguages(const QStringList &languages)
 
 AppLanguage AppLanguage::fromSystemPreferences()
 {
-    return fromPreferredLanguages(systemLanguages());
+    return fromPreferredLanguages(app_language_detail::systemLanguages());
 }
 
 AppLanguage AppLanguage::stored()
 {
-    const auto code = Settings::standard().stringValue(kLanguageKey);
+    const auto code = Settings::standard().stringValue(app_language_detail::kLanguageKey);
     return code ? fromRaw(*code).value_or(en) : en;
 }
 
 void AppLanguage::applyAtLaunch()
 {
     Settings &settings = Settings::standard();
-    if (!settings.boolValue(kChosenKey).value_or(false))
-        settings.setString(kLanguageKey, fromSystemPreferences().toRaw());
-    settings.setStringList(kAppleLanguagesKey, {stored().toRaw()});
+    if (!settings.boolValue(app_language_detail::kChosenKey).value_or(false))
+        settings.setString(app_language_detail::kLanguageKey, fromSystemPreferences().toRaw());
+    settings.setStringList(app_language_detail::kAppleLanguagesKey, {stored().toRaw()});
 }
 
 void AppLanguage::applyLive(AppLanguage language)
 {
     Settings &settings = Settings::standard();
-    settings.setBool(kChosenKey, true);
-    settings.setString(kLanguageKey, language.toRaw());
-    settings.setStringList(kAppleLanguagesKey, {language.toRaw()});
-    state().liveOverride.store(int(language.value()), std::memory_order_relaxed);
+    settings.setBool(app_language_detail::kChosenKey, true);
+    settings.setString(app_language_detail::kLanguageKey, language.toRaw());
+    settings.setStringList(app_language_detail::kAppleLanguagesKey, {language.toRaw()});
+    app_language_detail::state().liveOverride.store(int(language.value()), std::memory_order_relaxed);
     {
-        QMutexLocker lock(&state().mutex);
-        state().overrideInstalled = true;
-        state().overrideBundle = StringBundle::forCode(language.toRaw());
+        QMutexLocker lock(&app_language_detail::state().mutex);
+        app_language_detail::state().overrideInstalled = true;
+        app_language_detail::state().overrideBundle = StringBundle::forCode(language.toRaw());
     }
     NotificationHub::shared().post(QString::fromLatin1(kLanguageChangedNotification));
 }
 
 void AppLanguage::setSystemLanguagesForTesting(std::optional<QStringList> languages)
 {
-    QMutexLocker lock(&state().mutex);
-    state().systemLanguages = std::move(languages);
+    QMutexLocker lock(&app_language_detail::state().mutex);
+    app_language_detail::state().systemLanguages = std::move(languages);
 }
 
 void AppLanguage::resetForTesting()
 {
-    LanguageState &s = state();
-    s.liveOverride.store(kUnset);
-    s.launch.store(kUnset);
+    app_language_detail::LanguageState &s = app_language_detail::state();
+    s.liveOverride.store(app_language_detail::kUnset);
+    s.launch.store(app_language_detail::kUnset);
     QMutexLocker lock(&s.mutex);
     s.overrideBundle.reset();
     s.overrideInstalled = false;
@@ -200,8 +200,8 @@ QString mainBundleLookup(const QString &key, const QString &defaultValue, const 
 {
     std::shared_ptr<const StringBundle> bundle;
     {
-        QMutexLocker lock(&state().mutex);
-        bundle = state().overrideBundle;
+        QMutexLocker lock(&app_language_detail::state().mutex);
+        bundle = app_language_detail::state().overrideBundle;
     }
     if (!bundle)
         bundle = StringBundle::forCode(AppLanguage::launchLanguage().toRaw());

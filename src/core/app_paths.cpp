@@ -6,7 +6,7 @@
 
 namespace pelko {
 
-namespace {
+namespace app_paths_detail {
 
 QMutex folderLock;
 QString cachedFolder;
@@ -15,19 +15,19 @@ QString cachedFolder;
 
 QString appSupportFolder()
 {
-    const QMutexLocker locker(&folderLock);
-    if (cachedFolder.isEmpty()) {
+    const QMutexLocker locker(&app_paths_detail::folderLock);
+    if (app_paths_detail::cachedFolder.isEmpty()) {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         QDir().mkpath(folder);
-        cachedFolder = folder;
+        app_paths_detail::cachedFolder = folder;
     }
-    return cachedFolder;
+    return app_paths_detail::cachedFolder;
 }
 
 void resetAppSupportFolderForTesting()
 {
-    const QMutexLocker locker(&folderLock);
-    cachedFolder.clear();
+    const QMutexLocker locker(&app_paths_detail::folderLock);
+    app_paths_detail::cachedFolder.clear();
 }
 
 } // namespace pelko

@@ -4,7 +4,7 @@
 
 namespace pelko {
 
-namespace {
+namespace bilingual_text_detail {
 
 const QString kInlineTable = QStringLiteral("Inline");
 
@@ -24,7 +24,7 @@ QString bilingualText(const QString &zh, const LocalizedText &en)
     switch (AppLanguage::current().value()) {
     case AppLanguage::zhHans: return zh;
     case AppLanguage::en: return en.text;
-    default: return fromTable(mainBundleLookup(en.key, QString(kMissMarker), kInlineTable), en);
+    default: return bilingual_text_detail::fromTable(mainBundleLookup(en.key, QString(kMissMarker), bilingual_text_detail::kInlineTable), en);
     }
 }
 
@@ -38,7 +38,7 @@ QString bilingualText(const QString &zh, const LocalizedText &en, AppLanguage la
     const auto bundle = StringBundle::forCode(language.toRaw());
     if (!bundle)
         return en.text;
-    return fromTable(bundle->lookup(en.key, QString(kMissMarker), kInlineTable), en);
+    return bilingual_text_detail::fromTable(bundle->lookup(en.key, QString(kMissMarker), bilingual_text_detail::kInlineTable), en);
 }
 
 QString bilingualPlainText(const QString &zh, const QString &en)
@@ -46,7 +46,7 @@ QString bilingualPlainText(const QString &zh, const QString &en)
     switch (AppLanguage::current().value()) {
     case AppLanguage::zhHans: return zh;
     case AppLanguage::en: return en;
-    default: return mainBundleLookup(en, en, kInlineTable);
+    default: return mainBundleLookup(en, en, bilingual_text_detail::kInlineTable);
     }
 }
 

@@ -7,7 +7,7 @@
 
 namespace pelko {
 
-namespace {
+namespace clock_detail {
 
 std::shared_ptr<Clock> &sharedSlot()
 {
@@ -94,7 +94,7 @@ private:
 
 QCoro::Task<bool> Clock::sleep(Milliseconds delay, CancelToken token)
 {
-    co_return co_await SleepAwaiter{*this, delay, token};
+    co_return co_await clock_detail::SleepAwaiter{*this, delay, token};
 }
 
 std::unique_ptr<RepeatingTimer> Clock::repeat(Milliseconds interval, QObject *context, std::function<void()> callback)
@@ -104,12 +104,12 @@ std::unique_ptr<RepeatingTimer> Clock::repeat(Milliseconds interval, QObject *co
 
 Clock &Clock::shared()
 {
-    return *sharedSlot();
+    return *clock_detail::sharedSlot();
 }
 
 void Clock::setShared(std::shared_ptr<Clock> clock)
 {
-    sharedSlot() = clock ? std::move(clock) : std::make_shared<SystemClock>();
+    clock_detail::sharedSlot() = clock ? std::move(clock) : std::make_shared<SystemClock>();
 }
 
 RepeatingTimer::RepeatingTimer(Clock &clock, Milliseconds interval, QObject *context, std::function<void()> callback)
@@ -157,7 +157,7 @@ Milliseconds SystemClock::monotonicNow() const
 std::unique_ptr<ScheduledCall> SystemClock::callAfter(Milliseconds delay, QObject *context,
                                                       std::function<void()> callback)
 {
-    return std::make_unique<QtScheduledCall>(delay, context, std::move(callback));
+    return std::make_unique<clock_detail::QtScheduledCall>(delay, context, std::move(callback));
 }
 
 struct ManualClock::Entry {
@@ -169,7 +169,7 @@ struct ManualClock::Entry {
     bool cancelled = false;
 };
 
-namespace {
+namespace clock_detail {
 class ManualScheduledCall final : public ScheduledCall
 {
 public:
@@ -206,7 +206,7 @@ std::unique_ptr<ScheduledCall> ManualClock::callAfter(Milliseconds delay, QObjec
                                                context != nullptr, std::move(callback)});
     m_entries.push_back(entry);
     std::weak_ptr<Entry> weak = entry;
-    return std::make_unique<ManualScheduledCall>(entry, [weak] {
+    return std::make_unique<clock_detail::ManualScheduledCall>(entry, [weak] {
         if (auto e = weak.lock())
             e->cancelled = true;
     });

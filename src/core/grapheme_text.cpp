@@ -7,7 +7,7 @@
 
 namespace pelko {
 
-namespace {
+namespace grapheme_text_detail {
 
 // Walks the grapheme cluster boundaries of `text` (UTF-16 positions after each cluster) until `next` answers
 // false. ICU's extended clusters, because QTextBoundaryFinder in Qt 6.4 splits flags (regional indicator pairs).
@@ -35,14 +35,14 @@ void forEachClusterEnd(const QString &text, Next next)
 qsizetype graphemeCount(const QString &text)
 {
     qsizetype count = 0;
-    forEachClusterEnd(text, [&count](qsizetype) {
+    grapheme_text_detail::forEachClusterEnd(text, [&count](qsizetype) {
         ++count;
         return true;
     });
     return count;
 }
 
-namespace {
+namespace grapheme_text_detail {
 
 qsizetype utf8Length(QStringView text)
 {
@@ -69,16 +69,16 @@ QString graphemePrefix(const QString &text, qsizetype count, qsizetype maxUtf8By
 {
     if (count <= 0)
         return {};
-    if (text.size() <= count && (maxUtf8Bytes < 0 || utf8Length(text) <= maxUtf8Bytes))
+    if (text.size() <= count && (maxUtf8Bytes < 0 || grapheme_text_detail::utf8Length(text) <= maxUtf8Bytes))
         return text; // a cluster is at least one code unit
     qsizetype end = 0;
     qsizetype bytes = 0;
     qsizetype taken = 0;
-    forEachClusterEnd(text, [&](qsizetype next) {
+    grapheme_text_detail::forEachClusterEnd(text, [&](qsizetype next) {
         if (taken == count)
             return false;
         if (maxUtf8Bytes >= 0) {
-            bytes += utf8Length(QStringView(text).mid(end, next - end));
+            bytes += grapheme_text_detail::utf8Length(QStringView(text).mid(end, next - end));
             if (bytes > maxUtf8Bytes)
                 return false;
         }

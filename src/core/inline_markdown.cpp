@@ -9,7 +9,7 @@
 
 namespace pelko {
 
-namespace {
+namespace inline_markdown_detail {
 
 // The reader follows the CommonMark inline algorithm: one pass builds a flat list of text nodes with a stack of
 // emphasis delimiters and one of link openers; a closing bracket that starts an inline link wraps the nodes after
@@ -629,7 +629,7 @@ private:
 
 StyledText parseInlineMarkdown(const QString &markdown)
 {
-    return Parser(markdown).parse();
+    return inline_markdown_detail::Parser(markdown).parse();
 }
 
 } // namespace pelko

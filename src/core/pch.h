@@ -1,10 +1,16 @@
 #pragma once
-// Precompiled for pelko_core and the tests: the Qt headers nearly every file includes.
-#include <QtCore>
-#include <QtNetwork>
-#include <QCoroTask>
+// Precompiled for pelko_core and the tests. Only the few headers that most files include anyway belong here:
+// every translation unit loads this file, so a whole Qt module here costs more than it saves.
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QString>
 #include <expected>
-#include <optional>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>

@@ -14,7 +14,7 @@ Q_LOGGING_CATEGORY(lcSettings, "dud.aved.Izava.settings")
 
 namespace pelko {
 
-namespace {
+namespace settings_detail {
 
 // On disk every value is {"<type>": value}, so 1 (Int), 1.0 (Double) and true (Bool) stay apart.
 const char *typeName(Settings::Type type)
@@ -69,8 +69,8 @@ Settings::~Settings() = default;
 Settings &Settings::standard()
 {
     // Text lookups may make the first call from any thread.
-    QMutexLocker lock(&standardMutex());
-    auto &slot = standardSlot();
+    QMutexLocker lock(&settings_detail::standardMutex());
+    auto &slot = settings_detail::standardSlot();
     if (!slot) {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
         slot = std::make_shared<Settings>(folder + QStringLiteral("/settings.json"));
@@ -80,8 +80,8 @@ Settings &Settings::standard()
 
 void Settings::setStandard(std::shared_ptr<Settings> settings)
 {
-    QMutexLocker lock(&standardMutex());
-    standardSlot() = std::move(settings);
+    QMutexLocker lock(&settings_detail::standardMutex());
+    settings_detail::standardSlot() = std::move(settings);
 }
 
 void Settings::load()
@@ -104,7 +104,7 @@ void Settings::load()
         const QJsonObject wrapped = it.value().toObject();
         if (wrapped.size() != 1)
             continue;
-        const auto type = typeFromName(wrapped.begin().key());
+        const auto type = settings_detail::typeFromName(wrapped.begin().key());
         if (!type)
             continue;
         const QJsonValue raw = wrapped.begin().value();
@@ -172,7 +172,7 @@ void Settings::save()
             case Type::List: raw = QJsonArray::fromVariantList(it->value.toList()); break;
             case Type::Dict: raw = QJsonObject::fromVariantMap(it->value.toMap()); break;
             }
-            root.insert(it.key(), QJsonObject{{QLatin1String(typeName(it->type)), raw}});
+            root.insert(it.key(), QJsonObject{{QLatin1String(settings_detail::typeName(it->type)), raw}});
         }
     }
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());

@@ -145,7 +145,7 @@ QByteArray formatJsonDouble(double value)
     return text;
 }
 
-namespace {
+namespace stored_json_detail {
 
 void writeString(QByteArray &out, const QString &text, const JsonWriteOptions &options)
 {
@@ -233,7 +233,7 @@ bool writeValue(QByteArray &out, const JsonValue &value, const JsonWriteOptions 
 std::optional<QByteArray> writeJson(const JsonValue &value, JsonWriteOptions options)
 {
     QByteArray out;
-    if (!writeValue(out, value, options))
+    if (!stored_json_detail::writeValue(out, value, options))
         return std::nullopt;
     return out;
 }

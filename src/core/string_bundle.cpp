@@ -11,7 +11,7 @@ Q_LOGGING_CATEGORY(lcStrings, "dud.aved.Izava.strings")
 
 namespace pelko {
 
-namespace {
+namespace string_bundle_detail {
 
 struct Registry {
     QMutex mutex;
@@ -45,7 +45,7 @@ QHash<QString, QString> readTable(const QString &path)
 
 std::shared_ptr<const StringBundle> StringBundle::forCode(const QString &code)
 {
-    Registry &r = registry();
+    string_bundle_detail::Registry &r = string_bundle_detail::registry();
     QMutexLocker lock(&r.mutex);
     if (auto it = r.bundles.constFind(code); it != r.bundles.cend())
         return *it;
@@ -61,7 +61,7 @@ std::shared_ptr<const StringBundle> StringBundle::forCode(const QString &code)
     const QStringList files = folder.entryList({QStringLiteral("*.json")}, QDir::Files);
     // "Inline.json", "Inline.review.json", ... all belong to the table "Inline": each area keeps its own file.
     for (const QString &name : files) {
-        const auto entries = readTable(folder.filePath(name));
+        const auto entries = string_bundle_detail::readTable(folder.filePath(name));
         auto &table = bundle->m_tables[name.section(u'.', 0, 0)];
         for (auto it = entries.cbegin(); it != entries.cend(); ++it)
             table.insert(it.key(), it.value());
@@ -80,7 +80,7 @@ QString StringBundle::lookup(const QString &key, const QString &defaultValue, co
 
 std::optional<QString> StringBundle::catalogueText(const QString &source, const QString &code)
 {
-    Registry &r = registry();
+    string_bundle_detail::Registry &r = string_bundle_detail::registry();
     std::shared_ptr<const QHash<QString, QHash<QString, QString>>> catalogue;
     {
         QMutexLocker lock(&r.mutex);
@@ -116,7 +116,7 @@ std::optional<QString> StringBundle::catalogueText(const QString &source, const 
 
 void StringBundle::setRootForTesting(const QString &root)
 {
-    Registry &r = registry();
+    string_bundle_detail::Registry &r = string_bundle_detail::registry();
     QMutexLocker lock(&r.mutex);
     r.root = root.isEmpty() ? QStringLiteral(":/i18n") : root;
     r.bundles.clear();

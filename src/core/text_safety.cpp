@@ -12,7 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace pelko {
 
-namespace {
+namespace text_safety_detail {
 
 constexpr qsizetype kLongestLogText = 300;
 constexpr qsizetype kLongestFileName = 120;
@@ -110,30 +110,30 @@ QString flattenedLine(const QString &line)
 
 QString redactForLog(const QString &text)
 {
-    static const QRegularExpression bearer = logPattern(u"(?i)bearer\\s+[A-Za-z0-9._\\-]{8,}"_s);
-    static const QRegularExpression providerKey = logPattern(u"\\bsk-[A-Za-z0-9_\\-]{8,}"_s);
+    static const QRegularExpression bearer = text_safety_detail::logPattern(u"(?i)bearer\\s+[A-Za-z0-9._\\-]{8,}"_s);
+    static const QRegularExpression providerKey = text_safety_detail::logPattern(u"\\bsk-[A-Za-z0-9_\\-]{8,}"_s);
     static const QRegularExpression assignment =
-        logPattern(u"(?i)(api[_-]?key|token|secret|password|authorization)\\s*[=:]\\s*\\S+"_s);
+        text_safety_detail::logPattern(u"(?i)(api[_-]?key|token|secret|password|authorization)\\s*[=:]\\s*\\S+"_s);
     QString out = text;
-    out.replace(bearer, kRedacted);
-    out.replace(providerKey, kRedacted);
-    out.replace(assignment, kRedacted);
-    const QString head = graphemePrefix(out, kLongestLogText);
+    out.replace(bearer, text_safety_detail::kRedacted);
+    out.replace(providerKey, text_safety_detail::kRedacted);
+    out.replace(assignment, text_safety_detail::kRedacted);
+    const QString head = graphemePrefix(out, text_safety_detail::kLongestLogText);
     return head.size() == out.size() ? out : head + u"\u2026"_s;
 }
 
 QString sanitizedFileName(const QString &text)
 {
-    QString name = lastPathComponent(text);
+    QString name = text_safety_detail::lastPathComponent(text);
     name.replace(u'/', u'_');
     name.replace(u':', u'_');
-    name = withoutControlCharacters(name);
+    name = text_safety_detail::withoutControlCharacters(name);
     qsizetype dots = 0;
     while (dots < name.size() && name.at(dots) == u'.')
         ++dots;
     name.remove(0, dots);
     name.replace(u".."_s, u"_"_s);
-    name = graphemePrefix(name, kLongestFileName, kLongestFileNameBytes);
+    name = graphemePrefix(name, text_safety_detail::kLongestFileName, text_safety_detail::kLongestFileNameBytes);
     return name.isEmpty() ? u"file"_s : name;
 }
 
@@ -170,7 +170,7 @@ QString flattenMarkdownBlocks(const QString &text)
     unified.replace(u'\r', u'\n');
     QStringList lines = unified.split(u'\n');
     for (QString &line : lines)
-        line = flattenedLine(line);
+        line = text_safety_detail::flattenedLine(line);
     QString joined = lines.join(u'\n');
     while (joined.contains(u"\n\n\n"_s))
         joined.replace(u"\n\n\n"_s, u"\n\n"_s);
@@ -197,7 +197,7 @@ void confirmOpenLink(const QUrl &url)
     DialogModel dialog;
     dialog.id = QUuid::createUuid();
     dialog.title = bilingualText(u"打开这个网站？"_s, u"Open this website?"_s);
-    dialog.message = host + u"\n\n"_s + graphemePrefix(url.toString(QUrl::FullyEncoded), kLongestLinkInDialog);
+    dialog.message = host + u"\n\n"_s + graphemePrefix(url.toString(QUrl::FullyEncoded), text_safety_detail::kLongestLinkInDialog);
     dialog.actions = {
         DialogAction{QUuid::createUuid(), bilingualText(u"打开网站"_s, u"Open website"_s),
                      DialogAction::Kind::normal, [url] { openExternalLink(url); }},

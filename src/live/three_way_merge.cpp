@@ -8,7 +8,7 @@
 
 namespace pelko {
 
-namespace {
+namespace three_way_merge_detail {
 
 // Where each id first occurs. A repeated id matches nothing: its later blocks count as new.
 class BlockIndex
@@ -43,9 +43,9 @@ SummaryDocument threeWayMerge(const std::optional<SummaryDocument> &base, const 
     if (!other)
         return local;
     const std::vector<DocBlock> noBlocks;
-    const BlockIndex baseIndex(base ? base->blocks : noBlocks);
-    const BlockIndex otherIndex(other->blocks);
-    const BlockIndex localIndex(local.blocks);
+    const three_way_merge_detail::BlockIndex baseIndex(base ? base->blocks : noBlocks);
+    const three_way_merge_detail::BlockIndex otherIndex(other->blocks);
+    const three_way_merge_detail::BlockIndex localIndex(local.blocks);
 
     // The local side gives the order of everything it kept.
     std::vector<DocBlock> kept;

@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 
-namespace {
+namespace action_item_detail {
 
 icu::UnicodeString icuText(const QString &text)
 {
@@ -54,7 +54,7 @@ std::optional<Date> ActionItem::dueDay() const
     format.setLenient(false);
     if (U_FAILURE(status))
         return std::nullopt;
-    const icu::UnicodeString text = icuText(*dueDate);
+    const icu::UnicodeString text = action_item_detail::icuText(*dueDate);
     icu::ParsePosition position(0);
     const UDate parsed = format.parse(text, position);
     if (position.getErrorIndex() >= 0 || position.getIndex() != text.length())
@@ -102,9 +102,9 @@ std::expected<ActionItem, SummaryDecodeError> ActionItem::fromJson(const QJsonVa
     item.owner = lenientOptionalString(object, u"owner");
     item.deadline = lenientOptionalString(object, u"deadline");
     item.sources = lenientIntList(object, u"sources");
-    item.important = importantFlag(object);
+    item.important = action_item_detail::importantFlag(object);
     item.dueDate = lenientOptionalString(object, u"dueDate");
-    if (item.dueDate && !hasDueDateShape(*item.dueDate))
+    if (item.dueDate && !action_item_detail::hasDueDateShape(*item.dueDate))
         item.dueDate.reset();
     item.location = lenientOptionalString(object, u"location");
     item.notes = lenientOptionalString(object, u"notes");

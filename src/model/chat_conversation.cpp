@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 
-namespace {
+namespace chat_conversation_detail {
 
 const QString kId = u"id"_s;
 const QString kCreatedAt = u"createdAt"_s;
@@ -18,9 +18,9 @@ const QString kTurns = u"turns"_s;
 JsonObject ChatConversation::toJson() const
 {
     return JsonObject{
-        {kId, uuidText(id)},
-        {kCreatedAt, storedDate(createdAt)},
-        {kTurns, storedArray(turns)},
+        {chat_conversation_detail::kId, uuidText(id)},
+        {chat_conversation_detail::kCreatedAt, storedDate(createdAt)},
+        {chat_conversation_detail::kTurns, storedArray(turns)},
     };
 }
 
@@ -28,9 +28,9 @@ std::optional<ChatConversation> ChatConversation::fromJson(const QJsonValue &val
 {
     StoredObjectReader reader(value);
     ChatConversation conversation;
-    conversation.id = reader.uuid(kId);
-    conversation.createdAt = reader.date(kCreatedAt);
-    conversation.turns = reader.list<ChatTurn>(kTurns);
+    conversation.id = reader.uuid(chat_conversation_detail::kId);
+    conversation.createdAt = reader.date(chat_conversation_detail::kCreatedAt);
+    conversation.turns = reader.list<ChatTurn>(chat_conversation_detail::kTurns);
     if (!reader.ok())
         return std::nullopt;
     return conversation;

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 
-namespace {
+namespace chat_turn_detail {
 
 const QString kId = u"id"_s;
 const QString kRole = u"role"_s;
@@ -24,16 +24,16 @@ const QString kRating = u"rating"_s;
 JsonObject ChatTurn::toJson() const
 {
     JsonObject object{
-        {kId, uuidText(id)},
-        {kRole, role.toRaw()},
-        {kContent, content},
-        {kCreatedAt, storedDate(createdAt)},
+        {chat_turn_detail::kId, uuidText(id)},
+        {chat_turn_detail::kRole, role.toRaw()},
+        {chat_turn_detail::kContent, content},
+        {chat_turn_detail::kCreatedAt, storedDate(createdAt)},
     };
-    object.insertIf(kError, error);
-    object.insertIf(kTranscriptEnd, transcriptEnd);
-    object.insertIf(kQuote, quote);
-    object.insertIf(kQuoteStart, quoteStart);
-    object.insertIf(kRating, rating);
+    object.insertIf(chat_turn_detail::kError, error);
+    object.insertIf(chat_turn_detail::kTranscriptEnd, transcriptEnd);
+    object.insertIf(chat_turn_detail::kQuote, quote);
+    object.insertIf(chat_turn_detail::kQuoteStart, quoteStart);
+    object.insertIf(chat_turn_detail::kRating, rating);
     return object;
 }
 
@@ -41,15 +41,15 @@ std::optional<ChatTurn> ChatTurn::fromJson(const QJsonValue &value)
 {
     StoredObjectReader reader(value);
     ChatTurn turn;
-    turn.id = reader.uuid(kId);
-    turn.role = reader.rawValue<Role>(kRole).value_or(Role::user);
-    turn.content = reader.string(kContent);
-    turn.createdAt = reader.date(kCreatedAt);
-    turn.error = reader.optionalString(kError);
-    turn.transcriptEnd = reader.optionalNumber(kTranscriptEnd);
-    turn.quote = reader.optionalString(kQuote);
-    turn.quoteStart = reader.optionalNumber(kQuoteStart);
-    turn.rating = reader.optionalString(kRating);
+    turn.id = reader.uuid(chat_turn_detail::kId);
+    turn.role = reader.rawValue<Role>(chat_turn_detail::kRole).value_or(Role::user);
+    turn.content = reader.string(chat_turn_detail::kContent);
+    turn.createdAt = reader.date(chat_turn_detail::kCreatedAt);
+    turn.error = reader.optionalString(chat_turn_detail::kError);
+    turn.transcriptEnd = reader.optionalNumber(chat_turn_detail::kTranscriptEnd);
+    turn.quote = reader.optionalString(chat_turn_detail::kQuote);
+    turn.quoteStart = reader.optionalNumber(chat_turn_detail::kQuoteStart);
+    turn.rating = reader.optionalString(chat_turn_detail::kRating);
     if (!reader.ok())
         return std::nullopt;
     return turn;

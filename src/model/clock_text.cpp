@@ -5,7 +5,7 @@
 
 namespace pelko::model {
 
-namespace {
+namespace clock_text_detail {
 
 // Whole seconds, floored. Before the start counts as the start, and so does a time that is not a number at all
 // (callers pass real times; a NaN from a broken duration must not turn into a huge or negative text). A finite
@@ -24,13 +24,13 @@ qint64 wholeSeconds(double seconds)
 
 QString clockText(double seconds)
 {
-    const qint64 s = wholeSeconds(seconds);
+    const qint64 s = clock_text_detail::wholeSeconds(seconds);
     return QString::asprintf("%02lld:%02lld:%02lld", s / 3600, (s % 3600) / 60, s % 60);
 }
 
 QString shortClockText(double seconds)
 {
-    const qint64 s = wholeSeconds(seconds);
+    const qint64 s = clock_text_detail::wholeSeconds(seconds);
     if (s < 3600)
         return QString::asprintf("%lld:%02lld", (s % 3600) / 60, s % 60);
     return QString::asprintf("%lld:%02lld:%02lld", s / 3600, (s % 3600) / 60, s % 60);

@@ -4,7 +4,7 @@
 
 namespace pelko {
 
-namespace {
+namespace course_category_detail {
 
 // No defaults: every value of a folder is given when it is made.
 const std::array<PropertyInfo, CourseCategory::kPropertyCount> kProperties{{
@@ -19,7 +19,7 @@ const std::array<PropertyInfo, CourseCategory::kPropertyCount> kProperties{{
 
 const RecordSchema &CourseCategory::storeSchema()
 {
-    static const RecordSchema schema{QLatin1StringView("CourseCategory"), kProperties,
+    static const RecordSchema schema{QLatin1StringView("CourseCategory"), course_category_detail::kProperties,
                                      []() -> StoredRecord * { return new CourseCategory(RowTag{}); }};
     return schema;
 }

@@ -20,7 +20,7 @@ IcuRegex::IcuRegex(std::u16string_view pattern, Option options)
 
 IcuRegex::~IcuRegex() = default;
 
-namespace {
+namespace icu_regex_detail {
 
 bool fitsIcu(const QString &text)
 {
@@ -37,20 +37,20 @@ icu::UnicodeString icuAlias(const QString &text)
 
 bool IcuRegex::matchesEntirely(const QString &text) const
 {
-    if (!m_pattern || !fitsIcu(text))
+    if (!m_pattern || !icu_regex_detail::fitsIcu(text))
         return false;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString subject = icuAlias(text);
+    const icu::UnicodeString subject = icu_regex_detail::icuAlias(text);
     const std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(subject, status));
     return U_SUCCESS(status) && matcher->matches(status) && U_SUCCESS(status);
 }
 
 std::optional<qsizetype> IcuRegex::firstMatchEnd(const QString &text) const
 {
-    if (!m_pattern || !fitsIcu(text))
+    if (!m_pattern || !icu_regex_detail::fitsIcu(text))
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString subject = icuAlias(text);
+    const icu::UnicodeString subject = icu_regex_detail::icuAlias(text);
     const std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(subject, status));
     if (U_FAILURE(status) || !matcher->find(status) || U_FAILURE(status))
         return std::nullopt;
@@ -60,10 +60,10 @@ std::optional<qsizetype> IcuRegex::firstMatchEnd(const QString &text) const
 
 QString IcuRegex::removingMatches(const QString &text) const
 {
-    if (!m_pattern || text.isEmpty() || !fitsIcu(text))
+    if (!m_pattern || text.isEmpty() || !icu_regex_detail::fitsIcu(text))
         return text;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString subject = icuAlias(text);
+    const icu::UnicodeString subject = icu_regex_detail::icuAlias(text);
     const std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(subject, status));
     if (U_FAILURE(status))
         return text;

@@ -8,7 +8,7 @@
 
 namespace pelko {
 
-namespace {
+namespace lenient_json_detail {
 
 // The shortest text that reads back as the same double, with ".0" after a whole number (3 gives "3.0").
 QString numberText(double value)
@@ -68,10 +68,10 @@ QString lenientString(const QJsonObject &object, QStringView key)
     if (value.isString())
         return value.toString().trimmed(); // QChar::isSpace is exactly tab, U+000A-U+000D, U+0085 and category Z
     if (value.isDouble())
-        return numberText(value.toDouble());
+        return lenient_json_detail::numberText(value.toDouble());
     if (value.isArray()) {
         const QJsonArray array = value.toArray();
-        if (!allStrings(array))
+        if (!lenient_json_detail::allStrings(array))
             return {};
         QStringList parts;
         parts.reserve(array.size());
@@ -102,7 +102,7 @@ QStringList lenientStringList(const QJsonObject &object, QStringView key)
             result.append(std::move(text));
     } else if (value.isArray()) {
         const QJsonArray array = value.toArray();
-        if (!allStrings(array))
+        if (!lenient_json_detail::allStrings(array))
             return result;
         for (const QJsonValue &element : array) {
             if (QString text = element.toString().trimmed(); !text.isEmpty())

@@ -4,7 +4,7 @@
 
 namespace pelko {
 
-namespace {
+namespace meeting_project_detail {
 
 using T = StoredType;
 
@@ -64,7 +64,7 @@ Enum viewOrFallback(const QString &raw, Enum fallback)
 
 const RecordSchema &MeetingProject::storeSchema()
 {
-    static const RecordSchema schema{QLatin1StringView("MeetingProject"), kProperties,
+    static const RecordSchema schema{QLatin1StringView("MeetingProject"), meeting_project_detail::kProperties,
                                      []() -> StoredRecord * { return new MeetingProject(RowTag{}); }};
     return schema;
 }
@@ -87,17 +87,17 @@ MeetingProject::MeetingProject(const QString &title, SourceKind sourceKind)
 
 ProjectStatus MeetingProject::status() const
 {
-    return viewOrFallback(statusRaw(), ProjectStatus(ProjectStatus::imported));
+    return meeting_project_detail::viewOrFallback(statusRaw(), ProjectStatus(ProjectStatus::imported));
 }
 
 SourceKind MeetingProject::sourceKind() const
 {
-    return viewOrFallback(sourceKindRaw(), SourceKind(SourceKind::text));
+    return meeting_project_detail::viewOrFallback(sourceKindRaw(), SourceKind(SourceKind::text));
 }
 
 SummaryStyle MeetingProject::summaryStyle() const
 {
-    return viewOrFallback(summaryStyleRaw(), SummaryStyle(SummaryStyle::standard));
+    return meeting_project_detail::viewOrFallback(summaryStyleRaw(), SummaryStyle(SummaryStyle::standard));
 }
 
 void MeetingProject::setSummaryStyle(SummaryStyle style)
@@ -107,12 +107,12 @@ void MeetingProject::setSummaryStyle(SummaryStyle style)
 
 OutputLanguage MeetingProject::outputLanguage() const
 {
-    return viewOrFallback(outputLanguageRaw(), OutputLanguage(OutputLanguage::chinese));
+    return meeting_project_detail::viewOrFallback(outputLanguageRaw(), OutputLanguage(OutputLanguage::chinese));
 }
 
 SpeechLanguage MeetingProject::speechLanguage() const
 {
-    return viewOrFallback(speechLanguageRaw(), SpeechLanguage(SpeechLanguage::enUS));
+    return meeting_project_detail::viewOrFallback(speechLanguageRaw(), SpeechLanguage(SpeechLanguage::enUS));
 }
 
 void MeetingProject::setSpeechLanguage(SpeechLanguage language)

@@ -12,7 +12,7 @@ Q_LOGGING_CATEGORY(lcProjectBlobs, "dud.aved.Izava.library")
 
 namespace pelko {
 
-namespace {
+namespace meeting_project_content_detail {
 
 template<typename T>
 QList<T> cachedList(QStringView kind, const QUuid &id, const std::optional<QByteArray> &data)
@@ -67,7 +67,7 @@ void MeetingProject::storeDocument(Property property, const std::optional<Summar
 
 QList<TranscriptSegment> MeetingProject::transcript() const
 {
-    return cachedList<TranscriptSegment>(DecodeCache::kTranscript, id(), transcriptData());
+    return meeting_project_content_detail::cachedList<TranscriptSegment>(DecodeCache::kTranscript, id(), transcriptData());
 }
 
 void MeetingProject::setTranscript(const QList<TranscriptSegment> &segments)
@@ -95,7 +95,7 @@ void MeetingProject::setSummary(const std::optional<MeetingSummary> &summary)
 
 std::optional<SummaryDocument> MeetingProject::summaryDocument() const
 {
-    return cachedDocument(DecodeCache::kSummaryDocument, id(), summaryDocData());
+    return meeting_project_content_detail::cachedDocument(DecodeCache::kSummaryDocument, id(), summaryDocData());
 }
 
 void MeetingProject::setSummaryDocument(const std::optional<SummaryDocument> &document)
@@ -105,7 +105,7 @@ void MeetingProject::setSummaryDocument(const std::optional<SummaryDocument> &do
 
 std::optional<SummaryDocument> MeetingProject::notesDocument() const
 {
-    return cachedDocument(DecodeCache::kNotesDocument, id(), notesDocData());
+    return meeting_project_content_detail::cachedDocument(DecodeCache::kNotesDocument, id(), notesDocData());
 }
 
 void MeetingProject::setNotesDocument(const std::optional<SummaryDocument> &document)
@@ -115,7 +115,7 @@ void MeetingProject::setNotesDocument(const std::optional<SummaryDocument> &docu
 
 QList<TranslationSegment> MeetingProject::translations() const
 {
-    return cachedList<TranslationSegment>(DecodeCache::kTranslations, id(), translationData());
+    return meeting_project_content_detail::cachedList<TranslationSegment>(DecodeCache::kTranslations, id(), translationData());
 }
 
 void MeetingProject::setTranslations(const QList<TranslationSegment> &segments)
@@ -125,14 +125,14 @@ void MeetingProject::setTranslations(const QList<TranslationSegment> &segments)
 
 QList<ChatConversation> MeetingProject::conversations() const
 {
-    return cachedList<ChatConversation>(DecodeCache::kConversations, id(), chatData());
+    return meeting_project_content_detail::cachedList<ChatConversation>(DecodeCache::kConversations, id(), chatData());
 }
 
 void MeetingProject::setConversations(const QList<ChatConversation> &conversations)
 {
     if (!storeEncoded(Property::chatData, encodeStoredList(conversations)))
         return;
-    if (const qint64 asked = userTurnCount(conversations); askedCount() != asked)
+    if (const qint64 asked = meeting_project_content_detail::userTurnCount(conversations); askedCount() != asked)
         setAskedCount(asked);
 }
 
@@ -209,7 +209,7 @@ qint64 MeetingProject::questionCount() const
 {
     if (const qint64 stored = askedCount(); stored >= 0)
         return stored;
-    return userTurnCount(conversations());
+    return meeting_project_content_detail::userTurnCount(conversations());
 }
 
 void MeetingProject::refreshCounts()
@@ -222,7 +222,7 @@ void MeetingProject::refreshCounts()
     if (termsCount() != terms)
         setTermsCount(terms);
 
-    if (const qint64 asked = userTurnCount(conversations()); askedCount() != asked)
+    if (const qint64 asked = meeting_project_content_detail::userTurnCount(conversations()); askedCount() != asked)
         setAskedCount(asked);
 }
 

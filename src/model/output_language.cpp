@@ -6,7 +6,7 @@
 
 namespace pelko {
 
-namespace {
+namespace output_language_detail {
 
 OutputLanguage forTranslation(TranslationLanguage language)
 {
@@ -33,9 +33,9 @@ OutputLanguage OutputLanguage::resolved(SpeechLanguage speech, TranslationLangua
                                         SummaryLanguageSource source)
 {
     if (source == SummaryLanguageSource::translation)
-        return forTranslation(translation);
+        return output_language_detail::forTranslation(translation);
     // Every spoken language is also a translation language, and both map to the same output language.
-    return forTranslation(speech.translationLanguage());
+    return output_language_detail::forTranslation(speech.translationLanguage());
 }
 
 } // namespace pelko

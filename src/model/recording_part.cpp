@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 
-namespace {
+namespace recording_part_detail {
 
 const QString kFileName = u"fileName"_s;
 const QString kStartOffset = u"startOffset"_s;
@@ -18,9 +18,9 @@ const QString kDuration = u"duration"_s;
 JsonObject RecordingPart::toJson() const
 {
     return JsonObject{
-        {kFileName, fileName},
-        {kStartOffset, startOffset},
-        {kDuration, duration},
+        {recording_part_detail::kFileName, fileName},
+        {recording_part_detail::kStartOffset, startOffset},
+        {recording_part_detail::kDuration, duration},
     };
 }
 
@@ -28,9 +28,9 @@ std::optional<RecordingPart> RecordingPart::fromJson(const QJsonValue &value)
 {
     StoredObjectReader reader(value);
     RecordingPart part;
-    part.fileName = reader.string(kFileName);
-    part.startOffset = reader.number(kStartOffset);
-    part.duration = reader.number(kDuration);
+    part.fileName = reader.string(recording_part_detail::kFileName);
+    part.startOffset = reader.number(recording_part_detail::kStartOffset);
+    part.duration = reader.number(recording_part_detail::kDuration);
     if (!reader.ok())
         return std::nullopt;
     return part;

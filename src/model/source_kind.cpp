@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 
-namespace {
+namespace source_kind_detail {
 
 // The importer's families list the extensions fromFileExtension reads as that family.
 const QStringList kAudioExtensions{u"mp3"_s, u"wav"_s, u"m4a"_s, u"aac"_s, u"caf"_s, u"aiff"_s, u"aif"_s};
@@ -36,15 +36,15 @@ QString SourceKind::title() const
 std::optional<SourceKind> SourceKind::fromFileExtension(QStringView extension)
 {
     const QString lower = extension.toString().toLower();
-    if (kAudioExtensions.contains(lower))
+    if (source_kind_detail::kAudioExtensions.contains(lower))
         return audio;
-    if (kMovieExtensions.contains(lower))
+    if (source_kind_detail::kMovieExtensions.contains(lower))
         return video;
     if (lower == u"pdf")
         return pdf;
     if (lower == u"docx")
         return docx;
-    if (kTextExtensions.contains(lower))
+    if (source_kind_detail::kTextExtensions.contains(lower))
         return text;
     if (lower == u"srt" || lower == u"vtt")
         return subtitle;
@@ -57,13 +57,13 @@ QList<SourceKind::ContentType> SourceKind::importableTypes()
         {u"audio/mpeg"_s, {u"mp3"_s}},
         {u"audio/x-wav"_s, {u"wav"_s}},
         {u"audio/mp4"_s, {u"m4a"_s}},
-        {u"audio/*"_s, kAudioExtensions},
+        {u"audio/*"_s, source_kind_detail::kAudioExtensions},
         {u"video/mp4"_s, {u"mp4"_s}},
         {u"video/quicktime"_s, {u"mov"_s}},
-        {u"video/*"_s, kMovieExtensions},
+        {u"video/*"_s, source_kind_detail::kMovieExtensions},
         {u"application/pdf"_s, {u"pdf"_s}},
         {u"text/plain"_s, {u"txt"_s}},
-        {u"text/*"_s, kTextExtensions},
+        {u"text/*"_s, source_kind_detail::kTextExtensions},
     };
     const QMimeDatabase mimeDatabase;
     for (const QString &extension : {u"docx"_s, u"srt"_s, u"vtt"_s}) {

@@ -5,7 +5,7 @@
 
 namespace pelko {
 
-namespace {
+namespace stored_object_reader_detail {
 
 // The JSON number as an exact 64-bit integer: integers keep their value, a double only when it is whole and in
 // range (1.0 reads as 1, 1.5 and 1e19 do not read).
@@ -84,16 +84,16 @@ auto StoredObjectReader::readOptional(const QString &key, Read read)
     return result;
 }
 
-qint64 StoredObjectReader::integer(const QString &key) { return readRequired(key, exactInteger); }
-std::optional<qint64> StoredObjectReader::optionalInteger(const QString &key) { return readOptional(key, exactInteger); }
-double StoredObjectReader::number(const QString &key) { return readRequired(key, asNumber); }
-std::optional<double> StoredObjectReader::optionalNumber(const QString &key) { return readOptional(key, asNumber); }
-QString StoredObjectReader::string(const QString &key) { return readRequired(key, asString); }
-std::optional<QString> StoredObjectReader::optionalString(const QString &key) { return readOptional(key, asString); }
-bool StoredObjectReader::boolean(const QString &key) { return readRequired(key, asBool); }
-std::optional<bool> StoredObjectReader::optionalBoolean(const QString &key) { return readOptional(key, asBool); }
+qint64 StoredObjectReader::integer(const QString &key) { return readRequired(key, stored_object_reader_detail::exactInteger); }
+std::optional<qint64> StoredObjectReader::optionalInteger(const QString &key) { return readOptional(key, stored_object_reader_detail::exactInteger); }
+double StoredObjectReader::number(const QString &key) { return readRequired(key, stored_object_reader_detail::asNumber); }
+std::optional<double> StoredObjectReader::optionalNumber(const QString &key) { return readOptional(key, stored_object_reader_detail::asNumber); }
+QString StoredObjectReader::string(const QString &key) { return readRequired(key, stored_object_reader_detail::asString); }
+std::optional<QString> StoredObjectReader::optionalString(const QString &key) { return readOptional(key, stored_object_reader_detail::asString); }
+bool StoredObjectReader::boolean(const QString &key) { return readRequired(key, stored_object_reader_detail::asBool); }
+std::optional<bool> StoredObjectReader::optionalBoolean(const QString &key) { return readOptional(key, stored_object_reader_detail::asBool); }
 Date StoredObjectReader::date(const QString &key) { return readRequired(key, readStoredDate); }
-QUuid StoredObjectReader::uuid(const QString &key) { return readRequired(key, asUuid); }
-QJsonArray StoredObjectReader::array(const QString &key) { return readRequired(key, asArray); }
+QUuid StoredObjectReader::uuid(const QString &key) { return readRequired(key, stored_object_reader_detail::asUuid); }
+QJsonArray StoredObjectReader::array(const QString &key) { return readRequired(key, stored_object_reader_detail::asArray); }
 
 } // namespace pelko

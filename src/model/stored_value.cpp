@@ -6,7 +6,7 @@
 
 namespace pelko {
 
-namespace {
+namespace stored_value_detail {
 
 template<typename... Ts>
 struct Overloaded : Ts... {
@@ -108,22 +108,22 @@ bool fitsStoredType(const StoredValue &value, StoredType type, bool optional)
 
 std::weak_ordering compareStoredValues(const StoredValue &a, const StoredValue &b)
 {
-    const int classA = storageClass(a);
-    const int classB = storageClass(b);
+    const int classA = stored_value_detail::storageClass(a);
+    const int classB = stored_value_detail::storageClass(b);
     if (classA != classB)
         return classA <=> classB;
     switch (classA) {
     case 1: {
-        if (isIntegral(a) && isIntegral(b))
-            return integerOf(a) <=> integerOf(b);
-        const double x = realOf(a);
-        const double y = realOf(b);
+        if (stored_value_detail::isIntegral(a) && stored_value_detail::isIntegral(b))
+            return stored_value_detail::integerOf(a) <=> stored_value_detail::integerOf(b);
+        const double x = stored_value_detail::realOf(a);
+        const double y = stored_value_detail::realOf(b);
         if (x < y)
             return std::weak_ordering::less;
         return y < x ? std::weak_ordering::greater : std::weak_ordering::equivalent;
     }
     case 2:
-        return compareTexts(textOf(a), textOf(b));
+        return stored_value_detail::compareTexts(stored_value_detail::textOf(a), stored_value_detail::textOf(b));
     case 3: {
         const QByteArray &x = std::get<QByteArray>(a);
         const QByteArray &y = std::get<QByteArray>(b);

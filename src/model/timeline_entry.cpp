@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 
-namespace {
+namespace timeline_entry_detail {
 
 // Times are taken only as JSON numbers: a clock text such as "00:01:05" is not a time here.
 std::optional<double> seconds(const QJsonObject &object, QStringView key)
@@ -60,8 +60,8 @@ std::expected<TimelineEntry, SummaryDecodeError> TimelineEntry::fromJson(const Q
     entry.title = lenientString(object, u"title");
     entry.startSegment = *start;
     entry.endSegment = lenientInt(object, u"endSegment").value_or(*start);
-    entry.startTime = seconds(object, u"startTime");
-    entry.endTime = seconds(object, u"endTime");
+    entry.startTime = timeline_entry_detail::seconds(object, u"startTime");
+    entry.endTime = timeline_entry_detail::seconds(object, u"endTime");
     return entry;
 }
 

@@ -18,7 +18,7 @@
 
 namespace pelko {
 
-namespace {
+namespace transcript_segment_detail {
 
 const QString kId = QStringLiteral("id");
 const QString kStart = QStringLiteral("start");
@@ -88,13 +88,13 @@ bool computeBackchannel(const QString &line)
 JsonObject TranscriptSegment::toJson() const
 {
     JsonObject object;
-    object.insert(kId, id);
-    object.insertIf(kStart, start);
-    object.insertIf(kEnd, end);
-    object.insertIf(kSpeaker, speaker);
-    object.insert(kText, text);
-    object.insertIf(kPage, page);
-    object.insert(kLowConfidence, lowConfidence);
+    object.insert(transcript_segment_detail::kId, id);
+    object.insertIf(transcript_segment_detail::kStart, start);
+    object.insertIf(transcript_segment_detail::kEnd, end);
+    object.insertIf(transcript_segment_detail::kSpeaker, speaker);
+    object.insert(transcript_segment_detail::kText, text);
+    object.insertIf(transcript_segment_detail::kPage, page);
+    object.insert(transcript_segment_detail::kLowConfidence, lowConfidence);
     return object;
 }
 
@@ -102,13 +102,13 @@ std::optional<TranscriptSegment> TranscriptSegment::fromJson(const QJsonValue &v
 {
     StoredObjectReader reader(value);
     TranscriptSegment segment;
-    segment.id = reader.integer(kId);
-    segment.start = reader.optionalNumber(kStart);
-    segment.end = reader.optionalNumber(kEnd);
-    segment.speaker = reader.optionalString(kSpeaker);
-    segment.text = reader.string(kText);
-    segment.page = reader.optionalInteger(kPage);
-    segment.lowConfidence = reader.boolean(kLowConfidence);
+    segment.id = reader.integer(transcript_segment_detail::kId);
+    segment.start = reader.optionalNumber(transcript_segment_detail::kStart);
+    segment.end = reader.optionalNumber(transcript_segment_detail::kEnd);
+    segment.speaker = reader.optionalString(transcript_segment_detail::kSpeaker);
+    segment.text = reader.string(transcript_segment_detail::kText);
+    segment.page = reader.optionalInteger(transcript_segment_detail::kPage);
+    segment.lowConfidence = reader.boolean(transcript_segment_detail::kLowConfidence);
     if (!reader.ok())
         return std::nullopt;
     return segment;
@@ -147,7 +147,7 @@ qint64 TranscriptSegment::totalCharacters(const QList<TranscriptSegment> &segmen
 
 bool TranscriptSegment::isBackchannel(const QString &line)
 {
-    BackchannelCache &cache = backchannelCache();
+    transcript_segment_detail::BackchannelCache &cache = transcript_segment_detail::backchannelCache();
     {
         QMutexLocker lock(&cache.mutex);
         const auto it = cache.answers.constFind(line);
@@ -155,9 +155,9 @@ bool TranscriptSegment::isBackchannel(const QString &line)
             return *it;
     }
     // Computed outside the lock: two threads missing on the same line both compute the same answer.
-    const bool answer = computeBackchannel(line);
+    const bool answer = transcript_segment_detail::computeBackchannel(line);
     QMutexLocker lock(&cache.mutex);
-    if (cache.answers.size() > kBackchannelCacheBound)
+    if (cache.answers.size() > transcript_segment_detail::kBackchannelCacheBound)
         cache.answers.clear();
     cache.answers.insert(line, answer);
     return answer;
@@ -165,8 +165,8 @@ bool TranscriptSegment::isBackchannel(const QString &line)
 
 qsizetype TranscriptSegment::backchannelCacheSizeForTesting()
 {
-    QMutexLocker lock(&backchannelCache().mutex);
-    return backchannelCache().answers.size();
+    QMutexLocker lock(&transcript_segment_detail::backchannelCache().mutex);
+    return transcript_segment_detail::backchannelCache().answers.size();
 }
 
 size_t qHash(const TranscriptSegment &segment, size_t seed)

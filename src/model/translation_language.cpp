@@ -5,7 +5,7 @@
 
 namespace pelko {
 
-namespace {
+namespace translation_language_detail {
 
 struct Names {
     std::u16string_view native;
@@ -37,14 +37,14 @@ QString toQString(std::u16string_view text)
 
 QString TranslationLanguage::nativeName() const
 {
-    const Names &names = kNames[std::size_t(value())];
-    const QString native = toQString(names.native);
+    const translation_language_detail::Names &names = translation_language_detail::kNames[std::size_t(value())];
+    const QString native = translation_language_detail::toQString(names.native);
     return names.nativeIsCatalogueKey ? appLocalized(native) : native;
 }
 
 QString TranslationLanguage::englishName() const
 {
-    return toQString(kNames[std::size_t(value())].english);
+    return translation_language_detail::toQString(translation_language_detail::kNames[std::size_t(value())].english);
 }
 
 TranslationLanguage TranslationLanguage::effectiveTarget(SpeechLanguage recording) const

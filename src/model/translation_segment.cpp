@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 
-namespace {
+namespace translation_segment_detail {
 
 const QString kSegmentID = u"segmentID"_s;
 const QString kLanguage = u"language"_s;
@@ -48,13 +48,13 @@ QString TranslationSegment::id() const
 JsonObject TranslationSegment::toJson() const
 {
     return JsonObject{
-        {kSegmentID, segmentID},
-        {kLanguage, language},
-        {kText, text},
-        {kState, state.toRaw()},
-        {kSourceHash, sourceHash},
-        {kEngine, engine},
-        {kCreatedAt, storedDate(createdAt)},
+        {translation_segment_detail::kSegmentID, segmentID},
+        {translation_segment_detail::kLanguage, language},
+        {translation_segment_detail::kText, text},
+        {translation_segment_detail::kState, state.toRaw()},
+        {translation_segment_detail::kSourceHash, sourceHash},
+        {translation_segment_detail::kEngine, engine},
+        {translation_segment_detail::kCreatedAt, storedDate(createdAt)},
     };
 }
 
@@ -62,13 +62,13 @@ std::optional<TranslationSegment> TranslationSegment::fromJson(const QJsonValue 
 {
     StoredObjectReader reader(value);
     TranslationSegment segment;
-    segment.segmentID = reader.integer(kSegmentID);
-    segment.language = reader.string(kLanguage);
-    segment.text = reader.string(kText);
-    segment.state = reader.rawValue<State>(kState).value_or(State::done);
-    segment.sourceHash = reader.integer(kSourceHash);
-    segment.engine = reader.string(kEngine);
-    segment.createdAt = reader.date(kCreatedAt);
+    segment.segmentID = reader.integer(translation_segment_detail::kSegmentID);
+    segment.language = reader.string(translation_segment_detail::kLanguage);
+    segment.text = reader.string(translation_segment_detail::kText);
+    segment.state = reader.rawValue<State>(translation_segment_detail::kState).value_or(State::done);
+    segment.sourceHash = reader.integer(translation_segment_detail::kSourceHash);
+    segment.engine = reader.string(translation_segment_detail::kEngine);
+    segment.createdAt = reader.date(translation_segment_detail::kCreatedAt);
     if (!reader.ok())
         return std::nullopt;
     return segment;
@@ -87,7 +87,7 @@ QList<TranslationSegment> TranslationSegment::merge(const QList<TranslationSegme
     std::sort(merged.begin(), merged.end(), [](const TranslationSegment &a, const TranslationSegment &b) {
         if (a.segmentID != b.segmentID)
             return a.segmentID < b.segmentID;
-        return codePointLess(a.language, b.language);
+        return translation_segment_detail::codePointLess(a.language, b.language);
     });
     return merged;
 }

@@ -8,7 +8,7 @@ Q_LOGGING_CATEGORY(lcSecretService, "dud.aved.Izava.keychain")
 
 namespace pelko {
 
-namespace {
+namespace secret_service_key_storage_detail {
 
 // Items are found by the two attributes a keychain query uses; the schema name keeps our items apart from
 // other programs' items that happen to use the same attribute names.
@@ -81,15 +81,15 @@ KeyStorage::Item SecretServiceKeyStorage::copyMatching(Location location, const 
 {
     if (location == Location::dataProtection)
         return {Status::missingEntitlement, std::nullopt};
-    const Attributes attributes(service, account);
+    const secret_service_key_storage_detail::Attributes attributes(service, account);
     GError *error = nullptr;
-    SecretValue *value = secret_password_lookupv_binary_sync(schema(), attributes.table(), nullptr, &error);
+    SecretValue *value = secret_password_lookupv_binary_sync(secret_service_key_storage_detail::schema(), attributes.table(), nullptr, &error);
     if (error)
-        return {failed("lookup", attributes, error), std::nullopt};
+        return {secret_service_key_storage_detail::failed("lookup", attributes, error), std::nullopt};
     if (!value) {
         // A locked keyring answers the lookup as if nothing were there once its unlock prompt fails or is
         // dismissed; an item that a search without unlocking still finds exists but cannot be read.
-        return {searchLocked(attributes), std::nullopt};
+        return {secret_service_key_storage_detail::searchLocked(attributes), std::nullopt};
     }
     gsize length = 0;
     const gchar *bytes = secret_value_get(value, &length);
@@ -114,16 +114,16 @@ KeyStorage::Status SecretServiceKeyStorage::add(Location location, const QString
 {
     if (location == Location::dataProtection)
         return Status::missingEntitlement;
-    const Attributes attributes(service, account);
+    const secret_service_key_storage_detail::Attributes attributes(service, account);
     const QByteArray label = QStringLiteral("%1 (%2)").arg(service, account).toUtf8();
     SecretValue *value = secret_value_new(data.constData(), data.size(), "text/plain");
     GError *error = nullptr;
     // Storing replaces an item with the same attributes in the collection, so there is only ever one.
-    const gboolean stored = secret_password_storev_binary_sync(schema(), attributes.table(), SECRET_COLLECTION_DEFAULT,
+    const gboolean stored = secret_password_storev_binary_sync(secret_service_key_storage_detail::schema(), attributes.table(), SECRET_COLLECTION_DEFAULT,
                                                               label.constData(), value, nullptr, &error);
     secret_value_unref(value);
     if (error || !stored)
-        return failed("store", attributes, error);
+        return secret_service_key_storage_detail::failed("store", attributes, error);
     return Status::success;
 }
 
@@ -131,11 +131,11 @@ KeyStorage::Status SecretServiceKeyStorage::remove(Location location, const QStr
 {
     if (location == Location::dataProtection)
         return Status::missingEntitlement;
-    const Attributes attributes(service, account);
+    const secret_service_key_storage_detail::Attributes attributes(service, account);
     GError *error = nullptr;
-    const gboolean removed = secret_password_clearv_sync(schema(), attributes.table(), nullptr, &error);
+    const gboolean removed = secret_password_clearv_sync(secret_service_key_storage_detail::schema(), attributes.table(), nullptr, &error);
     if (error)
-        return failed("delete", attributes, error);
+        return secret_service_key_storage_detail::failed("delete", attributes, error);
     return removed ? Status::success : Status::itemNotFound;
 }
 

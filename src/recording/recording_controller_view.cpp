@@ -2,7 +2,7 @@
 
 namespace pelko {
 
-namespace {
+namespace recording_controller_view_detail {
 
 RecordingControllerView *g_current = nullptr;
 
@@ -10,18 +10,18 @@ RecordingControllerView *g_current = nullptr;
 
 RecordingControllerView *RecordingControllerView::current()
 {
-    return g_current;
+    return recording_controller_view_detail::g_current;
 }
 
 RecordingControllerView::RecordingControllerView()
 {
-    g_current = this;
+    recording_controller_view_detail::g_current = this;
 }
 
 RecordingControllerView::~RecordingControllerView()
 {
-    if (g_current == this)
-        g_current = nullptr;
+    if (recording_controller_view_detail::g_current == this)
+        recording_controller_view_detail::g_current = nullptr;
 }
 
 } // namespace pelko

@@ -12,7 +12,7 @@
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace tst_bilingual_text_detail {
 
 void writeFile(const QString &path, const QByteArray &content)
 {
@@ -42,8 +42,8 @@ private Q_SLOTS:
         // Localisation folders of our own: ja and fr have tables (fr in two area files), sw has none at all.
         const QString root = m_tables.path();
         for (const char *code : {"en", "zh-Hans", "ko"})
-            writeFile(root + u'/' + QLatin1String(code) + QStringLiteral("/Inline.json"), "{}");
-        writeFile(root + QStringLiteral("/ja/Inline.json"), R"json({
+            tst_bilingual_text_detail::writeFile(root + u'/' + QLatin1String(code) + QStringLiteral("/Inline.json"), "{}");
+        tst_bilingual_text_detail::writeFile(root + QStringLiteral("/ja/Inline.json"), R"json({
             "Recording": "録音",
             "Done 100%": "完了 100%",
             "From recording: %@": "録音から：%@",
@@ -51,9 +51,9 @@ private Q_SLOTS:
             "Same": "Same",
             "Odd %@": "奇妙 %d %s 50% %@ %%"
         })json");
-        writeFile(root + QStringLiteral("/fr/Inline.json"), R"json({"Recording": "Enregistrement"})json");
-        writeFile(root + QStringLiteral("/fr/Inline.review.json"), R"json({"Cards": "Cartes"})json");
-        writeFile(root + QStringLiteral("/catalogue/core.json"), R"json({
+        tst_bilingual_text_detail::writeFile(root + QStringLiteral("/fr/Inline.json"), R"json({"Recording": "Enregistrement"})json");
+        tst_bilingual_text_detail::writeFile(root + QStringLiteral("/fr/Inline.review.json"), R"json({"Cards": "Cartes"})json");
+        tst_bilingual_text_detail::writeFile(root + QStringLiteral("/catalogue/core.json"), R"json({
             "文件过大": {"en": "File too large", "ja": "ファイルが大きすぎます"},
             "最多 %lld 个文件（%@）": {"en": "At most %lld files (%@)"}
         })json");

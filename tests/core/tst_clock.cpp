@@ -7,7 +7,7 @@
 using namespace pelko;
 using namespace std::chrono_literals;
 
-namespace {
+namespace tst_clock_detail {
 
 // Records when (monotonic) a sleep ended and how.
 QCoro::Task<> sleeper(Clock &clock, Milliseconds delay, CancelToken token, std::optional<bool> &result,
@@ -28,7 +28,7 @@ private Q_SLOTS:
         ManualClock clock;
         std::optional<bool> result;
         Milliseconds wokeAt{-1};
-        auto task = sleeper(clock, 45s, {}, result, wokeAt);
+        auto task = tst_clock_detail::sleeper(clock, 45s, {}, result, wokeAt);
         QVERIFY(!result);
         clock.advance(44'999ms);
         QVERIFY(!result);
@@ -43,7 +43,7 @@ private Q_SLOTS:
         const Date start = clock.now();
         std::optional<bool> result;
         Milliseconds wokeAt{-1};
-        auto task = sleeper(clock, 45s, {}, result, wokeAt);
+        auto task = tst_clock_detail::sleeper(clock, 45s, {}, result, wokeAt);
         clock.advance(10min);
         QCOMPARE(wokeAt, Milliseconds(45'000));
         QCOMPARE(clock.monotonicNow(), Milliseconds(600'000));
@@ -56,7 +56,7 @@ private Q_SLOTS:
         CancelToken token;
         std::optional<bool> result;
         Milliseconds wokeAt{-1};
-        auto task = sleeper(clock, 45s, token, result, wokeAt);
+        auto task = tst_clock_detail::sleeper(clock, 45s, token, result, wokeAt);
         clock.advance(5s);
         token.cancel();
         QCOMPARE(result, std::optional<bool>(false));
@@ -64,7 +64,7 @@ private Q_SLOTS:
         QCOMPARE(clock.pendingCalls(), 0);
         // A sleep on an already cancelled token does not wait at all.
         std::optional<bool> again;
-        auto second = sleeper(clock, 45s, token, again, wokeAt);
+        auto second = tst_clock_detail::sleeper(clock, 45s, token, again, wokeAt);
         QCOMPARE(again, std::optional<bool>(false));
     }
 

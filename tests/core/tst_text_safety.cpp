@@ -9,7 +9,7 @@
 using namespace pelko;
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
+namespace tst_text_safety_detail {
 
 // The runs of a text as "text|flags|link" lines, compact enough for table rows.
 QString describe(const StyledText &text)
@@ -155,18 +155,18 @@ private Q_SLOTS:
     {
         QFETCH(QString, markdown);
         QFETCH(QString, runs);
-        QCOMPARE(describe(safeMarkdown(markdown, {u"pelko.app"_s})), runs);
+        QCOMPARE(tst_text_safety_detail::describe(safeMarkdown(markdown, {u"pelko.app"_s})), runs);
     }
 
     void unsafeLinksLoseTheirLink()
     {
         const QString markdown = u"[home](https://pelko.app) [bad](https://evil.test) [js](javascript:x) "
                                  "[jump](pelko-jump://s/1) <http://pelko.app>"_s;
-        QCOMPARE(describe(safeMarkdown(markdown, {u"pelko.app"_s})),
+        QCOMPARE(tst_text_safety_detail::describe(safeMarkdown(markdown, {u"pelko.app"_s})),
                  u"home||https://pelko.app\n bad js ||\njump||pelko-jump://s/1\n http://pelko.app||"_s);
         // No allowed host: the text of a web link stays, its link goes.
         const StyledText noHosts = safeMarkdown(u"[*Docs*](https://pelko.app)"_s, {});
-        QCOMPARE(describe(noHosts), u"Docs|i|"_s);
+        QCOMPARE(tst_text_safety_detail::describe(noHosts), u"Docs|i|"_s);
     }
 
     void flattening_data()
@@ -195,7 +195,7 @@ private Q_SLOTS:
     {
         const StyledText reply =
             chatMarkdown(u"# Notes\n- see [pelko](https://pelko.app) and <pelko-time:3>"_s);
-        QCOMPARE(describe(reply), u"Notes|b|\n\n\u2022  see pelko and pelko-time:3||"_s);
+        QCOMPARE(tst_text_safety_detail::describe(reply), u"Notes|b|\n\n\u2022  see pelko and pelko-time:3||"_s);
     }
 
     void linkConfirmation_data()

@@ -13,7 +13,7 @@ using namespace pelko::test;
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-namespace {
+namespace tst_fake_server_detail {
 
 struct Answer {
     int status = 0;
@@ -47,7 +47,7 @@ private Q_SLOTS:
         QNetworkRequest request(server.baseUrl().resolved(QUrl(u"/v1/items?since=3"_s)));
         request.setRawHeader("Authorization", "Bearer t");
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        const Answer answer = QCoro::waitFor(send(network, request, "POST", R"({"a":1})"));
+        const tst_fake_server_detail::Answer answer = QCoro::waitFor(tst_fake_server_detail::send(network, request, "POST", R"({"a":1})"));
         QCOMPARE(answer.status, 201);
         QCOMPARE(answer.body, QByteArray(R"({"ok":true})"));
         QCOMPARE(answer.header, QByteArray("yes"));
@@ -69,11 +69,11 @@ private Q_SLOTS:
                              {FakeResponse::json(202, QJsonObject{}), FakeResponse::json(200, QJsonObject{})});
         QNetworkAccessManager network;
         const QNetworkRequest poll(server.baseUrl().resolved(QUrl(u"/poll"_s)));
-        QCOMPARE(QCoro::waitFor(send(network, poll, "GET")).status, 202);
-        QCOMPARE(QCoro::waitFor(send(network, poll, "GET")).status, 200);
-        QCOMPARE(QCoro::waitFor(send(network, poll, "GET")).status, 200);
+        QCOMPARE(QCoro::waitFor(tst_fake_server_detail::send(network, poll, "GET")).status, 202);
+        QCOMPARE(QCoro::waitFor(tst_fake_server_detail::send(network, poll, "GET")).status, 200);
+        QCOMPARE(QCoro::waitFor(tst_fake_server_detail::send(network, poll, "GET")).status, 200);
         const QNetworkRequest other(server.baseUrl().resolved(QUrl(u"/nowhere"_s)));
-        QCOMPARE(QCoro::waitFor(send(network, other, "GET")).status, 404);
+        QCOMPARE(QCoro::waitFor(tst_fake_server_detail::send(network, other, "GET")).status, 404);
         QCOMPARE(server.requests("GET", u"/poll"_s).size(), 3);
     }
 
@@ -87,7 +87,7 @@ private Q_SLOTS:
         QNetworkAccessManager network;
         const QNetworkRequest request(server.baseUrl().resolved(QUrl(u"/echo"_s)));
         const QByteArray large(300'000, 'x'); // arrives in several reads
-        const Answer answer = QCoro::waitFor(send(network, request, "PUT", large));
+        const tst_fake_server_detail::Answer answer = QCoro::waitFor(tst_fake_server_detail::send(network, request, "PUT", large));
         QCOMPARE(answer.body.size(), large.size());
     }
 };

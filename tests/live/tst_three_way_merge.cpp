@@ -7,7 +7,7 @@
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace tst_three_way_merge_detail {
 
 QUuid numberedId(int number)
 {
@@ -88,17 +88,17 @@ private Q_SLOTS:
         QFETCH(QString, other);
         QFETCH(QString, local);
         QFETCH(QString, merged);
-        const SummaryDocument result = threeWayMerge(document(base), document(other), *document(local));
-        QCOMPARE(notation(result), merged);
+        const SummaryDocument result = threeWayMerge(tst_three_way_merge_detail::document(base), tst_three_way_merge_detail::document(other), *tst_three_way_merge_detail::document(local));
+        QCOMPARE(tst_three_way_merge_detail::notation(result), merged);
     }
 
     void resultCarriesLocalVersionAndFeedbackAndUniqueIds()
     {
-        SummaryDocument local = *document(u"1=A 2=B"_s);
+        SummaryDocument local = *tst_three_way_merge_detail::document(u"1=A 2=B"_s);
         local.version = 3;
         local.feedback.push_back(
             DocFeedback{.date = Date::fromReferenceSeconds(5), .rating = DocFeedback::Rating::down, .excerpt = u"A"_s});
-        SummaryDocument other = *document(u"1=A 2=B 2=C"_s);
+        SummaryDocument other = *tst_three_way_merge_detail::document(u"1=A 2=B 2=C"_s);
         other.version = 9;
         other.feedback.push_back(
             DocFeedback{.date = Date::fromReferenceSeconds(6), .rating = DocFeedback::Rating::up, .excerpt = u"B"_s});
@@ -116,7 +116,7 @@ private Q_SLOTS:
     void localChangeToAnyFieldWins()
     {
         // A change of format alone is a change: the local version is taken whole.
-        const SummaryDocument base = *document(u"1=A"_s);
+        const SummaryDocument base = *tst_three_way_merge_detail::document(u"1=A"_s);
         SummaryDocument other = base;
         other.blocks[0].runs[0].text = u"A edited elsewhere"_s;
         SummaryDocument local = base;

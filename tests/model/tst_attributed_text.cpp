@@ -6,7 +6,7 @@
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace tst_attributed_text_detail {
 
 // The stretches as "start+length{keys}" for short comparisons.
 QString layout(const std::vector<AttributedText::Stretch> &stretches)
@@ -31,7 +31,7 @@ private Q_SLOTS:
         text.append(u"cd"_s, {{u"a"_s, 1}});
         text.append(u"e"_s);
         QCOMPARE(text.string(), u"abcde"_s);
-        QCOMPARE(layout(text.stretches()), u"0+4{a} 4+1{}"_s);
+        QCOMPARE(tst_attributed_text_detail::layout(text.stretches()), u"0+4{a} 4+1{}"_s);
         QCOMPARE(text.attribute(u"a"_s, 3), QVariant(1));
         QVERIFY(text.attributes(5).isEmpty());
         QVERIFY(text.attributes(-1).isEmpty());
@@ -41,12 +41,12 @@ private Q_SLOTS:
     {
         AttributedText text(u"abcdef"_s, {{u"x"_s, true}});
         text.addAttribute(u"font"_s, u"Mono"_s, 2, 2);
-        QCOMPARE(layout(text.stretches()), u"0+2{x} 2+2{font,x} 4+2{x}"_s);
+        QCOMPARE(tst_attributed_text_detail::layout(text.stretches()), u"0+2{x} 2+2{font,x} 4+2{x}"_s);
         text.removeAttribute(u"font"_s, 0, 100);
-        QCOMPARE(layout(text.stretches()), u"0+6{x}"_s);
+        QCOMPARE(tst_attributed_text_detail::layout(text.stretches()), u"0+6{x}"_s);
         text.addAttribute(u"y"_s, 1, 4, std::numeric_limits<qsizetype>::max()); // clipped, no overflow
         text.addAttribute(u"y"_s, 1, -3, 2);                                     // clipped to nothing
-        QCOMPARE(layout(text.stretches()), u"0+4{x} 4+2{x,y}"_s);
+        QCOMPARE(tst_attributed_text_detail::layout(text.stretches()), u"0+4{x} 4+2{x,y}"_s);
     }
 
     void stretchesAreClippedToTheRange()
@@ -55,10 +55,10 @@ private Q_SLOTS:
         text.append(u"aaa"_s, {{u"a"_s, 1}});
         text.append(u"bbb"_s, {{u"b"_s, 1}});
         text.append(u"ccc"_s, {{u"c"_s, 1}});
-        QCOMPARE(layout(text.stretches(2, 5)), u"2+1{a} 3+3{b} 6+1{c}"_s);
-        QCOMPARE(layout(text.stretches(4, 1)), u"4+1{b}"_s);
-        QCOMPARE(layout(text.stretches(9, 3)), QString());
-        QCOMPARE(layout(text.stretches(0, 0)), QString());
+        QCOMPARE(tst_attributed_text_detail::layout(text.stretches(2, 5)), u"2+1{a} 3+3{b} 6+1{c}"_s);
+        QCOMPARE(tst_attributed_text_detail::layout(text.stretches(4, 1)), u"4+1{b}"_s);
+        QCOMPARE(tst_attributed_text_detail::layout(text.stretches(9, 3)), QString());
+        QCOMPARE(tst_attributed_text_detail::layout(text.stretches(0, 0)), QString());
     }
 };
 

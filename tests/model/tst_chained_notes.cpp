@@ -11,7 +11,7 @@ using namespace pelko;
 using namespace Qt::StringLiterals;
 namespace CN = pelko::ChainedNotes;
 
-namespace {
+namespace tst_chained_notes_detail {
 
 DocBlock block(const QString &text, DocBlock::Kind kind = DocBlock::Kind::text)
 {
@@ -27,7 +27,7 @@ SummaryDocument notes(std::vector<DocBlock> blocks)
 }
 
 // Kind, origin and text of each block: "h2@-1000000:Week 1 | text:".
-QString outline(const std::vector<DocBlock> &blocks)
+QString outlineOf(const std::vector<DocBlock> &blocks)
 {
     QStringList parts;
     for (const DocBlock &b : blocks)
@@ -88,8 +88,8 @@ private Q_SLOTS:
     {
         // One empty text paragraph is no notes; an absent document is none either.
         const SummaryDocument joined =
-            CN::joinedDocument({{u"A"_s, notes({block(QString())})}, {u"B"_s, std::nullopt}});
-        QCOMPARE(outline(joined.blocks), u"h2@-1000000:A | text: | h2@-1000001:B | text:"_s);
+            CN::joinedDocument({{u"A"_s, tst_chained_notes_detail::notes({tst_chained_notes_detail::block(QString())})}, {u"B"_s, std::nullopt}});
+        QCOMPARE(tst_chained_notes_detail::outlineOf(joined.blocks), u"h2@-1000000:A | text: | h2@-1000001:B | text:"_s);
         QCOMPARE(joined.version, 1);
         QVERIFY(joined.feedback.empty());
         const DocBlock &heading = joined.blocks[2];
@@ -102,47 +102,47 @@ private Q_SLOTS:
     {
         QTest::addColumn<SummaryDocument>("first");
         QTest::addColumn<QString>("outline");
-        QTest::newRow("ends in a bullet") << notes({block(u"x"_s), block(QString(), DocBlock::Kind::bullet)})
+        QTest::newRow("ends in a bullet") << tst_chained_notes_detail::notes({tst_chained_notes_detail::block(u"x"_s), tst_chained_notes_detail::block(QString(), DocBlock::Kind::bullet)})
                                           << u"h2@-1000000:A | text:x | bullet: | text: | h2@-1000001:B | text:y"_s;
-        QTest::newRow("ends in an empty paragraph") << notes({block(u"x"_s), block(QString())})
+        QTest::newRow("ends in an empty paragraph") << tst_chained_notes_detail::notes({tst_chained_notes_detail::block(u"x"_s), tst_chained_notes_detail::block(QString())})
                                                     << u"h2@-1000000:A | text:x | text: | h2@-1000001:B | text:y"_s;
-        QTest::newRow("lone empty h1 is no notes") << notes({block(QString(), DocBlock::Kind::h1)})
+        QTest::newRow("lone empty h1 is no notes") << tst_chained_notes_detail::notes({tst_chained_notes_detail::block(QString(), DocBlock::Kind::h1)})
                                                    << u"h2@-1000000:A | text: | h2@-1000001:B | text:y"_s;
-        QTest::newRow("lone empty bullet is kept") << notes({block(QString(), DocBlock::Kind::bullet)})
+        QTest::newRow("lone empty bullet is kept") << tst_chained_notes_detail::notes({tst_chained_notes_detail::block(QString(), DocBlock::Kind::bullet)})
                                                    << u"h2@-1000000:A | bullet: | text: | h2@-1000001:B | text:y"_s;
-        QTest::newRow("no blocks") << notes({}) << u"h2@-1000000:A | text: | h2@-1000001:B | text:y"_s;
+        QTest::newRow("no blocks") << tst_chained_notes_detail::notes({}) << u"h2@-1000000:A | text: | h2@-1000001:B | text:y"_s;
     }
     void separatesChapters()
     {
         QFETCH(SummaryDocument, first);
         QFETCH(QString, outline);
-        const SummaryDocument joined = CN::joinedDocument({{u"A"_s, first}, {u"B"_s, notes({block(u"y"_s)})}});
-        QCOMPARE(::outline(joined.blocks), outline);
+        const SummaryDocument joined = CN::joinedDocument({{u"A"_s, first}, {u"B"_s, tst_chained_notes_detail::notes({tst_chained_notes_detail::block(u"y"_s)})}});
+        QCOMPARE(tst_chained_notes_detail::outlineOf(joined.blocks), outline);
     }
 
     void joinClearsCopiedHeadingMarkers()
     {
-        DocBlock stray = block(u"old heading"_s, DocBlock::Kind::h2);
+        DocBlock stray = tst_chained_notes_detail::block(u"old heading"_s, DocBlock::Kind::h2);
         stray.origin = -1'000'004;
-        DocBlock ordinary = block(u"p"_s);
+        DocBlock ordinary = tst_chained_notes_detail::block(u"p"_s);
         ordinary.origin = 7;
-        const SummaryDocument joined = CN::joinedDocument({{u"A"_s, notes({stray, ordinary})}});
-        QCOMPARE(outline(joined.blocks), u"h2@-1000000:A | h2:old heading | text@7:p"_s);
+        const SummaryDocument joined = CN::joinedDocument({{u"A"_s, tst_chained_notes_detail::notes({stray, ordinary})}});
+        QCOMPARE(tst_chained_notes_detail::outlineOf(joined.blocks), u"h2@-1000000:A | h2:old heading | text@7:p"_s);
         QCOMPARE(joined.blocks[1].id, stray.id);
     }
 
     void splitGivesBackEachPartWithItsIds()
     {
-        const std::vector<DocBlock> first{block(u"a1"_s), block(QString(), DocBlock::Kind::todo)};
-        const std::vector<DocBlock> second{block(u"b1"_s, DocBlock::Kind::bullet), block(u"b2"_s)};
-        const SummaryDocument joined = CN::joinedDocument({{u"A"_s, notes(first)}, {u"B"_s, notes(second)}});
+        const std::vector<DocBlock> first{tst_chained_notes_detail::block(u"a1"_s), tst_chained_notes_detail::block(QString(), DocBlock::Kind::todo)};
+        const std::vector<DocBlock> second{tst_chained_notes_detail::block(u"b1"_s, DocBlock::Kind::bullet), tst_chained_notes_detail::block(u"b2"_s)};
+        const SummaryDocument joined = CN::joinedDocument({{u"A"_s, tst_chained_notes_detail::notes(first)}, {u"B"_s, tst_chained_notes_detail::notes(second)}});
         const auto chapters = CN::split(joined.blocks, 2);
         QVERIFY(chapters);
         QCOMPARE(chapters->size(), size_t(2));
         // The separator the join put after the to-do comes back as part of chapter 0.
-        QCOMPARE(outline((*chapters)[0]), u"text:a1 | todo: | text:"_s);
-        const std::vector<QUuid> firstIds = ids((*chapters)[0]);
-        QCOMPARE(std::vector<QUuid>(firstIds.begin(), firstIds.begin() + 2), ids(first));
+        QCOMPARE(tst_chained_notes_detail::outlineOf((*chapters)[0]), u"text:a1 | todo: | text:"_s);
+        const std::vector<QUuid> firstIds = tst_chained_notes_detail::ids((*chapters)[0]);
+        QCOMPARE(std::vector<QUuid>(firstIds.begin(), firstIds.begin() + 2), tst_chained_notes_detail::ids(first));
         QCOMPARE((*chapters)[1], second);
     }
 
@@ -154,22 +154,22 @@ private Q_SLOTS:
         const DocBlock h0 = CN::headingBlock(0, u"A"_s);
         const DocBlock h1 = CN::headingBlock(1, u"B"_s);
         const DocBlock h2 = CN::headingBlock(2, u"C"_s);
-        QTest::newRow("heading of chapter 1 deleted") << std::vector<DocBlock>{h0, block(u"x"_s), block(u"y"_s)}
+        QTest::newRow("heading of chapter 1 deleted") << std::vector<DocBlock>{h0, tst_chained_notes_detail::block(u"x"_s), tst_chained_notes_detail::block(u"y"_s)}
                                                       << u"none"_s;
-        QTest::newRow("heading of chapter 0 deleted") << std::vector<DocBlock>{block(u"x"_s), h1, block(u"y"_s)}
+        QTest::newRow("heading of chapter 0 deleted") << std::vector<DocBlock>{tst_chained_notes_detail::block(u"x"_s), h1, tst_chained_notes_detail::block(u"y"_s)}
                                                       << u"none"_s;
-        QTest::newRow("headings swapped") << std::vector<DocBlock>{h1, block(u"x"_s), h0, block(u"y"_s)}
+        QTest::newRow("headings swapped") << std::vector<DocBlock>{h1, tst_chained_notes_detail::block(u"x"_s), h0, tst_chained_notes_detail::block(u"y"_s)}
                                           << u"none"_s;
-        QTest::newRow("text above the first heading") << std::vector<DocBlock>{block(u"top"_s), h0, block(u"x"_s), h1}
+        QTest::newRow("text above the first heading") << std::vector<DocBlock>{tst_chained_notes_detail::block(u"top"_s), h0, tst_chained_notes_detail::block(u"x"_s), h1}
                                                       << u"text:top | text:x || "_s;
         QTest::newRow("pasted copy of heading 0 in chapter 1")
-            << std::vector<DocBlock>{h0, block(u"x"_s), h1, CN::headingBlock(0, u"A"_s), block(u"y"_s)}
+            << std::vector<DocBlock>{h0, tst_chained_notes_detail::block(u"x"_s), h1, CN::headingBlock(0, u"A"_s), tst_chained_notes_detail::block(u"y"_s)}
             << u"text:x || text:A | text:y"_s;
-        QTest::newRow("heading beyond the count") << std::vector<DocBlock>{h0, block(u"x"_s), h1, h2}
+        QTest::newRow("heading beyond the count") << std::vector<DocBlock>{h0, tst_chained_notes_detail::block(u"x"_s), h1, h2}
                                                   << u"text:x || text:C"_s;
         QTest::newRow("a heading marker on a bullet stays a bullet")
             << std::vector<DocBlock>{h0, [] {
-                   DocBlock b = block(u"x"_s, DocBlock::Kind::bullet);
+                   DocBlock b = tst_chained_notes_detail::block(u"x"_s, DocBlock::Kind::bullet);
                    b.origin = -1'000'000;
                    return b;
                }(), h1}
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QVERIFY(result);
         QStringList outlines;
         for (const auto &chapter : *result)
-            outlines << outline(chapter);
+            outlines << tst_chained_notes_detail::outlineOf(chapter);
         QCOMPARE(outlines.join(u" || "_s), chapters);
     }
 
@@ -200,26 +200,26 @@ private Q_SLOTS:
         const DocBlock h1 = CN::headingBlock(1, u"B"_s);
         const DocBlock h2 = CN::headingBlock(2, u"C"_s);
         // What the chapters held when the document was built: a1 a2 | b1 b2 | c1.
-        QTest::newRow("intact: as split") << std::vector<DocBlock>{block(u"top"_s), h0, block(u"a1"_s), h1, h2}
+        QTest::newRow("intact: as split") << std::vector<DocBlock>{tst_chained_notes_detail::block(u"top"_s), h0, tst_chained_notes_detail::block(u"a1"_s), h1, h2}
                                           << u"text:top | text:a1 ||  || "_s;
         QTest::newRow("heading 1 gone, edits recognised")
-            << std::vector<DocBlock>{h0, block(u"a1"_s), block(u"a2 edited"_s), block(QString()),
-                                     block(u"edited b1"_s), block(u"new"_s), block(u"b2"_s), h2, block(u"c1"_s)}
+            << std::vector<DocBlock>{h0, tst_chained_notes_detail::block(u"a1"_s), tst_chained_notes_detail::block(u"a2 edited"_s), tst_chained_notes_detail::block(QString()),
+                                     tst_chained_notes_detail::block(u"edited b1"_s), tst_chained_notes_detail::block(u"new"_s), tst_chained_notes_detail::block(u"b2"_s), h2, tst_chained_notes_detail::block(u"c1"_s)}
             << u"text:a1 | text:a2 edited | text: || text:edited b1 | text:new | text:b2 || text:c1"_s;
         QTest::newRow("heading 1 gone, new text goes to chapter 1")
-            << std::vector<DocBlock>{h0, block(u"a1"_s), block(QString()), block(u"x"_s), h2}
+            << std::vector<DocBlock>{h0, tst_chained_notes_detail::block(u"a1"_s), tst_chained_notes_detail::block(QString()), tst_chained_notes_detail::block(u"x"_s), h2}
             << u"text:a1 | text: || text:x || "_s;
-        QTest::newRow("heading 0 gone") << std::vector<DocBlock>{block(u"a1"_s), h1, block(u"b1"_s), h2}
+        QTest::newRow("heading 0 gone") << std::vector<DocBlock>{tst_chained_notes_detail::block(u"a1"_s), h1, tst_chained_notes_detail::block(u"b1"_s), h2}
                                         << u"text:a1 || text:b1 || "_s;
         QTest::newRow("all headings gone")
-            << std::vector<DocBlock>{block(u"a1"_s), block(u"new"_s), block(u"b2"_s), block(u"c1"_s)}
+            << std::vector<DocBlock>{tst_chained_notes_detail::block(u"a1"_s), tst_chained_notes_detail::block(u"new"_s), tst_chained_notes_detail::block(u"b2"_s), tst_chained_notes_detail::block(u"c1"_s)}
             << u"text:a1 || text:new | text:b2 || text:c1"_s;
         QTest::newRow("two headings gone, stray copy demoted")
-            << std::vector<DocBlock>{h0, block(u"a1"_s), CN::headingBlock(0, u"A"_s), block(u"c1"_s)}
+            << std::vector<DocBlock>{h0, tst_chained_notes_detail::block(u"a1"_s), CN::headingBlock(0, u"A"_s), tst_chained_notes_detail::block(u"c1"_s)}
             << u"text:a1 ||  || text:A | text:c1"_s;
         QTest::newRow("a later heading is not taken before an earlier one")
-            << std::vector<DocBlock>{block(u"a1"_s), CN::headingBlock(2, u"C"_s), block(u"b1"_s), h1, block(u"b2"_s),
-                                     h2, block(u"c1"_s)}
+            << std::vector<DocBlock>{tst_chained_notes_detail::block(u"a1"_s), CN::headingBlock(2, u"C"_s), tst_chained_notes_detail::block(u"b1"_s), h1, tst_chained_notes_detail::block(u"b2"_s),
+                                     h2, tst_chained_notes_detail::block(u"c1"_s)}
             << u"text:a1 | text:C | text:b1 || text:b2 || text:c1"_s;
     }
     void restoresMissingHeadings()
@@ -227,11 +227,11 @@ private Q_SLOTS:
         QFETCH(std::vector<DocBlock>, blocks);
         QFETCH(QString, chapters);
         const std::vector<std::vector<DocBlock>> lastKnown{
-            {block(u"a1"_s), block(u"a2"_s)}, {block(u"b1"_s), block(u"b2"_s)}, {block(u"c1"_s)}};
+            {tst_chained_notes_detail::block(u"a1"_s), tst_chained_notes_detail::block(u"a2"_s)}, {tst_chained_notes_detail::block(u"b1"_s), tst_chained_notes_detail::block(u"b2"_s)}, {tst_chained_notes_detail::block(u"c1"_s)}};
         const std::vector<std::vector<DocBlock>> result = CN::splitRestoringHeadings(blocks, lastKnown);
         QStringList outlines;
         for (const auto &chapter : result)
-            outlines << outline(chapter);
+            outlines << tst_chained_notes_detail::outlineOf(chapter);
         QCOMPARE(outlines.join(u" || "_s), chapters);
         // Nothing of the user's is left out, and the blocks keep their ids.
         qsizetype contentBlocks = 0;
@@ -255,23 +255,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("trimmed");
         QTest::newRow("empty list") << std::vector<DocBlock>{} << QString();
         QTest::newRow("blank text paragraphs")
-            << std::vector<DocBlock>{block(u"a"_s), block(QString()), block(u" \t\u3000\u2028"_s), DocBlock{}}
+            << std::vector<DocBlock>{tst_chained_notes_detail::block(u"a"_s), tst_chained_notes_detail::block(QString()), tst_chained_notes_detail::block(u" \t\u3000\u2028"_s), DocBlock{}}
             << u"text:a"_s;
         QTest::newRow("an empty bullet stops it")
-            << std::vector<DocBlock>{block(u"a"_s), block(QString(), DocBlock::Kind::bullet), block(QString())}
+            << std::vector<DocBlock>{tst_chained_notes_detail::block(u"a"_s), tst_chained_notes_detail::block(QString(), DocBlock::Kind::bullet), tst_chained_notes_detail::block(QString())}
             << u"text:a | bullet:"_s;
-        QTest::newRow("all blank") << std::vector<DocBlock>{block(u" "_s), block(QString())} << QString();
+        QTest::newRow("all blank") << std::vector<DocBlock>{tst_chained_notes_detail::block(u" "_s), tst_chained_notes_detail::block(QString())} << QString();
     }
     void trimsTrailingBlankText()
     {
         QFETCH(std::vector<DocBlock>, blocks);
         QFETCH(QString, trimmed);
-        QCOMPARE(outline(CN::trimmingTrailingBlank(blocks)), trimmed);
+        QCOMPARE(tst_chained_notes_detail::outlineOf(CN::trimmingTrailingBlank(blocks)), trimmed);
     }
 
     void comparesContent()
     {
-        const std::vector<DocBlock> a{block(u"x"_s), block(u"y"_s, DocBlock::Kind::todo)};
+        const std::vector<DocBlock> a{tst_chained_notes_detail::block(u"x"_s), tst_chained_notes_detail::block(u"y"_s, DocBlock::Kind::todo)};
         std::vector<DocBlock> b = a;
         for (DocBlock &x : b) {
             x.id = QUuid::createUuid();
@@ -316,7 +316,7 @@ private Q_SLOTS:
 
     void readsOriginsFromEditorText()
     {
-        const EditorText editor(twoChapters());
+        const tst_chained_notes_detail::EditorText editor(tst_chained_notes_detail::twoChapters());
         QCOMPARE(editor.text(), u"Week one\nab\nWeek two\ncd"_s);
         QCOMPARE(editor.originAt(0), std::optional<qint64>(-1'000'000));
         QCOMPARE(editor.originAt(8), std::optional<qint64>(-1'000'000)); // the heading's own line break
@@ -352,13 +352,13 @@ private Q_SLOTS:
         QFETCH(int, location);
         QFETCH(int, length);
         QFETCH(bool, refused);
-        const EditorText editor(twoChapters());
+        const tst_chained_notes_detail::EditorText editor(tst_chained_notes_detail::twoChapters());
         QCOMPARE(CN::editTouchesHeading({location, length}, editor.text(), editor.originAt), refused);
     }
 
     void findsHeadingParagraph()
     {
-        const EditorText editor(twoChapters());
+        const tst_chained_notes_detail::EditorText editor(tst_chained_notes_detail::twoChapters());
         using Range = std::optional<CN::TextRange>;
         QCOMPARE(CN::headingParagraph(12, editor.text(), editor.originAt), Range(CN::TextRange{12, 9}));
         QCOMPARE(CN::headingParagraph(20, editor.text(), editor.originAt), Range(CN::TextRange{12, 9}));
@@ -367,15 +367,15 @@ private Q_SLOTS:
         QCOMPARE(CN::headingParagraph(99, editor.text(), editor.originAt), Range());
         QCOMPARE(CN::headingParagraph(0, QString(), editor.originAt), Range());
         // A heading as the last paragraph: its end is the end of the text.
-        const EditorText last({CN::headingBlock(0, u"A"_s), block(u"x"_s), CN::headingBlock(1, u"B"_s)});
+        const tst_chained_notes_detail::EditorText last({CN::headingBlock(0, u"A"_s), tst_chained_notes_detail::block(u"x"_s), CN::headingBlock(1, u"B"_s)});
         QCOMPARE(CN::headingParagraph(5, last.text(), last.originAt), Range(CN::TextRange{4, 1}));
     }
 
     void findsStrayHeadings()
     {
-        std::vector<DocBlock> blocks = twoChapters();
+        std::vector<DocBlock> blocks = tst_chained_notes_detail::twoChapters();
         blocks.insert(blocks.begin() + 3, CN::headingBlock(0, u"Week one"_s)); // pasted into chapter 1
-        const EditorText editor(blocks);
+        const tst_chained_notes_detail::EditorText editor(blocks);
         const std::vector<CN::TextRange> stray = CN::strayHeadingRanges(editor.text(), editor.originAt);
         QCOMPARE(stray, (std::vector<CN::TextRange>{{21, 9}}));
         QCOMPARE(CN::origin(21, stray, editor.originAt), std::optional<qint64>());

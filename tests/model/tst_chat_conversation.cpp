@@ -8,7 +8,7 @@
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace tst_chat_conversation_detail {
 
 const QUuid kTurnId = QUuid::fromString(u"0f8e2b5c-1d4a-4e6f-9a3b-7c2d1e0f4a5b"_s);
 const QUuid kConversationId = QUuid::fromString(u"a1b2c3d4-e5f6-4789-abcd-ef0123456789"_s);
@@ -35,9 +35,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<ChatTurn>("turn");
         QTest::addColumn<QByteArray>("json");
-        QTest::newRow("no optionals: four keys") << question(u"Why?"_s) << kQuestionJson;
+        QTest::newRow("no optionals: four keys") << tst_chat_conversation_detail::question(u"Why?"_s) << tst_chat_conversation_detail::kQuestionJson;
 
-        ChatTurn answer = question(u"**Because** see https://x.org/a"_s);
+        ChatTurn answer = tst_chat_conversation_detail::question(u"**Because** see https://x.org/a"_s);
         answer.role = ChatTurn::Role::assistant;
         answer.transcriptEnd = 1234.5;
         answer.quote = u"the quoted passage"_s;
@@ -49,7 +49,7 @@ private Q_SLOTS:
                           "\"content\":\"**Because** see https:\\/\\/x.org\\/a\",\"createdAt\":787000000.25,"
                           "\"transcriptEnd\":1234.5,\"quote\":\"the quoted passage\",\"quoteStart\":0,\"rating\":\"up\"}");
 
-        ChatTurn failed = question(QString());
+        ChatTurn failed = tst_chat_conversation_detail::question(QString());
         failed.role = ChatTurn::Role::assistant;
         failed.error = u"网络错误"_s;
         QTest::newRow("failed answer")
@@ -67,33 +67,33 @@ private Q_SLOTS:
     void conversationStoredForm()
     {
         ChatConversation conversation;
-        conversation.id = kConversationId;
+        conversation.id = tst_chat_conversation_detail::kConversationId;
         conversation.createdAt = Date::fromReferenceSeconds(786999999.0);
         test::verifyStoredForm(conversation, "{\"id\":\"A1B2C3D4-E5F6-4789-ABCD-EF0123456789\",\"createdAt\":786999999,"
                                              "\"turns\":[]}");
-        conversation.turns = {question(u"Why?"_s), question(u"Why?"_s)};
+        conversation.turns = {tst_chat_conversation_detail::question(u"Why?"_s), tst_chat_conversation_detail::question(u"Why?"_s)};
         test::verifyStoredForm(conversation, "{\"id\":\"A1B2C3D4-E5F6-4789-ABCD-EF0123456789\",\"createdAt\":786999999,"
-                                             "\"turns\":[" + kQuestionJson + "," + kQuestionJson + "]}");
+                                             "\"turns\":[" + tst_chat_conversation_detail::kQuestionJson + "," + tst_chat_conversation_detail::kQuestionJson + "]}");
     }
 
     void turnReading_data()
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("reads");
-        QTest::newRow("whole") << kQuestionJson << true;
-        QTest::newRow("null optionals") << QByteArray(kQuestionJson).replace("}", ",\"rating\":null,\"error\":null,"
+        QTest::newRow("whole") << tst_chat_conversation_detail::kQuestionJson << true;
+        QTest::newRow("null optionals") << QByteArray(tst_chat_conversation_detail::kQuestionJson).replace("}", ",\"rating\":null,\"error\":null,"
                                                                                   "\"quoteStart\":null}") << true;
-        QTest::newRow("lower-case id") << QByteArray(kQuestionJson).replace("0F8E2B5C", "0f8e2b5c") << true;
-        QTest::newRow("unknown key") << QByteArray(kQuestionJson).replace("}", ",\"tokens\":5}") << true;
-        QTest::newRow("role system") << QByteArray(kQuestionJson).replace("\"user\"", "\"system\"") << false;
-        QTest::newRow("role in other case") << QByteArray(kQuestionJson).replace("\"user\"", "\"User\"") << false;
-        QTest::newRow("id no uuid") << QByteArray(kQuestionJson).replace("0F8E2B5C-", "0F8E2B5C") << false;
+        QTest::newRow("lower-case id") << QByteArray(tst_chat_conversation_detail::kQuestionJson).replace("0F8E2B5C", "0f8e2b5c") << true;
+        QTest::newRow("unknown key") << QByteArray(tst_chat_conversation_detail::kQuestionJson).replace("}", ",\"tokens\":5}") << true;
+        QTest::newRow("role system") << QByteArray(tst_chat_conversation_detail::kQuestionJson).replace("\"user\"", "\"system\"") << false;
+        QTest::newRow("role in other case") << QByteArray(tst_chat_conversation_detail::kQuestionJson).replace("\"user\"", "\"User\"") << false;
+        QTest::newRow("id no uuid") << QByteArray(tst_chat_conversation_detail::kQuestionJson).replace("0F8E2B5C-", "0F8E2B5C") << false;
         QTest::newRow("id in braces")
-            << QByteArray(kQuestionJson).replace("\"0F8E2B5C", "\"{0F8E2B5C").replace("5B\"", "5B}\"") << false;
-        QTest::newRow("no content") << QByteArray(kQuestionJson).replace("\"content\":\"Why?\",", "") << false;
-        QTest::newRow("date as text") << QByteArray(kQuestionJson).replace("787000000.25", "\"787000000.25\"") << false;
-        QTest::newRow("rating as bool") << QByteArray(kQuestionJson).replace("}", ",\"rating\":true}") << false;
-        QTest::newRow("quoteStart as text") << QByteArray(kQuestionJson).replace("}", ",\"quoteStart\":\"1\"}") << false;
+            << QByteArray(tst_chat_conversation_detail::kQuestionJson).replace("\"0F8E2B5C", "\"{0F8E2B5C").replace("5B\"", "5B}\"") << false;
+        QTest::newRow("no content") << QByteArray(tst_chat_conversation_detail::kQuestionJson).replace("\"content\":\"Why?\",", "") << false;
+        QTest::newRow("date as text") << QByteArray(tst_chat_conversation_detail::kQuestionJson).replace("787000000.25", "\"787000000.25\"") << false;
+        QTest::newRow("rating as bool") << QByteArray(tst_chat_conversation_detail::kQuestionJson).replace("}", ",\"rating\":true}") << false;
+        QTest::newRow("quoteStart as text") << QByteArray(tst_chat_conversation_detail::kQuestionJson).replace("}", ",\"quoteStart\":\"1\"}") << false;
     }
     void turnReading()
     {
@@ -102,14 +102,14 @@ private Q_SLOTS:
         const auto turn = ChatTurn::fromJson(QJsonDocument::fromJson(json).object());
         QCOMPARE(turn.has_value(), reads);
         if (turn) {
-            QCOMPARE(turn->id, kTurnId);
+            QCOMPARE(turn->id, tst_chat_conversation_detail::kTurnId);
             QVERIFY(!turn->rating && !turn->error && !turn->quoteStart);
         }
 
         // One turn that does not read makes the whole chat blob unreadable.
         const QByteArray blob = "[{\"id\":\"A1B2C3D4-E5F6-4789-ABCD-EF0123456789\",\"createdAt\":1,\"turns\":[]},"
                                 "{\"id\":\"A1B2C3D4-E5F6-4789-ABCD-EF0123456789\",\"createdAt\":2,\"turns\":["
-                                + kQuestionJson + "," + json + "]}]";
+                                + tst_chat_conversation_detail::kQuestionJson + "," + json + "]}]";
         const auto conversations = decodeStoredList<ChatConversation>(blob);
         QCOMPARE(conversations.has_value(), reads);
         if (conversations)
@@ -136,7 +136,7 @@ private Q_SLOTS:
 
     void equality()
     {
-        ChatTurn a = question(u"q"_s);
+        ChatTurn a = tst_chat_conversation_detail::question(u"q"_s);
         ChatTurn b = a;
         QVERIFY(a == b);
         b.quoteStart = 3.0;
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QVERIFY(!(a == b));
 
         ChatConversation first;
-        first.turns = {question(u"a"_s), question(u"b"_s)};
+        first.turns = {tst_chat_conversation_detail::question(u"a"_s), tst_chat_conversation_detail::question(u"b"_s)};
         ChatConversation second = first;
         QVERIFY(first == second);
         std::swap(second.turns[0], second.turns[1]);

@@ -7,7 +7,7 @@
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace tst_document_canonical_detail {
 
 using Kind = DocBlock::Kind;
 
@@ -31,15 +31,15 @@ class DocumentCanonicalTest : public QObject
 private Q_SLOTS:
     void goldenText()
     {
-        DocBlock rich = block({{.text = u"a/b\r\nc"_s, .bold = true, .link = u"https://x.y/z"_s, .size = 16.0},
+        DocBlock rich = tst_document_canonical_detail::block({{.text = u"a/b\r\nc"_s, .bold = true, .link = u"https://x.y/z"_s, .size = 16.0},
                                {.text = QString(), .italic = true},
                                {.text = u"d"_s, .bold = true, .link = u"https://x.y/z"_s, .size = 16},
                                {.text = u"\"q\"\\\t\u0001"_s, .size = 12.5, .segment = 3, .unbold = true},
                                {.text = u"中😀"_s, .bold = true, .unbold = true}},
-                              Kind::bullet);
+                              tst_document_canonical_detail::Kind::bullet);
         rich.level = 1;
         rich.origin = 2;
-        rich.style = Kind::h3;
+        rich.style = tst_document_canonical_detail::Kind::h3;
         rich.spacing = 6;
         rich.checked = true;
         const QString expected =
@@ -59,9 +59,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<std::vector<DocBlock>>("blocks");
         QTest::newRow("no blocks") << std::vector<DocBlock>{};
-        QTest::newRow("one block of empty runs") << std::vector<DocBlock>{block({{}, {.text = QString(), .bold = true}})};
-        QTest::newRow("lone empty heading") << std::vector<DocBlock>{block({}, Kind::h1)};
-        DocBlock todo = block({}, Kind::todo);
+        QTest::newRow("one block of empty runs") << std::vector<DocBlock>{tst_document_canonical_detail::block({{}, {.text = QString(), .bold = true}})};
+        QTest::newRow("lone empty heading") << std::vector<DocBlock>{tst_document_canonical_detail::block({}, tst_document_canonical_detail::Kind::h1)};
+        DocBlock todo = tst_document_canonical_detail::block({}, tst_document_canonical_detail::Kind::todo);
         todo.checked = true;
         todo.origin = 3;
         QTest::newRow("lone empty to-do") << std::vector<DocBlock>{todo};
@@ -69,12 +69,12 @@ private Q_SLOTS:
     void emptyInputsGiveTheDefaultBlock()
     {
         QFETCH(std::vector<DocBlock>, blocks);
-        QCOMPARE(SummaryDocument::canonicalJSON(blocks), kDefaultDocument);
+        QCOMPARE(SummaryDocument::canonicalJSON(blocks), tst_document_canonical_detail::kDefaultDocument);
     }
 
     void positionalIds()
     {
-        const std::vector<DocBlock> blocks(11, block({{.text = u"x"_s}}));
+        const std::vector<DocBlock> blocks(11, tst_document_canonical_detail::block({{.text = u"x"_s}}));
         const SummaryDocument canonical = SummaryDocument::canonical(blocks);
         QCOMPARE(canonical.blocks[0].id, QUuid(u"00000000-0000-4000-8000-000000000000"_s));
         QCOMPARE(canonical.blocks[10].id, QUuid(u"00000000-0000-4000-8000-00000000000a"_s));
@@ -83,9 +83,9 @@ private Q_SLOTS:
 
     void twoEmptyBlocksStayTwo()
     {
-        const SummaryDocument canonical = SummaryDocument::canonical({block({}, Kind::h2), block({{}, {}})});
+        const SummaryDocument canonical = SummaryDocument::canonical({tst_document_canonical_detail::block({}, tst_document_canonical_detail::Kind::h2), tst_document_canonical_detail::block({{}, {}})});
         QCOMPARE(canonical.blocks.size(), size_t(2));
-        QVERIFY(canonical.blocks[0].kind == Kind::h2);
+        QVERIFY(canonical.blocks[0].kind == tst_document_canonical_detail::Kind::h2);
         QCOMPARE(canonical.blocks[0].runs, std::vector<DocRun>{DocRun()});
         QCOMPARE(canonical.blocks[1].runs, std::vector<DocRun>{DocRun()});
     }
@@ -93,8 +93,8 @@ private Q_SLOTS:
     void invisibleDifferencesCompareEqual()
     {
         // Ids, how text is cut into runs, kinds of line break and feedback are invisible.
-        const std::vector<DocBlock> a{block({{.text = u"ab"_s}, {.text = u"cd\r\n"_s}}), block({{.text = u"e"_s}})};
-        const std::vector<DocBlock> b{block({{.text = u"a"_s}, {}, {.text = u"bcd\u2028"_s}}), block({{.text = u"e"_s}})};
+        const std::vector<DocBlock> a{tst_document_canonical_detail::block({{.text = u"ab"_s}, {.text = u"cd\r\n"_s}}), tst_document_canonical_detail::block({{.text = u"e"_s}})};
+        const std::vector<DocBlock> b{tst_document_canonical_detail::block({{.text = u"a"_s}, {}, {.text = u"bcd\u2028"_s}}), tst_document_canonical_detail::block({{.text = u"e"_s}})};
         QCOMPARE(SummaryDocument::canonicalJSON(a), SummaryDocument::canonicalJSON(b));
         QCOMPARE(SummaryDocument::canonical(a), SummaryDocument::canonical(b));
         const std::vector<DocBlock> reordered{a[1], a[0]};
@@ -105,7 +105,7 @@ private Q_SLOTS:
     {
         QSet<qint64> seen;
         const DocBlock canonical = SummaryDocument::canonicalBlock(
-            block({{.text = u"a\rb"_s, .bold = true, .unbold = true},
+            tst_document_canonical_detail::block({{.text = u"a\rb"_s, .bold = true, .unbold = true},
                    {.text = u"c\u2029d"_s, .bold = true},
                    {.text = u"e"_s, .unbold = false},
                    {.text = u"f"_s, .unbold = true},
@@ -121,12 +121,12 @@ private Q_SLOTS:
 
     void originsAndSpacing()
     {
-        DocBlock first = block({{.text = u"a"_s}});
+        DocBlock first = tst_document_canonical_detail::block({{.text = u"a"_s}});
         first.origin = 2;
         first.spacing = 0;
-        DocBlock second = block({{.text = u"b"_s}});
+        DocBlock second = tst_document_canonical_detail::block({{.text = u"b"_s}});
         second.spacing = -4;
-        DocBlock third = block({{.text = u"c"_s}});
+        DocBlock third = tst_document_canonical_detail::block({{.text = u"c"_s}});
         third.origin = 2;
         const SummaryDocument canonical = SummaryDocument::canonical({first, second, third});
         QCOMPARE(canonical.blocks[0].origin, std::optional<qint64>(2));
@@ -139,8 +139,8 @@ private Q_SLOTS:
 
     void sizeThatJsonCannotCarry()
     {
-        QCOMPARE(SummaryDocument::canonicalJSON({block({{.text = u"x"_s, .size = qInf()}})}), QString());
-        QCOMPARE(SummaryDocument::canonicalJSON({block({{.text = u"x"_s, .size = qQNaN()}})}), QString());
+        QCOMPARE(SummaryDocument::canonicalJSON({tst_document_canonical_detail::block({{.text = u"x"_s, .size = qInf()}})}), QString());
+        QCOMPARE(SummaryDocument::canonicalJSON({tst_document_canonical_detail::block({{.text = u"x"_s, .size = qQNaN()}})}), QString());
         QCOMPARE(fnv1aHash(QString()), Q_INT64_C(-3750763034362895579)); // callers hash the empty text as it is
     }
 
@@ -164,10 +164,10 @@ private Q_SLOTS:
 
     void canonicalIsAFixedPoint()
     {
-        DocBlock styled = block({{.text = u"x\r\ny"_s, .italic = true}, {.text = u"z"_s, .unbold = true}}, Kind::quote);
-        styled.style = Kind::h1;
+        DocBlock styled = tst_document_canonical_detail::block({{.text = u"x\r\ny"_s, .italic = true}, {.text = u"z"_s, .unbold = true}}, tst_document_canonical_detail::Kind::quote);
+        styled.style = tst_document_canonical_detail::Kind::h1;
         styled.origin = 5;
-        const std::vector<DocBlock> blocks{styled, block({{.text = u"w"_s, .link = u"a/b"_s}})};
+        const std::vector<DocBlock> blocks{styled, tst_document_canonical_detail::block({{.text = u"w"_s, .link = u"a/b"_s}})};
         const SummaryDocument once = SummaryDocument::canonical(blocks);
         const SummaryDocument twice = SummaryDocument::canonical(once.blocks);
         QCOMPARE(twice, once);

@@ -7,7 +7,7 @@
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace tst_document_markdown_detail {
 
 using Kind = DocBlock::Kind;
 
@@ -22,7 +22,7 @@ DocBlock block(Kind kind, const QString &text, qint64 level = 0, bool checked = 
     return result;
 }
 
-QString markdown(std::vector<DocBlock> blocks)
+QString markdownOf(std::vector<DocBlock> blocks)
 {
     return SummaryDocument{.blocks = std::move(blocks)}.markdown();
 }
@@ -39,39 +39,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("markdown");
         QTest::newRow("empty document") << std::vector<DocBlock>{} << QString();
         QTest::newRow("heading then body")
-            << std::vector<DocBlock>{block(Kind::h1, u"Title"_s), block(Kind::text, u"Body"_s)} << u"## Title\n\nBody"_s;
+            << std::vector<DocBlock>{tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::h1, u"Title"_s), tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::text, u"Body"_s)} << u"## Title\n\nBody"_s;
         QTest::newRow("heading levels")
-            << std::vector<DocBlock>{block(Kind::h2, u"a"_s), block(Kind::h3, u"b"_s), block(Kind::h4, u"c"_s),
-                                     block(Kind::h6, u"d"_s), block(Kind::header, u"e"_s), block(Kind::footer, u"f"_s)}
+            << std::vector<DocBlock>{tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::h2, u"a"_s), tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::h3, u"b"_s), tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::h4, u"c"_s),
+                                     tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::h6, u"d"_s), tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::header, u"e"_s), tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::footer, u"f"_s)}
             << u"## a\n\n### b\n\n#### c\n\n#### d\n\ne\n\nf"_s;
         QTest::newRow("lists stay together")
-            << std::vector<DocBlock>{block(Kind::bullet, u"a"_s), block(Kind::bullet, u"b"_s),
-                                     block(Kind::numbered, u"c"_s), block(Kind::numbered, u"d"_s),
-                                     block(Kind::text, u"e"_s)}
+            << std::vector<DocBlock>{tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::bullet, u"a"_s), tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::bullet, u"b"_s),
+                                     tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::numbered, u"c"_s), tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::numbered, u"d"_s),
+                                     tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::text, u"e"_s)}
             << u"- a\n- b\n1. c\n2. d\n\ne"_s;
         QTest::newRow("numbering restarts after another kind")
-            << std::vector<DocBlock>{block(Kind::numbered, u"a"_s), block(Kind::bullet, u"b"_s),
-                                     block(Kind::numbered, u"c"_s)}
+            << std::vector<DocBlock>{tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::numbered, u"a"_s), tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::bullet, u"b"_s),
+                                     tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::numbered, u"c"_s)}
             << u"1. a\n- b\n1. c"_s;
         QTest::newRow("numbering runs across levels")
-            << std::vector<DocBlock>{block(Kind::numbered, u"a"_s), block(Kind::numbered, u"b"_s, 1)}
+            << std::vector<DocBlock>{tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::numbered, u"a"_s), tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::numbered, u"b"_s, 1)}
             << u"1. a\n  2. b"_s;
         QTest::newRow("to-dos")
-            << std::vector<DocBlock>{block(Kind::todo, u"a"_s, 0, true), block(Kind::todo, u"b"_s, 2)}
+            << std::vector<DocBlock>{tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::todo, u"a"_s, 0, true), tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::todo, u"b"_s, 2)}
             << u"- [x] a\n    - [ ] b"_s;
-        QTest::newRow("negative level") << std::vector<DocBlock>{block(Kind::bullet, u"a"_s, -3)} << u"- a"_s;
+        QTest::newRow("negative level") << std::vector<DocBlock>{tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::bullet, u"a"_s, -3)} << u"- a"_s;
         QTest::newRow("quote ignores level")
-            << std::vector<DocBlock>{block(Kind::quote, u"q"_s, 3)} << u"> q"_s;
+            << std::vector<DocBlock>{tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::quote, u"q"_s, 3)} << u"> q"_s;
         QTest::newRow("empty paragraph")
-            << std::vector<DocBlock>{block(Kind::text, u"a"_s), block(Kind::text, QString()), block(Kind::text, u"b"_s)}
+            << std::vector<DocBlock>{tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::text, u"a"_s), tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::text, QString()), tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::text, u"b"_s)}
             << u"a\n\n\n\nb"_s;
-        QTest::newRow("no escaping") << std::vector<DocBlock>{block(Kind::text, u"# *a* [b]"_s)} << u"# *a* [b]"_s;
+        QTest::newRow("no escaping") << std::vector<DocBlock>{tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::text, u"# *a* [b]"_s)} << u"# *a* [b]"_s;
     }
     void lines()
     {
         QFETCH(std::vector<DocBlock>, blocks);
         QFETCH(QString, markdown);
-        QCOMPARE(::markdown(blocks), markdown);
+        QCOMPARE(tst_document_markdown_detail::markdownOf(blocks), markdown);
     }
 
     void inlineMarks_data()
@@ -110,22 +110,22 @@ private Q_SLOTS:
 
     void bulletFromSummaryItem()
     {
-        DocBlock item = block(Kind::bullet, QString());
+        DocBlock item = tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::bullet, QString());
         item.runs = {{.text = u"要点"_s}, {.text = u"  "_s}, {.text = u"01:02:05"_s, .segment = 5}};
-        QCOMPARE(markdown({item}), u"- 要点"_s);
+        QCOMPARE(tst_document_markdown_detail::markdownOf({item}), u"- 要点"_s);
     }
 
     void absurdLevelIsCapped()
     {
-        const QString text = markdown({block(Kind::bullet, u"x"_s, std::numeric_limits<qint64>::max())});
+        const QString text = tst_document_markdown_detail::markdownOf({tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::bullet, u"x"_s, std::numeric_limits<qint64>::max())});
         QCOMPARE(text, u"  "_s.repeated(100) + u"- x"_s);
     }
 
     void codeBlockIsRawText()
     {
-        DocBlock code = block(Kind::code, QString(), 2);
+        DocBlock code = tst_document_markdown_detail::block(tst_document_markdown_detail::Kind::code, QString(), 2);
         code.runs = {{.text = u" *x* "_s, .bold = true}, {.text = u"00:00:01"_s, .segment = 0}};
-        QCOMPARE(markdown({code}), u">  *x* 00:00:01"_s);
+        QCOMPARE(tst_document_markdown_detail::markdownOf({code}), u">  *x* 00:00:01"_s);
     }
 };
 

@@ -7,7 +7,7 @@
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace tst_document_markup_detail {
 
 using Kind = DocBlock::Kind;
 
@@ -16,7 +16,7 @@ const DocMarkup &markup()
     return DocMarkup::shared();
 }
 
-DocBlock block(Kind kind, std::vector<DocRun> runs)
+DocBlock blockOf(Kind kind, std::vector<DocRun> runs)
 {
     DocBlock result;
     result.kind = kind;
@@ -53,8 +53,8 @@ private Q_SLOTS:
         QTest::addColumn<BlockInfo>("info");
         QTest::addColumn<QString>("signature");
         QTest::newRow("plain") << BlockInfo() << u"text|0|0|-|-|0"_s;
-        QTest::newRow("ticked to-do") << BlockInfo{Kind::todo, true, 2, 5, std::nullopt, 12} << u"todo|1|2|5|-|12"_s;
-        QTest::newRow("styled quote") << BlockInfo{Kind::quote, false, 0, -1000000, Kind::h3, 0}
+        QTest::newRow("ticked to-do") << BlockInfo{tst_document_markup_detail::Kind::todo, true, 2, 5, std::nullopt, 12} << u"todo|1|2|5|-|12"_s;
+        QTest::newRow("styled quote") << BlockInfo{tst_document_markup_detail::Kind::quote, false, 0, -1000000, tst_document_markup_detail::Kind::h3, 0}
                                       << u"quote|0|0|-1000000|h3|0"_s;
     }
     void signatures()
@@ -72,11 +72,11 @@ private Q_SLOTS:
         QTest::newRow("absent") << QVariant() << std::optional<BlockInfo>();
         QTest::newRow("not a string") << QVariant(5) << std::optional<BlockInfo>();
         QTest::newRow("first piece not a kind") << QVariant(u"Text|0|0|-|-|0"_s) << std::optional<BlockInfo>();
-        QTest::newRow("kind alone") << QVariant(u"h2"_s) << std::optional<BlockInfo>(BlockInfo{Kind::h2});
+        QTest::newRow("kind alone") << QVariant(u"h2"_s) << std::optional<BlockInfo>(BlockInfo{tst_document_markup_detail::Kind::h2});
         QTest::newRow("unreadable pieces") << QVariant(u"bullet|true|x||h9| 4"_s)
-                                           << std::optional<BlockInfo>(BlockInfo{Kind::bullet});
+                                           << std::optional<BlockInfo>(BlockInfo{tst_document_markup_detail::Kind::bullet});
         QTest::newRow("signs and extra pieces") << QVariant(u"todo|1|+3|-7|text|-2|more"_s)
-                                                << std::optional<BlockInfo>(BlockInfo{Kind::todo, true, 3, -7, Kind::text, -2});
+                                                << std::optional<BlockInfo>(BlockInfo{tst_document_markup_detail::Kind::todo, true, 3, -7, tst_document_markup_detail::Kind::text, -2});
         QTest::newRow("sign alone, out of range")
             << QVariant(u"text|0|-|99999999999999999999|-|+"_s) << std::optional<BlockInfo>(BlockInfo{});
     }
@@ -89,14 +89,14 @@ private Q_SLOTS:
 
     void writesAttributes()
     {
-        DocBlock todo = block(Kind::todo, {{.text = u"a\r\nb"_s, .bold = true, .link = u"https://x/y"_s},
+        DocBlock todo = tst_document_markup_detail::blockOf(tst_document_markup_detail::Kind::todo, {{.text = u"a\r\nb"_s, .bold = true, .link = u"https://x/y"_s},
                                            {.text = QString(), .italic = true},
                                            {.text = u"c"_s, .strike = true, .code = true, .size = 13, .segment = 7},
                                            {.text = u"d"_s, .unbold = true}});
         todo.checked = true;
         todo.origin = 3;
-        const DocBlock last = block(Kind::text, {{.text = u"z"_s}});
-        const AttributedText text = markup().attributedString({todo, last});
+        const DocBlock last = tst_document_markup_detail::blockOf(tst_document_markup_detail::Kind::text, {{.text = u"z"_s}});
+        const AttributedText text = tst_document_markup_detail::markup().attributedString({todo, last});
         QCOMPARE(text.string(), u"a\u2028bcd\nz"_s);
         const QString signature = u"todo|1|0|3|-|0"_s;
         QCOMPARE(text.attributes(0), (QVariantMap{{u"pelko.doc.block"_s, signature},
@@ -108,15 +108,15 @@ private Q_SLOTS:
                                                   {u"pelko.doc.size"_s, 13.0},
                                                   {u"pelko.doc.segment"_s, qint64(7)}}));
         QCOMPARE(text.attributes(4), (QVariantMap{{u"pelko.doc.block"_s, signature}, {u"pelko.doc.bold"_s, false}}));
-        QCOMPARE(text.attributes(5), blockAttribute(signature)); // the separator carries only the block
+        QCOMPARE(text.attributes(5), tst_document_markup_detail::blockAttribute(signature)); // the separator carries only the block
         QCOMPARE(text.attribute(u"pelko.doc.block"_s, 6), QVariant(u"text|0|0|-|-|0"_s));
     }
 
     void roundTripKeepsBlocksAndRuns()
     {
-        DocBlock heading = block(Kind::h2, {{.text = u"Title"_s}});
+        DocBlock heading = tst_document_markup_detail::blockOf(tst_document_markup_detail::Kind::h2, {{.text = u"Title"_s}});
         heading.origin = 0;
-        DocBlock bullet = block(Kind::bullet, {{.text = u"bold"_s, .bold = true},
+        DocBlock bullet = tst_document_markup_detail::blockOf(tst_document_markup_detail::Kind::bullet, {{.text = u"bold"_s, .bold = true},
                                                {.text = u" mid "_s, .italic = true, .strike = true},
                                                {.text = u"code/"_s, .code = true, .link = u"https://a.b/c"_s},
                                                {.text = u"big"_s, .size = 18.5},
@@ -124,30 +124,30 @@ private Q_SLOTS:
                                                {.text = u"not bold"_s, .unbold = true},
                                                {.text = u"中文😀\nline"_s}});
         bullet.level = 2;
-        bullet.style = Kind::h3;
+        bullet.style = tst_document_markup_detail::Kind::h3;
         bullet.spacing = 8;
         bullet.origin = 1;
-        DocBlock todo = block(Kind::todo, {{.text = u"done"_s}});
+        DocBlock todo = tst_document_markup_detail::blockOf(tst_document_markup_detail::Kind::todo, {{.text = u"done"_s}});
         todo.checked = true;
         todo.origin = -1000000;
-        const DocBlock empty = block(Kind::quote, {{}});
-        const DocBlock last = block(Kind::footer, {{.text = u"end"_s}});
+        const DocBlock empty = tst_document_markup_detail::blockOf(tst_document_markup_detail::Kind::quote, {{}});
+        const DocBlock last = tst_document_markup_detail::blockOf(tst_document_markup_detail::Kind::footer, {{.text = u"end"_s}});
         const std::vector<DocBlock> blocks{heading, bullet, todo, empty, last};
-        QCOMPARE(roundTrip(blocks), withoutIds(blocks));
+        QCOMPARE(tst_document_markup_detail::roundTrip(blocks), tst_document_markup_detail::withoutIds(blocks));
     }
 
     void roundTripNormalises()
     {
-        DocBlock first = block(Kind::text, {{.text = u"a"_s},
+        DocBlock first = tst_document_markup_detail::blockOf(tst_document_markup_detail::Kind::text, {{.text = u"a"_s},
                                             {.text = QString(), .bold = true},
                                             {.text = u"b\r\nc\rd\u2029e\u2028f"_s},
                                             {.text = u"B"_s, .bold = true, .unbold = true},
                                             {.text = u"g"_s, .unbold = false}});
         first.origin = 4;
         first.spacing = 0;
-        DocBlock second = block(Kind::text, {{.text = u"h"_s}});
+        DocBlock second = tst_document_markup_detail::blockOf(tst_document_markup_detail::Kind::text, {{.text = u"h"_s}});
         second.origin = 4;
-        const std::vector<DocBlock> back = roundTrip({first, second});
+        const std::vector<DocBlock> back = tst_document_markup_detail::roundTrip({first, second});
         QCOMPARE(back.size(), size_t(2));
         const std::vector<DocRun> expectedRuns{{.text = u"ab\nc\nd\ne\nf"_s}, {.text = u"B"_s, .bold = true}, {.text = u"g"_s}};
         QCOMPARE(back[0].runs, expectedRuns);
@@ -158,68 +158,68 @@ private Q_SLOTS:
 
     void emptyTexts()
     {
-        QVERIFY(markup().attributedString({}).isEmpty());
-        const SummaryDocument document = markup().blocks(AttributedText());
+        QVERIFY(tst_document_markup_detail::markup().attributedString({}).isEmpty());
+        const SummaryDocument document = tst_document_markup_detail::markup().blocks(AttributedText());
         QCOMPARE(document.version, 1);
         QVERIFY(document.feedback.empty());
-        QCOMPARE(withoutIds(document.blocks), withoutIds({block(Kind::text, {{}})}));
+        QCOMPARE(tst_document_markup_detail::withoutIds(document.blocks), tst_document_markup_detail::withoutIds({tst_document_markup_detail::blockOf(tst_document_markup_detail::Kind::text, {{}})}));
         QVERIFY(!document.blocks.front().id.isNull());
 
-        BlockInfo typing{Kind::bullet, false, 1};
-        DocBlock expected = block(Kind::bullet, {{}});
+        BlockInfo typing{tst_document_markup_detail::Kind::bullet, false, 1};
+        DocBlock expected = tst_document_markup_detail::blockOf(tst_document_markup_detail::Kind::bullet, {{}});
         expected.level = 1;
-        QCOMPARE(withoutIds(markup().blocks(AttributedText(), typing).blocks), withoutIds({expected}));
+        QCOMPARE(tst_document_markup_detail::withoutIds(tst_document_markup_detail::markup().blocks(AttributedText(), typing).blocks), tst_document_markup_detail::withoutIds({expected}));
 
         // A lone block without text comes back as plain text.
-        QCOMPARE(roundTrip({block(Kind::h1, {})}), withoutIds({block(Kind::text, {{}})}));
+        QCOMPARE(tst_document_markup_detail::roundTrip({tst_document_markup_detail::blockOf(tst_document_markup_detail::Kind::h1, {})}), tst_document_markup_detail::withoutIds({tst_document_markup_detail::blockOf(tst_document_markup_detail::Kind::text, {{}})}));
     }
 
     void finalEmptyBlockTravelsOnTheSeparator()
     {
-        DocBlock first = block(Kind::h2, {});
-        DocBlock second = block(Kind::todo, {{.text = QString(), .bold = true}});
+        DocBlock first = tst_document_markup_detail::blockOf(tst_document_markup_detail::Kind::h2, {});
+        DocBlock second = tst_document_markup_detail::blockOf(tst_document_markup_detail::Kind::todo, {{.text = QString(), .bold = true}});
         second.checked = true;
         second.level = 3;
-        const AttributedText text = markup().attributedString({first, second});
+        const AttributedText text = tst_document_markup_detail::markup().attributedString({first, second});
         QCOMPARE(text.string(), u"\n"_s);
         QCOMPARE(text.attributes(0), (QVariantMap{{u"pelko.doc.block"_s, u"h2|0|0|-|-|0"_s},
                                                   {u"pelko.doc.next"_s, u"todo|1|3|-|-|0"_s}}));
         second.runs = {{}};
         first.runs = {{}};
-        QCOMPARE(roundTrip({first, second}), withoutIds({first, second}));
+        QCOMPARE(tst_document_markup_detail::roundTrip({first, second}), tst_document_markup_detail::withoutIds({first, second}));
 
         // A non-empty last block leaves no separator and no extra block.
-        const std::vector<DocBlock> two{block(Kind::text, {{.text = u"a"_s}}), block(Kind::text, {{.text = u"b"_s}})};
-        QCOMPARE(markup().attributedString(two).string(), u"a\nb"_s);
-        QCOMPARE(roundTrip(two), withoutIds(two));
+        const std::vector<DocBlock> two{tst_document_markup_detail::blockOf(tst_document_markup_detail::Kind::text, {{.text = u"a"_s}}), tst_document_markup_detail::blockOf(tst_document_markup_detail::Kind::text, {{.text = u"b"_s}})};
+        QCOMPARE(tst_document_markup_detail::markup().attributedString(two).string(), u"a\nb"_s);
+        QCOMPARE(tst_document_markup_detail::roundTrip(two), tst_document_markup_detail::withoutIds(two));
     }
 
     void finalBlockWithoutNext_data()
     {
         QTest::addColumn<QString>("lastSignature");
         QTest::addColumn<BlockInfo>("expected");
-        QTest::newRow("after heading") << u"h2|0|0|4|-|9"_s << BlockInfo{Kind::text};
-        QTest::newRow("after bullet") << u"bullet|1|2|4|h1|9"_s << BlockInfo{Kind::bullet};
+        QTest::newRow("after heading") << u"h2|0|0|4|-|9"_s << BlockInfo{tst_document_markup_detail::Kind::text};
+        QTest::newRow("after bullet") << u"bullet|1|2|4|h1|9"_s << BlockInfo{tst_document_markup_detail::Kind::bullet};
     }
     void finalBlockWithoutNext()
     {
         QFETCH(QString, lastSignature);
         QFETCH(BlockInfo, expected);
-        AttributedText text(u"a\n"_s, blockAttribute(lastSignature));
-        const SummaryDocument document = markup().blocks(text);
+        AttributedText text(u"a\n"_s, tst_document_markup_detail::blockAttribute(lastSignature));
+        const SummaryDocument document = tst_document_markup_detail::markup().blocks(text);
         QCOMPARE(document.blocks.size(), size_t(2));
         QCOMPARE(BlockInfo::fromBlock(document.blocks[1]), expected);
         QCOMPARE(document.blocks[1].runs, std::vector<DocRun>{DocRun()});
 
         // The typing format wins over everything.
-        const BlockInfo typing{Kind::h6, false, 0, 12};
-        QCOMPARE(BlockInfo::fromBlock(markup().blocks(text, typing).blocks[1]), typing);
+        const BlockInfo typing{tst_document_markup_detail::Kind::h6, false, 0, 12};
+        QCOMPARE(BlockInfo::fromBlock(tst_document_markup_detail::markup().blocks(text, typing).blocks[1]), typing);
     }
 
     void readsParagraphSeparators()
     {
-        AttributedText text(u"a\r\nb\rc\u2029d\u2028e"_s, blockAttribute(u"bullet|0|0|-|-|0"_s));
-        const SummaryDocument document = markup().blocks(text);
+        AttributedText text(u"a\r\nb\rc\u2029d\u2028e"_s, tst_document_markup_detail::blockAttribute(u"bullet|0|0|-|-|0"_s));
+        const SummaryDocument document = tst_document_markup_detail::markup().blocks(text);
         QStringList texts;
         for (const DocBlock &b : document.blocks)
             texts << b.plainText();
@@ -230,18 +230,18 @@ private Q_SLOTS:
     {
         const QString signature = u"text|0|0|-|-|0"_s;
         AttributedText text;
-        text.append(u"ab"_s, {{markup().block, signature}, {markup().bold, true}, {u"font"_s, u"Serif"_s}});
-        text.append(u"cd"_s, {{markup().block, signature}, {markup().bold, true}, {u"color"_s, u"red"_s}});
-        text.append(u"ef"_s, {{markup().block, signature}, {markup().italic, true}});
-        text.append(u"gh"_s, {{markup().block, signature}, {markup().bold, 1}});
+        text.append(u"ab"_s, {{tst_document_markup_detail::markup().block, signature}, {tst_document_markup_detail::markup().bold, true}, {u"font"_s, u"Serif"_s}});
+        text.append(u"cd"_s, {{tst_document_markup_detail::markup().block, signature}, {tst_document_markup_detail::markup().bold, true}, {u"color"_s, u"red"_s}});
+        text.append(u"ef"_s, {{tst_document_markup_detail::markup().block, signature}, {tst_document_markup_detail::markup().italic, true}});
+        text.append(u"gh"_s, {{tst_document_markup_detail::markup().block, signature}, {tst_document_markup_detail::markup().bold, 1}});
         const std::vector<DocRun> expected{{.text = u"abcd"_s, .bold = true}, {.text = u"ef"_s, .italic = true},
                                            {.text = u"gh"_s, .bold = true}};
-        QCOMPARE(markup().blocks(text).blocks.front().runs, expected);
+        QCOMPARE(tst_document_markup_detail::markup().blocks(text).blocks.front().runs, expected);
 
         // Display attributes added by the editor after writing change nothing either.
-        AttributedText written = markup().attributedString({block(Kind::text, {{.text = u"abcdef"_s}})});
+        AttributedText written = tst_document_markup_detail::markup().attributedString({tst_document_markup_detail::blockOf(tst_document_markup_detail::Kind::text, {{.text = u"abcdef"_s}})});
         written.addAttribute(u"font"_s, u"Mono"_s, 2, 2);
-        QCOMPARE(markup().blocks(written).blocks.front().runs, std::vector<DocRun>{{.text = u"abcdef"_s}});
+        QCOMPARE(tst_document_markup_detail::markup().blocks(written).blocks.front().runs, std::vector<DocRun>{{.text = u"abcdef"_s}});
     }
 
     void readsAttributeValues_data()
@@ -268,12 +268,12 @@ private Q_SLOTS:
     {
         QFETCH(QVariantMap, attributes);
         QFETCH(DocRun, run);
-        QCOMPARE(markup().run(u"x"_s, attributes), run);
+        QCOMPARE(tst_document_markup_detail::markup().run(u"x"_s, attributes), run);
     }
 
     void markupWithUnboldKey()
     {
-        DocMarkup custom = markup();
+        DocMarkup custom = tst_document_markup_detail::markup();
         custom.unbold = u"test.unbold"_s;
         const DocRun run{.text = u"x"_s, .unbold = true};
         const QVariantMap attributes = custom.attributes(run, BlockInfo());

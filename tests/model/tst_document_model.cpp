@@ -8,7 +8,7 @@
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace tst_document_model_detail {
 
 DocRun plainRun(const QString &text)
 {
@@ -41,7 +41,7 @@ class DocumentModelTest : public QObject
 private Q_SLOTS:
     void decodesEveryField()
     {
-        const auto document = SummaryDocument::decode(kValidDocument);
+        const auto document = SummaryDocument::decode(tst_document_model_detail::kValidDocument);
         QVERIFY(document);
         QCOMPARE(document->blocks.size(), size_t(1));
         const DocBlock &block = document->blocks.front();
@@ -67,7 +67,7 @@ private Q_SLOTS:
 
     void encodesAndDecodesBack()
     {
-        const auto document = SummaryDocument::decode(kValidDocument);
+        const auto document = SummaryDocument::decode(tst_document_model_detail::kValidDocument);
         QVERIFY(document);
         const auto bytes = document->encoded();
         QVERIFY(bytes);
@@ -81,7 +81,7 @@ private Q_SLOTS:
     void absentOptionalsAreLeftOut()
     {
         SummaryDocument document;
-        DocBlock block = textBlock({u"x"_s});
+        DocBlock block = tst_document_model_detail::textBlock({u"x"_s});
         block.id = *parseUuid(u"00000000-0000-4000-8000-000000000001"_s);
         document.blocks.push_back(block);
         QCOMPARE(*document.encoded(),
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, from);
         QFETCH(QByteArray, to);
         QFETCH(bool, decodes);
-        QByteArray json = kValidDocument;
+        QByteArray json = tst_document_model_detail::kValidDocument;
         QVERIFY(json.contains(from));
         json.replace(from, to);
         QCOMPARE(SummaryDocument::decode(json).has_value(), decodes);
@@ -138,18 +138,18 @@ private Q_SLOTS:
 
     void plainText()
     {
-        QCOMPARE(textBlock({u"Hello"_s, u" "_s, u"world"_s}).plainText(), u"Hello world"_s);
-        QCOMPARE(textBlock({}).plainText(), QString());
+        QCOMPARE(tst_document_model_detail::textBlock({u"Hello"_s, u" "_s, u"world"_s}).plainText(), u"Hello world"_s);
+        QCOMPARE(tst_document_model_detail::textBlock({}).plainText(), QString());
         SummaryDocument document;
-        document.blocks = {textBlock({u"a"_s}), textBlock({}), textBlock({u"b"_s, u"c"_s})};
+        document.blocks = {tst_document_model_detail::textBlock({u"a"_s}), tst_document_model_detail::textBlock({}), tst_document_model_detail::textBlock({u"b"_s, u"c"_s})};
         QCOMPARE(document.plainText(), u"a\n\nbc"_s);
         QCOMPARE(SummaryDocument().plainText(), QString());
     }
 
     void sameFormat()
     {
-        DocRun a = plainRun(u"a"_s);
-        DocRun b = plainRun(u"b"_s);
+        DocRun a = tst_document_model_detail::plainRun(u"a"_s);
+        DocRun b = tst_document_model_detail::plainRun(u"b"_s);
         QVERIFY(a.sameFormat(b));
         b.size = 14;
         QVERIFY(!a.sameFormat(b));
@@ -164,7 +164,7 @@ private Q_SLOTS:
 
     void blockIdentityTakesPart()
     {
-        DocBlock a = textBlock({u"x"_s});
+        DocBlock a = tst_document_model_detail::textBlock({u"x"_s});
         DocBlock b = a;
         QVERIFY(a == b);
         b.id = QUuid::createUuid();

@@ -13,7 +13,7 @@ using IntList = QList<qint64>;
 Q_DECLARE_METATYPE(OptionalText)
 Q_DECLARE_METATYPE(OptionalInt)
 
-namespace {
+namespace tst_lenient_json_detail {
 
 // An object whose key "k" holds the JSON fragment `raw`, written with ' for " to keep the tables readable;
 // without a fragment the key is missing.
@@ -62,7 +62,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, raw);
         QFETCH(QString, expected);
-        QCOMPARE(lenientString(holding(raw), u"k"), expected);
+        QCOMPARE(lenientString(tst_lenient_json_detail::holding(raw), u"k"), expected);
     }
 
     void optionalStrings_data()
@@ -89,7 +89,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, raw);
         QFETCH(OptionalText, expected);
-        QCOMPARE(lenientOptionalString(holding(raw), u"k"), expected);
+        QCOMPARE(lenientOptionalString(tst_lenient_json_detail::holding(raw), u"k"), expected);
     }
 
     void stringLists_data()
@@ -112,7 +112,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, raw);
         QFETCH(QStringList, expected);
-        QCOMPARE(lenientStringList(holding(raw), u"k"), expected);
+        QCOMPARE(lenientStringList(tst_lenient_json_detail::holding(raw), u"k"), expected);
     }
 
     void integers_data()
@@ -149,7 +149,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, raw);
         QFETCH(OptionalInt, expected);
-        QCOMPARE(lenientInt(holding(raw), u"k"), expected);
+        QCOMPARE(lenientInt(tst_lenient_json_detail::holding(raw), u"k"), expected);
     }
 
     void integerLists_data()
@@ -171,7 +171,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, raw);
         QFETCH(IntList, expected);
-        QCOMPARE(lenientIntList(holding(raw), u"k"), expected);
+        QCOMPARE(lenientIntList(tst_lenient_json_detail::holding(raw), u"k"), expected);
     }
 };
 

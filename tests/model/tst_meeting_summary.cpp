@@ -14,7 +14,7 @@ Q_DECLARE_METATYPE(MeetingSummary)
 Q_DECLARE_METATYPE(ActionItem)
 Q_DECLARE_METATYPE(SummaryDecodeError::Kind)
 
-namespace {
+namespace tst_meeting_summary_detail {
 
 // JSON written with ' in place of " keeps the tables readable; no text in them holds an apostrophe.
 QString jsonText(const char16_t *text)
@@ -144,9 +144,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<MeetingSummary>("expected");
-        QTest::newRow("lecture") << u"lecture_messy.json"_s << messyLecture();
-        QTest::newRow("nested nulls") << u"nested_nulls.json"_s << nestedNulls();
-        QTest::newRow("chinese meeting") << u"chinese_meeting.json"_s << chineseMeeting();
+        QTest::newRow("lecture") << u"lecture_messy.json"_s << tst_meeting_summary_detail::messyLecture();
+        QTest::newRow("nested nulls") << u"nested_nulls.json"_s << tst_meeting_summary_detail::nestedNulls();
+        QTest::newRow("chinese meeting") << u"chinese_meeting.json"_s << tst_meeting_summary_detail::chineseMeeting();
     }
     void messyReplies()
     {
@@ -154,7 +154,7 @@ private Q_SLOTS:
         QFETCH(MeetingSummary, expected);
         const auto summary = MeetingSummary::decode(test::summaryFixture(fixture));
         QVERIFY(summary.has_value());
-        QCOMPARE(text(*summary), text(expected));
+        QCOMPARE(tst_meeting_summary_detail::text(*summary), tst_meeting_summary_detail::text(expected));
         QVERIFY(*summary == expected);
 
         // What is stored reads back as the same summary.
@@ -168,8 +168,8 @@ private Q_SLOTS:
         const auto summary = MeetingSummary::fromJson(QJsonObject());
         QVERIFY(summary.has_value());
         QVERIFY(*summary == MeetingSummary());
-        QCOMPARE(text(*summary),
-                 jsonText(u"{'basicInfo':{'topic':'','meetingType':'','domains':[],'coreIssues':[]},'overview':'',"
+        QCOMPARE(tst_meeting_summary_detail::text(*summary),
+                 tst_meeting_summary_detail::jsonText(u"{'basicInfo':{'topic':'','meetingType':'','domains':[],'coreIssues':[]},'overview':'',"
                           u"'sections':[],'timeline':[],'conclusion':'','terms':[],'decisions':[],'actionItems':[],"
                           u"'uncertainties':[],'cardSummary':''}"));
     }
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QFETCH(MeetingSummary, expected);
         const auto summary = MeetingSummary::decode(reply.replace(u'\'', u'"').toUtf8());
         QVERIFY(summary.has_value());
-        QCOMPARE(text(*summary), text(expected));
+        QCOMPARE(tst_meeting_summary_detail::text(*summary), tst_meeting_summary_detail::text(expected));
     }
 
     void actionItemFields_data()
@@ -239,7 +239,7 @@ private Q_SLOTS:
 
     void keyPointsFromStringsAndObjects()
     {
-        const QByteArray reply = json(u"{'keyPoints': ['  Stacks ', {'text': 'Queues', 'source': '#4'}, {'text': '  '},"
+        const QByteArray reply = tst_meeting_summary_detail::json(u"{'keyPoints': ['  Stacks ', {'text': 'Queues', 'source': '#4'}, {'text': '  '},"
                                       u" 17, null, [1], {'text': ['a', 'b']}, {'source': 3}]}");
         const auto section = TopicSection::fromJson(QJsonDocument::fromJson(reply).object());
         QVERIFY(section.has_value());
@@ -252,14 +252,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("expected"); // empty: the entry is dropped
         QTest::newRow("end defaults to start") << u"{'title': 'A', 'startSegment': '#2'}"_s
-                                               << jsonText(u"{'title':'A','startSegment':2,'endSegment':2}");
+                                               << tst_meeting_summary_detail::jsonText(u"{'title':'A','startSegment':2,'endSegment':2}");
         QTest::newRow("numeric times")
             << u"{'startSegment': 1, 'endSegment': 4, 'startTime': 90, 'endTime': 95.25}"_s
-            << jsonText(u"{'title':'','startSegment':1,'endSegment':4,'startTime':90,'endTime':95.25}");
+            << tst_meeting_summary_detail::jsonText(u"{'title':'','startSegment':1,'endSegment':4,'startTime':90,'endTime':95.25}");
         QTest::newRow("clock text is no time") << u"{'startSegment': 1, 'startTime': '00:01:30'}"_s
-                                               << jsonText(u"{'title':'','startSegment':1,'endSegment':1}");
+                                               << tst_meeting_summary_detail::jsonText(u"{'title':'','startSegment':1,'endSegment':1}");
         QTest::newRow("unreadable end") << u"{'startSegment': 5, 'endSegment': 'end'}"_s
-                                        << jsonText(u"{'title':'','startSegment':5,'endSegment':5}");
+                                        << tst_meeting_summary_detail::jsonText(u"{'title':'','startSegment':5,'endSegment':5}");
         QTest::newRow("no start") << u"{'title': 'A', 'endSegment': 3}"_s << QString();
         QTest::newRow("unreadable start") << u"{'startSegment': 'start'}"_s << QString();
         QTest::newRow("start beyond 64 bits") << u"{'startSegment': 1e30}"_s << QString();
@@ -291,11 +291,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<SummaryDecodeError::Kind>("kind");
-        QTest::newRow("array") << json(u"[{'overview': 'a'}]") << SummaryDecodeError::Kind::typeMismatch;
-        QTest::newRow("truncated") << json(u"{'overview': 'a', 'sections': [{'title': 'B'")
+        QTest::newRow("array") << tst_meeting_summary_detail::json(u"[{'overview': 'a'}]") << SummaryDecodeError::Kind::typeMismatch;
+        QTest::newRow("truncated") << tst_meeting_summary_detail::json(u"{'overview': 'a', 'sections': [{'title': 'B'")
                                    << SummaryDecodeError::Kind::notJson;
         QTest::newRow("prose") << QByteArray("Here is the summary you asked for.") << SummaryDecodeError::Kind::notJson;
-        QTest::newRow("string") << json(u"'summary'") << SummaryDecodeError::Kind::notJson;
+        QTest::newRow("string") << tst_meeting_summary_detail::json(u"'summary'") << SummaryDecodeError::Kind::notJson;
         QTest::newRow("empty") << QByteArray() << SummaryDecodeError::Kind::notJson;
     }
     void rejectsWhatIsNoObject()
@@ -321,19 +321,19 @@ private Q_SLOTS:
     void goldenEncoding()
     {
         const QByteArray golden = test::summaryFixture(u"full_summary.golden.json"_s);
-        QCOMPARE(*fullSummary().encoded(), golden);
+        QCOMPARE(*tst_meeting_summary_detail::fullSummary().encoded(), golden);
         const auto decoded = MeetingSummary::decode(golden);
         QVERIFY(decoded.has_value());
-        QVERIFY(*decoded == fullSummary());
+        QVERIFY(*decoded == tst_meeting_summary_detail::fullSummary());
     }
 
     void absentOptionalsAreLeftOut()
     {
         QCOMPARE(QString::fromUtf8(*writeJson(ActionItem{.task = u"T"_s}.toJson())),
-                 jsonText(u"{'task':'T','sources':[],'important':false}"));
-        QCOMPARE(QString::fromUtf8(*writeJson(KeyPoint{u"K"_s, std::nullopt}.toJson())), jsonText(u"{'text':'K'}"));
+                 tst_meeting_summary_detail::jsonText(u"{'task':'T','sources':[],'important':false}"));
+        QCOMPARE(QString::fromUtf8(*writeJson(KeyPoint{u"K"_s, std::nullopt}.toJson())), tst_meeting_summary_detail::jsonText(u"{'text':'K'}"));
         QCOMPARE(QString::fromUtf8(*writeJson(TimelineEntry{u"E"_s, 1, 2, std::nullopt, 3.5}.toJson())),
-                 jsonText(u"{'title':'E','startSegment':1,'endSegment':2,'endTime':3.5}"));
+                 tst_meeting_summary_detail::jsonText(u"{'title':'E','startSegment':1,'endSegment':2,'endTime':3.5}"));
     }
 
     void unencodableTimeGivesNoBlob()
@@ -346,7 +346,7 @@ private Q_SLOTS:
     void textsGivenAsListsComeBackTrimmed()
     {
         const auto first = MeetingSummary::decode(
-            json(u"{'overview': [' a', 'b '], 'actionItems': [{'task': 't', 'owner': [' ', ' ']}]}"));
+            tst_meeting_summary_detail::json(u"{'overview': [' a', 'b '], 'actionItems': [{'task': 't', 'owner': [' ', ' ']}]}"));
         QVERIFY(first.has_value());
         QCOMPARE(first->overview, u" a\nb "_s);
         QCOMPARE(first->actionItems.first().owner, std::optional<QString>(u" \n "_s));
@@ -402,7 +402,7 @@ private Q_SLOTS:
         QSet<ActionItem> items{ActionItem{.task = u"T"_s}, ActionItem{.task = u"T"_s},
                                ActionItem{.task = u"T"_s, .important = true}};
         QCOMPARE(items.size(), 2);
-        const MeetingSummary full = fullSummary();
+        const MeetingSummary full = tst_meeting_summary_detail::fullSummary();
         QCOMPARE(qHash(full), qHash(MeetingSummary(full)));
         QCOMPARE(QSet<MeetingSummary>({full, full, MeetingSummary()}).size(), 2);
     }

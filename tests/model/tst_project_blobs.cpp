@@ -12,7 +12,7 @@ using namespace pelko;
 using namespace pelko::test;
 using P = MeetingProject::Property;
 
-namespace {
+namespace tst_project_blobs_detail {
 
 QList<TranscriptSegment> lines(const QStringList &texts)
 {
@@ -50,7 +50,7 @@ private Q_SLOTS:
     void roundTrips()
     {
         MeetingProject project(QStringLiteral("p"), SourceKind::recording);
-        const auto transcript = lines({u"Hello"_qs, u"/path and \"quotes\""_qs});
+        const auto transcript = tst_project_blobs_detail::lines({u"Hello"_qs, u"/path and \"quotes\""_qs});
         project.setTranscript(transcript);
         QCOMPARE(project.transcript(), transcript);
         QVERIFY(project.transcriptData()->contains("\\/path"));
@@ -74,7 +74,7 @@ private Q_SLOTS:
         project.setTranslations({translated});
         QCOMPARE(project.translations(), QList<TranslationSegment>{translated});
 
-        const QList<ChatConversation> chats{conversation(1, 1)};
+        const QList<ChatConversation> chats{tst_project_blobs_detail::conversation(1, 1)};
         project.setConversations(chats);
         QCOMPARE(project.conversations(), chats);
 
@@ -119,7 +119,7 @@ private Q_SLOTS:
     void cacheHitsWhileBytesAreUnchanged()
     {
         MeetingProject project(QStringLiteral("p"), SourceKind::recording);
-        project.setTranscript(lines({u"one"_qs, u"two"_qs}));
+        project.setTranscript(tst_project_blobs_detail::lines({u"one"_qs, u"two"_qs}));
         DecodeCache &cache = DecodeCache::shared();
         const qint64 start = cache.decodeCount();
         QCOMPARE(project.transcript().size(), 2);
@@ -157,7 +157,7 @@ private Q_SLOTS:
         // Entries of one kind never answer a read of another type under the same key.
         DecodeCache cache;
         const QUuid id = QUuid::createUuid();
-        const QByteArray list = encodeStoredList(lines({u"x"_qs})).value();
+        const QByteArray list = encodeStoredList(tst_project_blobs_detail::lines({u"x"_qs})).value();
         QVERIFY(cache.decode<TranscriptSegment>(DecodeCache::kTranscript, id, list));
         QCOMPARE(cache.document(DecodeCache::kTranscript, id, list), std::nullopt);
         QCOMPARE(cache.decode<TranscriptSegment>(DecodeCache::kTranscript, id, list)->first().text, u"x"_qs);
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QList<QByteArray> blobs;
         QList<QUuid> ids;
         for (int i = 0; i < 8; ++i) {
-            blobs << encodeStoredList(lines({u"line"_qs, QStringLiteral("n%1").arg(i)})).value();
+            blobs << encodeStoredList(tst_project_blobs_detail::lines({u"line"_qs, QStringLiteral("n%1").arg(i)})).value();
             ids << QUuid::createUuid();
         }
         std::atomic<int> wrong = 0;
@@ -233,7 +233,7 @@ private Q_SLOTS:
     void setConversationsCountsQuestions()
     {
         MeetingProject project(QStringLiteral("p"), SourceKind::audio);
-        const QList<ChatConversation> chats{conversation(3, 4), conversation(2, 0)};
+        const QList<ChatConversation> chats{tst_project_blobs_detail::conversation(3, 4), tst_project_blobs_detail::conversation(2, 0)};
         project.setConversations(chats);
         QCOMPARE(project.askedCount(), 5);
         QSignalSpy spy(&project, &StoredRecord::changed);
@@ -250,8 +250,8 @@ private Q_SLOTS:
         MeetingSummary summary;
         summary.terms = {GlossaryTerm{u"a"_qs, u"甲"_qs, {}}};
         project.setSummary(summary);
-        project.setConversations({conversation(2, 1)});
-        project.setTranscript(lines({u"kept"_qs}));
+        project.setConversations({tst_project_blobs_detail::conversation(2, 1)});
+        project.setTranscript(tst_project_blobs_detail::lines({u"kept"_qs}));
         const auto notes = project.notesDocData();
         const auto summaryBytes = project.summaryData();
         const auto chat = project.chatData();
@@ -270,10 +270,10 @@ private Q_SLOTS:
         endless.startTime = qInf();
         broken.timeline = {endless};
         project.setSummary(broken);
-        ChatConversation badChat = conversation(7, 0);
+        ChatConversation badChat = tst_project_blobs_detail::conversation(7, 0);
         badChat.turns.first().transcriptEnd = qQNaN();
         project.setConversations({badChat});
-        QList<TranscriptSegment> badLines = lines({u"x"_qs});
+        QList<TranscriptSegment> badLines = tst_project_blobs_detail::lines({u"x"_qs});
         badLines.first().start = qInf();
         project.setTranscript(badLines);
 

@@ -11,7 +11,7 @@ using namespace pelko;
 using namespace pelko::test;
 using P = MeetingProject::Property;
 
-namespace {
+namespace tst_project_derived_detail {
 
 TranscriptSegment line(qint64 id, const QString &text, const QString &speaker = {})
 {
@@ -71,9 +71,9 @@ private Q_SLOTS:
         project.setSummary(summary);
         project.setSummaryDocument(oneRunDocument(u"Doc Line"_qs));
         project.setNotesDocument(oneRunDocument(u"My NOTES"_qs));
-        project.setTranscript({line(0, u"First LINE"_qs, u"NOT-IN-SEARCH speaker"_qs), line(1, u"Second İ"_qs)});
+        project.setTranscript({tst_project_derived_detail::line(0, u"First LINE"_qs, u"NOT-IN-SEARCH speaker"_qs), tst_project_derived_detail::line(1, u"Second İ"_qs)});
         ChatConversation chat;
-        chat.turns = {turn(ChatTurn::Role::user, u"NOT-IN-SEARCH question"_qs)};
+        chat.turns = {tst_project_derived_detail::turn(ChatTurn::Role::user, u"NOT-IN-SEARCH question"_qs)};
         project.setConversations({chat});
 
         project.refreshSearchText();
@@ -87,7 +87,7 @@ private Q_SLOTS:
     void searchTextIsWrittenOnlyWhenItChanges()
     {
         MeetingProject project(QStringLiteral("A"), SourceKind::text);
-        project.setTranscript({line(0, u"Spoken"_qs)});
+        project.setTranscript({tst_project_derived_detail::line(0, u"Spoken"_qs)});
         QSignalSpy spy(&project, &StoredRecord::changed);
         project.refreshSearchText();
         project.refreshSearchText();
@@ -144,7 +144,7 @@ private Q_SLOTS:
             summary.terms << GlossaryTerm{QString::number(i), QString(), QString()};
         project.setSummaryData(summary.encoded());
         ChatConversation chat;
-        chat.turns = {turn(ChatTurn::Role::user), turn(ChatTurn::Role::assistant), turn(ChatTurn::Role::user)};
+        chat.turns = {tst_project_derived_detail::turn(ChatTurn::Role::user), tst_project_derived_detail::turn(ChatTurn::Role::assistant), tst_project_derived_detail::turn(ChatTurn::Role::user)};
         project.setChatData(encodeStoredList(QList<ChatConversation>{chat}));
 
         QCOMPARE(project.termCount(), 7);
@@ -227,7 +227,7 @@ private Q_SLOTS:
         summary.sections = {section};
         project.setSummary(summary);
         project.setSummaryStyleRaw(QStringLiteral("no such style"));
-        const QList<TranscriptSegment> transcript{line(0, u"heat"_qs)};
+        const QList<TranscriptSegment> transcript{tst_project_derived_detail::line(0, u"heat"_qs)};
         project.setTranscript(transcript);
         const auto shape = [](const SummaryDocument &document) {
             QStringList blocks;
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(built);
         QCOMPARE(shape(*built), shape(SummaryDocument::fromSummary(summary, transcript, SummaryStyle::standard)));
         QCOMPARE(project.summaryDocData(), std::nullopt); // shown, not stored
-        const QList<TranscriptSegment> other{line(0, u"other"_qs)};
+        const QList<TranscriptSegment> other{tst_project_derived_detail::line(0, u"other"_qs)};
         QCOMPARE(shape(*project.displayDocument(other)),
                  shape(SummaryDocument::fromSummary(summary, other, SummaryStyle::standard)));
 

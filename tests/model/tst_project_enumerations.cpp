@@ -13,12 +13,13 @@
 #include "model/translation_segment.h"
 #include "support/test_registry.h"
 
+#include <QMimeDatabase>
 #include <QTest>
 
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace tst_project_enumerations_detail {
 
 // The raw texts of every case in order; each reads back as its case, and no other spelling does.
 template<typename E>
@@ -55,23 +56,23 @@ private Q_SLOTS:
 
     void rawValues()
     {
-        QVERIFY(rawValuesAre<SourceKind>({u"audio"_s, u"video"_s, u"pdf"_s, u"docx"_s, u"text"_s, u"subtitle"_s,
+        QVERIFY(tst_project_enumerations_detail::rawValuesAre<SourceKind>({u"audio"_s, u"video"_s, u"pdf"_s, u"docx"_s, u"text"_s, u"subtitle"_s,
                                           u"pasted"_s, u"recording"_s}));
-        QVERIFY(rawValuesAre<ProjectStatus>({u"imported"_s, u"extracting"_s, u"transcribing"_s, u"analyzing"_s,
+        QVERIFY(tst_project_enumerations_detail::rawValuesAre<ProjectStatus>({u"imported"_s, u"extracting"_s, u"transcribing"_s, u"analyzing"_s,
                                              u"completed"_s, u"failed"_s, u"recording"_s, u"paused"_s,
                                              u"interrupted"_s, u"handedOff"_s}));
-        QVERIFY(rawValuesAre<SummaryStyle>({u"concise"_s, u"standard"_s, u"detailed"_s, u"study"_s, u"minutes"_s}));
-        QVERIFY(rawValuesAre<OutputLanguage>({u"chinese"_s, u"english"_s, u"bilingual"_s, u"japanese"_s,
+        QVERIFY(tst_project_enumerations_detail::rawValuesAre<SummaryStyle>({u"concise"_s, u"standard"_s, u"detailed"_s, u"study"_s, u"minutes"_s}));
+        QVERIFY(tst_project_enumerations_detail::rawValuesAre<OutputLanguage>({u"chinese"_s, u"english"_s, u"bilingual"_s, u"japanese"_s,
                                               u"korean"_s, u"french"_s, u"dutch"_s, u"spanish"_s, u"german"_s,
                                               u"vietnamese"_s, u"indonesian"_s, u"russian"_s}));
-        QVERIFY(rawValuesAre<SpeechLanguage>({u"en-US"_s, u"en-GB"_s, u"zh-CN"_s, u"ja-JP"_s, u"ko-KR"_s,
+        QVERIFY(tst_project_enumerations_detail::rawValuesAre<SpeechLanguage>({u"en-US"_s, u"en-GB"_s, u"zh-CN"_s, u"ja-JP"_s, u"ko-KR"_s,
                                               u"fr-FR"_s, u"nl-NL"_s, u"es-ES"_s, u"ru-RU"_s}));
-        QVERIFY(rawValuesAre<TranscriptionEngine>({u"onDevice"_s, u"cloud"_s}));
-        QVERIFY(rawValuesAre<TranslationEngine>({u"system"_s, u"ai"_s}));
-        QVERIFY(rawValuesAre<SummaryPurpose>({u"study"_s, u"work"_s}));
-        QVERIFY(rawValuesAre<SummaryLanguageSource>({u"recording"_s, u"translation"_s}));
-        QVERIFY(rawValuesAre<AppearanceMode>({u"system"_s, u"light"_s, u"dark"_s}));
-        QVERIFY(rawValuesAre<TranslationSegment::State>({u"done"_s, u"failed"_s}));
+        QVERIFY(tst_project_enumerations_detail::rawValuesAre<TranscriptionEngine>({u"onDevice"_s, u"cloud"_s}));
+        QVERIFY(tst_project_enumerations_detail::rawValuesAre<TranslationEngine>({u"system"_s, u"ai"_s}));
+        QVERIFY(tst_project_enumerations_detail::rawValuesAre<SummaryPurpose>({u"study"_s, u"work"_s}));
+        QVERIFY(tst_project_enumerations_detail::rawValuesAre<SummaryLanguageSource>({u"recording"_s, u"translation"_s}));
+        QVERIFY(tst_project_enumerations_detail::rawValuesAre<AppearanceMode>({u"system"_s, u"light"_s, u"dark"_s}));
+        QVERIFY(tst_project_enumerations_detail::rawValuesAre<TranslationSegment::State>({u"done"_s, u"failed"_s}));
     }
 
     void defaultsKeys()
@@ -319,9 +320,9 @@ private Q_SLOTS:
         QFETCH(QString, purpose);
         QFETCH(QString, languageSource);
         QFETCH(QString, appearance);
-        storeString(SummaryPurpose::kDefaultsKey, stored);
-        storeString(SummaryLanguageSource::kDefaultsKey, stored);
-        storeString(AppearanceMode::kDefaultsKey, stored);
+        tst_project_enumerations_detail::storeString(SummaryPurpose::kDefaultsKey, stored);
+        tst_project_enumerations_detail::storeString(SummaryLanguageSource::kDefaultsKey, stored);
+        tst_project_enumerations_detail::storeString(AppearanceMode::kDefaultsKey, stored);
         QCOMPARE(SummaryPurpose::current().toRaw(), purpose);
         QCOMPARE(SummaryLanguageSource::current().toRaw(), languageSource);
         QCOMPARE(AppearanceMode::stored().toRaw(), appearance);
@@ -348,7 +349,7 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<QString>, stored);
         QFETCH(std::optional<QString>, afterwards);
-        storeString(SpeechLanguage::kDefaultsKey, stored);
+        tst_project_enumerations_detail::storeString(SpeechLanguage::kDefaultsKey, stored);
         SpeechLanguage::migrateStoredChoice();
         QCOMPARE(Settings::standard().stringValue(SpeechLanguage::kDefaultsKey), afterwards);
         SpeechLanguage::migrateStoredChoice(); // a second start changes nothing

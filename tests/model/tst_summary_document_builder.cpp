@@ -10,7 +10,7 @@
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace tst_summary_document_builder_detail {
 
 using Kind = DocBlock::Kind;
 
@@ -106,13 +106,13 @@ private Q_SLOTS:
     void emptySummary()
     {
         const SummaryDocument standard = SummaryDocument::fromSummary({}, {}, SummaryStyle::standard);
-        QCOMPARE(outline(standard), QStringList{u"text:"_s});
+        QCOMPARE(tst_summary_document_builder_detail::outline(standard), QStringList{u"text:"_s});
         QCOMPARE(standard.blocks.front().origin, std::optional<qint64>(0));
         QCOMPARE(standard.version, 1);
         QVERIFY(standard.feedback.empty());
 
         const SummaryDocument minutes = SummaryDocument::fromSummary({}, {}, SummaryStyle::minutes);
-        QCOMPARE(outline(minutes), (QStringList{u"h2:决策与行动事项"_s, u"text:原文中没有明确的决策或行动事项。"_s}));
+        QCOMPARE(tst_summary_document_builder_detail::outline(minutes), (QStringList{u"h2:决策与行动事项"_s, u"text:原文中没有明确的决策或行动事项。"_s}));
         QCOMPARE(minutes.blocks[1].origin, std::optional<qint64>(1));
     }
 
@@ -149,7 +149,7 @@ private Q_SLOTS:
                             TimelineEntry{u"中间"_s, 6, 6, 65.9, std::nullopt},
                             TimelineEntry{QString(), 99, 120, -3, 7200}};
 
-        QList<TranscriptSegment> transcript = transcriptOf(6);
+        QList<TranscriptSegment> transcript = tst_summary_document_builder_detail::transcriptOf(6);
         transcript[5].start = 3725.4;
         const SummaryDocument document = SummaryDocument::fromSummary(summary, transcript, SummaryStyle::standard);
         const QStringList expected{
@@ -176,7 +176,7 @@ private Q_SLOTS:
             u"bullet:[00:01:05@6]|  中间"_s,
             u"bullet:[00:00:00–02:00:00@99]|  "_s,
         };
-        QCOMPARE(outline(document), expected);
+        QCOMPARE(tst_summary_document_builder_detail::outline(document), expected);
         for (size_t i = 0; i < document.blocks.size(); ++i) {
             const DocBlock &block = document.blocks[i];
             QCOMPARE(block.origin, std::optional<qint64>(qint64(i)));
@@ -197,7 +197,7 @@ private Q_SLOTS:
         section.keyPoints = {KeyPoint{u"- 要点 #5"_s, 5}};
         MeetingSummary summary;
         summary.sections = {section};
-        QCOMPARE(outline(SummaryDocument::fromSummary(summary, transcriptOf(5), SummaryStyle::standard)),
+        QCOMPARE(tst_summary_document_builder_detail::outline(SummaryDocument::fromSummary(summary, tst_summary_document_builder_detail::transcriptOf(5), SummaryStyle::standard)),
                  (QStringList{u"h2:主要内容"_s, u"h3:T"_s, u"bullet:要点"_s}));
     }
 
@@ -207,10 +207,10 @@ private Q_SLOTS:
         ActionItem item;
         item.task = u"任务"_s;
         summary.actionItems = {item};
-        QCOMPARE(outline(SummaryDocument::fromSummary(summary, {}, SummaryStyle::standard)),
+        QCOMPARE(tst_summary_document_builder_detail::outline(SummaryDocument::fromSummary(summary, {}, SummaryStyle::standard)),
                  (QStringList{u"h2:决策与行动事项"_s, u"todo:任务"_s}));
         // A minutes summary with decisions or actions gets no placeholder either.
-        QCOMPARE(outline(SummaryDocument::fromSummary(summary, {}, SummaryStyle::minutes)),
+        QCOMPARE(tst_summary_document_builder_detail::outline(SummaryDocument::fromSummary(summary, {}, SummaryStyle::minutes)),
                  (QStringList{u"h2:决策与行动事项"_s, u"todo:任务"_s}));
     }
 
@@ -245,7 +245,7 @@ private Q_SLOTS:
         item.owner = u"Ann"_s;
         item.deadline = u"Friday"_s;
         summary.actionItems = {item};
-        QCOMPARE(outline(SummaryDocument::fromSummary(summary, {}, SummaryStyle::standard)),
+        QCOMPARE(tst_summary_document_builder_detail::outline(SummaryDocument::fromSummary(summary, {}, SummaryStyle::standard)),
                  (QStringList{u"h2:Overview"_s, u"text:o"_s, u"h2:Decisions and Action Items"_s,
                               u"todo:Write（Owner: Ann，Due: Friday）"_s}));
     }

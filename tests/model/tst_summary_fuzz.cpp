@@ -11,7 +11,7 @@
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace tst_summary_fuzz_detail {
 
 using Rng = std::mt19937_64;
 
@@ -178,7 +178,7 @@ class SummaryFuzzTest : public QObject
             return;
         }
         ++m_read;
-        QCOMPARE(brokenInvariant(*summary), QString());
+        QCOMPARE(tst_summary_fuzz_detail::brokenInvariant(*summary), QString());
         const auto blob = summary->encoded();
         QVERIFY2(blob.has_value(), reply.constData());
         const auto stored = MeetingSummary::decode(*blob);
@@ -196,7 +196,7 @@ class SummaryFuzzTest : public QObject
 private Q_SLOTS:
     void mutatedRepliesNeverBreakReading()
     {
-        Rng rng(20250307);
+        tst_summary_fuzz_detail::Rng rng(20250307);
         QList<QJsonObject> seeds;
         const QStringList names = test::summaryReplyFixtures() << u"full_summary.golden.json"_s;
         for (const QString &name : names)
@@ -204,13 +204,13 @@ private Q_SLOTS:
         QVERIFY(seeds.size() >= 4);
 
         for (int round = 0; round < 3000; ++round) {
-            QJsonValue reply = pick(rng, seeds);
+            QJsonValue reply = tst_summary_fuzz_detail::pick(rng, seeds);
             for (int i = std::uniform_int_distribution<int>(1, 6)(rng); i > 0; --i)
-                reply = mutated(reply, rng);
+                reply = tst_summary_fuzz_detail::mutated(reply, rng);
             const QByteArray text = reply.isObject() ? QJsonDocument(reply.toObject()).toJson(QJsonDocument::Compact)
                                   : reply.isArray()  ? QJsonDocument(reply.toArray()).toJson(QJsonDocument::Compact)
                                                      : QByteArray("\"not an object\"");
-            check(chance(rng, 0.2) ? damaged(text, rng) : text);
+            check(tst_summary_fuzz_detail::chance(rng, 0.2) ? tst_summary_fuzz_detail::damaged(text, rng) : text);
             if (QTest::currentTestFailed())
                 return;
         }

@@ -14,7 +14,7 @@ using OptionalSeconds = std::optional<double>;
 Q_DECLARE_METATYPE(OptionalSeconds)
 Q_DECLARE_METATYPE(TimelineEntry)
 
-namespace {
+namespace tst_summary_text_helpers_detail {
 
 // The device's time zone for the length of a test, as ICU sees it; the previous one comes back afterwards.
 class TimeZoneOverride
@@ -101,7 +101,7 @@ private Q_SLOTS:
         QFETCH(QString, zone);
         QFETCH(QString, dueDate);
         QFETCH(OptionalSeconds, unixSeconds);
-        const TimeZoneOverride device(zone);
+        const tst_summary_text_helpers_detail::TimeZoneOverride device(zone);
         const auto day = ActionItem{.dueDate = dueDate}.dueDay();
         QCOMPARE(day.has_value(), unixSeconds.has_value());
         if (day)

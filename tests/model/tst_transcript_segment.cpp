@@ -12,9 +12,9 @@
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace tst_transcript_segment_detail {
 
-TranscriptSegment segment(qint64 id, const QString &text)
+TranscriptSegment makeSegment(qint64 id, const QString &text)
 {
     TranscriptSegment s;
     s.id = id;
@@ -33,9 +33,9 @@ private Q_SLOTS:
         QTest::addColumn<TranscriptSegment>("segment");
         QTest::addColumn<QByteArray>("json");
 
-        QTest::newRow("only required keys") << segment(3, u"hello"_s) << QByteArray(R"({"id":3,"text":"hello","lowConfidence":false})");
+        QTest::newRow("only required keys") << tst_transcript_segment_detail::makeSegment(3, u"hello"_s) << QByteArray(R"({"id":3,"text":"hello","lowConfidence":false})");
 
-        TranscriptSegment full = segment(-2, u"a/b \"q\" 嗯\n"_s);
+        TranscriptSegment full = tst_transcript_segment_detail::makeSegment(-2, u"a/b \"q\" 嗯\n"_s);
         full.start = 1.5;
         full.end = 62.0;
         full.speaker = u"Speaker 1"_s;
@@ -46,7 +46,7 @@ private Q_SLOTS:
             << QByteArray("{\"id\":-2,\"start\":1.5,\"end\":62,\"speaker\":\"Speaker 1\",\"text\":\"a\\/b \\\"q\\\" 嗯\\n\","
                           "\"page\":4,\"lowConfidence\":true}");
 
-        TranscriptSegment edge = segment(std::numeric_limits<qint64>::max(), QString());
+        TranscriptSegment edge = tst_transcript_segment_detail::makeSegment(std::numeric_limits<qint64>::max(), QString());
         edge.start = 0.1;
         edge.speaker = QString();
         QTest::newRow("largest id, empty speaker kept")
@@ -111,14 +111,14 @@ private Q_SLOTS:
 
     void notFiniteTimesAreNotWritten()
     {
-        TranscriptSegment s = segment(1, u"x"_s);
+        TranscriptSegment s = tst_transcript_segment_detail::makeSegment(1, u"x"_s);
         s.start = std::nan("");
         QVERIFY(!writeJson(s.toJson()));
     }
 
     void listOperations()
     {
-        QList<TranscriptSegment> lines{segment(7, u"one"_s), segment(7, u"two"_s), segment(3, u"three"_s)};
+        QList<TranscriptSegment> lines{tst_transcript_segment_detail::makeSegment(7, u"one"_s), tst_transcript_segment_detail::makeSegment(7, u"two"_s), tst_transcript_segment_detail::makeSegment(3, u"three"_s)};
         lines[1].start = 4.0;
         lines[2].page = 2;
 
@@ -133,7 +133,7 @@ private Q_SLOTS:
 
         QCOMPARE(TranscriptSegment::joinedText(lines), u"one\ntwo\nthree"_s);
         QCOMPARE(TranscriptSegment::joinedText({}), QString());
-        QCOMPARE(TranscriptSegment::joinedText({segment(0, QString()), segment(1, QString())}), u"\n"_s);
+        QCOMPARE(TranscriptSegment::joinedText({tst_transcript_segment_detail::makeSegment(0, QString()), tst_transcript_segment_detail::makeSegment(1, QString())}), u"\n"_s);
 
         QVERIFY(TranscriptSegment::hasTimestamps(lines));
         lines[1].start.reset();
@@ -159,7 +159,7 @@ private Q_SLOTS:
         QFETCH(qint64, count);
         QList<TranscriptSegment> lines;
         for (const QString &text : texts)
-            lines.append(segment(0, text));
+            lines.append(tst_transcript_segment_detail::makeSegment(0, text));
         QCOMPARE(TranscriptSegment::totalCharacters(lines), count);
     }
 

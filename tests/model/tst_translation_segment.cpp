@@ -10,7 +10,7 @@
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace tst_translation_segment_detail {
 
 TranslationSegment line(qint64 segmentID, const QString &language, const QString &text = QString(),
                         TranslationSegment::State state = TranslationSegment::State::done)
@@ -45,7 +45,7 @@ private Q_SLOTS:
         QTest::addColumn<TranslationSegment>("segment");
         QTest::addColumn<QByteArray>("json");
 
-        TranslationSegment done = line(12, u"zh-Hans"_s, u"你好/世界"_s);
+        TranslationSegment done = tst_translation_segment_detail::line(12, u"zh-Hans"_s, u"你好/世界"_s);
         done.sourceHash = -3750763034362895579LL;
         done.engine = u"soniox"_s;
         done.createdAt = Date::fromReferenceSeconds(787654321.123456);
@@ -54,7 +54,7 @@ private Q_SLOTS:
             << QByteArray("{\"segmentID\":12,\"language\":\"zh-Hans\",\"text\":\"你好\\/世界\",\"state\":\"done\","
                           "\"sourceHash\":-3750763034362895579,\"engine\":\"soniox\",\"createdAt\":787654321.123456}");
 
-        TranslationSegment failed = line(0, u"en"_s, QString(), TranslationSegment::State::failed);
+        TranslationSegment failed = tst_translation_segment_detail::line(0, u"en"_s, QString(), TranslationSegment::State::failed);
         failed.sourceHash = std::numeric_limits<qint64>::max();
         failed.createdAt = Date::fromReferenceSeconds(-1.5);
         QTest::newRow("failed, empty text, date before 2001")
@@ -92,17 +92,17 @@ private Q_SLOTS:
         QCOMPARE(TranslationSegment::fromJson(QJsonDocument::fromJson(json).object()).has_value(), reads);
         // One element that does not read spoils the whole blob.
         const auto list = decodeStoredList<TranslationSegment>(
-            "[" + *writeJson(line(0, u"en"_s).toJson()) + "," + json + "]");
+            "[" + *writeJson(tst_translation_segment_detail::line(0, u"en"_s).toJson()) + "," + json + "]");
         QCOMPARE(list.has_value(), reads);
     }
 
     void identity()
     {
-        QCOMPARE(line(12, u"zh-Hans"_s).id(), u"12|zh-Hans"_s);
-        QCOMPARE(line(-3, QString()).id(), u"-3|"_s);
-        TranslationSegment other = line(12, u"zh-Hans"_s);
+        QCOMPARE(tst_translation_segment_detail::line(12, u"zh-Hans"_s).id(), u"12|zh-Hans"_s);
+        QCOMPARE(tst_translation_segment_detail::line(-3, QString()).id(), u"-3|"_s);
+        TranslationSegment other = tst_translation_segment_detail::line(12, u"zh-Hans"_s);
         other.createdAt = other.createdAt.addingTimeInterval(1);
-        QVERIFY(!(other == line(12, u"zh-Hans"_s)));
+        QVERIFY(!(other == tst_translation_segment_detail::line(12, u"zh-Hans"_s)));
     }
 
     void merge_data()
@@ -114,21 +114,21 @@ private Q_SLOTS:
         QTest::newRow("both empty") << QList<TranslationSegment>() << QList<TranslationSegment>() << QStringList();
         QTest::newRow("later duplicate wins, sorted")
             << QList<TranslationSegment>()
-            << QList<TranslationSegment>{line(5, u"en"_s, u"a"_s), line(2, u"en"_s, u"b"_s), line(5, u"en"_s, u"c"_s)}
+            << QList<TranslationSegment>{tst_translation_segment_detail::line(5, u"en"_s, u"a"_s), tst_translation_segment_detail::line(2, u"en"_s, u"b"_s), tst_translation_segment_detail::line(5, u"en"_s, u"c"_s)}
             << QStringList{u"2|en:b"_s, u"5|en:c"_s};
         QTest::newRow("failed incoming replaces done")
-            << QList<TranslationSegment>{line(7, u"en"_s, QString(), TranslationSegment::State::failed)}
-            << QList<TranslationSegment>{line(7, u"en"_s, u"old"_s)}
+            << QList<TranslationSegment>{tst_translation_segment_detail::line(7, u"en"_s, QString(), TranslationSegment::State::failed)}
+            << QList<TranslationSegment>{tst_translation_segment_detail::line(7, u"en"_s, u"old"_s)}
             << QStringList{u"7|en:"_s};
         QTest::newRow("one line, two languages")
-            << QList<TranslationSegment>{line(7, u"zh-Hans"_s, u"z"_s)} << QList<TranslationSegment>{line(7, u"en"_s, u"e"_s)}
+            << QList<TranslationSegment>{tst_translation_segment_detail::line(7, u"zh-Hans"_s, u"z"_s)} << QList<TranslationSegment>{tst_translation_segment_detail::line(7, u"en"_s, u"e"_s)}
             << QStringList{u"7|en:e"_s, u"7|zh-Hans:z"_s};
         QTest::newRow("numeric order of lines")
-            << QList<TranslationSegment>{line(10, u"en"_s, u"ten"_s), line(-1, u"en"_s, u"minus"_s)}
-            << QList<TranslationSegment>{line(2, u"en"_s, u"two"_s)}
+            << QList<TranslationSegment>{tst_translation_segment_detail::line(10, u"en"_s, u"ten"_s), tst_translation_segment_detail::line(-1, u"en"_s, u"minus"_s)}
+            << QList<TranslationSegment>{tst_translation_segment_detail::line(2, u"en"_s, u"two"_s)}
             << QStringList{u"-1|en:minus"_s, u"2|en:two"_s, u"10|en:ten"_s};
         QTest::newRow("code-point order of languages")
-            << QList<TranslationSegment>{line(1, u"😀"_s), line(1, u"\uFF21"_s), line(1, u"Z"_s)} << QList<TranslationSegment>()
+            << QList<TranslationSegment>{tst_translation_segment_detail::line(1, u"😀"_s), tst_translation_segment_detail::line(1, u"\uFF21"_s), tst_translation_segment_detail::line(1, u"Z"_s)} << QList<TranslationSegment>()
             << QStringList{u"1|Z:"_s, u"1|\uFF21:"_s, u"1|😀:"_s};
     }
     void merge()
@@ -136,23 +136,23 @@ private Q_SLOTS:
         QFETCH(QList<TranslationSegment>, incoming);
         QFETCH(QList<TranslationSegment>, existing);
         QFETCH(QStringList, merged);
-        QCOMPARE(summary(TranslationSegment::merge(incoming, existing)), merged);
+        QCOMPARE(tst_translation_segment_detail::summary(TranslationSegment::merge(incoming, existing)), merged);
     }
 
     void mergeReplacesWhole()
     {
-        TranslationSegment incoming = line(7, u"en"_s, QString(), TranslationSegment::State::failed);
+        TranslationSegment incoming = tst_translation_segment_detail::line(7, u"en"_s, QString(), TranslationSegment::State::failed);
         incoming.sourceHash = 99;
         incoming.engine = u"soniox"_s;
-        const auto merged = TranslationSegment::merge({incoming}, {line(7, u"en"_s, u"old"_s), line(8, u"en"_s)});
+        const auto merged = TranslationSegment::merge({incoming}, {tst_translation_segment_detail::line(7, u"en"_s, u"old"_s), tst_translation_segment_detail::line(8, u"en"_s)});
         QCOMPARE(merged.size(), 2);
         QVERIFY(merged[0] == incoming);
     }
 
     void byID()
     {
-        const QList<TranslationSegment> segments{line(1, u"zh-Hans"_s, u"a"_s), line(1, u"en"_s, u"b"_s),
-                                                 line(2, u"zh-Hans"_s, u"c"_s), line(1, u"zh-Hans"_s, u"d"_s)};
+        const QList<TranslationSegment> segments{tst_translation_segment_detail::line(1, u"zh-Hans"_s, u"a"_s), tst_translation_segment_detail::line(1, u"en"_s, u"b"_s),
+                                                 tst_translation_segment_detail::line(2, u"zh-Hans"_s, u"c"_s), tst_translation_segment_detail::line(1, u"zh-Hans"_s, u"d"_s)};
         const auto zh = TranslationSegment::byID(segments, u"zh-Hans"_s);
         QCOMPARE(zh.size(), 2);
         QCOMPARE(zh.value(1).text, u"d"_s);

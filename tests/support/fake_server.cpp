@@ -9,7 +9,7 @@
 
 namespace pelko::test {
 
-namespace {
+namespace fake_server_detail {
 
 QString routeKey(const QByteArray &method, const QString &path)
 {
@@ -110,18 +110,18 @@ QUrl FakeServer::baseUrl() const
 
 void FakeServer::route(const QByteArray &method, const QString &path, FakeResponse response)
 {
-    m_handlers.insert(routeKey(method, path), [response](const RecordedRequest &) { return response; });
+    m_handlers.insert(fake_server_detail::routeKey(method, path), [response](const RecordedRequest &) { return response; });
 }
 
 void FakeServer::route(const QByteArray &method, const QString &path, Handler handler)
 {
-    m_handlers.insert(routeKey(method, path), std::move(handler));
+    m_handlers.insert(fake_server_detail::routeKey(method, path), std::move(handler));
 }
 
 void FakeServer::routeSequence(const QByteArray &method, const QString &path, QList<FakeResponse> responses)
 {
     auto queue = std::make_shared<QList<FakeResponse>>(std::move(responses));
-    m_handlers.insert(routeKey(method, path), [queue](const RecordedRequest &) {
+    m_handlers.insert(fake_server_detail::routeKey(method, path), [queue](const RecordedRequest &) {
         if (queue->isEmpty())
             return FakeResponse::json(500, QJsonObject{{QStringLiteral("error"), QStringLiteral("no_response")}});
         return queue->size() > 1 ? queue->takeFirst() : queue->first();
@@ -198,7 +198,7 @@ void FakeServer::onReadyRead(QTcpSocket *socket)
 
 FakeResponse FakeServer::answer(const RecordedRequest &request)
 {
-    const auto handler = m_handlers.constFind(routeKey(request.method, request.path));
+    const auto handler = m_handlers.constFind(fake_server_detail::routeKey(request.method, request.path));
     if (handler == m_handlers.cend())
         return FakeResponse::json(404, QJsonObject{{QStringLiteral("error"), QStringLiteral("not_found")}});
     return (*handler)(request);
@@ -207,7 +207,7 @@ FakeResponse FakeServer::answer(const RecordedRequest &request)
 void FakeServer::respond(QTcpSocket *socket, const RecordedRequest &request, bool keepAlive)
 {
     const FakeResponse response = answer(request);
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + fake_server_detail::reasonPhrase(response.status) + "\r\n";
     bool hasLength = false;
     for (const auto &[name, value] : response.headers) {
         hasLength = hasLength || name.toLower() == "content-length";

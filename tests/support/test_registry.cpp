@@ -3,7 +3,7 @@
 #include "core/app_language.h"
 #include "core/app_paths.h"
 #include "core/clock.h"
-#include "core/keychain_store.h"
+#include "platform/keychain_store.h"
 #include "core/settings.h"
 #include "platform/in_memory_key_storage.h"
 #include "support/test_environment.h"
@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace pelko::test {
-namespace {
+namespace test_registry_detail {
 struct Entry {
     QByteArray name;
     TestFactory factory;
@@ -28,8 +28,8 @@ std::vector<Entry> &registry()
 
 int registerTestClass(const char *name, TestFactory factory)
 {
-    registry().push_back({name, std::move(factory)});
-    return int(registry().size());
+    test_registry_detail::registry().push_back({name, std::move(factory)});
+    return int(test_registry_detail::registry().size());
 }
 
 // Arguments: "-class Name" (repeatable) picks classes to run in this process; everything else goes to QTest.
@@ -49,8 +49,8 @@ int runRegisteredTests(int argc, char **argv)
     for (QByteArray &a : passOn)
         qtestArgs.push_back(a.data());
 
-    auto entries = registry();
-    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
+    auto entries = test_registry_detail::registry();
+    std::sort(entries.begin(), entries.end(), [](const test_registry_detail::Entry &a, const test_registry_detail::Entry &b) { return a.name < b.name; });
 
     // Without a choice of classes, every class runs in a process of its own: QtTest keeps state across qExec
     // calls (a skip in one class's initTestCase() would silently skip every later class), and so do the
@@ -63,7 +63,7 @@ int runRegisteredTests(int argc, char **argv)
             return list;
         }();
         int failed = 0;
-        for (const Entry &entry : entries) {
+        for (const test_registry_detail::Entry &entry : entries) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedChannels);
             child.start(QCoreApplication::applicationFilePath(),
@@ -84,7 +84,7 @@ int runRegisteredTests(int argc, char **argv)
 
     int failures = 0;
     int ran = 0;
-    for (const Entry &entry : entries) {
+    for (const test_registry_detail::Entry &entry : entries) {
         if (!only.isEmpty() && !only.contains(entry.name))
             continue;
         // Each class starts as a new process would: fresh folders, settings read from them, the real clock and

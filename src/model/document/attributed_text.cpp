@@ -4,7 +4,7 @@
 
 namespace pelko {
 
-namespace {
+namespace attributed_text_detail {
 
 // The range [start, start + length) cut to [0, size]; no overflow for a huge length.
 std::pair<qsizetype, qsizetype> clippedRange(qsizetype start, qsizetype length, qsizetype size)
@@ -85,7 +85,7 @@ void AttributedText::coalesce()
 template<typename Change>
 void AttributedText::changeAttributes(qsizetype from, qsizetype length, Change change)
 {
-    const auto [start, end] = clippedRange(from, length, m_text.size());
+    const auto [start, end] = attributed_text_detail::clippedRange(from, length, m_text.size());
     if (start == end)
         return;
     const size_t first = splitAt(start);
@@ -108,7 +108,7 @@ void AttributedText::removeAttribute(const QString &name, qsizetype start, qsize
 std::vector<AttributedText::Stretch> AttributedText::stretches(qsizetype from, qsizetype length) const
 {
     std::vector<Stretch> result;
-    const auto [start, end] = clippedRange(from, length, m_text.size());
+    const auto [start, end] = attributed_text_detail::clippedRange(from, length, m_text.size());
     if (start == end)
         return result;
     for (size_t i = stretchIndex(start); i < m_stretches.size() && m_stretches[i].start < end; ++i) {

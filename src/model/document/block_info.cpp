@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 
-namespace {
+namespace block_info_detail {
 
 // The whole piece: an optional sign and one or more ASCII digits, within the 64-bit signed range.
 std::optional<qint64> decimalInteger(QStringView piece)
@@ -52,7 +52,7 @@ void BlockInfo::applyTo(DocBlock &block) const
 QString BlockInfo::signature() const
 {
     return kind.toRaw() + u'|' + (checked ? u'1' : u'0') + u'|' + QString::number(level) + u'|'
-        + optionalText(origin) + u'|' + (style ? style->toRaw() : u"-"_s) + u'|' + QString::number(spacing);
+        + block_info_detail::optionalText(origin) + u'|' + (style ? style->toRaw() : u"-"_s) + u'|' + QString::number(spacing);
 }
 
 std::optional<BlockInfo> BlockInfo::parse(const QVariant &value)
@@ -68,10 +68,10 @@ std::optional<BlockInfo> BlockInfo::parse(const QVariant &value)
     BlockInfo info;
     info.kind = *kind;
     info.checked = piece(1) == u"1";
-    info.level = decimalInteger(piece(2)).value_or(0);
-    info.origin = decimalInteger(piece(3));
+    info.level = block_info_detail::decimalInteger(piece(2)).value_or(0);
+    info.origin = block_info_detail::decimalInteger(piece(3));
     info.style = DocBlockKind::fromRaw(piece(4));
-    info.spacing = decimalInteger(piece(5)).value_or(0);
+    info.spacing = block_info_detail::decimalInteger(piece(5)).value_or(0);
     return info;
 }
 

@@ -19,9 +19,9 @@ using namespace Qt::StringLiterals;
 
 namespace pelko::ChainedNotes {
 
-namespace {
+namespace chained_notes_detail {
 
-DocBlock paragraph(DocBlock::Kind kind, const QString &text)
+DocBlock paragraphBlock(DocBlock::Kind kind, const QString &text)
 {
     DocBlock block;
     block.kind = kind;
@@ -177,20 +177,20 @@ std::optional<qint64> chapterOfMarker(std::optional<qint64> origin)
 
 DocBlock headingBlock(qint64 index, const QString &title)
 {
-    DocBlock block = paragraph(DocBlock::Kind::h2, title);
+    DocBlock block = chained_notes_detail::paragraphBlock(DocBlock::Kind::h2, title);
     block.origin = kHeadingOrigin - index;
     return block;
 }
 
 DocBlock emptyParagraph()
 {
-    return paragraph(DocBlock::Kind::text, QString());
+    return chained_notes_detail::paragraphBlock(DocBlock::Kind::text, QString());
 }
 
 QString chapterDate(Date createdAt)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale(dateLocaleName().constData());
+    const icu::Locale locale(chained_notes_detail::dateLocaleName().constData());
     const std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(locale, status));
     if (U_FAILURE(status))
@@ -245,7 +245,7 @@ std::optional<std::vector<std::vector<DocBlock>>> split(const std::vector<DocBlo
             ++startedCount;
             continue;
         }
-        (startedCount == 0 ? prefix : chapters[size_t(startedCount - 1)]).push_back(demoted(block));
+        (startedCount == 0 ? prefix : chapters[size_t(startedCount - 1)]).push_back(chained_notes_detail::demoted(block));
     }
     if (startedCount != count)
         return std::nullopt;
@@ -293,10 +293,10 @@ std::vector<std::vector<DocBlock>> splitRestoringHeadings(const std::vector<DocB
                 pieces.push_back({current, {}});
             continue;
         }
-        pieces.back().blocks.push_back(demoted(blocks[i]));
+        pieces.back().blocks.push_back(chained_notes_detail::demoted(blocks[i]));
     }
 
-    std::vector<ChapterMemory> memories;
+    std::vector<chained_notes_detail::ChapterMemory> memories;
     memories.reserve(lastKnown.size());
     for (const std::vector<DocBlock> &known : lastKnown)
         memories.emplace_back(known);
@@ -305,7 +305,7 @@ std::vector<std::vector<DocBlock>> splitRestoringHeadings(const std::vector<DocB
         const auto first = size_t(pieces[p].firstChapter);
         const auto end = p + 1 < pieces.size() ? size_t(pieces[p + 1].firstChapter) : size_t(count);
         std::vector<std::vector<DocBlock>> shared =
-            distribute(std::move(pieces[p].blocks), std::span(memories).subspan(first, end - first));
+            chained_notes_detail::distribute(std::move(pieces[p].blocks), std::span(memories).subspan(first, end - first));
         std::ranges::move(shared, std::back_inserter(chapters));
     }
     return chapters;
@@ -313,7 +313,7 @@ std::vector<std::vector<DocBlock>> splitRestoringHeadings(const std::vector<DocB
 
 std::vector<DocBlock> trimmingTrailingBlank(std::vector<DocBlock> blocks)
 {
-    while (!blocks.empty() && blocks.back().kind == DocBlock::Kind::text && isBlankText(blocks.back().plainText()))
+    while (!blocks.empty() && blocks.back().kind == DocBlock::Kind::text && chained_notes_detail::isBlankText(blocks.back().plainText()))
         blocks.pop_back();
     return blocks;
 }
@@ -329,7 +329,7 @@ bool sameContent(const std::vector<DocBlock> &a, const std::vector<DocBlock> &b)
 bool hasVisibleText(const std::vector<DocBlock> &blocks)
 {
     // Joining with "\n" adds only line breaks, so no block with visible text means none in the whole.
-    return std::ranges::any_of(blocks, [](const DocBlock &block) { return !isBlankText(block.plainText()); });
+    return std::ranges::any_of(blocks, [](const DocBlock &block) { return !chained_notes_detail::isBlankText(block.plainText()); });
 }
 
 bool editTouchesHeading(TextRange range, QStringView text, const OriginLookup &originAt)
@@ -353,7 +353,7 @@ bool editTouchesHeading(TextRange range, QStringView text, const OriginLookup &o
                 const qsizetype zoneStart = std::max<qsizetype>(paragraph.start - 1, 0);
                 touches = std::max(range.location, zoneStart) < std::min(rangeEnd, paragraph.end);
             } else {
-                touches = paragraph.start <= range.location && range.location <= textEnd(paragraph, text);
+                touches = paragraph.start <= range.location && range.location <= chained_notes_detail::textEnd(paragraph, text);
             }
             return touches;
         },
@@ -363,7 +363,7 @@ bool editTouchesHeading(TextRange range, QStringView text, const OriginLookup &o
 
 std::optional<TextRange> headingParagraph(qsizetype index, QStringView text, const OriginLookup &originAt)
 {
-    const std::optional<TextParagraph> heading = headingAround(index, text, originAt);
+    const std::optional<TextParagraph> heading = chained_notes_detail::headingAround(index, text, originAt);
     if (!heading)
         return std::nullopt;
     return TextRange{heading->start, heading->length()};

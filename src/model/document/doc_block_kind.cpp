@@ -4,7 +4,7 @@
 
 namespace pelko {
 
-namespace {
+namespace doc_block_kind_detail {
 
 struct KindLabel {
     const char16_t *label; // catalogue key
@@ -33,12 +33,12 @@ constexpr std::array<KindLabel, 14> kLabels = {{
 
 QString DocBlockKind::title() const
 {
-    return appLocalized(CatalogueKey(kLabels[size_t(value())].label));
+    return appLocalized(CatalogueKey(doc_block_kind_detail::kLabels[size_t(value())].label));
 }
 
 QString DocBlockKind::symbolName() const
 {
-    return QString::fromUtf16(kLabels[size_t(value())].symbol);
+    return QString::fromUtf16(doc_block_kind_detail::kLabels[size_t(value())].symbol);
 }
 
 } // namespace pelko

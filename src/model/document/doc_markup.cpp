@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 
-namespace {
+namespace doc_markup_detail {
 
 constexpr QChar kLineSeparator(0x2028);
 bool isNumber(const QVariant &value)
@@ -134,7 +134,7 @@ AttributedText DocMarkup::attributedString(const std::vector<DocBlock> &blocks) 
         const BlockInfo info = BlockInfo::fromBlock(docBlock);
         for (const DocRun &docRun : docBlock.runs) {
             QString text = normalizedLineBreaks(docRun.text);
-            text.replace(u'\n', kLineSeparator);
+            text.replace(u'\n', doc_markup_detail::kLineSeparator);
             result.append(text, attributes(docRun, info));
         }
         if (i + 1 == blocks.size())
@@ -151,21 +151,21 @@ DocRun DocMarkup::run(const QString &text, const QVariantMap &attributes) const
 {
     DocRun result;
     result.text = text;
-    result.text.replace(kLineSeparator, u'\n');
-    result.bold = flagValue(attributes, bold);
-    result.italic = flagValue(attributes, italic);
-    result.strike = flagValue(attributes, strike);
-    result.code = flagValue(attributes, code);
+    result.text.replace(doc_markup_detail::kLineSeparator, u'\n');
+    result.bold = doc_markup_detail::flagValue(attributes, bold);
+    result.italic = doc_markup_detail::flagValue(attributes, italic);
+    result.strike = doc_markup_detail::flagValue(attributes, strike);
+    result.code = doc_markup_detail::flagValue(attributes, code);
     if (!unbold) {
-        if (attributes.contains(bold) && booleanValue(attributes.value(bold)) == false)
+        if (attributes.contains(bold) && doc_markup_detail::booleanValue(attributes.value(bold)) == false)
             result.unbold = true;
-    } else if (flagValue(attributes, *unbold) && !result.bold) {
+    } else if (doc_markup_detail::flagValue(attributes, *unbold) && !result.bold) {
         result.unbold = true;
     }
     const QVariant sizeValue = attributes.value(size);
-    if (isNumber(sizeValue))
+    if (doc_markup_detail::isNumber(sizeValue))
         result.size = sizeValue.toDouble();
-    result.segment = integerValue(attributes.value(segment));
+    result.segment = doc_markup_detail::integerValue(attributes.value(segment));
     const QVariant linkValue = attributes.value(link);
     if (linkValue.typeId() == QMetaType::QString)
         result.link = linkValue.toString();
@@ -218,7 +218,7 @@ SummaryDocument DocMarkup::blocks(const AttributedText &text, const std::optiona
         const qsizetype last = string.size() - 1;
         const BlockInfo info = typingFormat ? *typingFormat
                                             : BlockInfo::parse(text.attribute(next, last))
-                                                  .value_or(followingBlockFormat(lastKind));
+                                                  .value_or(doc_markup_detail::followingBlockFormat(lastKind));
         appendBlock(info, {});
     }
     return document;

@@ -4,7 +4,7 @@
 
 namespace pelko {
 
-namespace {
+namespace notes_base_detail {
 
 bool isAttached(const MeetingProject *recording)
 {
@@ -21,13 +21,13 @@ void NotesBase::capture(const QList<QPointer<MeetingProject>> &recordings)
 
 void NotesBase::capture(MeetingProject *recording)
 {
-    if (isAttached(recording))
+    if (notes_base_detail::isAttached(recording))
         m_data.insert(recording->id(), recording->notesDocData());
 }
 
 bool NotesBase::hasChanged(const MeetingProject *recording) const
 {
-    if (!isAttached(recording))
+    if (!notes_base_detail::isAttached(recording))
         return false;
     const auto entry = m_data.constFind(recording->id());
     return entry != m_data.cend() && *entry != recording->notesDocData();

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 
-namespace {
+namespace summary_document_builder_detail {
 
 using Kind = DocBlock::Kind;
 
@@ -67,7 +67,7 @@ std::optional<qint64> firstSource(const QList<qint64> &sources)
 QString SummaryDocument::stripCitations(const QString &text)
 {
     QString result = text;
-    for (const IcuRegex &pattern : citationPatterns())
+    for (const IcuRegex &pattern : summary_document_builder_detail::citationPatterns())
         result = pattern.removingMatches(result);
     // QString::trimmed removes exactly tab, U+000A to U+000D, U+0085 and the Unicode separators.
     return result.trimmed();
@@ -105,9 +105,9 @@ std::optional<DocRun> SummaryDocument::timeReference(std::optional<qint64> segme
 std::vector<DocRun> SummaryDocument::itemRuns(const QString &text, std::optional<qint64> segment,
                                               const QList<TranscriptSegment> &transcript)
 {
-    std::vector<DocRun> runs{plainRun(cleanItemText(text))};
+    std::vector<DocRun> runs{summary_document_builder_detail::plainRun(cleanItemText(text))};
     if (std::optional<DocRun> reference = timeReference(segment, transcript)) {
-        runs.push_back(plainRun(u"  "_s));
+        runs.push_back(summary_document_builder_detail::plainRun(u"  "_s));
         runs.push_back(std::move(*reference));
     }
     return runs;
@@ -119,7 +119,7 @@ std::vector<DocBlock> SummaryDocument::paragraphBlocks(const QString &text, DocB
     for (const QString &piece : stripCitations(text).split(u'\n')) {
         const QString cleaned = stripCitations(piece);
         if (!cleaned.isEmpty())
-            blocks.push_back(singleRunBlock(kind, cleaned));
+            blocks.push_back(summary_document_builder_detail::singleRunBlock(kind, cleaned));
     }
     return blocks;
 }
@@ -133,8 +133,8 @@ SummaryDocument SummaryDocument::fromSummary(const MeetingSummary &summary,
     };
 
     if (!stripCitations(summary.overview).isEmpty()) {
-        blocks.push_back(singleRunBlock(Kind::h2, appLocalized(u"概览")));
-        append(paragraphBlocks(summary.overview, Kind::text));
+        blocks.push_back(summary_document_builder_detail::singleRunBlock(summary_document_builder_detail::Kind::h2, appLocalized(u"概览")));
+        append(paragraphBlocks(summary.overview, summary_document_builder_detail::Kind::text));
     }
 
     // A section whose title is nothing but citations is left out with all its points.
@@ -145,31 +145,31 @@ SummaryDocument SummaryDocument::fromSummary(const MeetingSummary &summary,
             sections.append({title, &section});
     }
     if (!sections.isEmpty())
-        blocks.push_back(singleRunBlock(Kind::h2, appLocalized(u"主要内容")));
+        blocks.push_back(summary_document_builder_detail::singleRunBlock(summary_document_builder_detail::Kind::h2, appLocalized(u"主要内容")));
     for (const auto &[title, section] : sections) {
-        blocks.push_back(singleRunBlock(Kind::h3, title));
+        blocks.push_back(summary_document_builder_detail::singleRunBlock(summary_document_builder_detail::Kind::h3, title));
         for (const KeyPoint &point : section->keyPoints) {
             if (!stripCitations(point.text).isEmpty())
-                blocks.push_back(makeBlock(Kind::bullet, itemRuns(point.text, point.source, transcript)));
+                blocks.push_back(summary_document_builder_detail::makeBlock(summary_document_builder_detail::Kind::bullet, itemRuns(point.text, point.source, transcript)));
         }
         for (const QString &point : section->allPoints())
-            blocks.push_back(makeBlock(Kind::bullet, {plainRun(cleanItemText(point))}));
+            blocks.push_back(summary_document_builder_detail::makeBlock(summary_document_builder_detail::Kind::bullet, {summary_document_builder_detail::plainRun(cleanItemText(point))}));
     }
 
     if (!stripCitations(summary.conclusion).isEmpty()) {
-        blocks.push_back(singleRunBlock(Kind::h2, appLocalized(u"核心结论")));
-        append(paragraphBlocks(summary.conclusion, Kind::text));
+        blocks.push_back(summary_document_builder_detail::singleRunBlock(summary_document_builder_detail::Kind::h2, appLocalized(u"核心结论")));
+        append(paragraphBlocks(summary.conclusion, summary_document_builder_detail::Kind::text));
     }
 
     if (style == SummaryStyle::minutes || !summary.decisions.isEmpty() || !summary.actionItems.isEmpty()) {
-        blocks.push_back(singleRunBlock(Kind::h2, appLocalized(u"决策与行动事项")));
+        blocks.push_back(summary_document_builder_detail::singleRunBlock(summary_document_builder_detail::Kind::h2, appLocalized(u"决策与行动事项")));
         for (const SourcedItem &decision : summary.decisions) {
             if (!stripCitations(decision.text).isEmpty())
                 blocks.push_back(
-                    makeBlock(Kind::bullet, itemRuns(decision.text, firstSource(decision.sources), transcript)));
+                    summary_document_builder_detail::makeBlock(summary_document_builder_detail::Kind::bullet, itemRuns(decision.text, summary_document_builder_detail::firstSource(decision.sources), transcript)));
         }
         if (summary.decisions.isEmpty() && summary.actionItems.isEmpty())
-            blocks.push_back(singleRunBlock(Kind::text, appLocalized(u"原文中没有明确的决策或行动事项。")));
+            blocks.push_back(summary_document_builder_detail::singleRunBlock(summary_document_builder_detail::Kind::text, appLocalized(u"原文中没有明确的决策或行动事项。")));
         for (const ActionItem &item : summary.actionItems) {
             const QString task = stripCitations(item.task);
             if (task.isEmpty())
@@ -180,23 +180,23 @@ SummaryDocument SummaryDocument::fromSummary(const MeetingSummary &summary,
             if (const QString deadline = stripCitations(item.deadline.value_or(QString())); !deadline.isEmpty())
                 labels.append(appLocalized(CatalogueKey(u"截止：%@"_s, {deadline})));
             const QString text = labels.isEmpty() ? task : task + u'（' + labels.join(u'，') + u'）';
-            blocks.push_back(makeBlock(Kind::todo, itemRuns(text, firstSource(item.sources), transcript)));
+            blocks.push_back(summary_document_builder_detail::makeBlock(summary_document_builder_detail::Kind::todo, itemRuns(text, summary_document_builder_detail::firstSource(item.sources), transcript)));
         }
     }
 
     if (!summary.timeline.isEmpty()) {
-        blocks.push_back(singleRunBlock(Kind::h2, appLocalized(u"时间节点")));
+        blocks.push_back(summary_document_builder_detail::singleRunBlock(summary_document_builder_detail::Kind::h2, appLocalized(u"时间节点")));
         for (const TimelineEntry &entry : summary.timeline) {
             // The model's start line as it wrote it, not looked up: readers check it against the transcript
             // (DocRun::transcriptPosition).
-            DocRun time = plainRun(entry.rangeLabel());
+            DocRun time = summary_document_builder_detail::plainRun(entry.rangeLabel());
             time.segment = entry.startSegment;
-            blocks.push_back(makeBlock(Kind::bullet, {time, plainRun(u"  "_s + stripCitations(entry.title))}));
+            blocks.push_back(summary_document_builder_detail::makeBlock(summary_document_builder_detail::Kind::bullet, {time, summary_document_builder_detail::plainRun(u"  "_s + stripCitations(entry.title))}));
         }
     }
 
     if (blocks.empty())
-        blocks.push_back(singleRunBlock(Kind::text, QString()));
+        blocks.push_back(summary_document_builder_detail::singleRunBlock(summary_document_builder_detail::Kind::text, QString()));
     for (size_t i = 0; i < blocks.size(); ++i)
         blocks[i].origin = qint64(i);
     return SummaryDocument{.version = 1, .blocks = std::move(blocks), .feedback = {}};

@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 
-namespace {
+namespace summary_document_canonical_detail {
 
 // "00000000-0000-4000-8000-" and the position as twelve hexadecimal digits.
 QUuid positionalId(qsizetype position)
@@ -61,11 +61,11 @@ SummaryDocument SummaryDocument::canonical(const std::vector<DocBlock> &blocks)
     for (const DocBlock &block : blocks)
         document.blocks.push_back(canonicalBlock(block, seenOrigins));
     if (document.blocks.empty())
-        document.blocks.push_back(defaultBlock());
+        document.blocks.push_back(summary_document_canonical_detail::defaultBlock());
     else if (document.blocks.size() == 1 && document.blocks.front().hasNoText())
-        document.blocks.front() = defaultBlock();
+        document.blocks.front() = summary_document_canonical_detail::defaultBlock();
     for (size_t i = 0; i < document.blocks.size(); ++i)
-        document.blocks[i].id = positionalId(qsizetype(i));
+        document.blocks[i].id = summary_document_canonical_detail::positionalId(qsizetype(i));
     return document;
 }
 

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 
-namespace {
+namespace summary_document_markdown_detail {
 
 bool isSpaceOrTab(QChar c)
 {
@@ -43,7 +43,7 @@ QString SummaryDocument::inlineMarkdown(const std::vector<DocRun> &runs)
     for (const DocRun &run : runs) {
         if (run.segment)
             continue;
-        if (trimmedSpacesAndTabs(run.text).isEmpty()) {
+        if (summary_document_markdown_detail::trimmedSpacesAndTabs(run.text).isEmpty()) {
             result += run.text;
             continue;
         }
@@ -58,7 +58,7 @@ QString SummaryDocument::inlineMarkdown(const std::vector<DocRun> &runs)
             piece = u"**"_s + piece + u"**"_s;
         result += piece;
     }
-    return trimmedSpacesAndTabs(result).toString();
+    return summary_document_markdown_detail::trimmedSpacesAndTabs(result).toString();
 }
 
 QString SummaryDocument::markdown() const
@@ -90,13 +90,13 @@ QString SummaryDocument::markdown() const
             lines.append(u"#### "_s + inlineText);
             break;
         case DocBlock::Kind::bullet:
-            lines.append(indentation(block.level) + u"- "_s + inlineText);
+            lines.append(summary_document_markdown_detail::indentation(block.level) + u"- "_s + inlineText);
             break;
         case DocBlock::Kind::numbered:
-            lines.append(indentation(block.level) + QString::number(counter) + u". "_s + inlineText);
+            lines.append(summary_document_markdown_detail::indentation(block.level) + QString::number(counter) + u". "_s + inlineText);
             break;
         case DocBlock::Kind::todo:
-            lines.append(indentation(block.level) + (block.checked ? u"- [x] "_s : u"- [ ] "_s) + inlineText);
+            lines.append(summary_document_markdown_detail::indentation(block.level) + (block.checked ? u"- [x] "_s : u"- [ ] "_s) + inlineText);
             break;
         case DocBlock::Kind::quote:
             lines.append(u"> "_s + inlineText);

@@ -1,0 +1,700 @@
+#include "library/library_store.h"
+
+#include "core/bilingual_text.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <atomic>
+#include <span>
+
+Q_LOGGING_CATEGORY(lcLibraryStore, "dud.aved.Izava.library")
+
+namespace pelko {
+
+namespace library_store_detail {
+
+// The layout of each schema version, frozen: step N turns a version-N database into version N+1. A new version
+// appends a step (ALTER TABLE ... ADD COLUMN with the property's default, so old rows read the default); steps
+// already shipped never change.
+constexpr const char *kVersion1[] = {
+    R"(CREATE TABLE "MeetingProject" (
+        "pk" INTEGER PRIMARY KEY,
+        "id" TEXT NOT NULL,
+        "title" TEXT NOT NULL DEFAULT '',
+        "createdAt" REAL,
+        "updatedAt" REAL,
+        "sourceKindRaw" TEXT NOT NULL DEFAULT 'pasted',
+        "sourceFileName" TEXT,
+        "sourceFileSize" INTEGER NOT NULL DEFAULT 0,
+        "storedFileName" TEXT,
+        "statusRaw" TEXT NOT NULL DEFAULT 'imported',
+        "progress" REAL DEFAULT 0.0,
+        "statusMessage" TEXT,
+        "errorMessage" TEXT,
+        "summaryStyleRaw" TEXT NOT NULL DEFAULT 'standard',
+        "outputLanguageRaw" TEXT NOT NULL DEFAULT 'chinese',
+        "speechLanguageRaw" TEXT NOT NULL DEFAULT 'en-US',
+        "transcriptionEngineRaw" TEXT NOT NULL DEFAULT 'onDevice',
+        "summaryModel" TEXT,
+        "summaryGeneratedAt" REAL,
+        "durationSeconds" REAL DEFAULT 0.0,
+        "cardSummary" TEXT,
+        "isAutoTitle" INTEGER NOT NULL DEFAULT 0,
+        "searchText" TEXT NOT NULL DEFAULT '',
+        "recordingPartsData" BLOB,
+        "translationEnabled" INTEGER NOT NULL DEFAULT 0,
+        "translationLanguageRaw" TEXT NOT NULL DEFAULT 'zh-Hans',
+        "categoryID" TEXT,
+        "suggestedCategoryID" TEXT,
+        "deletedAt" REAL,
+        "summarySkipReason" TEXT,
+        "summaryInputTokens" INTEGER NOT NULL DEFAULT 0,
+        "summaryOutputTokens" INTEGER NOT NULL DEFAULT 0,
+        "summaryCostUSD" REAL DEFAULT -1.0,
+        "termsCount" INTEGER NOT NULL DEFAULT -1,
+        "askedCount" INTEGER NOT NULL DEFAULT -1,
+        "transcriptData" BLOB,
+        "summaryData" BLOB,
+        "translationData" BLOB,
+        "chatData" BLOB,
+        "summaryDocData" BLOB,
+        "notesDocData" BLOB))",
+    R"(CREATE INDEX "MeetingProject_id" ON "MeetingProject" ("id"))",
+    R"(CREATE TABLE "CourseCategory" (
+        "pk" INTEGER PRIMARY KEY,
+        "id" TEXT NOT NULL UNIQUE,
+        "name" TEXT NOT NULL,
+        "createdAt" REAL,
+        "sortIndex" INTEGER NOT NULL,
+        "colorIndex" INTEGER))",
+};
+// Real columns may hold NULL: SQLite stores a NaN as NULL, and it reads back as NaN.
+
+const std::array<std::span<const char *const>, LibraryStore::kSchemaVersion> kMigrations{{kVersion1}};
+
+constexpr int kProjects = 0;
+constexpr int kCategories = 1;
+
+LibraryStoreError storeError(LibraryStoreError::Kind kind, const QSqlError &error)
+{
+    return LibraryStoreError{kind, error.text()};
+}
+
+// What a failed first read says about the file.
+LibraryStoreError openError(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    const bool damaged = code == u"26" || code == u"11"; // SQLITE_NOTADB, SQLITE_CORRUPT
+    return storeError(damaged ? LibraryStoreError::Kind::notALibrary : LibraryStoreError::Kind::cannotOpen, error);
+}
+
+QString quoted(QLatin1StringView name)
+{
+    return u'"' + QString(name) + u'"';
+}
+
+quint64 bit(int property)
+{
+    return quint64(1) << property;
+}
+
+// Undoes an open transaction unless it was committed.
+class Transaction
+{
+public:
+    explicit Transaction(QSqlDatabase &db) : m_db(db) {}
+    ~Transaction()
+    {
+        if (m_open)
+            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+    }
+    std::expected<void, LibraryStoreError> begin(LibraryStoreError::Kind failure)
+    {
+        return run("BEGIN IMMEDIATE", failure, true);
+    }
+    std::expected<void, LibraryStoreError> commit(LibraryStoreError::Kind failure)
+    {
+        return run("COMMIT", failure, false);
+    }
+
+private:
+    std::expected<void, LibraryStoreError> run(const char *statement, LibraryStoreError::Kind failure, bool openAfter)
+    {
+        QSqlQuery query(m_db);
+        if (!query.exec(QString::fromLatin1(statement)))
+            return std::unexpected(storeError(failure, query.lastError()));
+        m_open = openAfter;
+        return {};
+    }
+
+    QSqlDatabase &m_db;
+    bool m_open = false;
+};
+
+} // namespace
+
+QString LibraryStoreError::description() const
+{
+    switch (kind) {
+    case Kind::cannotOpen:
+        return bilingualText(QStringLiteral("没能打开资料库文件。"), LocalizedText(u"The library file couldn’t be opened."));
+    case Kind::notALibrary:
+        return bilingualText(QStringLiteral("这个文件不是可读的 Pelko 资料库。"),
+                             LocalizedText(u"This file isn’t a readable Pelko library."));
+    case Kind::newerVersion:
+        return bilingualText(QStringLiteral("这个资料库来自更新版本的 Pelko。"),
+                             LocalizedText(u"This library was written by a newer version of Pelko."));
+    case Kind::readFailed:
+        return bilingualText(QStringLiteral("没能读取资料库。"), LocalizedText(u"The library couldn’t be read."));
+    case Kind::writeFailed:
+        return bilingualText(QStringLiteral("没能保存资料库。"), LocalizedText(u"The library couldn’t be saved."));
+    case Kind::outOfService:
+        return bilingualText(QStringLiteral("这个资料库已停用。"), LocalizedText(u"This library is no longer in use."));
+    }
+    return QString();
+}
+
+LibraryStore::LibraryStore(const QString &filePath, bool readOnly)
+    : m_filePath(filePath)
+    , m_readOnly(readOnly)
+    , m_autosave(!readOnly)
+{
+    static std::atomic<int> connections = 0;
+    m_connectionName = QStringLiteral("pelko.library.%1").arg(++connections);
+
+    const std::array<const RecordSchema *, 2> schemas{&MeetingProject::storeSchema(), &CourseCategory::storeSchema()};
+    for (size_t t = 0; t < m_tables.size(); ++t) {
+        Table &table = m_tables[t];
+        table.schema = schemas[t];
+        QStringList columns{QStringLiteral("\"pk\"")};
+        for (bool external : {false, true}) {
+            for (size_t p = 0; p < table.schema->properties.size(); ++p) {
+                const PropertyInfo &info = table.schema->properties[p];
+                if (info.external != external)
+                    continue;
+                table.columnOrder.push_back(int(p));
+                // Whether an external value is there, without reading it.
+                columns << (external ? u"typeof(" + library_store_detail::quoted(info.name) + u')' : library_store_detail::quoted(info.name));
+            }
+        }
+        table.selectList = columns.join(u", ");
+    }
+}
+
+std::expected<std::unique_ptr<LibraryStore>, LibraryStoreError> LibraryStore::open(const QString &filePath,
+                                                                                    Access access)
+{
+    std::unique_ptr<LibraryStore> store(new LibraryStore(filePath, access == Access::readOnly));
+    if (auto opened = store->openDatabase(); !opened)
+        return std::unexpected(opened.error());
+    return store;
+}
+
+std::expected<std::unique_ptr<LibraryStore>, LibraryStoreError> LibraryStore::openInMemory()
+{
+    return open(QString());
+}
+
+LibraryStore::~LibraryStore()
+{
+    if (m_autosave && !m_retired && hasChanges()) {
+        if (auto saved = save(); !saved)
+            qCWarning(lcLibraryStore).noquote() << "changes lost when closing the library:" << saved.error().detail;
+    }
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
+{
+    using Kind = LibraryStoreError::Kind;
+    if (!isInMemory()) {
+        const QFileInfo info(m_filePath);
+        if (info.exists() && !info.isFile())
+            return std::unexpected(LibraryStoreError{Kind::cannotOpen, QStringLiteral("not a file")});
+        if (m_readOnly && !info.exists())
+            return std::unexpected(LibraryStoreError{Kind::cannotOpen, QStringLiteral("no such file")});
+    }
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    m_db.setDatabaseName(isInMemory() ? QStringLiteral(":memory:") : m_filePath);
+    m_db.setConnectOptions(m_readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000;QSQLITE_OPEN_READONLY")
+                                      : QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!m_db.open())
+        return std::unexpected(library_store_detail::storeError(Kind::cannotOpen, m_db.lastError()));
+
+    // Only reads until the file is known to be a library of a version this build understands: anything else is
+    // left exactly as it was found, for the user or a later version to recover.
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return std::unexpected(library_store_detail::openError(query.lastError()));
+    const int version = query.value(0).toInt();
+    if (version > kSchemaVersion)
+        return std::unexpected(LibraryStoreError{Kind::newerVersion, QStringLiteral("version %1").arg(version)});
+    if (version == 0) {
+        if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
+            return std::unexpected(library_store_detail::openError(query.lastError()));
+        if (query.value(0).toInt() != 0)
+            return std::unexpected(LibraryStoreError{Kind::notALibrary, QStringLiteral("another program's tables")});
+    }
+    if (m_readOnly) {
+        if (version != kSchemaVersion)
+            return std::unexpected(LibraryStoreError{Kind::cannotOpen, QStringLiteral("read-only, needs migration")});
+        return {};
+    }
+    if (!isInMemory()) {
+        if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.next())
+            return std::unexpected(library_store_detail::openError(query.lastError()));
+        if (query.value(0).toString() != u"wal")
+            qCWarning(lcLibraryStore) << "the library runs without write-ahead logging:" << query.value(0).toString();
+        // A committed save survives a power cut too, not only a crash.
+        query.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    }
+    return version < kSchemaVersion ? migrate() : std::expected<void, LibraryStoreError>();
+}
+
+std::expected<void, LibraryStoreError> LibraryStore::migrate()
+{
+    using Kind = LibraryStoreError::Kind;
+    library_store_detail::Transaction transaction(m_db);
+    if (auto begun = transaction.begin(Kind::cannotOpen); !begun)
+        return begun;
+    QSqlQuery query(m_db);
+    // Read again under the write lock: another process may have migrated it meanwhile.
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return std::unexpected(library_store_detail::openError(query.lastError()));
+    const int version = query.value(0).toInt();
+    if (version > kSchemaVersion)
+        return std::unexpected(LibraryStoreError{Kind::newerVersion, QStringLiteral("version %1").arg(version)});
+    for (int step = version; step < kSchemaVersion; ++step) {
+        for (const char *statement : library_store_detail::kMigrations[size_t(step)]) {
+            if (!query.exec(QString::fromLatin1(statement)))
+                return std::unexpected(library_store_detail::storeError(Kind::writeFailed, query.lastError()));
+        }
+    }
+    if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)))
+        return std::unexpected(library_store_detail::storeError(Kind::writeFailed, query.lastError()));
+    return transaction.commit(Kind::writeFailed);
+}
+
+std::expected<void, LibraryStoreError> LibraryStore::usable() const
+{
+    if (m_retired)
+        return std::unexpected(LibraryStoreError{LibraryStoreError::Kind::outOfService, QString()});
+    return {};
+}
+
+LibraryStore::Table &LibraryStore::tableOf(const StoredRecord &record)
+{
+    return &record.schema() == m_tables[library_store_detail::kProjects].schema ? m_tables[library_store_detail::kProjects] : m_tables[library_store_detail::kCategories];
+}
+
+void LibraryStore::fillFromRow(StoredRecord &record, const Table &table, const QSqlQuery &query)
+{
+    for (size_t i = 0; i < table.columnOrder.size(); ++i) {
+        const int property = table.columnOrder[i];
+        const int column = int(i) + 1;
+        const PropertyInfo &info = table.schema->properties[size_t(property)];
+        if (info.external) {
+            const bool present = query.value(column).toString() != u"null";
+            record.m_values[size_t(property)] = present ? StoredValue(QByteArray()) : StoredValue();
+            if (present)
+                record.m_unloaded |= library_store_detail::bit(property);
+            else
+                record.m_unloaded &= ~library_store_detail::bit(property);
+        } else {
+            record.m_values[size_t(property)] = storedValueFromSql(query.value(column), query.isNull(column), info);
+        }
+    }
+    record.m_changed = 0;
+}
+
+StoredRecord *LibraryStore::recordForRow(Table &table, const QSqlQuery &query)
+{
+    StoredRecord *record = table.schema->makeForRow();
+    fillFromRow(*record, table, query);
+    record->m_rowKey = query.value(0).toLongLong();
+    adopt(*record);
+    table.rows.insert(record->m_rowKey, record);
+    return record;
+}
+
+void LibraryStore::adopt(StoredRecord &record)
+{
+    record.m_context = this;
+    record.setParent(this);
+}
+
+void LibraryStore::forget(StoredRecord &record)
+{
+    record.m_context = nullptr;
+    m_dirty.remove(&record);
+    record.deleteLater();
+}
+
+std::expected<std::vector<StoredRecord *>, LibraryStoreError> LibraryStore::fetch(Table &table,
+                                                                                   const RecordQuery &request)
+{
+    if (auto ok = usable(); !ok)
+        return std::unexpected(ok.error());
+    QVariantList bindings;
+    const QString where = request.filter.sql(*table.schema, bindings);
+    const QString entity = library_store_detail::quoted(table.schema->entity);
+    // Row keys first: rows already in memory are not read again, which keeps a repeated fetch cheap.
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.prepare(u"SELECT \"pk\" FROM " + entity + u" WHERE " + where))
+        return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, query.lastError()));
+    for (const QVariant &value : std::as_const(bindings))
+        query.addBindValue(value);
+    if (!query.exec())
+        return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, query.lastError()));
+    std::vector<qint64> rowKeys;
+    QByteArray missing = "[";
+    while (query.next()) {
+        const qint64 rowKey = query.value(0).toLongLong();
+        rowKeys.push_back(rowKey);
+        if (!table.rows.contains(rowKey))
+            missing += QByteArray::number(rowKey) + ',';
+    }
+    if (query.lastError().isValid())
+        return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, query.lastError()));
+    if (missing.size() > 1) {
+        missing.back() = ']';
+        QSqlQuery rows(m_db);
+        rows.setForwardOnly(true);
+        rows.prepare(u"SELECT " + table.selectList + u" FROM " + entity
+                     + u" WHERE \"pk\" IN (SELECT value FROM json_each(?))");
+        rows.addBindValue(QString::fromLatin1(missing));
+        if (!rows.exec())
+            return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, rows.lastError()));
+        while (rows.next())
+            recordForRow(table, rows);
+        if (rows.lastError().isValid())
+            return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, rows.lastError()));
+    }
+
+    std::vector<StoredRecord *> found;
+    for (const qint64 rowKey : rowKeys) {
+        StoredRecord *record = table.rows.value(rowKey);
+        // Gone meanwhile, or decided in memory below.
+        if (record && !table.removed.contains(record) && !m_dirty.contains(record))
+            found.push_back(record);
+    }
+
+    // Unsaved edits are matched as they stand now, in row order; new records come last, in insertion order.
+    for (StoredRecord *record : std::as_const(m_dirty)) {
+        if (&tableOf(*record) == &table && !table.removed.contains(record) && request.filter.matches(*record))
+            found.push_back(record);
+    }
+    std::sort(found.begin(), found.end(), [](const StoredRecord *a, const StoredRecord *b) {
+        return a->m_rowKey < b->m_rowKey;
+    });
+    for (StoredRecord *record : table.inserted) {
+        if (request.filter.matches(*record))
+            found.push_back(record);
+    }
+    if (!request.sort.empty()) {
+        std::stable_sort(found.begin(), found.end(), [&](const StoredRecord *a, const StoredRecord *b) {
+            for (const SortOrder &order : request.sort) {
+                const std::weak_ordering result = compareStoredValues(a->value(order.property),
+                                                                      b->value(order.property));
+                if (std::is_neq(result))
+                    return order.ascending ? std::is_lt(result) : std::is_gt(result);
+            }
+            return false;
+        });
+    }
+    return found;
+}
+
+template<typename Record>
+std::expected<QList<Record *>, LibraryStoreError> LibraryStore::fetchAs(int table, const RecordQuery &query)
+{
+    auto found = fetch(m_tables[size_t(table)], query);
+    if (!found)
+        return std::unexpected(found.error());
+    QList<Record *> records;
+    records.reserve(qsizetype(found->size()));
+    for (StoredRecord *record : *found)
+        records << static_cast<Record *>(record);
+    return records;
+}
+
+template<typename Record>
+Record *LibraryStore::firstWithID(int table, const QUuid &id)
+{
+    const RecordFilter sameID = RecordFilter::where(Record::Property::id, RecordFilter::Op::equal, id);
+    const auto found = fetchAs<Record>(table, {sameID, {}});
+    return found && !found->isEmpty() ? found->first() : nullptr;
+}
+
+std::expected<QList<MeetingProject *>, LibraryStoreError> LibraryStore::fetchProjects(const RecordQuery &query)
+{
+    return fetchAs<MeetingProject>(library_store_detail::kProjects, query);
+}
+
+std::expected<QList<CourseCategory *>, LibraryStoreError> LibraryStore::fetchCategories(const RecordQuery &query)
+{
+    return fetchAs<CourseCategory>(library_store_detail::kCategories, query);
+}
+
+MeetingProject *LibraryStore::project(const QUuid &id)
+{
+    return firstWithID<MeetingProject>(library_store_detail::kProjects, id);
+}
+
+CourseCategory *LibraryStore::category(const QUuid &id)
+{
+    return firstWithID<CourseCategory>(library_store_detail::kCategories, id);
+}
+
+MeetingProject *LibraryStore::insert(std::unique_ptr<MeetingProject> project)
+{
+    Q_ASSERT(project && !project->context());
+    MeetingProject *record = project.release();
+    adopt(*record);
+    m_tables[library_store_detail::kProjects].inserted.push_back(record);
+    Q_EMIT contentsChanged();
+    scheduleAutosave();
+    return record;
+}
+
+CourseCategory *LibraryStore::insert(std::unique_ptr<CourseCategory> category)
+{
+    Q_ASSERT(category && !category->context());
+    if (CourseCategory *existing = this->category(category->id())) {
+        for (int property = 0; property < CourseCategory::kPropertyCount; ++property) {
+            if (property != int(CourseCategory::Property::id))
+                existing->setValue(property, category->value(property));
+        }
+        return existing;
+    }
+    CourseCategory *record = category.release();
+    adopt(*record);
+    m_tables[library_store_detail::kCategories].inserted.push_back(record);
+    Q_EMIT contentsChanged();
+    scheduleAutosave();
+    return record;
+}
+
+void LibraryStore::remove(StoredRecord *record)
+{
+    if (!record || record->context() != this)
+        return;
+    Table &table = tableOf(*record);
+    if (const auto it = std::find(table.inserted.begin(), table.inserted.end(), record); it != table.inserted.end()) {
+        table.inserted.erase(it);
+        forget(*record);
+    } else {
+        table.removed.insert(record);
+    }
+    Q_EMIT contentsChanged();
+    scheduleAutosave();
+}
+
+bool LibraryStore::isRemoved(const StoredRecord &record) const
+{
+    return std::any_of(m_tables.begin(), m_tables.end(), [&](const Table &table) {
+        return table.removed.contains(const_cast<StoredRecord *>(&record));
+    });
+}
+
+bool LibraryStore::hasChanges() const
+{
+    if (!m_dirty.isEmpty())
+        return true;
+    return std::any_of(m_tables.begin(), m_tables.end(),
+                       [](const Table &table) { return !table.inserted.empty() || !table.removed.isEmpty(); });
+}
+
+std::expected<void, LibraryStoreError>
+LibraryStore::writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRows)
+{
+    using Kind = LibraryStoreError::Kind;
+    library_store_detail::Transaction transaction(m_db);
+    if (auto begun = transaction.begin(Kind::writeFailed); !begun)
+        return begun;
+    const auto failed = [](const QSqlQuery &query) {
+        return std::unexpected(library_store_detail::storeError(Kind::writeFailed, query.lastError()));
+    };
+    for (Table &table : m_tables) {
+        const QString entity = library_store_detail::quoted(table.schema->entity);
+        if (!table.removed.isEmpty()) {
+            QSqlQuery remove(m_db);
+            if (!remove.prepare(u"DELETE FROM " + entity + u" WHERE \"pk\" = ?"))
+                return failed(remove);
+            for (const StoredRecord *record : std::as_const(table.removed)) {
+                remove.addBindValue(record->m_rowKey);
+                if (!remove.exec())
+                    return failed(remove);
+            }
+        }
+        if (!table.inserted.empty()) {
+            QStringList columns;
+            for (int property : table.columnOrder)
+                columns << library_store_detail::quoted(table.schema->properties[size_t(property)].name);
+            QSqlQuery insert(m_db);
+            const QString placeholders = QStringList(columns.size(), QStringLiteral("?")).join(u", ");
+            if (!insert.prepare(u"INSERT INTO " + entity + u" (" + columns.join(u", ") + u") VALUES (" + placeholders
+                                + u')'))
+                return failed(insert);
+            for (StoredRecord *record : table.inserted) {
+                for (int property : table.columnOrder)
+                    insert.addBindValue(sqlValue(record->value(property)));
+                if (!insert.exec())
+                    return failed(insert);
+                newRows.emplace_back(record, insert.lastInsertId().toLongLong());
+            }
+        }
+        // One statement per set of edited columns; only what changed is written, so a blob that was never read
+        // is never rewritten.
+        QHash<quint64, QSqlQuery> updates;
+        for (StoredRecord *record : std::as_const(m_dirty)) {
+            if (&tableOf(*record) != &table || table.removed.contains(record) || !record->m_changed)
+                continue;
+            auto statement = updates.find(record->m_changed);
+            if (statement == updates.end()) {
+                QStringList assignments;
+                for (int property : table.columnOrder) {
+                    if (record->m_changed & library_store_detail::bit(property))
+                        assignments << library_store_detail::quoted(table.schema->properties[size_t(property)].name) + u" = ?";
+                }
+                statement = updates.insert(record->m_changed, QSqlQuery(m_db));
+                if (!statement->prepare(u"UPDATE " + entity + u" SET " + assignments.join(u", ")
+                                        + u" WHERE \"pk\" = ?"))
+                    return failed(*statement);
+            }
+            for (int property : table.columnOrder) {
+                if (record->m_changed & library_store_detail::bit(property))
+                    statement->addBindValue(sqlValue(record->value(property)));
+            }
+            statement->addBindValue(record->m_rowKey);
+            if (!statement->exec())
+                return failed(*statement);
+        }
+    }
+    return transaction.commit(Kind::writeFailed);
+}
+
+std::expected<void, LibraryStoreError> LibraryStore::save()
+{
+    if (auto ok = usable(); !ok)
+        return ok;
+    if (!hasChanges())
+        return {};
+    if (m_readOnly)
+        return std::unexpected(LibraryStoreError{LibraryStoreError::Kind::writeFailed, QStringLiteral("read-only")});
+    std::vector<std::pair<StoredRecord *, qint64>> newRows;
+    if (auto written = writeChanges(newRows); !written)
+        return written;
+
+    // Written for good: memory follows the database.
+    for (Table &table : m_tables) {
+        for (StoredRecord *record : std::as_const(table.removed)) {
+            table.rows.remove(record->m_rowKey);
+            forget(*record);
+        }
+        table.removed.clear();
+        table.inserted.clear();
+    }
+    for (const auto &[record, rowKey] : newRows) {
+        record->m_rowKey = rowKey;
+        record->m_changed = 0;
+        tableOf(*record).rows.insert(rowKey, record);
+    }
+    for (StoredRecord *record : std::as_const(m_dirty))
+        record->m_changed = 0;
+    m_dirty.clear();
+    Q_EMIT saved();
+    return {};
+}
+
+void LibraryStore::rollback()
+{
+    for (Table &table : m_tables) {
+        for (StoredRecord *record : table.inserted)
+            forget(*record);
+        table.inserted.clear();
+        table.removed.clear();
+    }
+    const QSet<StoredRecord *> edited = std::exchange(m_dirty, {});
+    for (StoredRecord *record : edited) {
+        const quint64 changed = record->m_changed;
+        Table &table = tableOf(*record);
+        QSqlQuery query(m_db);
+        query.prepare(u"SELECT " + table.selectList + u" FROM " + library_store_detail::quoted(table.schema->entity)
+                      + u" WHERE \"pk\" = ?");
+        query.addBindValue(record->m_rowKey);
+        if (!m_retired && query.exec() && query.next())
+            fillFromRow(*record, table, query);
+        else
+            qCWarning(lcLibraryStore).noquote() << "could not read back a record:" << query.lastError().text();
+        record->m_changed = 0;
+        for (int property = 0; property < int(table.schema->properties.size()); ++property) {
+            if (changed & library_store_detail::bit(property))
+                Q_EMIT record->changed(property);
+        }
+    }
+    Q_EMIT contentsChanged();
+}
+
+void LibraryStore::setAutosaveEnabled(bool enabled)
+{
+    m_autosave = enabled && !m_readOnly && !m_retired;
+    if (m_autosave && hasChanges())
+        scheduleAutosave();
+}
+
+void LibraryStore::retire()
+{
+    m_autosave = false;
+    m_retired = true;
+    m_db.close();
+}
+
+void LibraryStore::scheduleAutosave()
+{
+    if (!m_autosave || m_autosavePending)
+        return;
+    m_autosavePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_autosavePending = false;
+            if (!m_autosave || !hasChanges())
+                return;
+            if (auto saved = save(); !saved)
+                qCWarning(lcLibraryStore).noquote() << "autosave failed, changes kept for the next try:"
+                                                    << saved.error().detail;
+        },
+        Qt::QueuedConnection);
+}
+
+void LibraryStore::recordChanged(StoredRecord &record, int)
+{
+    if (record.m_rowKey != 0)
+        m_dirty.insert(&record);
+    scheduleAutosave();
+}
+
+std::optional<StoredValue> LibraryStore::loadExternal(const StoredRecord &record, int property)
+{
+    if (m_retired || record.m_rowKey == 0)
+        return std::nullopt;
+    const Table &table = tableOf(record);
+    const PropertyInfo &info = table.schema->properties[size_t(property)];
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(u"SELECT " + library_store_detail::quoted(info.name) + u" FROM " + library_store_detail::quoted(table.schema->entity) + u" WHERE \"pk\" = ?");
+    query.addBindValue(record.m_rowKey);
+    if (!query.exec() || !query.next()) {
+        qCWarning(lcLibraryStore).noquote() << "could not read" << info.name << ":" << query.lastError().text();
+        return std::nullopt;
+    }
+    return storedValueFromSql(query.value(0), query.isNull(0), info);
+}
+
+} // namespace pelko

@@ -1,0 +1,145 @@
+#pragma once
+// One library's object store: the projects and course folders of an account (or of the guest) in one SQLite
+// database, and the main-thread context the application works in. Records fetched from it are the store's
+// objects: the same row always gives the same object, edits are tracked and written by save() (or by autosave
+// on the next turn of the event loop), and large blobs are read from the database only when first asked for.
+//
+// Every statement binds its values; property names are the only text that becomes SQL, and they come from the
+// records' schemas. Writes happen in one transaction each. A file that is not a library, is locked, is a
+// directory or comes from a newer version is refused before anything is written to it.
+#include "library/record_query.h"
+#include "model/course_category.h"
+#include "model/meeting_project.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QSqlDatabase>
+#include <array>
+#include <expected>
+#include <memory>
+
+class QSqlQuery;
+
+namespace pelko {
+
+struct LibraryStoreError {
+    enum class Kind {
+        cannotOpen,   // missing folder, a directory, locked, unreadable
+        notALibrary,  // damaged, or some other database
+        newerVersion, // written by a newer version of Pelko
+        readFailed,
+        writeFailed,
+        outOfService, // the store was retired
+    };
+    Kind kind;
+    // The database's own message, for the log.
+    QString detail;
+
+    QString description() const;
+};
+
+class LibraryStore : public QObject, private RecordContext
+{
+    Q_OBJECT
+public:
+    enum class Access { readWrite, readOnly };
+    // The layout of the database; older files are migrated when opened, newer ones are refused.
+    static constexpr int kSchemaVersion = 1;
+
+    // Opens, or creates, the store file at `filePath`. A read-only store is never written, not even to migrate.
+    static std::expected<std::unique_ptr<LibraryStore>, LibraryStoreError> open(const QString &filePath,
+                                                                                 Access access = Access::readWrite);
+    // A store of which nothing outlives the process.
+    static std::expected<std::unique_ptr<LibraryStore>, LibraryStoreError> openInMemory();
+    // Saves what autosave would have saved.
+    ~LibraryStore() override;
+
+    QString filePath() const { return m_filePath; }
+    bool isInMemory() const { return m_filePath.isEmpty(); }
+    bool isReadOnly() const { return m_readOnly; }
+
+    // Saved rows and unsaved changes together: new records are included, removed ones are not, and filters see
+    // the edited values.
+    std::expected<QList<MeetingProject *>, LibraryStoreError> fetchProjects(const RecordQuery &query = {});
+    std::expected<QList<CourseCategory *>, LibraryStoreError> fetchCategories(const RecordQuery &query = {});
+    // The first with that id; nothing when there is none or the store cannot be read.
+    MeetingProject *project(const QUuid &id);
+    CourseCategory *category(const QUuid &id);
+
+    // The store takes the record over and returns it.
+    MeetingProject *insert(std::unique_ptr<MeetingProject> project);
+    // At most one folder per id: a folder whose id is already in the store updates that folder, which is
+    // returned in its place.
+    CourseCategory *insert(std::unique_ptr<CourseCategory> category);
+    // The record leaves fetch results at once and the store at the next save; it is deleted (deleteLater) when
+    // that save succeeds, or at once when it was never saved.
+    void remove(StoredRecord *record);
+
+    // Whether the record was removed from this store by a removal not saved yet (after the save it has no
+    // context at all).
+    bool isRemoved(const StoredRecord &record) const;
+
+    bool hasChanges() const;
+    // Writes every insert, edit and removal in one transaction. On failure nothing is written and the changes
+    // stay pending.
+    std::expected<void, LibraryStoreError> save();
+    // Forgets unsaved changes: edited records read their stored values again, removed ones come back, new ones
+    // are dropped (deleteLater).
+    void rollback();
+
+    bool autosaveEnabled() const { return m_autosave; }
+    void setAutosaveEnabled(bool enabled);
+
+    // Out of service for good: no autosave, the database closed. Records already fetched stay readable in memory.
+    void retire();
+    bool isRetired() const { return m_retired; }
+
+Q_SIGNALS:
+    // Records were inserted, removed or brought back: fetch results may differ.
+    void contentsChanged();
+    void saved();
+
+private:
+    struct Table {
+        const RecordSchema *schema = nullptr;
+        // Columns as they are laid out in the database: properties in schema order, external ones last.
+        std::vector<int> columnOrder;
+        QString selectList; // "pk" first, then the columns, external ones as typeof()
+        QHash<qint64, StoredRecord *> rows;
+        std::vector<StoredRecord *> inserted;
+        QSet<StoredRecord *> removed;
+    };
+
+    LibraryStore(const QString &filePath, bool readOnly);
+    std::expected<void, LibraryStoreError> openDatabase();
+    std::expected<void, LibraryStoreError> migrate();
+    std::expected<void, LibraryStoreError> usable() const;
+    Table &tableOf(const StoredRecord &record);
+    StoredRecord *recordForRow(Table &table, const QSqlQuery &query);
+    void fillFromRow(StoredRecord &record, const Table &table, const QSqlQuery &query);
+    std::expected<std::vector<StoredRecord *>, LibraryStoreError> fetch(Table &table, const RecordQuery &query);
+    template<typename Record>
+    std::expected<QList<Record *>, LibraryStoreError> fetchAs(int table, const RecordQuery &query);
+    template<typename Record>
+    Record *firstWithID(int table, const QUuid &id);
+    void adopt(StoredRecord &record);
+    void forget(StoredRecord &record);
+    std::expected<void, LibraryStoreError> writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRows);
+    void scheduleAutosave();
+
+    void recordChanged(StoredRecord &record, int property) override;
+    std::optional<StoredValue> loadExternal(const StoredRecord &record, int property) override;
+
+    QString m_filePath;
+    bool m_readOnly = false;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    std::array<Table, 2> m_tables; // projects, categories
+    QSet<StoredRecord *> m_dirty;   // saved records with unsaved edits
+    bool m_autosave = true;
+    bool m_autosavePending = false;
+    bool m_retired = false;
+};
+
+} // namespace pelko

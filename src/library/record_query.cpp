@@ -1,0 +1,222 @@
+#include "library/record_query.h"
+
+#include "core/stored_json.h"
+
+#include <cmath>
+
+namespace pelko {
+
+struct RecordFilter::Node {
+    enum class Kind { condition, all, any };
+    Kind kind = Kind::condition;
+    int property = -1;
+    Op op = Op::equal;
+    StoredValue value;
+    std::vector<std::shared_ptr<const Node>> children;
+};
+
+namespace record_query_detail {
+
+using Node = RecordFilter::Node;
+using Op = RecordFilter::Op;
+
+std::shared_ptr<const Node> combine(Node::Kind kind, const std::shared_ptr<const Node> &a,
+                                    const std::shared_ptr<const Node> &b)
+{
+    auto node = std::make_shared<Node>();
+    node->kind = kind;
+    for (const auto &side : {a, b}) {
+        if (side->kind == kind)
+            node->children.insert(node->children.end(), side->children.begin(), side->children.end());
+        else
+            node->children.push_back(side);
+    }
+    return node;
+}
+
+bool conditionMatches(const Node &node, const StoredRecord &record)
+{
+    const PropertyInfo &info = record.schema().properties[size_t(node.property)];
+    if (node.op == Op::isAbsent || node.op == Op::isPresent) {
+        // An external value is not loaded just to learn whether there is one.
+        const bool absent = info.external ? record.isAbsent(node.property)
+                                          : std::is_eq(compareStoredValues(record.value(node.property), {}));
+        return absent == (node.op == Op::isAbsent);
+    }
+    const StoredValue value = record.value(node.property);
+    if (node.op == Op::contains) {
+        const auto *haystack = std::get_if<QString>(&value);
+        const auto *needle = std::get_if<QString>(&node.value);
+        return haystack && needle && haystack->contains(*needle);
+    }
+    const std::weak_ordering order = compareStoredValues(value, node.value);
+    if (node.op == Op::equal)
+        return std::is_eq(order);
+    if (node.op == Op::notEqual)
+        return std::is_neq(order);
+    // As in SQL, an absent value is neither less nor greater than anything.
+    if (std::is_eq(compareStoredValues(value, {})) || std::is_eq(compareStoredValues(node.value, {})))
+        return false;
+    switch (node.op) {
+    case Op::less:
+        return std::is_lt(order);
+    case Op::lessOrEqual:
+        return std::is_lteq(order);
+    case Op::greater:
+        return std::is_gt(order);
+    case Op::greaterOrEqual:
+        return std::is_gteq(order);
+    default:
+        return false;
+    }
+}
+
+bool nodeMatches(const Node &node, const StoredRecord &record)
+{
+    switch (node.kind) {
+    case Node::Kind::condition:
+        return conditionMatches(node, record);
+    case Node::Kind::all:
+        return std::all_of(node.children.begin(), node.children.end(),
+                           [&](const auto &child) { return nodeMatches(*child, record); });
+    case Node::Kind::any:
+        return std::any_of(node.children.begin(), node.children.end(),
+                           [&](const auto &child) { return nodeMatches(*child, record); });
+    }
+    return false;
+}
+
+QString conditionSql(const Node &node, const RecordSchema &schema, QVariantList &bindings)
+{
+    const PropertyInfo &info = schema.properties[size_t(node.property)];
+    // Column names come from the schema, never from the caller.
+    const QString column = u'"' + QString(info.name) + u'"';
+    const auto bound = [&](QLatin1StringView op) -> QString {
+        bindings << sqlValue(node.value);
+        return column + op + u'?';
+    };
+    switch (node.op) {
+    case Op::equal:
+        return bound(QLatin1StringView(" IS "));
+    case Op::notEqual:
+        return bound(QLatin1StringView(" IS NOT "));
+    case Op::less:
+        return bound(QLatin1StringView(" < "));
+    case Op::lessOrEqual:
+        return bound(QLatin1StringView(" <= "));
+    case Op::greater:
+        return bound(QLatin1StringView(" > "));
+    case Op::greaterOrEqual:
+        return bound(QLatin1StringView(" >= "));
+    case Op::contains:
+        if (info.type != StoredType::text || !std::holds_alternative<QString>(node.value))
+            return QStringLiteral("0");
+        bindings << sqlValue(node.value);
+        return u"instr(" + column + u", ?) > 0";
+    case Op::isAbsent:
+        return column + u" IS NULL";
+    case Op::isPresent:
+        return column + u" IS NOT NULL";
+    }
+    return QStringLiteral("0");
+}
+
+QString nodeSql(const Node &node, const RecordSchema &schema, QVariantList &bindings)
+{
+    if (node.kind == Node::Kind::condition)
+        return conditionSql(node, schema, bindings);
+    QStringList parts;
+    for (const auto &child : node.children)
+        parts << u'(' + nodeSql(*child, schema, bindings) + u')';
+    return parts.join(node.kind == Node::Kind::all ? u" AND " : u" OR ");
+}
+
+} // namespace
+
+RecordFilter RecordFilter::condition(int property, record_query_detail::Op op, StoredValue value)
+{
+    auto node = std::make_shared<record_query_detail::Node>();
+    node->property = property;
+    node->op = op;
+    node->value = std::move(value);
+    return RecordFilter(std::move(node));
+}
+
+RecordFilter operator&&(const RecordFilter &a, const RecordFilter &b)
+{
+    if (!a.m_node || !b.m_node)
+        return a.m_node ? a : b;
+    return RecordFilter(record_query_detail::combine(RecordFilter::Node::Kind::all, a.m_node, b.m_node));
+}
+
+RecordFilter operator||(const RecordFilter &a, const RecordFilter &b)
+{
+    if (!a.m_node || !b.m_node)
+        return RecordFilter();
+    return RecordFilter(record_query_detail::combine(RecordFilter::Node::Kind::any, a.m_node, b.m_node));
+}
+
+bool RecordFilter::matches(const StoredRecord &record) const
+{
+    return !m_node || record_query_detail::nodeMatches(*m_node, record);
+}
+
+QString RecordFilter::sql(const RecordSchema &schema, QVariantList &bindings) const
+{
+    return m_node ? record_query_detail::nodeSql(*m_node, schema, bindings) : QStringLiteral("1");
+}
+
+QVariant sqlValue(const StoredValue &value)
+{
+    struct Visitor {
+        QVariant operator()(std::monostate) const { return QVariant(); }
+        QVariant operator()(bool flag) const { return qint64(flag ? 1 : 0); }
+        QVariant operator()(qint64 number) const { return number; }
+        QVariant operator()(double number) const { return number; }
+        // A null QString or QByteArray would be bound as NULL.
+        QVariant operator()(const QString &text) const { return text.isNull() ? QString::fromLatin1("") : text; }
+        QVariant operator()(const QByteArray &bytes) const { return bytes.isNull() ? QByteArray("") : bytes; }
+        QVariant operator()(const QUuid &uuid) const { return uuidText(uuid); }
+        QVariant operator()(const Date &date) const { return date.timeIntervalSinceReferenceDate(); }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+StoredValue storedValueFromSql(const QVariant &value, bool isNull, const PropertyInfo &property)
+{
+    if (isNull) {
+        if (property.optional)
+            return {};
+        // SQLite keeps a NaN as NULL.
+        if (property.type == StoredType::real)
+            return qQNaN();
+        if (property.type == StoredType::date)
+            return Date::fromReferenceSeconds(qQNaN());
+        return property.defaultValue;
+    }
+    switch (property.type) {
+    case StoredType::boolean:
+        return value.toLongLong() != 0;
+    case StoredType::integer:
+        return qint64(value.toLongLong());
+    case StoredType::real:
+        return value.toDouble();
+    case StoredType::text: {
+        QString text = value.toString();
+        return text.isNull() ? QString::fromLatin1("") : text;
+    }
+    case StoredType::bytes: {
+        QByteArray bytes = value.toByteArray();
+        return bytes.isNull() ? QByteArray("") : bytes;
+    }
+    case StoredType::uuid:
+        if (const std::optional<QUuid> uuid = parseUuid(value.toString()))
+            return *uuid;
+        return property.optional ? StoredValue() : StoredValue(QUuid());
+    case StoredType::date:
+        return Date::fromReferenceSeconds(value.toDouble());
+    }
+    return {};
+}
+
+} // namespace pelko

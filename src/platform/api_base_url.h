@@ -1,0 +1,19 @@
+#pragma once
+// Where the maker's server is. Every client of the maker's API reads the address here, never a literal of its
+// own; PELKO_API_BASE_URL replaces it for tests, development and self-hosting, and must still pass
+// NetworkPolicy::checkedURL (so plain http only reaches the local host).
+#include "platform/network_policy.h"
+
+namespace pelko {
+
+inline constexpr auto kDefaultAPIBaseURL = "https://api.pelko.app";
+inline constexpr auto kAPIBaseURLVariable = "PELKO_API_BASE_URL";
+
+// The maker's API base URL, or the rejection of an unsafe replacement (then nothing may be sent).
+std::expected<QUrl, NetworkPolicy::Rejected> apiBaseURL();
+// The language-model gateway: the API base URL + "/v1".
+std::expected<QUrl, NetworkPolicy::Rejected> gatewayBaseURL();
+// Whether `url` points at the maker's server: the same scheme, host and port as the API base URL.
+bool isMakerAPIURL(const QUrl &url);
+
+} // namespace pelko

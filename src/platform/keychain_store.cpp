@@ -1,0 +1,210 @@
+#include "platform/keychain_store.h"
+
+#include "platform/key_storage.h"
+#include "platform/secret_service_key_storage.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QStringDecoder>
+#include <array>
+
+namespace pelko {
+
+namespace keychain_store_detail {
+
+using Location = KeyStorage::Location;
+using Status = KeyStorage::Status;
+
+constexpr std::array<Location, 2> kLocations = {Location::dataProtection, Location::login};
+
+Location otherLocation(Location location)
+{
+    return location == Location::dataProtection ? Location::login : Location::dataProtection;
+}
+
+struct State {
+    QMutex lock;
+    QHash<KeychainStore::Key, QString> cache;
+    std::shared_ptr<KeyStorage> storage;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+std::shared_ptr<KeyStorage> currentStorage()
+{
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    if (!s.storage)
+        s.storage = std::make_shared<SecretServiceKeyStorage>();
+    return s.storage;
+}
+
+std::optional<QString> cached(KeychainStore::Key key)
+{
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    const auto it = s.cache.constFind(key);
+    return it == s.cache.cend() ? std::nullopt : std::optional<QString>(*it);
+}
+
+void storeInCache(KeychainStore::Key key, const QString &text)
+{
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    s.cache.insert(key, text);
+}
+
+// The item's data as text: nothing unless it is valid UTF-8 and not empty.
+std::optional<QString> itemText(const std::optional<QByteArray> &data)
+{
+    if (!data)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(*data);
+    if (decoder.hasError() || text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+QString service()
+{
+    return QString::fromLatin1(kKeychainService);
+}
+
+} // namespace
+
+QString KeychainStore::toRaw(Key key)
+{
+    switch (key) {
+    case Key::llmAPIKey: return QStringLiteral("llm.apiKey");
+    case Key::transcriptionAPIKey: return QStringLiteral("transcription.apiKey");
+    case Key::mistralAPIKey: return QStringLiteral("mistral.apiKey");
+    case Key::sonioxAPIKey: return QStringLiteral("soniox.apiKey");
+    case Key::deepgramAPIKey: return QStringLiteral("deepgram.apiKey");
+    case Key::accountSession: return QStringLiteral("account.session");
+    case Key::selfCheckProbe: return QStringLiteral("selfcheck.probe");
+    case Key::practiceProgressKey: return QStringLiteral("practice.progressKey");
+    }
+    return {};
+}
+
+std::optional<KeychainStore::Key> KeychainStore::keyFromRaw(QStringView raw)
+{
+    for (Key key : {Key::llmAPIKey, Key::transcriptionAPIKey, Key::mistralAPIKey, Key::sonioxAPIKey,
+                    Key::deepgramAPIKey, Key::accountSession, Key::selfCheckProbe, Key::practiceProgressKey}) {
+        if (raw == toRaw(key))
+            return key;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> KeychainStore::readFromKeychain(Key key)
+{
+    const auto storage = keychain_store_detail::currentStorage();
+    for (keychain_store_detail::Location location : keychain_store_detail::kLocations) {
+        const KeyStorage::Item item = storage->copyMatching(location, keychain_store_detail::service(), toRaw(key));
+        if (item.status != keychain_store_detail::Status::success)
+            continue;
+        if (auto text = keychain_store_detail::itemText(item.data))
+            return text;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> KeychainStore::read(Key key)
+{
+    if (auto text = keychain_store_detail::cached(key))
+        return text;
+    // Not found is not cached: the next read asks the key storage again.
+    auto text = readFromKeychain(key);
+    if (text)
+        keychain_store_detail::storeInCache(key, *text);
+    return text;
+}
+
+bool KeychainStore::save(const QString &value, Key key)
+{
+    const QString trimmed = value.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    const QByteArray data = trimmed.toUtf8();
+    const auto storage = keychain_store_detail::currentStorage();
+    const QString account = toRaw(key);
+    for (keychain_store_detail::Location location : keychain_store_detail::kLocations) {
+        keychain_store_detail::Status status = storage->update(location, keychain_store_detail::service(), account, data);
+        if (status == keychain_store_detail::Status::itemNotFound)
+            status = storage->add(location, keychain_store_detail::service(), account, data);
+        if (status != keychain_store_detail::Status::success)
+            continue;
+        storage->remove(keychain_store_detail::otherLocation(location), keychain_store_detail::service(), account);
+        // A write that reports success but does not read back as written failed in this place.
+        if (readFromKeychain(key) == trimmed) {
+            keychain_store_detail::storeInCache(key, trimmed);
+            return true;
+        }
+    }
+    return false;
+}
+
+void KeychainStore::remove(Key key)
+{
+    {
+        keychain_store_detail::State &s = keychain_store_detail::state();
+        QMutexLocker locker(&s.lock);
+        s.cache.remove(key);
+    }
+    const auto storage = keychain_store_detail::currentStorage();
+    for (keychain_store_detail::Location location : keychain_store_detail::kLocations)
+        storage->remove(location, keychain_store_detail::service(), toRaw(key));
+}
+
+KeychainStore::Lookup KeychainStore::lookup(Key key)
+{
+    if (auto text = read(key))
+        return Lookup::found(*text);
+    const auto storage = keychain_store_detail::currentStorage();
+    for (keychain_store_detail::Location location : keychain_store_detail::kLocations) {
+        const KeyStorage::Item item = storage->copyMatching(location, keychain_store_detail::service(), toRaw(key));
+        switch (item.status) {
+        case keychain_store_detail::Status::itemNotFound:
+            continue;
+        case keychain_store_detail::Status::success:
+            if (auto text = keychain_store_detail::itemText(item.data))
+                return Lookup::found(*text);
+            return Lookup::unavailable();
+        case keychain_store_detail::Status::missingEntitlement:
+            if (location == keychain_store_detail::Location::dataProtection)
+                continue;
+            return Lookup::unavailable();
+        case keychain_store_detail::Status::failure:
+            return Lookup::unavailable();
+        }
+    }
+    return Lookup::missing();
+}
+
+void KeychainStore::setStorage(std::shared_ptr<KeyStorage> storage)
+{
+    keychain_store_detail::State &s = keychain_store_detail::state();
+    QMutexLocker locker(&s.lock);
+    s.storage = std::move(storage);
+    s.cache.clear();
+}
+
+std::shared_ptr<KeyStorage> KeychainStore::storage()
+{
+    return keychain_store_detail::currentStorage();
+}
+
+void KeychainStore::clearCacheForTesting()
+{
+    keychain_store_detail::State &s = keychain_store_detail::state();
+    QMutexLocker locker(&s.lock);
+    s.cache.clear();
+}
+
+} // namespace pelko

@@ -1,0 +1,71 @@
+#include "transcription/live_transcription_engine.h"
+
+#include "account/account_session.h"
+#include "core/bilingual_text.h"
+#include "core/settings.h"
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+std::optional<LiveTranscriptionEngine> LiveTranscriptionEngine::fromRaw(QStringView raw)
+{
+    for (LiveTranscriptionEngine engine : allCases()) {
+        if (raw == engine.toRaw())
+            return engine;
+    }
+    return std::nullopt;
+}
+
+QString LiveTranscriptionEngine::toRaw() const
+{
+    switch (m_value) {
+    case onDevice: return QStringLiteral("onDevice");
+    case soniox: return QStringLiteral("soniox");
+    case deepgram: return QStringLiteral("deepgram");
+    case mistral: return QStringLiteral("mistral");
+    }
+    return {};
+}
+
+const std::array<LiveTranscriptionEngine, 4> &LiveTranscriptionEngine::allCases()
+{
+    static const std::array<LiveTranscriptionEngine, 4> cases = {onDevice, soniox, deepgram, mistral};
+    return cases;
+}
+
+bool LiveTranscriptionEngine::isAvailable() const
+{
+    switch (m_value) {
+    case onDevice: return true;
+    case soniox:
+    case deepgram: return AccountSession::storedToken().has_value();
+    case mistral: return false;
+    }
+    return false;
+}
+
+LiveTranscriptionEngine LiveTranscriptionEngine::defaultChoice()
+{
+    return AccountSession::storedToken() ? soniox : onDevice;
+}
+
+QString LiveTranscriptionEngine::settingsDescription() const
+{
+    if (m_value == onDevice) {
+        return bilingualText(
+            u"优先在这台设备上识别，免费。部分系统和语言不支持离线识别，联网时声音会发给 Apple 识别。"_s,
+            u"Runs on this device when possible. Free. Some systems and languages don’t support offline "
+            u"recognition, so audio is sent to Apple when you’re online."_s);
+    }
+    return bilingualText(u"在云端识别。网络中断时会自动切换到本机识别，录音不会中断。"_s,
+                         u"Recognised in the cloud. If the network drops, recognition switches to this device and "
+                         u"the recording goes on."_s);
+}
+
+bool deepgramKeytermsEnabled()
+{
+    return Settings::standard().boolValue(QString::fromLatin1(kDeepgramKeytermsKey)).value_or(true);
+}
+
+} // namespace pelko

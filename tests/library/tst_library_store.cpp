@@ -1,0 +1,591 @@
+#include "library/library_store.h"
+#include "model/decode_cache.h"
+#include "support/test_registry.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QPointer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+Q_DECLARE_METATYPE(pelko::RecordFilter)
+
+using namespace pelko;
+using P = MeetingProject::Property;
+using C = CourseCategory::Property;
+using Op = RecordFilter::Op;
+
+namespace tst_library_store_detail {
+
+constexpr const char *kCrashChildVariable = "PELKO_TEST_STORE_WRITE_LOOP";
+
+std::unique_ptr<LibraryStore> openStore(const QString &path)
+{
+    auto store = LibraryStore::open(path);
+    if (!store)
+        qWarning() << "open failed:" << store.error().detail;
+    return store ? std::move(*store) : nullptr;
+}
+
+// A value of the property's type that is nowhere near its default: extremes, fractions, empty-but-present
+// texts and bytes, quotes and SQL in texts.
+StoredValue sampleValue(const PropertyInfo &info, int index)
+{
+    switch (info.type) {
+    case StoredType::boolean:
+        return !std::get<bool>(info.defaultValue);
+    case StoredType::integer:
+        return index % 2 ? std::numeric_limits<qint64>::max() - index : std::numeric_limits<qint64>::min() + index;
+    case StoredType::real:
+        return std::nextafter(double(index) + 0.1, 1e9);
+    case StoredType::text:
+        if (info.optional && index % 3 == 0)
+            return QString::fromLatin1(""); // present, and empty
+        return QStringLiteral("värde %1 😀 '); DROP TABLE \"MeetingProject\"; --").arg(index);
+    case StoredType::bytes:
+        if (index % 4 == 0)
+            return QByteArray("");
+        return QByteArray("\0\xff[1,2]", 7) + QByteArray::number(index);
+    case StoredType::uuid:
+        return QUuid::createUuid();
+    case StoredType::date:
+        return Date::fromReferenceSeconds(-1e9 + index + 0.123456789);
+    }
+    return {};
+}
+
+bool sameValue(const StoredValue &a, const StoredValue &b)
+{
+    const auto *x = std::get_if<double>(&a);
+    const auto *y = std::get_if<double>(&b);
+    if (x && y && std::isnan(*x))
+        return std::isnan(*y);
+    return a == b;
+}
+
+TranscriptSegment segmentLine(qint64 id, const QString &text)
+{
+    TranscriptSegment segment;
+    segment.id = id;
+    segment.text = text;
+    return segment;
+}
+
+QStringList titles(const QList<MeetingProject *> &projects)
+{
+    QStringList result;
+    for (const MeetingProject *project : projects)
+        result << project->title();
+    return result;
+}
+
+// Every file below `path` (or the file itself) with a digest of its bytes.
+QMap<QString, QByteArray> snapshot(const QString &path)
+{
+    QMap<QString, QByteArray> files;
+    const auto add = [&](const QString &file) {
+        QFile f(file);
+        files.insert(file, f.open(QIODevice::ReadOnly)
+                               ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                               : QByteArray("dir"));
+    };
+    if (QFileInfo(path).isDir()) {
+        QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            add(it.next());
+        files.insert(path, "dir");
+    } else if (QFileInfo::exists(path)) {
+        add(path);
+    }
+    return files;
+}
+
+QSqlDatabase rawConnection(const QString &name, const QString &path)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    db.open();
+    return db;
+}
+
+void execRaw(QSqlDatabase &db, const QString &statement)
+{
+    QSqlQuery query(db);
+    QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+}
+
+} // namespace
+
+class LibraryStoreTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_path = m_dir->filePath(QStringLiteral("Pelko.store"));
+        DecodeCache::shared().clear();
+    }
+
+    void reopeningReadsEveryFieldBack()
+    {
+        std::vector<StoredValue> written;
+        QUuid plainID;
+        QUuid categoryID;
+        {
+            auto store = tst_library_store_detail::openStore(m_path);
+            QVERIFY(store);
+            auto project = std::make_unique<MeetingProject>(QString(), SourceKind::audio);
+            const RecordSchema &schema = MeetingProject::storeSchema();
+            for (int p = 0; p < MeetingProject::kPropertyCount; ++p) {
+                written.push_back(tst_library_store_detail::sampleValue(schema.properties[size_t(p)], p));
+                QVERIFY(project->setValue(p, written.back()));
+            }
+            store->insert(std::move(project));
+            // Defaults and absent values make the trip too, and a NaN (kept by SQLite as NULL) comes back NaN.
+            auto plain = std::make_unique<MeetingProject>(QStringLiteral("plain"), SourceKind::pasted);
+            plain->setProgress(qQNaN());
+            plainID = plain->id();
+            store->insert(std::move(plain));
+            auto category = std::make_unique<CourseCategory>(QStringLiteral("Physics '\"--"), -7);
+            category->setColorIndex(std::numeric_limits<qint64>::max());
+            category->setCreatedAt(Date::fromReferenceSeconds(0.1 + 0.2));
+            categoryID = category->id();
+            store->insert(std::move(category));
+            store->insert(std::make_unique<CourseCategory>(QStringLiteral("No colour"), 2));
+            QVERIFY(store->save());
+        }
+        auto store = tst_library_store_detail::openStore(m_path);
+        QVERIFY(store);
+        const auto projects = store->fetchProjects();
+        QVERIFY(projects);
+        QCOMPARE(projects->size(), 2);
+        const MeetingProject *full = store->project(std::get<QUuid>(written[0]));
+        QVERIFY(full);
+        QVERIFY(!full->isAbsent(int(P::transcriptData))); // known to be there before it is read
+        for (int p = 0; p < MeetingProject::kPropertyCount; ++p) {
+            QVERIFY2(tst_library_store_detail::sameValue(full->value(p), written[size_t(p)]),
+                     MeetingProject::storeSchema().properties[size_t(p)].name.data());
+        }
+        const MeetingProject *plain = store->project(plainID);
+        QVERIFY(plain && std::isnan(plain->progress()));
+        const MeetingProject fresh(QStringLiteral("plain"), SourceKind::pasted);
+        for (int p : {int(P::statusRaw), int(P::summaryCostUSD), int(P::termsCount), int(P::transcriptData),
+                      int(P::categoryID), int(P::translationLanguageRaw), int(P::searchText)})
+            QVERIFY(tst_library_store_detail::sameValue(plain->value(p), fresh.value(p)));
+
+        const auto categories =
+            store->fetchCategories({RecordFilter(), {SortOrder::by(C::sortIndex)}});
+        QVERIFY(categories);
+        QCOMPARE(categories->size(), 2);
+        const CourseCategory *physics = categories->first();
+        QCOMPARE(physics->id(), categoryID);
+        QCOMPARE(physics->name(), QStringLiteral("Physics '\"--"));
+        QCOMPARE(physics->sortIndex(), -7);
+        QCOMPARE(physics->colorIndex(), std::optional(std::numeric_limits<qint64>::max()));
+        QCOMPARE(physics->createdAt(), Date::fromReferenceSeconds(0.1 + 0.2));
+        QCOMPARE(categories->last()->colorIndex(), std::nullopt);
+    }
+
+    void rowsOfOlderWritersReadTheDefaults()
+    {
+        QVERIFY(tst_library_store_detail::openStore(m_path));
+        const QUuid id = QUuid::createUuid();
+        {
+            QSqlDatabase db = tst_library_store_detail::rawConnection(u"older"_qs, m_path);
+            // The table holds exactly the schema's properties.
+            QSqlQuery columns(db);
+            QVERIFY(columns.exec(QStringLiteral("PRAGMA table_info(\"MeetingProject\")")));
+            QSet<QString> names;
+            while (columns.next())
+                names.insert(columns.value(1).toString());
+            QSet<QString> expected{QStringLiteral("pk")};
+            for (const PropertyInfo &info : MeetingProject::storeSchema().properties)
+                expected.insert(QString(info.name));
+            QCOMPARE(names, expected);
+
+            QSqlQuery insert(db);
+            insert.prepare(QStringLiteral("INSERT INTO \"MeetingProject\" (\"id\", \"createdAt\", \"updatedAt\") "
+                                          "VALUES (?, ?, ?)"));
+            insert.addBindValue(uuidText(id));
+            insert.addBindValue(5.0);
+            insert.addBindValue(6.0);
+            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(u"older"_qs);
+        auto store = tst_library_store_detail::openStore(m_path);
+        MeetingProject *project = store->project(id);
+        QVERIFY(project);
+        QCOMPARE(project->sourceKindRaw(), QStringLiteral("pasted"));
+        QCOMPARE(project->sourceKind().toRaw(), QStringLiteral("pasted"));
+        QCOMPARE(project->statusRaw(), QStringLiteral("imported"));
+        QCOMPARE(project->summaryCostUSD(), -1.0);
+        QCOMPARE(project->termsCount(), -1);
+        QCOMPARE(project->askedCount(), -1);
+        QCOMPARE(project->translationLanguageRaw(), QStringLiteral("zh-Hans"));
+        QCOMPARE(project->title(), QString());
+        QCOMPARE(project->createdAt(), Date::fromReferenceSeconds(5.0));
+        QVERIFY(project->transcript().isEmpty());
+    }
+
+    void editsStayInTheContextUntilSaved()
+    {
+        auto store = tst_library_store_detail::openStore(m_path);
+        MeetingProject *a = store->insert(std::make_unique<MeetingProject>(u"a"_qs, SourceKind::text));
+        MeetingProject *b = store->insert(std::make_unique<MeetingProject>(u"b"_qs, SourceKind::text));
+        QVERIFY(store->save());
+        QVERIFY(!store->hasChanges());
+
+        // One row, one object.
+        QCOMPARE(store->project(a->id()), a);
+        QCOMPARE(store->fetchProjects()->first(), a);
+
+        a->setTitle(u"a2"_qs);
+        store->remove(b);
+        QPointer<MeetingProject> c = store->insert(std::make_unique<MeetingProject>(u"c"_qs, SourceKind::text));
+        const RecordFilter startsAfterA = RecordFilter::where(P::title, Op::greater, u"a"_qs);
+        QCOMPARE(tst_library_store_detail::titles(store->fetchProjects({startsAfterA, {}}).value()), QStringList({u"a2"_qs, u"c"_qs}));
+        QVERIFY(store->hasChanges());
+
+        QSignalSpy titleChanges(a, &StoredRecord::changed);
+        store->rollback();
+        QCOMPARE(a->title(), QStringLiteral("a"));
+        QCOMPARE(titleChanges.count(), 1); // views hear that the title went back
+        QCOMPARE(tst_library_store_detail::titles(store->fetchProjects().value()), QStringList({u"a"_qs, u"b"_qs}));
+        QTRY_VERIFY(c.isNull()); // a dropped new record is deleted
+        QVERIFY(!store->hasChanges());
+
+        // A removal that is saved takes the row and the object away.
+        QPointer<MeetingProject> gone = b;
+        store->remove(b);
+        QVERIFY(store->save());
+        QTRY_VERIFY(gone.isNull());
+        store.reset();
+        QCOMPARE(tst_library_store_detail::titles(tst_library_store_detail::openStore(m_path)->fetchProjects().value()), QStringList{u"a"_qs});
+    }
+
+    void onlyEditedColumnsAreWritten()
+    {
+        const QByteArray transcript = encodeStoredList(QList<TranscriptSegment>{tst_library_store_detail::segmentLine(0, u"x"_qs)}).value();
+        QUuid id;
+        {
+            auto store = tst_library_store_detail::openStore(m_path);
+            auto project = std::make_unique<MeetingProject>(u"t"_qs, SourceKind::recording);
+            project->setTranscriptData(transcript);
+            id = project->id();
+            store->insert(std::move(project));
+            QVERIFY(store->save());
+        }
+        {
+            auto store = tst_library_store_detail::openStore(m_path);
+            MeetingProject *project = store->project(id);
+            project->setTitle(u"renamed"_qs); // the transcript was never read
+            QVERIFY(store->save());
+        }
+        auto store = tst_library_store_detail::openStore(m_path);
+        QCOMPARE(store->project(id)->title(), QStringLiteral("renamed"));
+        QCOMPARE(store->project(id)->transcriptData(), std::optional(transcript));
+    }
+
+    void filtersMeanTheSameInSqlAndInMemory_data()
+    {
+        QTest::addColumn<RecordFilter>("filter");
+        QTest::addColumn<QStringList>("expected");
+        const QUuid physics = m_physics;
+        QTest::newRow("everything") << RecordFilter()
+                                    << QStringList{u"ångström"_qs, u"beta"_qs, u"gamma"_qs, u"Δ"_qs};
+        QTest::newRow("in a folder") << RecordFilter::where(P::categoryID, Op::equal, physics)
+                                     << QStringList{u"ångström"_qs, u"gamma"_qs};
+        QTest::newRow("not filed") << RecordFilter::where(P::categoryID, Op::equal, StoredValue())
+                                   << QStringList{u"beta"_qs};
+        QTest::newRow("not in the folder") << RecordFilter::where(P::categoryID, Op::notEqual, physics)
+                                           << QStringList{u"beta"_qs, u"Δ"_qs};
+        QTest::newRow("backfill") << (RecordFilter::where(P::termsCount, Op::less, qint64(0))
+                                      || RecordFilter::where(P::askedCount, Op::less, qint64(0)))
+                                  << QStringList{u"ångström"_qs, u"Δ"_qs};
+        QTest::newRow("search") << RecordFilter::where(P::searchText, Op::contains, u"entropy"_qs)
+                                << QStringList{u"beta"_qs, u"Δ"_qs};
+        QTest::newRow("search with quotes and wildcards")
+            << RecordFilter::where(P::searchText, Op::contains, u"it's 100%_"_qs) << QStringList{u"gamma"_qs};
+        QTest::newRow("search is case-sensitive")
+            << RecordFilter::where(P::searchText, Op::contains, u"ENTROPY"_qs) << QStringList{};
+        QTest::newRow("in the bin") << RecordFilter::where(P::deletedAt, Op::isPresent) << QStringList{u"gamma"_qs};
+        QTest::newRow("no transcript") << RecordFilter::where(P::transcriptData, Op::isAbsent)
+                                       << QStringList{u"beta"_qs, u"gamma"_qs, u"Δ"_qs};
+        QTest::newRow("titles by code point") << RecordFilter::where(P::title, Op::greater, u"z"_qs)
+                                              << QStringList{u"ångström"_qs, u"Δ"_qs};
+        QTest::newRow("long and live") << (RecordFilter::where(P::durationSeconds, Op::greaterOrEqual, 60.0)
+                                           && RecordFilter::where(P::deletedAt, Op::isAbsent))
+                                       << QStringList{u"ångström"_qs};
+        QTest::newRow("dates") << RecordFilter::where(P::createdAt, Op::lessOrEqual, Date::fromReferenceSeconds(2))
+                               << QStringList{u"ångström"_qs, u"beta"_qs};
+    }
+    void filtersMeanTheSameInSqlAndInMemory()
+    {
+        QFETCH(RecordFilter, filter);
+        QFETCH(QStringList, expected);
+        auto store = tst_library_store_detail::openStore(m_path);
+        const auto add = [&](const QString &title, double created, std::optional<QUuid> category, qint64 terms,
+                             const QString &search) {
+            auto project = std::make_unique<MeetingProject>(title, SourceKind::audio);
+            project->setCreatedAt(Date::fromReferenceSeconds(created));
+            project->setCategoryID(category);
+            project->setTermsCount(terms);
+            project->setAskedCount(0);
+            project->setSearchText(search);
+            return store->insert(std::move(project));
+        };
+        add(u"ångström"_qs, 1, m_physics, -1, u"light\n"_qs)->setDurationSeconds(90);
+        add(u"beta"_qs, 2, std::nullopt, 3, u"entropy\n"_qs);
+        MeetingProject *gamma = add(u"gamma"_qs, 3, m_physics, 0, u"it's 100%_ sure"_qs);
+        gamma->setDeletedAt(Date::fromReferenceSeconds(10));
+        gamma->setDurationSeconds(120);
+        MeetingProject *delta = add(u"Δ"_qs, 4, QUuid::createUuid(), 2, u"more entropy"_qs);
+        delta->setAskedCount(-1);
+        store->fetchProjects().value().first()->setTranscript({});
+        const QStringList withTranscript = tst_library_store_detail::titles(
+            store->fetchProjects({RecordFilter::where(P::transcriptData, Op::isPresent), {}}).value());
+        QCOMPARE(withTranscript, QStringList{u"ångström"_qs});
+
+        // Unsaved: every record is matched in memory.
+        QCOMPARE(tst_library_store_detail::titles(store->fetchProjects({filter, {}}).value()), expected);
+        QVERIFY(store->save());
+        // Saved: the database matches them.
+        QCOMPARE(tst_library_store_detail::titles(store->fetchProjects({filter, {}}).value()), expected);
+        // Edited again (to the same values): back in memory.
+        const QList<MeetingProject *> all = store->fetchProjects().value();
+        for (MeetingProject *project : all)
+            project->setTitle(project->title());
+        QCOMPARE(tst_library_store_detail::titles(store->fetchProjects({filter, {}}).value()), expected);
+    }
+
+    void sortOrders()
+    {
+        auto store = tst_library_store_detail::openStore(m_path);
+        for (const auto &[title, category] : {std::pair{u"b"_qs, 1}, {u"a"_qs, 2}, {u"c"_qs, 1}, {u"d"_qs, 0}}) {
+            auto project = std::make_unique<MeetingProject>(title, SourceKind::text);
+            project->setSummaryInputTokens(category);
+            store->insert(std::move(project));
+        }
+        QVERIFY(store->save());
+        const RecordQuery query{RecordFilter(), {SortOrder::by(P::summaryInputTokens, false), SortOrder::by(P::title)}};
+        QCOMPARE(tst_library_store_detail::titles(store->fetchProjects(query).value()), QStringList({u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}));
+        // Ties keep the row order.
+        const RecordQuery byCategory{RecordFilter(), {SortOrder::by(P::summaryInputTokens)}};
+        QCOMPARE(tst_library_store_detail::titles(store->fetchProjects(byCategory).value()), QStringList({u"d"_qs, u"b"_qs, u"c"_qs, u"a"_qs}));
+    }
+
+    void oneFolderPerID()
+    {
+        auto store = tst_library_store_detail::openStore(m_path);
+        auto first = std::make_unique<CourseCategory>(u"Old name"_qs, 1);
+        const QUuid id = first->id();
+        CourseCategory *kept = store->insert(std::move(first));
+        QVERIFY(store->save());
+        auto again = std::make_unique<CourseCategory>(u"New name"_qs, 5);
+        again->setId(id);
+        again->setColorIndex(3);
+        QCOMPARE(store->insert(std::move(again)), kept);
+        QCOMPARE(kept->name(), QStringLiteral("New name"));
+        QCOMPARE(kept->colorIndex(), std::optional<qint64>(3));
+        QVERIFY(store->save());
+        QCOMPARE(store->fetchCategories()->size(), 1);
+    }
+
+    // A failed save writes nothing at all and keeps every change for the next try.
+    void aFailedSaveWritesNothing()
+    {
+        auto store = tst_library_store_detail::openStore(m_path);
+        CourseCategory *first = store->insert(std::make_unique<CourseCategory>(u"one"_qs, 1));
+        QVERIFY(store->save());
+        store->insert(std::make_unique<MeetingProject>(u"new project"_qs, SourceKind::text));
+        CourseCategory *second = store->insert(std::make_unique<CourseCategory>(u"two"_qs, 2));
+        second->setId(first->id()); // collides with the saved folder
+        const auto saved = store->save();
+        QVERIFY(!saved);
+        QCOMPARE(saved.error().kind, LibraryStoreError::Kind::writeFailed);
+        QVERIFY(store->hasChanges());
+        QCOMPARE(tst_library_store_detail::openStore(m_path)->fetchProjects()->size(), 0);
+
+        second->setId(QUuid::createUuid());
+        QVERIFY(store->save());
+        QCOMPARE(tst_library_store_detail::openStore(m_path)->fetchProjects()->size(), 1);
+    }
+
+    void autosaveOnTheNextTurn()
+    {
+        auto store = tst_library_store_detail::openStore(m_path);
+        QVERIFY(store->autosaveEnabled());
+        QSignalSpy saved(store.get(), &LibraryStore::saved);
+        MeetingProject *project = store->insert(std::make_unique<MeetingProject>(u"auto"_qs, SourceKind::text));
+        project->setTitle(u"auto 2"_qs);
+        QTRY_COMPARE(saved.count(), 1);
+        QCOMPARE(tst_library_store_detail::openStore(m_path)->fetchProjects()->first()->title(), QStringLiteral("auto 2"));
+
+        store->setAutosaveEnabled(false);
+        project->setTitle(u"manual"_qs);
+        QCoreApplication::processEvents();
+        QCOMPARE(saved.count(), 1);
+        QVERIFY(store->hasChanges());
+    }
+
+    void retiredStoreIsOutOfService()
+    {
+        {
+            auto store = tst_library_store_detail::openStore(m_path);
+            auto project = std::make_unique<MeetingProject>(u"kept"_qs, SourceKind::text);
+            project->setTranscriptData(QByteArray("[]"));
+            store->insert(std::move(project));
+            QVERIFY(store->save());
+        }
+        auto store = tst_library_store_detail::openStore(m_path);
+        MeetingProject *project = store->fetchProjects()->first();
+        store->retire();
+        // What was read stays; a blob never read cannot be read any more, and reads as absent, never as garbage.
+        QCOMPARE(project->transcriptData(), std::nullopt);
+        QVERIFY(!store->autosaveEnabled());
+        QCOMPARE(project->title(), QStringLiteral("kept"));
+        QCOMPARE(store->fetchProjects().error().kind, LibraryStoreError::Kind::outOfService);
+        project->setTitle(u"not saved"_qs);
+        QVERIFY(!store->save());
+    }
+
+    void unusableFilesAreLeftUntouched_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("error");
+        QTest::newRow("directory") << u"directory"_qs << int(LibraryStoreError::Kind::cannotOpen);
+        QTest::newRow("garbage") << u"garbage"_qs << int(LibraryStoreError::Kind::notALibrary);
+        QTest::newRow("newer version") << u"newer"_qs << int(LibraryStoreError::Kind::newerVersion);
+        QTest::newRow("another program") << u"foreign"_qs << int(LibraryStoreError::Kind::notALibrary);
+        QTest::newRow("locked") << u"locked"_qs << int(LibraryStoreError::Kind::cannotOpen);
+    }
+    void unusableFilesAreLeftUntouched()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, error);
+        std::optional<QSqlDatabase> locker;
+        if (kind == u"directory") {
+            QDir().mkpath(m_path);
+            QFile note(m_path + u"/keep.txt");
+            QVERIFY(note.open(QIODevice::WriteOnly));
+            note.write("precious");
+        } else if (kind == u"garbage") {
+            QFile file(m_path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8192, '\x5a'));
+        } else {
+            QSqlDatabase db = tst_library_store_detail::rawConnection(kind, m_path);
+            if (kind == u"newer")
+                tst_library_store_detail::execRaw(db, QStringLiteral("PRAGMA user_version = 99"));
+            tst_library_store_detail::execRaw(db, QStringLiteral("CREATE TABLE notes (text TEXT)"));
+            tst_library_store_detail::execRaw(db, QStringLiteral("INSERT INTO notes VALUES ('mine')"));
+            if (kind == u"locked") {
+                tst_library_store_detail::execRaw(db, QStringLiteral("PRAGMA user_version = 1"));
+                tst_library_store_detail::execRaw(db, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+                tst_library_store_detail::execRaw(db, QStringLiteral("BEGIN EXCLUSIVE"));
+                tst_library_store_detail::execRaw(db, QStringLiteral("INSERT INTO notes VALUES ('being written')"));
+                locker = db;
+            } else {
+                db.close();
+            }
+        }
+        const auto before = tst_library_store_detail::snapshot(m_path);
+        const auto opened = LibraryStore::open(m_path);
+        QVERIFY(!opened);
+        QCOMPARE(int(opened.error().kind), error);
+        QVERIFY(!opened.error().description().isEmpty());
+        QCOMPARE(tst_library_store_detail::snapshot(m_path), before);
+        QVERIFY(!QFileInfo::exists(m_path + u"-wal"));
+        if (locker) {
+            tst_library_store_detail::execRaw(*locker, QStringLiteral("ROLLBACK"));
+            locker->close();
+            locker.reset();
+        }
+        QSqlDatabase::removeDatabase(kind);
+    }
+
+    // The store is killed (SIGKILL) while it writes, over and over: every save it reported comes back whole.
+    void killedMidWriteKeepsEveryCommittedProject()
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1StringView(tst_library_store_detail::kCrashChildVariable), m_path);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("-class"), QStringLiteral("LibraryStoreTest"), QStringLiteral("writeLoop")});
+        QVERIFY(child.waitForStarted());
+        QByteArray output;
+        QElapsedTimer waited;
+        waited.start();
+        while (output.count("committed ") < 40 && waited.elapsed() < 60000) {
+            child.waitForReadyRead(1000);
+            output += child.readAllStandardOutput();
+        }
+        child.kill(); // SIGKILL: no destructor, no final save
+        QVERIFY(child.waitForFinished());
+        output += child.readAllStandardOutput();
+
+        QSet<int> reported;
+        for (const QByteArray &line : output.split('\n')) {
+            if (line.startsWith("committed "))
+                reported.insert(line.mid(10).toInt());
+        }
+        QVERIFY2(reported.size() >= 40, output.right(2000).constData());
+
+        auto store = tst_library_store_detail::openStore(m_path);
+        QVERIFY(store);
+        const auto projects = store->fetchProjects();
+        QVERIFY(projects);
+        QSet<int> found;
+        for (MeetingProject *project : *projects) {
+            const int n = project->title().section(u' ', 1).toInt();
+            found.insert(n);
+            // Whatever is there is whole: every field of a save arrived together.
+            QCOMPARE(project->transcript().size(), 200);
+            QCOMPARE(project->transcript().last().text, QStringLiteral("line 199 of %1").arg(n));
+            QCOMPARE(project->durationSeconds(), double(n));
+        }
+        QVERIFY(found.contains(reported));
+    }
+
+    // Run only as the child of the test above.
+    void writeLoop()
+    {
+        const QByteArray path = qgetenv(tst_library_store_detail::kCrashChildVariable);
+        if (path.isEmpty())
+            QSKIP("runs only as the child of killedMidWriteKeepsEveryCommittedProject");
+        auto store = tst_library_store_detail::openStore(QString::fromLocal8Bit(path));
+        QVERIFY(store);
+        store->setAutosaveEnabled(false);
+        for (int n = 0; n < 100000; ++n) {
+            auto project = std::make_unique<MeetingProject>(QStringLiteral("project %1").arg(n), SourceKind::recording);
+            QList<TranscriptSegment> transcript;
+            for (int i = 0; i < 200; ++i)
+                transcript << tst_library_store_detail::segmentLine(i, QStringLiteral("line %1 of %2").arg(i).arg(n));
+            project->setTranscript(transcript);
+            project->setDurationSeconds(n);
+            store->insert(std::move(project));
+            QVERIFY(store->save());
+            // Edits of earlier rows are part of the load as well.
+            if (n > 0)
+                store->fetchProjects().value().first()->setSearchText(QString(n * 10, u'x'));
+            QVERIFY(store->save());
+            std::printf("committed %d\n", n);
+            std::fflush(stdout);
+        }
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+    QUuid m_physics = QUuid::createUuid();
+};
+
+PELKO_TEST(LibraryStoreTest)
+#include "tst_library_store.moc"

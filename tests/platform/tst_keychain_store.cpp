@@ -1,0 +1,423 @@
+#include "platform/keychain_store.h"
+#include "platform/in_memory_key_storage.h"
+#include "platform/secret_service_key_storage.h"
+#include "support/test_environment.h"
+#include "support/test_registry.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QDirIterator>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <libsecret/secret.h>
+
+using namespace pelko;
+using namespace Qt::StringLiterals;
+
+using Key = KeychainStore::Key;
+using Lookup = KeychainStore::Lookup;
+using Location = KeyStorage::Location;
+using Status = KeyStorage::Status;
+
+Q_DECLARE_METATYPE(KeychainStore::Key)
+Q_DECLARE_METATYPE(KeychainStore::Lookup::Kind)
+
+namespace tst_keychain_store_detail {
+
+const QString kService = QString::fromLatin1(kKeychainService);
+
+bool secretServiceOnBus()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    const QString name = u"org.freedesktop.secrets"_s;
+    if (bus.interface()->isServiceRegistered(name))
+        return true;
+    const QDBusReply<QStringList> activatable = bus.interface()->call(u"ListActivatableNames"_s);
+    return activatable.isValid() && activatable.value().contains(name);
+}
+
+// Whether any file below `folder` contains `needle`.
+bool anyFileContains(const QString &folder, const QByteArray &needle)
+{
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle))
+            return true;
+    }
+    return false;
+}
+
+bool lockDefaultCollection()
+{
+    GError *error = nullptr;
+    SecretService *service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    SecretCollection *collection = service ? secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                              SECRET_COLLECTION_NONE, nullptr, &error)
+                                           : nullptr;
+    if (!collection) {
+        qWarning("no default collection: %s", error ? error->message : "none");
+        g_clear_error(&error);
+        if (service)
+            g_object_unref(service);
+        return false;
+    }
+    GList *objects = g_list_append(nullptr, collection);
+    GList *locked = nullptr;
+    const int count = secret_service_lock_sync(service, objects, nullptr, &locked, &error);
+    g_list_free_full(locked, g_object_unref);
+    g_list_free(objects);
+    g_object_unref(collection);
+    g_object_unref(service);
+    if (error)
+        qWarning("lock failed: %s", error->message);
+    g_clear_error(&error);
+    return count > 0;
+}
+
+QString secretTool(const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess process;
+    process.start(u"secret-tool"_s, arguments);
+    if (!process.waitForStarted())
+        return u"<no secret-tool>"_s;
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+// The key store's rules, against places that can be made to refuse, fail or hand back other data.
+class KeychainStoreTest : public QObject
+{
+    Q_OBJECT
+    std::shared_ptr<InMemoryKeyStorage> m_storage;
+
+    std::optional<QByteArray> stored(Location location, Key key) const
+    {
+        return m_storage->item(location, tst_keychain_store_detail::kService, KeychainStore::toRaw(key));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_storage = std::make_shared<InMemoryKeyStorage>();
+        KeychainStore::setStorage(m_storage);
+    }
+
+    void keysAreTheirAccountNames()
+    {
+        const QStringList names = {u"llm.apiKey"_s,      u"transcription.apiKey"_s, u"mistral.apiKey"_s,
+                                   u"soniox.apiKey"_s,   u"deepgram.apiKey"_s,      u"account.session"_s,
+                                   u"selfcheck.probe"_s, u"practice.progressKey"_s};
+        for (const QString &name : names) {
+            const auto key = KeychainStore::keyFromRaw(name);
+            QVERIFY(key);
+            QCOMPARE(KeychainStore::toRaw(*key), name);
+        }
+        QVERIFY(!KeychainStore::keyFromRaw(u"llm.apikey"_s));
+        QVERIFY(!KeychainStore::keyFromRaw(u" llm.apiKey"_s));
+        QVERIFY(!KeychainStore::keyFromRaw(u""_s));
+    }
+
+    void saveTrimsVerifiesAndCaches()
+    {
+        QVERIFY(KeychainStore::save(u"  abc\n"_s, Key::llmAPIKey));
+        QCOMPARE(stored(Location::dataProtection, Key::llmAPIKey), std::optional<QByteArray>("abc"));
+        const int calls = m_storage->callCount();
+        QCOMPARE(KeychainStore::read(Key::llmAPIKey), std::optional<QString>(u"abc"_s));
+        QCOMPARE(m_storage->callCount(), calls); // from the cache
+        KeychainStore::clearCacheForTesting();
+        QCOMPARE(KeychainStore::read(Key::llmAPIKey), std::optional<QString>(u"abc"_s));
+        QVERIFY(m_storage->callCount() > calls);
+    }
+
+    void blankValueChangesNothing()
+    {
+        QVERIFY(KeychainStore::save(u"kept"_s, Key::llmAPIKey));
+        for (const QString &blank : {u""_s, u"   "_s, u"\t\n\u3000"_s})
+            QVERIFY(!KeychainStore::save(blank, Key::llmAPIKey));
+        QCOMPARE(stored(Location::dataProtection, Key::llmAPIKey), std::optional<QByteArray>("kept"));
+        QCOMPARE(KeychainStore::read(Key::llmAPIKey), std::optional<QString>(u"kept"_s));
+    }
+
+    void loginCopyIsReadThenMovedByTheNextSave()
+    {
+        m_storage->setItem(Location::login, tst_keychain_store_detail::kService, u"transcription.apiKey"_s, "old");
+        QCOMPARE(KeychainStore::read(Key::transcriptionAPIKey), std::optional<QString>(u"old"_s));
+        QVERIFY(KeychainStore::save(u"new"_s, Key::transcriptionAPIKey));
+        QCOMPARE(stored(Location::dataProtection, Key::transcriptionAPIKey), std::optional<QByteArray>("new"));
+        QVERIFY(!stored(Location::login, Key::transcriptionAPIKey));
+    }
+
+    void saveFallsBackToTheLoginPlace_data()
+    {
+        QTest::addColumn<bool>("refuse"); // else: the write "succeeds" but keeps other bytes
+        QTest::newRow("no entitlement") << true;
+        QTest::newRow("does not read back") << false;
+    }
+    void saveFallsBackToTheLoginPlace()
+    {
+        QFETCH(bool, refuse);
+        if (refuse)
+            m_storage->setForcedStatus(Location::dataProtection, Status::missingEntitlement);
+        else
+            m_storage->setStoredOverride(Location::dataProtection, QByteArray("garbled"));
+        QVERIFY(KeychainStore::save(u"secret"_s, Key::accountSession));
+        QCOMPARE(stored(Location::login, Key::accountSession), std::optional<QByteArray>("secret"));
+        KeychainStore::clearCacheForTesting();
+        if (refuse)
+            QCOMPARE(KeychainStore::read(Key::accountSession), std::optional<QString>(u"secret"_s));
+    }
+
+    void failedSaveLeavesTheCache()
+    {
+        QVERIFY(KeychainStore::save(u"first"_s, Key::llmAPIKey));
+        m_storage->setForcedStatus(Location::dataProtection, Status::failure);
+        m_storage->setForcedStatus(Location::login, Status::failure);
+        QVERIFY(!KeychainStore::save(u"second"_s, Key::llmAPIKey));
+        QCOMPARE(KeychainStore::read(Key::llmAPIKey), std::optional<QString>(u"first"_s));
+    }
+
+    void lookupTellsMissingFromUnreadable_data()
+    {
+        QTest::addColumn<std::optional<QByteArray>>("dataProtectionItem");
+        QTest::addColumn<std::optional<Status>>("dataProtectionStatus");
+        QTest::addColumn<std::optional<Status>>("loginStatus");
+        QTest::addColumn<Lookup::Kind>("expected");
+        const std::optional<QByteArray> none;
+        const std::optional<Status> serves;
+        QTest::newRow("nothing anywhere") << none << serves << serves << Lookup::Kind::missing;
+        QTest::newRow("no entitlement, nothing in login")
+            << none << std::optional(Status::missingEntitlement) << serves << Lookup::Kind::missing;
+        QTest::newRow("empty data") << std::optional<QByteArray>("") << serves << serves << Lookup::Kind::unavailable;
+        QTest::newRow("not UTF-8") << std::optional<QByteArray>("\xff\xfe") << serves << serves
+                                   << Lookup::Kind::unavailable;
+        QTest::newRow("locked") << none << std::optional(Status::failure) << serves << Lookup::Kind::unavailable;
+        QTest::newRow("login locked") << none << serves << std::optional(Status::failure)
+                                      << Lookup::Kind::unavailable;
+        QTest::newRow("login without entitlement")
+            << none << serves << std::optional(Status::missingEntitlement) << Lookup::Kind::unavailable;
+        QTest::newRow("found") << std::optional<QByteArray>("key") << serves << serves << Lookup::Kind::found;
+    }
+    void lookupTellsMissingFromUnreadable()
+    {
+        QFETCH(std::optional<QByteArray>, dataProtectionItem);
+        QFETCH(std::optional<Status>, dataProtectionStatus);
+        QFETCH(std::optional<Status>, loginStatus);
+        QFETCH(Lookup::Kind, expected);
+        if (dataProtectionItem)
+            m_storage->setItem(Location::dataProtection, tst_keychain_store_detail::kService, u"practice.progressKey"_s, *dataProtectionItem);
+        m_storage->setForcedStatus(Location::dataProtection, dataProtectionStatus);
+        m_storage->setForcedStatus(Location::login, loginStatus);
+        const Lookup result = KeychainStore::lookup(Key::practiceProgressKey);
+        QCOMPARE(result.kind, expected);
+        if (expected == Lookup::Kind::found)
+            QCOMPARE(result.text, u"key"_s);
+        else
+            QVERIFY(!KeychainStore::read(Key::practiceProgressKey));
+    }
+
+    void removeForgetsTheCachedText()
+    {
+        QVERIFY(KeychainStore::save(u"abc"_s, Key::llmAPIKey));
+        m_storage->setItem(Location::login, tst_keychain_store_detail::kService, u"llm.apiKey"_s, "stale");
+        KeychainStore::remove(Key::llmAPIKey);
+        QVERIFY(!KeychainStore::read(Key::llmAPIKey));
+        QVERIFY(!stored(Location::login, Key::llmAPIKey));
+        QCOMPARE(KeychainStore::lookup(Key::llmAPIKey).kind, Lookup::Kind::missing);
+    }
+};
+
+// The same operations against the desktop's Secret Service (a throw-away gnome-keyring under the test runner).
+class KeychainSecretServiceTest : public QObject
+{
+    Q_OBJECT
+    const QList<Key> m_keys = {Key::llmAPIKey, Key::transcriptionAPIKey, Key::practiceProgressKey};
+
+    void removeAll()
+    {
+        for (Key key : m_keys)
+            KeychainStore::remove(key);
+    }
+
+private Q_SLOTS:
+    // Skipped per test, not in initTestCase(): a class skipped there leaves QtTest skipping every later class of
+    // the executable.
+    void init()
+    {
+        if (!tst_keychain_store_detail::secretServiceOnBus())
+            QSKIP("no Secret Service on the session bus (run through scripts/run-tests.sh)");
+        KeychainStore::setStorage(std::make_shared<SecretServiceKeyStorage>());
+        removeAll();
+    }
+    void cleanup()
+    {
+        if (tst_keychain_store_detail::secretServiceOnBus())
+            removeAll();
+    }
+
+    void saveReadOverwriteDelete()
+    {
+        QCOMPARE(KeychainStore::lookup(Key::llmAPIKey).kind, Lookup::Kind::missing);
+        QVERIFY(KeychainStore::save(u"  sk-first \n"_s, Key::llmAPIKey));
+        // In the Secret Service under the service name, as any other client of it sees the item.
+        QCOMPARE(tst_keychain_store_detail::secretTool({u"lookup"_s, u"service"_s, u"Pelko.APIKeys"_s, u"account"_s, u"llm.apiKey"_s}),
+                 u"sk-first"_s);
+        KeychainStore::clearCacheForTesting();
+        QCOMPARE(KeychainStore::read(Key::llmAPIKey), std::optional<QString>(u"sk-first"_s));
+
+        QVERIFY(KeychainStore::save(u"sk-second"_s, Key::llmAPIKey));
+        KeychainStore::clearCacheForTesting();
+        QCOMPARE(KeychainStore::read(Key::llmAPIKey), std::optional<QString>(u"sk-second"_s));
+        QCOMPARE(KeychainStore::lookup(Key::llmAPIKey), Lookup::found(u"sk-second"_s));
+        // Other keys are other items.
+        QVERIFY(!KeychainStore::read(Key::transcriptionAPIKey));
+
+        KeychainStore::remove(Key::llmAPIKey);
+        QVERIFY(!KeychainStore::read(Key::llmAPIKey));
+        QCOMPARE(KeychainStore::lookup(Key::llmAPIKey).kind, Lookup::Kind::missing);
+        QCOMPARE(tst_keychain_store_detail::secretTool({u"lookup"_s, u"service"_s, u"Pelko.APIKeys"_s, u"account"_s, u"llm.apiKey"_s}),
+                 QString());
+    }
+
+    void secretsStayOutOfTheProfile()
+    {
+        const QByteArray secret = "sk-never-in-a-file-4f1c";
+        QVERIFY(KeychainStore::save(QString::fromLatin1(secret), Key::transcriptionAPIKey));
+        QVERIFY(!tst_keychain_store_detail::anyFileContains(test::TestEnvironment::instance().current(), secret));
+    }
+
+    void cacheAnswersUntilRestartAfterAnExternalChange()
+    {
+        QVERIFY(KeychainStore::save(u"mine"_s, Key::llmAPIKey));
+        // Another program replaces the item.
+        tst_keychain_store_detail::secretTool({u"store"_s, u"--label=changed"_s, u"xdg:schema"_s, u"Pelko.APIKeys"_s, u"service"_s,
+                    u"Pelko.APIKeys"_s, u"account"_s, u"llm.apiKey"_s},
+                   "theirs");
+        QCOMPARE(KeychainStore::read(Key::llmAPIKey), std::optional<QString>(u"mine"_s));
+        KeychainStore::clearCacheForTesting();
+        QCOMPARE(KeychainStore::read(Key::llmAPIKey), std::optional<QString>(u"theirs"_s));
+
+        // An item that appears from outside after a read found none is seen at once: absence is not cached.
+        QVERIFY(!KeychainStore::read(Key::transcriptionAPIKey));
+        SecretServiceKeyStorage().add(Location::login, tst_keychain_store_detail::kService, u"transcription.apiKey"_s, "later");
+        QCOMPARE(KeychainStore::read(Key::transcriptionAPIKey), std::optional<QString>(u"later"_s));
+    }
+
+    void unreadableItemIsUnavailableNotMissing()
+    {
+        SecretServiceKeyStorage().add(Location::login, tst_keychain_store_detail::kService, u"practice.progressKey"_s, "\xff\xfe\xfd");
+        QVERIFY(!KeychainStore::read(Key::practiceProgressKey));
+        QCOMPARE(KeychainStore::lookup(Key::practiceProgressKey).kind, Lookup::Kind::unavailable);
+    }
+
+    void lockedItemIsUnavailableNotMissing()
+    {
+        // Locking the keyring would break every other test on the shared bus: KeychainLockedKeyringTest runs in a
+        // child with a keyring of its own.
+        if (QStandardPaths::findExecutable(u"dbus-run-session"_s).isEmpty()
+            || QStandardPaths::findExecutable(u"gnome-keyring-daemon"_s).isEmpty())
+            QSKIP("needs dbus-run-session and gnome-keyring-daemon");
+        QTemporaryDir dir;
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"PELKO_TEST_PRIVATE_KEYRING"_s, u"1"_s);
+        environment.insert(u"XDG_RUNTIME_DIR"_s, dir.path());
+        environment.insert(u"HOME"_s, dir.path());
+        environment.remove(u"DISPLAY"_s);
+        environment.remove(u"WAYLAND_DISPLAY"_s);
+        child.setProcessEnvironment(environment);
+        const QString script = u"eval \"$(printf 'pelko-test\\n' | gnome-keyring-daemon --unlock --components=secrets)\"; "
+                               u"exec \"$0\" -class KeychainLockedKeyringTest"_s;
+        child.start(u"dbus-run-session"_s,
+                    {u"--"_s, u"sh"_s, u"-c"_s, script, QCoreApplication::applicationFilePath()});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAllStandardOutput();
+        QVERIFY2(child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains(" passed, 0 failed, 0 skipped") && !output.contains("Totals: 0 passed"),
+                 output.constData());
+    }
+
+    void saveFailsWithoutASecretService()
+    {
+        // A process whose session bus is gone: KeychainNoSecretServiceTest runs there for real.
+        QTemporaryDir dir;
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + dir.filePath(u"no-bus"_s));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {u"-class"_s, u"KeychainNoSecretServiceTest"_s});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAllStandardOutput();
+        QVERIFY2(child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains(" passed, 0 failed, 0 skipped") && !output.contains("Totals: 0 passed"),
+                 output.constData());
+    }
+};
+
+// Without a Secret Service a save fails and nothing falls back to a plain file.
+class KeychainNoSecretServiceTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        if (tst_keychain_store_detail::secretServiceOnBus())
+            QSKIP("a Secret Service is reachable; KeychainSecretServiceTest runs this class without one");
+        KeychainStore::setStorage(std::make_shared<SecretServiceKeyStorage>());
+    }
+
+    void saveFailsAndWritesNothing()
+    {
+        const QByteArray secret = "sk-nowhere-to-go-77";
+        QVERIFY(!KeychainStore::save(QString::fromLatin1(secret), Key::llmAPIKey));
+        QVERIFY(!KeychainStore::read(Key::llmAPIKey));
+        QVERIFY(!tst_keychain_store_detail::anyFileContains(test::TestEnvironment::instance().current(), secret));
+    }
+
+    void lookupIsUnavailable()
+    {
+        QCOMPARE(KeychainStore::lookup(Key::practiceProgressKey).kind, Lookup::Kind::unavailable);
+    }
+};
+
+// A locked keyring answers a lookup as if the item were not there. The strict lookup must still call it
+// unavailable, or the caller would replace a key it merely cannot read.
+class KeychainLockedKeyringTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        if (qEnvironmentVariableIsEmpty("PELKO_TEST_PRIVATE_KEYRING") || !tst_keychain_store_detail::secretServiceOnBus())
+            QSKIP("runs in the child that KeychainSecretServiceTest starts with a keyring of its own");
+        KeychainStore::setStorage(std::make_shared<SecretServiceKeyStorage>());
+    }
+
+    void lockedItemIsUnavailable()
+    {
+        QVERIFY(KeychainStore::save(u"c2VjcmV0LWtleQ=="_s, Key::practiceProgressKey));
+        QVERIFY(tst_keychain_store_detail::lockDefaultCollection());
+        KeychainStore::clearCacheForTesting();
+        QVERIFY(!KeychainStore::read(Key::practiceProgressKey));
+        QCOMPARE(KeychainStore::lookup(Key::practiceProgressKey).kind, Lookup::Kind::unavailable);
+        // An item that does not exist at all is still missing.
+        QCOMPARE(KeychainStore::lookup(Key::selfCheckProbe).kind, Lookup::Kind::missing);
+    }
+};
+
+PELKO_TEST(KeychainStoreTest)
+PELKO_TEST(KeychainSecretServiceTest)
+PELKO_TEST(KeychainNoSecretServiceTest)
+PELKO_TEST(KeychainLockedKeyringTest)
+#include "tst_keychain_store.moc"

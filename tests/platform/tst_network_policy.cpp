@@ -1,0 +1,232 @@
+#include "platform/api_base_url.h"
+#include "core/app_language.h"
+#include "platform/network_policy.h"
+#include "core/notification_hub.h"
+#include "support/fake_server.h"
+#include "support/test_registry.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+
+using namespace pelko;
+using namespace pelko::test;
+using namespace Qt::StringLiterals;
+
+namespace tst_network_policy_detail {
+
+struct Answer {
+    int status = 0;
+    QByteArray body;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    bool sessionReplaced = false;
+};
+
+QCoro::Task<Answer> get(QNetworkRequest request)
+{
+    std::unique_ptr<QNetworkReply> reply(NetworkPolicy::session().get(request));
+    co_await reply.get();
+    co_return Answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
+                     reply->error(), NetworkPolicy::isSessionReplaced(reply.get())};
+}
+
+Answer getNow(const QUrl &url, const QByteArray &authorization = {})
+{
+    QNetworkRequest request(url);
+    if (!authorization.isNull())
+        request.setRawHeader("Authorization", authorization);
+    return QCoro::waitFor(get(request));
+}
+
+// Records every "pelko.sessionReplaced" posted while it lives.
+class SessionReplacedSpy : public QObject
+{
+public:
+    SessionReplacedSpy()
+    {
+        connect(&NotificationHub::shared(), &NotificationHub::posted, this,
+                [this](const QString &name, const QVariantMap &userInfo) {
+                    if (name == QLatin1String(kSessionReplacedNotification))
+                        posts << userInfo;
+                });
+    }
+    QList<QVariantMap> posts;
+};
+
+} // namespace
+
+class NetworkPolicyTest : public QObject
+{
+    Q_OBJECT
+    FakeServer m_server;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_server.start()); }
+    void init()
+    {
+        m_server.clearRequests();
+        qputenv(kAPIBaseURLVariable, m_server.baseUrl().toString().toUtf8());
+    }
+    void cleanup() { qunsetenv(kAPIBaseURLVariable); }
+
+    void checkedURL_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("https") << u"https://api.example.com/v1"_s << true;
+        QTest::newRow("wss") << u"wss://relay.example.com/live"_s << true;
+        QTest::newRow("scheme in capitals") << u"HTTPS://api.example.com/V1"_s << true;
+        QTest::newRow("http localhost") << u"http://localhost:8080/v1/x?y=1"_s << true;
+        QTest::newRow("LOCALHOST") << u"http://LOCALHOST"_s << true;
+        QTest::newRow("ws loopback") << u"ws://127.0.0.1:9000"_s << true;
+        QTest::newRow("http ::1") << u"http://[::1]:8080/v1"_s << true;
+        QTest::newRow("http other loopback") << u"http://127.0.0.2"_s << false;
+        QTest::newRow("localhost.localdomain") << u"http://localhost.localdomain"_s << false;
+        QTest::newRow("private network") << u"http://192.168.1.10:8080"_s << false;
+        QTest::newRow("http public host") << u"http://api.example.com"_s << false;
+        QTest::newRow("ftp localhost") << u"ftp://localhost/file"_s << false;
+        QTest::newRow("user") << u"https://user@api.example.com"_s << false;
+        QTest::newRow("user and password") << u"https://user:pw@api.example.com"_s << false;
+        QTest::newRow("no host") << u"https:///v1"_s << false;
+        QTest::newRow("empty host") << u"https://"_s << false;
+        QTest::newRow("no scheme") << u"api.example.com/v1"_s << false;
+        QTest::newRow("host:port only") << u"localhost:8080"_s << false;
+        QTest::newRow("empty") << u""_s << false;
+        QTest::newRow("does not parse") << u"http://exa mple.com"_s << false;
+    }
+    void checkedURL()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(bool, accepted);
+        const auto url = NetworkPolicy::checkedURL(endpoint);
+        QCOMPARE(url.has_value(), accepted);
+        if (accepted)
+            QCOMPARE(url->path(), QUrl(endpoint).path()); // as given, path letter case kept
+        else
+            QCOMPARE(url.error(), (NetworkPolicy::Rejected{NetworkPolicy::Rejected::Kind::insecure, endpoint}));
+    }
+
+    void rejectionDescription()
+    {
+        const NetworkPolicy::Rejected rejected{NetworkPolicy::Rejected::Kind::insecure, u"http://x.example"_s};
+        AppLanguage::applyLive(AppLanguage::zhHans);
+        QCOMPARE(rejected.description(),
+                 u"AI 服务地址必须使用 https（只有本机调试地址可以用 http），已阻止发送 API Key。"_s);
+        AppLanguage::applyLive(AppLanguage::en);
+        QVERIFY(rejected.description().startsWith(u"The AI service address must use https"_s));
+        QVERIFY(!rejected.description().contains(u"x.example"_s));
+    }
+
+    void makerAddress()
+    {
+        qunsetenv(kAPIBaseURLVariable);
+        QCOMPARE(apiBaseURL().value(), QUrl(u"https://api.pelko.app"_s));
+        QCOMPARE(gatewayBaseURL().value(), QUrl(u"https://api.pelko.app/v1"_s));
+        qputenv(kAPIBaseURLVariable, "http://localhost:8080/api/");
+        QCOMPARE(gatewayBaseURL().value(), QUrl(u"http://localhost:8080/api/v1"_s));
+        QVERIFY(isMakerAPIURL(QUrl(u"http://LOCALHOST:8080/v1/auth"_s)));
+        QVERIFY(!isMakerAPIURL(QUrl(u"http://localhost:8081/v1/auth"_s)));
+        QVERIFY(!isMakerAPIURL(QUrl(u"https://localhost:8080/v1/auth"_s)));
+
+        // A replacement that would send the session in clear to another host is refused before any request.
+        const QString insecure = u"http://pelko.example:%1"_s.arg(m_server.port());
+        qputenv(kAPIBaseURLVariable, insecure.toUtf8());
+        QCOMPARE(apiBaseURL().error().endpoint, insecure);
+        QVERIFY(!gatewayBaseURL());
+        QVERIFY(!isMakerAPIURL(QUrl(insecure)));
+        QVERIFY(m_server.requests().isEmpty());
+    }
+
+    void redirectIsNotFollowed()
+    {
+        const QUrl target = m_server.baseUrl().resolved(QUrl(u"/new"_s));
+        m_server.route("GET", u"/old"_s,
+                       FakeResponse::text(302, "moved").withHeader("Location", target.toString().toUtf8()));
+        m_server.route("GET", u"/new"_s, FakeResponse::text(200, "new"));
+        QNetworkRequest request(m_server.baseUrl().resolved(QUrl(u"/old"_s)));
+        // Not even a caller that asks for redirects gets one.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        const tst_network_policy_detail::Answer answer = QCoro::waitFor(tst_network_policy_detail::get(request));
+        QCOMPARE(answer.status, 302);
+        QCOMPARE(answer.body, QByteArray("moved"));
+        QCOMPARE(m_server.requests().size(), 1);
+        QCOMPARE(m_server.requests().first().path, u"/old"_s);
+    }
+
+    void noCookiesAndTheDeviceNameOnlyForTheMaker()
+    {
+        m_server.route("GET", u"/set"_s, FakeResponse::text(200, "").withHeader("Set-Cookie", "sid=abc; Path=/"));
+        m_server.route("GET", u"/check"_s, FakeResponse::text(200, ""));
+        tst_network_policy_detail::getNow(m_server.baseUrl().resolved(QUrl(u"/set"_s)));
+        tst_network_policy_detail::getNow(m_server.baseUrl().resolved(QUrl(u"/check"_s)));
+        const RecordedRequest check = m_server.requests().last();
+        QVERIFY(check.header("cookie").isEmpty());
+        QCOMPARE(check.header("x-pelko-device-model"), NetworkPolicy::deviceModel().toUtf8());
+
+        FakeServer userEndpoint;
+        QVERIFY(userEndpoint.start());
+        userEndpoint.route("GET", u"/v1/models"_s, FakeResponse::text(200, ""));
+        tst_network_policy_detail::getNow(userEndpoint.baseUrl().resolved(QUrl(u"/v1/models"_s)));
+        QCOMPARE(userEndpoint.requests().size(), 1);
+        QVERIFY(!userEndpoint.requests().first().headers.contains("x-pelko-device-model"));
+    }
+
+    void sessionReplacedAnswer_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("authError"); // null: header absent
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<QVariantMap>("userInfo");
+        const QVariantMap tokenT{{u"token"_s, u"T"_s}};
+        QTest::newRow("with token") << 401 << QByteArray("Session_Replaced") << QByteArray("Bearer T") << true
+                                    << tokenT;
+        QTest::newRow("no authorization") << 401 << QByteArray("session_replaced") << QByteArray() << true
+                                          << QVariantMap();
+        QTest::newRow("lower-case bearer") << 401 << QByteArray("session_replaced") << QByteArray("bearer T")
+                                           << true << QVariantMap();
+        QTest::newRow("other reason") << 401 << QByteArray("expired") << QByteArray("Bearer T") << false
+                                      << QVariantMap();
+        QTest::newRow("no header") << 401 << QByteArray() << QByteArray("Bearer T") << false << QVariantMap();
+        QTest::newRow("403") << 403 << QByteArray("session_replaced") << QByteArray("Bearer T") << false
+                             << QVariantMap();
+    }
+    void sessionReplacedAnswer()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, authError);
+        QFETCH(QByteArray, authorization);
+        QFETCH(bool, replaced);
+        QFETCH(QVariantMap, userInfo);
+        FakeResponse response = FakeResponse::json(status, QJsonObject{{u"error"_s, u"unauthorized"_s}});
+        if (!authError.isNull())
+            response.withHeader("X-Pelko-Auth-Error", authError);
+        m_server.route("GET", u"/v1/me"_s, response);
+
+        tst_network_policy_detail::SessionReplacedSpy spy;
+        const tst_network_policy_detail::Answer answer = tst_network_policy_detail::getNow(m_server.baseUrl().resolved(QUrl(u"/v1/me"_s)), authorization);
+        QCOMPARE(answer.status, status); // the caller still sees its answer
+        QCOMPARE(answer.sessionReplaced, replaced);
+        QCoreApplication::processEvents();
+        QCOMPARE(spy.posts.size(), replaced ? 1 : 0);
+        if (replaced)
+            QCOMPARE(spy.posts.first(), userInfo);
+    }
+
+    void sessionReplacedOnlyFromTheMaker()
+    {
+        FakeServer other;
+        QVERIFY(other.start());
+        other.route("GET", u"/v1/me"_s,
+                    FakeResponse::text(401, "").withHeader("X-Pelko-Auth-Error", "session_replaced"));
+        tst_network_policy_detail::SessionReplacedSpy spy;
+        const tst_network_policy_detail::Answer answer = tst_network_policy_detail::getNow(other.baseUrl().resolved(QUrl(u"/v1/me"_s)), "Bearer T");
+        QVERIFY(answer.sessionReplaced);
+        QCoreApplication::processEvents();
+        QVERIFY(spy.posts.isEmpty());
+    }
+};
+
+PELKO_TEST(NetworkPolicyTest)
+#include "tst_network_policy.moc"
