@@ -146,12 +146,17 @@ Date SystemClock::now() const
 
 Milliseconds SystemClock::monotonicNow() const
 {
+    return std::chrono::duration_cast<Milliseconds>(preciseMonotonicNow());
+}
+
+std::chrono::nanoseconds SystemClock::preciseMonotonicNow() const
+{
     static QElapsedTimer timer = [] {
         QElapsedTimer t;
         t.start();
         return t;
     }();
-    return Milliseconds(timer.elapsed());
+    return std::chrono::nanoseconds(timer.nsecsElapsed());
 }
 
 std::unique_ptr<ScheduledCall> SystemClock::callAfter(Milliseconds delay, QObject *context,

@@ -34,6 +34,9 @@ public:
     virtual Date now() const = 0;
     // Monotonic time since an arbitrary start; never goes back.
     virtual Milliseconds monotonicNow() const = 0;
+    // The same time at the timer's full resolution, for measuring intervals where a millisecond is too coarse
+    // (frame times). Clocks without a finer reading give monotonicNow().
+    virtual std::chrono::nanoseconds preciseMonotonicNow() const { return monotonicNow(); }
     // Calls `callback` once, on the context's thread, after `delay`; never when the context is gone or the
     // returned handle has been destroyed or cancelled.
     [[nodiscard]] virtual std::unique_ptr<ScheduledCall> callAfter(Milliseconds delay, QObject *context,
@@ -73,6 +76,7 @@ class SystemClock final : public Clock
 public:
     Date now() const override;
     Milliseconds monotonicNow() const override;
+    std::chrono::nanoseconds preciseMonotonicNow() const override;
     std::unique_ptr<ScheduledCall> callAfter(Milliseconds delay, QObject *context,
                                              std::function<void()> callback) override;
 };
