@@ -7,7 +7,7 @@
 
 namespace pelko {
 
-std::optional<QString> AccountSession::storedToken()
+std::optional<AccountSession::Stored> AccountSession::stored()
 {
     const auto text = KeychainStore::read(KeychainStore::Key::accountSession);
     if (!text)
@@ -21,7 +21,13 @@ std::optional<QString> AccountSession::storedToken()
     const QString sessionToken = token.toString();
     if (sessionToken.isEmpty())
         return std::nullopt;
-    return sessionToken;
+    return Stored{sessionToken, session.value(QLatin1String("user")).toObject()};
+}
+
+std::optional<QString> AccountSession::storedToken()
+{
+    const auto session = stored();
+    return session ? std::optional(session->token) : std::nullopt;
 }
 
 } // namespace pelko

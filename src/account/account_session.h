@@ -1,6 +1,7 @@
 #pragma once
 // The signed-in session as saved in key storage under "account.session": JSON text whose "session_token" is the
 // bearer token of the maker's API and whose "user" is the signed-in user's record.
+#include <QJsonObject>
 #include <QString>
 #include <optional>
 
@@ -9,6 +10,14 @@ namespace pelko {
 class AccountSession
 {
 public:
+    struct Stored {
+        QString token;
+        QJsonObject user;
+    };
+    // The saved session, read from key storage at each call; nothing when none is saved, it does not decode, or
+    // its token is empty. Any thread.
+    static std::optional<Stored> stored();
+
     // The token of the saved session, read from key storage at each call; nothing when no session is saved, it
     // does not decode, or its token is empty (so no caller ever sends an empty bearer token). Any thread.
     static std::optional<QString> storedToken();

@@ -1,30 +1,32 @@
 #include "app/main_window.h"
+#include "app/pelko_app.h"
 #include "core/app_identity.h"
-#include "core/app_language.h"
 #include "library/file_store.h"
 #include "library/library_container.h"
 #include "sync/legacy_record_copier.h"
-#include "transcription/settings_migrations.h"
+#include "ui/kit/appearance.h"
+#include "ui/kit/first_paint_probe.h"
+#include "ui/kit/mac_frame_log.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     pelko::applyApplicationIdentity();
 
-    // The language is settled before anything is shown, then the one-time settings steps run in their order.
-    pelko::AppLanguage::applyAtLaunch();
-    pelko::migrateSettingsV1();
-    pelko::applyDeepgramDefault();
-    pelko::applySonioxDefault();
+    pelko::PelkoApp::runStartUpSteps();
     pelko::FileStore::clearTempFolder();
+    pelko::Appearance::shared();
 
     // Signed out, the user works in the in-memory guest library.
     pelko::LibraryContainer::shared().setLegacyRecordCopier(pelko::legacyRecordCopier());
     pelko::LibraryContainer::shared().guest();
 
-    pelko::MainWindow window;
-    window.show();
-    return app.exec();
+    pelko::PelkoApp app;
+    pelko::MainWindow *window = app.openMainWindow();
+    if (pelko::MacFrameLog *frameLog = pelko::MacFrameLog::shared())
+        frameLog->start(window);
+    pelko::FirstPaintProbe::install(window);
+    return application.exec();
 }

@@ -1,0 +1,114 @@
+// Time from process start to the first painted main window: Pelko beside a bare Qt Widgets window started the same
+// way in the same run, on a fresh profile and on a profile whose library holds 10,000 projects. Each program
+// reports the milliseconds itself (ui/kit/first_paint_probe.h) and exits. Runs offscreen, so no display is needed.
+#include "core/app_identity.h"
+#include "core/app_paths.h"
+#include "core/settings.h"
+#include "library/library_container.h"
+#include "library/library_store.h"
+#include "model/meeting_project.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+
+namespace pelko::bench_startup_detail {
+
+QProcessEnvironment profileEnvironment(const QString &root)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), root);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
+    // No keyring: the account reads as signed out at once instead of waiting for a bus.
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    return environment;
+}
+
+// Milliseconds from the spawn to the program's first painted frame, as the program measured it.
+double firstPaintMs(const QString &program, const QString &profileRoot)
+{
+    QProcess process;
+    QProcessEnvironment environment = profileEnvironment(profileRoot);
+    const auto t0 = std::chrono::steady_clock::now().time_since_epoch();
+    environment.insert(QStringLiteral("PELKO_BENCH_T0"),
+                       QString::number(std::chrono::duration_cast<std::chrono::nanoseconds>(t0).count()));
+    process.setProcessEnvironment(environment);
+    process.start(program, {QStringLiteral("-PelkoSkipOnboarding"), QStringLiteral("-PelkoSkipLaunchIntro")});
+    if (!process.waitForFinished(60'000))
+        return -1;
+    const QByteArray output = process.readAllStandardOutput();
+    const qsizetype at = output.indexOf("first-paint-ms ");
+    return at < 0 ? -1 : output.mid(at + 15).trimmed().toDouble();
+}
+
+// A profile whose guest-era library ("default.store") and settings hold 10,000 projects.
+QString largeProfile()
+{
+    static QTemporaryDir root;
+    static bool made = false;
+    if (!made) {
+        made = true;
+        qputenv("XDG_DATA_HOME", (root.path() + QStringLiteral("/data")).toUtf8());
+        resetAppSupportFolderForTesting();
+        auto store = LibraryStore::open(appSupportFolder() + QStringLiteral("/default.store"));
+        if (store) {
+            for (int i = 0; i < 10'000; ++i)
+                (*store)->insert(std::make_unique<MeetingProject>(QStringLiteral("Lecture %1").arg(i), SourceKind::audio));
+            (void)(*store)->save();
+        }
+    }
+    return root.path();
+}
+
+void runStartup(benchmark::State &state, const QString &program, bool large)
+{
+    for (auto _ : state) {
+        QTemporaryDir fresh;
+        const double ms = firstPaintMs(program, large ? largeProfile() : fresh.path());
+        if (ms < 0) {
+            state.SkipWithError("the program did not report a painted frame");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+
+} // namespace pelko::bench_startup_detail
+
+static void BM_BareWindow_FreshProfile(benchmark::State &state)
+{
+    pelko::bench_startup_detail::runStartup(state, QStringLiteral(PELKO_BARE_WINDOW), false);
+}
+static void BM_Pelko_FreshProfile(benchmark::State &state)
+{
+    pelko::bench_startup_detail::runStartup(state, QStringLiteral(PELKO_PROGRAM), false);
+}
+static void BM_BareWindow_Library10k(benchmark::State &state)
+{
+    pelko::bench_startup_detail::runStartup(state, QStringLiteral(PELKO_BARE_WINDOW), true);
+}
+static void BM_Pelko_Library10k(benchmark::State &state)
+{
+    pelko::bench_startup_detail::runStartup(state, QStringLiteral(PELKO_PROGRAM), true);
+}
+BENCHMARK(BM_BareWindow_FreshProfile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_Pelko_FreshProfile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_BareWindow_Library10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_Pelko_Library10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    pelko::applyApplicationIdentity();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,233 @@
+#include "app/pelko_app.h"
+
+#include "account/account_store.h"
+#include "account/sign_in_prompt.h"
+#include "account/terms_update_prompt.h"
+#include "app/main_window.h"
+#include "app/main_window_commands.h"
+#include "app/show_main_window.h"
+#include "audio/offline_pack.h"
+#include "core/app_language.h"
+#include "core/bilingual_text.h"
+#include "core/notification_hub.h"
+#include "core/settings.h"
+#include "events/foreground_presenter.h"
+#include "model/appearance_mode.h"
+#include "model/speech_language.h"
+#include "notices/onboarding_state.h"
+#include "notices/web_updater.h"
+#include "notices/whats_new_state.h"
+#include "platform/api_base_url.h"
+#include "platform/network_policy.h"
+#include "processing/processing_coordinator.h"
+#include "processing/translation_center.h"
+#include "recording/recording_controller.h"
+#include "transcription/settings_migrations.h"
+#include "ui/kit/app_palette.h"
+#include "ui/kit/theme_store.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QLatin1StringView>
+#include <QLoggingCategory>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcPelkoApp, "dud.aved.Izava.app")
+
+namespace pelko {
+
+namespace pelko_app_detail {
+
+constexpr QLatin1StringView kLightDefaultAppliedKey{"ui.lightDefaultApplied"};
+
+// Runs a task to its end without anyone waiting for it; the stores it touches outlive it.
+void detach(QCoro::Task<> &&task)
+{
+    [](QCoro::Task<> running) -> QCoro::Task<> { co_await std::move(running); }(std::move(task));
+}
+
+} // namespace pelko_app_detail
+
+// What the router needs of the recorder, read from the scene's recording controller.
+class PelkoApp::RecorderAdapter final : public AppRouter::Recorder
+{
+public:
+    explicit RecorderAdapter(RecordingController &controller) : m_controller(controller) {}
+    bool isActive() const override { return m_controller.isActive(); }
+    bool isIdle() const override { return m_controller.phase() == RecordingController::Phase::idle; }
+    bool holdsProject() const override { return m_controller.project() != nullptr; }
+    void reset() override { m_controller.reset(); }
+
+private:
+    RecordingController &m_controller;
+};
+
+PelkoApp::PelkoApp() = default;
+PelkoApp::~PelkoApp()
+{
+    delete m_window.data();
+}
+
+void PelkoApp::runStartUpSteps()
+{
+    OnboardingState::prepareAtLaunch();
+    ForegroundPresenter::shared().installAsNotificationDelegate();
+    AppLanguage::applyAtLaunch();
+    migrateSettingsV1();
+    applyDeepgramDefault();
+    applySonioxDefault();
+    SpeechLanguage::migrateStoredChoice();
+    TranslationCenter::applyDefaultEngineOnce();
+    Settings &settings = Settings::standard();
+    if (!settings.boolValue(pelko_app_detail::kLightDefaultAppliedKey).value_or(false)) {
+        settings.setString(AppearanceMode::kDefaultsKey, AppearanceMode(AppearanceMode::light).toRaw());
+        settings.setBool(pelko_app_detail::kLightDefaultAppliedKey, true);
+    }
+}
+
+ProcessingCoordinator &PelkoApp::coordinator()
+{
+    if (!m_coordinator)
+        m_coordinator = std::make_unique<ProcessingCoordinator>();
+    return *m_coordinator;
+}
+
+AppRouter &PelkoApp::router()
+{
+    if (!m_router)
+        m_router = std::make_unique<AppRouter>();
+    return *m_router;
+}
+
+RecordingController &PelkoApp::recorder()
+{
+    if (!m_recorder) {
+        m_recorder = std::make_unique<RecordingController>();
+        m_recorderAdapter = std::make_unique<RecorderAdapter>(*m_recorder);
+    }
+    return *m_recorder;
+}
+
+TranslationCenter &PelkoApp::translationCenter()
+{
+    if (!m_translationCenter)
+        m_translationCenter = std::make_unique<TranslationCenter>();
+    return *m_translationCenter;
+}
+
+AccountStore &PelkoApp::account()
+{
+    if (!m_account) {
+        // The address is checked once here; a rejected override leaves the account signed out of any server.
+        const auto base = apiBaseURL();
+        if (!base)
+            qCWarning(lcPelkoApp) << "the API address was refused; the account cannot reach the server";
+        m_account = std::make_unique<AccountStore>(base.value_or(QUrl()));
+    }
+    return *m_account;
+}
+
+bool PelkoApp::termsSheetShown()
+{
+    return TermsUpdatePrompt::shared().needed() && !WhatsNewState::shared().isShowing.value()
+           && !WhatsNewState::shared().checking.value() && account().isSignedIn() && !recorder().isActive()
+           && coordinator().tasks().isEmpty() && !SignInPrompt::shared().shown();
+}
+
+MainWindow *PelkoApp::openMainWindow()
+{
+    // The stores exist from the first window on, in the order the window's content reads them.
+    coordinator();
+    router();
+    recorder();
+    translationCenter();
+    account();
+
+    auto *window = new MainWindow;
+    window->setObjectName(QString::fromLatin1(kMainWindowName));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    m_window = window;
+    installMenus(window);
+    attachWindowWork(window);
+    rememberWindowOpener(openWindowAction());
+    window->show();
+    return window;
+}
+
+std::function<void()> PelkoApp::openWindowAction()
+{
+    return [this] { openMainWindow(); };
+}
+
+void PelkoApp::installMenus(MainWindow *window)
+{
+    auto *commands = new MainWindowCommands(router(), *m_recorderAdapter, openWindowAction(), window);
+    commands->install(window->menuBar());
+    // The self-updater's check sits with Help, where a Linux desktop keeps what a Mac puts in its app menu.
+    QMenu *help = window->menuBar()->findChild<QMenu *>(QStringLiteral("helpMenu"));
+    if (!help)
+        return;
+    help->addSeparator();
+    QAction *checkForUpdates = help->addAction(QString());
+    checkForUpdates->setObjectName(QStringLiteral("checkForUpdates"));
+    connect(checkForUpdates, &QAction::triggered, window, [] { pelko_app_detail::detach(checkForUpdatesNow()); });
+    const auto retranslate = [checkForUpdates] {
+        checkForUpdates->setText(bilingualText(u"检查更新…"_s, u"Check for Updates…"_s));
+    };
+    retranslate();
+    connect(&NotificationHub::shared(), &NotificationHub::posted, checkForUpdates, [retranslate](const QString &name) {
+        if (name == QLatin1StringView(kLanguageChangedNotification))
+            retranslate();
+    });
+}
+
+void PelkoApp::attachWindowWork(MainWindow *window)
+{
+    // The work that starts when the content appears.
+    pelko_app_detail::detach(account().refreshUser());
+    const Settings &settings = Settings::standard();
+    const auto pending = settings.stringValue(QString::fromLatin1(kOfflinePendingLanguageKey));
+    if (settings.boolValue(QString::fromLatin1(kOfflineEnabledKey)).value_or(false) && pending
+        && SpeechLanguage::fromRaw(*pending))
+        OfflinePack::shared().resumePendingDownload();
+    WebUpdater::shared().start();
+
+    // Back in front: the account is refreshed unless a recording runs.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, window, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && !recorder().isActive())
+            pelko_app_detail::detach(account().refreshUser());
+    });
+    connect(&NotificationHub::shared(), &NotificationHub::posted, window,
+            [this](const QString &name, const QVariantMap &userInfo) {
+                if (name == QLatin1StringView(kSessionReplacedNotification)) {
+                    const QVariant token = userInfo.value(QStringLiteral("token"));
+                    account().handleSessionReplaced(token.typeId() == QMetaType::QString
+                                                        ? std::optional(token.toString())
+                                                        : std::nullopt);
+                } else if (name == QLatin1StringView(kAccountCheckNotification)) {
+                    pelko_app_detail::detach(account().refreshUser());
+                }
+            });
+    // A successful sign-in closes the sign-in sheet.
+    connect(&account(), &AccountStore::userChanged, window, [this] {
+        if (account().isSignedIn())
+            SignInPrompt::shared().setShown(false);
+    });
+
+    // The look: applied at once and again on the next turn (windows made meanwhile pick it up), then animated
+    // whenever the user changes it; the accent follows the colour theme.
+    applyAppearanceMode(AppearanceMode::stored(), false);
+    QMetaObject::invokeMethod(window, [] { applyAppearanceMode(AppearanceMode::stored(), false); },
+                              Qt::QueuedConnection);
+    connect(&Settings::standard(), &Settings::valueChanged, window, [](const QString &key) {
+        if (key == AppearanceMode::kDefaultsKey)
+            applyAppearanceMode(AppearanceMode::stored(), true);
+    });
+    connect(&ThemeStore::shared(), &ThemeStore::currentChanged, window,
+            [] { applyAppearanceMode(AppearanceMode::stored(), false); });
+}
+
+} // namespace pelko

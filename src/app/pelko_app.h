@@ -1,0 +1,61 @@
+#pragma once
+// The application itself: the start-up steps that run once per process before any window exists, the long-lived
+// stores (made on first use, then kept for the whole process) and the one main window with the work and the
+// listeners that belong to the window rather than to a page. Main thread only.
+#include "app/app_router.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+namespace pelko {
+
+class AccountStore;
+class MainWindow;
+class ProcessingCoordinator;
+class RecordingController;
+class TranslationCenter;
+
+class PelkoApp : public QObject
+{
+    Q_OBJECT
+public:
+    PelkoApp();
+    ~PelkoApp() override;
+
+    // The one-time work of a launch, in its order: onboarding first (it recognises a fresh installation by a
+    // flag that the settings steps set), the notification presenter, the interface language, the settings
+    // steps, then the light appearance once per installation.
+    static void runStartUpSteps();
+
+    ProcessingCoordinator &coordinator();
+    AppRouter &router();
+    RecordingController &recorder();
+    TranslationCenter &translationCenter();
+    AccountStore &account();
+
+    // The scene's open-window action: a new main window with its menus, work and listeners, shown.
+    MainWindow *openMainWindow();
+    MainWindow *mainWindow() const { return m_window; }
+
+    // Whether the terms sheet is due now: new terms, nothing else on screen or running that it would interrupt.
+    bool termsSheetShown();
+
+private:
+    class RecorderAdapter;
+    std::function<void()> openWindowAction();
+    void installMenus(MainWindow *window);
+    void attachWindowWork(MainWindow *window);
+    void applyTheme();
+
+    std::unique_ptr<ProcessingCoordinator> m_coordinator;
+    std::unique_ptr<AppRouter> m_router;
+    std::unique_ptr<RecordingController> m_recorder;
+    std::unique_ptr<RecorderAdapter> m_recorderAdapter;
+    std::unique_ptr<TranslationCenter> m_translationCenter;
+    std::unique_ptr<AccountStore> m_account;
+    QPointer<MainWindow> m_window;
+};
+
+} // namespace pelko

@@ -1,0 +1,29 @@
+#pragma once
+// The self-updater: a periodic background check of the update feed and the check the user asks for. One
+// process-wide instance. Main thread only.
+#include <QCoroTask>
+#include <QObject>
+
+namespace pelko {
+
+class WebUpdater : public QObject
+{
+    Q_OBJECT
+public:
+    static WebUpdater &shared();
+
+    // Starts the periodic background check; a second call does nothing.
+    void start();
+    bool isStarted() const { return m_started; }
+    // One check against the feed; a user-initiated check reports its outcome itself.
+    QCoro::Task<> checkForUpdates(bool userInitiated);
+
+private:
+    WebUpdater() = default;
+    bool m_started = false;
+};
+
+// The check the "Check for Updates…" command runs.
+QCoro::Task<> checkForUpdatesNow();
+
+} // namespace pelko

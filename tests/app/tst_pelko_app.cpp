@@ -1,0 +1,197 @@
+// The launch of the application: the one-time steps and the settings they leave, the stores made once, the main
+// window and the work that belongs to it.
+#include "account/account_store.h"
+#include "account/sign_in_prompt.h"
+#include "account/terms_update_prompt.h"
+#include "app/main_window.h"
+#include "app/pelko_app.h"
+#include "core/app_language.h"
+#include "core/notification_hub.h"
+#include "core/settings.h"
+#include "events/foreground_presenter.h"
+#include "notices/whats_new_state.h"
+#include "platform/keychain_store.h"
+#include "platform/network_policy.h"
+#include "processing/processing_coordinator.h"
+#include "recording/recording_controller.h"
+#include "support/test_registry.h"
+#include "support/widget_snapshot.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko::tst_pelko_app_detail {
+
+Settings &settings()
+{
+    return Settings::standard();
+}
+
+void saveSession(const QString &token, const QString &userID)
+{
+    QVERIFY(KeychainStore::save(u"{\"session_token\":\"%1\",\"user\":{\"id\":\"%2\"}}"_s.arg(token, userID),
+                                KeychainStore::Key::accountSession));
+}
+
+bool isDark(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
+} // namespace pelko::tst_pelko_app_detail
+
+class PelkoAppTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { pelko::Settings::setStandard(std::make_shared<pelko::Settings>()); }
+
+    void freshInstallationLeavesItsSettings()
+    {
+        using namespace pelko;
+        AppLanguage::setSystemLanguagesForTesting(QStringList{u"fr-FR"_s, u"en-US"_s});
+        PelkoApp::runStartUpSteps();
+        Settings &s = tst_pelko_app_detail::settings();
+        // Onboarding saw a fresh installation: it ran before the settings steps marked it as known.
+        QCOMPARE(s.boolValue(u"onboarding.pending"_s), std::optional(true));
+        QVERIFY(ForegroundPresenter::shared().isInstalled());
+        QCOMPARE(s.stringValue(u"app.language"_s), std::optional(u"fr"_s));
+        QCOMPARE(s.stringListValue(u"AppleLanguages"_s), std::optional(QStringList{u"fr"_s}));
+        QCOMPARE(s.intValue(u"settings.migration"_s), std::optional<qint64>(1));
+        QCOMPARE(s.stringValue(u"live.engine"_s), std::optional(u"soniox"_s));
+        QCOMPARE(s.boolValue(u"live.sonioxDefaultApplied"_s), std::optional(true));
+        QCOMPARE(s.stringValue(u"translation.engine"_s), std::optional(u"ai"_s));
+        QCOMPARE(s.boolValue(u"translation.mistralDefaultApplied"_s), std::optional(true));
+        QCOMPARE(s.stringValue(u"app.appearance"_s), std::optional(u"light"_s));
+        QCOMPARE(s.boolValue(u"ui.lightDefaultApplied"_s), std::optional(true));
+    }
+
+    void upgradeGoesLightOnceAndKeepsLaterChoices()
+    {
+        using namespace pelko;
+        Settings &s = tst_pelko_app_detail::settings();
+        s.setString(u"app.appearance"_s, u"dark"_s);
+        s.setBool(u"live.sonioxDefaultApplied"_s, true); // an installation that ran before
+        s.setString(u"live.engine"_s, u"onDevice"_s);
+        s.setBool(u"ui.languageChosen"_s, true);
+        s.setString(u"app.language"_s, u"zh-Hans"_s);
+        s.setString(u"translation.engine"_s, u"system"_s);
+        s.setBool(u"translation.mistralDefaultApplied"_s, true);
+        s.setString(u"transcription.language"_s, u"en-GB"_s);
+        AppLanguage::setSystemLanguagesForTesting(QStringList{u"fr-FR"_s});
+
+        PelkoApp::runStartUpSteps();
+        QCOMPARE(s.stringValue(u"app.appearance"_s), std::optional(u"light"_s));
+        QCOMPARE(s.boolValue(u"onboarding.pending"_s), std::nullopt);
+        QCOMPARE(s.stringValue(u"app.language"_s), std::optional(u"zh-Hans"_s)); // chosen, so kept
+        QCOMPARE(s.stringValue(u"live.engine"_s), std::optional(u"deepgram"_s));  // moved once
+        QCOMPARE(s.stringValue(u"translation.engine"_s), std::optional(u"system"_s));
+        QCOMPARE(s.stringValue(u"transcription.language"_s), std::optional(u"en-US"_s));
+
+        s.setString(u"app.appearance"_s, u"dark"_s);
+        PelkoApp::runStartUpSteps();
+        QCOMPARE(s.stringValue(u"app.appearance"_s), std::optional(u"dark"_s));
+    }
+
+    void mainWindowAndStoresAreMadeOnce()
+    {
+        using namespace pelko;
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->objectName(), u"main"_s);
+        QCOMPARE(window->size(), QSize(1320, 840));
+        QCOMPARE(window->minimumSize(), QSize(960, 620));
+        window->resize(400, 300);
+        QCOMPARE(window->size(), QSize(960, 620));
+
+        AppRouter *router = &app.router();
+        QCOMPARE(AppRouter::shared(), router);
+        QCOMPARE(RecordingController::shared(), &app.recorder());
+        MainWindow *second = app.openMainWindow();
+        QCOMPARE(&app.router(), router); // a new window reuses the scene's stores
+        second->close();
+        window->close();
+    }
+
+    void appearanceFollowsTheSetting()
+    {
+        using namespace pelko;
+        Settings &s = tst_pelko_app_detail::settings();
+        s.setString(u"app.appearance"_s, u"dark"_s);
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(tst_pelko_app_detail::isDark(QApplication::palette()));
+        test::saveWidgetPng(window, u"main-window-dark"_s);
+
+        s.setString(u"app.appearance"_s, u"light"_s);
+        QVERIFY(!tst_pelko_app_detail::isDark(QApplication::palette()));
+        test::saveWidgetPng(window, u"main-window-light"_s);
+        // Any other text, a wrong case too, follows the desktop, whose palette is light here.
+        s.setString(u"app.appearance"_s, u"Dark"_s);
+        QVERIFY(!tst_pelko_app_detail::isDark(QApplication::palette()));
+        window->close();
+    }
+
+    void sessionReplacedAndAccountCheck()
+    {
+        using namespace pelko;
+        tst_pelko_app_detail::saveSession(u"tok-1"_s, u"u1"_s);
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(app.account().isSignedIn());
+        QCOMPARE(app.account().user()->id, u"u1"_s);
+
+        // Another session's token leaves this one signed in; its own token, or none, signs it out.
+        NotificationHub::shared().post(QString::fromLatin1(kSessionReplacedNotification), {{u"token"_s, u"other"_s}});
+        QTRY_VERIFY(app.account().isSignedIn());
+        NotificationHub::shared().post(QString::fromLatin1(kSessionReplacedNotification), {{u"token"_s, u"tok-1"_s}});
+        QTRY_VERIFY(!app.account().isSignedIn());
+        QCOMPARE(KeychainStore::read(KeychainStore::Key::accountSession), std::nullopt);
+
+        // An account check refreshes the user; a sign-in closes the sign-in sheet.
+        SignInPrompt::shared().setShown(true);
+        tst_pelko_app_detail::saveSession(u"tok-2"_s, u"u2"_s);
+        NotificationHub::shared().post(QString::fromLatin1(kAccountCheckNotification));
+        QTRY_VERIFY(app.account().isSignedIn());
+        QVERIFY(!SignInPrompt::shared().shown());
+        window->close();
+    }
+
+    void termsSheetWaitsForEverythingElse_data()
+    {
+        QTest::addColumn<QString>("blocker");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("nothing in the way") << QString() << true;
+        QTest::newRow("no new terms") << u"noTerms"_s << false;
+        QTest::newRow("signed out") << u"signedOut"_s << false;
+        QTest::newRow("what's new showing") << u"whatsNewShowing"_s << false;
+        QTest::newRow("what's new checking") << u"whatsNewChecking"_s << false;
+        QTest::newRow("sign-in sheet up") << u"signIn"_s << false;
+    }
+
+    void termsSheetWaitsForEverythingElse()
+    {
+        using namespace pelko;
+        QFETCH(QString, blocker);
+        QFETCH(bool, shown);
+        if (blocker == u"signedOut")
+            KeychainStore::remove(KeychainStore::Key::accountSession);
+        else
+            tst_pelko_app_detail::saveSession(u"tok"_s, u"u"_s);
+        PelkoApp app;
+        TermsUpdatePrompt::shared().setNeeded(blocker != u"noTerms");
+        WhatsNewState::shared().isShowing.set(blocker == u"whatsNewShowing");
+        WhatsNewState::shared().checking.set(blocker == u"whatsNewChecking");
+        SignInPrompt::shared().setShown(blocker == u"signIn");
+        QCOMPARE(app.termsSheetShown(), shown);
+        SignInPrompt::shared().setShown(false);
+    }
+};
+
+PELKO_TEST(PelkoAppTest)
+#include "tst_pelko_app.moc"
