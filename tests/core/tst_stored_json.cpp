@@ -1,6 +1,7 @@
 #include "core/stored_json.h"
 #include "support/test_registry.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 #include <cmath>

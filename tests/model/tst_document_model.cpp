@@ -2,6 +2,7 @@
 #include "model/document/summary_document.h"
 #include "support/test_registry.h"
 
+#include <QJsonObject>
 #include <QJsonDocument>
 #include <QTest>
 

@@ -5,6 +5,7 @@
 #include "support/fake_server.h"
 #include "support/test_registry.h"
 
+#include <QJsonObject>
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

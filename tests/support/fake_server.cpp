@@ -1,5 +1,7 @@
 #include "support/fake_server.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
