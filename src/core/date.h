@@ -15,6 +15,8 @@ public:
     constexpr Date() = default;
     static constexpr Date fromReferenceSeconds(double seconds) { return Date(seconds); }
     static constexpr Date fromUnixSeconds(double seconds) { return Date(seconds - kReferenceToUnix); }
+    // A moment long before anything the application records (1 January of the year 1), for "never yet".
+    static constexpr Date distantPast() { return Date(-63114076800.0); }
     static Date fromDateTime(const QDateTime &dateTime);
     // The current wall time of the process clock (Clock::shared()).
     static Date now();

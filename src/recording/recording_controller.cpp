@@ -1,5 +1,15 @@
 #include "recording/recording_controller.h"
 
+#include "audio/audio_capture_sink.h"
+#include "audio/capture_source.h"
+#include "audio/live_transcriber.h"
+#include "audio/speech_activity_detector.h"
+#include "core/clock.h"
+#include "core/grapheme_text.h"
+#include "library/library_store.h"
+#include "model/meeting_project.h"
+#include "platform/process_activity.h"
+
 namespace pelko {
 
 namespace recording_controller_detail {
@@ -10,9 +20,19 @@ QPointer<RecordingController> &sharedController()
     return controller;
 }
 
+// One activity for the whole process, begun and ended on the main thread only.
+std::unique_ptr<ProcessActivity> &systemActivity()
+{
+    static std::unique_ptr<ProcessActivity> activity;
+    return activity;
+}
+
 } // namespace recording_controller_detail
 
-RecordingController::RecordingController()
+RecordingController::RecordingController(Services services)
+    : m_services(std::move(services)),
+      m_audioRouter(std::make_shared<AudioRouter>(m_services.speechDetector)),
+      m_lastCloudTextAt(Clock::shared().now())
 {
     recording_controller_detail::sharedController() = this;
 }
@@ -24,28 +44,137 @@ RecordingController *RecordingController::shared()
     return recording_controller_detail::sharedController().data();
 }
 
+bool RecordingController::holdsSystemActivity()
+{
+    return recording_controller_detail::systemActivity() != nullptr;
+}
+
 bool RecordingController::isActive() const
 {
     return m_phase == Phase::starting || m_phase == Phase::recording || m_phase == Phase::paused;
 }
 
+double RecordingController::recordedSeconds() const
+{
+    if (m_sink)
+        return m_partOffset + double(m_sink->framesWritten()) / double(AudioBuffer::kCaptureSampleRate);
+    return m_elapsed;
+}
+
+qint64 RecordingController::transcriptCharacterCount() const
+{
+    qint64 count = 0;
+    for (const TranscriptSegment &segment : m_segments)
+        count += graphemeCount(segment.text.trimmed());
+    return count;
+}
+
+bool RecordingController::translationOn() const
+{
+    if (m_translationOffered)
+        return true;
+    return m_project && m_project->translationEnabled();
+}
+
 void RecordingController::reset()
 {
-    if (m_phase != Phase::idle && m_phase != Phase::finished)
+    if (m_phase != Phase::finished && m_phase != Phase::idle)
         return;
-    if (m_project) {
-        m_project = nullptr;
-        Q_EMIT projectChanged();
-    }
+    setProject(nullptr);
+    setTimerOffset(0.0);
+    setSegments({});
+    setTranslations({});
+    m_joiner = SentenceJoiner();
+    m_rawVolatile.clear();
+    m_latestVolatile.clear();
+    setVolatileText(QString());
+    setElapsed(0.0);
+    setErrorMessage(std::nullopt);
+    setTranscriptionWarning(std::nullopt);
+    setOnDeviceReason(std::nullopt);
+    setEngineReady(false);
+    setCloudFallbackWarned(false);
+    setCloudOffForThisRecording(false);
+    cancelReconnect();
+    resetQuietState();
     setPhase(Phase::idle);
 }
 
 void RecordingController::setPhase(Phase phase)
 {
-    if (m_phase == phase)
-        return;
+    const Phase previous = m_phase;
     m_phase = phase;
-    Q_EMIT phaseChanged(phase);
+    updateSystemActivity(previous);
+    if (phase != previous)
+        Q_EMIT phaseChanged(phase);
+}
+
+void RecordingController::updateSystemActivity(Phase previous)
+{
+    if (m_phase != previous && isActive())
+        Q_EMIT relayLoopsWakeRequested();
+    std::unique_ptr<ProcessActivity> &activity = recording_controller_detail::systemActivity();
+    // Paused holds nothing: a paused recording may be napped like any idle program.
+    const bool wanted = m_phase == Phase::starting || m_phase == Phase::recording || m_phase == Phase::stopping;
+    if (wanted && !activity)
+        activity = std::make_unique<ProcessActivity>(kActivityReason);
+    else if (!wanted)
+        activity.reset();
+}
+
+void RecordingController::setProject(MeetingProject *project)
+{
+    if (m_project == project)
+        return;
+    m_project = project;
+    Q_EMIT projectChanged();
+}
+
+MeetingProject *RecordingController::project() const
+{
+    return m_project;
+}
+
+LibraryStore *RecordingController::context() const
+{
+    return m_context;
+}
+
+void RecordingController::setContext(LibraryStore *context)
+{
+    m_context = context;
+}
+
+void RecordingController::setSink(std::shared_ptr<AudioCaptureSink> sink)
+{
+    m_sink = std::move(sink);
+}
+
+std::shared_ptr<AudioCaptureSink> RecordingController::makeSink() const
+{
+    return std::make_shared<AudioCaptureSink>(m_services.makeCaptureSource ? m_services.makeCaptureSource()
+                                                                           : nullptr);
+}
+
+void RecordingController::cancelReconnect()
+{
+    m_reconnectEngine.reset();
+}
+
+void RecordingController::resetQuietState()
+{
+    m_quietPaused = false;
+    m_quietEngine.reset();
+    m_quietSince = Date::distantPast();
+    m_quietReconnecting = false;
+    m_lastCloudTextAt = Clock::shared().now();
+    ++m_connectionGeneration;
+    m_prewarmTrigger.reset();
+    m_prewarmConnected.reset();
+    m_ignoreLoudUntil = Date::distantPast();
+    m_loudBackoff = 20.0;
+    if (SpeechActivityDetector *speech = m_audioRouter->speech())
+        speech->setActive(false);
 }
 
 } // namespace pelko

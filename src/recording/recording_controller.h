@@ -1,12 +1,38 @@
 #pragma once
-// The one recording session of the process. The scene creates it once; creating it makes it the process's
-// current controller (RecordingController::shared, RecordingControllerView::current). Main thread only.
+// The one live recording of the process, from the press of the record button until the recording is handed to
+// processing: the project being recorded, the capture sink writing its audio parts, the audio router feeding the
+// live engine, the transcript lines and their live translations, and the phase that every view reads to decide
+// what to show. The scene creates one at start-up; code without a reference to it reaches the newest one through
+// shared() (or RecordingControllerView::current()).
+//
+// Main thread only. The capture thread touches only the audio router, the level gate and the sink's counters,
+// each under its own lock. Observed properties notify only when an assigned value differs from the stored one.
+#include "audio/audio_router.h"
+#include "core/date.h"
+#include "model/recording_part.h"
+#include "model/summary_language_source.h"
+#include "model/transcript_segment.h"
+#include "model/translation_segment.h"
+#include "recording/locked_box.h"
 #include "recording/recording_controller_view.h"
+#include "recording/sentence_joiner.h"
+#include "transcription/live_transcription_engine.h"
 
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace pelko {
+
+class AudioCaptureSink;
+class CaptureSource;
+class LibraryStore;
+class LiveTranscriber;
+class SpeechActivityDetector;
 
 class RecordingController : public QObject, public RecordingControllerView
 {
@@ -14,30 +40,279 @@ class RecordingController : public QObject, public RecordingControllerView
 public:
     enum class Phase { idle, starting, recording, paused, stopping, finished };
     Q_ENUM(Phase)
+    // Why live transcription runs on the device while a cloud engine was wanted.
+    enum class OnDeviceReason { notSignedIn, reconnecting, cloudUnavailable };
+    Q_ENUM(OnDeviceReason)
 
-    RecordingController();
+    static constexpr qsizetype kLevelBarCount = 48;
+    // The level meter is redrawn at most this often; the loudest level in between is kept.
+    static constexpr double kLevelRedrawInterval = 0.12;
+    static inline const QString kActivityReason = QStringLiteral("Pelko is recording and showing live transcription");
+
+    // What the controller works with besides its own state; every member may be left empty.
+    struct Services {
+        // Makes the capture source of each new sink; the microphone when empty.
+        std::function<std::unique_ptr<CaptureSource>()> makeCaptureSource;
+        // Fed every captured buffer by the audio router; none means no detector is fed.
+        std::shared_ptr<SpeechActivityDetector> speechDetector;
+        // Whether the application is on screen (the shell hands in its window visibility); on screen when empty.
+        std::function<bool()> isAppVisible;
+    };
+
+    // Makes the new controller the process's current one.
+    explicit RecordingController(Services services = {});
     ~RecordingController() override;
 
-    // The controller the application created, while it lives.
+    // The newest controller while it lives, else nothing.
     static RecordingController *shared();
+    // Whether the process holds the activity that keeps it from being throttled: while starting, recording or
+    // stopping.
+    static bool holdsSystemActivity();
 
+    // The recording and its phase.
     Phase phase() const { return m_phase; }
+    // Starting, recording or paused; not idle, stopping or finished.
     bool isActive() const override;
-    MeetingProject *project() const override { return m_project; }
+    // The project being recorded, kept after the recording finished until reset().
+    MeetingProject *project() const override;
+    // The library store the project lives in; every save of the recording goes through it.
+    LibraryStore *context() const;
+    SummaryLanguageSource summarySource() const { return m_summarySource; }
 
-    // Back to idle from idle or finished, forgetting the last recording; any other phase is left alone.
+    // Audio recorded so far: from the capture while a sink exists, else elapsed().
+    double recordedSeconds() const;
+    // Characters of all live lines, each trimmed of white space and line breaks.
+    qint64 transcriptCharacterCount() const;
+    // Live translation was asked for in this recording, or the project has translation on.
+    bool translationOn() const;
+    // Back to a clean idle state from finished or idle; any other phase is left alone.
     void reset();
+
+    // Transcript shown live.
+    const QList<TranscriptSegment> &segments() const { return m_segments; }
+    // For each line that starts a new speaker turn, the speaker text shown above it.
+    const QHash<qint64, QString> &speakerLabels() const { return m_speakerLabels; }
+    const QString &volatileText() const { return m_volatileText; }
+    const SentenceJoiner &joiner() const { return m_joiner; }
+    bool transcriptNeedsWrite() const { return m_transcriptNeedsWrite; }
+
+    // Time, levels and audio.
+    double elapsed() const { return m_elapsed; }
+    double timerOffset() const { return m_timerOffset; }
+    // The meter's bars, always kLevelBarCount long, newest last.
+    const QList<float> &levels() const { return m_levels; }
+    // Read by the capture thread: whether non-zero level updates are wanted.
+    FlagBox &levelGate() const { return *m_levelGate; }
+    AudioCaptureSink *sink() const { return m_sink.get(); }
+    const QList<RecordingPart> &parts() const { return m_parts; }
+    // Audio held in the parts before the current one.
+    double partOffset() const { return m_partOffset; }
+    AudioRouter &audioRouter() const { return *m_audioRouter; }
+
+    // Live engine.
+    LiveTranscriber *transcriber() const { return m_transcriber.get(); }
+    LiveTranscriptionEngine activeEngine() const { return m_activeEngine; }
+    std::optional<OnDeviceReason> onDeviceReason() const { return m_onDeviceReason; }
+    bool engineReady() const { return m_engineReady; }
+    bool cloudOffForThisRecording() const { return m_cloudOffForThisRecording; }
+    bool cloudFallbackWarned() const { return m_cloudFallbackWarned; }
+    // The one notice line about live transcription.
+    const std::optional<QString> &transcriptionWarning() const { return m_transcriptionWarning; }
+    // Raised whenever the live connection is torn down or rebuilt; asynchronous work gives up on a change.
+    quint64 connectionGeneration() const { return m_connectionGeneration; }
+
+    // Live translation and hand-over.
+    const QHash<qint64, TranslationSegment> &translations() const { return m_translations; }
+    bool translationOffered() const { return m_translationOffered; }
+    qint64 translationStartID() const { return m_translationStartID; }
+    bool seedPending() const { return m_seedPending; }
+
+    // Messages.
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    const std::optional<QString> &autoPauseReason() const { return m_autoPauseReason; }
+
+    // A level from the capture thread, on the main thread. Non-zero levels are drawn only while recording and
+    // on screen, at most every kLevelRedrawInterval, carrying the loudest level in between; 0 is drawn at once.
+    void pushLevel(float level);
+    // Sets the sink's buffer and level callbacks: buffers go to the audio router, levels through the level gate
+    // to pushLevel(). Neither keeps the controller alive; once it is gone they do nothing.
+    void installCaptureCallbacks(AudioCaptureSink &sink);
 
 Q_SIGNALS:
     void phaseChanged(pelko::RecordingController::Phase phase);
     void projectChanged();
+    void segmentsChanged();
+    void speakerLabelsChanged();
+    void volatileTextChanged();
+    void transcriptNeedsWriteChanged();
+    void elapsedChanged();
+    void timerOffsetChanged();
+    void levelsChanged();
+    void activeEngineChanged();
+    void onDeviceReasonChanged();
+    void engineReadyChanged();
+    void cloudOffForThisRecordingChanged();
+    void cloudFallbackWarnedChanged();
+    void transcriptionWarningChanged();
+    void translationsChanged();
+    void translationOfferedChanged();
+    void translationStartIDChanged();
+    void seedPendingChanged();
+    void errorMessageChanged();
+    void autoPauseReasonChanged();
+    // The phase turned into starting, recording or paused from another phase: the live relay and the recording
+    // notes relay wake their loops at once.
+    void relayLoopsWakeRequested();
 
 protected:
+    // Every assignment, even of the phase already held, also takes or releases the system activity.
     void setPhase(Phase phase);
+    void setProject(MeetingProject *project);
+    void setContext(LibraryStore *context);
+    void setSummarySource(SummaryLanguageSource source) { m_summarySource = source; }
+    void setSegments(const QList<TranscriptSegment> &segments)
+    {
+        assign(m_segments, segments, &RecordingController::segmentsChanged);
+    }
+    void setSpeakerLabels(const QHash<qint64, QString> &labels)
+    {
+        assign(m_speakerLabels, labels, &RecordingController::speakerLabelsChanged);
+    }
+    void setVolatileText(const QString &text)
+    {
+        assign(m_volatileText, text, &RecordingController::volatileTextChanged);
+    }
+    void setTranscriptNeedsWrite(bool needs)
+    {
+        assign(m_transcriptNeedsWrite, needs, &RecordingController::transcriptNeedsWriteChanged);
+    }
+    void setElapsed(double seconds) { assign(m_elapsed, seconds, &RecordingController::elapsedChanged); }
+    void setTimerOffset(double seconds) { assign(m_timerOffset, seconds, &RecordingController::timerOffsetChanged); }
+    void setSink(std::shared_ptr<AudioCaptureSink> sink);
+    void setParts(const QList<RecordingPart> &parts) { m_parts = parts; }
+    void setPartOffset(double seconds) { m_partOffset = seconds; }
+    void setActiveEngine(LiveTranscriptionEngine engine)
+    {
+        assign(m_activeEngine, engine, &RecordingController::activeEngineChanged);
+    }
+    void setOnDeviceReason(std::optional<OnDeviceReason> reason)
+    {
+        assign(m_onDeviceReason, reason, &RecordingController::onDeviceReasonChanged);
+    }
+    void setEngineReady(bool ready) { assign(m_engineReady, ready, &RecordingController::engineReadyChanged); }
+    void setCloudOffForThisRecording(bool off)
+    {
+        assign(m_cloudOffForThisRecording, off, &RecordingController::cloudOffForThisRecordingChanged);
+    }
+    void setCloudFallbackWarned(bool warned)
+    {
+        assign(m_cloudFallbackWarned, warned, &RecordingController::cloudFallbackWarnedChanged);
+    }
+    void setTranscriptionWarning(const std::optional<QString> &text)
+    {
+        assign(m_transcriptionWarning, text, &RecordingController::transcriptionWarningChanged);
+    }
+    void setTranslations(const QHash<qint64, TranslationSegment> &translations)
+    {
+        assign(m_translations, translations, &RecordingController::translationsChanged);
+    }
+    void setTranslationOffered(bool offered)
+    {
+        assign(m_translationOffered, offered, &RecordingController::translationOfferedChanged);
+    }
+    void setTranslationStartID(qint64 id)
+    {
+        assign(m_translationStartID, id, &RecordingController::translationStartIDChanged);
+    }
+    void setSeedPending(bool pending) { assign(m_seedPending, pending, &RecordingController::seedPendingChanged); }
+    void setErrorMessage(const std::optional<QString> &text)
+    {
+        assign(m_errorMessage, text, &RecordingController::errorMessageChanged);
+    }
+    void setAutoPauseReason(const std::optional<QString> &text)
+    {
+        assign(m_autoPauseReason, text, &RecordingController::autoPauseReasonChanged);
+    }
+
+    // A new capture sink on the source the services make.
+    std::shared_ptr<AudioCaptureSink> makeSink() const;
+    // Stops bringing a cloud engine back.
+    void cancelReconnect();
+    // Silence handling back to its start, the speech detector off and the connection generation raised.
+    void resetQuietState();
 
 private:
+    template<typename T>
+    void assign(T &field, const T &value, void (RecordingController::*changed)())
+    {
+        if (field == value)
+            return;
+        field = value;
+        Q_EMIT(this->*changed)();
+    }
+    void updateSystemActivity(Phase previous);
+    bool isAppVisible() const { return !m_services.isAppVisible || m_services.isAppVisible(); }
+
+    const Services m_services;
+
+    // The recording and its phase.
     Phase m_phase = Phase::idle;
-    MeetingProject *m_project = nullptr;
+    QPointer<MeetingProject> m_project;
+    QPointer<LibraryStore> m_context;
+    SummaryLanguageSource m_summarySource = SummaryLanguageSource::recording;
+
+    // Transcript shown live.
+    QList<TranscriptSegment> m_segments;
+    QHash<qint64, QString> m_speakerLabels;
+    QString m_volatileText;
+    QString m_latestVolatile;
+    QString m_rawVolatile;
+    SentenceJoiner m_joiner;
+    bool m_transcriptNeedsWrite = false;
+
+    // Time, levels and audio.
+    double m_elapsed = 0.0;
+    double m_timerOffset = 0.0;
+    QList<float> m_levels = QList<float>(kLevelBarCount, 0.0f);
+    Date m_lastLevelPush = Date::distantPast();
+    float m_heldPeak = 0.0f;
+    const std::shared_ptr<FlagBox> m_levelGate = std::make_shared<FlagBox>(true);
+    std::shared_ptr<AudioCaptureSink> m_sink;
+    QList<RecordingPart> m_parts;
+    double m_partOffset = 0.0;
+    const std::shared_ptr<AudioRouter> m_audioRouter;
+
+    // Live engine.
+    std::shared_ptr<LiveTranscriber> m_transcriber;
+    LiveTranscriptionEngine m_activeEngine = LiveTranscriptionEngine::onDevice;
+    std::optional<OnDeviceReason> m_onDeviceReason;
+    bool m_engineReady = false;
+    bool m_cloudOffForThisRecording = false;
+    bool m_cloudFallbackWarned = false;
+    std::optional<QString> m_transcriptionWarning;
+    quint64 m_connectionGeneration = 0;
+    std::optional<LiveTranscriptionEngine> m_reconnectEngine;
+
+    // Silence handling.
+    bool m_quietPaused = false;
+    std::optional<LiveTranscriptionEngine> m_quietEngine;
+    Date m_quietSince = Date::distantPast();
+    bool m_quietReconnecting = false;
+    Date m_lastCloudTextAt;
+    std::optional<Date> m_prewarmTrigger;
+    std::optional<Date> m_prewarmConnected;
+    Date m_ignoreLoudUntil = Date::distantPast();
+    double m_loudBackoff = 20.0;
+
+    // Live translation and hand-over.
+    QHash<qint64, TranslationSegment> m_translations;
+    bool m_translationOffered = false;
+    qint64 m_translationStartID = 0;
+    bool m_seedPending = false;
+
+    // Messages and automatic pauses.
+    std::optional<QString> m_errorMessage;
+    std::optional<QString> m_autoPauseReason;
 };
 
 } // namespace pelko

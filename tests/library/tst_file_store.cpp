@@ -1,14 +1,13 @@
 #include "core/app_language.h"
 #include "core/app_paths.h"
 #include "library/file_store.h"
+#include "support/file_size_limit.h"
 #include "support/test_registry.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace pelko;
 using namespace Qt::Literals::StringLiterals;
@@ -25,30 +24,6 @@ QByteArray contentOf(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Lowers the largest file this process may write for as long as it lives: a write past it fails with EFBIG, as on
-// a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_savedHandler)(int) = nullptr;
-};
 
 } // namespace
 
@@ -153,7 +128,7 @@ private Q_SLOTS:
         std::expected<FileStore::ImportResult, FileStoreError> imported;
         int reports = 0;
         {
-            const tst_file_store_detail::FileSizeLimit limit(5 * FileStore::kChunkBytes + 100);
+            const test::FileSizeLimit limit(5 * FileStore::kChunkBytes + 100);
             imported = FileStore::importFile(source, [&](double) { ++reports; });
         }
         QVERIFY(!imported);

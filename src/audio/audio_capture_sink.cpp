@@ -1,0 +1,170 @@
+#include "audio/audio_capture_sink.h"
+
+#include "audio/audio_buffer.h"
+#include "audio/caf_part_file.h"
+#include "audio/capture_converter.h"
+#include "audio/capture_source.h"
+#include "audio/microphone_capture_source.h"
+#include "core/clock.h"
+
+#include <QMutexLocker>
+
+namespace pelko {
+
+AudioCaptureSink::AudioCaptureSink(std::unique_ptr<CaptureSource> source)
+    : m_source(source ? std::move(source) : std::make_unique<MicrophoneCaptureSource>())
+{
+}
+
+AudioCaptureSink::~AudioCaptureSink()
+{
+    // The capture thread must be done with this sink before any of it goes away.
+    stopSource();
+}
+
+std::expected<void, RecordingError> AudioCaptureSink::openFile(const QString &path)
+{
+    auto created = CafPartFile::create(path);
+    if (!created)
+        return std::unexpected(RecordingError::cannotCreateFile(created.error()));
+    const QMutexLocker locker(&m_lock);
+    m_file = std::move(*created);
+    m_framesWritten = 0;
+    return {};
+}
+
+void AudioCaptureSink::closeFile()
+{
+    // The header is finished under the lock, so no block is written into a file being closed.
+    const QMutexLocker locker(&m_lock);
+    m_file.reset();
+}
+
+bool AudioCaptureSink::hasFile() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_file != nullptr;
+}
+
+qint64 AudioCaptureSink::framesWritten() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_framesWritten;
+}
+
+int AudioCaptureSink::failedWrites() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_failedWrites;
+}
+
+void AudioCaptureSink::resetFailedWrites()
+{
+    const QMutexLocker locker(&m_lock);
+    m_failedWrites = 0;
+}
+
+bool AudioCaptureSink::isClosing() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_closing;
+}
+
+void AudioCaptureSink::setClosing(bool closing)
+{
+    const QMutexLocker locker(&m_lock);
+    m_closing = closing;
+}
+
+std::expected<void, AudioEngineError> AudioCaptureSink::startEngine()
+{
+    const CaptureInputFormat format = m_source->selectInput(inputDeviceUID);
+    if (format.sampleRate <= 0 || format.channelCount <= 0)
+        return std::unexpected(AudioEngineError{RecordingError::noInputDevice(), {}});
+    // A format we cannot convert is still metered; nothing is written or handed on then.
+    m_inputFormat = format;
+    m_converter = CaptureConverter::make(format);
+    m_lastLevelTime.reset();
+    auto started = m_source->start(kTapFrames, [this](const char *data, qint64 frames) {
+        handleTapBuffer(data, frames);
+    });
+    if (!started)
+        return std::unexpected(AudioEngineError{std::nullopt, started.error()});
+    m_sourceRunning = true;
+    return {};
+}
+
+void AudioCaptureSink::handleTapBuffer(const char *data, qint64 frames)
+{
+    if (const std::optional<float> level = CaptureConverter::inputLevel(data, frames, m_inputFormat)) {
+        const std::chrono::milliseconds now = Clock::shared().monotonicNow();
+        if (!m_lastLevelTime || now - *m_lastLevelTime > kLevelInterval) {
+            m_lastLevelTime = now;
+            if (onLevel)
+                onLevel(*level);
+        }
+    }
+
+    const std::optional<AudioBuffer> converted = m_converter ? m_converter->convert(data, frames) : std::nullopt;
+    if (!converted)
+        return;
+    {
+        const QMutexLocker locker(&m_lock);
+        if (m_file) {
+            if (!m_file->write(*converted)) {
+                ++m_failedWrites;
+                return;
+            }
+            m_framesWritten += converted->frameLength();
+            m_failedWrites = 0;
+        }
+    }
+    if (onBuffer)
+        onBuffer(*converted);
+}
+
+void AudioCaptureSink::observeConfigurationChanges()
+{
+    if (m_observing)
+        return;
+    m_observing = true;
+    m_source->watchConfiguration([this] { handleConfigurationChange(); });
+}
+
+void AudioCaptureSink::handleConfigurationChange()
+{
+    if (!isCapturing() || !onEvent)
+        return;
+    const bool restarted = restart(false);
+    onEvent({restarted ? CaptureEventKind::restarted : CaptureEventKind::restartFailed});
+}
+
+bool AudioCaptureSink::restart(bool newEngine)
+{
+    if (!isCapturing() || isClosing())
+        return false;
+    stopSource();
+    if (newEngine)
+        m_source->renew();
+    return startEngine().has_value();
+}
+
+void AudioCaptureSink::stop()
+{
+    if (!isCapturing())
+        return;
+    stopSource();
+    setCapturing(false);
+    if (onLevel)
+        onLevel(0.0f);
+}
+
+void AudioCaptureSink::stopSource()
+{
+    if (!m_sourceRunning)
+        return;
+    m_source->stop();
+    m_sourceRunning = false;
+}
+
+} // namespace pelko

@@ -1,0 +1,48 @@
+#pragma once
+// Where a capture sink gets its raw audio: the microphone in the application, a file or generated sound in tests.
+// A source delivers blocks of a fixed number of frames in the input's own format on its capture thread.
+#include <QString>
+#include <expected>
+#include <functional>
+#include <optional>
+
+namespace pelko {
+
+struct CaptureInputFormat {
+    enum class SampleFormat { unknown, uint8, int16, int32, float32 };
+
+    int sampleRate = 0;
+    int channelCount = 0;
+    SampleFormat sampleFormat = SampleFormat::unknown;
+
+    int bytesPerSample() const;
+    int bytesPerFrame() const { return bytesPerSample() * channelCount; }
+    // A rate and at least one channel in a sample format we can read.
+    bool isUsable() const { return sampleRate > 0 && channelCount > 0 && bytesPerSample() > 0; }
+    bool operator==(const CaptureInputFormat &) const = default;
+};
+
+class CaptureSource
+{
+public:
+    // One block of interleaved frames; the data is only valid during the call.
+    using BlockHandler = std::function<void(const char *data, qint64 frames)>;
+
+    virtual ~CaptureSource() = default;
+
+    // Chooses the input (none, an empty id or an unknown id: the system default) and gives its format; a format
+    // that is not usable means there is nothing to record from.
+    virtual CaptureInputFormat selectInput(const std::optional<QString> &deviceUID) = 0;
+    // Starts delivering blocks of `framesPerBlock` frames of the selected input to `handler`, on the capture
+    // thread. On failure nothing runs and the error is a user-readable text.
+    virtual std::expected<void, QString> start(int framesPerBlock, BlockHandler handler) = 0;
+    // Stops delivering; when it returns, the handler is not running and will not be called again.
+    virtual void stop() = 0;
+    // Replaces the underlying audio engine by a new one before the next start.
+    virtual void renew() {}
+    // Calls `changed` on the main thread whenever the audio configuration changes in a way that needs capture
+    // to be restarted.
+    virtual void watchConfiguration(std::function<void()> changed) = 0;
+};
+
+} // namespace pelko
