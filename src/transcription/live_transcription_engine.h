@@ -1,6 +1,7 @@
 #pragma once
 // The live transcription engine the user chooses under "live.engine": on this device, or one of the cloud engines
 // reached through the signed-in account.
+#include <QHashFunctions>
 #include <QString>
 #include <QStringView>
 #include <array>
