@@ -1,5 +1,6 @@
 #include "model/color_theme.h"
 
+#include <QHash>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -91,6 +92,16 @@ ColorPair ColorTheme::glassWhite() const
     if (isDefault())
         return {0xFFFFFF, 0xFFFFFF};
     return {mixColor(0xFFFFFF, accent(), 0.10), mixColor(0xFFFFFF, brandD, 0.25)};
+}
+
+ColorValue ColorTheme::glowColor() const
+{
+    static const QHash<QString, ColorValue> glows{
+        {u"Porcelain"_s, 0x8FB2F2}, {u"DeepOcean"_s, 0x1FB5D6},    {u"Sage"_s, 0x7FD1A8},
+        {u"Dusk"_s, 0xF0A6C6},      {u"ObsidianGold"_s, 0xE6C886}, {u"Titanium"_s, 0xD5DCE4},
+        {u"AuroraNight"_s, 0x8FE6D0},
+    };
+    return glows.value(id, brandD);
 }
 
 } // namespace pelko

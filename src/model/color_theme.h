@@ -71,6 +71,8 @@ public:
     ColorPair tinted(ColorValue light, ColorValue dark) const;
     // White with a breath of the brand colour.
     ColorPair glassWhite() const;
+    // The fixed colour cards glow in and are edged with in the dark look.
+    ColorValue glowColor() const;
 };
 
 } // namespace pelko

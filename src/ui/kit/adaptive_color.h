@@ -35,4 +35,9 @@ private:
     QColor m_dark;
 };
 
+// `from` moved toward `to` by `amount` (0...1), alpha included.
+QColor mixedColor(const QColor &from, const QColor &to, qreal amount);
+// `color` with `amount` added to each of its channels, as a brightness adjustment does; alpha kept.
+QColor adjustedBrightness(const QColor &color, qreal amount);
+
 } // namespace pelko

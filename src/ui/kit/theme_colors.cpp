@@ -94,6 +94,23 @@ AdaptiveGradient themeButtonGradient()
     return AdaptiveGradient(std::move(stops));
 }
 
+AdaptiveColor themePressedFill()
+{
+    return dynamicColor(theme_colors_detail::theme().tinted(0xE3E5E9, 0x37383E));
+}
+
+AdaptiveColor themeBrandColor()
+{
+    const ColorTheme &theme = theme_colors_detail::theme();
+    return dynamicColor(theme.brandL, theme.brandD);
+}
+
+AdaptiveColor themeOnBrandColor()
+{
+    const ColorTheme &theme = theme_colors_detail::theme();
+    return dynamicColor(theme.onL, theme.onD);
+}
+
 AdaptiveColor themeGlassTint(qreal lightOpacity)
 {
     QColor light = QColor::fromRgb(QRgb(theme_colors_detail::theme().glassWhite().light | 0xFF000000u));
@@ -128,6 +145,18 @@ const AdaptiveColor &glossColor()
 const AdaptiveColor &inactiveGlassTint()
 {
     static const AdaptiveColor color = dynamicColor(0xC4C4C9, 0x3A3A40);
+    return color;
+}
+
+const AdaptiveColor &primaryTextColor()
+{
+    static const AdaptiveColor color(QColor::fromRgbF(0, 0, 0, 0.85f), QColor::fromRgbF(1, 1, 1, 0.85f));
+    return color;
+}
+
+const AdaptiveColor &secondaryTextColor()
+{
+    static const AdaptiveColor color(QColor::fromRgbF(0, 0, 0, 0.5f), QColor::fromRgbF(1, 1, 1, 0.55f));
     return color;
 }
 

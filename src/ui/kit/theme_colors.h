@@ -30,6 +30,12 @@ AdaptiveColor themeShadowColor();
 AdaptiveGradient themeBrandFill();
 // Primary buttons and the primary toolbar pill, top to bottom.
 AdaptiveGradient themeButtonGradient();
+// Pressed buttons and the track of a switch that is off.
+AdaptiveColor themePressedFill();
+// The brand colour itself.
+AdaptiveColor themeBrandColor();
+// Text drawn on brand fills.
+AdaptiveColor themeOnBrandColor();
 // Glass tint: the theme's soft white at `lightOpacity` in the light look, black at 18 % in the dark. Made anew on
 // each call, not cached.
 AdaptiveColor themeGlassTint(qreal lightOpacity);
@@ -44,6 +50,9 @@ const AdaptiveColor &dangerColor();
 const AdaptiveColor &glossColor();
 // Glass tint of a control that is not active.
 const AdaptiveColor &inactiveGlassTint();
+// The desktop-independent label colours of body text and of quieter text.
+const AdaptiveColor &primaryTextColor();
+const AdaptiveColor &secondaryTextColor();
 
 // Start and end stop of the day-phase symbol's gradient.
 std::array<AdaptiveColor, 2> dayPhaseSymbolGradient(DayPhase phase);

@@ -47,4 +47,20 @@ void ThemeStore::refreshCurrent()
     NotificationHub::shared().post(QString::fromLatin1(kThemeChangedNotification));
 }
 
+AdaptiveColor ThemeStore::cardStrokeColor() const
+{
+    if (m_current.isDefault())
+        return AdaptiveColor(QColor::fromRgbF(0, 0, 0, 0.07f), QColor::fromRgbF(1, 1, 1, 0.14f));
+    const AdaptiveColor opaque = AdaptiveColor::fromValues(m_current.brandL, m_current.glowColor());
+    return AdaptiveColor(opaque.withOpacity(0.20).light(), opaque.withOpacity(0.55).dark());
+}
+
+AdaptiveColor ThemeStore::cardGlowColor() const
+{
+    const QColor clear = QColor::fromRgbF(0, 0, 0, 0);
+    if (m_current.isDefault())
+        return AdaptiveColor::fixed(clear);
+    return AdaptiveColor(clear, AdaptiveColor::fromValues(0, m_current.glowColor()).withOpacity(0.26).dark());
+}
+
 } // namespace pelko

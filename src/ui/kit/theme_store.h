@@ -4,6 +4,7 @@
 // the "pelkoThemeChanged" notification. The choice is kept in the standard settings.
 #include "core/date.h"
 #include "model/color_theme.h"
+#include "ui/kit/adaptive_color.h"
 
 #include <QLatin1StringView>
 #include <QObject>
@@ -34,6 +35,12 @@ public:
     void adopt(const ColorTheme &theme, Date at);
     // Puts the choice in effect. A theme with the id already in effect changes nothing and notifies nobody.
     void refreshCurrent();
+
+    // The edge of cards in the current theme, made anew on each call.
+    AdaptiveColor cardStrokeColor() const;
+    // The glow (a shadow) around cards in the current theme: only other themes than the default glow, and only
+    // in the dark look. Made anew on each call.
+    AdaptiveColor cardGlowColor() const;
 
 Q_SIGNALS:
     void currentChanged(const pelko::ColorTheme &current);

@@ -1,0 +1,112 @@
+#include "ui/kit/app_font.h"
+
+#include "ui/kit/appearance.h"
+
+#include <QFontDatabase>
+#include <QWidget>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace pelko {
+namespace app_font_detail {
+
+struct WeightPoint {
+    double css;
+    double value;
+};
+
+constexpr std::array<WeightPoint, 9> kWeightTable{{
+    {100, -0.8},
+    {200, -0.6},
+    {300, -0.4},
+    {400, 0.0},
+    {500, 0.23},
+    {600, 0.3},
+    {700, 0.4},
+    {800, 0.56},
+    {900, 0.62},
+}};
+
+const QString &systemFamily()
+{
+    static const QString family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    return family;
+}
+
+} // namespace app_font_detail
+
+int cssWeight(FontWeight weight)
+{
+    switch (weight) {
+    case FontWeight::ultraLight: return 100;
+    case FontWeight::thin: return 200;
+    case FontWeight::light: return 300;
+    case FontWeight::medium: return 500;
+    case FontWeight::semibold: return 600;
+    case FontWeight::bold: return 700;
+    case FontWeight::heavy: return 800;
+    case FontWeight::black: return 900;
+    case FontWeight::regular: break;
+    }
+    return 400;
+}
+
+double fallbackFontWeight(double css)
+{
+    const auto &table = app_font_detail::kWeightTable;
+    const double clamped = std::clamp(css, table.front().css, table.back().css);
+    for (size_t i = 1; i < table.size(); ++i) {
+        if (table[i].css >= clamped) {
+            const auto &lower = table[i - 1];
+            const auto &upper = table[i];
+            return lower.value + (upper.value - lower.value) * (clamped - lower.css) / (upper.css - lower.css);
+        }
+    }
+    // Only a value that is not a number gets here.
+    return table.back().value;
+}
+
+QFont makeAppFont(bool dark, qreal size, FontWeight weight)
+{
+    QFont font(app_font_detail::systemFamily());
+    font.setPixelSize(std::max(1, int(std::lround(size))));
+    const int css = dark ? cssWeight(weight) - 40 : cssWeight(weight);
+    font.setWeight(QFont::Weight(css));
+    return font;
+}
+
+QFont appFont(qreal size, FontWeight weight, ColorScheme scheme)
+{
+    const bool dark = scheme == ColorScheme::dark;
+    return makeAppFont(dark, dark ? size - 1 : size, weight);
+}
+
+QFont appFont(qreal size, FontWeight weight)
+{
+    return appFont(size, weight, Appearance::currentColorScheme());
+}
+
+AppFontModifier::AppFontModifier(QWidget *widget, qreal size, FontWeight weight)
+    : QObject(widget)
+    , m_widget(widget)
+    , m_size(size)
+    , m_weight(weight)
+{
+    connect(&Appearance::shared(), &Appearance::colorSchemeChanged, this, &AppFontModifier::apply);
+    apply();
+}
+
+void AppFontModifier::apply()
+{
+    if (m_widget)
+        m_widget->setFont(appFont(m_size, m_weight));
+}
+
+void applyAppFont(QWidget *widget, qreal size, FontWeight weight)
+{
+    delete widget->findChild<AppFontModifier *>(QString(), Qt::FindDirectChildrenOnly);
+    new AppFontModifier(widget, size, weight);
+}
+
+} // namespace pelko

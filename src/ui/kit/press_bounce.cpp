@@ -1,0 +1,109 @@
+#include "ui/kit/press_bounce.h"
+
+#include "ui/kit/shape_effect.h"
+#include "ui/kit/spring.h"
+
+#include <QWidget>
+#include <cmath>
+
+namespace pelko {
+namespace press_bounce_detail {
+
+// A segment of a keyframe track that springs from `from` to `to` in `length` seconds: the spring's own motion,
+// stretched so that it arrives when the next keyframe takes over.
+qreal springSegment(const Spring &spring, qreal from, qreal to, double elapsed, double length)
+{
+    return from + (to - from) * spring.value(elapsed) / spring.value(length);
+}
+
+} // namespace press_bounce_detail
+
+PressBounce::PressBounce(QWidget *target, qreal pressedScale, qreal overshoot)
+    : QObject(target)
+    , m_target(target)
+    , m_pressedScale(pressedScale)
+    , m_overshoot(overshoot)
+    , m_animation(new SpringAnimation(this))
+{
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setScale(value.toReal()); });
+    connect(m_animation, &QVariantAnimation::finished, this, [this] {
+        // The release reached its overshoot: settle back to the resting size.
+        if (!m_isPressed && !qFuzzyCompare(m_scale, 1.0)) {
+            m_animation->setSpring(bouncySpring());
+            m_animation->animate(m_scale, 1.0);
+        }
+    });
+}
+
+const Spring &PressBounce::releaseSpring()
+{
+    static const Spring spring = Spring::fromResponse(0.16, 0.9);
+    return spring;
+}
+
+void PressBounce::setPressed(bool isPressed)
+{
+    if (isPressed == m_isPressed)
+        return;
+    m_isPressed = isPressed;
+    if (isPressed) {
+        m_animation->setTimingCurve(easeOutCurve(), Milliseconds(kPressMilliseconds));
+        m_animation->animate(m_scale, m_pressedScale);
+    } else {
+        m_animation->setSpring(releaseSpring());
+        m_animation->animate(m_scale, m_overshoot);
+    }
+}
+
+void PressBounce::setScale(qreal scale)
+{
+    if (qFuzzyCompare(scale, m_scale))
+        return;
+    m_scale = scale;
+    if (m_target)
+        ShapeEffect::of(m_target)->setScale(scale);
+    Q_EMIT scaleChanged(scale);
+}
+
+TapBounce::TapBounce(QWidget *target)
+    : QObject(target)
+    , m_target(target)
+    , m_animation(new SpringAnimation(this))
+{
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(kDuration);
+    m_animation->setTimingCurve(QEasingCurve::Linear, Milliseconds(std::lround(kDuration * 1000)));
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_scale = scaleAt(value.toDouble());
+        if (m_target)
+            ShapeEffect::of(m_target)->setScale(m_scale);
+        Q_EMIT scaleChanged(m_scale);
+    });
+}
+
+void TapBounce::setTrigger(int trigger)
+{
+    if (trigger == m_trigger)
+        return;
+    m_trigger = trigger;
+    m_animation->stop();
+    m_animation->start();
+}
+
+qreal TapBounce::scaleAt(double seconds)
+{
+    static const Spring overshootSpring = Spring::fromDuration(0.5, 0.15);
+    static const Spring settling = Spring::fromDuration(0.5, 0.3);
+    if (seconds <= 0 || seconds >= kDuration)
+        return 1.0;
+    if (seconds < 0.08) {
+        const double u = seconds / 0.08;
+        return 1.0 + (0.96 - 1.0) * u * u * (3.0 - 2.0 * u);
+    }
+    if (seconds < 0.22)
+        return press_bounce_detail::springSegment(overshootSpring, 0.96, 1.03, seconds - 0.08, 0.14);
+    return press_bounce_detail::springSegment(settling, 1.03, 1.0, seconds - 0.22, 0.22);
+}
+
+} // namespace pelko

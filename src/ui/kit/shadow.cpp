@@ -1,0 +1,182 @@
+#include "ui/kit/shadow.h"
+
+#include "ui/kit/shape_paths.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace pelko {
+namespace shadow_detail {
+
+// A Gaussian reaches about nothing three deviations out.
+constexpr qreal kReachInDeviations = 3.0;
+
+int padFor(qreal radius)
+{
+    return int(std::ceil(kReachInDeviations * radius));
+}
+
+// Three box blurs in a row come within a few percent of a Gaussian of deviation `sigma`.
+std::array<int, 3> boxRadii(qreal sigma)
+{
+    constexpr int passes = 3;
+    const qreal ideal = std::sqrt(12.0 * sigma * sigma / passes + 1.0);
+    int lower = int(std::floor(ideal));
+    if (lower % 2 == 0)
+        --lower;
+    const int upper = lower + 2;
+    const qreal wanted = (12.0 * sigma * sigma - passes * lower * lower - 4.0 * passes * lower - 3.0 * passes)
+                         / (-4.0 * lower - 4.0);
+    const int lowerCount = int(std::lround(wanted));
+    std::array<int, 3> radii{};
+    for (int i = 0; i < passes; ++i)
+        radii[size_t(i)] = ((i < lowerCount ? lower : upper) - 1) / 2;
+    return radii;
+}
+
+// A running-sum box blur of one row or column of `count` values `stride` apart.
+void boxBlurLine(uchar *line, int count, int stride, int radius, std::vector<uchar> &scratch)
+{
+    if (radius <= 0 || count <= 0)
+        return;
+    scratch.resize(size_t(count));
+    for (int i = 0; i < count; ++i)
+        scratch[size_t(i)] = line[i * stride];
+    const int width = 2 * radius + 1;
+    int sum = 0;
+    for (int i = -radius; i <= radius; ++i)
+        sum += (i >= 0 && i < count) ? scratch[size_t(i)] : 0;
+    for (int i = 0; i < count; ++i) {
+        line[i * stride] = uchar((sum + width / 2) / width);
+        const int leaving = i - radius;
+        const int entering = i + radius + 1;
+        if (leaving >= 0)
+            sum -= scratch[size_t(leaving)];
+        if (entering < count)
+            sum += scratch[size_t(entering)];
+    }
+}
+
+void gaussianBlur(QImage &alpha, qreal sigma)
+{
+    std::vector<uchar> scratch;
+    const int width = alpha.width();
+    const int height = alpha.height();
+    const qsizetype stride = alpha.bytesPerLine();
+    for (const int radius : boxRadii(sigma)) {
+        for (int y = 0; y < height; ++y)
+            boxBlurLine(alpha.scanLine(y), width, 1, radius, scratch);
+        for (int x = 0; x < width; ++x)
+            boxBlurLine(alpha.bits() + x, height, int(stride), radius, scratch);
+    }
+}
+
+// The blurred, coloured shadow of a shape of `size`, which is small enough to be a stand-in for larger shapes:
+// its middle row and column are stretched to make them.
+QPixmap blurredShape(const QSizeF &size, qreal cornerRadius, qreal radius, const QColor &color, qreal dpr)
+{
+    const QString key = QStringLiteral("pelko-shadow:%1x%2:%3:%4:%5:%6")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(cornerRadius)
+                            .arg(radius)
+                            .arg(dpr)
+                            .arg(qulonglong(color.rgba()), 8, 16, QLatin1Char('0'));
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    const int pad = padFor(radius);
+    const QSize pixels((QSizeF(size.width() + 2 * pad, size.height() + 2 * pad) * dpr).toSize());
+    QImage mask(pixels, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(dpr, dpr);
+        painter.fillPath(continuousRoundedRect(QRectF(QPointF(pad, pad), size), cornerRadius), Qt::black);
+    }
+    gaussianBlur(mask, radius * dpr);
+    QImage colored(pixels, QImage::Format_ARGB32_Premultiplied);
+    colored.fill(color);
+    {
+        QPainter painter(&colored);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(0, 0, mask);
+    }
+    QPixmap pixmap = QPixmap::fromImage(std::move(colored));
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
+} // namespace shadow_detail
+
+QMarginsF shadowMargins(const QList<Shadow> &shadows)
+{
+    QMarginsF margins;
+    for (const Shadow &shadow : shadows) {
+        const qreal pad = shadow_detail::padFor(shadow.radius);
+        margins.setLeft(std::max(margins.left(), pad - shadow.offset.x()));
+        margins.setRight(std::max(margins.right(), pad + shadow.offset.x()));
+        margins.setTop(std::max(margins.top(), pad - shadow.offset.y()));
+        margins.setBottom(std::max(margins.bottom(), pad + shadow.offset.y()));
+    }
+    return margins;
+}
+
+void paintShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius, const QColor &color, qreal radius,
+                 const QPointF &offset)
+{
+    if (color.alpha() == 0 || shape.isEmpty())
+        return;
+    const QRectF placed = shape.translated(offset);
+    if (radius <= 0) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(continuousRoundedRect(placed, cornerRadius), color);
+        painter.restore();
+        return;
+    }
+    const int pad = shadow_detail::padFor(radius);
+    // The stand-in keeps the corners and a straight stretch at least as long as the blur reaches.
+    const qreal corner = std::min(cornerRadius * 1.28, std::min(shape.width(), shape.height()) / 2);
+    const qreal span = std::ceil(corner + pad) + 1;
+    const QSizeF standIn(std::min(shape.width(), 2 * span + 1), std::min(shape.height(), 2 * span + 1));
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPixmap pixmap = shadow_detail::blurredShape(standIn, cornerRadius, radius, color, dpr);
+
+    // Three columns and rows: fixed outer ones from the stand-in, the middle ones stretched.
+    const qreal outerX = std::min(span + pad, (standIn.width() + 2 * pad) / 2);
+    const qreal outerY = std::min(span + pad, (standIn.height() + 2 * pad) / 2);
+    const std::array<qreal, 4> sourceX{0, outerX, standIn.width() + 2 * pad - outerX, standIn.width() + 2 * pad};
+    const std::array<qreal, 4> sourceY{0, outerY, standIn.height() + 2 * pad - outerY, standIn.height() + 2 * pad};
+    const qreal left = placed.left() - pad;
+    const qreal top = placed.top() - pad;
+    const std::array<qreal, 4> targetX{left, left + outerX, placed.right() + pad - outerX, placed.right() + pad};
+    const std::array<qreal, 4> targetY{top, top + outerY, placed.bottom() + pad - outerY, placed.bottom() + pad};
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (size_t row = 0; row < 3; ++row) {
+        for (size_t column = 0; column < 3; ++column) {
+            const QRectF target(QPointF(targetX[column], targetY[row]), QPointF(targetX[column + 1], targetY[row + 1]));
+            const QRectF source(QPointF(sourceX[column], sourceY[row]) * dpr,
+                                QPointF(sourceX[column + 1], sourceY[row + 1]) * dpr);
+            if (target.width() > 0 && target.height() > 0 && source.width() > 0 && source.height() > 0)
+                painter.drawPixmap(target, pixmap, source);
+        }
+    }
+    painter.restore();
+}
+
+void paintShadows(QPainter &painter, const QRectF &shape, qreal cornerRadius, const QList<Shadow> &shadows,
+                  ColorScheme scheme)
+{
+    for (const Shadow &shadow : shadows)
+        paintShadow(painter, shape, cornerRadius, shadow.color.resolved(scheme), shadow.radius, shadow.offset);
+}
+
+} // namespace pelko

@@ -1,0 +1,35 @@
+#pragma once
+// Soft shadows under rounded shapes: a shape's outline blurred with a Gaussian of the shadow's radius and filled
+// with its colour, offset below it. Blurred outlines are cached, and only a small copy of the shape is blurred
+// and stretched, so a window-sized shadow costs what a button-sized one does.
+#include "ui/kit/adaptive_color.h"
+
+#include <QList>
+#include <QMarginsF>
+#include <QPointF>
+
+class QPainter;
+class QRectF;
+
+namespace pelko {
+
+struct Shadow {
+    AdaptiveColor color;
+    // The blur radius: the Gaussian's standard deviation, in points.
+    qreal radius = 0;
+    QPointF offset;
+    bool operator==(const Shadow &) const = default;
+};
+
+// How far the shadows reach beyond their shape on each side.
+QMarginsF shadowMargins(const QList<Shadow> &shadows);
+
+// One shadow of the rounded rectangle `shape` (continuous corners of `cornerRadius`; half the height or more makes
+// a capsule), painted in `color`.
+void paintShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius, const QColor &color, qreal radius,
+                 const QPointF &offset);
+// The shadows in order, their colours resolved in `scheme`.
+void paintShadows(QPainter &painter, const QRectF &shape, qreal cornerRadius, const QList<Shadow> &shadows,
+                  ColorScheme scheme);
+
+} // namespace pelko

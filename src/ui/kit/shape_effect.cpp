@@ -1,0 +1,95 @@
+#include "ui/kit/shape_effect.h"
+
+#include "ui/kit/appearance.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
+#include <cmath>
+
+namespace pelko {
+
+ShapeEffect::ShapeEffect(QObject *parent)
+    : QGraphicsEffect(parent)
+{
+}
+
+ShapeEffect *ShapeEffect::of(QWidget *widget)
+{
+    if (auto *existing = qobject_cast<ShapeEffect *>(widget->graphicsEffect()))
+        return existing;
+    auto *effect = new ShapeEffect(widget);
+    widget->setGraphicsEffect(effect);
+    return effect;
+}
+
+void ShapeEffect::setScale(qreal scale)
+{
+    if (qFuzzyCompare(scale, m_scale))
+        return;
+    m_scale = scale;
+    updateBoundingRect();
+    update();
+}
+
+void ShapeEffect::setOpacity(qreal opacity)
+{
+    if (qFuzzyCompare(opacity, m_opacity))
+        return;
+    m_opacity = opacity;
+    update();
+}
+
+void ShapeEffect::setShadows(ShadowSource shadows, qreal cornerRadius)
+{
+    m_shadows = std::move(shadows);
+    m_cornerRadius = cornerRadius;
+    updateBoundingRect();
+    update();
+}
+
+QList<Shadow> ShapeEffect::shadows() const
+{
+    return m_shadows ? m_shadows() : QList<Shadow>{};
+}
+
+QRectF ShapeEffect::boundingRectFor(const QRectF &rect) const
+{
+    QRectF bounds = rect + shadowMargins(shadows());
+    if (m_scale > 1.0) {
+        const QPointF centre = rect.center();
+        bounds = bounds.united(QRectF(centre - QPointF(rect.width(), rect.height()) * m_scale / 2,
+                                      rect.size() * m_scale));
+    }
+    // Whole points, so the parent repaints every pixel a blurred edge touches.
+    return bounds.toAlignedRect();
+}
+
+void ShapeEffect::draw(QPainter *painter)
+{
+    if (m_opacity <= 0)
+        return;
+    painter->save();
+    painter->setOpacity(painter->opacity() * m_opacity);
+    const QRectF shape = sourceBoundingRect(Qt::LogicalCoordinates);
+    const bool scaled = !qFuzzyCompare(m_scale, 1.0);
+    if (scaled) {
+        const QPointF centre = shape.center();
+        painter->translate(centre);
+        painter->scale(m_scale, m_scale);
+        painter->translate(-centre);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    }
+    paintShadows(*painter, shape, m_cornerRadius, shadows(), Appearance::currentColorScheme());
+    if (scaled || m_opacity < 1.0) {
+        // A scaled or faded widget is drawn from a picture of itself: its own painting knows neither.
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        painter->drawPixmap(offset, pixmap);
+    } else {
+        drawSource(painter);
+    }
+    painter->restore();
+}
+
+} // namespace pelko

@@ -1,0 +1,45 @@
+#pragma once
+// What a widget shows around and over its own painting: shadows under its rounded outline, a scale about its
+// centre (the press and tap bounces) and an overall opacity. Shadows and a scale above 1 reach past the widget's
+// rectangle; the effect paints them into the parent, which is why they live here and not in paintEvent().
+#include "ui/kit/shadow.h"
+
+#include <QGraphicsEffect>
+#include <functional>
+
+class QWidget;
+
+namespace pelko {
+
+class ShapeEffect : public QGraphicsEffect
+{
+    Q_OBJECT
+public:
+    // Shadows read anew at every paint, so a change of theme or look shows at the next repaint.
+    using ShadowSource = std::function<QList<Shadow>()>;
+
+    explicit ShapeEffect(QObject *parent = nullptr);
+    // The widget's effect, installed on first use; a widget has one effect, shared by everything that needs it.
+    static ShapeEffect *of(QWidget *widget);
+
+    qreal scale() const { return m_scale; }
+    void setScale(qreal scale);
+    qreal opacity() const { return m_opacity; }
+    void setOpacity(qreal opacity);
+    // Shadows under the widget's rectangle with corners of `cornerRadius` (half the height or more: a capsule).
+    void setShadows(ShadowSource shadows, qreal cornerRadius);
+    QList<Shadow> shadows() const;
+
+    QRectF boundingRectFor(const QRectF &rect) const override;
+
+protected:
+    void draw(QPainter *painter) override;
+
+private:
+    qreal m_scale = 1.0;
+    qreal m_opacity = 1.0;
+    ShadowSource m_shadows;
+    qreal m_cornerRadius = 0;
+};
+
+} // namespace pelko

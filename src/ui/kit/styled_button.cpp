@@ -1,0 +1,285 @@
+#include "ui/kit/styled_button.h"
+
+#include "ui/kit/appearance.h"
+#include "ui/kit/press_bounce.h"
+#include "ui/kit/shape_effect.h"
+#include "ui/kit/spring.h"
+#include "ui/kit/symbol_icon.h"
+
+#include <QEnterEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace pelko {
+namespace styled_button_detail {
+
+// Between a symbol and the text of a label.
+constexpr qreal kSymbolSpacing = 5;
+
+// A symbol is as tall as the text's pixel size, whether the font was given in pixels or points.
+qreal symbolSide(const QFont &font)
+{
+    return QFontInfo(font).pixelSize();
+}
+
+// Moves `amount` to `to`: with an ease-out over `milliseconds`, or at once for 0.
+void changeAmount(SpringAnimation *animation, qreal &amount, qreal to, int milliseconds)
+{
+    if (milliseconds <= 0) {
+        animation->stop();
+        amount = to;
+        return;
+    }
+    animation->setTimingCurve(easeOutCurve(), Milliseconds(milliseconds));
+    animation->animate(amount, to);
+}
+
+} // namespace styled_button_detail
+
+void ButtonStyle::paintBackground(QPainter &, const QRectF &, const ButtonState &) const {}
+
+QPainterPath ButtonStyle::contentShape(const QRectF &rect) const
+{
+    QPainterPath path;
+    path.addRect(rect);
+    return path;
+}
+
+QSizeF buttonLabelSize(const QFont &font, const QString &text, bool hasSymbol)
+{
+    const QFontMetricsF metrics(font);
+    const qreal symbol = hasSymbol ? styled_button_detail::symbolSide(font) : 0;
+    const qreal textWidth = text.isEmpty() ? 0 : metrics.horizontalAdvance(text);
+    const qreal spacing = hasSymbol && !text.isEmpty() ? styled_button_detail::kSymbolSpacing : 0;
+    return QSizeF(std::ceil(symbol + spacing + textWidth), std::ceil(std::max(metrics.height(), symbol)));
+}
+
+void paintButtonLabel(QPainter &painter, const QRectF &rect, const QFont &font, const QColor &color,
+                      const QString &text, const QString &symbolName)
+{
+    const bool hasSymbol = !symbolName.isEmpty();
+    const QSizeF size = buttonLabelSize(font, text, hasSymbol);
+    qreal x = rect.center().x() - size.width() / 2;
+    if (hasSymbol) {
+        const qreal side = styled_button_detail::symbolSide(font);
+        paintSymbol(painter, QRectF(x, rect.center().y() - side / 2, side, side), symbolName, color);
+        x += side + (text.isEmpty() ? 0 : styled_button_detail::kSymbolSpacing);
+    }
+    if (!text.isEmpty()) {
+        painter.save();
+        painter.setFont(font);
+        painter.setPen(color);
+        painter.drawText(QRectF(x, rect.top(), rect.right() - x, rect.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter.restore();
+    }
+}
+
+StyledButton::StyledButton(std::unique_ptr<ButtonStyle> style, const QString &text, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_style(std::move(style))
+    , m_hoverAnimation(new SpringAnimation(this))
+    , m_pressAnimation(new SpringAnimation(this))
+{
+    setText(text);
+    setAttribute(Qt::WA_Hover);
+    connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_hoverAmount = value.toReal();
+        update();
+    });
+    connect(m_pressAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_pressAmount = value.toReal();
+        update();
+    });
+    connect(this, &QAbstractButton::pressed, this, &StyledButton::syncPressed);
+    connect(this, &QAbstractButton::released, this, &StyledButton::syncPressed);
+    connect(&Appearance::shared(), &Appearance::colorsChanged, this, [this] {
+        // The dark look sets text a point smaller, so the size may change with the look.
+        updateGeometry();
+        update();
+    });
+    applyStyle();
+}
+
+StyledButton::~StyledButton()
+{
+    // The effect outlives the style here (QWidget deletes it later) and must stop asking the style for shadows.
+    if (auto *effect = qobject_cast<ShapeEffect *>(graphicsEffect()))
+        effect->setShadows({}, 0);
+}
+
+void StyledButton::setButtonStyle(std::unique_ptr<ButtonStyle> style)
+{
+    m_style = std::move(style);
+    applyStyle();
+}
+
+void StyledButton::applyStyle()
+{
+    delete m_bounce;
+    m_bounce = new PressBounce(this, m_style->pressedScale(), m_style->overshoot());
+    if (!m_style->tracksHover())
+        setHovered(false);
+    ShapeEffect::of(this)->setShadows(
+        [style = m_style.get()] { return style->shadows(); }, m_style->shadowCornerRadius());
+    refreshEffect();
+    updateGeometry();
+    update();
+}
+
+void StyledButton::refreshEffect()
+{
+    ShapeEffect::of(this)->setOpacity(m_style->opacity(buttonState()));
+}
+
+void StyledButton::setSymbolName(const QString &name)
+{
+    if (name == m_symbolName)
+        return;
+    m_symbolName = name;
+    updateGeometry();
+    update();
+}
+
+void StyledButton::setContent(QWidget *content)
+{
+    if (m_content && m_content != content)
+        m_content->deleteLater();
+    m_content = content;
+    if (content) {
+        content->setParent(this);
+        content->setAttribute(Qt::WA_TransparentForMouseEvents);
+        content->setGeometry(labelRect().toAlignedRect());
+        content->show();
+    }
+    updateGeometry();
+}
+
+ButtonState StyledButton::buttonState() const
+{
+    return ButtonState{isEnabled(), m_pressed, m_hovered, m_hoverAmount, m_pressAmount};
+}
+
+QFont StyledButton::labelFont() const
+{
+    if (const std::optional<TextStyle> style = m_style->textStyle())
+        return appFont(style->size, style->weight);
+    return font();
+}
+
+QSize StyledButton::sizeHint() const
+{
+    const QSizeF label = m_content ? QSizeF(m_content->sizeHint())
+                                   : buttonLabelSize(labelFont(), text(), !m_symbolName.isEmpty());
+    qreal width = label.width() + 2 * m_style->horizontalPadding();
+    width = std::max(width, m_style->minimumWidth());
+    if (const std::optional<qreal> fixed = m_style->fixedWidth())
+        width = *fixed;
+    const qreal height = m_style->height().value_or(label.height());
+    return QSizeF(width, height).toSize();
+}
+
+QRectF StyledButton::labelRect() const
+{
+    const qreal padding = m_style->horizontalPadding();
+    return QRectF(rect()).adjusted(padding, 0, -padding, 0);
+}
+
+void StyledButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ButtonState state = buttonState();
+    m_style->paintBackground(painter, rect(), state);
+    if (m_content)
+        return;
+    const QColor color = m_style->foreground(state).value_or(palette().color(QPalette::WindowText));
+    paintButtonLabel(painter, rect(), labelFont(), color, text(), m_symbolName);
+}
+
+void StyledButton::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    if (m_content)
+        m_content->setGeometry(labelRect().toAlignedRect());
+}
+
+void StyledButton::enterEvent(QEnterEvent *event)
+{
+    QAbstractButton::enterEvent(event);
+    if (m_style->tracksHover())
+        setHovered(true);
+}
+
+void StyledButton::leaveEvent(QEvent *event)
+{
+    QAbstractButton::leaveEvent(event);
+    setHovered(false);
+}
+
+void StyledButton::changeEvent(QEvent *event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        syncPressed();
+        refreshEffect();
+        update();
+    }
+}
+
+void StyledButton::mousePressEvent(QMouseEvent *event)
+{
+    const bool wasDown = isDown();
+    QAbstractButton::mousePressEvent(event);
+    if (m_style->firesOnPress() && !wasDown && isDown()) {
+        // Once per press, after this event has been handled, wherever the pointer goes from here.
+        QMetaObject::invokeMethod(this, [this] { Q_EMIT clicked(isChecked()); }, Qt::QueuedConnection);
+    }
+}
+
+void StyledButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_style->firesOnPress() && event->button() == Qt::LeftButton && isDown()) {
+        // The action ran on the way down; the release only ends the press.
+        setDown(false);
+        QAbstractButton::mouseReleaseEvent(event);
+        event->accept();
+        syncPressed();
+        return;
+    }
+    QAbstractButton::mouseReleaseEvent(event);
+    syncPressed();
+}
+
+bool StyledButton::hitButton(const QPoint &pos) const
+{
+    return m_style->contentShape(rect()).contains(QPointF(pos));
+}
+
+void StyledButton::syncPressed()
+{
+    const bool pressed = isDown() && isEnabled();
+    if (pressed == m_pressed)
+        return;
+    m_pressed = pressed;
+    m_bounce->setPressed(pressed);
+    styled_button_detail::changeAmount(m_pressAnimation, m_pressAmount, pressed ? 1 : 0,
+                                       m_style->pressMilliseconds());
+    refreshEffect();
+    update();
+}
+
+void StyledButton::setHovered(bool hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    styled_button_detail::changeAmount(m_hoverAnimation, m_hoverAmount, hovered ? 1 : 0,
+                                       m_style->hoverMilliseconds());
+    update();
+}
+
+} // namespace pelko

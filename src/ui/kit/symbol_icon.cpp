@@ -1,0 +1,112 @@
+#include "ui/kit/symbol_icon.h"
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QStandardPaths>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+namespace symbol_icon_detail {
+
+// The theme our install script brings; used when the desktop names none (bare X sessions, offscreen runs).
+constexpr auto kBundledTheme = "Adwaita";
+
+const QHash<QString, QString> &table()
+{
+    // Symbolic icons: one-colour shapes, like the design's symbols. ":/" entries are our own.
+    static const QHash<QString, QString> names{
+        {u"checkmark"_s, u"object-select-symbolic"_s},
+        {u"checkmark.circle.fill"_s, u"emblem-default-symbolic"_s},
+        {u"arrow.uturn.backward"_s, u"edit-undo-symbolic"_s},
+        {u"chevron.up.chevron.down"_s, u":/icons/chevron.up.chevron.down.svg"_s},
+        {u"waveform"_s, u"audio-x-generic-symbolic"_s},
+        {u"film"_s, u"video-x-generic-symbolic"_s},
+        {u"doc.richtext"_s, u"x-office-document-symbolic"_s},
+        {u"doc.text"_s, u"emblem-documents-symbolic"_s},
+        {u"text.alignleft"_s, u"format-justify-left-symbolic"_s},
+        {u"captions.bubble"_s, u"media-view-subtitles-symbolic"_s},
+        {u"doc.on.clipboard"_s, u"edit-paste-symbolic"_s},
+        {u"mic"_s, u"audio-input-microphone-symbolic"_s},
+    };
+    return names;
+}
+
+void ensureIconTheme()
+{
+    static const bool done = [] {
+        QStringList paths = QIcon::themeSearchPaths();
+        const QStringList dataFolders =
+            QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, u"icons"_s, QStandardPaths::LocateDirectory);
+        for (const QString &folder : dataFolders) {
+            if (!paths.contains(folder))
+                paths.append(folder);
+        }
+        QIcon::setThemeSearchPaths(paths);
+        const QString bundled = QString::fromLatin1(kBundledTheme);
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor")
+            QIcon::setThemeName(bundled);
+        else if (QIcon::fallbackThemeName().isEmpty())
+            QIcon::setFallbackThemeName(bundled);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+} // namespace symbol_icon_detail
+
+QString symbolIconSource(const QString &name)
+{
+    return symbol_icon_detail::table().value(name);
+}
+
+QIcon symbolIcon(const QString &name)
+{
+    const QString source = symbolIconSource(name);
+    if (source.isEmpty())
+        return {};
+    if (source.startsWith(u":/"))
+        return QIcon(source);
+    symbol_icon_detail::ensureIconTheme();
+    return QIcon::fromTheme(source);
+}
+
+void paintSymbol(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color)
+{
+    const qreal side = std::min(rect.width(), rect.height());
+    if (side <= 0)
+        return;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int pixels = int(std::ceil(side * dpr));
+    const QString key =
+        u"pelko-symbol:%1:%2:%3"_s.arg(name).arg(pixels).arg(qulonglong(color.rgba()), 8, 16, QLatin1Char('0'));
+    QPixmap tinted;
+    if (!QPixmapCache::find(key, &tinted)) {
+        const QIcon icon = symbolIcon(name);
+        if (icon.isNull())
+            return;
+        QImage image =
+            icon.pixmap(QSize(pixels, pixels)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (image.size() != QSize(pixels, pixels))
+            image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        {
+            QPainter tint(&image);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(image.rect(), color);
+        }
+        tinted = QPixmap::fromImage(std::move(image));
+        QPixmapCache::insert(key, tinted);
+    }
+    const QRectF target(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(target, tinted, QRectF(tinted.rect()));
+    painter.restore();
+}
+
+} // namespace pelko

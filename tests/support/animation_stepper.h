@@ -1,0 +1,23 @@
+#pragma once
+// Moves the running animations below an object forward by hand, in frame-sized steps, so a test can look at a
+// spring halfway through its motion without waiting for real time. Animations that others start on finishing are
+// picked up at the next step. The test does not spin the event loop meanwhile, so Qt's own timer stays out of it.
+#include <QAbstractAnimation>
+#include <QObject>
+#include <algorithm>
+
+namespace pelko::test {
+
+inline void stepAnimations(QObject *root, qint64 milliseconds)
+{
+    constexpr qint64 frame = 4;
+    for (qint64 left = milliseconds; left > 0; left -= frame) {
+        const qint64 step = std::min(left, frame);
+        for (QAbstractAnimation *animation : root->findChildren<QAbstractAnimation *>()) {
+            if (animation->state() == QAbstractAnimation::Running)
+                animation->setCurrentTime(int(animation->currentTime() + step));
+        }
+    }
+}
+
+} // namespace pelko::test

@@ -1,0 +1,85 @@
+#include "support/test_registry.h"
+#include "ui/kit/app_font.h"
+
+#include <QTest>
+#include <QWidget>
+#include <cmath>
+#include <limits>
+
+namespace pelko {
+
+class AppFontTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void fallbackWeightInterpolatesTheTable_data()
+    {
+        QTest::addColumn<double>("css");
+        QTest::addColumn<double>("weight");
+        QTest::newRow("regular in the dark look, 360") << 360.0 << -0.16;
+        QTest::newRow("ultra light in the dark look clamps") << 60.0 << -0.8;
+        QTest::newRow("black in the dark look, 860") << 860.0 << 0.596;
+        QTest::newRow("medium in the dark look, 460") << 460.0 << 0.138;
+        QTest::newRow("a table point") << 600.0 << 0.3;
+        QTest::newRow("lowest segment") << 150.0 << -0.7;
+        QTest::newRow("above the table clamps") << 2000.0 << 0.62;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0.62;
+    }
+    void fallbackWeightInterpolatesTheTable()
+    {
+        QFETCH(double, css);
+        QFETCH(double, weight);
+        const double actual = fallbackFontWeight(css);
+        QVERIFY2(std::abs(actual - weight) < 1e-9, qPrintable(QString::number(actual)));
+    }
+
+    void cssWeightsOfTheNamedWeights()
+    {
+        QCOMPARE(cssWeight(FontWeight::ultraLight), 100);
+        QCOMPARE(cssWeight(FontWeight::thin), 200);
+        QCOMPARE(cssWeight(FontWeight::regular), 400);
+        QCOMPARE(cssWeight(FontWeight::semibold), 600);
+        QCOMPARE(cssWeight(FontWeight::black), 900);
+        // A value outside the named ones counts as regular.
+        QCOMPARE(cssWeight(FontWeight(42)), 400);
+    }
+
+    // Light: the size and weight asked for. Dark: a point smaller and forty units lighter.
+    void darkLookSetsTextSmallerAndLighter_data()
+    {
+        QTest::addColumn<int>("scheme");
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<int>("numericWeight");
+        QTest::newRow("light medium") << int(ColorScheme::light) << int(FontWeight::medium) << 14 << 500;
+        QTest::newRow("dark medium") << int(ColorScheme::dark) << int(FontWeight::medium) << 13 << 460;
+        QTest::newRow("dark regular") << int(ColorScheme::dark) << int(FontWeight::regular) << 13 << 360;
+        QTest::newRow("dark ultra light") << int(ColorScheme::dark) << int(FontWeight::ultraLight) << 13 << 60;
+        QTest::newRow("undecided look draws light") << int(ColorScheme::unknown) << int(FontWeight::bold) << 14 << 700;
+    }
+    void darkLookSetsTextSmallerAndLighter()
+    {
+        QFETCH(int, scheme);
+        QFETCH(int, weight);
+        QFETCH(int, pixelSize);
+        QFETCH(int, numericWeight);
+        const QFont font = appFont(14, FontWeight(weight), ColorScheme(scheme));
+        QCOMPARE(font.pixelSize(), pixelSize);
+        QCOMPARE(int(font.weight()), numericWeight);
+    }
+
+    void modifierReplacesAnEarlierOne()
+    {
+        QWidget widget;
+        applyAppFont(&widget, 20, FontWeight::bold);
+        applyAppFont(&widget, 12, FontWeight::light);
+        QCOMPARE(widget.findChildren<AppFontModifier *>().size(), 1);
+        QCOMPARE(widget.font(), appFont(12, FontWeight::light));
+    }
+};
+
+PELKO_TEST(AppFontTest)
+
+} // namespace pelko
+
+#include "tst_app_font.moc"

@@ -1,0 +1,169 @@
+#include "support/test_registry.h"
+#include "ui/kit/shadow.h"
+#include "ui/kit/shape_effect.h"
+#include "ui/kit/surfaces.h"
+#include "ui/kit/symbol_icon.h"
+#include "ui/kit/theme_colors.h"
+#include "ui/kit/theme_store.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+namespace surfaces_test {
+
+// "#RRGGBB@alpha% / #RRGGBB@alpha%", as the design writes colours with opacity.
+QString describe(const AdaptiveColor &color)
+{
+    const auto one = [](const QColor &c) -> QString {
+        return c.name(QColor::HexRgb).toUpper() + u'@' + QString::number(qRound(c.alphaF() * 100)) + u'%';
+    };
+    return one(color.light()) + u" / "_s + one(color.dark());
+}
+
+QString describe(const QList<Shadow> &shadows)
+{
+    QStringList parts;
+    for (const Shadow &shadow : shadows) {
+        parts.append(u"%1 r%2 (%3,%4)"_s.arg(describe(shadow.color))
+                         .arg(shadow.radius)
+                         .arg(shadow.offset.x())
+                         .arg(shadow.offset.y()));
+    }
+    return parts.join(u"; "_s);
+}
+
+void useTheme(QStringView id)
+{
+    ThemeStore::shared().adopt(ColorTheme::theme(id), Date::now());
+}
+
+} // namespace surfaces_test
+
+class SurfacesTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { surfaces_test::useTheme(ColorTheme::kDefaultId); }
+
+    void elevationLevels_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("expected");
+        const QString resting = u"#37383A@10% / #000000@10% r1.5 (0,1); #37383A@7% / #000000@7% r5 (0,3)"_s;
+        const QString floating = u"#37383A@12% / #000000@12% r4 (0,4); #37383A@14% / #000000@14% r20 (0,20)"_s;
+        QTest::newRow("0 rests") << 0 << resting;
+        QTest::newRow("1 rests") << 1 << resting;
+        QTest::newRow("2 floats") << 2 << floating;
+        QTest::newRow("5 floats") << 5 << floating;
+    }
+    void elevationLevels()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, expected);
+        QCOMPARE(surfaces_test::describe(elevationShadow(level)), expected);
+    }
+
+    void cardColoursFollowTheTheme_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("stroke");
+        QTest::addColumn<QString>("glow");
+        QTest::newRow("default") << u"PelkoBlue"_s << u"#000000@7% / #FFFFFF@14%"_s << u"#000000@0% / #000000@0%"_s;
+        QTest::newRow("Sage") << u"Sage"_s << u"#4E7D6A@20% / #7FD1A8@55%"_s << u"#000000@0% / #7FD1A8@26%"_s;
+        QTest::newRow("Dusk") << u"Dusk"_s << u"#9A5277@20% / #F0A6C6@55%"_s << u"#000000@0% / #F0A6C6@26%"_s;
+    }
+    void cardColoursFollowTheTheme()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, stroke);
+        QFETCH(QString, glow);
+        surfaces_test::useTheme(theme);
+        QCOMPARE(surfaces_test::describe(ThemeStore::shared().cardStrokeColor()), stroke);
+        QCOMPARE(surfaces_test::describe(ThemeStore::shared().cardGlowColor()), glow);
+        const QList<Shadow> shadows = cardShadows();
+        QCOMPARE(shadows.size(), 3);
+        QCOMPARE(shadows.last().radius, 6.0);
+        QCOMPARE(shadows.last().offset, QPointF());
+    }
+
+    // A card without radius or fill: corners of 14 and the panel fill, with its edge inside the shape.
+    void cardPaintsItsFillAndEdge()
+    {
+        QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintCardBackground(painter, QRectF(0, 0, 200, 100));
+        painter.end();
+        QCOMPARE(image.pixelColor(100, 50).rgba(), QColor(0xF4, 0xF5, 0xF7).rgba());
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(image.pixelColor(2, 2).alpha(), 0);
+        // The edge: the fill with black at 7 % over it, on the outermost pixel row.
+        const QColor edge = image.pixelColor(100, 0);
+        QVERIFY(edge.red() < 0xF4 && edge.red() > 0xE0);
+    }
+
+    // The blur is a Gaussian of the shadow's radius: half the colour on the edge of a large shape, a sixth one
+    // radius out; uniform along a straight edge; nothing three radii out.
+    void shadowsAreGaussianAlongTheOutline()
+    {
+        QImage image(460, 360, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintShadow(painter, QRectF(30, 30, 400, 300), 10, Qt::black, 8, QPointF(0, 0));
+        painter.end();
+        const auto alpha = [&image](int x, int y) { return image.pixelColor(x, y).alphaF(); };
+        QVERIFY(alpha(230, 180) > 0.99);
+        QVERIFY2(std::abs(alpha(230, 330) - 0.475) < 0.03, qPrintable(QString::number(alpha(230, 330))));
+        QVERIFY2(std::abs(alpha(230, 338) - 0.144) < 0.03, qPrintable(QString::number(alpha(230, 338))));
+        QVERIFY(alpha(230, 355) < 0.01);
+        for (const int x : {80, 150, 300, 380})
+            QVERIFY(std::abs(alpha(x, 334) - alpha(230, 334)) < 0.004);
+        // Rounded corners keep their shadow rounded: less colour diagonally off the corner than off an edge.
+        QVERIFY(alpha(433, 333) < alpha(230, 333));
+    }
+
+    void effectReachesAsFarAsItsShadowsAndScale()
+    {
+        ShapeEffect effect;
+        QCOMPARE(effect.boundingRectFor(QRectF(0, 0, 100, 40)), QRectF(0, 0, 100, 40));
+        effect.setShadows([] { return QList<Shadow>{{AdaptiveColor::fixed(Qt::black), 4, {0, 4}}}; }, 8);
+        QCOMPARE(effect.boundingRectFor(QRectF(0, 0, 100, 40)), QRectF(-12, -8, 124, 64));
+        effect.setShadows({}, 0);
+        effect.setScale(1.1);
+        const QRectF scaled = effect.boundingRectFor(QRectF(0, 0, 100, 40));
+        QVERIFY(scaled.contains(QRectF(-5, -2, 110, 44)));
+        QVERIFY(scaled.width() <= 112 && scaled.height() <= 46);
+    }
+
+    void symbolsComeFromTheIconTheme()
+    {
+        for (const QString &name : {u"checkmark"_s, u"checkmark.circle.fill"_s, u"arrow.uturn.backward"_s,
+                                    u"chevron.up.chevron.down"_s, u"waveform"_s, u"film"_s, u"doc.richtext"_s,
+                                    u"doc.text"_s, u"text.alignleft"_s, u"captions.bubble"_s,
+                                    u"doc.on.clipboard"_s, u"mic"_s}) {
+            QVERIFY2(!symbolIcon(name).isNull(), qPrintable(name));
+        }
+        QVERIFY(symbolIcon(u"no.such.symbol"_s).isNull());
+
+        // Painted in the colour asked for, whatever colour the theme drew it in.
+        QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintSymbol(painter, QRectF(0, 0, 32, 32), u"checkmark.circle.fill"_s, QColor(0xD9, 0x30, 0x25));
+        painter.end();
+        const QColor centre = image.pixelColor(16, 8);
+        QCOMPARE(centre.alpha(), 255);
+        QCOMPARE(centre.rgb(), QColor(0xD9, 0x30, 0x25).rgb());
+    }
+};
+
+PELKO_TEST(SurfacesTest)
+
+} // namespace pelko
+
+#include "tst_surfaces.moc"
