@@ -4,6 +4,7 @@
 #include "library/file_store.h"
 #include "library/library_container.h"
 #include "sync/legacy_record_copier.h"
+#include "ui/kit/app_visibility.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/first_paint_probe.h"
 #include "ui/kit/mac_frame_log.h"
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
     pelko::PelkoApp::runStartUpSteps();
     pelko::FileStore::clearTempFolder();
     pelko::Appearance::shared();
+    pelko::AppVisibility::shared();
 
     // Signed out, the user works in the in-memory guest library.
     pelko::LibraryContainer::shared().setLegacyRecordCopier(pelko::legacyRecordCopier());
