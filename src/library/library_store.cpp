@@ -73,7 +73,6 @@ constexpr const char *kVersion1[] = {
 };
 // Real columns may hold NULL: SQLite stores a NaN as NULL, and it reads back as NaN.
 
-
 constexpr int kProjects = 0;
 constexpr int kCategories = 1;
 

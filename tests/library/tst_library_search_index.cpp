@@ -80,18 +80,7 @@ public:
         return query.exec(statement) && query.next() ? query.value(0) : QVariant();
     }
     // Today's search: every row's text tested, in row order.
-    QStringList scan(const QString &needle)
-    {
-        QSqlQuery query(m_db);
-        query.prepare(QStringLiteral(R"(SELECT "title" FROM "MeetingProject" WHERE instr("searchText", ?) > 0 ORDER BY "pk")"));
-        query.addBindValue(needle);
-        QStringList result;
-        if (!query.exec())
-            qWarning() << query.lastError().text();
-        while (query.next())
-            result << query.value(0).toString();
-        return result;
-    }
+    QStringList scan(const QString &needle) { return titlesWhere(QString(), {needle}); }
     // The same search narrowed by the index, as the store words it.
     QStringList indexed(const QString &needle)
     {
@@ -99,18 +88,7 @@ public:
         const std::optional<QString> candidates = LibrarySearchIndex::candidates(needle, bindings);
         if (!candidates)
             return scan(needle);
-        QSqlQuery query(m_db);
-        query.prepare(u"SELECT \"title\" FROM \"MeetingProject\" WHERE " + *candidates
-                      + u" AND instr(\"searchText\", ?) > 0 ORDER BY \"pk\"");
-        for (const QVariant &value : std::as_const(bindings))
-            query.addBindValue(value);
-        query.addBindValue(needle);
-        QStringList result;
-        if (!query.exec())
-            qWarning() << query.lastError().text();
-        while (query.next())
-            result << query.value(0).toString();
-        return result;
+        return titlesWhere(*candidates + u" AND ", bindings << needle);
     }
     // Version 1 had no search index.
     bool downgradeToVersion1()
@@ -119,6 +97,21 @@ public:
     }
 
 private:
+    QStringList titlesWhere(const QString &narrowing, const QVariantList &values)
+    {
+        QSqlQuery query(m_db);
+        query.prepare(uR"(SELECT "title" FROM "MeetingProject" WHERE )"_qs + narrowing
+                      + uR"(instr("searchText", ?) > 0 ORDER BY "pk")"_qs);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        QStringList result;
+        if (!query.exec())
+            qWarning() << query.lastError().text();
+        while (query.next())
+            result << query.value(0).toString();
+        return result;
+    }
+
     QString m_name;
     QSqlDatabase m_db;
 };

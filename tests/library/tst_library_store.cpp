@@ -219,6 +219,8 @@ private Q_SLOTS:
             QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
         }
         QSqlDatabase::removeDatabase(u"older"_qs);
+        // A row written behind the store's back is missing from the search index, which is made anew.
+        QTest::ignoreMessage(QtWarningMsg, "the search index is damaged; rebuilding it");
         auto store = tst_library_store_detail::openStore(m_path);
         MeetingProject *project = store->project(id);
         QVERIFY(project);
