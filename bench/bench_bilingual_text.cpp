@@ -29,13 +29,14 @@ void lookup(benchmark::State &state, AppLanguage language, bool withArgument)
         benchmark::DoNotOptimize(bilingualText(zh, withArgument ? withValue : plain));
 }
 
+// Inside the namespace: the macros paste their argument into a variable name, which a qualified name breaks.
 BENCHMARK_CAPTURE(lookup, zhHans, AppLanguage::zhHans, false);
 BENCHMARK_CAPTURE(lookup, en, AppLanguage::en, false);
 BENCHMARK_CAPTURE(lookup, ja_table, AppLanguage::ja, false);
 BENCHMARK_CAPTURE(lookup, en_with_value, AppLanguage::en, true);
 BENCHMARK_CAPTURE(lookup, ja_table_with_value, AppLanguage::ja, true);
 
-} // namespace bench_bilingual_text_detail
+} // namespace
 
 int main(int argc, char **argv)
 {

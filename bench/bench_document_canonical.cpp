@@ -61,12 +61,13 @@ void hashOnly(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * json.toUtf8().size());
 }
 
+// Inside the namespace: the macros paste their argument into a variable name, which a qualified name breaks.
 BENCHMARK(canonicalForm)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(canonicalJson)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(fingerprint)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(hashOnly)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-} // namespace bench_document_canonical_detail
+} // namespace
 
 int main(int argc, char **argv)
 {

@@ -155,6 +155,7 @@ void BM_DecodeCacheMiss(benchmark::State &state)
         benchmark::DoNotOptimize(cache.decode<TranscriptSegment>(DecodeCache::kTranscript, QUuid::createUuid(), data));
 }
 
+// Inside the namespace: the macros paste their argument into a variable name, which a qualified name breaks.
 BENCHMARK(BM_InsertAndSave10k)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FetchAll10kCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FetchAll10kWarm)->Unit(benchmark::kMillisecond);
@@ -163,7 +164,7 @@ BENCHMARK(BM_SearchText10kUnsaved)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeCacheHit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeCacheMiss)->Unit(benchmark::kMicrosecond);
 
-} // namespace bench_project_store_detail
+} // namespace
 
 int main(int argc, char **argv)
 {

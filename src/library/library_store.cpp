@@ -1,6 +1,7 @@
 #include "library/library_store.h"
 
 #include "core/bilingual_text.h"
+#include "library/library_search_index.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -72,8 +73,6 @@ constexpr const char *kVersion1[] = {
 };
 // Real columns may hold NULL: SQLite stores a NaN as NULL, and it reads back as NaN.
 
-const std::array<std::span<const char *const>, LibraryStore::kSchemaVersion> kMigrations{{kVersion1}};
-
 constexpr int kProjects = 0;
 constexpr int kCategories = 1;
 
@@ -88,6 +87,43 @@ LibraryStoreError openError(const QSqlError &error)
     const QString code = error.nativeErrorCode();
     const bool damaged = code == u"26" || code == u"11"; // SQLITE_NOTADB, SQLITE_CORRUPT
     return storeError(damaged ? LibraryStoreError::Kind::notALibrary : LibraryStoreError::Kind::cannotOpen, error);
+}
+
+std::expected<void, LibraryStoreError> written(const std::expected<void, QSqlError> &done)
+{
+    if (!done)
+        return std::unexpected(storeError(LibraryStoreError::Kind::writeFailed, done.error()));
+    return {};
+}
+
+// Step N turns a version-N database into version N+1.
+std::expected<void, QSqlError> migrationStep(QSqlDatabase &db, int version)
+{
+    switch (version) {
+    case 0: {
+        QSqlQuery query(db);
+        for (const char *statement : kVersion1) {
+            if (!query.exec(QString::fromLatin1(statement)))
+                return std::unexpected(query.lastError());
+        }
+        return {};
+    }
+    case 1:
+        // The search index as it is made today: a later change of its layout removes it and makes it anew in a
+        // step of its own.
+        return LibrarySearchIndex::create(db);
+    }
+    return std::unexpected(QSqlError(QStringLiteral("no migration from version %1").arg(version)));
+}
+
+// Row keys as a JSON array, for json_each().
+QString jsonList(const std::vector<qint64> &rowKeys)
+{
+    QString list = QStringLiteral("[");
+    for (const qint64 rowKey : rowKeys)
+        list += QString::number(rowKey) + u',';
+    list.back() = u']';
+    return list;
 }
 
 QString quoted(QLatin1StringView name)
@@ -242,6 +278,7 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
     if (m_readOnly) {
         if (version != kSchemaVersion)
             return std::unexpected(LibraryStoreError{Kind::cannotOpen, QStringLiteral("read-only, needs migration")});
+        checkSearchIndex();
         return {};
     }
     if (!isInMemory()) {
@@ -252,7 +289,40 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
         // A committed save survives a power cut too, not only a crash.
         query.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     }
-    return version < kSchemaVersion ? migrate() : std::expected<void, LibraryStoreError>();
+    if (version < kSchemaVersion) {
+        if (auto migrated = migrate(); !migrated)
+            return migrated;
+    }
+    checkSearchIndex();
+    return {};
+}
+
+void LibraryStore::checkSearchIndex()
+{
+    m_searchIndexed = LibrarySearchIndex::isIntact(m_db);
+    if (m_searchIndexed)
+        return;
+    // Never trusted once it disagrees with the rows: a search it narrowed would quietly miss projects.
+    if (m_readOnly) {
+        qCWarning(lcLibraryStore) << "the search index is damaged; searches read every project";
+        return;
+    }
+    qCWarning(lcLibraryStore) << "the search index is damaged; rebuilding it";
+    library_store_detail::Transaction transaction(m_db);
+    auto rebuilt = transaction.begin(LibraryStoreError::Kind::writeFailed);
+    if (rebuilt)
+        rebuilt = library_store_detail::written(LibrarySearchIndex::remove(m_db));
+    if (rebuilt)
+        rebuilt = library_store_detail::written(LibrarySearchIndex::create(m_db));
+    if (rebuilt)
+        rebuilt = transaction.commit(LibraryStoreError::Kind::writeFailed);
+    if (!rebuilt) {
+        // Saves take what is left of it away (see writeChanges), so that it is rebuilt at a later open.
+        qCWarning(lcLibraryStore).noquote() << "could not rebuild the search index; searches read every project:"
+                                            << rebuilt.error().detail;
+        return;
+    }
+    m_searchIndexed = LibrarySearchIndex::isIntact(m_db);
 }
 
 std::expected<void, LibraryStoreError> LibraryStore::migrate()
@@ -269,10 +339,8 @@ std::expected<void, LibraryStoreError> LibraryStore::migrate()
     if (version > kSchemaVersion)
         return std::unexpected(LibraryStoreError{Kind::newerVersion, QStringLiteral("version %1").arg(version)});
     for (int step = version; step < kSchemaVersion; ++step) {
-        for (const char *statement : library_store_detail::kMigrations[size_t(step)]) {
-            if (!query.exec(QString::fromLatin1(statement)))
-                return std::unexpected(library_store_detail::storeError(Kind::writeFailed, query.lastError()));
-        }
+        if (auto done = library_store_detail::written(library_store_detail::migrationStep(m_db, step)); !done)
+            return done;
     }
     if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)))
         return std::unexpected(library_store_detail::storeError(Kind::writeFailed, query.lastError()));
@@ -334,40 +402,82 @@ void LibraryStore::forget(StoredRecord &record)
     record.deleteLater();
 }
 
+std::expected<std::vector<qint64>, LibraryStoreError> LibraryStore::rowKeysWhere(const Table &table, const QString &where,
+                                                                                const QVariantList &bindings)
+{
+    const auto failed = [](const QSqlQuery &query) {
+        return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, query.lastError()));
+    };
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.prepare(u"SELECT \"pk\" FROM " + library_store_detail::quoted(table.schema->entity) + u" WHERE " + where))
+        return failed(query);
+    for (const QVariant &value : bindings)
+        query.addBindValue(value);
+    if (!query.exec())
+        return failed(query);
+    std::vector<qint64> rowKeys;
+    while (query.next())
+        rowKeys.push_back(query.value(0).toLongLong());
+    if (query.lastError().isValid())
+        return failed(query);
+    return rowKeys;
+}
+
 std::expected<std::vector<StoredRecord *>, LibraryStoreError> LibraryStore::fetch(Table &table,
                                                                                    const RecordQuery &request)
 {
     if (auto ok = usable(); !ok)
         return std::unexpected(ok.error());
-    QVariantList bindings;
-    const QString where = request.filter.sql(*table.schema, bindings);
     const QString entity = library_store_detail::quoted(table.schema->entity);
-    // Row keys first: rows already in memory are not read again, which keeps a repeated fetch cheap.
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!query.prepare(u"SELECT \"pk\" FROM " + entity + u" WHERE " + where))
-        return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, query.lastError()));
-    for (const QVariant &value : std::as_const(bindings))
-        query.addBindValue(value);
-    if (!query.exec())
-        return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, query.lastError()));
-    std::vector<qint64> rowKeys;
-    QByteArray missing = "[";
-    while (query.next()) {
-        const qint64 rowKey = query.value(0).toLongLong();
-        rowKeys.push_back(rowKey);
-        if (!table.rows.contains(rowKey))
-            missing += QByteArray::number(rowKey) + ',';
+    QVariantList bindings;
+    bool narrowed = false;
+    RecordFilter::ContainsCandidates candidates;
+    if (m_searchIndexed && &table == &m_tables[library_store_detail::kProjects]) {
+        candidates = [&narrowed](int property, const QString &text, QVariantList &values) -> std::optional<QString> {
+            if (property != int(MeetingProject::Property::searchText))
+                return std::nullopt;
+            std::optional<QString> condition = LibrarySearchIndex::candidates(text, values);
+            narrowed = narrowed || condition;
+            return condition;
+        };
     }
-    if (query.lastError().isValid())
-        return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, query.lastError()));
-    if (missing.size() > 1) {
-        missing.back() = ']';
+    // Row keys first: rows already in memory are not read again, which keeps a repeated fetch cheap.
+    auto rowKeys = rowKeysWhere(table, request.filter.sql(*table.schema, bindings, candidates), bindings);
+    if (!rowKeys)
+        return std::unexpected(rowKeys.error());
+    if (narrowed) {
+        // The search index lets through rows that only may match. Each gets the exact test: in memory where its
+        // record is at hand, which spares reading its text again; by the database where it is not.
+        std::vector<qint64> unread;
+        std::erase_if(*rowKeys, [&](qint64 rowKey) {
+            const StoredRecord *record = table.rows.value(rowKey);
+            if (!record)
+                unread.push_back(rowKey);
+            return record && !request.filter.matches(*record);
+        });
+        if (!unread.empty()) {
+            QVariantList exactBindings{library_store_detail::jsonList(unread)};
+            const QString exact = request.filter.sql(*table.schema, exactBindings);
+            const auto confirmed =
+                rowKeysWhere(table, u"\"pk\" IN (SELECT value FROM json_each(?)) AND (" + exact + u')', exactBindings);
+            if (!confirmed)
+                return std::unexpected(confirmed.error());
+            const QSet<qint64> matching(confirmed->begin(), confirmed->end());
+            std::erase_if(*rowKeys, [&](qint64 rowKey) { return !table.rows.contains(rowKey) && !matching.contains(rowKey); });
+        }
+    }
+    std::vector<qint64> missing;
+    for (const qint64 rowKey : std::as_const(*rowKeys)) {
+        if (!table.rows.contains(rowKey))
+            missing.push_back(rowKey);
+    }
+    if (!missing.empty()) {
         QSqlQuery rows(m_db);
         rows.setForwardOnly(true);
         rows.prepare(u"SELECT " + table.selectList + u" FROM " + entity
                      + u" WHERE \"pk\" IN (SELECT value FROM json_each(?))");
-        rows.addBindValue(QString::fromLatin1(missing));
+        rows.addBindValue(library_store_detail::jsonList(missing));
         if (!rows.exec())
             return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, rows.lastError()));
         while (rows.next())
@@ -377,7 +487,7 @@ std::expected<std::vector<StoredRecord *>, LibraryStoreError> LibraryStore::fetc
     }
 
     std::vector<StoredRecord *> found;
-    for (const qint64 rowKey : rowKeys) {
+    for (const qint64 rowKey : std::as_const(*rowKeys)) {
         StoredRecord *record = table.rows.value(rowKey);
         // Gone meanwhile, or decided in memory below.
         if (record && !table.removed.contains(record) && !m_dirty.contains(record))
@@ -520,13 +630,28 @@ LibraryStore::writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRo
     const auto failed = [](const QSqlQuery &query) {
         return std::unexpected(library_store_detail::storeError(Kind::writeFailed, query.lastError()));
     };
+    // The search index changes with the rows, in this transaction. One that cannot be trusted goes with the first
+    // save instead, so that it is made anew when the library next opens rather than trusted with rows it missed.
+    std::optional<LibrarySearchIndex::Writer> searchIndex;
+    if (m_searchIndexed)
+        searchIndex.emplace(m_db);
+    else if (auto removed = library_store_detail::written(LibrarySearchIndex::remove(m_db)); !removed)
+        return removed;
+    constexpr int searchText = int(MeetingProject::Property::searchText);
+
     for (Table &table : m_tables) {
         const QString entity = library_store_detail::quoted(table.schema->entity);
+        LibrarySearchIndex::Writer *index =
+            searchIndex && &table == &m_tables[library_store_detail::kProjects] ? &*searchIndex : nullptr;
         if (!table.removed.isEmpty()) {
             QSqlQuery remove(m_db);
             if (!remove.prepare(u"DELETE FROM " + entity + u" WHERE \"pk\" = ?"))
                 return failed(remove);
             for (const StoredRecord *record : std::as_const(table.removed)) {
+                if (index) {
+                    if (auto done = library_store_detail::written(index->removing(record->m_rowKey)); !done)
+                        return done;
+                }
                 remove.addBindValue(record->m_rowKey);
                 if (!remove.exec())
                     return failed(remove);
@@ -547,6 +672,11 @@ LibraryStore::writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRo
                 if (!insert.exec())
                     return failed(insert);
                 newRows.emplace_back(record, insert.lastInsertId().toLongLong());
+                if (index) {
+                    const QString text = std::get<QString>(record->value(searchText));
+                    if (auto done = library_store_detail::written(index->added(newRows.back().second, text)); !done)
+                        return done;
+                }
             }
         }
         // One statement per set of edited columns; only what changed is written, so a blob that was never read
@@ -572,6 +702,11 @@ LibraryStore::writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRo
                     statement->addBindValue(sqlValue(record->value(property)));
             }
             statement->addBindValue(record->m_rowKey);
+            if (index && (record->m_changed & library_store_detail::bit(searchText))) {
+                const QString text = std::get<QString>(record->value(searchText));
+                if (auto done = library_store_detail::written(index->replacing(record->m_rowKey, text)); !done)
+                    return done;
+            }
             if (!statement->exec())
                 return failed(*statement);
         }

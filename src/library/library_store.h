@@ -45,7 +45,7 @@ class LibraryStore : public QObject, private RecordContext
 public:
     enum class Access { readWrite, readOnly };
     // The layout of the database; older files are migrated when opened, newer ones are refused.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // Opens, or creates, the store file at `filePath`. A read-only store is never written, not even to migrate.
     static std::expected<std::unique_ptr<LibraryStore>, LibraryStoreError> open(const QString &filePath,
@@ -58,6 +58,9 @@ public:
     QString filePath() const { return m_filePath; }
     bool isInMemory() const { return m_filePath.isEmpty(); }
     bool isReadOnly() const { return m_readOnly; }
+    // Whether searches of the projects' text are narrowed by the search index. Not while the index is damaged
+    // and cannot be rebuilt (a read-only store): searches then read every project, with the same results.
+    bool isSearchIndexed() const { return m_searchIndexed; }
 
     // Saved rows and unsaved changes together: new records are included, removed ones are not, and filters see
     // the edited values.
@@ -114,10 +117,13 @@ private:
     LibraryStore(const QString &filePath, bool readOnly);
     std::expected<void, LibraryStoreError> openDatabase();
     std::expected<void, LibraryStoreError> migrate();
+    void checkSearchIndex();
     std::expected<void, LibraryStoreError> usable() const;
     Table &tableOf(const StoredRecord &record);
     StoredRecord *recordForRow(Table &table, const QSqlQuery &query);
     void fillFromRow(StoredRecord &record, const Table &table, const QSqlQuery &query);
+    std::expected<std::vector<qint64>, LibraryStoreError> rowKeysWhere(const Table &table, const QString &where,
+                                                                       const QVariantList &bindings);
     std::expected<std::vector<StoredRecord *>, LibraryStoreError> fetch(Table &table, const RecordQuery &query);
     template<typename Record>
     std::expected<QList<Record *>, LibraryStoreError> fetchAs(int table, const RecordQuery &query);
@@ -133,6 +139,7 @@ private:
 
     QString m_filePath;
     bool m_readOnly = false;
+    bool m_searchIndexed = false;
     QString m_connectionName;
     QSqlDatabase m_db;
     std::array<Table, 2> m_tables; // projects, categories

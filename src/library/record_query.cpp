@@ -86,7 +86,8 @@ bool nodeMatches(const Node &node, const StoredRecord &record)
     return false;
 }
 
-QString conditionSql(const Node &node, const RecordSchema &schema, QVariantList &bindings)
+QString conditionSql(const Node &node, const RecordSchema &schema, QVariantList &bindings,
+                     const RecordFilter::ContainsCandidates &candidates)
 {
     const PropertyInfo &info = schema.properties[size_t(node.property)];
     // Column names come from the schema, never from the caller.
@@ -111,6 +112,10 @@ QString conditionSql(const Node &node, const RecordSchema &schema, QVariantList 
     case Op::contains:
         if (info.type != StoredType::text || !std::holds_alternative<QString>(node.value))
             return QStringLiteral("0");
+        if (candidates) {
+            if (const auto narrowed = candidates(node.property, std::get<QString>(node.value), bindings))
+                return *narrowed;
+        }
         bindings << sqlValue(node.value);
         return u"instr(" + column + u", ?) > 0";
     case Op::isAbsent:
@@ -121,13 +126,14 @@ QString conditionSql(const Node &node, const RecordSchema &schema, QVariantList 
     return QStringLiteral("0");
 }
 
-QString nodeSql(const Node &node, const RecordSchema &schema, QVariantList &bindings)
+QString nodeSql(const Node &node, const RecordSchema &schema, QVariantList &bindings,
+                const RecordFilter::ContainsCandidates &candidates)
 {
     if (node.kind == Node::Kind::condition)
-        return conditionSql(node, schema, bindings);
+        return conditionSql(node, schema, bindings, candidates);
     QStringList parts;
     for (const auto &child : node.children)
-        parts << u'(' + nodeSql(*child, schema, bindings) + u')';
+        parts << u'(' + nodeSql(*child, schema, bindings, candidates) + u')';
     return parts.join(node.kind == Node::Kind::all ? u" AND " : u" OR ");
 }
 
@@ -161,9 +167,10 @@ bool RecordFilter::matches(const StoredRecord &record) const
     return !m_node || record_query_detail::nodeMatches(*m_node, record);
 }
 
-QString RecordFilter::sql(const RecordSchema &schema, QVariantList &bindings) const
+QString RecordFilter::sql(const RecordSchema &schema, QVariantList &bindings,
+                          const ContainsCandidates &candidates) const
 {
-    return m_node ? record_query_detail::nodeSql(*m_node, schema, bindings) : QStringLiteral("1");
+    return m_node ? record_query_detail::nodeSql(*m_node, schema, bindings, candidates) : QStringLiteral("1");
 }
 
 QVariant sqlValue(const StoredValue &value)

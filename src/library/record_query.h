@@ -5,7 +5,9 @@
 #include "model/stored_record.h"
 
 #include <QVariantList>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -42,8 +44,16 @@ public:
 
     bool matchesEverything() const { return !m_node; }
     bool matches(const StoredRecord &record) const;
-    // A condition with "?" for every value, the values appended to `bindings` in order.
-    QString sql(const RecordSchema &schema, QVariantList &bindings) const;
+
+    // How a store narrows `contains` with an index of its own: a condition that holds for every row whose
+    // `property` contains `text` (and may hold for others), its values appended to `bindings`; nothing where the
+    // index cannot help.
+    using ContainsCandidates =
+        std::function<std::optional<QString>(int property, const QString &text, QVariantList &bindings)>;
+    // A condition with "?" for every value, the values appended to `bindings` in order. Where `candidates`
+    // narrows a `contains`, the condition stands in for the exact test, and the rows selected are a superset of
+    // the matching ones: the caller still tests each of them.
+    QString sql(const RecordSchema &schema, QVariantList &bindings, const ContainsCandidates &candidates = {}) const;
 
     struct Node;
 

@@ -1,3 +1,4 @@
+#include "library/library_search_index.h"
 #include "library/library_store.h"
 #include "model/decode_cache.h"
 #include "support/test_registry.h"
@@ -218,6 +219,8 @@ private Q_SLOTS:
             QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
         }
         QSqlDatabase::removeDatabase(u"older"_qs);
+        // A row written behind the store's back is missing from the search index, which is made anew.
+        QTest::ignoreMessage(QtWarningMsg, "the search index is damaged; rebuilding it");
         auto store = tst_library_store_detail::openStore(m_path);
         MeetingProject *project = store->project(id);
         QVERIFY(project);
@@ -510,7 +513,8 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(kind);
     }
 
-    // The store is killed (SIGKILL) while it writes, over and over: every save it reported comes back whole.
+    // The store is killed (SIGKILL) while it writes, over and over: every save it reported comes back whole, and
+    // the search index agrees with the rows as they are.
     void killedMidWriteKeepsEveryCommittedProject()
     {
         QProcess child;
@@ -532,16 +536,41 @@ private Q_SLOTS:
         output += child.readAllStandardOutput();
 
         QSet<int> reported;
+        QSet<int> removed;
         for (const QByteArray &line : output.split('\n')) {
             if (line.startsWith("committed "))
                 reported.insert(line.mid(10).toInt());
+            else if (line.startsWith("removed "))
+                removed.insert(line.mid(8).toInt());
         }
         QVERIFY2(reported.size() >= 40, output.right(2000).constData());
+
+        // Checked before a store opens the file: a store would rebuild an index that disagrees.
+        QStringList firstLines;
+        {
+            QSqlDatabase db = tst_library_store_detail::rawConnection(u"after-kill"_qs, m_path);
+            QVERIFY(LibrarySearchIndex::isIntact(db));
+            QSqlQuery lines(db);
+            QVERIFY(lines.exec(QStringLiteral(R"(SELECT substr("searchText", 1, instr("searchText", char(10))) FROM "MeetingProject")")));
+            while (lines.next())
+                firstLines << lines.value(0).toString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"after-kill"_qs);
 
         auto store = tst_library_store_detail::openStore(m_path);
         QVERIFY(store);
         const auto projects = store->fetchProjects();
         QVERIFY(projects);
+        QVERIFY(store->isSearchIndexed());
+        QCOMPARE(firstLines.size(), projects->size());
+        for (const QString &line : std::as_const(firstLines)) {
+            // Each project's first line is its own; the index finds it where the scan does.
+            const RecordQuery search{RecordFilter::where(P::searchText, Op::contains, line), {}};
+            const QList<MeetingProject *> matches = store->fetchProjects(search).value();
+            QCOMPARE(matches.size(), 1);
+            QVERIFY(line.startsWith(matches.first()->title() + u'\n') || line.startsWith(matches.first()->title() + u" edited"));
+        }
         QSet<int> found;
         for (MeetingProject *project : *projects) {
             const int n = project->title().section(u' ', 1).toInt();
@@ -551,7 +580,8 @@ private Q_SLOTS:
             QCOMPARE(project->transcript().last().text, QStringLiteral("line 199 of %1").arg(n));
             QCOMPARE(project->durationSeconds(), double(n));
         }
-        QVERIFY(found.contains(reported));
+        QVERIFY(found.contains(reported - removed));
+        QVERIFY(!found.intersects(removed));
     }
 
     // Run only as the child of the test above.
@@ -570,12 +600,19 @@ private Q_SLOTS:
                 transcript << tst_library_store_detail::segmentLine(i, QStringLiteral("line %1 of %2").arg(i).arg(n));
             project->setTranscript(transcript);
             project->setDurationSeconds(n);
+            project->setSearchText(QStringLiteral("project %1\n").arg(n) + QString(4000, QChar(char16_t(u'a' + n % 26))));
             store->insert(std::move(project));
             QVERIFY(store->save());
-            // Edits of earlier rows are part of the load as well.
+            // Edits and removals of earlier rows are part of the load as well, and change the search text.
+            const QList<MeetingProject *> projects = store->fetchProjects().value();
             if (n > 0)
-                store->fetchProjects().value().first()->setSearchText(QString(n * 10, u'x'));
+                projects.first()->setSearchText(QStringLiteral("project 0 edited %1\n").arg(n) + QString(n * 10, u'x'));
+            const bool removing = n % 10 == 9;
+            if (removing)
+                store->remove(projects.last());
             QVERIFY(store->save());
+            if (removing)
+                std::printf("removed %d\n", n);
             std::printf("committed %d\n", n);
             std::fflush(stdout);
         }

@@ -1,0 +1,274 @@
+#include "library/library_search_index.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace pelko {
+
+namespace library_search_index_detail {
+
+constexpr const char *kCreate =
+    R"(CREATE VIRTUAL TABLE "MeetingProjectSearch" USING fts5("searchText", content='', detail=none, )"
+    R"(tokenize='trigram case_sensitive 1'))";
+
+// The definition is ours word for word, every row of the table has its entry in the index (one row of the
+// index's "docsize" table per indexed row) and there is no entry for a row that is gone.
+constexpr const char *kIntact =
+    R"(SELECT (SELECT count(*) FROM sqlite_master WHERE "name" = 'MeetingProjectSearch' AND "sql" = ?) = 1 )"
+    R"(AND (SELECT count(*) FROM "MeetingProject") = (SELECT count(*) FROM "MeetingProjectSearch_docsize") )"
+    R"(AND NOT EXISTS (SELECT 1 FROM "MeetingProject" )"
+    R"(WHERE "pk" NOT IN (SELECT "id" FROM "MeetingProjectSearch_docsize")))";
+
+// Any trigram of the needle is in every text that contains the needle, so any choice of them narrows correctly;
+// a few spread over a long needle narrow it about as well as all of them and keep the query short.
+constexpr qsizetype kMostTrigrams = 32;
+
+// The trigrams met so far. Those of three ASCII characters, nearly all of them in a lecture, are bits in a table
+// indexed by the characters themselves; the others are kept in a small hash set, three code points packed into one
+// key. An hour of transcript holds a few thousand different trigrams among some sixty thousand.
+class TrigramSet
+{
+public:
+    TrigramSet() : m_ascii(size_t(1) << (21 - 6), 0) {}
+
+    // False when the trigram was there already.
+    bool insert(char32_t a, char32_t b, char32_t c)
+    {
+        if ((a | b | c) < 0x80) {
+            const quint32 index = quint32(a) << 14 | quint32(b) << 7 | quint32(c);
+            quint64 &word = m_ascii[index >> 6];
+            const quint64 bit = quint64(1) << (index & 63);
+            const bool isNew = !(word & bit);
+            word |= bit;
+            return isNew;
+        }
+        return insertKey(quint64(a) << 42 | quint64(b) << 21 | quint64(c));
+    }
+
+private:
+    // No key is 0: it would take three NULs, and trigrams holding one are never kept.
+    bool insertKey(quint64 key)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;; i = (i + 1) & mask) {
+            if (m_slots[i] == key)
+                return false;
+            if (m_slots[i] == 0) {
+                m_slots[i] = key;
+                ++m_count;
+                return true;
+            }
+        }
+    }
+    void grow()
+    {
+        const std::vector<quint64> old =
+            std::exchange(m_slots, std::vector<quint64>(std::max<size_t>(1024, m_slots.size() * 2), 0));
+        m_count = 0;
+        for (const quint64 key : old) {
+            if (key)
+                insertKey(key);
+        }
+    }
+
+    std::vector<quint64> m_ascii;
+    std::vector<quint64> m_slots;
+    size_t m_count = 0;
+};
+
+void appendCodePoint(QString &text, char32_t codePoint)
+{
+    if (QChar::requiresSurrogates(codePoint)) {
+        text += QChar(QChar::highSurrogate(codePoint));
+        text += QChar(QChar::lowSurrogate(codePoint));
+    } else {
+        text += QChar(char16_t(codePoint));
+    }
+}
+
+} // namespace library_search_index_detail
+
+std::expected<void, QSqlError> LibrarySearchIndex::create(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QString::fromLatin1(library_search_index_detail::kCreate)))
+        return std::unexpected(query.lastError());
+    QSqlQuery rows(db);
+    rows.setForwardOnly(true);
+    if (!rows.exec(QStringLiteral(R"(SELECT "pk", "searchText" FROM "MeetingProject")")))
+        return std::unexpected(rows.lastError());
+    Writer writer(db);
+    while (rows.next()) {
+        if (auto added = writer.added(rows.value(0).toLongLong(), rows.value(1).toString()); !added)
+            return added;
+    }
+    if (rows.lastError().isValid())
+        return std::unexpected(rows.lastError());
+    return {};
+}
+
+std::expected<void, QSqlError> LibrarySearchIndex::remove(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral(R"(DROP TABLE IF EXISTS "MeetingProjectSearch")")))
+        return std::unexpected(query.lastError());
+    return {};
+}
+
+bool LibrarySearchIndex::isIntact(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(QString::fromLatin1(library_search_index_detail::kIntact)))
+        return false;
+    query.addBindValue(QString::fromLatin1(library_search_index_detail::kCreate));
+    return query.exec() && query.next() && query.value(0).toInt() == 1;
+}
+
+std::optional<QString> LibrarySearchIndex::matchExpression(QStringView needle)
+{
+    // The index holds no trigram with a lone surrogate or a NUL in it: such needles are left to the scan.
+    if (!needle.isValidUtf16() || needle.contains(QChar(u'\0')))
+        return std::nullopt;
+    // Where each character starts, in UTF-16 units, and where the text ends.
+    std::vector<qsizetype> starts;
+    for (qsizetype i = 0; i < needle.size(); ++i) {
+        starts.push_back(i);
+        if (needle[i].isHighSurrogate())
+            ++i;
+    }
+    if (qsizetype(starts.size()) < kShortestIndexedNeedle)
+        return std::nullopt;
+    starts.push_back(needle.size());
+
+    const qsizetype trigramCount = qsizetype(starts.size()) - kShortestIndexedNeedle;
+    const qsizetype taken = std::min(trigramCount, library_search_index_detail::kMostTrigrams);
+    QStringList terms;
+    for (qsizetype i = 0; i < taken; ++i) {
+        const qsizetype first = taken == 1 ? 0 : i * (trigramCount - 1) / (taken - 1);
+        const qsizetype begin = starts[size_t(first)];
+        QString trigram = needle.sliced(begin, starts[size_t(first + kShortestIndexedNeedle)] - begin).toString();
+        // Inside an FTS5 string, a double quote is written twice; nothing else has a meaning there.
+        trigram.replace(u'"', QStringLiteral("\"\""));
+        terms << u'"' + trigram + u'"';
+    }
+    terms.sort();
+    terms.removeDuplicates();
+    return terms.join(u" AND ");
+}
+
+std::optional<QString> LibrarySearchIndex::candidates(const QString &needle, QVariantList &bindings)
+{
+    const std::optional<QString> expression = matchExpression(needle);
+    if (!expression)
+        return std::nullopt;
+    bindings << *expression;
+    return QStringLiteral(R"("pk" IN (SELECT rowid FROM "MeetingProjectSearch" WHERE "MeetingProjectSearch" MATCH ?))");
+}
+
+QString LibrarySearchIndex::indexedForm(QStringView text)
+{
+    library_search_index_detail::TrigramSet seen;
+    QString form;
+    // The last three usable code points; `usable` counts how many of them follow one another in the text.
+    char32_t window[3] = {};
+    int usable = 0;
+    char32_t formEnd[2] = {};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t codePoint = text[i].unicode();
+        if (QChar::isHighSurrogate(codePoint) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        } else if (QChar::isSurrogate(codePoint) || codePoint == 0) {
+            usable = 0;
+            continue;
+        }
+        window[0] = window[1];
+        window[1] = window[2];
+        window[2] = codePoint;
+        if (++usable < kShortestIndexedNeedle)
+            continue;
+        if (!seen.insert(window[0], window[1], window[2]))
+            continue;
+        // The form ends with the last two characters of the trigram added before it; a trigram that begins with
+        // them needs only its third.
+        if (form.isEmpty() || formEnd[0] != window[0] || formEnd[1] != window[1]) {
+            library_search_index_detail::appendCodePoint(form, window[0]);
+            library_search_index_detail::appendCodePoint(form, window[1]);
+        }
+        library_search_index_detail::appendCodePoint(form, window[2]);
+        formEnd[0] = window[1];
+        formEnd[1] = window[2];
+    }
+    return form;
+}
+
+std::expected<std::optional<QString>, QSqlError> LibrarySearchIndex::Writer::storedText(qint64 row)
+{
+    if (!m_read) {
+        m_read.emplace(m_db);
+        m_read->setForwardOnly(true);
+        if (!m_read->prepare(QStringLiteral(R"(SELECT "searchText" FROM "MeetingProject" WHERE "pk" = ?)")))
+            return std::unexpected(m_read->lastError());
+    }
+    m_read->bindValue(0, row);
+    if (!m_read->exec())
+        return std::unexpected(m_read->lastError());
+    std::optional<QString> text;
+    if (m_read->next())
+        text = m_read->value(0).toString();
+    m_read->finish();
+    return text;
+}
+
+std::expected<void, QSqlError> LibrarySearchIndex::Writer::write(bool remove, qint64 row, const QString &text)
+{
+    std::optional<QSqlQuery> &query = remove ? m_delete : m_insert;
+    if (!query) {
+        query.emplace(m_db);
+        const QString statement =
+            remove ? QStringLiteral(R"(INSERT INTO "MeetingProjectSearch" ("MeetingProjectSearch", rowid, "searchText") )"
+                                    R"(VALUES ('delete', ?, ?))")
+                   : QStringLiteral(R"(INSERT INTO "MeetingProjectSearch" (rowid, "searchText") VALUES (?, ?))");
+        if (!query->prepare(statement))
+            return std::unexpected(query->lastError());
+    }
+    query->bindValue(0, row);
+    query->bindValue(1, indexedForm(text));
+    if (!query->exec())
+        return std::unexpected(query->lastError());
+    return {};
+}
+
+std::expected<void, QSqlError> LibrarySearchIndex::Writer::added(qint64 row, const QString &text)
+{
+    return write(false, row, text);
+}
+
+std::expected<void, QSqlError> LibrarySearchIndex::Writer::replacing(qint64 row, const QString &newText)
+{
+    const auto stored = storedText(row);
+    if (!stored)
+        return std::unexpected(stored.error());
+    if (!*stored || **stored == newText)
+        return {};
+    // A contentless index forgets a row by being told the text it was given.
+    if (auto removed = write(true, row, **stored); !removed)
+        return removed;
+    return write(false, row, newText);
+}
+
+std::expected<void, QSqlError> LibrarySearchIndex::Writer::removing(qint64 row)
+{
+    const auto stored = storedText(row);
+    if (!stored)
+        return std::unexpected(stored.error());
+    return *stored ? write(true, row, **stored) : std::expected<void, QSqlError>();
+}
+
+} // namespace pelko

@@ -1,0 +1,66 @@
+#pragma once
+// The index that lets a search of the library's projects skip most of them: an FTS5 table with the trigram
+// tokenizer over the projects' search text. It records only which rows hold which trigrams (runs of three
+// characters, line feeds and spaces included): no copy of the text and no positions, so it stays a few percent of
+// the text's size. A row's text goes in as its indexed form, a text a fraction as long that holds each of its
+// trigrams once, which keeps the index's share of a save small.
+//
+// The index only narrows a search down to candidate rows; the store still tests each candidate for the exact
+// text, so a search answers exactly what a scan of every row would.
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+#include <expected>
+#include <optional>
+
+class QSqlDatabase;
+
+namespace pelko {
+
+class LibrarySearchIndex
+{
+public:
+    // The trigram tokenizer finds nothing in a shorter text (counted in characters, not UTF-16 units).
+    static constexpr int kShortestIndexedNeedle = 3;
+
+    // Creates the index and fills it from the rows, inside the caller's transaction.
+    static std::expected<void, QSqlError> create(QSqlDatabase &db);
+    // Removes whatever is left of the index, whole or damaged.
+    static std::expected<void, QSqlError> remove(QSqlDatabase &db);
+    // Whether the index is as create() makes it and holds exactly the rows of the table. Reads only; an index
+    // it cannot read is not intact.
+    static bool isIntact(QSqlDatabase &db);
+
+    // A condition on "pk" that holds for every row whose search text contains `needle`, its value appended to
+    // `bindings`; nothing when the index cannot narrow the search.
+    static std::optional<QString> candidates(const QString &needle, QVariantList &bindings);
+    // The full-text query for `needle`: some of its trigrams, each a quoted string, so nothing the user typed is
+    // read as query syntax.
+    static std::optional<QString> matchExpression(QStringView needle);
+    // Every trigram of `text` exactly once, chained where one ends as the next begins. Trigrams holding a NUL or a
+    // lone surrogate are left out: a needle holding one is never looked up in the index.
+    static QString indexedForm(QStringView text);
+
+    // Brings the index along with the rows a transaction writes. Reads the stored text of a row before it is
+    // replaced or deleted, so it runs before the statement that changes the row.
+    class Writer
+    {
+    public:
+        explicit Writer(QSqlDatabase &db) : m_db(db) {}
+        std::expected<void, QSqlError> added(qint64 row, const QString &text);
+        std::expected<void, QSqlError> replacing(qint64 row, const QString &newText);
+        std::expected<void, QSqlError> removing(qint64 row);
+
+    private:
+        std::expected<std::optional<QString>, QSqlError> storedText(qint64 row);
+        std::expected<void, QSqlError> write(bool remove, qint64 row, const QString &text);
+
+        QSqlDatabase &m_db;
+        std::optional<QSqlQuery> m_read;
+        std::optional<QSqlQuery> m_insert;
+        std::optional<QSqlQuery> m_delete;
+    };
+};
+
+} // namespace pelko

@@ -1,0 +1,576 @@
+#include "library/library_search_index.h"
+#include "library/library_store.h"
+#include "support/test_registry.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+using namespace pelko;
+using P = MeetingProject::Property;
+using Op = RecordFilter::Op;
+
+namespace tst_library_search_index_detail {
+
+constexpr const char *kMigrationChildVariable = "PELKO_TEST_SEARCH_MIGRATION";
+
+std::unique_ptr<LibraryStore> openStore(const QString &path, LibraryStore::Access access = LibraryStore::Access::readWrite)
+{
+    auto store = LibraryStore::open(path, access);
+    if (!store)
+        qWarning() << "open failed:" << store.error().detail;
+    return store ? std::move(*store) : nullptr;
+}
+
+RecordQuery searchFor(const QString &needle)
+{
+    return {RecordFilter::where(P::searchText, Op::contains, needle), {}};
+}
+
+QStringList titles(const QList<MeetingProject *> &projects)
+{
+    QStringList result;
+    for (const MeetingProject *project : projects)
+        result << project->title();
+    return result;
+}
+
+// A connection of the test's own to a store file, closed and forgotten when it goes.
+class RawConnection
+{
+public:
+    explicit RawConnection(const QString &path, const QString &options = {})
+        : m_name(u"raw-"_qs + QString::number(quintptr(this)))
+    {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_db.setDatabaseName(path);
+        m_db.setConnectOptions(options);
+        m_db.open();
+    }
+    ~RawConnection()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlDatabase &db() { return m_db; }
+
+    bool exec(const QString &statement, const QVariantList &values = {}, bool warn = true)
+    {
+        QSqlQuery query(m_db);
+        query.prepare(statement);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        if (!query.exec()) {
+            if (warn)
+                qWarning() << statement << query.lastError().text();
+            return false;
+        }
+        return true;
+    }
+    QVariant scalar(const QString &statement)
+    {
+        QSqlQuery query(m_db);
+        return query.exec(statement) && query.next() ? query.value(0) : QVariant();
+    }
+    // Today's search: every row's text tested, in row order.
+    QStringList scan(const QString &needle) { return titlesWhere(QString(), {needle}); }
+    // The same search narrowed by the index, as the store words it.
+    QStringList indexed(const QString &needle)
+    {
+        QVariantList bindings;
+        const std::optional<QString> candidates = LibrarySearchIndex::candidates(needle, bindings);
+        if (!candidates)
+            return scan(needle);
+        return titlesWhere(*candidates + u" AND ", bindings << needle);
+    }
+    // Version 1 had no search index.
+    bool downgradeToVersion1()
+    {
+        return LibrarySearchIndex::remove(m_db) && exec(QStringLiteral("PRAGMA user_version = 1"));
+    }
+
+private:
+    QStringList titlesWhere(const QString &narrowing, const QVariantList &values)
+    {
+        QSqlQuery query(m_db);
+        query.prepare(uR"(SELECT "title" FROM "MeetingProject" WHERE )"_qs + narrowing
+                      + uR"(instr("searchText", ?) > 0 ORDER BY "pk")"_qs);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        QStringList result;
+        if (!query.exec())
+            qWarning() << query.lastError().text();
+        while (query.next())
+            result << query.value(0).toString();
+        return result;
+    }
+
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+QByteArray fileDigest(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
+}
+
+// A long text that repeats nowhere within itself, so that a long piece of it is found only where it was taken.
+QString longText(int length, int seed)
+{
+    QString text;
+    text.reserve(length);
+    quint32 state = quint32(seed) * 2654435761u + 1;
+    while (text.size() < length) {
+        state = state * 1664525u + 1013904223u;
+        // Letters from k on only: none of the other texts' short needles turns up in it by chance.
+        text += QChar(u'k' + char16_t((state >> 24) % 16));
+        if ((state >> 8) % 7 == 0)
+            text += u' ';
+    }
+    text.truncate(length);
+    return text;
+}
+
+// A lecture-sized text: a transcript of numbered lines.
+QString lectureText(int n, int lines)
+{
+    QString text = QStringLiteral("lecture %1\n\n\n").arg(n);
+    for (int i = 0; i < lines; ++i)
+        text += QStringLiteral("line %1 of lecture %2, where the heat engine meets its reservoir\n").arg(i).arg(n);
+    return text;
+}
+
+} // namespace tst_library_search_index_detail
+
+class LibrarySearchIndexTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // One library for the table of searches below.
+        m_tableDir = std::make_unique<QTemporaryDir>();
+        m_tablePath = m_tableDir->filePath(QStringLiteral("Pelko.store"));
+        m_table = tst_library_search_index_detail::openStore(m_tablePath);
+        QVERIFY(m_table);
+        m_table->setAutosaveEnabled(false);
+        const QString nul(1, QChar(u'\0'));
+        const QList<std::pair<QString, QString>> projects{
+            {u"lecture"_qs, u"thermodynamics\n\nlecture.m4a\nthe first line ends here\nline two starts here\n"
+                            u"entropy always grows\n"_qs},
+            {u"capitals"_qs, u"Entropy With Capitals\n"_qs},
+            {u"accents"_qs, u"café crème brûlée\n"_qs},
+            {u"decomposed"_qs, u"cafe\u0301 cre\u0300me\n"_qs},
+            {u"cjk"_qs, u"熵增原理\n热力学第二定律\n"_qs},
+            {u"emoji"_qs, u"party 😀😀 time 🎉\n"_qs},
+            {u"syntax"_qs, u"he said \"hi\" NEAR(a b) AND -x * ^start col:val {a b} OR NOT\n"_qs},
+            {u"quotes"_qs, u"a lone \" quote, and it's 100%_ sure\n"_qs},
+            {u"nul"_qs, u"before"_qs + nul + u"after the nul\n"_qs},
+            {u"long"_qs, tst_library_search_index_detail::longText(20000, 1)},
+            {u"empty"_qs, QString::fromLatin1("")},
+            {u"blank"_qs, u"   \n\t\n"_qs},
+            {u"more"_qs, u"more entropy here\n"_qs},
+            {u"short"_qs, u"ab"_qs},
+            // Every trigram of "abcabc", but not "abcabc": the index lets it through, the exact test does not.
+            {u"tricky"_qs, u"abca cabc\n"_qs},
+        };
+        for (const auto &[title, text] : projects) {
+            auto project = std::make_unique<MeetingProject>(title, SourceKind::text);
+            project->setSearchText(text);
+            m_table->insert(std::move(project));
+        }
+        QVERIFY(m_table->save());
+        QVERIFY(m_table->isSearchIndexed());
+    }
+    void cleanupTestCase()
+    {
+        m_table.reset();
+        m_tableDir.reset();
+    }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_path = m_dir->filePath(QStringLiteral("Pelko.store"));
+    }
+
+    void searchesAgreeWithTheScan_data()
+    {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QStringList>("expected");
+        const QString nul(1, QChar(u'\0'));
+        const QString longText = tst_library_search_index_detail::longText(20000, 1);
+        QString almost = longText.mid(5000, 10000);
+        almost[5000] = almost[5000] == u'q' ? u'r' : u'q';
+        const QStringList everything{u"lecture"_qs, u"capitals"_qs, u"accents"_qs, u"decomposed"_qs, u"cjk"_qs,
+                                     u"emoji"_qs, u"syntax"_qs, u"quotes"_qs, u"nul"_qs, u"long"_qs, u"empty"_qs,
+                                     u"blank"_qs, u"more"_qs, u"short"_qs, u"tricky"_qs};
+        QStringList allButEmpty = everything;
+        allButEmpty.removeAll(u"empty"_qs);
+        allButEmpty.removeAll(u"long"_qs);
+        allButEmpty.removeAll(u"short"_qs);
+
+        QTest::newRow("a word") << u"entropy"_qs << QStringList{u"lecture"_qs, u"more"_qs};
+        QTest::newRow("a word in none") << u"zymurgy"_qs << QStringList{};
+        QTest::newRow("mixed case") << u"Entropy"_qs << QStringList{u"capitals"_qs};
+        QTest::newRow("upper case") << u"ENTROPY"_qs << QStringList{};
+        QTest::newRow("across two lines") << u"ends here\nline two"_qs << QStringList{u"lecture"_qs};
+        QTest::newRow("whole line") << u"\nentropy always grows\n"_qs << QStringList{u"lecture"_qs};
+        QTest::newRow("accent, one character") << u"é"_qs << QStringList{u"accents"_qs};
+        QTest::newRow("accent, composed") << u"café"_qs << QStringList{u"accents"_qs};
+        QTest::newRow("accent, decomposed") << u"cafe\u0301"_qs << QStringList{u"decomposed"_qs};
+        QTest::newRow("before the accent") << u"caf"_qs << QStringList{u"accents"_qs, u"decomposed"_qs};
+        QTest::newRow("cjk, one") << u"熵"_qs << QStringList{u"cjk"_qs};
+        QTest::newRow("cjk, two") << u"熵增"_qs << QStringList{u"cjk"_qs};
+        QTest::newRow("cjk, four") << u"熵增原理"_qs << QStringList{u"cjk"_qs};
+        QTest::newRow("cjk across lines") << u"原理\n热"_qs << QStringList{u"cjk"_qs};
+        QTest::newRow("cjk in none") << u"熵减原理"_qs << QStringList{};
+        QTest::newRow("emoji, one") << u"😀"_qs << QStringList{u"emoji"_qs};
+        // Four UTF-16 units, two characters: too short for the index.
+        QTest::newRow("emoji, two") << u"😀😀"_qs << QStringList{u"emoji"_qs};
+        QTest::newRow("emoji and text") << u"😀😀 time"_qs << QStringList{u"emoji"_qs};
+        QTest::newRow("emoji and line feed") << u" 🎉\n"_qs << QStringList{u"emoji"_qs};
+        QTest::newRow("one letter") << u"b"_qs
+                                    << QStringList{u"accents"_qs, u"syntax"_qs, u"nul"_qs, u"short"_qs, u"tricky"_qs};
+        QTest::newRow("two letters") << u"ab"_qs << QStringList{u"short"_qs, u"tricky"_qs};
+        QTest::newRow("all trigrams, not the text") << u"abcabc"_qs << QStringList{};
+        QTest::newRow("all trigrams, and the text") << u"abca"_qs << QStringList{u"tricky"_qs};
+        QTest::newRow("empty") << QString::fromLatin1("") << everything;
+        QTest::newRow("one space") << u" "_qs
+                                   << QStringList{u"lecture"_qs, u"capitals"_qs, u"accents"_qs, u"decomposed"_qs,
+                                                  u"emoji"_qs, u"syntax"_qs, u"quotes"_qs, u"nul"_qs, u"long"_qs,
+                                                  u"blank"_qs, u"more"_qs, u"tricky"_qs};
+        QTest::newRow("three spaces") << u"   "_qs << QStringList{u"blank"_qs};
+        QTest::newRow("white space across lines") << u" \n\t\n"_qs << QStringList{u"blank"_qs};
+        QTest::newRow("line feed") << u"\n"_qs << allButEmpty;
+        QTest::newRow("lone quote") << u"\""_qs << QStringList{u"syntax"_qs, u"quotes"_qs};
+        QTest::newRow("quoted") << u"\"hi\""_qs << QStringList{u"syntax"_qs};
+        QTest::newRow("quote inside") << u"lone \" quote"_qs << QStringList{u"quotes"_qs};
+        QTest::newRow("unbalanced quotes") << u"\"hi\" NEAR(a"_qs << QStringList{u"syntax"_qs};
+        QTest::newRow("NEAR") << u"NEAR("_qs << QStringList{u"syntax"_qs};
+        QTest::newRow("NEAR group") << u"NEAR(a b)"_qs << QStringList{u"syntax"_qs};
+        QTest::newRow("AND") << u"AND"_qs << QStringList{u"syntax"_qs};
+        QTest::newRow("AND between words") << u"entropy AND heat"_qs << QStringList{};
+        QTest::newRow("minus and star") << u"-x *"_qs << QStringList{u"syntax"_qs};
+        QTest::newRow("prefix star") << u"entr*"_qs << QStringList{};
+        QTest::newRow("caret") << u"^start"_qs << QStringList{u"syntax"_qs};
+        QTest::newRow("column filter") << u"col:val"_qs << QStringList{u"syntax"_qs};
+        QTest::newRow("column filter on our column") << u"searchText:entropy"_qs << QStringList{};
+        QTest::newRow("braces") << u"{a b}"_qs << QStringList{u"syntax"_qs};
+        QTest::newRow("SQL wildcards") << u"100%_"_qs << QStringList{u"quotes"_qs};
+        QTest::newRow("after a NUL in the text") << u"after the nul"_qs << QStringList{u"nul"_qs};
+        QTest::newRow("NUL in the needle") << (u"re"_qs + nul + u"af"_qs) << QStringList{u"nul"_qs};
+        QTest::newRow("10,000 characters") << longText.mid(5000, 10000) << QStringList{u"long"_qs};
+        QTest::newRow("10,000 characters, one wrong") << almost << QStringList{};
+    }
+    // Every search answers what a scan of every row answers: over saved rows narrowed by the index (candidates
+    // tested in memory where their records are at hand, by the database where they are not), and over records
+    // with unsaved edits in memory.
+    void searchesAgreeWithTheScan()
+    {
+        QFETCH(QString, needle);
+        QFETCH(QStringList, expected);
+        QVERIFY(m_table->isSearchIndexed());
+        tst_library_search_index_detail::RawConnection raw(m_tablePath);
+        const QStringList scanned = raw.scan(needle);
+        QCOMPARE(scanned, expected);
+        QCOMPARE(tst_library_search_index_detail::titles(m_table->fetchProjects(tst_library_search_index_detail::searchFor(needle)).value()), scanned);
+        auto unread = tst_library_search_index_detail::openStore(m_tablePath, LibraryStore::Access::readOnly);
+        QVERIFY(unread && unread->isSearchIndexed());
+        QCOMPARE(tst_library_search_index_detail::titles(unread->fetchProjects(tst_library_search_index_detail::searchFor(needle)).value()), scanned);
+
+        const QList<MeetingProject *> all = m_table->fetchProjects().value();
+        for (MeetingProject *project : all)
+            project->setTitle(project->title());
+        QCOMPARE(tst_library_search_index_detail::titles(m_table->fetchProjects(tst_library_search_index_detail::searchFor(needle)).value()), scanned);
+        m_table->rollback();
+    }
+
+    void theIndexedFormHoldsEveryTrigram_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("compact"); // a form under a third of the text's length
+        const QString nul(1, QChar(u'\0'));
+        QTest::newRow("a lecture") << tst_library_search_index_detail::lectureText(3, 300) << true;
+        QTest::newRow("random letters") << tst_library_search_index_detail::longText(20000, 2) << false;
+        QTest::newRow("mixed scripts") << u"熵增原理 café cafe\u0301 😀😀🎉 naïve Ωmega\n熵增原理 😀😀"_qs << false;
+        QTest::newRow("NUL and lone surrogates")
+            << (u"ab"_qs + nul + u"cdef"_qs + QChar(0xD800) + u"ghij"_qs + QChar(0xDC00) + u"klm😀n"_qs) << false;
+        QTest::newRow("one letter, repeated") << QString(5000, u'a') << true;
+        QTest::newRow("two characters") << u"ab"_qs << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    // The index takes a text in a form a fraction as long that holds each of its trigrams: a trigram missing from
+    // it would hide the project from every search that needs it.
+    void theIndexedFormHoldsEveryTrigram()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, compact);
+        const QString form = LibrarySearchIndex::indexedForm(text);
+        QVERIFY(QStringView(form).isValidUtf16());
+        QVERIFY(!form.contains(QChar(u'\0')));
+        // Each character of the text, or nothing where a NUL or a lone surrogate stands.
+        QStringList characters;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                characters << text.mid(i, 2);
+                ++i;
+            } else {
+                characters << (text[i].isSurrogate() || text[i].isNull() ? QString() : QString(text[i]));
+            }
+        }
+        QSet<QString> trigrams;
+        for (qsizetype i = 0; i + 2 < characters.size(); ++i) {
+            if (!characters[i].isEmpty() && !characters[i + 1].isEmpty() && !characters[i + 2].isEmpty())
+                trigrams.insert(characters[i] + characters[i + 1] + characters[i + 2]);
+        }
+        for (const QString &trigram : std::as_const(trigrams))
+            QVERIFY2(form.contains(trigram), qPrintable(trigram));
+        // Never longer than the trigrams written out one after another.
+        QVERIFY(form.size() <= 6 * trigrams.size());
+        if (compact)
+            QVERIFY(form.size() * 3 < text.size());
+    }
+
+    // Inserts, edits and removals reach the index with the save that makes them, and only then; a failed save
+    // leaves it as it was.
+    void theIndexFollowsEverySave()
+    {
+        auto store = tst_library_search_index_detail::openStore(m_path);
+        store->setAutosaveEnabled(false);
+        MeetingProject *a = store->insert(std::make_unique<MeetingProject>(u"a"_qs, SourceKind::text));
+        a->setSearchText(u"first text about carnot\n"_qs);
+        MeetingProject *b = store->insert(std::make_unique<MeetingProject>(u"b"_qs, SourceKind::text));
+        b->setSearchText(u"second text about carnot\n"_qs);
+        QVERIFY(store->save());
+
+        tst_library_search_index_detail::RawConnection raw(m_path);
+        const auto bothAgree = [&](const QString &needle, const QStringList &expected) {
+            const QStringList indexed = raw.indexed(needle);
+            if (indexed != expected || raw.scan(needle) != expected) {
+                qWarning() << needle << "indexed" << indexed << "scanned" << raw.scan(needle);
+                return false;
+            }
+            return tst_library_search_index_detail::titles(store->fetchProjects(tst_library_search_index_detail::searchFor(needle)).value()) == expected;
+        };
+        QVERIFY(bothAgree(u"carnot"_qs, {u"a"_qs, u"b"_qs}));
+
+        a->setSearchText(u"first text about clausius\n"_qs);
+        b->setTitle(u"b2"_qs);
+        QCOMPARE(raw.indexed(u"clausius"_qs), QStringList{});
+        QCOMPARE(tst_library_search_index_detail::titles(store->fetchProjects(tst_library_search_index_detail::searchFor(u"clausius"_qs)).value()), QStringList{u"a"_qs});
+        QVERIFY(store->save());
+        QVERIFY(bothAgree(u"clausius"_qs, {u"a"_qs}));
+        QVERIFY(bothAgree(u"carnot"_qs, {u"b2"_qs}));
+
+        // The same text written again leaves the index as it is.
+        b->setSearchText(b->searchText());
+        QVERIFY(store->save());
+        QVERIFY(bothAgree(u"carnot"_qs, {u"b2"_qs}));
+
+        store->remove(a);
+        QVERIFY(store->save());
+        QVERIFY(bothAgree(u"clausius"_qs, {}));
+
+        // A save that fails writes nothing to the index either.
+        CourseCategory *folder = store->insert(std::make_unique<CourseCategory>(u"folder"_qs, 1));
+        QVERIFY(store->save());
+        MeetingProject *c = store->insert(std::make_unique<MeetingProject>(u"c"_qs, SourceKind::text));
+        c->setSearchText(u"third text about kelvin\n"_qs);
+        b->setSearchText(u"second text about joule\n"_qs);
+        CourseCategory *second = store->insert(std::make_unique<CourseCategory>(u"clash"_qs, 2));
+        second->setId(folder->id());
+        QVERIFY(!store->save());
+        QCOMPARE(raw.indexed(u"kelvin"_qs), QStringList{});
+        QCOMPARE(raw.indexed(u"joule"_qs), QStringList{});
+        QCOMPARE(raw.indexed(u"carnot"_qs), QStringList{u"b2"_qs});
+        QVERIFY(LibrarySearchIndex::isIntact(raw.db()));
+        second->setId(QUuid::createUuid());
+        QVERIFY(store->save());
+        QVERIFY(bothAgree(u"kelvin"_qs, {u"c"_qs}));
+        QVERIFY(bothAgree(u"joule"_qs, {u"b2"_qs}));
+        QVERIFY(bothAgree(u"carnot"_qs, {}));
+        QVERIFY(LibrarySearchIndex::isIntact(raw.db()));
+    }
+
+    void anOlderLibraryGetsItsIndexWhenOpened()
+    {
+        {
+            auto store = tst_library_search_index_detail::openStore(m_path);
+            for (int n = 0; n < 30; ++n) {
+                auto project = std::make_unique<MeetingProject>(QStringLiteral("lecture %1").arg(n), SourceKind::text);
+                project->setSearchText(tst_library_search_index_detail::lectureText(n, 20) + (n % 10 == 0 ? u"entropy\n"_qs : QString()));
+                store->insert(std::move(project));
+            }
+            QVERIFY(store->save());
+        }
+        {
+            tst_library_search_index_detail::RawConnection raw(m_path);
+            QVERIFY(raw.downgradeToVersion1());
+        }
+        // A version-1 library cannot be brought up to date without writing.
+        QVERIFY(!LibraryStore::open(m_path, LibraryStore::Access::readOnly));
+
+        auto store = tst_library_search_index_detail::openStore(m_path);
+        QVERIFY(store);
+        QVERIFY(store->isSearchIndexed());
+        tst_library_search_index_detail::RawConnection raw(m_path);
+        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")).toInt(), LibraryStore::kSchemaVersion);
+        QVERIFY(LibrarySearchIndex::isIntact(raw.db()));
+        const QStringList expected{u"lecture 0"_qs, u"lecture 10"_qs, u"lecture 20"_qs};
+        QCOMPARE(raw.indexed(u"entropy"_qs), expected);
+        QCOMPARE(tst_library_search_index_detail::titles(store->fetchProjects(tst_library_search_index_detail::searchFor(u"entropy"_qs)).value()), expected);
+        QCOMPARE(raw.indexed(u"lecture 17,"_qs), QStringList{u"lecture 17"_qs});
+    }
+
+    // The migration is killed (SIGKILL) while it builds the index: the file is left exactly as it was, and the
+    // next open migrates it.
+    void aMigrationKilledHalfwayLeavesTheLibraryAsItWas()
+    {
+        {
+            auto store = tst_library_search_index_detail::openStore(m_path);
+            store->setAutosaveEnabled(false);
+            for (int n = 0; n < 400; ++n) {
+                auto project = std::make_unique<MeetingProject>(QStringLiteral("lecture %1").arg(n), SourceKind::text);
+                project->setSearchText(tst_library_search_index_detail::lectureText(n, 1000));
+                store->insert(std::move(project));
+            }
+            QVERIFY(store->save());
+        }
+        {
+            tst_library_search_index_detail::RawConnection raw(m_path);
+            QVERIFY(raw.downgradeToVersion1());
+        }
+        QVERIFY(!QFile::exists(m_path + u"-wal"));
+        const QByteArray before = tst_library_search_index_detail::fileDigest(m_path);
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1StringView(tst_library_search_index_detail::kMigrationChildVariable), m_path);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("-class"), QStringLiteral("LibrarySearchIndexTest"), QStringLiteral("openInChild")});
+        QVERIFY(child.waitForStarted());
+        {
+            // The migration holds the write lock from its first statement to its commit, and building the index
+            // of this library takes it the better part of a second.
+            tst_library_search_index_detail::RawConnection probe(m_path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            QElapsedTimer waited;
+            waited.start();
+            while (probe.exec(QStringLiteral("BEGIN IMMEDIATE"), {}, false) && waited.elapsed() < 60000
+                   && child.state() == QProcess::Running) {
+                probe.exec(QStringLiteral("ROLLBACK"));
+                QThread::msleep(1);
+            }
+            QThread::msleep(150);
+            child.kill();
+            QVERIFY(child.waitForFinished());
+        }
+        const QByteArray output = child.readAllStandardOutput();
+        QVERIFY2(!output.contains("opened"), "the migration ended before it could be interrupted");
+
+        QCOMPARE(tst_library_search_index_detail::fileDigest(m_path), before);
+        {
+            tst_library_search_index_detail::RawConnection raw(m_path);
+            QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+            QCOMPARE(raw.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE 'MeetingProjectSearch%'")).toInt(), 0);
+            QCOMPARE(raw.scalar(QStringLiteral(R"(SELECT count(*) FROM "MeetingProject")")).toInt(), 400);
+        }
+        auto store = tst_library_search_index_detail::openStore(m_path);
+        QVERIFY(store && store->isSearchIndexed());
+        QCOMPARE(tst_library_search_index_detail::titles(store->fetchProjects(tst_library_search_index_detail::searchFor(u"line 999 of lecture 399,"_qs)).value()),
+                 QStringList{u"lecture 399"_qs});
+    }
+
+    // Run only as the child of the test above.
+    void openInChild()
+    {
+        const QByteArray path = qgetenv(tst_library_search_index_detail::kMigrationChildVariable);
+        if (path.isEmpty())
+            QSKIP("runs only as the child of aMigrationKilledHalfwayLeavesTheLibraryAsItWas");
+        auto store = tst_library_search_index_detail::openStore(QString::fromLocal8Bit(path));
+        std::printf(store ? "opened\n" : "failed\n");
+        std::fflush(stdout);
+    }
+
+    void aDamagedIndexIsNeverTrusted_data()
+    {
+        QTest::addColumn<QStringList>("damage");
+        const auto entryOf = [](int pk) {
+            return QStringLiteral(R"(INSERT INTO "MeetingProjectSearch" ("MeetingProjectSearch", rowid, "searchText") )"
+                                  R"(SELECT 'delete', "pk", "searchText" FROM "MeetingProject" WHERE "pk" = %1)")
+                .arg(pk);
+        };
+        QTest::newRow("an entry deleted") << QStringList{entryOf(2)};
+        QTest::newRow("every entry deleted")
+            << QStringList{uR"(INSERT INTO "MeetingProjectSearch" ("MeetingProjectSearch") VALUES ('delete-all'))"_qs};
+        QTest::newRow("a row deleted") << QStringList{uR"(DELETE FROM "MeetingProject" WHERE "pk" = 1)"_qs};
+        QTest::newRow("a row added")
+            << QStringList{uR"(INSERT INTO "MeetingProject" ("id", "title", "searchText") )"
+                           uR"(VALUES ('5A0C6C39-8E5B-4D3B-9C56-7B0B6B2F0C11', 'added', 'entropy, added'))"_qs};
+        QTest::newRow("an entry deleted and a row deleted")
+            << QStringList{entryOf(2), uR"(DELETE FROM "MeetingProject" WHERE "pk" = 1)"_qs};
+        QTest::newRow("the index gone") << QStringList{uR"(DROP TABLE "MeetingProjectSearch")"_qs};
+        QTest::newRow("the index made otherwise")
+            << QStringList{uR"(DROP TABLE "MeetingProjectSearch")"_qs,
+                           uR"(CREATE VIRTUAL TABLE "MeetingProjectSearch" USING fts5("searchText", content=''))"_qs,
+                           uR"(INSERT INTO "MeetingProjectSearch" (rowid, "searchText") SELECT "pk", '' FROM "MeetingProject")"_qs};
+    }
+    // A damaged index is found when the library opens: a store that may write rebuilds it, a read-only one does
+    // without it. Either way searches answer what the scan answers.
+    void aDamagedIndexIsNeverTrusted()
+    {
+        QFETCH(QStringList, damage);
+        {
+            auto store = tst_library_search_index_detail::openStore(m_path);
+            for (int n = 0; n < 6; ++n) {
+                auto project = std::make_unique<MeetingProject>(QStringLiteral("lecture %1").arg(n), SourceKind::text);
+                project->setSearchText(tst_library_search_index_detail::lectureText(n, 3) + u"entropy\n"_qs);
+                store->insert(std::move(project));
+            }
+            QVERIFY(store->save());
+        }
+        QStringList expected;
+        {
+            tst_library_search_index_detail::RawConnection raw(m_path);
+            for (const QString &statement : std::as_const(damage))
+                QVERIFY(raw.exec(statement));
+            QVERIFY(!LibrarySearchIndex::isIntact(raw.db()));
+            expected = raw.scan(u"entropy"_qs);
+            QVERIFY(expected.size() >= 5);
+        }
+        {
+            QTest::ignoreMessage(QtWarningMsg, "the search index is damaged; searches read every project");
+            auto readOnly = tst_library_search_index_detail::openStore(m_path, LibraryStore::Access::readOnly);
+            QVERIFY(readOnly);
+            QVERIFY(!readOnly->isSearchIndexed());
+            QCOMPARE(tst_library_search_index_detail::titles(readOnly->fetchProjects(tst_library_search_index_detail::searchFor(u"entropy"_qs)).value()), expected);
+        }
+        QTest::ignoreMessage(QtWarningMsg, "the search index is damaged; rebuilding it");
+        auto store = tst_library_search_index_detail::openStore(m_path);
+        QVERIFY(store && store->isSearchIndexed());
+        QCOMPARE(tst_library_search_index_detail::titles(store->fetchProjects(tst_library_search_index_detail::searchFor(u"entropy"_qs)).value()), expected);
+        tst_library_search_index_detail::RawConnection raw(m_path);
+        QVERIFY(LibrarySearchIndex::isIntact(raw.db()));
+        QCOMPARE(raw.indexed(u"entropy"_qs), expected);
+        QCOMPARE(raw.indexed(u"lecture 4\n"_qs), QStringList{u"lecture 4"_qs});
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_tableDir;
+    QString m_tablePath;
+    std::unique_ptr<LibraryStore> m_table;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+};
+
+PELKO_TEST(LibrarySearchIndexTest)
+#include "tst_library_search_index.moc"
