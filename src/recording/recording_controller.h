@@ -286,6 +286,8 @@ protected:
     void cancelReconnect();
     // Silence handling back to its start, the speech detector off and the connection generation raised.
     void resetQuietState();
+    // No error or notice, no engine ready, the cloud allowed again, no reconnection and no quiet pause.
+    void clearMessagesAndLiveConnection();
 
     // Steps of starting and of the engine connection.
     QCoro::Task<> beginCapture(MeetingProject *project, std::unique_ptr<MeetingProject> newProject,

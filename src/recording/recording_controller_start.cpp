@@ -165,14 +165,7 @@ QCoro::Task<> RecordingController::beginCapture(MeetingProject *existing, std::u
     const bool isNew = fresh != nullptr;
     const QPointer<RecordingController> guard(this);
     setPhase(Phase::starting);
-    setErrorMessage(std::nullopt);
-    setTranscriptionWarning(std::nullopt);
-    setOnDeviceReason(std::nullopt);
-    setEngineReady(false);
-    setCloudFallbackWarned(false);
-    setCloudOffForThisRecording(false);
-    cancelReconnect();
-    resetQuietState();
+    clearMessagesAndLiveConnection();
     setContext(context);
     m_translationCenter = center;
 
