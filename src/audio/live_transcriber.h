@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -56,6 +57,8 @@ public:
     virtual bool stalledFlag() const = 0;
     // The grant the connection was opened with.
     virtual QString grantId() const = 0;
+    // Words the recording is likely to contain, set before start(); engines that cannot use them ignore them.
+    virtual void setKeyterms(const QStringList &keyterms) { Q_UNUSED(keyterms); }
 };
 
 } // namespace pelko

@@ -89,6 +89,12 @@ void RecordingController::reset()
     m_latestVolatile.clear();
     setVolatileText(QString());
     setElapsed(0.0);
+    clearMessagesAndLiveConnection();
+    setPhase(Phase::idle);
+}
+
+void RecordingController::clearMessagesAndLiveConnection()
+{
     setErrorMessage(std::nullopt);
     setTranscriptionWarning(std::nullopt);
     setOnDeviceReason(std::nullopt);
@@ -97,7 +103,6 @@ void RecordingController::reset()
     setCloudOffForThisRecording(false);
     cancelReconnect();
     resetQuietState();
-    setPhase(Phase::idle);
 }
 
 void RecordingController::setPhase(Phase phase)

@@ -8,8 +8,10 @@
 // Main thread only. The capture thread touches only the audio router, the level gate and the sink's counters,
 // each under its own lock. Observed properties notify only when an assigned value differs from the stored one.
 #include "audio/audio_router.h"
+#include "audio/live_engine_error.h"
 #include "core/date.h"
 #include "model/recording_part.h"
+#include "model/speech_language.h"
 #include "model/summary_language_source.h"
 #include "model/transcript_segment.h"
 #include "model/translation_segment.h"
@@ -17,10 +19,12 @@
 #include "recording/recording_controller_view.h"
 #include "recording/sentence_joiner.h"
 #include "transcription/live_transcription_engine.h"
+#include "transcription/realtime_grants.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QCoroTask>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -31,8 +35,11 @@ namespace pelko {
 class AudioCaptureSink;
 class CaptureSource;
 class LibraryStore;
+class LiveEngineFactory;
 class LiveTranscriber;
+class MeetingProject;
 class SpeechActivityDetector;
+class TranslationCenter;
 
 class RecordingController : public QObject, public RecordingControllerView
 {
@@ -57,6 +64,18 @@ public:
         std::shared_ptr<SpeechActivityDetector> speechDetector;
         // Whether the application is on screen (the shell hands in its window visibility); on screen when empty.
         std::function<bool()> isAppVisible;
+        // Builds the live engines; without one no engine is ever installed and the recording runs without text.
+        std::shared_ptr<LiveEngineFactory> engineFactory;
+        // Asks for the microphone (the shell shows its primer first); granted when empty, as the desktop has no
+        // per-application microphone permission.
+        std::function<QCoro::Task<bool>()> requestMicrophoneAccess;
+    };
+
+    // The user's choices for a new recording, made in the recording workspace.
+    struct Choices {
+        SpeechLanguage language;
+        TranslationLanguage target;
+        SummaryLanguageSource summarySource;
     };
 
     // Makes the new controller the process's current one.
@@ -131,6 +150,25 @@ public:
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     const std::optional<QString> &autoPauseReason() const { return m_autoPauseReason; }
 
+    // Starting and continuing. Failures show in errorMessage() and phase(), never to the caller.
+    // Starts a new recording into a new project inserted into `context`. Does nothing while a recording is active.
+    QCoro::Task<> start(LibraryStore *context, TranslationCenter *center, bool translate,
+                        std::optional<Choices> choices = std::nullopt,
+                        std::optional<QString> inputDeviceUID = std::nullopt);
+    // Records on into an existing project: resumes it when it is the paused one, else starts capture anew.
+    QCoro::Task<> continueRecording(MeetingProject *project, LibraryStore *context, TranslationCenter *center);
+
+    // Live engine. Chooses, builds, starts and installs an engine for the recording: `engine` none for the
+    // default, `grant` a grant fetched ahead of time.
+    QCoro::Task<> connectLiveEngine(SpeechLanguage language, std::optional<LiveTranscriptionEngine> engine = {},
+                                    std::optional<RealtimeGrants::Grant> grant = {});
+    double transcriberOffset() const { return m_transcriberOffset; }
+    const std::optional<RealtimeGrants::Grant> &usedGrant() const { return m_usedGrant; }
+    TranslationCenter *translationCenter() const;
+
+    // The title of a new recording started at `date`: "录音 " and the date in the in-app language.
+    static QString defaultRecordingTitle(Date date);
+
     // A level from the capture thread, on the main thread. Non-zero levels are drawn only while recording and
     // on screen, at most every kLevelRedrawInterval, carrying the loudest level in between; 0 is drawn at once.
     void pushLevel(float level);
@@ -160,6 +198,14 @@ Q_SIGNALS:
     void seedPendingChanged();
     void errorMessageChanged();
     void autoPauseReasonChanged();
+    // A final text of an engine bound to the recording now open, on the recording's time line; `installed` tells
+    // whether the engine is still the one listening (only that one may clear the live line).
+    void finalTextArrived(const QString &text, std::optional<double> start, std::optional<double> end,
+                          const std::optional<QString> &speaker, bool installed);
+    // The volatile text of the installed engine.
+    void volatileTextArrived(const QString &text);
+    // The installed engine failed, or could not be built or started.
+    void liveEngineFailed(const pelko::LiveEngineError &error);
     // The phase turned into starting, recording or paused from another phase: the live relay and the recording
     // notes relay wake their loops at once.
     void relayLoopsWakeRequested();
@@ -240,6 +286,21 @@ protected:
     void cancelReconnect();
     // Silence handling back to its start, the speech detector off and the connection generation raised.
     void resetQuietState();
+    // No error or notice, no engine ready, the cloud allowed again, no reconnection and no quiet pause.
+    void clearMessagesAndLiveConnection();
+
+    // Steps of starting and of the engine connection.
+    QCoro::Task<> beginCapture(MeetingProject *project, std::unique_ptr<MeetingProject> newProject,
+                               LibraryStore *context, TranslationCenter *center, std::optional<QString> inputDeviceUID,
+                               std::optional<double> startOffset);
+    void loadSummarySource(const MeetingProject &project);
+    void discardFailedStart(MeetingProject *project, bool isNew, LibraryStore *context);
+    void dropStartingPhase(bool wasStarting);
+    // Rewrites "session.json" with the recording's status, parts and summary source.
+    void writeSessionFile();
+    std::shared_ptr<OffsetBox> bindTranscriberCallbacks(LiveTranscriber &engine);
+    void installTranscriber(const std::shared_ptr<LiveTranscriber> &engine, LiveTranscriptionEngine kind,
+                            OffsetBox &box);
 
 private:
     template<typename T>
@@ -292,6 +353,10 @@ private:
     std::optional<QString> m_transcriptionWarning;
     quint64 m_connectionGeneration = 0;
     std::optional<LiveTranscriptionEngine> m_reconnectEngine;
+    double m_transcriberOffset = 0.0;
+    std::optional<RealtimeGrants::Grant> m_usedGrant;
+    QPointer<TranslationCenter> m_translationCenter;
+    bool m_launchingTakeover = false;
 
     // Silence handling.
     bool m_quietPaused = false;

@@ -121,6 +121,9 @@ public:
     bool stalledFlag() const override { return m_stalled.load(); }
     QString grantId() const override { return m_grantId; }
     void setStalled(bool stalled) { m_stalled.store(stalled); }
+    void setKeyterms(const QStringList &terms) override { keyterms = terms; }
+    // What the controller handed in before start().
+    QStringList keyterms;
 
 private:
     QString m_grantId;
