@@ -1,6 +1,6 @@
 #pragma once
-// A regular expression in ICU's syntax, for the patterns that must behave as they do on the platform the design
-// was written for: \d, \s and \w are the Unicode classes (full-width digits are digits, Chinese characters are word
+// A regular expression in ICU's syntax, for patterns whose classes must be the Unicode ones the stored texts were
+// written against: \d, \s and \w are the Unicode classes (full-width digits are digits, Chinese characters are word
 // characters), which QRegularExpression does not promise. Compiled once; safe to use from any thread.
 #include <QString>
 #include <memory>

@@ -131,7 +131,7 @@ QByteArray damaged(QByteArray text, Rng &rng)
     return text;
 }
 
-// What the Part promises of every summary read from a reply.
+// What every summary read from a reply is promised to be.
 QString brokenInvariant(const MeetingSummary &summary)
 {
     const auto badList = [](const QStringList &list) {

@@ -19,7 +19,7 @@ constexpr auto kBundledTheme = "Adwaita";
 
 const QHash<QString, QString> &table()
 {
-    // Symbolic icons: one-colour shapes, like the design's symbols. ":/" entries are our own.
+    // Symbolic icons: one-colour shapes, like the symbols they stand for. ":/" entries are our own.
     static const QHash<QString, QString> names{
         {u"checkmark"_s, u"object-select-symbolic"_s},
         {u"checkmark.circle.fill"_s, u"emblem-default-symbolic"_s},

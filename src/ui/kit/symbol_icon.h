@@ -1,5 +1,5 @@
 #pragma once
-// The design's symbol names ("checkmark.circle.fill") mapped to icons of the desktop's icon theme by their
+// Symbol names ("checkmark.circle.fill") mapped to icons of the desktop's icon theme by their
 // freedesktop names, with a few icons of our own where no standard one fits. Symbols are one-colour shapes that
 // take the colour of the text beside them, so they are painted tinted.
 #include <QIcon>

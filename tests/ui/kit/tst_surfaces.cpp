@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 namespace surfaces_test {
 
-// "#RRGGBB@alpha% / #RRGGBB@alpha%", as the design writes colours with opacity.
+// "#RRGGBB@alpha% / #RRGGBB@alpha%", as colours with opacity are written in the colour tables.
 QString describe(const AdaptiveColor &color)
 {
     const auto one = [](const QColor &c) -> QString {

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 namespace theme_colors_test {
 
-// "#RRGGBB / #RRGGBB", so a failing row shows both values the way the design writes them.
+// "#RRGGBB / #RRGGBB", so a failing row shows both values the way the colour tables write them.
 QString pairText(const AdaptiveColor &color)
 {
     const auto hex = [](const QColor &c) { return c.name(QColor::HexRgb).toUpper(); };
