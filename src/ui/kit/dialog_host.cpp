@@ -103,6 +103,19 @@ void animateCard(QWidget *card, bool entering, std::function<void()> finished = 
     animation->animate(entering ? 0.0 : 1.0, entering ? 1.0 : 0.0);
 }
 
+// Keeps Escape from an alert without a cancel button, which would otherwise pick its only button.
+class SwallowEscape : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+    }
+};
+
 } // namespace dialog_host_detail
 
 std::unique_ptr<ButtonStyle> dialogButtonStyle(DialogAction::Kind kind)
@@ -158,6 +171,8 @@ QMessageBox *showAlertSheet(const DialogModel &model, QWidget *window)
         if (ordered[i].kind == DialogAction::Kind::cancel && !box->escapeButton())
             box->setEscapeButton(buttons[i]);
     }
+    if (!box->escapeButton())
+        box->installEventFilter(new dialog_host_detail::SwallowEscape(box));
     if (!buttons.isEmpty())
         box->setDefaultButton(qobject_cast<QPushButton *>(buttons.first()));
     QObject::connect(box, &QMessageBox::finished, box, [box, buttons, ordered] {
