@@ -218,7 +218,7 @@ private Q_SLOTS:
         QSignalSpy presented(&center, &DialogCenter::currentDialogChanged);
         confirmOpenLink(QUrl(link));
         QCOMPARE(presented.count(), asks ? 1 : 0);
-        QCOMPARE(center.currentDialog().has_value(), asks);
+        QCOMPARE(center.current().has_value(), asks);
     }
 
     void linkDialogContents()
@@ -226,7 +226,7 @@ private Q_SLOTS:
         AppLanguage::applyLive(AppLanguage::en);
         const QString path = u"https://example.com/"_s + QString(400, u'p');
         confirmOpenLink(QUrl(path));
-        const auto dialog = DialogCenter::shared().currentDialog();
+        const auto dialog = DialogCenter::shared().current();
         QVERIFY(dialog);
         QCOMPARE(dialog->title, u"Open this website?"_s);
         QCOMPARE(dialog->message, u"example.com\n\n"_s + path.left(300));
@@ -241,12 +241,12 @@ private Q_SLOTS:
 
         // A look-alike host is shown as the address it really is.
         confirmOpenLink(QUrl(u"https://pelk\u043E.app/"_s));
-        QVERIFY(DialogCenter::shared().currentDialog()->message.startsWith(u"xn--"_s));
+        QVERIFY(DialogCenter::shared().current()->message.startsWith(u"xn--"_s));
 
         // Cancel closes the dialog and opens nothing.
-        const auto current = *DialogCenter::shared().currentDialog();
+        const auto current = *DialogCenter::shared().current();
         DialogCenter::shared().choose(current.id, current.actions[1].id);
-        QVERIFY(!DialogCenter::shared().currentDialog());
+        QVERIFY(!DialogCenter::shared().current());
     }
 };
 
