@@ -1,29 +1,20 @@
 #include "core/calendar.h"
 
+#include "core/icu_text.h"
+
 #include <memory>
 #include <unicode/calendar.h>
 #include <unicode/timezone.h>
-#include <unicode/unistr.h>
 
 namespace pelko {
 namespace calendar_detail {
-
-icu::UnicodeString icuText(const QString &text)
-{
-    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-}
-
-QString qtText(const icu::UnicodeString &text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
 
 std::unique_ptr<icu::Calendar> make(const Calendar &calendar, Date date)
 {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale locale(("@calendar=" + calendar.identifier().toStdString()).c_str());
     std::unique_ptr<icu::Calendar> result(icu::Calendar::createInstance(
-        icu::TimeZone::createTimeZone(icuText(calendar.timeZoneIdentifier())), locale, status));
+        icu::TimeZone::createTimeZone(toIcuText(calendar.timeZoneIdentifier())), locale, status));
     if (U_FAILURE(status) || !result)
         return nullptr;
     result->setTime(date.timeIntervalSince1970() * 1000.0, status);
@@ -47,7 +38,7 @@ Calendar Calendar::current()
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
     icu::UnicodeString id;
     zone->getID(id);
-    return Calendar(QStringLiteral("gregorian"), calendar_detail::qtText(id));
+    return Calendar(QStringLiteral("gregorian"), fromIcuText(id));
 }
 
 int Calendar::year(Date date) const

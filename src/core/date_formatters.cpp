@@ -1,5 +1,6 @@
 #include "core/date_formatters.h"
 
+#include "core/icu_text.h"
 #include "core/app_language.h"
 #include "core/bilingual_text.h"
 
@@ -20,16 +21,6 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 namespace date_formatters_detail {
 
-icu::UnicodeString icuText(const QString &text)
-{
-    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-}
-
-QString qtText(const icu::UnicodeString &text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
-
 struct Cache {
     std::mutex mutex;
     QHash<QString, std::shared_ptr<CachedDateFormatter>> formatters;
@@ -47,7 +38,7 @@ std::unique_ptr<icu::SimpleDateFormat> makeFormatter(const Calendar &calendar)
     auto formatter = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(u"yyyy"), appLanguageLocale(), status);
     const icu::Locale calendarLocale(("@calendar=" + calendar.identifier().toStdString()).c_str());
     formatter->adoptCalendar(icu::Calendar::createInstance(
-        icu::TimeZone::createTimeZone(icuText(calendar.timeZoneIdentifier())), calendarLocale, status));
+        icu::TimeZone::createTimeZone(toIcuText(calendar.timeZoneIdentifier())), calendarLocale, status));
     return formatter;
 }
 
@@ -71,7 +62,7 @@ QString otherLanguageHours(int hours, int minutes, bool withMinutes)
     format.formatMeasures(measures, withMinutes ? 2 : 1, out, position, status);
     if (U_FAILURE(status) || out.isEmpty())
         return QString::number(hours) + u':' + QString::number(minutes);
-    return qtText(out);
+    return fromIcuText(out);
 }
 
 } // namespace date_formatters_detail
@@ -135,7 +126,7 @@ void applyDateFormat(icu::SimpleDateFormat &formatter, const QString &chinesePat
     const icu::Locale &locale = appLanguageLocale();
     UErrorCode status = U_ZERO_ERROR;
     // Rebuilding on the locale takes the locale's symbols (month and weekday names) along with it.
-    icu::SimpleDateFormat relocalized(date_formatters_detail::icuText(englishPattern), locale, status);
+    icu::SimpleDateFormat relocalized(toIcuText(englishPattern), locale, status);
     if (U_SUCCESS(status)) {
         relocalized.adoptCalendar(formatter.getCalendar()->clone());
         formatter = relocalized;
@@ -153,16 +144,16 @@ void applyDateFormat(icu::SimpleDateFormat &formatter, const QString &chinesePat
             }
             UErrorCode partStatus = U_ZERO_ERROR;
             const icu::UnicodeString best = generator && U_SUCCESS(status)
-                ? generator->getBestPattern(date_formatters_detail::icuText(skeleton), partStatus)
+                ? generator->getBestPattern(toIcuText(skeleton), partStatus)
                 : icu::UnicodeString();
             if (U_SUCCESS(partStatus) && !best.isEmpty())
-                part = date_formatters_detail::qtText(best);
+                part = fromIcuText(best);
         }
-        formatter.applyPattern(date_formatters_detail::icuText(parts.join(u" · "_s)));
+        formatter.applyPattern(toIcuText(parts.join(u" · "_s)));
         return;
     }
     const bool chinese = AppLanguage::current() == AppLanguage::zhHans;
-    formatter.applyPattern(date_formatters_detail::icuText(chinese ? chinesePattern : englishPattern));
+    formatter.applyPattern(toIcuText(chinese ? chinesePattern : englishPattern));
 }
 
 CachedDateFormatter::CachedDateFormatter(std::unique_ptr<icu::SimpleDateFormat> formatter)
@@ -177,7 +168,7 @@ QString CachedDateFormatter::string(Date date) const
     icu::UnicodeString out;
     const std::lock_guard lock(m_mutex);
     m_formatter->format(date.timeIntervalSince1970() * 1000.0, out);
-    return date_formatters_detail::qtText(out);
+    return fromIcuText(out);
 }
 
 QString CachedDateFormatter::pattern() const
@@ -185,7 +176,7 @@ QString CachedDateFormatter::pattern() const
     icu::UnicodeString out;
     const std::lock_guard lock(m_mutex);
     m_formatter->toPattern(out);
-    return date_formatters_detail::qtText(out);
+    return fromIcuText(out);
 }
 
 const CachedDateFormatter &cachedDateFormatter(const Calendar &calendar, const QString &chinesePattern,

@@ -1,10 +1,11 @@
 #include "ui/kit/menu_pickers.h"
 
+#include "core/icu_text.h"
+
 #include <algorithm>
 #include <memory>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 using namespace Qt::StringLiterals;
 
@@ -16,11 +17,6 @@ int group(TranslationLanguage language)
     if (language == TranslationLanguage::zhHans)
         return 0;
     return language == TranslationLanguage::english ? 1 : 2;
-}
-
-icu::UnicodeString icuText(const QString &text)
-{
-    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
 }
 
 } // namespace menu_pickers_detail
@@ -66,8 +62,8 @@ QList<TranslationLanguage> sortedTranslationLanguages(QList<TranslationLanguage>
         UErrorCode compareStatus = U_ZERO_ERROR;
         if (!collator)
             return a.englishName() < b.englishName();
-        return collator->compare(menu_pickers_detail::icuText(a.englishName()),
-                                 menu_pickers_detail::icuText(b.englishName()), compareStatus) == UCOL_LESS;
+        return collator->compare(toIcuText(a.englishName()),
+                                 toIcuText(b.englishName()), compareStatus) == UCOL_LESS;
     });
     return options;
 }
