@@ -1,0 +1,60 @@
+#pragma once
+// The fixed shapes in which times, durations and dates are shown, in the in-app language rather than the
+// system's. Chinese and English have hand-written LDML patterns; the other languages get theirs derived from the
+// English ones through ICU's skeletons. Date formatters are made once per key and kept for the process; every
+// function here may be called from any thread.
+#include "core/calendar.h"
+#include "core/date.h"
+
+#include <QString>
+#include <memory>
+#include <mutex>
+#include <unicode/uversion.h>
+
+U_NAMESPACE_BEGIN
+class SimpleDateFormat;
+class Locale;
+U_NAMESPACE_END
+
+namespace pelko {
+
+// True when the in-app language is neither en nor zh-Hans.
+bool isOtherLanguage();
+// zh_CN for Chinese (one shared locale), en_US for English, else the language code.
+const icu::Locale &appLanguageLocale();
+
+// "05:07" under an hour, "1:02:03" from an hour on; "00:00" for anything not finite, huge or negative.
+QString clockText(double seconds);
+// "30 秒", "1 分钟", "2 hr 5 min": the length of a recording.
+QString durationText(double seconds);
+
+// Sets the formatter's locale and pattern for the in-app language.
+void applyDateFormat(icu::SimpleDateFormat &formatter, const QString &chinesePattern,
+                     const QString &englishPattern);
+
+// A cached formatter. ICU's formatters keep a calendar they change while formatting, so each one serialises its
+// own use.
+class CachedDateFormatter
+{
+public:
+    explicit CachedDateFormatter(std::unique_ptr<icu::SimpleDateFormat> formatter);
+    ~CachedDateFormatter();
+    QString string(Date date) const;
+    QString pattern() const;
+
+private:
+    std::unique_ptr<icu::SimpleDateFormat> m_formatter;
+    mutable std::mutex m_mutex;
+};
+
+const CachedDateFormatter &cachedDateFormatter(const Calendar &calendar, const QString &chinesePattern,
+                                               const QString &englishPattern);
+// How many formatters the process cache holds (a language switch adds new ones and keeps the old).
+int cachedDateFormatterCount();
+
+QString dateTimeLine(Date date, Date reference, const Calendar &calendar);
+QString dayLabel(Date date, Date now, const Calendar &calendar);
+QString dateWeekdayText(Date date, Date reference, const Calendar &calendar);
+QString weekdayText(Date date, const Calendar &calendar);
+
+} // namespace pelko
