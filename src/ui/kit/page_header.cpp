@@ -68,8 +68,9 @@ SectionLabel::SectionLabel(const QString &title, const QString &systemImage, con
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(int(kSpacing));
+    // The symbol is painted into a spacer; the layout puts no spacing next to a spacer, so it carries the gap.
     if (!m_systemImage.isEmpty())
-        layout->addSpacing(int(std::ceil(symbolSide())));
+        layout->addSpacing(int(std::ceil(symbolSide() + kSpacing)));
     layout->addWidget(m_title, 0, Qt::AlignVCenter);
     connect(&Appearance::shared(), &Appearance::colorsChanged, this, qOverload<>(&QWidget::update));
 }
