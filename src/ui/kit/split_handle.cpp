@@ -66,17 +66,22 @@ void SplitHandle::animate(QVariantAnimation *animation, qreal &amount, qreal to,
     animation->start();
 }
 
+void SplitHandle::syncGrip()
+{
+    // The grip shows while hovered or dragged, appearing a little faster than it fades.
+    const bool shown = m_hovering || m_dragging;
+    animate(m_hoverAnimation, m_hoverAmount, shown ? 1 : 0, shown ? kGripShowMs : kGripHideMs);
+}
+
 void SplitHandle::setHovering(bool hovering)
 {
     if (m_hovering == hovering)
         return;
     m_hovering = hovering;
-    if (m_grip) {
-        const bool shown = m_hovering || m_dragging;
-        animate(m_hoverAnimation, m_hoverAmount, shown ? 1 : 0, shown ? kGripShowMs : kGripHideMs);
-    } else {
+    if (m_grip)
+        syncGrip();
+    else
         animate(m_hoverAnimation, m_hoverAmount, hovering ? 1 : 0, kLineChangeMs);
-    }
 }
 
 void SplitHandle::setDragging(bool dragging)
@@ -84,12 +89,10 @@ void SplitHandle::setDragging(bool dragging)
     if (m_dragging == dragging)
         return;
     m_dragging = dragging;
-    if (m_grip) {
-        const bool shown = m_hovering || m_dragging;
-        animate(m_hoverAnimation, m_hoverAmount, shown ? 1 : 0, shown ? kGripShowMs : kGripHideMs);
-    } else {
+    if (m_grip)
+        syncGrip();
+    else
         animate(m_dragAnimation, m_dragAmount, dragging ? 1 : 0, kLineChangeMs);
-    }
 }
 
 qreal SplitHandle::lineWidth() const

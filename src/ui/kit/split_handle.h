@@ -62,6 +62,7 @@ protected:
 
 private:
     void setDragging(bool dragging);
+    void syncGrip();
     void animate(QVariantAnimation *animation, qreal &amount, qreal to, int milliseconds);
 
     std::function<void(qreal)> m_onDrag;
