@@ -1,0 +1,138 @@
+#include "ui/kit/page_header.h"
+
+#include "ui/kit/appearance.h"
+#include "ui/kit/shape_paths.h"
+#include "ui/kit/symbol_icon.h"
+#include "ui/kit/theme_colors.h"
+
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace pelko {
+
+OneLineText::OneLineText(const QString &text, TextStyle style, const AdaptiveColor &color, QWidget *parent)
+    : QWidget(parent), m_text(text), m_style(style), m_color(color)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(&Appearance::shared(), &Appearance::colorsChanged, this, [this] {
+        // The dark look sets text a point smaller.
+        updateGeometry();
+        update();
+    });
+}
+
+void OneLineText::setText(const QString &text)
+{
+    if (m_text == text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+QString OneLineText::shownText() const
+{
+    return QFontMetricsF(appFont(m_style.size, m_style.weight)).elidedText(m_text, Qt::ElideRight, width());
+}
+
+QSize OneLineText::sizeHint() const
+{
+    const QFontMetricsF metrics(appFont(m_style.size, m_style.weight));
+    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text))), int(std::ceil(metrics.height())));
+}
+
+QSize OneLineText::minimumSizeHint() const
+{
+    // Room for the ellipsis at least: the text gives way before anything beside it does.
+    const QFontMetricsF metrics(appFont(m_style.size, m_style.weight));
+    return QSize(int(std::ceil(metrics.horizontalAdvance(QStringLiteral("…")))), sizeHint().height());
+}
+
+void OneLineText::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(appFont(m_style.size, m_style.weight));
+    painter.setPen(m_color.color());
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+}
+
+SectionLabel::SectionLabel(const QString &title, const QString &systemImage, const QString &letter, QWidget *parent)
+    : QWidget(parent), m_systemImage(systemImage),
+      m_title(new OneLineText(title, kTitleStyle, primaryTextColor(), this))
+{
+    Q_UNUSED(letter);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(int(kSpacing));
+    // The symbol is painted into a spacer; the layout puts no spacing next to a spacer, so it carries the gap.
+    if (!m_systemImage.isEmpty())
+        layout->addSpacing(int(std::ceil(symbolSide() + kSpacing)));
+    layout->addWidget(m_title, 0, Qt::AlignVCenter);
+    connect(&Appearance::shared(), &Appearance::colorsChanged, this, qOverload<>(&QWidget::update));
+}
+
+qreal SectionLabel::symbolSide() const
+{
+    return QFontInfo(appFont(kSymbolStyle.size, kSymbolStyle.weight)).pixelSize();
+}
+
+void SectionLabel::paintEvent(QPaintEvent *)
+{
+    if (m_systemImage.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = symbolSide();
+    paintSymbol(painter, QRectF(0, (height() - side) / 2, side, side), m_systemImage, secondaryTextColor().color());
+}
+
+PageHeader::PageHeader(const QString &title, const QString &subtitle, QWidget *trailing, QWidget *parent)
+    : QWidget(parent), m_title(new OneLineText(title, kTitleStyle, primaryTextColor())),
+      m_trailing(trailing)
+{
+    setMinimumHeight(kMinimumHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(kLeadingPadding, 0, kTrailingPadding, 0);
+    row->setSpacing(kSpacing);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(kTitleSpacing);
+    titles->addWidget(m_title);
+    if (!subtitle.isEmpty()) {
+        m_subtitle = new OneLineText(subtitle, kSubtitleStyle, secondaryTextColor());
+        titles->addWidget(m_subtitle);
+    }
+    row->addLayout(titles, 1);
+    if (m_trailing) {
+        // The spacer between title and controls is at least 12 points with the row's spacing on both sides of it;
+        // the layout puts its spacing only once between the two widgets.
+        row->addSpacing(kMinimumSpacer + kSpacing);
+        row->addWidget(m_trailing, 0, Qt::AlignVCenter);
+    }
+}
+
+CardStyle::CardStyle(qreal padding, QWidget *content, QWidget *parent)
+    : QWidget(parent), m_padding(padding), m_layout(new QHBoxLayout(this))
+{
+    const int p = int(std::round(padding));
+    m_layout->setContentsMargins(p, p, p, p);
+    m_layout->setSpacing(0);
+    if (content)
+        m_layout->addWidget(content, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    m_layout->addStretch(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    connect(&Appearance::shared(), &Appearance::colorsChanged, this, qOverload<>(&QWidget::update));
+}
+
+void CardStyle::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(continuousRoundedRect(QRectF(rect()), kCornerRadius), themePanelFill().color());
+}
+
+} // namespace pelko
