@@ -1,6 +1,7 @@
 #include "core/settings.h"
 #include "model/appearance_mode.h"
 #include "support/animation_stepper.h"
+#include "kit_looks.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/app_font.h"
@@ -237,12 +238,6 @@ protected:
     }
 };
 
-void useLook(const QString &mode)
-{
-    Settings::standard().setString(AppearanceMode::kDefaultsKey, mode);
-    applyAppearanceMode(AppearanceMode::stored(), false);
-}
-
 } // namespace kit_gallery_test
 
 class KitGalleryTest : public QObject
@@ -251,7 +246,7 @@ class KitGalleryTest : public QObject
 private Q_SLOTS:
     void cleanup()
     {
-        kit_gallery_test::useLook(u"light"_s);
+        kit_test::useLook(u"light"_s);
         ThemeStore::shared().adopt(ColorTheme::theme(ColorTheme::kDefaultId), Date::now());
     }
 
@@ -272,7 +267,7 @@ private Q_SLOTS:
         QFETCH(QString, look);
         QFETCH(QString, theme);
         QFETCH(bool, chinese);
-        kit_gallery_test::useLook(look);
+        kit_test::useLook(look);
         ThemeStore::shared().adopt(ColorTheme::theme(theme), Date::now());
         QCOMPARE(Appearance::currentColorScheme(), look == u"dark" ? ColorScheme::dark : ColorScheme::light);
         kit_gallery_test::Gallery gallery(kit_gallery_test::texts(chinese));

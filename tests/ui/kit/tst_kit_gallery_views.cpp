@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "model/appearance_mode.h"
 #include "support/animation_stepper.h"
+#include "kit_looks.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/app_palette.h"
@@ -171,12 +172,6 @@ private:
     QList<std::pair<SplitHandle *, int>> m_handles;
 };
 
-void useLook(const QString &mode)
-{
-    Settings::standard().setString(AppearanceMode::kDefaultsKey, mode);
-    applyAppearanceMode(AppearanceMode::stored(), false);
-}
-
 } // namespace kit_gallery_views_test
 
 class KitGalleryViewsTest : public QObject
@@ -185,7 +180,7 @@ class KitGalleryViewsTest : public QObject
 private Q_SLOTS:
     void cleanup()
     {
-        kit_gallery_views_test::useLook(u"light"_s);
+        kit_test::useLook(u"light"_s);
         AppLanguage::applyLive(AppLanguage::zhHans);
         DialogCenter::shared().dismiss();
         installDialogAlerts();
@@ -193,18 +188,13 @@ private Q_SLOTS:
 
     void renders_data()
     {
-        QTest::addColumn<QString>("look");
-        QTest::addColumn<bool>("chinese");
-        QTest::newRow("light-en") << u"light"_s << false;
-        QTest::newRow("dark-en") << u"dark"_s << false;
-        QTest::newRow("light-zh") << u"light"_s << true;
-        QTest::newRow("dark-zh") << u"dark"_s << true;
+        kit_test::addLookAndLanguageRows();
     }
     void renders()
     {
         QFETCH(QString, look);
         QFETCH(bool, chinese);
-        kit_gallery_views_test::useLook(look);
+        kit_test::useLook(look);
         AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
 

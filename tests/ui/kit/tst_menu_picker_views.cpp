@@ -1,6 +1,7 @@
 #include "core/app_language.h"
 #include "core/settings.h"
 #include "model/appearance_mode.h"
+#include "kit_looks.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/app_palette.h"
@@ -32,12 +33,6 @@ QList<Item> items(const QMenu *menu)
     for (const QAction *action : menu->actions())
         out.append({action->data().toString(), action->text(), action->isChecked()});
     return out;
-}
-
-void useLook(const QString &mode)
-{
-    Settings::standard().setString(AppearanceMode::kDefaultsKey, mode);
-    applyAppearanceMode(AppearanceMode::stored(), false);
 }
 
 QList<TranslationLanguage> languages(const QStringList &codes)
@@ -98,7 +93,7 @@ class MenuPickerViewsTest : public QObject
 private Q_SLOTS:
     void cleanup()
     {
-        menu_picker_views_test::useLook(u"light"_s);
+        kit_test::useLook(u"light"_s);
         AppLanguage::applyLive(AppLanguage::zhHans);
     }
 
@@ -178,18 +173,13 @@ private Q_SLOTS:
 
     void renders_data()
     {
-        QTest::addColumn<QString>("look");
-        QTest::addColumn<bool>("chinese");
-        QTest::newRow("light-en") << u"light"_s << false;
-        QTest::newRow("dark-en") << u"dark"_s << false;
-        QTest::newRow("light-zh") << u"light"_s << true;
-        QTest::newRow("dark-zh") << u"dark"_s << true;
+        kit_test::addLookAndLanguageRows();
     }
     void renders()
     {
         QFETCH(QString, look);
         QFETCH(bool, chinese);
-        menu_picker_views_test::useLook(look);
+        kit_test::useLook(look);
         AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);
         menu_picker_views_test::Sheet sheet;
         const QString path = test::saveWidgetPng(
