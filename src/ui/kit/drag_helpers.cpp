@@ -69,6 +69,20 @@ bool carriesDraggedText(const QMimeData *mime)
                        [](const QString &format) { return format.startsWith(u"text/"_s); });
 }
 
+namespace drag_helpers_detail {
+
+// Takes a drag's arrival when it carries text; other drags pass by.
+bool takeTextDragEnter(QEvent *event)
+{
+    auto *enter = static_cast<QDragEnterEvent *>(event);
+    if (!carriesDraggedText(enter->mimeData()))
+        return false;
+    enter->acceptProposedAction();
+    return true;
+}
+
+} // namespace drag_helpers_detail
+
 SpringLoadedOpen::SpringLoadedOpen(QWidget *target, std::function<void()> open)
     : QObject(target), m_open(std::move(open))
 {
@@ -79,16 +93,12 @@ SpringLoadedOpen::SpringLoadedOpen(QWidget *target, std::function<void()> open)
 bool SpringLoadedOpen::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::DragEnter: {
-        auto *enter = static_cast<QDragEnterEvent *>(event);
-        if (!carriesDraggedText(enter->mimeData()))
-            return false;
+    case QEvent::DragEnter:
         // Taking the enter keeps the moves and the leave coming; each position then refuses the drop.
-        enter->acceptProposedAction();
-        enter->setAccepted(true);
+        if (!drag_helpers_detail::takeTextDragEnter(event))
+            return false;
         setTargeted(true);
         return true;
-    }
     case QEvent::DragMove:
         if (!m_targeted)
             return false;
@@ -143,14 +153,11 @@ bool AcceptsTextDrop::eventFilter(QObject *watched, QEvent *event)
         // Content added after the helper would cover the frame.
         m_highlight->raise();
         return false;
-    case QEvent::DragEnter: {
-        auto *enter = static_cast<QDragEnterEvent *>(event);
-        if (!carriesDraggedText(enter->mimeData()))
+    case QEvent::DragEnter:
+        if (!drag_helpers_detail::takeTextDragEnter(event))
             return false;
-        enter->acceptProposedAction();
         setTargeted(true);
         return true;
-    }
     case QEvent::DragMove:
         if (!m_targeted)
             return false;
