@@ -113,8 +113,7 @@ void MenuPickerBase::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return QWidget::mouseReleaseEvent(event);
-    if (!isEnabled() && !opensWhenDisabled())
-        return;
+    // A disabled widget (or one in a disabled form) gets no clicks, so the menu stays shut there by itself.
     m_menu->popup(mapToGlobal(QPoint(0, height())));
 }
 

@@ -34,8 +34,6 @@ protected:
     void addChoice(QMenu *menu, const QString &id, const QString &title);
     void mouseReleaseEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
-    // Whether a disabled environment (the widget or an ancestor disabled) should keep the menu shut.
-    virtual bool opensWhenDisabled() const { return false; }
 
 private:
     QString m_selection;
