@@ -102,8 +102,10 @@ void applyAppearanceMode(AppearanceMode mode, bool animated)
         scheme = ColorScheme::light;
     else if (mode == AppearanceMode::dark)
         scheme = ColorScheme::dark;
-    // Back to the desktop's palette first: it is what "system" follows and what the fixed looks replace.
-    QApplication::setPalette(QPalette());
+    // "system" follows the desktop's own palette, so it is read back first; the fixed looks replace every role
+    // they draw with and need no second pass over every widget.
+    if (scheme == ColorScheme::unknown)
+        QApplication::setPalette(QPalette());
     QApplication::setPalette(appPalette(scheme, ThemeStore::shared().current(), QApplication::palette()));
     // Windows that carried a palette of their own follow the application's again.
     for (QWidget *window : QApplication::topLevelWidgets())
