@@ -13,8 +13,14 @@ class ProcessingCoordinator : public QObject
 public:
     ProcessingCoordinator() = default;
 
+    // The user-defaults list of the projects whose processing was started on this device.
+    static constexpr auto kStartedHereKey = "processing.startedHere";
+
     // The projects this process is processing now; empty when nothing runs.
     const QSet<QUuid> &tasks() const { return m_tasks; }
+
+    // Whether the processing of `id` was started on this device (its UUID text is in "processing.startedHere").
+    static bool wasStartedHere(const QUuid &id);
 
 Q_SIGNALS:
     void tasksChanged();
