@@ -1,8 +1,10 @@
+#include "app/app_delegate.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "core/app_identity.h"
 #include "library/file_store.h"
 #include "library/library_container.h"
+#include "platform/single_instance.h"
 #include "sync/legacy_record_copier.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/appearance.h"
@@ -10,11 +12,19 @@
 #include "ui/kit/mac_frame_log.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     pelko::applyApplicationIdentity();
+
+    // Pelko opened again while it runs: the running one takes the request, this one goes before doing anything.
+    const pelko::SingleInstance::Request request{application.arguments().mid(1), QDir::currentPath()};
+    if (pelko::SingleInstance::handOff(request))
+        return 0;
+    pelko::SingleInstance instance;
+    instance.listen();
 
     pelko::PelkoApp::runStartUpSteps();
     pelko::FileStore::clearTempFolder();
@@ -30,5 +40,13 @@ int main(int argc, char **argv)
     if (pelko::MacFrameLog *frameLog = pelko::MacFrameLog::shared())
         frameLog->start(window);
     pelko::FirstPaintProbe::install(window);
+
+    pelko::AppDelegate &delegate = app.delegate();
+    delegate.applicationDidFinishLaunching();
+    QObject::connect(&instance, &pelko::SingleInstance::requestReceived, &delegate,
+                     &pelko::AppDelegate::handleLaunchRequest);
+    // What this launch itself was asked for beyond opening: a desktop-entry action, a file, a link.
+    if (!request.arguments.isEmpty())
+        delegate.handleLaunchRequest(request);
     return application.exec();
 }

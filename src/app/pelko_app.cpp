@@ -3,6 +3,7 @@
 #include "account/account_store.h"
 #include "account/sign_in_prompt.h"
 #include "account/terms_update_prompt.h"
+#include "app/app_delegate.h"
 #include "app/main_window.h"
 #include "app/main_window_commands.h"
 #include "app/show_main_window.h"
@@ -29,6 +30,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QLatin1StringView>
 #include <QLoggingCategory>
@@ -52,7 +54,7 @@ void detach(QCoro::Task<> &&task)
 } // namespace pelko_app_detail
 
 // What the router needs of the recorder, read from the scene's recording controller.
-class PelkoApp::RecorderAdapter final : public AppRouter::Recorder
+class PelkoApp::RecorderAdapter final : public AppRouter::Recorder, public AppDelegate::Recorder
 {
 public:
     explicit RecorderAdapter(RecordingController &controller) : m_controller(controller) {}
@@ -60,12 +62,27 @@ public:
     bool isIdle() const override { return m_controller.phase() == RecordingController::Phase::idle; }
     bool holdsProject() const override { return m_controller.project() != nullptr; }
     void reset() override { m_controller.reset(); }
+    // The controller's own pause for quit is the one call to make here once it exists; until then the recovery
+    // at the next launch restores the recording from its session file.
+    void pauseForQuit() override {}
 
 private:
     RecordingController &m_controller;
 };
 
 PelkoApp::PelkoApp() = default;
+
+AppDelegate &PelkoApp::delegate()
+{
+    if (!m_delegate) {
+        AppDelegate::Services services;
+        services.recorder = [this]() -> AppDelegate::Recorder * {
+            return RecordingController::shared() ? m_recorderAdapter.get() : nullptr;
+        };
+        m_delegate = std::make_unique<AppDelegate>(std::move(services));
+    }
+    return *m_delegate;
+}
 PelkoApp::~PelkoApp()
 {
     delete m_window.data();
@@ -166,6 +183,7 @@ void PelkoApp::installMenus(MainWindow *window)
 {
     auto *commands = new MainWindowCommands(router(), *m_recorderAdapter, openWindowAction(), window);
     commands->install(window->menuBar());
+    installQuitCommand(window);
     // The self-updater's check sits with Help, where a Linux desktop keeps what a Mac puts in its app menu.
     QMenu *help = window->menuBar()->findChild<QMenu *>(QStringLiteral("helpMenu"));
     if (!help)
@@ -179,6 +197,27 @@ void PelkoApp::installMenus(MainWindow *window)
     };
     retranslate();
     connect(&NotificationHub::shared(), &NotificationHub::posted, checkForUpdates, [retranslate](const QString &name) {
+        if (name == QLatin1StringView(kLanguageChangedNotification))
+            retranslate();
+    });
+}
+
+void PelkoApp::installQuitCommand(MainWindow *window)
+{
+    // Where a Mac has Quit in its application menu, a Linux application has it last in File; it goes through the
+    // same guard as every other way of quitting.
+    QMenu *file = window->menuBar()->findChild<QMenu *>(QStringLiteral("fileMenu"));
+    if (!file)
+        return;
+    file->addSeparator();
+    QAction *quit = file->addAction(QString());
+    quit->setObjectName(QStringLiteral("quit"));
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, window, [this] { delegate().requestQuit(); });
+    const auto retranslate = [quit] { quit->setText(bilingualText(u"退出 Pelko"_s, u"Quit Pelko"_s)); };
+    retranslate();
+    connect(&NotificationHub::shared(), &NotificationHub::posted, quit, [retranslate](const QString &name) {
         if (name == QLatin1StringView(kLanguageChangedNotification))
             retranslate();
     });

@@ -12,6 +12,7 @@
 namespace pelko {
 
 class AccountStore;
+class AppDelegate;
 class MainWindow;
 class ProcessingCoordinator;
 class RecordingController;
@@ -34,6 +35,8 @@ public:
     RecordingController &recorder();
     TranslationCenter &translationCenter();
     AccountStore &account();
+    // The application delegate, made on first use; main() runs its launch steps once the window is open.
+    AppDelegate &delegate();
 
     // The scene's open-window action: a new main window with its menus, work and listeners, shown.
     MainWindow *openMainWindow();
@@ -46,6 +49,7 @@ private:
     class RecorderAdapter;
     std::function<void()> openWindowAction();
     void installMenus(MainWindow *window);
+    void installQuitCommand(MainWindow *window);
     void attachWindowWork(MainWindow *window);
     void applyTheme();
 
@@ -55,6 +59,7 @@ private:
     std::unique_ptr<RecorderAdapter> m_recorderAdapter;
     std::unique_ptr<TranslationCenter> m_translationCenter;
     std::unique_ptr<AccountStore> m_account;
+    std::unique_ptr<AppDelegate> m_delegate;
     QPointer<MainWindow> m_window;
 };
 

@@ -24,13 +24,6 @@ State &state()
     return s;
 }
 
-bool canBeMainWindow(const QWidget *widget)
-{
-    const Qt::WindowType type = widget->windowType();
-    return widget->isWindow() && !widget->parentWidget() && (type == Qt::Window || type == Qt::Dialog)
-        && widget->objectName() == QLatin1String(kMainWindowName);
-}
-
 // The candidates in the order their windows were made; the widget list alone has no stable order.
 QList<QWidget *> candidatesInOrder()
 {
@@ -59,6 +52,13 @@ void bringForward(QWidget *window)
 }
 
 } // namespace show_main_window_detail
+
+bool canBeMainWindow(const QWidget *widget)
+{
+    const Qt::WindowType type = widget->windowType();
+    return widget->isWindow() && !widget->parentWidget() && (type == Qt::Window || type == Qt::Dialog)
+        && widget->objectName() == QLatin1String(kMainWindowName);
+}
 
 bool showMainWindow(std::optional<std::function<void()>> openWindow)
 {

@@ -22,6 +22,9 @@ inline constexpr std::chrono::milliseconds kMainWindowOpenGrace{1500};
 // caller's follow-up must wait for it; false when a window was brought forward or nothing could be done.
 bool showMainWindow(std::optional<std::function<void()>> openWindow = std::nullopt);
 
+// Whether `widget` is a window that can become the main window (shown or not).
+bool canBeMainWindow(const QWidget *widget);
+
 // The window that counts as the main window: the first visible or miniaturised candidate in the application's
 // window order, else the hidden one; none when neither exists.
 QWidget *findMainWindow();

@@ -1,0 +1,134 @@
+#include "platform/single_instance.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QStandardPaths>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+namespace single_instance_detail {
+
+// Requests are one line of compact JSON; the answer is one line too.
+constexpr char kAcknowledgement[] = "ok\n";
+// A request is a handful of paths; anything much longer is not from Pelko.
+constexpr qint64 kMaxRequestBytes = 256 * 1024;
+
+QByteArray encode(const SingleInstance::Request &request)
+{
+    QJsonObject object;
+    object.insert(u"arguments"_s, QJsonArray::fromStringList(request.arguments));
+    object.insert(u"workingDirectory"_s, request.workingDirectory);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+std::optional<SingleInstance::Request> decode(const QByteArray &line)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(line);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    const QJsonValue arguments = object.value(u"arguments"_s);
+    const QJsonValue folder = object.value(u"workingDirectory"_s);
+    if (!arguments.isArray() || !folder.isString())
+        return std::nullopt;
+    SingleInstance::Request request;
+    for (const QJsonValue &argument : arguments.toArray()) {
+        if (!argument.isString())
+            return std::nullopt;
+        request.arguments.append(argument.toString());
+    }
+    request.workingDirectory = folder.toString();
+    return request;
+}
+
+} // namespace single_instance_detail
+
+QString SingleInstance::defaultServerName()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u"/pelko-instance"_s;
+}
+
+bool SingleInstance::handOff(const Request &request, const QString &serverName)
+{
+    const int timeout = int(kHandOffTimeout.count());
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    if (!socket.waitForConnected(timeout))
+        return false;
+    socket.write(single_instance_detail::encode(request));
+    if (!socket.waitForBytesWritten(timeout))
+        return false;
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(timeout))
+            return false;
+    }
+    return socket.readLine() == single_instance_detail::kAcknowledgement;
+}
+
+SingleInstance::SingleInstance(const QString &serverName, QObject *parent)
+    : QObject(parent)
+    , m_serverName(serverName)
+    , m_server(new QLocalServer(this))
+{
+    // Only this user may hand the application requests.
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::listen()
+{
+    if (m_server->isListening())
+        return true;
+    // Someone answering there is a running Pelko; a socket nobody answers on was left by one that died. (The
+    // server puts its socket in place by renaming, so listening alone would quietly take over a live one.)
+    QLocalSocket probe;
+    probe.connectToServer(m_serverName);
+    if (probe.waitForConnected(int(kHandOffTimeout.count())))
+        return false;
+    QDir().mkpath(QFileInfo(m_serverName).absolutePath());
+    QLocalServer::removeServer(m_serverName);
+    return m_server->listen(m_serverName);
+}
+
+bool SingleInstance::isListening() const
+{
+    return m_server->isListening();
+}
+
+void SingleInstance::acceptConnections()
+{
+    while (QLocalSocket *connection = m_server->nextPendingConnection()) {
+        connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
+        connect(connection, &QLocalSocket::readyRead, this, [this, connection = QPointer(connection)] {
+            if (!connection)
+                return;
+            if (!connection->canReadLine()) {
+                if (connection->bytesAvailable() > single_instance_detail::kMaxRequestBytes)
+                    connection->abort();
+                return;
+            }
+            const std::optional<Request> request = single_instance_detail::decode(connection->readLine());
+            if (!request) {
+                connection->abort();
+                return;
+            }
+            connection->write(single_instance_detail::kAcknowledgement);
+            connection->flush();
+            connection->disconnectFromServer();
+            Q_EMIT requestReceived(*request);
+        });
+    }
+}
+
+} // namespace pelko

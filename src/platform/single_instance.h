@@ -1,0 +1,54 @@
+#pragma once
+// One Pelko per user. The first process listens on a local socket in the user's runtime folder; a later launch
+// hands its request (its arguments and the folder it was started in) to that process and exits, so "open Pelko
+// again", a desktop-entry action or a file opened with Pelko all reach the running application. Main thread only.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+
+class QLocalServer;
+
+namespace pelko {
+
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    struct Request {
+        // The launch's arguments without the program's name.
+        QStringList arguments;
+        // Where it was started, to resolve relative file paths against.
+        QString workingDirectory;
+        bool operator==(const Request &) const = default;
+    };
+
+    // How long a second launch waits for the running process to take its request.
+    static constexpr std::chrono::milliseconds kHandOffTimeout{3000};
+
+    // The socket's path: "pelko-instance" in the user's runtime folder ($XDG_RUNTIME_DIR).
+    static QString defaultServerName();
+
+    // Sends `request` to the process listening on `serverName`; true once that process confirmed it. False when
+    // nobody listens (this launch is the first) or the other process did not answer in time.
+    static bool handOff(const Request &request, const QString &serverName = defaultServerName());
+
+    explicit SingleInstance(const QString &serverName = defaultServerName(), QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // Starts listening; a socket left behind by a process that died is replaced. False when another process
+    // listens already or the socket cannot be made.
+    bool listen();
+    bool isListening() const;
+
+Q_SIGNALS:
+    void requestReceived(const pelko::SingleInstance::Request &request);
+
+private:
+    void acceptConnections();
+
+    QString m_serverName;
+    QLocalServer *m_server;
+};
+
+} // namespace pelko

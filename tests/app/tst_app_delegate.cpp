@@ -1,0 +1,394 @@
+// The application delegate: closing the main window during a recording, quitting, SIGTERM, Pelko opened again
+// (also from a second process), the tray menu, the windowless sync timer and ending editing on an outside click.
+#include "app/app_delegate.h"
+#include "app/app_router.h"
+#include "app/show_main_window.h"
+#include "core/app_language.h"
+#include "core/clock.h"
+#include "platform/single_instance.h"
+#include "support/test_environment.h"
+#include "support/test_registry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko::tst_app_delegate_detail {
+
+class FakeRecorder final : public AppDelegate::Recorder
+{
+public:
+    bool active = false;
+    int resets = 0;
+    int pausesForQuit = 0;
+    bool isActive() const override { return active; }
+    void reset() override { ++resets; }
+    void pauseForQuit() override
+    {
+        ++pausesForQuit;
+        active = false;
+    }
+};
+
+// A main window whose own close handling may refuse, as the scene's window delegate may.
+class SceneWindow : public QMainWindow
+{
+public:
+    bool refuses = false;
+    SceneWindow() { setObjectName(QString::fromLatin1(kMainWindowName)); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override { event->setAccepted(!refuses); }
+};
+
+struct Fixture {
+    FakeRecorder recorder;
+    int terminations = 0;
+    int syncs = 0;
+    std::optional<bool> answer; // the quit alert's answer; none: the real alert
+    int alerts = 0;
+    QStringList openedFiles;
+    std::unique_ptr<AppDelegate> delegate;
+
+    Fixture()
+    {
+        AppDelegate::Services services;
+        services.recorder = [this] { return &recorder; };
+        services.terminate = [this] { ++terminations; };
+        services.markSyncDirty = [this] { ++syncs; };
+        services.openFile = [this](const QString &path) { openedFiles.append(path); };
+        services.confirmQuit = [this] {
+            ++alerts;
+            return answer.value_or(false);
+        };
+        delegate = std::make_unique<AppDelegate>(std::move(services));
+    }
+};
+
+} // namespace pelko::tst_app_delegate_detail
+
+class AppDelegateTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        pelko::resetMainWindowStateForTesting();
+        m_clock = std::make_shared<pelko::ManualClock>();
+        pelko::Clock::setShared(m_clock);
+    }
+    void cleanup() { pelko::Clock::setShared(nullptr); }
+
+    // During a recording the window hides and stays the main window; the recording is not touched. Once the
+    // recording ended, closing closes.
+    void closingDuringARecordingHidesTheWindow()
+    {
+        using namespace pelko;
+        tst_app_delegate_detail::Fixture f;
+        tst_app_delegate_detail::SceneWindow window;
+        window.show();
+        f.delegate->installCloseGuards();
+        QVERIFY(f.delegate->hasCloseGuard(&window));
+
+        f.recorder.active = true;
+        QVERIFY(!window.close());
+        QVERIFY(!window.isVisible());
+        QCOMPARE(hiddenMainWindow().data(), &window);
+        QVERIFY(f.recorder.active);
+        QCOMPARE(f.recorder.resets + f.recorder.pausesForQuit, 0);
+
+        // Opened again: the same window comes back.
+        f.delegate->reopen();
+        QVERIFY(window.isVisible());
+        QVERIFY(hiddenMainWindow().isNull());
+
+        f.recorder.active = false;
+        QVERIFY(window.close());
+        QVERIFY(!window.isVisible());
+    }
+
+    // Without a recording the window's own handling decides; a refused close keeps the window remembered as
+    // hidden, an accepted one forgets it.
+    void withoutARecordingTheWindowDecides()
+    {
+        using namespace pelko;
+        tst_app_delegate_detail::Fixture f;
+        tst_app_delegate_detail::SceneWindow window;
+        window.show();
+        f.delegate->installCloseGuards();
+        f.delegate->installCloseGuards(); // twice is harmless
+        setHiddenMainWindow(&window);
+
+        window.refuses = true;
+        QVERIFY(!window.close());
+        QVERIFY(window.isVisible());
+        QCOMPARE(hiddenMainWindow().data(), &window);
+
+        window.refuses = false;
+        QVERIFY(window.close());
+        QVERIFY(hiddenMainWindow().isNull());
+    }
+
+    void quitGuard_data()
+    {
+        QTest::addColumn<bool>("recording");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<bool>("quits");
+        QTest::addColumn<int>("alerts");
+        QTest::newRow("no recording quits at once") << false << false << true << 0;
+        QTest::newRow("recording, save and quit") << true << true << true << 1;
+        QTest::newRow("recording, cancel") << true << false << false << 1;
+    }
+
+    void quitGuard()
+    {
+        QFETCH(bool, recording);
+        QFETCH(bool, confirm);
+        QFETCH(bool, quits);
+        QFETCH(int, alerts);
+        pelko::tst_app_delegate_detail::Fixture f;
+        f.recorder.active = recording;
+        f.answer = confirm;
+        QCOMPARE(f.delegate->requestQuit(), quits);
+        QCOMPARE(f.terminations, quits ? 1 : 0);
+        QCOMPARE(f.alerts, alerts);
+        // Saved as interrupted only when quitting during a recording; cancelling leaves it running.
+        QCOMPARE(f.recorder.pausesForQuit, recording && confirm ? 1 : 0);
+        QCOMPARE(f.recorder.active, recording && !confirm);
+    }
+
+    // The real alert: its texts and buttons in the in-app language.
+    void quitAlertAsksInTheInterfaceLanguage()
+    {
+        using namespace pelko;
+        AppLanguage::applyLive(AppLanguage::en);
+        tst_app_delegate_detail::FakeRecorder recorder;
+        recorder.active = true;
+        int terminations = 0;
+        AppDelegate::Services services;
+        services.recorder = [&] { return &recorder; };
+        services.terminate = [&] { ++terminations; };
+        AppDelegate delegate(std::move(services));
+
+        QString text;
+        QStringList buttons;
+        QTimer::singleShot(0, this, [&] {
+            auto *alert = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(alert);
+            text = alert->text() + u'|' + alert->informativeText();
+            for (QAbstractButton *button : alert->buttons())
+                buttons.append(button->text());
+            alert->button(QMessageBox::Cancel) ? alert->button(QMessageBox::Cancel)->click()
+                                               : alert->escapeButton()->click();
+        });
+        QVERIFY(!delegate.requestQuit());
+        QCOMPARE(text, u"Recording in Progress|Quitting stops the recording. The audio, transcript and translation "
+                       "recorded so far are saved. Next time you can continue recording, or end it and create the "
+                       "summary."_s);
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{u"Cancel"_s, u"Save and Quit"_s}));
+        QCOMPARE(terminations, 0);
+        QVERIFY(recorder.active);
+        AppLanguage::resetForTesting();
+    }
+
+    // SIGTERM while recording: saved as interrupted without asking, then the application quits.
+    void sigtermDuringARecordingSavesItAsInterrupted()
+    {
+        pelko::tst_app_delegate_detail::Fixture f;
+        f.delegate->applicationDidFinishLaunching();
+        f.recorder.active = true;
+        std::raise(SIGTERM);
+        QTRY_COMPARE(f.terminations, 1);
+        QCOMPARE(f.recorder.pausesForQuit, 1);
+        QCOMPARE(f.alerts, 0);
+    }
+
+    void syncsEvery180SecondsWhileNoWindowIsShown()
+    {
+        using namespace pelko;
+        tst_app_delegate_detail::Fixture f;
+        f.delegate->applicationDidFinishLaunching();
+        tst_app_delegate_detail::SceneWindow window;
+        window.show();
+        m_clock->advance(AppDelegate::kWindowlessSyncInterval);
+        QCOMPARE(f.syncs, 0);
+        window.hide();
+        m_clock->advance(AppDelegate::kWindowlessSyncInterval - Milliseconds(1));
+        QCOMPARE(f.syncs, 0);
+        m_clock->advance(Milliseconds(1));
+        QCOMPARE(f.syncs, 1);
+        m_clock->advance(AppDelegate::kWindowlessSyncInterval);
+        QCOMPARE(f.syncs, 2);
+    }
+
+    // The tray's new recording shows the workspace; it resets a finished recording but never a running one.
+    void newRecordingFromTheTrayOpensTheWorkspace_data()
+    {
+        QTest::addColumn<bool>("recording");
+        QTest::newRow("idle") << false;
+        QTest::newRow("recording") << true;
+    }
+
+    void newRecordingFromTheTrayOpensTheWorkspace()
+    {
+        using namespace pelko;
+        QFETCH(bool, recording);
+        tst_app_delegate_detail::Fixture f;
+        f.recorder.active = recording;
+        AppRouter router;
+        tst_app_delegate_detail::SceneWindow window;
+        window.show();
+        f.delegate->applicationDidFinishLaunching();
+        QMenu *menu = f.delegate->trayMenu();
+        QVERIFY(menu);
+        QAction *newRecording = menu->findChild<QAction *>(u"dockNewRecording"_s);
+        QVERIFY(newRecording);
+        newRecording->trigger();
+        QCOMPARE(router.currentRoute(), Route::workspace());
+        QCOMPARE(f.recorder.resets, recording ? 0 : 1);
+    }
+
+    // Without a window the scene opens one first and the workspace follows 0.35 seconds later.
+    void newRecordingWithoutAWindowWaitsForTheNewOne()
+    {
+        using namespace pelko;
+        tst_app_delegate_detail::Fixture f;
+        AppRouter router;
+        std::unique_ptr<tst_app_delegate_detail::SceneWindow> opened;
+        rememberWindowOpener([&] {
+            opened = std::make_unique<tst_app_delegate_detail::SceneWindow>();
+            opened->show();
+        });
+        f.delegate->handleLaunchRequest({{QString::fromLatin1(AppDelegate::kNewRecordingArgument)}, QDir::tempPath()});
+        QVERIFY(opened && opened->isVisible());
+        QCOMPARE(router.currentRoute(), Route::today());
+        m_clock->advance(AppDelegate::kNewWindowDelay);
+        QCOMPARE(router.currentRoute(), Route::workspace());
+    }
+
+    void launchRequests()
+    {
+        using namespace pelko;
+        tst_app_delegate_detail::Fixture f;
+        tst_app_delegate_detail::SceneWindow window;
+        window.show();
+        window.hide();
+        setHiddenMainWindow(&window);
+        // Opened again with nothing asked for: the hidden window comes back.
+        f.delegate->handleLaunchRequest({{u"-PelkoSkipOnboarding"_s}, u"/home/someone"_s});
+        QVERIFY(window.isVisible());
+        // Files are resolved against the folder the launch was started in.
+        f.delegate->handleLaunchRequest({{u"talk.m4a"_s, u"/data/lecture.mp3"_s}, u"/home/someone"_s});
+        QCOMPARE(f.openedFiles, (QStringList{u"/home/someone/talk.m4a"_s, u"/data/lecture.mp3"_s}));
+    }
+
+    void clickingOutsideTextEndsEditing()
+    {
+        using namespace pelko;
+        tst_app_delegate_detail::Fixture f;
+        f.delegate->applicationDidFinishLaunching();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *first = new QLineEdit(&window);
+        auto *second = new QLineEdit(&window);
+        auto *button = new QPushButton(u"Button"_s, &window);
+        auto *readOnly = new QTextEdit(&window);
+        readOnly->setReadOnly(true);
+        auto *editor = new QTextEdit(&window);
+        for (QWidget *child : {static_cast<QWidget *>(first), static_cast<QWidget *>(second),
+                               static_cast<QWidget *>(button), static_cast<QWidget *>(readOnly),
+                               static_cast<QWidget *>(editor)})
+            layout->addWidget(child);
+        button->setFocusPolicy(Qt::NoFocus);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        first->setFocus();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!first->hasFocus());
+
+        first->setFocus();
+        QTest::mouseClick(second, Qt::LeftButton);
+        QVERIFY(second->hasFocus());
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton);
+        QVERIFY(editor->hasFocus());
+
+        QTest::mouseClick(readOnly->viewport(), Qt::LeftButton);
+        QVERIFY(!editor->hasFocus());
+        QVERIFY(!readOnly->hasFocus() || !AppDelegate::isTextInput(readOnly));
+    }
+
+    // A second `pelko` hands its arguments and folder to the running one and exits at once.
+    void aSecondLaunchHandsItsRequestToTheFirst()
+    {
+        using namespace pelko;
+        const QString runtime = test::TestEnvironment::instance().current() + u"/run"_s;
+        QVERIFY(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SingleInstance first(runtime + u"/pelko-instance"_s);
+        QVERIFY(first.listen());
+        QSignalSpy received(&first, &SingleInstance::requestReceived);
+
+        QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        second.setProcessEnvironment(environment);
+        second.setWorkingDirectory(test::TestEnvironment::instance().current());
+        second.start(QStringLiteral(PELKO_BINARY), {u"--new-recording"_s, u"notes.m4a"_s});
+        QVERIFY(second.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 20000);
+        if (second.state() != QProcess::NotRunning)
+            second.kill();
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(received.count(), 1);
+        const auto request = received.first().first().value<SingleInstance::Request>();
+        QCOMPARE(request.arguments, (QStringList{u"--new-recording"_s, u"notes.m4a"_s}));
+        QCOMPARE(QDir(request.workingDirectory).canonicalPath(),
+                 QDir(test::TestEnvironment::instance().current()).canonicalPath());
+    }
+
+    // One listener per user: a second one is refused, and a socket left by a process that died is taken over.
+    void onlyOneInstanceListens()
+    {
+        using namespace pelko;
+        const QString name = test::TestEnvironment::instance().current() + u"/instance"_s;
+        {
+            SingleInstance first(name);
+            QVERIFY(first.listen());
+            SingleInstance second(name);
+            QVERIFY(!second.listen());
+        }
+        QFile leftOver(name);
+        QVERIFY(leftOver.open(QIODevice::WriteOnly));
+        leftOver.close();
+        SingleInstance after(name);
+        QVERIFY(after.listen());
+        QVERIFY(!SingleInstance::handOff({{}, QDir::tempPath()}, name + u"-nobody"_s));
+    }
+
+private:
+    std::shared_ptr<pelko::ManualClock> m_clock;
+};
+
+PELKO_TEST(AppDelegateTest)
+
+#include "tst_app_delegate.moc"
