@@ -6,6 +6,7 @@
 #include "app/app_delegate.h"
 #include "app/main_window.h"
 #include "app/main_window_commands.h"
+#include "app/root_view.h"
 #include "app/show_main_window.h"
 #include "audio/offline_pack.h"
 #include "core/app_language.h"
@@ -13,6 +14,7 @@
 #include "core/notification_hub.h"
 #include "core/settings.h"
 #include "events/foreground_presenter.h"
+#include "library/library_container.h"
 #include "model/appearance_mode.h"
 #include "model/speech_language.h"
 #include "notices/onboarding_state.h"
@@ -78,6 +80,11 @@ AppDelegate &PelkoApp::delegate()
         AppDelegate::Services services;
         services.recorder = [this]() -> AppDelegate::Recorder * {
             return RecordingController::shared() ? m_recorderAdapter.get() : nullptr;
+        };
+        // Straight to the window for now; the incoming-files store is to take the file (and copy it) first.
+        services.openFile = [this](const QString &path) {
+            if (auto *root = m_window ? qobject_cast<RootView *>(m_window->centralWidget()) : nullptr)
+                root->openedMediaFile(QUrl::fromLocalFile(path));
         };
         m_delegate = std::make_unique<AppDelegate>(std::move(services));
     }
@@ -167,11 +174,25 @@ MainWindow *PelkoApp::openMainWindow()
     window->setObjectName(QString::fromLatin1(kMainWindowName));
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_window = window;
+    window->setCentralWidget(makeRootView());
     installMenus(window);
     attachWindowWork(window);
     rememberWindowOpener(openWindowAction());
     window->show();
     return window;
+}
+
+RootView *PelkoApp::makeRootView()
+{
+    RootView::Services services;
+    // The guest library until the account binding hands in the signed-in one.
+    services.context = [] { return &LibraryContainer::shared().guest(); };
+    services.repair.runningTasks = [this] { return coordinator().tasks(); };
+    services.repair.wasStartedHere = &ProcessingCoordinator::wasStartedHere;
+    auto *root = new RootView(router(), *m_recorderAdapter, coordinator(), std::move(services));
+    connect(&recorder(), &RecordingController::phaseChanged, root,
+            [this, root] { root->recordingActiveChanged(recorder().isActive()); });
+    return root;
 }
 
 std::function<void()> PelkoApp::openWindowAction()

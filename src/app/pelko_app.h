@@ -16,6 +16,7 @@ class AppDelegate;
 class MainWindow;
 class ProcessingCoordinator;
 class RecordingController;
+class RootView;
 class TranslationCenter;
 
 class PelkoApp : public QObject
@@ -48,6 +49,7 @@ public:
 private:
     class RecorderAdapter;
     std::function<void()> openWindowAction();
+    RootView *makeRootView();
     void installMenus(MainWindow *window);
     void installQuitCommand(MainWindow *window);
     void attachWindowWork(MainWindow *window);

@@ -1,0 +1,493 @@
+#include "app/root_view.h"
+
+#include "app/mac_menu_request.h"
+#include "app/root_view_pages.h"
+#include "app/toolbar_metrics.h"
+#include "core/bilingual_text.h"
+#include "core/notification_hub.h"
+#include "core/settings.h"
+#include "core/snackbar_center.h"
+#include "core/stored_json.h"
+#include "notices/onboarding_state.h"
+#include "notices/whats_new_state.h"
+#include "processing/processing_coordinator.h"
+#include "ui/kit/appearance.h"
+#include "ui/kit/button_styles.h"
+#include "ui/kit/dialog_host.h"
+#include "ui/kit/island_frame.h"
+#include "ui/kit/mac_frame_log.h"
+#include "ui/kit/panel_toggle_icon.h"
+#include "ui/kit/snackbar_host.h"
+#include "ui/kit/spring.h"
+#include "ui/kit/styled_button.h"
+#include "ui/kit/theme_colors.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+namespace root_view_detail {
+
+// The fill of the page island: the theme's surface colour.
+class SurfaceFill : public QWidget
+{
+public:
+    explicit SurfaceFill(QWidget *parent = nullptr) : QWidget(parent) { repaintOnColorChange(this); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), themeSurfaceColor().resolved(Appearance::currentColorScheme()));
+    }
+};
+
+bool isSearchScoped(Route::Kind kind)
+{
+    return kind == Route::Kind::today || kind == Route::Kind::home || kind == Route::Kind::events;
+}
+
+// Spaces and tabs only: a query of line breaks still counts as a query.
+bool isBlankQuery(const QString &query)
+{
+    return std::all_of(query.begin(), query.end(), [](QChar c) { return c == u' ' || c == u'\t'; });
+}
+
+const Spring &sidebarSpring()
+{
+    static const Spring spring = Spring::fromResponse(0.44, 0.86);
+    return spring;
+}
+
+} // namespace root_view_detail
+
+QString routeKey(const Route &route)
+{
+    switch (route.kind()) {
+    case Route::Kind::detail: return uuidText(*route.id());
+    case Route::Kind::reviewSet: return u"reviewset-"_s + uuidText(*route.id());
+    case Route::Kind::home: return u"home"_s;
+    case Route::Kind::settings: return u"settings"_s;
+    case Route::Kind::upload: return u"upload"_s;
+    case Route::Kind::workspace: return u"workspace"_s;
+    case Route::Kind::trash: return u"trash"_s;
+    case Route::Kind::events: return u"events"_s;
+    case Route::Kind::today: return u"today"_s;
+    case Route::Kind::review: return u"review"_s;
+    }
+    return {};
+}
+
+RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingCoordinator &coordinator,
+                   Services services, QWidget *parent)
+    : QWidget(parent)
+    , m_router(router)
+    , m_recorder(recorder)
+    , m_coordinator(coordinator)
+    , m_services(std::move(services))
+    , m_metrics(std::make_unique<ToolbarMetrics>())
+{
+    setObjectName(u"RootView"_s);
+    repaintOnColorChange(this);
+    m_shownRoute = m_router.currentRoute();
+
+    m_sidebar = new PlaceholderPage(u"AppSidebar"_s, this);
+    m_detail = new QWidget(this);
+    m_island = new IslandFrame(m_detail);
+    m_island->setFill(new root_view_detail::SurfaceFill);
+    m_pageStack = new QWidget;
+    auto *pageLayout = new QVBoxLayout(m_pageStack);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    m_island->setContent(m_pageStack);
+
+    m_toolbarOverlay = new QWidget(this);
+    m_toolbarOverlay->setObjectName(u"toolbarOverlay"_s);
+    auto *toggle = new StyledButton(std::make_unique<ToolbarPillStyle>(ToolbarPillStyle::Kind::secondary, true));
+    toggle->setParent(m_toolbarOverlay);
+    toggle->setObjectName(u"sidebarToggle"_s);
+    toggle->setContent(new PanelToggleIcon(PanelToggleIcon::Side::leading, 17));
+    connect(toggle, &QAbstractButton::clicked, this, &RootView::toggleSidebar);
+    m_toggle = toggle;
+
+    m_sidebarAnimation = new SpringAnimation(this);
+    m_sidebarAnimation->setSpring(root_view_detail::sidebarSpring());
+    connect(m_sidebarAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_sidebarShown = value.toReal();
+        relayout();
+    });
+
+    // The overlays, over everything else.
+    new SnackbarHost(true, this);
+    new DialogHost(this);
+
+    connect(&m_router, &AppRouter::stackChanged, this, &RootView::routeChanged);
+    connect(&m_router, &AppRouter::pendingLeaveChanged, this, [this] {
+        const bool set = m_router.pendingLeave().has_value();
+        const bool wasSet = std::exchange(m_pendingLeaveSet, set);
+        if (set && !wasSet)
+            m_router.performPendingLeave();
+    });
+    m_pendingLeaveSet = m_router.pendingLeave().has_value();
+    connect(&MacMenuRequest::shared(), &MacMenuRequest::helpPendingChanged, this, &RootView::handleHelpRequest);
+    connect(&OnboardingState::shared(), &OnboardingState::showingChanged, this, &RootView::updateOverlay);
+    connect(&WhatsNewState::shared().isShowing, &ObservableFlag::changed, this, &RootView::updateToggle);
+    connect(&m_coordinator, &ProcessingCoordinator::tasksChanged, this, &RootView::updateToggle);
+    connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString &name) {
+        if (name == QLatin1StringView(kLanguageChangedNotification))
+            updateToggle();
+    });
+
+    replacePage();
+    updateOverlay();
+    resize(1240, 800);
+}
+
+RootView::~RootView() = default;
+
+RootView::ColumnVisibility RootView::preferredVisibility(const Route &route) const
+{
+    const bool collapsed = route.kind() == Route::Kind::workspace || route.kind() == Route::Kind::upload
+                           || Settings::standard().boolValue(QString::fromLatin1(kCollapsedKey)).value_or(false);
+    return collapsed ? ColumnVisibility::detailOnly : ColumnVisibility::all;
+}
+
+void RootView::setColumnVisibility(ColumnVisibility visibility, bool animated)
+{
+    const qreal target = visibility == ColumnVisibility::all ? 1.0 : 0.0;
+    if (animated && isVisible()) {
+        m_sidebarAnimation->animate(m_sidebarShown, target);
+    } else {
+        m_sidebarAnimation->stop();
+        m_sidebarShown = target;
+        relayout();
+    }
+    if (visibility == m_columnVisibility)
+        return;
+    m_columnVisibility = visibility;
+    columnVisibilityChanged();
+}
+
+void RootView::columnVisibilityChanged()
+{
+    // The workspace and the upload page hide the sidebar without it being the user's choice.
+    const Route::Kind kind = m_router.currentRoute().kind();
+    if (kind != Route::Kind::workspace && kind != Route::Kind::upload)
+        Settings::standard().setBool(QString::fromLatin1(kCollapsedKey), isCollapsed());
+    if (m_services.sidebarVisibleChanged)
+        m_services.sidebarVisibleChanged(!isCollapsed());
+    updateToggle();
+}
+
+void RootView::toggleSidebar()
+{
+    setColumnVisibility(isCollapsed() ? ColumnVisibility::all : ColumnVisibility::detailOnly, true);
+    if (m_router.currentRoute().kind() != Route::Kind::workspace)
+        Settings::standard().setBool(QString::fromLatin1(kCollapsedKey), isCollapsed());
+}
+
+void RootView::reportSidebarWidth(qreal width)
+{
+    if (width >= kSidebarWidthFloor)
+        m_metrics->setSidebarWidth(width);
+}
+
+void RootView::reportToolbarInset(qreal inset)
+{
+    if (m_windowFullScreen || inset <= 1 || inset == m_toolbarInset)
+        return;
+    m_toolbarInset = inset;
+    replacePage();
+    relayout();
+}
+
+void RootView::setWindowFullScreen(bool fullScreen)
+{
+    if (m_windowFullScreen == fullScreen)
+        return;
+    m_windowFullScreen = fullScreen;
+    updateOverlay();
+}
+
+void RootView::setToolbarRow(QWidget *row)
+{
+    delete m_toolbarRow.data();
+    m_toolbarRow = row;
+    if (row) {
+        row->setParent(m_toolbarOverlay);
+        row->show();
+        // The toggle stays on top of the row it is part of.
+        m_toggle->raise();
+    }
+    relayout();
+}
+
+bool RootView::showsProjectPage() const
+{
+    const Route::Kind kind = m_router.currentRoute().kind();
+    return kind == Route::Kind::detail || (kind == Route::Kind::workspace && m_recorder.holdsProject());
+}
+
+void RootView::setChatPanel(bool open, qreal width)
+{
+    m_chatOpen = open;
+    m_chatWidth = width;
+    updateIsland();
+}
+
+qreal RootView::sidePanelInset() const
+{
+    return showsProjectPage() && m_chatOpen ? m_chatWidth + kSidePanelGap : 0;
+}
+
+bool RootView::coverFlowShowing() const
+{
+    if (OnboardingState::shared().isShowing())
+        return true;
+    return WhatsNewState::shared().isShowing.value() && !m_recorder.isActive() && m_coordinator.tasks().isEmpty();
+}
+
+void RootView::routeChanged()
+{
+    const Route route = m_router.currentRoute();
+    if (route == m_shownRoute)
+        return;
+    const Route old = std::exchange(m_shownRoute, route);
+
+    if (root_view_detail::isSearchScoped(old.kind()) && root_view_detail::isSearchScoped(route.kind()))
+        m_router.setSearchQuery(QString());
+    const QString &search = m_router.searchQuery();
+    m_router.setPageQuery(route.kind() == Route::Kind::detail && !root_view_detail::isBlankQuery(search) ? search
+                                                                                                          : QString());
+    const ColumnVisibility preferred = preferredVisibility(route);
+    if (preferred != m_columnVisibility)
+        setColumnVisibility(preferred, true);
+
+    replacePage();
+    updateIsland();
+}
+
+void RootView::replacePage()
+{
+    const Route route = m_router.currentRoute();
+    const QString key = pelko::routeKey(route);
+    // A new inset rebuilds the page too: the page takes its distance when it is made.
+    const QString identity = key + u'@' + QString::number(pageTopInset());
+    if (m_page && identity == m_pageKey)
+        return;
+    const bool keyChanged = !m_page || !m_pageKey.startsWith(key + u'@');
+    m_pageKey = identity;
+    m_recentOpenedCall.reset();
+    delete m_page.data();
+    m_page = makePage(route, pageTopInset(), m_pageStack);
+    m_pageStack->layout()->addWidget(m_page);
+    if (route.kind() == Route::Kind::detail && m_services.touchRecentOpened) {
+        // A recording counts as opened once its page has stayed up for a while.
+        m_recentOpenedCall = Clock::shared().callAfter(kRecentOpenedDelay, m_page, [this, id = *route.id()] {
+            m_services.touchRecentOpened(id);
+        });
+    }
+    if (keyChanged)
+        tagFrameLog();
+}
+
+void RootView::tagFrameLog()
+{
+    MacFrameLog *log = MacFrameLog::shared();
+    if (!log)
+        return;
+    const QString key = routeKey();
+    log->setRoute(parseUuid(key) ? u"detail"_s : key);
+}
+
+void RootView::updateToggle()
+{
+    const bool cover = coverFlowShowing();
+    const bool intro = m_services.launchIntroPlaying && m_services.launchIntroPlaying();
+    m_toggle->setVisible(!(cover || intro) && !OnboardingState::shared().isShowing());
+    m_toggle->setEnabled(!cover);
+    const QString text = appLocalized(isCollapsed() ? u"展开侧边栏"_s : u"收起侧边栏"_s);
+    m_toggle->setToolTip(text);
+    m_toggle->setAccessibleName(text);
+    relayout();
+}
+
+void RootView::updateOverlay()
+{
+    // While the onboarding covers the window the toolbar is out of sight and lets every click through.
+    m_toolbarOverlay->setVisible(!OnboardingState::shared().isShowing());
+    updateToggle();
+}
+
+void RootView::updateIsland()
+{
+    m_island->setPanel(sidePanelInset());
+}
+
+void RootView::relayout()
+{
+    const qreal sidebarWidth = kSidebarIdealWidth;
+    const int shown = int(std::lround(sidebarWidth * m_sidebarShown));
+    m_sidebar->setGeometry(shown - int(sidebarWidth), 0, int(sidebarWidth), height());
+    m_sidebar->setVisible(shown > 0);
+    m_detail->setGeometry(shown, 0, width() - shown, height());
+    m_island->setGeometry(m_detail->rect());
+    m_toolbarOverlay->setGeometry(0, 0, width(), int(std::ceil(m_toolbarInset)));
+    if (m_toolbarRow)
+        m_toolbarRow->setGeometry(m_toolbarOverlay->rect());
+    const QSize toggle = m_toggle->sizeHint();
+    // At the sidebar's trailing end while it shows (4 points in from there), at the window's leading edge once
+    // it is collapsed; in between it rides along with the sidebar's edge.
+    const qreal x = std::max<qreal>(14, shown - 12 - toggle.width() - 4);
+    const qreal y = (m_toolbarInset - toggle.height()) / 2 + 8.5;
+    m_toggle->setGeometry(QRect(QPoint(int(std::lround(x)), int(std::lround(y))), toggle));
+    m_toolbarOverlay->raise();
+    // The toasts and dialogs stay over the toolbar.
+    const QObjectList children = this->children();
+    for (QObject *child : children) {
+        if (qobject_cast<SnackbarHost *>(child) || qobject_cast<DialogHost *>(child))
+            static_cast<QWidget *>(child)->raise();
+    }
+}
+
+void RootView::handleHelpRequest()
+{
+    MacMenuRequest &request = MacMenuRequest::shared();
+    if (!request.helpPending())
+        return;
+    request.setHelpPending(false);
+    setHelpShown(true);
+}
+
+void RootView::setHelpShown(bool shown)
+{
+    m_menuHelp = shown;
+    showSheet(m_helpSheet, shown, u"HelpCenterView"_s, [this] { setHelpShown(false); });
+}
+
+void RootView::setFeedbackShown(bool shown)
+{
+    m_menuFeedback = shown;
+    showSheet(m_feedbackSheet, shown, u"AccountSheet"_s, [this] { setFeedbackShown(false); });
+}
+
+void RootView::openFeedbackFromHelp()
+{
+    setHelpShown(false);
+    m_feedbackCall = Clock::shared().callAfter(kFeedbackDelay, this, [this] { setFeedbackShown(true); });
+}
+
+void RootView::showSheet(QPointer<QDialog> &sheet, bool shown, const QString &viewName, std::function<void()> onClose)
+{
+    if (!shown) {
+        if (sheet) {
+            sheet->disconnect(this);
+            sheet->close();
+            sheet->deleteLater();
+        }
+        sheet.clear();
+        return;
+    }
+    if (sheet)
+        return;
+    auto *dialog = new QDialog(window(), Qt::Sheet);
+    dialog->setObjectName(viewName);
+    dialog->setWindowModality(Qt::WindowModal);
+    QPalette palette = dialog->palette();
+    palette.setColor(QPalette::Window, themeWindowBackground().resolved(Appearance::currentColorScheme()));
+    dialog->setPalette(palette);
+    dialog->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addWidget(new PlaceholderPage(viewName, dialog));
+    dialog->resize(720, 560);
+    connect(dialog, &QDialog::finished, this, [onClose = std::move(onClose)] { onClose(); });
+    sheet = dialog;
+    dialog->show();
+}
+
+void RootView::openedMediaFile(const std::optional<QUrl> &file)
+{
+    if (!file)
+        return;
+    if (m_recorder.isActive()) {
+        // The file is not kept for later: the user opens it again once the recording is done.
+        if (m_services.discardIncomingCopy)
+            m_services.discardIncomingCopy(*file);
+        SnackbarCenter::shared().show(bilingualText(u"正在录音，录完再打开这个文件。"_s,
+                                                    u"Recording in progress. Open the file again when you’re done."_s),
+                                      {}, kToastSeconds);
+        return;
+    }
+    if (QWidget *main = window()) {
+        main->raise();
+        main->activateWindow();
+    }
+    m_router.navigate(Route::upload());
+}
+
+void RootView::quickRecordRequested(bool pending)
+{
+    if (!pending)
+        return;
+    if (!m_recorder.isActive())
+        m_recorder.reset();
+    m_router.navigate(Route::workspace());
+}
+
+void RootView::recordingActiveChanged(bool active)
+{
+    m_router.setRecordingActive(active);
+    updateToggle();
+}
+
+void RootView::startUp()
+{
+    if (m_services.context) {
+        if (LibraryStore *context = m_services.context())
+            InterruptedProcessingRepair::markInterruptedProcessingFailed(*context, m_services.repair);
+    }
+    setColumnVisibility(preferredVisibility(m_router.currentRoute()), false);
+    if (m_services.sidebarVisibleChanged)
+        m_services.sidebarVisibleChanged(!isCollapsed());
+    // A request made before the window existed is served now.
+    handleHelpRequest();
+    if (m_router.pendingLeave())
+        m_router.performPendingLeave();
+}
+
+void RootView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    if (QWidget *main = window(); main != this)
+        main->installEventFilter(this);
+    startUp();
+}
+
+void RootView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_metrics->setWindowWidth(width());
+    reportSidebarWidth(kSidebarIdealWidth);
+    relayout();
+}
+
+void RootView::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), islandBackdropColor().resolved(Appearance::currentColorScheme()));
+}
+
+bool RootView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange && watched == window())
+        setWindowFullScreen(window()->isFullScreen());
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace pelko

@@ -1,0 +1,176 @@
+#pragma once
+// The content of the main window: the sidebar column beside the detail column with the page of the router's
+// current route, the toolbar row laid over the top of the window, the sidebar toggle, and the application-wide
+// overlays (toasts, dialogs). It owns the rules for when the sidebar shows, keeps the router's search and
+// find-in-page queries consistent as the page changes, runs the start-up repair when it first appears, and serves
+// the requests that reach the window from outside (a media file opened with Pelko, the start-recording request,
+// the recorder starting or stopping, a navigation held back). Main thread only.
+#include "app/app_router.h"
+#include "app/interrupted_processing_repair.h"
+#include "app/route.h"
+#include "core/clock.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAbstractButton;
+class QDialog;
+
+namespace pelko {
+
+class IslandFrame;
+class LibraryStore;
+class ProcessingCoordinator;
+class SpringAnimation;
+class ToolbarMetrics;
+
+// The identity of a route's page: the recording's UUID text for a detail page, "reviewset-" and the set's UUID
+// text for a review set, else the page's name ("today", "home", ...).
+QString routeKey(const Route &route);
+
+class RootView : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class ColumnVisibility : quint8 { all, detailOnly };
+
+    static constexpr auto kCollapsedKey = "ui.sidebarCollapsed";
+    static constexpr qreal kSidebarMinimumWidth = 256;
+    static constexpr qreal kSidebarIdealWidth = 276;
+    static constexpr qreal kSidebarMaximumWidth = 340;
+    // Narrower reports are the column collapsing, not a width the user chose.
+    static constexpr qreal kSidebarWidthFloor = 255;
+    static constexpr qreal kDefaultToolbarInset = 52;
+    // Pages start this far below the toolbar area.
+    static constexpr qreal kPageTopGap = 3.5;
+    static constexpr qreal kSidePanelGap = 8;
+    static constexpr Milliseconds kRecentOpenedDelay{3000};
+    static constexpr Milliseconds kFeedbackDelay{350};
+    static constexpr double kToastSeconds = 5;
+
+    // What the root view asks of services built elsewhere; every member may be left empty.
+    struct Services {
+        // The library's object context, for the start-up repair.
+        std::function<LibraryStore *()> context;
+        InterruptedProcessingRepair::Services repair;
+        // Whether folder rows are on screen, for a recording card being dragged onto a course folder.
+        std::function<void(bool visible)> sidebarVisibleChanged;
+        // A recording's page stayed up long enough to count as opened.
+        std::function<void(const QUuid &id)> touchRecentOpened;
+        // Deletes the application's copy of an incoming file.
+        std::function<void(const QUrl &file)> discardIncomingCopy;
+        // Whether the launch intro animation plays (the toggle is then invisible, but not disabled).
+        std::function<bool()> launchIntroPlaying;
+    };
+
+    RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingCoordinator &coordinator,
+             Services services = {}, QWidget *parent = nullptr);
+    ~RootView() override;
+
+    // Sidebar.
+    ColumnVisibility columnVisibility() const { return m_columnVisibility; }
+    bool isCollapsed() const { return m_columnVisibility == ColumnVisibility::detailOnly; }
+    void setColumnVisibility(ColumnVisibility visibility, bool animated);
+    // The toggle button's action: flips the sidebar with the spring and, off the workspace, stores the choice.
+    void toggleSidebar();
+    ColumnVisibility preferredVisibility(const Route &route) const;
+    QAbstractButton *sidebarToggleButton() const { return m_toggle; }
+    QWidget *sidebar() const { return m_sidebar; }
+    // The sidebar's width as measured; reports under kSidebarWidthFloor are dropped.
+    void reportSidebarWidth(qreal width);
+
+    // Toolbar.
+    ToolbarMetrics &metrics() const { return *m_metrics; }
+    qreal toolbarInset() const { return m_toolbarInset; }
+    // The height of the window's toolbar area as measured: kept in full screen and for 1 point or less.
+    void reportToolbarInset(qreal inset);
+    bool windowFullScreen() const { return m_windowFullScreen; }
+    void setWindowFullScreen(bool fullScreen);
+    QWidget *toolbarOverlay() const { return m_toolbarOverlay; }
+    // The slot of the window's toolbar row, laid over the top of the window; the root view owns it from then on.
+    void setToolbarRow(QWidget *row);
+    QWidget *toolbarRow() const { return m_toolbarRow; }
+
+    // Pages.
+    QString routeKey() const { return pelko::routeKey(m_router.currentRoute()); }
+    QWidget *page() const { return m_page; }
+    IslandFrame *islandFrame() const { return m_island; }
+    qreal pageTopInset() const { return m_toolbarInset + kPageTopGap; }
+    bool showsProjectPage() const;
+    // The side panel of a recording's page (the chat): open and how wide.
+    void setChatPanel(bool open, qreal width);
+    qreal sidePanelInset() const;
+    // Onboarding, or What's New while nothing else runs: the toggle is hidden and disabled.
+    bool coverFlowShowing() const;
+
+    // Sheets.
+    bool helpShown() const { return m_menuHelp; }
+    bool feedbackShown() const { return m_menuFeedback; }
+    void setHelpShown(bool shown);
+    void setFeedbackShown(bool shown);
+    // The help centre's feedback action: the help sheet goes, the feedback sheet follows shortly.
+    void openFeedbackFromHelp();
+
+    // Requests from outside the window.
+    void openedMediaFile(const std::optional<QUrl> &file);
+    void quickRecordRequested(bool pending);
+    void recordingActiveChanged(bool active);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void startUp();
+    void routeChanged();
+    void columnVisibilityChanged();
+    void replacePage();
+    void tagFrameLog();
+    void updateToggle();
+    void updateOverlay();
+    void updateIsland();
+    void relayout();
+    void handleHelpRequest();
+    void showSheet(QPointer<QDialog> &sheet, bool shown, const QString &viewName, std::function<void()> onClose);
+
+    AppRouter &m_router;
+    AppRouter::Recorder &m_recorder;
+    ProcessingCoordinator &m_coordinator;
+    Services m_services;
+
+    ColumnVisibility m_columnVisibility = ColumnVisibility::all;
+    qreal m_sidebarShown = 1; // 0 collapsed ... 1 shown, animated
+    qreal m_toolbarInset = kDefaultToolbarInset;
+    bool m_windowFullScreen = false;
+    bool m_chatOpen = false;
+    qreal m_chatWidth = 0;
+    bool m_menuHelp = false;
+    bool m_menuFeedback = false;
+    bool m_started = false;
+    bool m_pendingLeaveSet = false;
+    Route m_shownRoute = Route::today();
+    QString m_pageKey;
+
+    std::unique_ptr<ToolbarMetrics> m_metrics;
+    QWidget *m_sidebar;
+    QWidget *m_detail;
+    IslandFrame *m_island;
+    QWidget *m_pageStack;
+    QPointer<QWidget> m_page;
+    QWidget *m_toolbarOverlay;
+    QPointer<QWidget> m_toolbarRow;
+    QAbstractButton *m_toggle;
+    SpringAnimation *m_sidebarAnimation;
+    QPointer<QDialog> m_helpSheet;
+    QPointer<QDialog> m_feedbackSheet;
+    std::unique_ptr<ScheduledCall> m_recentOpenedCall;
+    std::unique_ptr<ScheduledCall> m_feedbackCall;
+};
+
+} // namespace pelko
