@@ -25,6 +25,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QPainter>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -110,7 +111,12 @@ RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingC
     auto *toggle = new StyledButton(std::make_unique<ToolbarPillStyle>(ToolbarPillStyle::Kind::secondary, true));
     toggle->setParent(m_toolbarOverlay);
     toggle->setObjectName(u"sidebarToggle"_s);
-    toggle->setContent(new PanelToggleIcon(PanelToggleIcon::Side::leading, 17));
+    // The glyph keeps its own size in the middle of the round button.
+    auto *glyph = new QWidget;
+    auto *glyphLayout = new QHBoxLayout(glyph);
+    glyphLayout->setContentsMargins(0, 0, 0, 0);
+    glyphLayout->addWidget(new PanelToggleIcon(PanelToggleIcon::Side::leading, 17), 0, Qt::AlignCenter);
+    toggle->setContent(glyph);
     connect(toggle, &QAbstractButton::clicked, this, &RootView::toggleSidebar);
     m_toggle = toggle;
 
