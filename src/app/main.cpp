@@ -13,11 +13,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     pelko::applyApplicationIdentity();
+    // The desktop entry (resources/linux/pelko.desktop) that the desktop matches the windows against.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pelko"));
 
     // Pelko opened again while it runs: the running one takes the request, this one goes before doing anything.
     const pelko::SingleInstance::Request request{application.arguments().mid(1), QDir::currentPath()};

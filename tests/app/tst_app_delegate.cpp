@@ -366,6 +366,19 @@ private Q_SLOTS:
                  QDir(test::TestEnvironment::instance().current()).canonicalPath());
     }
 
+    // The desktop entry's actions launch Pelko with the arguments the running one answers.
+    void desktopEntryActionsUseTheLaunchArguments()
+    {
+        QFile entry(QStringLiteral(PELKO_SOURCE_DIR) + u"/resources/linux/pelko.desktop"_s);
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(entry.readAll());
+        QVERIFY(text.contains(u"\nActions=new-recording;main-window;\n"_s));
+        QVERIFY(text.contains(u"[Desktop Action new-recording]\nName=New Recording\nName[zh_CN]=新录音\nExec=pelko "_s
+                              + QLatin1StringView(pelko::AppDelegate::kNewRecordingArgument) + u'\n'));
+        QVERIFY(text.contains(u"[Desktop Action main-window]\nName=Pelko Main Window\nName[zh_CN]=Pelko 主窗口\nExec=pelko "_s
+                              + QLatin1StringView(pelko::AppDelegate::kMainWindowArgument) + u'\n'));
+    }
+
     // One listener per user: a second one is refused, and a socket left by a process that died is taken over.
     void onlyOneInstanceListens()
     {
