@@ -191,9 +191,23 @@ bool AppDelegate::guardClose(QWidget *window, QEvent *event)
         const QScopedValueRollback forwarding(m_forwardingClose, true);
         QCoreApplication::sendEvent(window, event);
     }
-    if (event->isAccepted() && hiddenMainWindow() == window)
+    if (!event->isAccepted())
+        return true;
+    if (hiddenMainWindow() == window)
         setHiddenMainWindow(nullptr);
+    // Without a tray icon nothing on screen would lead back to a Pelko without windows, so closing the last one
+    // quits (through the guard, as every quit does).
+    if (!QSystemTrayIcon::isSystemTrayAvailable() && !anyMainWindowShown(window))
+        requestQuit();
     return true;
+}
+
+bool AppDelegate::anyMainWindowShown(const QWidget *except)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [except](const QWidget *window) {
+        return window != except && canBeMainWindow(window) && window->isVisible() && !window->isMinimized();
+    });
 }
 
 void AppDelegate::endEditingOnOutsideClick(QWidget *target, QMouseEvent *event)
@@ -225,11 +239,7 @@ bool AppDelegate::isTextInput(const QWidget *view)
 
 void AppDelegate::syncWhileWindowless()
 {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    const bool anyShown = std::any_of(windows.begin(), windows.end(), [](const QWidget *window) {
-        return canBeMainWindow(window) && window->isVisible() && !window->isMinimized();
-    });
-    if (!anyShown && m_services.markSyncDirty)
+    if (!anyMainWindowShown(nullptr) && m_services.markSyncDirty)
         m_services.markSyncDirty();
 }
 

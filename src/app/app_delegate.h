@@ -7,7 +7,8 @@
 //
 // "Opened again" on Linux is a second launch of `pelko`: it hands its arguments to this process (see
 // SingleInstance) and they arrive in handleLaunchRequest(). SIGTERM and the end of the desktop session quit without
-// asking, but never before the recording is saved.
+// asking, but never before the recording is saved. Where the desktop has no tray, closing the last main window
+// quits, since nothing would lead back to a Pelko without windows.
 #include "core/clock.h"
 #include "platform/single_instance.h"
 
@@ -107,6 +108,8 @@ private:
     void terminate();
     void openWorkspaceForNewRecording();
     bool guardClose(QWidget *window, QEvent *event);
+    // A window that can become main is on screen (not miniaturised), `except` aside.
+    static bool anyMainWindowShown(const QWidget *except);
     void endEditingOnOutsideClick(QWidget *target, QMouseEvent *event);
     void syncWhileWindowless();
     void clearInitialFocus();

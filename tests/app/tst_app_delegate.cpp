@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -117,9 +118,13 @@ private Q_SLOTS:
         QVERIFY(window.isVisible());
         QVERIFY(hiddenMainWindow().isNull());
 
+        QCOMPARE(f.terminations, 0);
         f.recorder.active = false;
         QVERIFY(window.close());
         QVERIFY(!window.isVisible());
+        // No tray here (offscreen): the last main window closed quits.
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        QCOMPARE(f.terminations, 1);
     }
 
     // Without a recording the window's own handling decides; a refused close keeps the window remembered as
