@@ -53,6 +53,17 @@ void detach(QCoro::Task<> &&task)
     [](QCoro::Task<> running) -> QCoro::Task<> { co_await std::move(running); }(std::move(task));
 }
 
+// Gives `action` its text now and again whenever the interface language changes.
+void keepTranslated(QAction *action, const QString &zh, const QString &en)
+{
+    const auto retranslate = [action, zh, en] { action->setText(bilingualText(zh, en)); };
+    retranslate();
+    QObject::connect(&NotificationHub::shared(), &NotificationHub::posted, action, [retranslate](const QString &name) {
+        if (name == QLatin1StringView(kLanguageChangedNotification))
+            retranslate();
+    });
+}
+
 } // namespace pelko_app_detail
 
 // What the router needs of the recorder, read from the scene's recording controller.
@@ -213,14 +224,7 @@ void PelkoApp::installMenus(MainWindow *window)
     QAction *checkForUpdates = help->addAction(QString());
     checkForUpdates->setObjectName(QStringLiteral("checkForUpdates"));
     connect(checkForUpdates, &QAction::triggered, window, [] { pelko_app_detail::detach(checkForUpdatesNow()); });
-    const auto retranslate = [checkForUpdates] {
-        checkForUpdates->setText(bilingualText(u"检查更新…"_s, u"Check for Updates…"_s));
-    };
-    retranslate();
-    connect(&NotificationHub::shared(), &NotificationHub::posted, checkForUpdates, [retranslate](const QString &name) {
-        if (name == QLatin1StringView(kLanguageChangedNotification))
-            retranslate();
-    });
+    pelko_app_detail::keepTranslated(checkForUpdates, u"检查更新…"_s, u"Check for Updates…"_s);
 }
 
 void PelkoApp::installQuitCommand(MainWindow *window)
@@ -236,12 +240,7 @@ void PelkoApp::installQuitCommand(MainWindow *window)
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, window, [this] { delegate().requestQuit(); });
-    const auto retranslate = [quit] { quit->setText(bilingualText(u"退出 Pelko"_s, u"Quit Pelko"_s)); };
-    retranslate();
-    connect(&NotificationHub::shared(), &NotificationHub::posted, quit, [retranslate](const QString &name) {
-        if (name == QLatin1StringView(kLanguageChangedNotification))
-            retranslate();
-    });
+    pelko_app_detail::keepTranslated(quit, u"退出 Pelko"_s, u"Quit Pelko"_s);
 }
 
 void PelkoApp::attachWindowWork(MainWindow *window)

@@ -70,18 +70,13 @@ const Spring &sidebarSpring()
 QString routeKey(const Route &route)
 {
     switch (route.kind()) {
-    case Route::Kind::detail: return uuidText(*route.id());
-    case Route::Kind::reviewSet: return u"reviewset-"_s + uuidText(*route.id());
-    case Route::Kind::home: return u"home"_s;
-    case Route::Kind::settings: return u"settings"_s;
-    case Route::Kind::upload: return u"upload"_s;
-    case Route::Kind::workspace: return u"workspace"_s;
-    case Route::Kind::trash: return u"trash"_s;
-    case Route::Kind::events: return u"events"_s;
-    case Route::Kind::today: return u"today"_s;
-    case Route::Kind::review: return u"review"_s;
+    case Route::Kind::detail:
+        return uuidText(*route.id());
+    case Route::Kind::reviewSet:
+        return u"reviewset-"_s + uuidText(*route.id());
+    default:
+        return pageName(route.kind());
     }
-    return {};
 }
 
 RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingCoordinator &coordinator,

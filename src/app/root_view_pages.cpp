@@ -4,46 +4,57 @@
 #include "ui/kit/theme_colors.h"
 
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace pelko {
 
+namespace root_view_pages_detail {
+
+struct PageInfo {
+    Route::Kind kind;
+    QStringView name;
+    QStringView view;
+    PageInset inset;
+};
+
+// The page table: every route's page name, view and how the page learns where its content starts.
+constexpr PageInfo kPages[] = {
+    {Route::Kind::detail, u"detail", u"ProjectDetailContainer", PageInset::environment},
+    {Route::Kind::reviewSet, u"reviewSet", u"ReviewSetView", PageInset::topPadding},
+    {Route::Kind::home, u"home", u"HomeView", PageInset::environment},
+    {Route::Kind::settings, u"settings", u"SettingsView", PageInset::topPadding},
+    {Route::Kind::upload, u"upload", u"UploadView", PageInset::topPadding},
+    {Route::Kind::workspace, u"workspace", u"RecordingWorkspaceView", PageInset::environment},
+    {Route::Kind::trash, u"trash", u"TrashView", PageInset::topPadding},
+    {Route::Kind::events, u"events", u"MacEventsPage", PageInset::topPadding},
+    {Route::Kind::today, u"today", u"TodayView", PageInset::environment},
+    {Route::Kind::review, u"review", u"MacReviewPage", PageInset::topPadding},
+};
+
+const PageInfo &pageInfo(Route::Kind kind)
+{
+    return *std::find_if(std::begin(kPages), std::end(kPages), [kind](const PageInfo &page) { return page.kind == kind; });
+}
+
+} // namespace root_view_pages_detail
+
 PageInset pageInsetFor(Route::Kind kind)
 {
-    switch (kind) {
-    case Route::Kind::detail:
-    case Route::Kind::home:
-    case Route::Kind::workspace:
-    case Route::Kind::today:
-        return PageInset::environment;
-    case Route::Kind::reviewSet:
-    case Route::Kind::settings:
-    case Route::Kind::upload:
-    case Route::Kind::trash:
-    case Route::Kind::events:
-    case Route::Kind::review:
-        return PageInset::topPadding;
-    }
-    return PageInset::topPadding;
+    return root_view_pages_detail::pageInfo(kind).inset;
+}
+
+QString pageName(Route::Kind kind)
+{
+    return root_view_pages_detail::pageInfo(kind).name.toString();
 }
 
 QString pageViewName(Route::Kind kind)
 {
-    switch (kind) {
-    case Route::Kind::detail: return u"ProjectDetailContainer"_s;
-    case Route::Kind::reviewSet: return u"ReviewSetView"_s;
-    case Route::Kind::home: return u"HomeView"_s;
-    case Route::Kind::settings: return u"SettingsView"_s;
-    case Route::Kind::upload: return u"UploadView"_s;
-    case Route::Kind::workspace: return u"RecordingWorkspaceView"_s;
-    case Route::Kind::trash: return u"TrashView"_s;
-    case Route::Kind::events: return u"MacEventsPage"_s;
-    case Route::Kind::today: return u"TodayView"_s;
-    case Route::Kind::review: return u"MacReviewPage"_s;
-    }
-    return {};
+    return root_view_pages_detail::pageInfo(kind).view.toString();
 }
 
 PlaceholderPage::PlaceholderPage(const QString &viewName, QWidget *parent)

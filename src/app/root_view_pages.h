@@ -18,6 +18,9 @@ inline constexpr auto kUnderToolbarInsetProperty = "underToolbarInset";
 enum class PageInset : quint8 { environment, topPadding };
 PageInset pageInsetFor(Route::Kind kind);
 
+// The page's own name ("today", "home", ...), which is its key where it shows no item.
+QString pageName(Route::Kind kind);
+
 // The name of the view that shows a route: "TodayView", "ProjectDetailContainer", ...
 QString pageViewName(Route::Kind kind);
 
