@@ -303,6 +303,33 @@ private Q_SLOTS:
         QCOMPARE(f.openedFiles, (QStringList{u"/home/someone/talk.m4a"_s, u"/data/lecture.mp3"_s}));
     }
 
+    // Half a second after launch the windows there are get their guards, a main window opened later gets its
+    // own as soon as it becomes active, and no text field starts out focused.
+    void launchGuardsWindowsAndLeavesNoFieldFocused()
+    {
+        using namespace pelko;
+        tst_app_delegate_detail::Fixture f;
+        tst_app_delegate_detail::SceneWindow first;
+        auto *field = new QLineEdit(&first);
+        first.setCentralWidget(field);
+        first.show();
+        QApplication::setActiveWindow(&first);
+        QVERIFY(QTest::qWaitForWindowActive(&first));
+        field->setFocus();
+        f.delegate->applicationDidFinishLaunching();
+        m_clock->advance(AppDelegate::kInitialFocusDelay);
+        QVERIFY(!field->hasFocus());
+        QVERIFY(!f.delegate->hasCloseGuard(&first));
+        m_clock->advance(AppDelegate::kCloseGuardDelay - AppDelegate::kInitialFocusDelay);
+        QVERIFY(f.delegate->hasCloseGuard(&first));
+
+        tst_app_delegate_detail::SceneWindow reopened;
+        reopened.show();
+        QApplication::setActiveWindow(&reopened);
+        QVERIFY(QTest::qWaitForWindowActive(&reopened));
+        QTRY_VERIFY(f.delegate->hasCloseGuard(&reopened));
+    }
+
     void clickingOutsideTextEndsEditing()
     {
         using namespace pelko;
