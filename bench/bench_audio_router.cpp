@@ -4,7 +4,7 @@
 // (level, conversion from a 48 kHz stereo float microphone, the part file write and the router).
 #include "audio/audio_capture_sink.h"
 #include "audio/audio_router.h"
-#include "audio/capture_source.h"
+#include "audio/audio_input.h"
 #include "audio/live_transcriber.h"
 #include "core/app_identity.h"
 #include "core/settings.h"
@@ -59,7 +59,7 @@ void route(benchmark::State &state, RouterState routerState, bool boost)
 }
 
 // A microphone that hands the sink the same block whenever the benchmark asks.
-class BlockSource final : public CaptureSource
+class BlockSource final : public AudioInput
 {
 public:
     static constexpr CaptureInputFormat kFormat{48000, 2, CaptureInputFormat::SampleFormat::float32};
@@ -94,7 +94,7 @@ void sinkBlock(benchmark::State &state)
     router->attach(std::make_shared<DiscardingEngine>(), 0.0);
     sink.onBuffer = [router](const AudioBuffer &buffer) { router->route(buffer); };
     sink.onLevel = [](float level) { benchmark::DoNotOptimize(level); };
-    if (!sink.openFile(folder.filePath(QStringLiteral("part-1.caf"))) || !sink.startEngine()) {
+    if (!sink.openPart(folder.filePath(QStringLiteral("part-1.caf"))) || !sink.startEngine()) {
         state.SkipWithError("no part file");
         return;
     }

@@ -1,18 +1,19 @@
 #pragma once
 // The microphone through QtMultimedia: a QAudioSource running on a capture thread of its own, its audio cut into
-// blocks of a fixed number of frames. Linux asks no permission for the microphone; a missing device or one that
-// cannot be opened is reported as an error, never a crash.
-#include "audio/capture_source.h"
+// blocks of a fixed number of frames. It records at the device's own rate and channels, in float samples where the
+// device offers them. Linux asks no permission for the microphone; a missing device or one that cannot be opened
+// is reported as an error, never a crash.
+#include "audio/audio_input.h"
 
 #include <memory>
 
 namespace pelko {
 
-class MicrophoneCaptureSource final : public CaptureSource
+class MicrophoneAudioInput final : public AudioInput
 {
 public:
-    MicrophoneCaptureSource();
-    ~MicrophoneCaptureSource() override;
+    MicrophoneAudioInput();
+    ~MicrophoneAudioInput() override;
 
     CaptureInputFormat selectInput(const std::optional<QString> &deviceUID) override;
     std::expected<void, QString> start(int framesPerBlock, BlockHandler handler) override;
