@@ -1,6 +1,7 @@
 #include "audio/microphone_audio_input.h"
 
 #include "core/bilingual_text.h"
+#include "core/clock.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -8,6 +9,7 @@
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QThread>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -85,6 +87,7 @@ struct MicrophoneAudioInput::Private {
     QAudioSource *audioSource = nullptr;
     microphone_audio_input_detail::BlockDevice *blockDevice = nullptr;
     std::unique_ptr<QMediaDevices> devices;
+    std::unique_ptr<RepeatingTimer> presenceCheck;
 };
 
 MicrophoneAudioInput::MicrophoneAudioInput() : d(std::make_unique<Private>()) {}
@@ -144,11 +147,11 @@ std::expected<void, QString> MicrophoneAudioInput::start(int framesPerBlock, Blo
                 result = std::unexpected(microphone_audio_input_detail::errorText(d->audioSource->error()));
                 return;
             }
-            // Once running, an input that stops by itself with an error (the device went away) is a change of
-            // the configuration: the owner restarts capture or learns that it cannot. A start that fails is
-            // reported by start() alone, so a failed restart does not set off another.
-            QObject::connect(d->audioSource, &QAudioSource::stateChanged, d->audioSource, [this](QAudio::State) {
-                if (d->audioSource->state() != QAudio::StoppedState || d->audioSource->error() == QAudio::NoError)
+            // Once running, an input that stops with an error is a change of the configuration: the owner
+            // restarts capture or learns that it cannot. A start that fails is reported by start() alone, so a
+            // failed restart does not set off another.
+            QObject::connect(d->audioSource, &QAudioSource::stateChanged, d->audioSource, [this](QAudio::State state) {
+                if (state != QAudio::StoppedState || d->audioSource->error() == QAudio::NoError)
                     return;
                 QMetaObject::invokeMethod(
                     &d->notifier,
@@ -195,6 +198,16 @@ void MicrophoneAudioInput::watchConfiguration(std::function<void()> changed)
     d->devices = std::make_unique<QMediaDevices>();
     QObject::connect(d->devices.get(), &QMediaDevices::audioInputsChanged, &d->notifier, [this] {
         if (d->changed)
+            d->changed();
+    });
+    // PulseAudio does not always announce an input that goes away, and the stream then simply stops delivering
+    // without an error; a look at the device list once a second notices it.
+    d->presenceCheck = Clock::shared().repeat(kPresenceInterval, &d->notifier, [this] {
+        if (!d->thread || !d->changed)
+            return;
+        const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+        const QByteArray id = d->device.id();
+        if (std::none_of(inputs.begin(), inputs.end(), [&id](const QAudioDevice &input) { return input.id() == id; }))
             d->changed();
     });
 }

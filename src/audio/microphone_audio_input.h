@@ -5,6 +5,7 @@
 // is reported as an error, never a crash.
 #include "audio/audio_input.h"
 
+#include <chrono>
 #include <memory>
 
 namespace pelko {
@@ -12,6 +13,9 @@ namespace pelko {
 class MicrophoneAudioInput final : public AudioInput
 {
 public:
+    // How often a watched input checks that its device is still there.
+    static constexpr std::chrono::milliseconds kPresenceInterval{1000};
+
     MicrophoneAudioInput();
     ~MicrophoneAudioInput() override;
 
