@@ -1,5 +1,6 @@
 // Capture through the real QAudioSource. scripts/run-tests.sh starts a user-mode PulseAudio whose default source is
-// the monitor of a null sink; without an audio server these tests are skipped.
+// a null source (QtMultimedia does not list the monitor of a null sink as an input); without an audio server these
+// tests are skipped.
 #include "audio/audio_buffer.h"
 #include "audio/audio_capture_sink.h"
 #include "audio/audio_input_device.h"
@@ -23,7 +24,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         if (QMediaDevices::audioInputs().isEmpty())
-            QSKIP("no audio input: PulseAudio is not running (scripts/run-tests.sh starts one with a null sink)");
+            QSKIP("no audio input: PulseAudio is not running (scripts/run-tests.sh starts one with a null source)");
     }
 
     void devicesAreListed()
