@@ -1,8 +1,9 @@
 #pragma once
 // Captures the microphone into the current part file. Every block of input goes to the live spectrum feed and
 // becomes a level for the meter (at most every 0.08 s), audio in the capture format (16 kHz, one channel, 16-bit)
-// written to the part file, and the same audio handed to onBuffer. The recording controller owns one sink per recording: it opens each part file, sets
-// the callbacks, starts capture, reads the write counters and closes the part.
+// written to the part file, and the same audio handed to onBuffer. The recording controller owns one sink per
+// recording: it opens each part file, sets the callbacks, starts capture, reads the write counters and closes the
+// part.
 //
 // The callbacks run on the capture thread and must return quickly; they are set before startEngine() and not
 // changed while capture runs. The file and its counters may be used from any thread; the other calls are made by

@@ -88,6 +88,7 @@ struct MicrophoneAudioInput::Private {
     microphone_audio_input_detail::BlockDevice *blockDevice = nullptr;
     std::unique_ptr<QMediaDevices> devices;
     std::unique_ptr<RepeatingTimer> presenceCheck;
+    bool missingReported = false;
 };
 
 MicrophoneAudioInput::MicrophoneAudioInput() : d(std::make_unique<Private>()) {}
@@ -128,6 +129,7 @@ std::expected<void, QString> MicrophoneAudioInput::start(int framesPerBlock, Blo
     stop();
     if (d->device.isNull())
         return std::unexpected(microphone_audio_input_detail::errorText(QAudio::OpenError));
+    d->missingReported = false;
     d->thread = std::make_unique<QThread>();
     d->thread->setObjectName(u"pelko.capture"_s);
     d->threadContext = std::make_unique<QObject>();
@@ -207,7 +209,10 @@ void MicrophoneAudioInput::watchConfiguration(std::function<void()> changed)
             return;
         const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
         const QByteArray id = d->device.id();
-        if (std::none_of(inputs.begin(), inputs.end(), [&id](const QAudioDevice &input) { return input.id() == id; }))
+        const bool present =
+            std::any_of(inputs.begin(), inputs.end(), [&id](const QAudioDevice &input) { return input.id() == id; });
+        // Once per start: an owner that does not restart (the recording is closing) hears of it once.
+        if (!present && !std::exchange(d->missingReported, true))
             d->changed();
     });
 }
