@@ -1,15 +1,13 @@
 // The capture sink's work on one block of input runs on the capture thread: a 4,096-frame block is 85 ms of audio
 // at 48 kHz, and the tap has to stay far below that. Measured here: the whole tap for a block from a 48 kHz stereo
 // float microphone (spectrum hand-off, level, conversion to 16 kHz mono, part file write), with and without the
-// spectrum shown and with the audio router behind it; and the spectrum feed's push while no spectrum is shown,
-// which every block pays.
+// spectrum shown (the audio router behind the sink is measured in bench_audio_router); and the spectrum feed's push
+// while no spectrum is shown, which every block pays.
+#include "audio/audio_buffer.h"
 #include "audio/audio_capture_sink.h"
 #include "audio/audio_input.h"
-#include "audio/audio_router.h"
-#include "audio/live_transcriber.h"
 #include "audio/spectrum/live_spectrum_feed.h"
 #include "core/app_identity.h"
-#include "core/settings.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -53,34 +51,14 @@ private:
     int m_frames = 0;
 };
 
-// An engine that takes the audio and does nothing with it.
-class DiscardingEngine final : public LiveTranscriber
+void tapBlock(benchmark::State &state, bool spectrumShown)
 {
-public:
-    QCoro::Task<std::expected<void, LiveEngineError>> start() override
-    {
-        co_return std::expected<void, LiveEngineError>();
-    }
-    void append(const AudioBuffer &buffer) override { benchmark::DoNotOptimize(buffer.samples().data()); }
-    QCoro::Task<> flush() override { co_return; }
-    QCoro::Task<> finish() override { co_return; }
-};
-
-void tapBlock(benchmark::State &state, bool spectrumShown, bool routed)
-{
-    Settings::standard().setBool(QString::fromLatin1(kVoiceBoostKey), true);
     LiveSpectrumFeed::shared().setEnabled(spectrumShown);
     QTemporaryDir folder;
     auto input = std::make_unique<BlockInput>();
     BlockInput *microphone = input.get();
     AudioCaptureSink sink(std::move(input));
-    auto router = std::make_shared<AudioRouter>();
-    router->attach(std::make_shared<DiscardingEngine>(), 0.0);
-    sink.onBuffer = [router, routed](const AudioBuffer &buffer) {
-        if (routed)
-            router->route(buffer);
-        benchmark::DoNotOptimize(buffer.samples().data());
-    };
+    sink.onBuffer = [](const AudioBuffer &buffer) { benchmark::DoNotOptimize(buffer.samples().data()); };
     sink.onLevel = [](float level) { benchmark::DoNotOptimize(level); };
     if (!sink.openPart(folder.filePath(QStringLiteral("part-1.caf"))) || !sink.startEngine()) {
         state.SkipWithError("no part file");
@@ -110,16 +88,14 @@ void feedPushDisabled(benchmark::State &state)
 // The benchmark macros paste the function's name into identifiers, so it must be unqualified.
 using bench_audio_capture_detail::feedPushDisabled;
 using bench_audio_capture_detail::tapBlock;
-BENCHMARK_CAPTURE(tapBlock, spectrum_hidden, false, false);
-BENCHMARK_CAPTURE(tapBlock, spectrum_shown, true, false);
-BENCHMARK_CAPTURE(tapBlock, spectrum_hidden_routed, false, true);
+BENCHMARK_CAPTURE(tapBlock, spectrum_hidden, false);
+BENCHMARK_CAPTURE(tapBlock, spectrum_shown, true);
 BENCHMARK(feedPushDisabled);
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     applyApplicationIdentity();
-    Settings::setStandard(std::make_shared<Settings>());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
