@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 using namespace Qt::Literals::StringLiterals;
@@ -50,6 +51,7 @@ public:
 private:
     void run(std::stop_token stop)
     {
+        pthread_setname_np(pthread_self(), "pelko.stoptrace");
         std::unique_lock locker(m_lock);
         while (true) {
             m_wake.wait(locker, [&] { return !m_lines.empty() || stop.stop_requested(); });
