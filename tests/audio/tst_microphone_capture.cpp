@@ -4,8 +4,10 @@
 #include "audio/audio_buffer.h"
 #include "audio/audio_capture_sink.h"
 #include "audio/audio_input_device.h"
+#include "audio/audio_input_preview.h"
 #include "support/test_registry.h"
 
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QMediaDevices>
@@ -66,6 +68,24 @@ private Q_SLOTS:
         QCOMPARE(info.samplerate, 16000);
         QCOMPARE(info.channels, 1);
         QCOMPARE(qint64(info.frames), written);
+    }
+
+    // The level preview runs the real input on its worker thread and lets go of it before a recording starts.
+    void previewThenRecord()
+    {
+        AudioInputPreview preview;
+        preview.start(std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(preview.isActive(), 10000);
+        QCoro::waitFor(preview.stopAndWait());
+        QVERIFY(!preview.isActive());
+
+        AudioCaptureSink sink;
+        std::atomic<qint64> frames = 0;
+        sink.onBuffer = [&frames](const AudioBuffer &buffer) { frames += buffer.frameLength(); };
+        QVERIFY(sink.startEngine());
+        sink.setCapturing(true);
+        QTRY_VERIFY_WITH_TIMEOUT(frames > 0, 10000);
+        sink.stop();
     }
 
     // The chosen input goes away while blocks flow: capture restarts on the default input, or, once the recording
