@@ -11,12 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QTest>
 #include <cmath>
-#include <numbers>
 #include <sndfile.h>
 
 using namespace pelko;
