@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QTest>
