@@ -20,8 +20,9 @@ PACKAGES=(
   libwebrtc-audio-processing-dev
   # benchmarks
   libbenchmark-dev
-  # test runtime: display, session bus, keyring, fonts, icons, test audio
+  # test runtime: display, session bus, keyring, fonts, icons, test audio, an audio server for capture
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools fonts-noto-cjk adwaita-icon-theme espeak-ng sox
+  pulseaudio pulseaudio-utils
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test through ctest inside a private session bus with an unlocked, throw-away keyring, so tests of
-# key storage talk to a real Secret Service and nothing touches the user's own keyring.
+# key storage talk to a real Secret Service and nothing touches the user's own keyring. A private PulseAudio whose
+# default source is a null source (endless silence) lets the capture tests record through the real audio stack.
 set -euo pipefail
 build_dir=${1:-build}
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -17,7 +18,16 @@ inner() {
     eval "$(printf 'pelko-test\n' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
     export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
   fi
-  ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
+  if command -v pulseaudio >/dev/null; then
+    pulseaudio --daemonize=yes --exit-idle-time=-1 -n --log-target=stderr \
+      --load="module-native-protocol-unix auth-anonymous=1" \
+      --load="module-null-source source_name=pelko_null" 2>"$scratch/pulseaudio.log" \
+      && pactl set-default-source pelko_null 2>/dev/null || true
+  fi
+  status=0
+  ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" || status=$?
+  pulseaudio --kill 2>/dev/null || true
+  return $status
 }
 export -f inner
 export build_dir jobs scratch

@@ -3,26 +3,27 @@
 #include "audio/audio_buffer.h"
 #include "audio/caf_part_file.h"
 #include "audio/capture_converter.h"
-#include "audio/capture_source.h"
-#include "audio/microphone_capture_source.h"
+#include "audio/audio_input.h"
+#include "audio/microphone_audio_input.h"
+#include "audio/spectrum/live_spectrum_feed.h"
 #include "core/clock.h"
 
 #include <QMutexLocker>
 
 namespace pelko {
 
-AudioCaptureSink::AudioCaptureSink(std::unique_ptr<CaptureSource> source)
-    : m_source(source ? std::move(source) : std::make_unique<MicrophoneCaptureSource>())
+AudioCaptureSink::AudioCaptureSink(std::unique_ptr<AudioInput> input)
+    : m_input(input ? std::move(input) : std::make_unique<MicrophoneAudioInput>())
 {
 }
 
 AudioCaptureSink::~AudioCaptureSink()
 {
     // The capture thread must be done with this sink before any of it goes away.
-    stopSource();
+    stopInput();
 }
 
-std::expected<void, RecordingError> AudioCaptureSink::openFile(const QString &path)
+std::expected<void, RecordingError> AudioCaptureSink::openPart(const QString &path)
 {
     auto created = CafPartFile::create(path);
     if (!created)
@@ -76,26 +77,42 @@ void AudioCaptureSink::setClosing(bool closing)
     m_closing = closing;
 }
 
+bool AudioCaptureSink::isHeld() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_held;
+}
+
+void AudioCaptureSink::setHeld(bool held)
+{
+    const QMutexLocker locker(&m_lock);
+    m_held = held;
+}
+
 std::expected<void, AudioEngineError> AudioCaptureSink::startEngine()
 {
-    const CaptureInputFormat format = m_source->selectInput(inputDeviceUID);
+    const CaptureInputFormat format = m_input->selectInput(inputDeviceUID);
     if (format.sampleRate <= 0 || format.channelCount <= 0)
         return std::unexpected(AudioEngineError{RecordingError::noInputDevice(), {}});
     // A format we cannot convert is still metered; nothing is written or handed on then.
     m_inputFormat = format;
     m_converter = CaptureConverter::make(format);
     m_lastLevelTime.reset();
-    auto started = m_source->start(kTapFrames, [this](const char *data, qint64 frames) {
+    auto started = m_input->start(kTapFrames, [this](const char *data, qint64 frames) {
         handleTapBuffer(data, frames);
     });
     if (!started)
         return std::unexpected(AudioEngineError{std::nullopt, started.error()});
-    m_sourceRunning = true;
+    m_inputRunning = true;
     return {};
 }
 
 void AudioCaptureSink::handleTapBuffer(const char *data, qint64 frames)
 {
+    if (isHeld())
+        return;
+    LiveSpectrumFeed::shared().push(data, frames, m_inputFormat);
+
     if (const std::optional<float> level = CaptureConverter::inputLevel(data, frames, m_inputFormat)) {
         const std::chrono::milliseconds now = Clock::shared().monotonicNow();
         if (!m_lastLevelTime || now - *m_lastLevelTime > kLevelInterval) {
@@ -128,12 +145,12 @@ void AudioCaptureSink::observeConfigurationChanges()
     if (m_observing)
         return;
     m_observing = true;
-    m_source->watchConfiguration([this] { handleConfigurationChange(); });
+    m_input->watchConfiguration([this] { handleConfigurationChange(); });
 }
 
 void AudioCaptureSink::handleConfigurationChange()
 {
-    if (!isCapturing() || !onEvent)
+    if (!isCapturing() || interruptedBySystem || !onEvent)
         return;
     const bool restarted = restart(false);
     onEvent({restarted ? CaptureEventKind::restarted : CaptureEventKind::restartFailed});
@@ -141,30 +158,31 @@ void AudioCaptureSink::handleConfigurationChange()
 
 bool AudioCaptureSink::restart(bool newEngine)
 {
-    if (!isCapturing() || isClosing())
+    if (!isCapturing() || interruptedBySystem || isClosing())
         return false;
-    stopSource();
+    stopInput();
     if (newEngine)
-        m_source->renew();
+        m_input->renew();
     return startEngine().has_value();
 }
 
 void AudioCaptureSink::stop()
 {
+    setHeld(false);
     if (!isCapturing())
         return;
-    stopSource();
+    stopInput();
     setCapturing(false);
     if (onLevel)
         onLevel(0.0f);
 }
 
-void AudioCaptureSink::stopSource()
+void AudioCaptureSink::stopInput()
 {
-    if (!m_sourceRunning)
+    if (!m_inputRunning)
         return;
-    m_source->stop();
-    m_sourceRunning = false;
+    m_input->stop();
+    m_inputRunning = false;
 }
 
 } // namespace pelko

@@ -1,6 +1,5 @@
 #include "audio/capture_converter.h"
 
-#include <QtEndian>
 #include <cmath>
 #include <cstring>
 
@@ -24,23 +23,6 @@ AVSampleFormat avFormat(CaptureInputFormat::SampleFormat format)
     case CaptureInputFormat::SampleFormat::unknown: break;
     }
     return AV_SAMPLE_FMT_NONE;
-}
-
-// One sample as a full-scale value.
-float sampleAt(const char *data, qint64 index, CaptureInputFormat::SampleFormat format)
-{
-    switch (format) {
-    case CaptureInputFormat::SampleFormat::uint8:
-        return (float(quint8(data[index])) - 128.0f) / 128.0f;
-    case CaptureInputFormat::SampleFormat::int16:
-        return float(qFromUnaligned<qint16>(data + index * 2)) / 32768.0f;
-    case CaptureInputFormat::SampleFormat::int32:
-        return float(double(qFromUnaligned<qint32>(data + index * 4)) / 2147483648.0);
-    case CaptureInputFormat::SampleFormat::float32:
-        return qFromUnaligned<float>(data + index * 4);
-    case CaptureInputFormat::SampleFormat::unknown: break;
-    }
-    return 0.0f;
 }
 
 } // namespace capture_converter_detail
@@ -104,8 +86,7 @@ std::optional<float> CaptureConverter::inputLevel(const char *data, qint64 frame
         return std::nullopt;
     double sum = 0.0;
     for (qint64 frame = 0; frame < frames; frame += 2) {
-        const double sample = capture_converter_detail::sampleAt(data, frame * format.channelCount,
-                                                                 format.sampleFormat);
+        const double sample = format.sampleAt(data, frame * format.channelCount);
         sum += sample * sample;
     }
     const double rms = std::sqrt(sum / double(qMax<qint64>(1, frames / 2)));

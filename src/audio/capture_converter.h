@@ -3,7 +3,7 @@
 // converter serves one run of capture: it carries the resampler's state from block to block, so consecutive
 // blocks join without clicks. Used on the capture thread only.
 #include "audio/audio_buffer.h"
-#include "audio/capture_source.h"
+#include "audio/audio_input.h"
 
 #include <memory>
 #include <optional>

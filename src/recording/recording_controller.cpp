@@ -1,7 +1,7 @@
 #include "recording/recording_controller.h"
 
 #include "audio/audio_capture_sink.h"
-#include "audio/capture_source.h"
+#include "audio/audio_input.h"
 #include "audio/live_transcriber.h"
 #include "audio/speech_activity_detector.h"
 #include "core/clock.h"

@@ -33,7 +33,7 @@
 namespace pelko {
 
 class AudioCaptureSink;
-class CaptureSource;
+class AudioInput;
 class LibraryStore;
 class LiveEngineFactory;
 class LiveTranscriber;
@@ -59,7 +59,7 @@ public:
     // What the controller works with besides its own state; every member may be left empty.
     struct Services {
         // Makes the capture source of each new sink; the microphone when empty.
-        std::function<std::unique_ptr<CaptureSource>()> makeCaptureSource;
+        std::function<std::unique_ptr<AudioInput>()> makeCaptureSource;
         // Fed every captured buffer by the audio router; none means no detector is fed.
         std::shared_ptr<SpeechActivityDetector> speechDetector;
         // Whether the application is on screen (the shell hands in its window visibility); on screen when empty.

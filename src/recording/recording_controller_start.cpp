@@ -212,7 +212,7 @@ QCoro::Task<> RecordingController::beginCapture(MeetingProject *existing, std::u
     sink->inputDeviceUID = recording_controller_start_detail::inputDevice(inputDeviceUID);
     const QString partName = RecordingStore::nextPartFileName(project->id(), m_parts);
     const QString partPath = QDir(RecordingStore::directory(project->id())).filePath(partName);
-    if (const auto opened = sink->openFile(partPath); !opened) {
+    if (const auto opened = sink->openPart(partPath); !opened) {
         setErrorMessage(opened.error().description());
         discardFailedStart(project, isNew, store);
         co_return;

@@ -1,9 +1,10 @@
 #include "audio/audio_buffer.h"
 #include "audio/audio_capture_sink.h"
 #include "audio/capture_converter.h"
+#include "audio/spectrum/live_spectrum_feed.h"
 #include "core/app_language.h"
 #include "core/clock.h"
-#include "support/fake_capture_source.h"
+#include "support/fake_audio_input.h"
 #include "support/file_size_limit.h"
 #include "support/test_registry.h"
 
@@ -12,9 +13,9 @@
 #include <QFileInfo>
 #include <QAudioDevice>
 #include <QMediaDevices>
+#include <QProcess>
 #include <QTest>
 #include <cmath>
-#include <numbers>
 #include <sndfile.h>
 
 using namespace pelko;
@@ -57,15 +58,15 @@ class AudioCaptureSinkTest : public QObject
     Q_OBJECT
 
     std::shared_ptr<ManualClock> m_clock;
-    FakeCaptureSource *m_source = nullptr;
+    FakeAudioInput *m_source = nullptr;
     std::unique_ptr<AudioCaptureSink> m_sink;
     std::vector<AudioBuffer> m_buffers;
     std::vector<float> m_levels;
     std::vector<AudioCaptureSink::CaptureEvent> m_events;
 
-    void makeSink(CaptureInputFormat format = FakeCaptureSource::kCaptureFormat)
+    void makeSink(CaptureInputFormat format = FakeAudioInput::kCaptureFormat)
     {
-        auto source = std::make_unique<FakeCaptureSource>(format);
+        auto source = std::make_unique<FakeAudioInput>(format);
         m_source = source.get();
         m_sink = std::make_unique<AudioCaptureSink>(std::move(source));
         m_sink->onBuffer = [this](const AudioBuffer &buffer) { m_buffers.push_back(buffer); };
@@ -99,9 +100,9 @@ private Q_SLOTS:
 
     void writesPartsInTheCaptureFormat()
     {
-        QVERIFY(m_sink->openFile(partPath()));
+        QVERIFY(m_sink->openPart(partPath()));
         startCapture();
-        const QByteArray tone = FakeCaptureSource::sine(FakeCaptureSource::kCaptureFormat, 10000, 440.0, 0.5);
+        const QByteArray tone = FakeAudioInput::sine(FakeAudioInput::kCaptureFormat, 10000, 440.0, 0.5);
         QCOMPARE(m_source->deliver(tone), 2); // two whole blocks; the rest waits
         QCOMPARE(m_sink->framesWritten(), qint64(8192));
         QCOMPARE(m_buffers.size(), size_t(2));
@@ -120,7 +121,7 @@ private Q_SLOTS:
         existing.write("keep me");
         existing.close();
         AppLanguage::applyLive(AppLanguage::zhHans);
-        const auto opened = m_sink->openFile(partPath());
+        const auto opened = m_sink->openPart(partPath());
         QVERIFY(!opened);
         QCOMPARE(opened.error().kind(), RecordingError::Kind::cannotCreateFile);
         QVERIFY(opened.error().description().startsWith(u"无法创建录音文件："_s + opened.error().detail()));
@@ -135,9 +136,9 @@ private Q_SLOTS:
     // resets the count.
     void failedWritesAreCounted()
     {
-        QVERIFY(m_sink->openFile(partPath()));
+        QVERIFY(m_sink->openPart(partPath()));
         startCapture();
-        const QByteArray block = FakeCaptureSource::sine(FakeCaptureSource::kCaptureFormat, 4096, 440.0, 0.5);
+        const QByteArray block = FakeAudioInput::sine(FakeAudioInput::kCaptureFormat, 4096, 440.0, 0.5);
         m_source->deliver(block);
         QCOMPARE(m_sink->failedWrites(), 0);
         {
@@ -157,36 +158,58 @@ private Q_SLOTS:
     void withoutAPartAudioStillFlows()
     {
         startCapture();
-        m_source->deliver(FakeCaptureSource::sine(FakeCaptureSource::kCaptureFormat, 4096, 440.0, 0.5));
+        m_source->deliver(FakeAudioInput::sine(FakeAudioInput::kCaptureFormat, 4096, 440.0, 0.5));
         QCOMPARE(m_buffers.size(), size_t(1));
         QCOMPARE(m_sink->framesWritten(), qint64(0));
     }
 
-    // A 48 kHz stereo float microphone becomes 16 kHz mono: a third of the frames, the same pitch, and blocks
-    // that join without a gap.
-    void convertsTheInputFormat()
+    // One second of a tone from the microphone's own format becomes one second in the capture format: the part
+    // holds 16,000 frames give or take what the resampler keeps back, at the tone's pitch, and the counter agrees.
+    void soxToneBecomesAPart_data()
     {
-        const CaptureInputFormat microphone{48000, 2, tst_audio_capture_sink_detail::Format::float32};
-        makeSink(microphone);
-        QVERIFY(m_sink->openFile(partPath()));
+        QTest::addColumn<QStringList>("format");
+        QTest::newRow("48 kHz float stereo") << QStringList{u"-r"_s, u"48000"_s, u"-c"_s, u"2"_s, u"-e"_s,
+                                                           u"floating-point"_s, u"-b"_s, u"32"_s};
+        QTest::newRow("44.1 kHz 16-bit mono") << QStringList{u"-r"_s, u"44100"_s, u"-c"_s, u"1"_s, u"-e"_s,
+                                                             u"signed-integer"_s, u"-b"_s, u"16"_s};
+    }
+    void soxToneBecomesAPart()
+    {
+        QFETCH(QStringList, format);
+        const QString wav = QDir::temp().filePath(u"tone.wav"_s);
+        QFile::remove(wav);
+        QCOMPARE(QProcess::execute(u"sox"_s, QStringList{u"-n"_s} + format + QStringList{wav, u"synth"_s, u"1"_s,
+                                                                                            u"sine"_s, u"500"_s,
+                                                                                            u"vol"_s, u"0.5"_s}),
+                 0);
+        const auto audio = FakeAudioInput::readWav(wav);
+        QVERIFY(audio);
+        makeSink(audio->format);
+        QVERIFY(m_sink->openPart(partPath()));
         startCapture();
-        const qint64 frames = 48000 * 2;
-        m_source->deliver(FakeCaptureSource::sine(microphone, frames, 500.0, 0.5));
-        qint64 converted = 0;
-        for (const AudioBuffer &buffer : m_buffers) {
-            QCOMPARE(buffer.sampleRate(), 16000);
-            QCOMPARE(buffer.channelCount(), 1);
-            converted += buffer.frameLength();
-        }
-        const qint64 delivered = frames / 4096 * 4096;
-        QVERIFY(std::abs(converted - delivered / 3) < 64);
-        QCOMPARE(m_sink->framesWritten(), converted);
+        QVERIFY(m_source->deliverWav(wav));
+        const qint64 written = m_sink->framesWritten();
         m_sink->closeFile();
-        const auto written = tst_audio_capture_sink_detail::readPart(partPath());
-        QVERIFY(written);
-        // 500 Hz for about 1.96 s: about 980 cycles.
-        const int cycles = tst_audio_capture_sink_detail::upwardCrossings(*written);
-        QVERIFY2(std::abs(cycles - int(500.0 * double(converted) / 16000.0)) <= 2, qPrintable(QString::number(cycles)));
+
+        SF_INFO info{};
+        SNDFILE *file = sf_open(QFile::encodeName(partPath()).constData(), SFM_READ, &info);
+        QVERIFY(file);
+        std::vector<qint16> samples(size_t(info.frames));
+        sf_readf_short(file, samples.data(), info.frames);
+        sf_close(file);
+        QCOMPARE(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_CAF);
+        QCOMPARE(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_16);
+        QCOMPARE(info.samplerate, 16000);
+        QCOMPARE(info.channels, 1);
+        QVERIFY2(std::abs(info.frames - 16000) <= 32, qPrintable(QString::number(info.frames)));
+        QCOMPARE(written, qint64(info.frames));
+        qint64 handedOn = 0;
+        for (const AudioBuffer &buffer : m_buffers)
+            handedOn += buffer.frameLength();
+        QCOMPARE(handedOn, written);
+        // 500 cycles in the second, with no gap or repeat where blocks meet.
+        const int cycles = tst_audio_capture_sink_detail::upwardCrossings(samples);
+        QVERIFY2(std::abs(cycles - 500) <= 2, qPrintable(QString::number(cycles)));
     }
 
     void noUsableInputIsAnError_data()
@@ -238,7 +261,7 @@ private Q_SLOTS:
         QFETCH(float, level);
         // A square wave: every sample has the same magnitude, so the RMS is the amplitude.
         const CaptureInputFormat format{16000, 1, tst_audio_capture_sink_detail::Format::float32};
-        const QByteArray block = FakeCaptureSource::generate(format, 4096, [amplitude](qint64 frame) {
+        const QByteArray block = FakeAudioInput::generate(format, 4096, [amplitude](qint64 frame) {
             return frame % 4 < 2 ? amplitude : -amplitude;
         });
         const std::optional<float> measured = CaptureConverter::inputLevel(block.constData(), 4096, format);
@@ -251,7 +274,7 @@ private Q_SLOTS:
     void levelsAreThrottled()
     {
         startCapture();
-        const QByteArray block = FakeCaptureSource::sine(FakeCaptureSource::kCaptureFormat, 4096, 440.0, 0.5);
+        const QByteArray block = FakeAudioInput::sine(FakeAudioInput::kCaptureFormat, 4096, 440.0, 0.5);
         m_source->deliver(block);
         m_clock->advance(std::chrono::milliseconds(80));
         m_source->deliver(block);
@@ -306,27 +329,61 @@ private Q_SLOTS:
         QCOMPARE(m_source->renewCount(), 1);
     }
 
-    void audioFromAWavFile()
+    // While held, blocks go nowhere: not to the spectrum, the meter, the part or onBuffer. stop() lets go.
+    void heldBlocksAreDiscarded()
     {
-        const QString wav = QDir::tempPath() + u"/speech.wav"_s;
-        SF_INFO info{};
-        info.samplerate = 22050;
-        info.channels = 1;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE *file = sf_open(QFile::encodeName(wav).constData(), SFM_WRITE, &info);
-        QVERIFY(file);
-        std::vector<short> samples(22050);
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = short(8000.0 * std::sin(2.0 * std::numbers::pi * 300.0 * double(i) / 22050.0));
-        sf_writef_short(file, samples.data(), sf_count_t(samples.size()));
-        sf_close(file);
-
-        const auto audio = FakeCaptureSource::readWav(wav);
-        QVERIFY(audio);
-        makeSink(audio->format);
+        LiveSpectrumFeed &feed = LiveSpectrumFeed::shared();
+        feed.setEnabled(true);
+        QVERIFY(m_sink->openPart(partPath()));
         startCapture();
-        QVERIFY(m_source->deliverWav(wav));
-        QCOMPARE(m_buffers.size(), size_t(22050 / 4096));
+        const QByteArray block = FakeAudioInput::sine(FakeAudioInput::kCaptureFormat, 4096, 440.0, 0.5);
+        m_sink->setHeld(true);
+        m_source->deliver(block);
+        std::vector<float> samples;
+        QCOMPARE(feed.drain(samples), 0.0);
+        QVERIFY(samples.empty());
+        QVERIFY(m_levels.empty());
+        QVERIFY(m_buffers.empty());
+        QCOMPARE(m_sink->framesWritten(), qint64(0));
+
+        m_sink->setHeld(false);
+        m_source->deliver(block);
+        QCOMPARE(feed.drain(samples), 16000.0);
+        QCOMPARE(samples.size(), size_t(4096));
+        QCOMPARE(m_buffers.size(), size_t(1));
+        feed.setEnabled(false);
+
+        m_sink->setHeld(true);
+        m_sink->stop();
+        QVERIFY(!m_sink->isHeld());
+    }
+
+    // While the system has interrupted capture, a configuration change restarts nothing.
+    void noRestartWhileInterruptedBySystem()
+    {
+        startCapture();
+        m_sink->interruptedBySystem = true;
+        m_source->raiseConfigurationChange();
+        QVERIFY(m_events.empty());
+        QVERIFY(!m_sink->restart(false));
+        QCOMPARE(m_source->startCount(), 1);
+    }
+
+    // The input goes away while blocks flow: the restart finds nothing to record from and says so.
+    void vanishedInputEndsInRestartFailed()
+    {
+        startCapture();
+        const QByteArray block = FakeAudioInput::sine(FakeAudioInput::kCaptureFormat, 4096, 440.0, 0.5);
+        m_sink->onBuffer = [this](const AudioBuffer &) {
+            m_source->setFormat({});
+            m_source->raiseConfigurationChange();
+        };
+        m_source->deliver(block + block);
+        QCOMPARE(m_events, (std::vector<AudioCaptureSink::CaptureEvent>{
+                               {AudioCaptureSink::CaptureEventKind::restartFailed}}));
+        QVERIFY(m_sink->isCapturing());
+        QVERIFY(!m_source->isRunning());
+        m_sink->stop();
     }
 
     // Where this machine has no microphone, the real capture reports it as an error the user can read.

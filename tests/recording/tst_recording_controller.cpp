@@ -2,7 +2,7 @@
 #include "core/clock.h"
 #include "model/meeting_project.h"
 #include "recording/recording_controller.h"
-#include "support/fake_capture_source.h"
+#include "support/fake_audio_input.h"
 #include "support/scripted_engine.h"
 #include "support/test_registry.h"
 
@@ -60,14 +60,14 @@ class RecordingControllerTest : public QObject
     std::shared_ptr<ScriptedSpeechDetector> m_speech;
     bool m_visible = true;
     // The source of the sink made last.
-    FakeCaptureSource *m_source = nullptr;
+    FakeAudioInput *m_source = nullptr;
 
     std::unique_ptr<ControllerUnderTest> makeController()
     {
         return std::make_unique<ControllerUnderTest>(RecordingController::Services{
             .makeCaptureSource =
                 [this] {
-                    auto source = std::make_unique<FakeCaptureSource>();
+                    auto source = std::make_unique<FakeAudioInput>();
                     m_source = source.get();
                     return source;
                 },
@@ -248,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(controller->recordedSeconds(), 42.0);
 
         const std::shared_ptr<AudioCaptureSink> sink = controller->makeSink();
-        QVERIFY(sink->openFile(QDir::tempPath() + u"/part-2.caf"_s));
+        QVERIFY(sink->openPart(QDir::tempPath() + u"/part-2.caf"_s));
         QVERIFY(sink->startEngine());
         controller->setSink(sink);
         controller->setPartOffset(30.0);
@@ -269,7 +269,7 @@ private Q_SLOTS:
         sink->setCapturing(true);
         controller->setPhase(Phase::recording);
         controller->audioRouter().beginHolding(0.0);
-        const QByteArray loud = FakeCaptureSource::sine(FakeCaptureSource::kCaptureFormat, 4096, 440.0, 0.5);
+        const QByteArray loud = FakeAudioInput::sine(FakeAudioInput::kCaptureFormat, 4096, 440.0, 0.5);
         m_source->deliver(loud);
         QCOMPARE(controller->audioRouter().snapshot().heldBuffers, 1);
         QCOMPARE(m_speech->fedBuffers(), 1);
@@ -297,9 +297,9 @@ private Q_SLOTS:
         const std::shared_ptr<AudioCaptureSink> sink = controller->makeSink();
         controller->installCaptureCallbacks(*sink);
         QVERIFY(sink->startEngine());
-        m_source->deliver(FakeCaptureSource::sine(FakeCaptureSource::kCaptureFormat, 4096, 440.0, 0.5));
+        m_source->deliver(FakeAudioInput::sine(FakeAudioInput::kCaptureFormat, 4096, 440.0, 0.5));
         controller.reset(); // a level is still on its way to the main thread
-        m_source->deliver(FakeCaptureSource::sine(FakeCaptureSource::kCaptureFormat, 4096, 440.0, 0.5));
+        m_source->deliver(FakeAudioInput::sine(FakeAudioInput::kCaptureFormat, 4096, 440.0, 0.5));
         QCoreApplication::processEvents();
         QCOMPARE(m_speech->fedBuffers(), 1);
     }

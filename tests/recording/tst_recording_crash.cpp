@@ -7,7 +7,7 @@
 #include "core/clock.h"
 #include "core/stored_json.h"
 #include "recording/recording_store.h"
-#include "support/fake_capture_source.h"
+#include "support/fake_audio_input.h"
 #include "support/test_registry.h"
 
 #include <QCoreApplication>
@@ -81,8 +81,8 @@ private Q_SLOTS:
         const std::optional<QUuid> id = parseUuid(qEnvironmentVariable(kIdVariable));
         QVERIFY(id);
 
-        auto source = std::make_unique<FakeCaptureSource>();
-        FakeCaptureSource *microphone = source.get();
+        auto source = std::make_unique<FakeAudioInput>();
+        FakeAudioInput *microphone = source.get();
         AudioCaptureSink sink(std::move(source));
         QVERIFY(sink.startEngine());
         sink.setCapturing(true);
@@ -97,7 +97,7 @@ private Q_SLOTS:
                     offset = parts.last().startOffset + parts.last().duration;
                 }
                 const QString name = RecordingStore::nextPartFileName(*id, parts);
-                QVERIFY(sink.openFile(RecordingStore::directory(*id) + u'/' + name));
+                QVERIFY(sink.openPart(RecordingStore::directory(*id) + u'/' + name));
                 parts.append({name, offset, 0.0});
                 RecordingStore::writeSession(*id, {u"recording"_s, parts, Clock::shared().now(), u"recording"_s});
             }

@@ -9,7 +9,7 @@
 #include "platform/keychain_store.h"
 #include "recording/recording_controller.h"
 #include "recording/recording_store.h"
-#include "support/fake_capture_source.h"
+#include "support/fake_audio_input.h"
 #include "support/scripted_engine.h"
 #include "support/test_registry.h"
 
@@ -55,8 +55,8 @@ class RecordingStartTest : public QObject
     std::shared_ptr<ManualClock> m_clock;
     std::shared_ptr<ScriptedEngineFactory> m_factory;
     std::unique_ptr<LibraryStore> m_store;
-    FakeCaptureSource *m_source = nullptr;
-    CaptureInputFormat m_inputFormat = FakeCaptureSource::kCaptureFormat;
+    FakeAudioInput *m_source = nullptr;
+    CaptureInputFormat m_inputFormat = FakeAudioInput::kCaptureFormat;
     bool m_microphoneGranted = true;
 
     std::unique_ptr<StartController> makeController()
@@ -64,7 +64,7 @@ class RecordingStartTest : public QObject
         return std::make_unique<StartController>(RecordingController::Services{
             .makeCaptureSource =
                 [this] {
-                    auto source = std::make_unique<FakeCaptureSource>(m_inputFormat);
+                    auto source = std::make_unique<FakeAudioInput>(m_inputFormat);
                     m_source = source.get();
                     return source;
                 },
@@ -81,7 +81,7 @@ class RecordingStartTest : public QObject
     void speak(double seconds)
     {
         QVERIFY(m_source && m_source->isRunning());
-        QVERIFY(m_source->deliver(FakeCaptureSource::sine(m_source->kCaptureFormat,
+        QVERIFY(m_source->deliver(FakeAudioInput::sine(m_source->kCaptureFormat,
                                                           qint64(seconds * 16000), 440.0, 0.3)) > 0);
     }
 
@@ -92,7 +92,7 @@ private Q_SLOTS:
         Clock::setShared(m_clock);
         m_factory = std::make_shared<ScriptedEngineFactory>();
         m_store = std::move(*LibraryStore::openInMemory());
-        m_inputFormat = FakeCaptureSource::kCaptureFormat;
+        m_inputFormat = FakeAudioInput::kCaptureFormat;
         m_microphoneGranted = true;
         AppLanguage::setSystemLanguagesForTesting(QStringList{u"en-US"_s});
         AppLanguage::resetForTesting();

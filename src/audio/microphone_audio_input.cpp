@@ -1,6 +1,7 @@
-#include "audio/microphone_capture_source.h"
+#include "audio/microphone_audio_input.h"
 
 #include "core/bilingual_text.h"
+#include "core/clock.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -8,18 +9,19 @@
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QThread>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace pelko {
 
-namespace microphone_capture_source_detail {
+namespace microphone_audio_input_detail {
 
 // Receives what the audio source captured and hands it on in whole blocks.
 class BlockDevice final : public QIODevice
 {
 public:
-    BlockDevice(int framesPerBlock, int bytesPerFrame, CaptureSource::BlockHandler handler)
+    BlockDevice(int framesPerBlock, int bytesPerFrame, AudioInput::BlockHandler handler)
         : m_framesPerBlock(framesPerBlock), m_bytesPerBlock(qint64(framesPerBlock) * bytesPerFrame),
           m_handler(std::move(handler))
     {
@@ -43,7 +45,7 @@ protected:
 private:
     int m_framesPerBlock;
     qint64 m_bytesPerBlock;
-    CaptureSource::BlockHandler m_handler;
+    AudioInput::BlockHandler m_handler;
     QByteArray m_pending;
 };
 
@@ -70,29 +72,33 @@ QString errorText(QAudio::Error error)
     }
 }
 
-} // namespace microphone_capture_source_detail
+} // namespace microphone_audio_input_detail
 
-struct MicrophoneCaptureSource::Private {
+struct MicrophoneAudioInput::Private {
+    // Lives on the thread that made the input: configuration changes are reported there.
+    QObject notifier;
+    std::function<void()> changed;
     QAudioDevice device;
     QAudioFormat format;
-    bool followsDefault = true;
     // The capture thread and an object living on it, through which work is run there.
     std::unique_ptr<QThread> thread;
     std::unique_ptr<QObject> threadContext;
     // Owned by the capture thread while it runs.
     QAudioSource *audioSource = nullptr;
-    microphone_capture_source_detail::BlockDevice *blockDevice = nullptr;
+    microphone_audio_input_detail::BlockDevice *blockDevice = nullptr;
     std::unique_ptr<QMediaDevices> devices;
+    std::unique_ptr<RepeatingTimer> presenceCheck;
+    bool missingReported = false;
 };
 
-MicrophoneCaptureSource::MicrophoneCaptureSource() : d(std::make_unique<Private>()) {}
+MicrophoneAudioInput::MicrophoneAudioInput() : d(std::make_unique<Private>()) {}
 
-MicrophoneCaptureSource::~MicrophoneCaptureSource()
+MicrophoneAudioInput::~MicrophoneAudioInput()
 {
     stop();
 }
 
-CaptureInputFormat MicrophoneCaptureSource::selectInput(const std::optional<QString> &deviceUID)
+CaptureInputFormat MicrophoneAudioInput::selectInput(const std::optional<QString> &deviceUID)
 {
     d->device = {};
     if (deviceUID && !deviceUID->isEmpty()) {
@@ -103,21 +109,27 @@ CaptureInputFormat MicrophoneCaptureSource::selectInput(const std::optional<QStr
             }
         }
     }
-    d->followsDefault = d->device.isNull();
-    if (d->followsDefault)
+    if (d->device.isNull())
         d->device = QMediaDevices::defaultAudioInput();
     if (d->device.isNull())
         return {};
+    // The device's own rate and channels; float samples where the device offers them, as the meter and the
+    // spectrum read floats without a conversion.
     d->format = d->device.preferredFormat();
+    QAudioFormat asFloat = d->format;
+    asFloat.setSampleFormat(QAudioFormat::Float);
+    if (d->format.sampleFormat() != QAudioFormat::Float && d->device.isFormatSupported(asFloat))
+        d->format = asFloat;
     return CaptureInputFormat{d->format.sampleRate(), d->format.channelCount(),
-                              microphone_capture_source_detail::sampleFormat(d->format.sampleFormat())};
+                              microphone_audio_input_detail::sampleFormat(d->format.sampleFormat())};
 }
 
-std::expected<void, QString> MicrophoneCaptureSource::start(int framesPerBlock, BlockHandler handler)
+std::expected<void, QString> MicrophoneAudioInput::start(int framesPerBlock, BlockHandler handler)
 {
     stop();
     if (d->device.isNull())
-        return std::unexpected(microphone_capture_source_detail::errorText(QAudio::OpenError));
+        return std::unexpected(microphone_audio_input_detail::errorText(QAudio::OpenError));
+    d->missingReported = false;
     d->thread = std::make_unique<QThread>();
     d->thread->setObjectName(u"pelko.capture"_s);
     d->threadContext = std::make_unique<QObject>();
@@ -129,12 +141,28 @@ std::expected<void, QString> MicrophoneCaptureSource::start(int framesPerBlock, 
         d->threadContext.get(),
         [this, framesPerBlock, &handler, &result] {
             d->audioSource = new QAudioSource(d->device, d->format);
-            d->blockDevice = new microphone_capture_source_detail::BlockDevice(
+            d->blockDevice = new microphone_audio_input_detail::BlockDevice(
                 framesPerBlock, d->format.bytesPerFrame(), std::move(handler));
             d->blockDevice->open(QIODevice::WriteOnly);
             d->audioSource->start(d->blockDevice);
-            if (d->audioSource->error() != QAudio::NoError || d->audioSource->state() == QAudio::StoppedState)
-                result = std::unexpected(microphone_capture_source_detail::errorText(d->audioSource->error()));
+            if (d->audioSource->error() != QAudio::NoError || d->audioSource->state() == QAudio::StoppedState) {
+                result = std::unexpected(microphone_audio_input_detail::errorText(d->audioSource->error()));
+                return;
+            }
+            // Once running, an input that stops with an error is a change of the configuration: the owner
+            // restarts capture or learns that it cannot. A start that fails is reported by start() alone, so a
+            // failed restart does not set off another.
+            QObject::connect(d->audioSource, &QAudioSource::stateChanged, d->audioSource, [this](QAudio::State state) {
+                if (state != QAudio::StoppedState || d->audioSource->error() == QAudio::NoError)
+                    return;
+                QMetaObject::invokeMethod(
+                    &d->notifier,
+                    [this] {
+                        if (d->changed)
+                            d->changed();
+                    },
+                    Qt::QueuedConnection);
+            });
         },
         Qt::BlockingQueuedConnection);
     if (!result)
@@ -142,15 +170,18 @@ std::expected<void, QString> MicrophoneCaptureSource::start(int framesPerBlock, 
     return result;
 }
 
-void MicrophoneCaptureSource::stop()
+void MicrophoneAudioInput::stop()
 {
     if (!d->thread)
         return;
     QMetaObject::invokeMethod(
         d->threadContext.get(),
         [this] {
-            if (d->audioSource)
+            if (d->audioSource) {
+                // Our own stop is no failure of the device.
+                QObject::disconnect(d->audioSource, nullptr, nullptr, nullptr);
                 d->audioSource->stop();
+            }
             delete d->audioSource;
             delete d->blockDevice;
             d->audioSource = nullptr;
@@ -163,19 +194,27 @@ void MicrophoneCaptureSource::stop()
     d->thread.reset();
 }
 
-void MicrophoneCaptureSource::watchConfiguration(std::function<void()> changed)
+void MicrophoneAudioInput::watchConfiguration(std::function<void()> changed)
 {
+    d->changed = std::move(changed);
     d->devices = std::make_unique<QMediaDevices>();
-    QObject::connect(d->devices.get(), &QMediaDevices::audioInputsChanged, d->devices.get(),
-                     [this, changed = std::move(changed)] {
-                         // Following the default input: a new default needs a restart. A chosen input that went
-                         // away: the restart records from the default instead.
-                         const bool affected = d->followsDefault
-                                                   ? QMediaDevices::defaultAudioInput().id() != d->device.id()
-                                                   : !QMediaDevices::audioInputs().contains(d->device);
-                         if (affected)
-                             changed();
-                     });
+    QObject::connect(d->devices.get(), &QMediaDevices::audioInputsChanged, &d->notifier, [this] {
+        if (d->changed)
+            d->changed();
+    });
+    // PulseAudio does not always announce an input that goes away, and the stream then simply stops delivering
+    // without an error; a look at the device list once a second notices it.
+    d->presenceCheck = Clock::shared().repeat(kPresenceInterval, &d->notifier, [this] {
+        if (!d->thread || !d->changed)
+            return;
+        const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+        const QByteArray id = d->device.id();
+        const bool present =
+            std::any_of(inputs.begin(), inputs.end(), [&id](const QAudioDevice &input) { return input.id() == id; });
+        // Once per start: an owner that does not restart (the recording is closing) hears of it once.
+        if (!present && !std::exchange(d->missingReported, true))
+            d->changed();
+    });
 }
 
 } // namespace pelko

@@ -1,6 +1,7 @@
 #pragma once
-// Where a capture sink gets its raw audio: the microphone in the application, a file or generated sound in tests.
-// A source delivers blocks of a fixed number of frames in the input's own format on its capture thread.
+// Where a capture sink or the level preview gets its raw audio: the microphone in the application, a file or
+// generated sound in tests. An input delivers blocks of a fixed number of frames in its own format on its capture
+// thread.
 #include <QString>
 #include <expected>
 #include <functional>
@@ -19,16 +20,18 @@ struct CaptureInputFormat {
     int bytesPerFrame() const { return bytesPerSample() * channelCount; }
     // A rate and at least one channel in a sample format we can read.
     bool isUsable() const { return sampleRate > 0 && channelCount > 0 && bytesPerSample() > 0; }
+    // The interleaved sample at `index` of `data` as a full-scale value (−1 ... 1).
+    float sampleAt(const char *data, qint64 index) const;
     bool operator==(const CaptureInputFormat &) const = default;
 };
 
-class CaptureSource
+class AudioInput
 {
 public:
     // One block of interleaved frames; the data is only valid during the call.
     using BlockHandler = std::function<void(const char *data, qint64 frames)>;
 
-    virtual ~CaptureSource() = default;
+    virtual ~AudioInput() = default;
 
     // Chooses the input (none, an empty id or an unknown id: the system default) and gives its format; a format
     // that is not usable means there is nothing to record from.
@@ -40,8 +43,8 @@ public:
     virtual void stop() = 0;
     // Replaces the underlying audio engine by a new one before the next start.
     virtual void renew() {}
-    // Calls `changed` on the main thread whenever the audio configuration changes in a way that needs capture
-    // to be restarted.
+    // Calls `changed` on the thread that made the input whenever the audio configuration changes in a way that
+    // needs capture to be restarted: the list of inputs changed, or the running input stopped with an error.
     virtual void watchConfiguration(std::function<void()> changed) = 0;
 };
 

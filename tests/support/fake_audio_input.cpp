@@ -1,4 +1,4 @@
-#include "support/fake_capture_source.h"
+#include "support/fake_audio_input.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -8,13 +8,13 @@
 
 namespace pelko::test {
 
-CaptureInputFormat FakeCaptureSource::selectInput(const std::optional<QString> &deviceUID)
+CaptureInputFormat FakeAudioInput::selectInput(const std::optional<QString> &deviceUID)
 {
     m_lastDeviceUID = deviceUID;
     return m_format;
 }
 
-std::expected<void, QString> FakeCaptureSource::start(int framesPerBlock, BlockHandler handler)
+std::expected<void, QString> FakeAudioInput::start(int framesPerBlock, BlockHandler handler)
 {
     ++m_startCount;
     if (m_startError) {
@@ -27,13 +27,13 @@ std::expected<void, QString> FakeCaptureSource::start(int framesPerBlock, BlockH
     return {};
 }
 
-void FakeCaptureSource::stop()
+void FakeAudioInput::stop()
 {
     m_handler = nullptr;
     m_pending.clear();
 }
 
-int FakeCaptureSource::deliver(const QByteArray &raw)
+int FakeAudioInput::deliver(const QByteArray &raw)
 {
     if (!m_handler)
         return 0;
@@ -50,22 +50,27 @@ int FakeCaptureSource::deliver(const QByteArray &raw)
     return blocks;
 }
 
-bool FakeCaptureSource::deliverWav(const QString &path)
+bool FakeAudioInput::deliverWav(const QString &path)
 {
     const std::optional<WavAudio> audio = readWav(path);
-    if (!audio || audio->format != m_format)
+    if (!audio || audio->format != m_format || !m_handler)
         return false;
     deliver(audio->bytes);
+    // The end of the file is a last, shorter block.
+    const qint64 rest = m_pending.size() / m_format.bytesPerFrame();
+    if (rest > 0 && m_handler)
+        m_handler(m_pending.constData(), rest);
+    m_pending.clear();
     return true;
 }
 
-void FakeCaptureSource::raiseConfigurationChange()
+void FakeAudioInput::raiseConfigurationChange()
 {
     if (m_changed)
         m_changed();
 }
 
-QByteArray FakeCaptureSource::generate(const CaptureInputFormat &format, qint64 frames,
+QByteArray FakeAudioInput::generate(const CaptureInputFormat &format, qint64 frames,
                                        const std::function<double(qint64 frame)> &sample, qint64 firstFrame)
 {
     QByteArray bytes(frames * format.bytesPerFrame(), Qt::Uninitialized);
@@ -95,14 +100,14 @@ QByteArray FakeCaptureSource::generate(const CaptureInputFormat &format, qint64 
     return bytes;
 }
 
-QByteArray FakeCaptureSource::sine(const CaptureInputFormat &format, qint64 frames, double hertz, double amplitude)
+QByteArray FakeAudioInput::sine(const CaptureInputFormat &format, qint64 frames, double hertz, double amplitude)
 {
     return generate(format, frames, [&](qint64 frame) {
         return amplitude * std::sin(2.0 * std::numbers::pi * hertz * double(frame) / double(format.sampleRate));
     });
 }
 
-std::optional<FakeCaptureSource::WavAudio> FakeCaptureSource::readWav(const QString &path)
+std::optional<FakeAudioInput::WavAudio> FakeAudioInput::readWav(const QString &path)
 {
     SF_INFO info{};
     SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);

@@ -1,0 +1,144 @@
+// Capture through the real QAudioSource. scripts/run-tests.sh starts a user-mode PulseAudio whose default source is
+// a null source (QtMultimedia does not list the monitor of a null sink as an input); without an audio server these
+// tests are skipped.
+#include "audio/audio_buffer.h"
+#include "audio/audio_capture_sink.h"
+#include "audio/audio_input_device.h"
+#include "audio/audio_input_preview.h"
+#include "support/test_registry.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QTest>
+#include <sndfile.h>
+
+using namespace pelko;
+using namespace Qt::Literals::StringLiterals;
+
+class MicrophoneCaptureTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (QMediaDevices::audioInputs().isEmpty())
+            QSKIP("no audio input: PulseAudio is not running (scripts/run-tests.sh starts one with a null source)");
+    }
+
+    void devicesAreListed()
+    {
+        const QList<AudioInputDevice> devices = AudioInputDevice::available();
+        QCOMPARE(devices.size(), QMediaDevices::audioInputs().size());
+        for (const AudioInputDevice &device : devices)
+            QVERIFY(!device.id.isEmpty());
+    }
+
+    // A few seconds from the default input (the id matches nothing) become a readable part in the capture format.
+    void recordsFromTheDefaultInput()
+    {
+        const QString part = QDir::temp().filePath(u"smoke.caf"_s);
+        QFile::remove(part);
+        AudioCaptureSink sink;
+        sink.inputDeviceUID = u"no-such-device"_s;
+        qint64 handedOn = 0;
+        std::atomic<int> levels = 0;
+        sink.onBuffer = [&handedOn](const AudioBuffer &buffer) { handedOn += buffer.frameLength(); };
+        sink.onLevel = [&levels](float) { ++levels; };
+        QVERIFY(sink.openPart(part));
+        const auto started = sink.startEngine();
+        QVERIFY2(started, started ? "" : qPrintable(started.error().description()));
+        sink.setCapturing(true);
+        sink.observeConfigurationChanges();
+        QTRY_VERIFY_WITH_TIMEOUT(sink.framesWritten() >= 3 * 16000, 30000);
+        sink.stop();
+        QVERIFY(levels > 0);
+        const qint64 written = sink.framesWritten();
+        QCOMPARE(handedOn, written);
+        sink.closeFile();
+
+        SF_INFO info{};
+        SNDFILE *file = sf_open(QFile::encodeName(part).constData(), SFM_READ, &info);
+        QVERIFY(file);
+        sf_close(file);
+        QCOMPARE(info.format, SF_FORMAT_CAF | SF_FORMAT_PCM_16);
+        QCOMPARE(info.samplerate, 16000);
+        QCOMPARE(info.channels, 1);
+        QCOMPARE(qint64(info.frames), written);
+    }
+
+    // The level preview runs the real input on its worker thread and lets go of it before a recording starts.
+    void previewThenRecord()
+    {
+        AudioInputPreview preview;
+        preview.start(std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(preview.isActive(), 10000);
+        QCoro::waitFor(preview.stopAndWait());
+        QVERIFY(!preview.isActive());
+
+        AudioCaptureSink sink;
+        std::atomic<qint64> frames = 0;
+        sink.onBuffer = [&frames](const AudioBuffer &buffer) { frames += buffer.frameLength(); };
+        QVERIFY(sink.startEngine());
+        sink.setCapturing(true);
+        QTRY_VERIFY_WITH_TIMEOUT(frames > 0, 10000);
+        sink.stop();
+    }
+
+    // The chosen input goes away while blocks flow: capture restarts on the default input, or, once the recording
+    // is closing, reports that it did not, without a crash either way.
+    void vanishingInputRestartsCapture_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::addColumn<AudioCaptureSink::CaptureEventKind>("event");
+        QTest::newRow("recording") << false << AudioCaptureSink::CaptureEventKind::restarted;
+        QTest::newRow("closing") << true << AudioCaptureSink::CaptureEventKind::restartFailed;
+    }
+    void vanishingInputRestartsCapture()
+    {
+        QFETCH(bool, closing);
+        QFETCH(AudioCaptureSink::CaptureEventKind, event);
+        QProcess load;
+        load.start(u"pactl"_s, {u"load-module"_s, u"module-null-source"_s, u"source_name=pelko_vanishing"_s});
+        if (!load.waitForFinished(10000) || load.exitCode() != 0)
+            QSKIP("pactl cannot load a module here");
+        const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+        QByteArray id;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&id] {
+                for (const QAudioDevice &device : QMediaDevices::audioInputs()) {
+                    if (device.id().contains("pelko_vanishing"))
+                        id = device.id();
+                }
+                return !id.isEmpty();
+            }(),
+            10000);
+
+        AudioCaptureSink sink;
+        sink.inputDeviceUID = QString::fromUtf8(id);
+        std::vector<AudioCaptureSink::CaptureEventKind> events;
+        sink.onEvent = [&events](AudioCaptureSink::CaptureEvent event) { events.push_back(event.kind); };
+        std::atomic<qint64> frames = 0;
+        sink.onBuffer = [&frames](const AudioBuffer &buffer) { frames += buffer.frameLength(); };
+        QVERIFY(sink.startEngine());
+        sink.setCapturing(true);
+        sink.observeConfigurationChanges();
+        QTRY_VERIFY_WITH_TIMEOUT(frames > 0, 10000);
+        sink.setClosing(closing);
+        QCOMPARE(QProcess::execute(u"pactl"_s, {u"unload-module"_s, module}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!events.empty(), 10000);
+        QCOMPARE(events.front(), event);
+        if (!closing) {
+            const qint64 before = frames;
+            QTRY_VERIFY_WITH_TIMEOUT(frames > before + 16000, 10000);
+        }
+        sink.stop();
+    }
+};
+
+PELKO_TEST(MicrophoneCaptureTest)
+#include "tst_microphone_capture.moc"
