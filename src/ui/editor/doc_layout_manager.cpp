@@ -35,18 +35,24 @@ bool isChapterTitle(const BlockInfo &info)
     return info.origin && *info.origin < -999999;
 }
 
-// Fills the rounded rectangle, then squares the corners of the sides that join a neighbour.
+// Fills the rounded rectangle with square corners on the sides that join a neighbour, in one pass so that a
+// translucent fill is not laid twice where the pieces meet.
 void fillJoined(QPainter &painter, const QRectF &rect, qreal radius, qreal squareTop, qreal squareBottom)
 {
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
-    painter.drawPath(path);
-    if (squareTop > 0)
-        painter.drawRect(QRectF(rect.left(), rect.top(), rect.width(), std::min(squareTop, rect.height())));
+    if (squareTop > 0) {
+        QPainterPath top;
+        top.addRect(QRectF(rect.left(), rect.top(), rect.width(), std::min(squareTop, rect.height())));
+        path = path.united(top);
+    }
     if (squareBottom > 0) {
         const qreal h = std::min(squareBottom, rect.height());
-        painter.drawRect(QRectF(rect.left(), rect.bottom() - h, rect.width(), h));
+        QPainterPath bottom;
+        bottom.addRect(QRectF(rect.left(), rect.bottom() - h, rect.width(), h));
+        path = path.united(bottom);
     }
+    painter.drawPath(path);
 }
 
 } // namespace doc_layout_manager_detail

@@ -7,6 +7,7 @@
 #include "ui/kit/theme_store.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QSet>
 #include <QTextBlock>
@@ -95,9 +96,18 @@ const QString &systemFamily()
     return family;
 }
 
+// The platform's fixed font when it is one; some platforms (the offscreen one among them) answer with a
+// proportional face, so then the face fontconfig picks for a typewriter hint.
 const QString &codeFamily()
 {
-    static const QString family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    static const QString family = [] {
+        const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        if (QFontInfo(fixed).fixedPitch())
+            return QFontInfo(fixed).family();
+        QFont typewriter(u"monospace"_s);
+        typewriter.setStyleHint(QFont::TypeWriter);
+        return QFontInfo(typewriter).family();
+    }();
     return family;
 }
 
