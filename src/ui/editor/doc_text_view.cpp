@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -93,13 +94,16 @@ void DocTextView::configure()
     setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::IBeamCursor);
+    setCursor(Qt::ArrowCursor); // the side margins
     document()->setDocumentMargin(0);
     QTextOption option = document()->defaultTextOption();
     option.setTextDirection(Qt::LeftToRight);
     document()->setDefaultTextOption(option);
     setAcceptDrops(true);
 
-    m_handle = new BlockHandleView(this, viewport());
+    // The handle lives in the side margin, outside the text's viewport.
+    m_handle = new BlockHandleView(this, this);
+    setMouseTracking(true);
     m_caret = new DocCaret(viewport());
 
     connect(document(), &QTextDocument::contentsChange, this, &DocTextView::noteContentsChange);
@@ -398,7 +402,7 @@ QPointF DocTextView::containerOrigin() const
 
 qreal DocTextView::currentInset() const
 {
-    return m_layout.columnLeft();
+    return m_inset;
 }
 
 std::optional<TextRange> DocTextView::paragraphRange(QPointF point) const
@@ -563,7 +567,7 @@ void DocTextView::scheduleCaretUpdate()
     QMetaObject::invokeMethod(this, [this] { updateCaret(); }, Qt::QueuedConnection);
 }
 
-void DocTextView::applyTheme()
+void DocTextView::applyPalette()
 {
     QPalette palette = this->palette();
     const QColor soft = doc_text_view_detail::resolved(DocStyle::accentSoft());
@@ -576,12 +580,22 @@ void DocTextView::applyTheme()
     }
     setPalette(palette);
     setCursorWidth(customCaret ? 0 : 1);
+}
+
+void DocTextView::restyleAll()
+{
+    if (textLength() == 0)
+        return;
+    m_restyling = true;
+    doc_text_view_detail::restyleJoined(document(), 0, textLength(), false);
+    m_restyling = false;
+}
+
+void DocTextView::applyTheme()
+{
+    applyPalette();
     // Links and tints are derived colours: the text takes the new theme's.
-    if (textLength() > 0) {
-        m_restyling = true;
-        doc_text_view_detail::restyleJoined(document(), 0, textLength(), false);
-        m_restyling = false;
-    }
+    restyleAll();
     if (customCaret)
         updateCaret();
     viewport()->update();
@@ -593,30 +607,51 @@ void DocTextView::reapplyAppearanceSizeDrop()
     if (textLength() > 0 && drop != appliedSizeDelta) {
         appliedSizeDelta = drop;
         const QTextCursor selection = textCursor();
-        m_restyling = true;
-        doc_text_view_detail::restyleJoined(document(), 0, textLength(), false);
-        m_restyling = false;
+        restyleAll();
         setTextCursor(selection);
     }
-    // Colours follow the look even where the sizes stay.
-    applyTheme();
+    applyPalette();
+    if (customCaret)
+        updateCaret();
+    viewport()->update();
 }
 
 void DocTextView::updateInset()
 {
-    const qreal width = viewport()->width();
-    const qreal inset = sideInset.value_or(std::max<qreal>(36, (width - 1180) * 0.5 + 36));
-    if (std::abs(m_layout.columnLeft() - inset) <= 0.5 && document()->rootFrame()->frameFormat().hasProperty(QTextFormat::FrameLeftMargin))
+    const qreal inset = sideInset.value_or(std::max<qreal>(36, (width() - 1180) * 0.5 + 36));
+    if (std::abs(m_inset - inset) <= 0.5)
         return;
-    QTextFrameFormat format = document()->rootFrame()->frameFormat();
-    format.setLeftMargin(inset);
-    format.setRightMargin(inset);
-    format.setTopMargin(0);
-    format.setBottomMargin(0);
-    const bool restyling = m_restyling;
-    m_restyling = true;
-    document()->rootFrame()->setFrameFormat(format);
-    m_restyling = restyling;
+    m_inset = inset;
+    // The margins are the view's own, outside the document, so a change is no edit of the text.
+    const int margin = int(std::lround(inset));
+    setViewportMargins(margin, 0, margin, 0);
+    // The text is laid out again for the narrower viewport now, not at the next resize.
+    QResizeEvent relayout(size(), QSize(-1, -1));
+    QTextEdit::resizeEvent(&relayout);
+}
+
+QRectF DocTextView::handleRectInViewport() const
+{
+    return QRectF(m_handle->geometry()).translated(-QPointF(viewport()->pos()));
+}
+
+bool DocTextView::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        // A pointer in the side margins acts on the text as it would beside it, as the text system does.
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        QMouseEvent forwarded(mouse->type(), mouse->position() - QPointF(viewport()->pos()), mouse->scenePosition(),
+                              mouse->globalPosition(), mouse->button(), mouse->buttons(), mouse->modifiers());
+        QCoreApplication::sendEvent(viewport(), &forwarded);
+        return true;
+    }
+    default:
+        return QTextEdit::event(event);
+    }
 }
 
 void DocTextView::updateHover(QPointF point)
@@ -636,7 +671,8 @@ void DocTextView::updateHover(QPointF point)
     } else {
         centre = firstLineRect(*paragraph).center().y();
     }
-    m_handle->setGeometry(int(std::round(containerOrigin().x() * 0.5 - 10)), int(std::round(centre - 12)), 20, 24);
+    const QPointF column = containerOrigin() + QPointF(viewport()->pos());
+    m_handle->setGeometry(int(std::round(column.x() * 0.5 - 10)), int(std::round(centre + viewport()->y() - 12)), 20, 24);
     m_handle->paragraph = paragraph;
     m_handle->show();
 }
@@ -765,7 +801,7 @@ void DocTextView::mouseMoveEvent(QMouseEvent *event)
         m_handle->hide();
         return;
     }
-    if (m_handle->isVisible() && QRectF(m_handle->geometry()).adjusted(-2, -2, 2, 2).contains(point)) {
+    if (m_handle->isVisible() && handleRectInViewport().adjusted(-2, -2, 2, 2).contains(point)) {
         viewport()->setCursor(Qt::OpenHandCursor);
         return;
     }
@@ -776,6 +812,7 @@ void DocTextView::mouseMoveEvent(QMouseEvent *event)
         viewport()->setCursor(Qt::PointingHandCursor);
     else
         viewport()->setCursor(Qt::IBeamCursor);
+    setCursor(Qt::ArrowCursor); // the side margins
     updateHover(point);
 }
 
@@ -783,7 +820,7 @@ void DocTextView::leaveEvent(QEvent *event)
 {
     QTextEdit::leaveEvent(event);
     const QPointF point = viewport()->mapFromGlobal(QCursor::pos());
-    if (!QRectF(m_handle->geometry()).adjusted(-4, -4, 4, 4).contains(point))
+    if (!handleRectInViewport().adjusted(-4, -4, 4, 4).contains(point))
         m_handle->hide();
 }
 

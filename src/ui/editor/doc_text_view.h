@@ -84,7 +84,8 @@ public:
     QRectF firstLineRect(TextRange range) const;
     bool isOverText(QPointF point) const;
     bool isOverFloatingOverlay(QPointF point) const;
-    // Where the document's (0, 0) lies in the viewport, and the left edge of the column there.
+    // Where the document's (0, 0) lies in the viewport, and the left edge of the column there. The horizontal
+    // inset is the viewport's margin inside the view, so the column starts at the viewport's left edge.
     QPointF documentOrigin() const;
     QPointF containerOrigin() const;
     qreal currentInset() const;
@@ -115,14 +116,19 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool event(QEvent *event) override;
 
 private:
     void configure();
+    void applyPalette();
+    // Restyles the whole text as part of the last edit step.
+    void restyleAll();
     // The range of the edit a key press would make; none for keys that change no text.
     std::optional<std::pair<TextRange, QString>> keyEdit(QKeyEvent *event) const;
     void noteContentsChange(int position, int removed, int added);
     void finishPendingEdit();
     void updateInset();
+    QRectF handleRectInViewport() const;
     ChainedNotes::OriginLookup originLookup() const;
     std::optional<qsizetype> linkIndexAt(QPointF point, QUrl *url) const;
 
@@ -131,6 +137,7 @@ private:
     BlockHandleView *m_handle = nullptr;
     DocCaret *m_caret = nullptr;
     std::optional<TextRange> m_edited;
+    qreal m_inset = -1;
     bool m_restyling = false;
     bool m_inEdit = false;
     std::optional<QUrl> m_pressedLink;

@@ -319,6 +319,23 @@ private Q_SLOTS:
         QVERIFY(!view.blockOrigin(34));
     }
 
+    void oneUndoTakesBackAKeystrokeWithItsLooks()
+    {
+        DocTextView view;
+        view.loadDocument(editor_test::documentOf({editor_test::paragraph(DocBlock::Kind::h2, u"Plan"_s)}));
+        view.resize(1400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // Loading, styling and the inset are no steps of their own.
+        QCOMPARE(view.document()->availableUndoSteps(), 0);
+        doc_text_view_test::placeCaret(view, 4);
+        QTest::keyClick(&view, Qt::Key_S);
+        QCOMPARE(view.document()->availableUndoSteps(), 1);
+        view.undo();
+        QCOMPARE(view.plainString(), u"Plan"_s);
+        QCOMPARE(view.document()->availableUndoSteps(), 0);
+    }
+
     void viewRoundTripKeepsTheDocument()
     {
         DocTextView view;
