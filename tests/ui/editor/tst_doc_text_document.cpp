@@ -25,6 +25,7 @@ private Q_SLOTS:
         QTest::newRow("every kind, English") << editor_test::everyKindDocument(false);
         QTest::newRow("every kind, Chinese") << editor_test::everyKindDocument(true);
         QTest::newRow("chained notes") << editor_test::chainedDocument();
+        QTest::newRow("no blocks") << SummaryDocument();
         QTest::newRow("one empty heading") << editor_test::documentOf({paragraph(DocBlock::Kind::h1, QString())});
         QTest::newRow("trailing empty to-do")
             << editor_test::documentOf({paragraph(DocBlock::Kind::text, u"a"_s), paragraph(DocBlock::Kind::todo, QString())});

@@ -4,7 +4,10 @@
 #include "ui/editor/doc_caret.h"
 #include "ui/editor/doc_text_view.h"
 #include "ui/editor/editor_fixtures.h"
+#include "ui/editor/doc_text_document.h"
 #include "ui/editor/editor_key.h"
+#include "ui/editor/floating_overlay.h"
+#include "ui/kit/theme_store.h"
 #include "ui/editor/test_doc_host.h"
 #include "ui/kit/kit_looks.h"
 
@@ -153,6 +156,26 @@ private Q_SLOTS:
         QCOMPARE(document.blocks[0].kind, DocBlockKind::todo);
         QCOMPARE(document.blocks[0].level, 1);
         QCOMPARE(document.blocks[0].plainText(), u"milk"_s);
+    }
+
+    void notesTypingIsCompact()
+    {
+        kit_test::useLook(u"dark"_s);
+        DocTextView view;
+        DocStyle::addNotesStorage(view.document());
+        view.loadDocument(editor_test::documentOf({editor_test::paragraph(DocBlock::Kind::text, QString())}));
+        QTextCharFormat heading = DocStyle::typingAttributes(*BlockInfo::parse(u"h1|0|0|-|-|0"_s)).character;
+        heading.setProperty(italicProperty, true);
+        view.setTypingAttributes(heading);
+        const QTextCharFormat typing = view.typingAttributes();
+        QVERIFY(!typing.hasProperty(typingRawProperty));
+        QCOMPARE(typing.font().pixelSize(), 26);
+        QCOMPARE(typing.font().weight(), int(QFont::Normal));
+        QVERIFY(typing.font().italic());
+        const QTextBlockFormat paragraph = view.document()->firstBlock().blockFormat();
+        QCOMPARE(paragraph.lineHeight(), 1.0);
+        QCOMPARE(paragraph.topMargin(), 0.0);
+        QCOMPARE(paragraph.bottomMargin(), 6.0);
     }
 
     void typedTextIsStyledAsItsParagraph()
@@ -334,6 +357,91 @@ private Q_SLOTS:
         view.undo();
         QCOMPARE(view.plainString(), u"Plan"_s);
         QCOMPARE(view.document()->availableUndoSteps(), 0);
+    }
+
+    void foreignDocumentsNeverBreakTheView()
+    {
+        // Values no editor of ours writes, as a document from another device might hold them.
+        AttributedText text;
+        text.append(u"deep"_s, {{u"pelko.doc.block"_s, u"bullet|0|999999999999|-|-|0"_s}});
+        text.append(u"\n"_s, {{u"pelko.doc.block"_s, u"bullet|0|999999999999|-|-|0"_s}});
+        text.append(u"negative"_s, {{u"pelko.doc.block"_s, u"numbered|1|-7|x|h9|99999999"_s}, {u"pelko.doc.size"_s, -40.0}});
+        text.append(u"\n"_s, {{u"pelko.doc.block"_s, 12}});
+        text.append(u"sized"_s, {{u"pelko.doc.size"_s, 1e300}, {u"pelko.doc.segment"_s, u"x"_s}, {u"pelko.doc.link"_s, u"::"_s}});
+        DocTextView view;
+        DocTextDocument::setAttributedText(view.document(), text);
+        DocStyle::apply(view.document(), 0, view.textLength(), false);
+        view.resize(500, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(!view.grab().isNull());
+        view.updateHover(QPointF(40, 10));
+        QCOMPARE(view.currentDocument().blocks.size(), size_t(3));
+    }
+
+    void placeholderShowsOnlyWhileEmpty()
+    {
+        DocTextView view;
+        view.placeholderText = u"Write something"_s;
+        view.loadDocument(editor_test::documentOf({editor_test::paragraph(DocBlock::Kind::text, QString())}));
+        view.resize(400, 120);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto inkInFirstLine = [&] {
+            const QImage image = view.viewport()->grab().toImage();
+            const QRgb ground = image.pixel(image.width() - 1, image.height() - 1);
+            int ink = 0;
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 200; ++x)
+                    ink += image.pixel(x, y) != ground ? 1 : 0;
+            return ink;
+        };
+        QVERIFY(inkInFirstLine() > 150);
+        QTest::keyClick(&view, Qt::Key_A);
+        QTest::keyClick(&view, Qt::Key_Backspace);
+        QVERIFY(view.document()->isEmpty());
+        QVERIFY(inkInFirstLine() > 150);
+        QTest::keyClicks(&view, u"...."_s);
+        view.selectAll();
+        view.textCursor().removeSelectedText();
+        QTest::keyClicks(&view, u"."_s);
+        QVERIFY2(inkInFirstLine() < 80, qPrintable(QString::number(inkInFirstLine()) + view.plainString())); // a dot and the caret
+    }
+
+    void floatingOverlaysCountOnlyInTheirActiveRects()
+    {
+        class Toolbar : public QWidget, public FloatingOverlay
+        {
+        public:
+            using QWidget::QWidget;
+            QList<QRectF> activeRects() const override { return {QRectF(0, 0, 50, 20)}; }
+        };
+        DocTextView view;
+        view.resize(400, 300);
+        auto *toolbar = new Toolbar(view.viewport());
+        toolbar->setGeometry(100, 100, 200, 80);
+        toolbar->show();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.isOverFloatingOverlay(QPointF(110, 110)));
+        QVERIFY(!view.isOverFloatingOverlay(QPointF(250, 150)));
+        auto *plain = new QWidget(view.viewport());
+        plain->setGeometry(10, 200, 30, 30);
+        plain->show();
+        QVERIFY(view.isOverFloatingOverlay(QPointF(20, 210)));
+        QVERIFY(!view.isOverFloatingOverlay(QPointF(5, 5)));
+    }
+
+    void themeChangesRecolourLinks()
+    {
+        DocTextView view;
+        view.loadDocument(editor_test::documentOf({editor_test::block(
+            DocBlock::Kind::text, {DocRun{.text = u"site"_s, .link = u"https://example.com"_s}})}));
+        ThemeStore::shared().adopt(ColorTheme::theme(u"Sage"), Date::now());
+        const QColor sage = view.document()->firstBlock().begin().fragment().charFormat().foreground().color();
+        ThemeStore::shared().adopt(ColorTheme::theme(ColorTheme::kDefaultId), Date::now());
+        QCOMPARE(sage, QColor(0x4E7D6A));
+        QCOMPARE(view.document()->firstBlock().begin().fragment().charFormat().foreground().color(), DocStyle::accent().light());
     }
 
     void viewRoundTripKeepsTheDocument()
