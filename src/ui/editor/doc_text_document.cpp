@@ -8,10 +8,23 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace pelko {
+
+QVariant DocTextDocument::propertyValue(const QVariant &value)
+{
+    // Qt files text formats by a hash that sees the values of ints but only the type name of 64-bit integers:
+    // citations stored as 64-bit numbers would all fall in one bucket and make every format lookup linear.
+    if (value.typeId() == QMetaType::LongLong) {
+        const qint64 number = value.toLongLong();
+        if (number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())
+            return int(number);
+    }
+    return value;
+}
 
 void DocTextDocument::setAttributedText(QTextDocument *document, const AttributedText &text)
 {
@@ -44,7 +57,7 @@ void DocTextDocument::setAttributedText(QTextDocument *document, const Attribute
             for (const RunKey &key : kRunKeys) {
                 const auto it = stretch.attributes.constFind(key.name.toString());
                 if (it != stretch.attributes.cend())
-                    run.setProperty(key.property, *it);
+                    run.setProperty(key.property, DocTextDocument::propertyValue(*it));
             }
             cursor.insertText(string.mid(stretch.start, stretch.length), run);
         }
