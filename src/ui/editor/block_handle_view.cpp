@@ -1,7 +1,5 @@
 #include "ui/editor/block_handle_view.h"
 
-#include "ui/kit/appearance.h"
-
 #include <QPainter>
 
 namespace pelko {
@@ -19,7 +17,7 @@ void BlockHandleView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(DocStyle::tertiaryText().resolved(Appearance::currentColorScheme()));
+    painter.setBrush(DocStyle::tertiaryText().color());
     // Two columns of three dots, centred.
     for (int column = 0; column < 2; ++column) {
         for (int row = 0; row < 3; ++row)

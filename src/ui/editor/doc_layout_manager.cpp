@@ -1,8 +1,8 @@
 #include "ui/editor/doc_layout_manager.h"
 
+#include "model/document/chained_notes.h"
 #include "ui/editor/doc_style.h"
 #include "ui/editor/editor_key.h"
-#include "ui/kit/appearance.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -19,20 +19,11 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 namespace doc_layout_manager_detail {
 
-QColor resolved(const AdaptiveColor &color)
-{
-    return color.resolved(Appearance::currentColorScheme());
-}
 
 std::optional<DocBlockKind> kindOf(const QTextBlock &block)
 {
     const std::optional<BlockInfo> info = DocStyle::blockInfo(block);
     return info ? std::optional<DocBlockKind>(info->kind) : std::nullopt;
-}
-
-bool isChapterTitle(const BlockInfo &info)
-{
-    return info.origin && *info.origin < -999999;
 }
 
 // Fills the rounded rectangle with square corners on the sides that join a neighbour, in one pass so that a
@@ -150,7 +141,7 @@ void DocLayoutManager::drawBlock(QPainter &painter, const QTextBlock &block, QPo
     const std::optional<BlockInfo> info = DocStyle::blockInfo(block);
     if (!info || !block.layout() || block.layout()->lineCount() == 0)
         return;
-    if (doc_layout_manager_detail::isChapterTitle(*info)) {
+    if (ChainedNotes::isHeadingMarker(info->origin)) {
         drawChapterBar(painter, block, origin);
         return;
     }
@@ -205,7 +196,7 @@ void DocLayoutManager::drawSegmentChips(QPainter &painter, const QTextBlock &blo
     if (chips.isEmpty())
         return;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(doc_layout_manager_detail::resolved(DocStyle::accent().withOpacity(0.09)));
+    painter.setBrush(DocStyle::accent().withOpacity(0.09).color());
     for (const QRectF &chip : chips)
         painter.drawRoundedRect(chip, 5, 5);
 }
@@ -224,7 +215,7 @@ void DocLayoutManager::drawChapterBar(QPainter &painter, const QTextBlock &block
     if (!bar)
         return;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(doc_layout_manager_detail::resolved(DocStyle::accent()));
+    painter.setBrush(DocStyle::accent().color());
     painter.drawRoundedRect(*bar, 2, 2);
 }
 
@@ -243,7 +234,7 @@ void DocLayoutManager::drawTodoBox(QPainter &painter, const QRectF &box, bool ch
 {
     if (checked) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(doc_layout_manager_detail::resolved(DocStyle::accent()));
+        painter.setBrush(DocStyle::accent().color());
         painter.drawRoundedRect(box, 4, 4);
         QPen pen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         painter.setPen(pen);
@@ -253,7 +244,7 @@ void DocLayoutManager::drawTodoBox(QPainter &painter, const QRectF &box, bool ch
                                   {box.right() - 3, box.top() + 3.5}};
         painter.drawPolyline(points, 3);
     } else {
-        painter.setPen(QPen(doc_layout_manager_detail::resolved(DocStyle::tertiaryText()), 1.3));
+        painter.setPen(QPen(DocStyle::tertiaryText().color(), 1.3));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box, 4, 4);
     }
@@ -284,7 +275,7 @@ void DocLayoutManager::drawQuoteBar(QPainter &painter, const QTextBlock &block, 
     const bool previousQuote = doc_layout_manager_detail::kindOf(block.previous()) == DocBlockKind::quote;
     const bool nextQuote = doc_layout_manager_detail::kindOf(block.next()) == DocBlockKind::quote;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(doc_layout_manager_detail::resolved(DocStyle::accent()));
+    painter.setBrush(DocStyle::accent().color());
     doc_layout_manager_detail::fillJoined(painter, *bar, 1.5, previousQuote ? 1.5 : 0, nextQuote ? 1.5 : 0);
 }
 
@@ -312,7 +303,7 @@ void DocLayoutManager::drawCodeBackground(QPainter &painter, const QTextBlock &b
     const bool previousCode = doc_layout_manager_detail::kindOf(block.previous()) == DocBlockKind::code;
     const bool nextCode = doc_layout_manager_detail::kindOf(block.next()) == DocBlockKind::code;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(doc_layout_manager_detail::resolved(primaryTextColor().withOpacity(0.045 / 0.85)));
+    painter.setBrush(primaryTextColor().withOpacity(0.045 / 0.85).color());
     doc_layout_manager_detail::fillJoined(painter, *background, 10, previousCode ? 10 : 0, nextCode ? 10 : 0);
 }
 
@@ -326,7 +317,7 @@ void DocLayoutManager::drawMarker(QPainter &painter, const QTextBlock &block, co
     const QFontMetricsF metrics(font);
     const qreal x = textStart(block) - 10 - metrics.horizontalAdvance(marker);
     painter.setFont(font);
-    painter.setPen(doc_layout_manager_detail::resolved(DocStyle::tertiaryText()));
+    painter.setPen(DocStyle::tertiaryText().color());
     painter.drawText(QPointF(x + origin.x(), *baseline + origin.y()), marker);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/editor/doc_style.h"
 
+#include "model/document/chained_notes.h"
 #include "ui/editor/editor_key.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/dynamic_color.h"
@@ -31,15 +32,7 @@ QSet<const QTextDocument *> &notesStorages()
     return storages;
 }
 
-ColorScheme scheme()
-{
-    return Appearance::currentColorScheme();
-}
 
-QColor resolved(const AdaptiveColor &color)
-{
-    return color.resolved(scheme());
-}
 
 // Halves away from zero, as the layout's numbers are meant.
 qreal roundedAway(qreal value)
@@ -121,7 +114,7 @@ struct RunEdit {
 
 qreal DocStyle::darkSizeDrop()
 {
-    return doc_style_detail::scheme() == ColorScheme::dark ? 1.0 : 0.0;
+    return Appearance::currentColorScheme() == ColorScheme::dark ? 1.0 : 0.0;
 }
 
 DocBlockKind DocStyle::effectiveKind(const BlockInfo &info)
@@ -186,7 +179,7 @@ QTextBlockFormat DocStyle::paragraphStyle(DocBlockKind kind, qint64 level, std::
     const bool levelIndented = !kind.isList() && kind != DocBlockKind::quote && kind != DocBlockKind::code;
     if (levelIndented && level > 0)
         firstLine = head = 22.0 * qreal(level);
-    if (origin && *origin < -999999)
+    if (ChainedNotes::isHeadingMarker(origin))
         firstLine = head = 14;
     format.setTopMargin(before);
     format.setBottomMargin(after);
@@ -247,7 +240,7 @@ QTextCharFormat DocStyle::runAttributes(const QTextCharFormat &run, const BlockI
         color = &secondaryTextColor();
     if (info.kind == DocBlockKind::quote)
         color = &quoteText();
-    result.setForeground(resolved(*color));
+    result.setForeground(color->color());
 
     if (segment) {
         result.setProperty(baselineRaiseProperty, 1.0);
@@ -257,9 +250,9 @@ QTextCharFormat DocStyle::runAttributes(const QTextCharFormat &run, const BlockI
     if (const std::optional<QString> address = linkAddress(run)) {
         result.setAnchor(true);
         result.setAnchorHref(*address);
-        result.setForeground(resolved(accent()));
+        result.setForeground(accent().color());
     } else if (code && info.kind != DocBlockKind::code && flag(run, codeProperty)) {
-        result.setBackground(resolved(codeFill()));
+        result.setBackground(codeFill().color());
     }
     return result;
 }
@@ -347,7 +340,7 @@ DocStyle::TypingAttributes DocStyle::typingAttributes(const BlockInfo &info)
                                   effective.isHeading() ? QFont::DemiBold : QFont::Normal),
                              QTextCharFormat::FontPropertiesAll);
     result.character.setForeground(
-        doc_style_detail::resolved(effective.isSecondaryText() ? secondaryTextColor() : primaryTextColor()));
+        (effective.isSecondaryText() ? secondaryTextColor() : primaryTextColor()).color());
     result.paragraph = paragraphStyle(info.kind, info.level, info.origin, info.spacing, base);
     result.paragraph.setProperty(blockProperty, info.signature());
     return result;

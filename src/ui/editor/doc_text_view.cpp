@@ -33,10 +33,6 @@ namespace doc_text_view_detail {
 // The body format every demoted or unreadable paragraph gets: text|0|0|-|-|0.
 const BlockInfo kBody{};
 
-QColor resolved(const AdaptiveColor &color)
-{
-    return color.resolved(Appearance::currentColorScheme());
-}
 
 bool isChapterTitle(const std::optional<BlockInfo> &info)
 {
@@ -559,7 +555,7 @@ void DocTextView::updateCaret()
         m_caret->hideCaret();
         return;
     }
-    m_caret->place(*rect, doc_text_view_detail::resolved(DocStyle::accent()));
+    m_caret->place(*rect, DocStyle::accent().color());
 }
 
 void DocTextView::scheduleCaretUpdate()
@@ -570,13 +566,13 @@ void DocTextView::scheduleCaretUpdate()
 void DocTextView::applyPalette()
 {
     QPalette palette = this->palette();
-    const QColor soft = doc_text_view_detail::resolved(DocStyle::accentSoft());
+    const QColor soft = DocStyle::accentSoft().color();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         palette.setColor(group, QPalette::Highlight, soft);
-        palette.setColor(group, QPalette::HighlightedText, doc_text_view_detail::resolved(primaryTextColor()));
+        palette.setColor(group, QPalette::HighlightedText, primaryTextColor().color());
         // The text system draws its insertion point in the text colour; every run has a colour of its own.
         palette.setColor(group, QPalette::Text, customCaret ? QColor(Qt::transparent)
-                                                            : doc_text_view_detail::resolved(DocStyle::accent()));
+                                                            : DocStyle::accent().color());
     }
     setPalette(palette);
     setCursorWidth(customCaret ? 0 : 1);
@@ -764,7 +760,7 @@ void DocTextView::paintEvent(QPaintEvent *event)
             const qreal x = (block.layout() ? block.layout()->position().x() : m_layout.columnLeft())
                 + block.blockFormat().leftMargin() + block.blockFormat().textIndent();
             painter.setFont(font);
-            painter.setPen(doc_text_view_detail::resolved(DocStyle::tertiaryText()));
+            painter.setPen(DocStyle::tertiaryText().color());
             painter.drawText(QPointF(x, baseline) + documentOrigin(), *placeholderText);
         }
     }
