@@ -718,12 +718,16 @@ void DocTextView::keyPressEvent(QKeyEvent *event)
 
 void DocTextView::inputMethodEvent(QInputMethodEvent *event)
 {
-    if (event->commitString().isEmpty() && event->replacementLength() == 0) {
-        QTextEdit::inputMethodEvent(event); // composing only
-        return;
-    }
     const QTextCursor cursor = textCursor();
     TextRange range{cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+    if (event->commitString().isEmpty() && event->replacementLength() == 0) {
+        // Composing changes no text yet, but where a commit would be refused nothing is composed either.
+        if (event->preeditString().isEmpty() || shouldChangeText(range, event->preeditString()))
+            QTextEdit::inputMethodEvent(event);
+        else
+            event->accept();
+        return;
+    }
     if (event->replacementLength() > 0)
         range = {cursor.position() + event->replacementStart(), event->replacementLength()};
     if (!performEdit(range, event->commitString(), [&] { QTextEdit::inputMethodEvent(event); }))

@@ -88,6 +88,24 @@ private Q_SLOTS:
         QCOMPARE(doc_text_view_test::infoOfBlock(view, 2)->origin, -1000001);
     }
 
+    void inputMethodsCannotWriteIntoATitle()
+    {
+        DocTextView view;
+        view.locksChapterTitles = true;
+        view.loadDocument(editor_test::chainedDocument());
+        const QString before = view.plainString();
+        doc_text_view_test::placeCaret(view, 4);
+        QInputMethodEvent composing(u"zh"_s, {});
+        QCoreApplication::sendEvent(&view, &composing);
+        QInputMethodEvent commit;
+        commit.setCommitString(u"中文"_s);
+        QCoreApplication::sendEvent(&view, &commit);
+        QCOMPARE(view.plainString(), before);
+        doc_text_view_test::placeCaret(view, doc_text_view_test::kBeta);
+        QCoreApplication::sendEvent(&view, &commit);
+        QCOMPARE(view.plainString().mid(doc_text_view_test::kBeta), u"中文beta"_s);
+    }
+
     void formatChangesAcrossATitleAreRefused()
     {
         DocTextView view;
