@@ -344,6 +344,24 @@ private Q_SLOTS:
         QVERIFY(!view.handle()->isVisible());
     }
 
+    void pointerInTheMarginFindsTheParagraph()
+    {
+        DocTextView view;
+        view.loadDocument(editor_test::everyKindDocument(false));
+        view.resize(800, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QTextBlock heading = view.document()->findBlockByNumber(3);
+        const QRectF line = view.firstLineRect({heading.position(), 1});
+        // The left margin belongs to the view, outside its viewport: the move still reaches the text.
+        QTest::mouseMove(&view, QPoint(30, int(line.center().y())));
+        QTRY_VERIFY(view.handle()->isVisible());
+        QCOMPARE(view.handle()->paragraph->location, heading.position());
+        // A click in the margin puts the caret on that line.
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(20, int(line.center().y())));
+        QCOMPARE(view.textCursor().block().blockNumber(), 3);
+    }
+
     void geometricQueriesAnswerNothingOutsideTheText()
     {
         DocTextView view;
