@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+class QTextBlock;
+
 namespace pelko {
 
 class DocTextViewHost;
@@ -131,6 +133,9 @@ private:
     QRectF handleRectInViewport() const;
     ChainedNotes::OriginLookup originLookup() const;
     std::optional<qsizetype> linkIndexAt(QPointF point, QUrl *url) const;
+    // The font of the character at `position` of the block (the block's own when none is there).
+    static QFont fontAt(const QTextBlock &block, int position);
+    static qreal fontSize(const QFont &font);
 
     DocTextViewHost *m_host = nullptr;
     DocLayoutManager m_layout;
