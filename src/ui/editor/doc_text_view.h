@@ -1,0 +1,151 @@
+#pragma once
+// The block document editor's text view: a QTextEdit over one QTextDocument whose blocks are the document's
+// paragraphs. It keeps its own state and display right: the chapter-title lock of chained notes, the typing
+// format, the placeholder, the custom caret, appearance and theme changes, the horizontal inset, the hover block
+// handle and cursors, and the geometric queries the editing commands use. Every change of the text passes the
+// one guard: shouldChangeText() before, didChangeText() after (performEdit() does both).
+#include "model/document/block_info.h"
+#include "model/document/chained_notes.h"
+#include "ui/editor/doc_layout_manager.h"
+#include "ui/editor/doc_style.h"
+
+#include <QPointer>
+#include <QTextEdit>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTextBlock;
+
+namespace pelko {
+
+class DocTextViewHost;
+class BlockHandleView;
+class DocCaret;
+struct SummaryDocument;
+
+using TextRange = ChainedNotes::TextRange;
+
+class DocTextView : public QTextEdit
+{
+    Q_OBJECT
+public:
+    explicit DocTextView(QWidget *parent = nullptr);
+    ~DocTextView() override;
+
+    // Non-owning; the host clears it before it goes away.
+    DocTextViewHost *host() const { return m_host; }
+    void setHost(DocTextViewHost *host) { m_host = host; }
+
+    bool locksChapterTitles = false;
+    bool formattingEnabled = true;
+    bool showsBlockHandle = true;
+    std::optional<qreal> sideInset;
+    bool zoomable = false;
+    std::optional<QString> placeholderText;
+    bool keepsStyleOnEnter = false;
+    bool offersAIOriginal = true;
+    bool firstLineIsDefaultTitle = false;
+    std::optional<BlockInfo> emptyTypingInfo;
+    bool customCaret = false;
+    std::optional<TextRange> hoverParagraph;
+    qreal appliedSizeDelta = 0;
+
+    DocLayoutManager &layoutManager() { return m_layout; }
+    const DocLayoutManager &layoutManager() const { return m_layout; }
+    BlockHandleView *handle() const { return m_handle; }
+
+    // Loads a document and restyles the whole text.
+    void loadDocument(const SummaryDocument &document);
+    SummaryDocument currentDocument() const;
+    // The text with "\n" between paragraphs, as the chapter helpers read it.
+    QString plainString() const;
+    qsizetype textLength() const;
+
+    // The guard. `replacement` is none for a change of formats only.
+    bool shouldChangeText(TextRange range, const std::optional<QString> &replacement);
+    void didChangeText();
+    // Asks the guard, runs `change`, then finishes the edit. False (and nothing run) when refused.
+    bool performEdit(TextRange range, const std::optional<QString> &replacement, const std::function<void()> &change);
+
+    // The typing format: the character format the next typed character gets, carrying the private run keys.
+    QTextCharFormat typingAttributes() const { return currentCharFormat(); }
+    void setTypingAttributes(const QTextCharFormat &attributes) { applyTypingAttributes(attributes); }
+    void applyTypingAttributes(QTextCharFormat attributes);
+    void normalizeChapterTyping();
+    void demoteStrayChapterTitles();
+    // The bold, italic, strike and size keys of the typing format, those present.
+    QTextCharFormat typingRunAttributes() const;
+
+    std::optional<qint64> blockOrigin(qsizetype location) const;
+    TextRange paragraphRange(qsizetype location) const;
+    // The paragraph under a point of the viewport, when the point is within 6 points of one of its lines.
+    std::optional<TextRange> paragraphRange(QPointF point) const;
+    // Viewport coordinates.
+    QRectF rectForCharacters(TextRange range) const;
+    QRectF firstLineRect(TextRange range) const;
+    bool isOverText(QPointF point) const;
+    bool isOverFloatingOverlay(QPointF point) const;
+    // Where the document's (0, 0) lies in the viewport, and the left edge of the column there. The horizontal
+    // inset is the viewport's margin inside the view, so the column starts at the viewport's left edge.
+    QPointF documentOrigin() const;
+    QPointF containerOrigin() const;
+    qreal currentInset() const;
+
+    void updatePlaceholder();
+    void updateCaret();
+    void scheduleCaretUpdate();
+    // The caret's rectangle in viewport coordinates; none without a place for it.
+    std::optional<QRectF> caretRect() const;
+    DocCaret *caret() const { return m_caret; }
+
+    void applyTheme();
+    void reapplyAppearanceSizeDrop();
+    void updateHover(QPointF point);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void dropEvent(QDropEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool event(QEvent *event) override;
+
+private:
+    void configure();
+    void applyPalette();
+    // Restyles the whole text as part of the last edit step.
+    void restyleAll();
+    // The range of the edit a key press would make; none for keys that change no text.
+    std::optional<std::pair<TextRange, QString>> keyEdit(QKeyEvent *event) const;
+    void noteContentsChange(int position, int removed, int added);
+    void finishPendingEdit();
+    void updateInset();
+    QRectF handleRectInViewport() const;
+    ChainedNotes::OriginLookup originLookup() const;
+    std::optional<qsizetype> linkIndexAt(QPointF point, QUrl *url) const;
+    // The font of the character at `position` of the block (the block's own when none is there).
+    static QFont fontAt(const QTextBlock &block, int position);
+    static qreal fontSize(const QFont &font);
+
+    DocTextViewHost *m_host = nullptr;
+    DocLayoutManager m_layout;
+    BlockHandleView *m_handle = nullptr;
+    DocCaret *m_caret = nullptr;
+    std::optional<TextRange> m_edited;
+    qreal m_inset = -1;
+    bool m_restyling = false;
+    bool m_inEdit = false;
+    std::optional<QUrl> m_pressedLink;
+};
+
+} // namespace pelko
