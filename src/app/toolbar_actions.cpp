@@ -154,8 +154,11 @@ void ToolbarActions::refresh()
         label->setText(clock);
         m_record->setToolTip(appLocalized(u"正在录音，点击回到录音工作台"_s));
     } else {
-        if (m_record->content())
+        if (QWidget *content = m_record->content()) {
+            // It goes later; until then it must not draw over the new label.
+            content->hide();
             m_record->setContent(nullptr);
+        }
         if (phase == Phase::paused) {
             m_record->setSymbolName(u"pause.fill"_s);
             m_record->setText(appLocalized(CatalogueKey(u"已暂停 %@"_s, {clock})));
