@@ -3,6 +3,7 @@
 #include "app/mac_menu_request.h"
 #include "app/mac_toolbar_row.h"
 #include "app/root_view_pages.h"
+#include "app/trackpad_gestures.h"
 #include "app/toolbar_metrics.h"
 #include "core/bilingual_text.h"
 #include "core/notification_hub.h"
@@ -150,6 +151,8 @@ RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingC
         if (name == QLatin1StringView(kLanguageChangedNotification))
             updateToggle();
     });
+
+    TrackpadGestures::shared().install(m_router);
 
     replacePage();
     updateOverlay();
@@ -321,7 +324,7 @@ void RootView::replacePage()
     m_pageKey = identity;
     m_recentOpenedCall.reset();
     delete m_page.data();
-    m_page = makePage(route, pageTopInset(), m_pageStack);
+    m_page = makePage(route, pageTopInset(), m_pageStack, &m_router, m_services.context);
     m_pageStack->layout()->addWidget(m_page);
     if (route.kind() == Route::Kind::detail && m_services.touchRecentOpened) {
         // A recording counts as opened once its page has stayed up for a while.
