@@ -1,5 +1,6 @@
 #include "app/root_view_pages.h"
 
+#include "app/mac_events_page.h"
 #include "app/project_detail_container.h"
 
 #include "ui/kit/page_header.h"
@@ -83,6 +84,11 @@ QWidget *makePage(const Route &route, qreal topInset, QWidget *parent, AppRouter
         }, parent);
         container->setProperty(kUnderToolbarInsetProperty, topInset);
         return container;
+    }
+    if (route.kind() == Route::Kind::events && router) {
+        auto *events = new MacEventsPage(*router, parent);
+        events->layout()->setContentsMargins(0, int(std::lround(topInset)), 0, 0);
+        return events;
     }
     auto *page = new PlaceholderPage(pageViewName(route.kind()), parent);
     if (pageInsetFor(route.kind()) == PageInset::environment)

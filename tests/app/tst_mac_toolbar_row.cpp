@@ -2,6 +2,7 @@
 // search field's two queries, its keys and drops, the widths beside the chat panel, the full-screen window
 // buttons, and pictures of the row idle and during a scripted recording.
 #include "app/app_router.h"
+#include "app/mac_events_page.h"
 #include "app/mac_toolbar_row.h"
 #include "app/recording_toolbar_buttons.h"
 #include "app/root_view.h"
@@ -425,6 +426,34 @@ private Q_SLOTS:
         QCOMPARE(search.width(), 170);
     }
 
+    // A recording opened from the events page opens at once; its in-page query follows 0.45 s later, even though
+    // the events page is gone by then.
+    void openFromEvents_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("40 characters") << QString(40, u'e') << QString(24, u'e');
+        QTest::newRow("10 characters") << u"Exam prep!"_s << u"Exam prep!"_s;
+    }
+
+    void openFromEvents()
+    {
+        using namespace pelko;
+        QFETCH(QString, text);
+        QFETCH(QString, query);
+        tst_mac_toolbar_row_detail::Fixture f;
+        f.router.navigate(Route::events());
+        QCOMPARE(f.root->page()->objectName(), u"MacEventsPage"_s);
+        MacEventsPage::openFromEvents(f.router, tst_mac_toolbar_row_detail::kID, text);
+        QCOMPARE(f.router.currentRoute(), Route::detail(tst_mac_toolbar_row_detail::kID));
+        QVERIFY(f.router.pageQuery().isEmpty());
+        m_clock->advance(MacEventsPage::kPageQueryDelay - pelko::Milliseconds(1));
+        QVERIFY(f.router.pageQuery().isEmpty());
+        m_clock->advance(pelko::Milliseconds(1));
+        QCOMPARE(f.router.pageQuery(), query);
+        QCOMPARE(f.search().field()->text(), query);
+    }
+
     // In full screen the drag area goes; the window buttons minimise once the window has left full screen, once.
     void fullScreenChrome()
     {
@@ -438,6 +467,8 @@ private Q_SLOTS:
         // With the sidebar shown the toggle sits 8 in from the band's end.
         const qreal sidebar = f.root->sidebarWidth();
         QCOMPARE(f.root->sidebarToggleButton()->geometry().right() + 1, int(sidebar - 8));
+        f.root->toggleSidebar();
+        QCOMPARE(f.root->sidebarToggleButton()->geometry().right() + 1, 126 - 8);
         buttons.minimizeWindow();
         QVERIFY(f.root->isMinimized());
         QVERIFY(!buttons.minimizePending());
