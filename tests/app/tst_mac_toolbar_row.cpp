@@ -13,12 +13,10 @@
 #include "app/upload_toolbar_button.h"
 #include "core/app_language.h"
 #include "core/clock.h"
-#include "core/settings.h"
-#include "notices/onboarding_state.h"
-#include "notices/whats_new_state.h"
 #include "processing/processing_coordinator.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
+#include "window_test_state.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/styled_button.h"
 #include "ui/shell/fullscreen_window_buttons.h"
@@ -115,11 +113,7 @@ class MacToolbarRowTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        pelko::Settings::setStandard(std::make_shared<pelko::Settings>());
-        m_clock = std::make_shared<pelko::ManualClock>();
-        pelko::Clock::setShared(m_clock);
-        pelko::OnboardingState::shared().setShowing(false);
-        pelko::WhatsNewState::shared().isShowing.set(false);
+        m_clock = pelko::test::resetWindowState();
         pelko::AppLanguage::applyLive(pelko::AppLanguage::zhHans);
     }
     void cleanup()
@@ -512,11 +506,8 @@ private Q_SLOTS:
     {
         using namespace pelko;
         using namespace pelko::tst_mac_toolbar_row_detail;
-        QFETCH(QString, look);
-        QFETCH(bool, chinese);
-        kit_test::useLook(look);
-        AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);
-        const QString suffix = look + (chinese ? u"-zh"_s : u"-en"_s);
+        const kit_test::RowLook look;
+        const QString &suffix = look.suffix();
         {
             Fixture f;
             f.root->resize(1240, 800);
@@ -543,8 +534,6 @@ private Q_SLOTS:
             settle();
             test::saveWidgetPng(f.root.get(), u"toolbar-detail-window-"_s + suffix);
         }
-        AppLanguage::resetForTesting();
-        kit_test::useLook(u"light"_s);
     }
 
 private:

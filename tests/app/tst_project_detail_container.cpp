@@ -98,21 +98,15 @@ private Q_SLOTS:
     void pictures()
     {
         using namespace pelko;
-        QFETCH(QString, look);
-        QFETCH(bool, chinese);
-        kit_test::useLook(look);
-        AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);
+        const kit_test::RowLook look;
         {
             tst_project_detail_container_detail::Fixture f(false);
             auto container = f.container();
             container->resize(600, 400);
             container->setAutoFillBackground(true);
             container->show();
-            test::saveWidgetPng(container.get(), u"project_detail_container-deleted-"_s + look
-                                                     + (chinese ? u"-zh"_s : u"-en"_s));
+            test::saveWidgetPng(container.get(), u"project_detail_container-deleted-"_s + look.suffix());
         }
-        AppLanguage::resetForTesting();
-        kit_test::useLook(u"light"_s);
     }
 };
 

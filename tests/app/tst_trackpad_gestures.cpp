@@ -28,6 +28,18 @@ void swipeRight(TrackpadGestures &gestures, QPointF start, bool blocked = false)
     gestures.handleScroll(Scroll{Scroll::ended, true, false, {}, true, {900, 500}}, blocked);
 }
 
+// A router on a recording's page, with the shared gestures following it.
+struct Fixture {
+    AppRouter router;
+    TrackpadGestures &gestures = TrackpadGestures::shared();
+
+    explicit Fixture(const Route &page = Route::detail(kRecording))
+    {
+        gestures.install(router);
+        router.navigate(page);
+    }
+};
+
 } // namespace pelko::tst_trackpad_gestures_detail
 
 class TrackpadGesturesTest : public QObject
@@ -54,60 +66,51 @@ private Q_SLOTS:
         using namespace pelko;
         using namespace pelko::tst_trackpad_gestures_detail;
         QFETCH(bool, onDetail);
-        AppRouter router;
-        TrackpadGestures &gestures = TrackpadGestures::shared();
-        gestures.install(router);
-        router.navigate(Route::home());
         const Route page = onDetail ? Route::detail(kRecording) : Route::events();
-        router.navigate(page);
-        swipeRight(gestures, {400, 300});
-        QCOMPARE(router.currentRoute(), onDetail ? Route::home() : page);
+        Fixture f(Route::home());
+        f.router.navigate(page);
+        swipeRight(f.gestures, {400, 300});
+        QCOMPARE(f.router.currentRoute(), onDetail ? Route::home() : page);
         // Forward never navigates.
-        gestures.dispatchSwipe(false, {400, 300});
-        QCOMPARE(router.currentRoute(), onDetail ? Route::home() : page);
+        f.gestures.dispatchSwipe(false, {400, 300});
+        QCOMPARE(f.router.currentRoute(), onDetail ? Route::home() : page);
     }
 
     void theStartPointChoosesTheTarget()
     {
         using namespace pelko;
         using namespace pelko::tst_trackpad_gestures_detail;
-        AppRouter router;
-        TrackpadGestures &gestures = TrackpadGestures::shared();
-        gestures.install(router);
-        router.navigate(Route::detail(kRecording));
+        Fixture f;
         QList<bool> cardSwipes;
         QList<bool> panelSwipes;
-        gestures.setTarget(kCard, {QRectF(0, 0, 200, 200), [&](bool back) { cardSwipes << back; }});
-        gestures.setSidePanel([&](const QPointF &point, bool back) {
+        f.gestures.setTarget(kCard, {QRectF(0, 0, 200, 200), [&](bool back) { cardSwipes << back; }});
+        f.gestures.setSidePanel([&](const QPointF &point, bool back) {
             if (point.x() < 800)
                 return false;
             panelSwipes << back;
             return true;
         });
         // Begun over the card, ended far from it.
-        swipeRight(gestures, {100, 100});
+        swipeRight(f.gestures, {100, 100});
         QCOMPARE(cardSwipes, QList<bool>{true});
-        swipeRight(gestures, {850, 100});
+        swipeRight(f.gestures, {850, 100});
         QCOMPARE(panelSwipes, QList<bool>{true});
-        QCOMPARE(router.currentRoute(), Route::detail(kRecording));
-        gestures.removeTarget(kCard);
-        swipeRight(gestures, {100, 100});
-        QCOMPARE(router.currentRoute(), Route::today());
+        QCOMPARE(f.router.currentRoute(), Route::detail(kRecording));
+        f.gestures.removeTarget(kCard);
+        swipeRight(f.gestures, {100, 100});
+        QCOMPARE(f.router.currentRoute(), Route::today());
     }
 
     void nothingUnderOnboardingOrAModal()
     {
         using namespace pelko;
         using namespace pelko::tst_trackpad_gestures_detail;
-        AppRouter router;
-        TrackpadGestures &gestures = TrackpadGestures::shared();
-        gestures.install(router);
-        router.navigate(Route::detail(kRecording));
+        Fixture f;
         OnboardingState::shared().setShowing(true);
         QVERIFY(TrackpadGestures::swipesBlocked());
         OnboardingState::shared().setShowing(false);
-        swipeRight(gestures, {400, 300}, true);
-        QCOMPARE(router.currentRoute(), Route::detail(kRecording));
+        swipeRight(f.gestures, {400, 300}, true);
+        QCOMPARE(f.router.currentRoute(), Route::detail(kRecording));
 
         QDialog modal;
         modal.setModal(true);
@@ -122,9 +125,7 @@ private Q_SLOTS:
     {
         using namespace pelko;
         using namespace pelko::tst_trackpad_gestures_detail;
-        AppRouter router;
-        TrackpadGestures::shared().install(router);
-        router.navigate(Route::detail(kRecording));
+        Fixture f;
         QWidget window;
         window.resize(600, 400);
         window.show();
@@ -137,11 +138,11 @@ private Q_SLOTS:
         };
         for (int notch = 0; notch < 5; ++notch)
             send({}, {-120, 0}, Qt::NoScrollPhase);
-        QCOMPARE(router.currentRoute(), Route::detail(kRecording));
+        QCOMPARE(f.router.currentRoute(), Route::detail(kRecording));
         send({}, {}, Qt::ScrollBegin);
         send({-30, 0}, {-30, 0}, Qt::ScrollUpdate);
         send({-30, 2}, {-30, 2}, Qt::ScrollUpdate);
-        QCOMPARE(router.currentRoute(), Route::today());
+        QCOMPARE(f.router.currentRoute(), Route::today());
         send({}, {}, Qt::ScrollEnd);
     }
 };
