@@ -14,7 +14,9 @@
 #include "ui/shell/toolbar_glass_button_style.h"
 #include "ui/shell/window_drag_area.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <cmath>
 
@@ -244,6 +246,22 @@ void MacToolbarRow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     relayout();
+}
+
+void MacToolbarRow::mousePressEvent(QMouseEvent *event)
+{
+    if (m_dragArea->isVisible())
+        QCoreApplication::sendEvent(m_dragArea, event);
+    else
+        QWidget::mousePressEvent(event);
+}
+
+void MacToolbarRow::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (m_dragArea->isVisible())
+        QCoreApplication::sendEvent(m_dragArea, event);
+    else
+        QWidget::mouseDoubleClickEvent(event);
 }
 
 bool MacToolbarRow::eventFilter(QObject *watched, QEvent *event)

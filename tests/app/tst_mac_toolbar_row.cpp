@@ -13,6 +13,7 @@
 #include "app/upload_toolbar_button.h"
 #include "core/app_language.h"
 #include "core/clock.h"
+#include "core/settings.h"
 #include "processing/processing_coordinator.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
@@ -486,6 +487,39 @@ private Q_SLOTS:
         }
         buttons->minimizeWindow(); // not in full screen any more: minimised at once
         QVERIFY(window.isMinimized());
+    }
+
+    // A double click on the row's free width does what the stored preference asks.
+    void doubleClickOnTheRow_data()
+    {
+        QTest::addColumn<QString>("preference");
+        QTest::addColumn<bool>("minimized");
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("Minimize") << "Minimize" << true << false;
+        QTest::newRow("None") << "None" << false << false;
+        QTest::newRow("unset") << "" << false << true;
+    }
+
+    void doubleClickOnTheRow()
+    {
+        using namespace pelko;
+        QFETCH(QString, preference);
+        QFETCH(bool, minimized);
+        QFETCH(bool, maximized);
+        if (!preference.isEmpty())
+            Settings::standard().setString(QString::fromLatin1(WindowDragArea::kDoubleClickKey), preference);
+        tst_mac_toolbar_row_detail::Fixture f;
+        f.root->resize(1240, 800);
+        f.root->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.root.get()));
+        // The free width between the pill and the search field.
+        const QPoint free = f.row->backForwardPill()->mapTo(f.row, QPoint(f.row->backForwardPill()->width() + 60, 16));
+        QWidget *under = f.row->childAt(free);
+        QVERIFY(under);
+        QVERIFY(!qobject_cast<QAbstractButton *>(under));
+        QTest::mouseDClick(under, Qt::LeftButton, {}, under->mapFrom(f.row, free));
+        QCOMPARE(f.root->isMinimized(), minimized);
+        QCOMPARE(f.root->isMaximized(), maximized);
     }
 
     void doubleClickPreference()
