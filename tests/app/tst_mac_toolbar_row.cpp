@@ -347,13 +347,18 @@ private Q_SLOTS:
         QCOMPARE(f.router.currentRoute(), Route::home());
     }
 
+    // Ctrl+K focuses the field; Escape empties the query and gives the focus up, consuming the key.
     void escapeAndClear()
     {
         using namespace pelko;
         tst_mac_toolbar_row_detail::Fixture f;
         f.root->show();
+        f.root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.root.get()));
         ToolbarSearch &search = f.search();
-        search.field()->setFocus();
+        QVERIFY(!search.field()->hasFocus());
+        QTest::keyClick(f.root.get(), Qt::Key_K, Qt::ControlModifier);
+        QVERIFY(search.field()->hasFocus());
         QTest::keyClicks(search.field(), u"q"_s);
         search.clearQuery();
         QVERIFY(f.router.searchQuery().isEmpty());
