@@ -4,6 +4,8 @@
 #include "account/sign_in_prompt.h"
 #include "account/terms_update_prompt.h"
 #include "app/app_delegate.h"
+#include "app/controller_toolbar_recorder.h"
+#include "app/mac_toolbar_row.h"
 #include "app/main_window.h"
 #include "app/main_window_commands.h"
 #include "app/root_view.h"
@@ -203,6 +205,9 @@ RootView *PelkoApp::makeRootView()
     auto *root = new RootView(router(), *m_recorderAdapter, coordinator(), std::move(services));
     connect(&recorder(), &RecordingController::phaseChanged, root,
             [this, root] { root->recordingActiveChanged(recorder().isActive()); });
+    // The workspace's pause, resume and end flows are handed to the toolbar once they exist.
+    auto *toolbarRecorder = new ControllerToolbarRecorder(recorder(), {}, root);
+    root->setToolbarRow(new MacToolbarRow(root->metrics(), router(), *toolbarRecorder));
     return root;
 }
 

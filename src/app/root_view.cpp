@@ -1,7 +1,9 @@
 #include "app/root_view.h"
 
 #include "app/mac_menu_request.h"
+#include "app/mac_toolbar_row.h"
 #include "app/root_view_pages.h"
+#include "app/trackpad_gestures.h"
 #include "app/toolbar_metrics.h"
 #include "core/bilingual_text.h"
 #include "core/notification_hub.h"
@@ -21,10 +23,15 @@
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/shell/fullscreen_window_buttons.h"
+#include "ui/shell/toolbar_geometry.h"
 
 #include <QDialog>
 #include <QEvent>
 #include <QPainter>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <cmath>
@@ -114,6 +121,8 @@ RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingC
     toggle->setContent(glyph);
     connect(toggle, &QAbstractButton::clicked, this, &RootView::toggleSidebar);
     m_toggle = toggle;
+    m_windowButtons = new FullscreenWindowButtons(m_toolbarOverlay);
+    m_windowButtons->hide();
 
     m_sidebarAnimation = new SpringAnimation(this);
     m_sidebarAnimation->setSpring(root_view_detail::sidebarSpring());
@@ -142,6 +151,8 @@ RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingC
         if (name == QLatin1StringView(kLanguageChangedNotification))
             updateToggle();
     });
+
+    TrackpadGestures::shared().install(m_router);
 
     replacePage();
     updateOverlay();
@@ -181,6 +192,7 @@ void RootView::columnVisibilityChanged()
         Settings::standard().setBool(QString::fromLatin1(kCollapsedKey), isCollapsed());
     if (m_services.sidebarVisibleChanged)
         m_services.sidebarVisibleChanged(!isCollapsed());
+    updateToolbarRow();
     updateToggle();
 }
 
@@ -197,6 +209,20 @@ void RootView::reportSidebarWidth(qreal width)
         m_metrics->setSidebarWidth(width);
 }
 
+qreal RootView::sidebarMaximumWidth(qreal screenWidth)
+{
+    return toolbarGeometry::sidebarMaximumWidth(screenWidth, kSidebarMinimumWidth, kSidebarMaximumWidth);
+}
+
+qreal RootView::sidebarWidth() const
+{
+    // Without any screen the widest a sidebar may be is that of a common laptop screen.
+    qreal screenWidth = 1440;
+    if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        screenWidth = screen->availableGeometry().width();
+    return std::min(kSidebarIdealWidth, sidebarMaximumWidth(screenWidth));
+}
+
 void RootView::reportToolbarInset(qreal inset)
 {
     if (m_windowFullScreen || inset <= 1 || inset == m_toolbarInset)
@@ -211,6 +237,7 @@ void RootView::setWindowFullScreen(bool fullScreen)
     if (m_windowFullScreen == fullScreen)
         return;
     m_windowFullScreen = fullScreen;
+    updateToolbarRow();
     updateOverlay();
 }
 
@@ -221,10 +248,22 @@ void RootView::setToolbarRow(QWidget *row)
     if (row) {
         row->setParent(m_toolbarOverlay);
         row->show();
-        // The toggle stays on top of the row it is part of.
+        // The toggle and the window buttons stay on top of the row they are part of.
         m_toggle->raise();
+        m_windowButtons->raise();
     }
+    updateToolbarRow();
     relayout();
+}
+
+void RootView::updateToolbarRow()
+{
+    auto *row = qobject_cast<MacToolbarRow *>(m_toolbarRow.data());
+    if (!row)
+        return;
+    row->setSidebarCollapsed(isCollapsed());
+    row->setWindowFullScreen(m_windowFullScreen);
+    row->setChatPanel(m_chatOpen, m_chatWidth);
 }
 
 bool RootView::showsProjectPage() const
@@ -237,6 +276,7 @@ void RootView::setChatPanel(bool open, qreal width)
 {
     m_chatOpen = open;
     m_chatWidth = width;
+    updateToolbarRow();
     updateIsland();
 }
 
@@ -284,7 +324,7 @@ void RootView::replacePage()
     m_pageKey = identity;
     m_recentOpenedCall.reset();
     delete m_page.data();
-    m_page = makePage(route, pageTopInset(), m_pageStack);
+    m_page = makePage(route, pageTopInset(), m_pageStack, &m_router, m_services.context);
     m_pageStack->layout()->addWidget(m_page);
     if (route.kind() == Route::Kind::detail && m_services.touchRecentOpened) {
         // A recording counts as opened once its page has stayed up for a while.
@@ -331,7 +371,7 @@ void RootView::updateIsland()
 
 void RootView::relayout()
 {
-    const qreal sidebarWidth = kSidebarIdealWidth;
+    const qreal sidebarWidth = this->sidebarWidth();
     const int shown = int(std::lround(sidebarWidth * m_sidebarShown));
     m_sidebar->setGeometry(shown - int(sidebarWidth), 0, int(sidebarWidth), height());
     m_sidebar->setVisible(shown > 0);
@@ -343,9 +383,19 @@ void RootView::relayout()
     const QSize toggle = m_toggle->sizeHint();
     // At the sidebar's trailing end while it shows (4 points in from there), at the window's leading edge once
     // it is collapsed; in between it rides along with the sidebar's edge.
-    const qreal x = std::max<qreal>(14, shown - 12 - toggle.width() - 4);
+    qreal x = std::max<qreal>(14, shown - 12 - toggle.width() - 4);
+    if (m_windowFullScreen) {
+        // In full screen the toggle keeps to the trailing end of a band as wide as the sidebar (or clear of the
+        // window buttons while the sidebar is hidden), 8 points in from it.
+        const qreal band = isCollapsed() ? 126 : sidebarWidth;
+        x = band - 8 - toggle.width();
+    }
     const qreal y = (m_toolbarInset - toggle.height()) / 2 + 8.5;
     m_toggle->setGeometry(QRect(QPoint(int(std::lround(x)), int(std::lround(y))), toggle));
+    const QSize buttons = m_windowButtons->sizeHint();
+    m_windowButtons->setGeometry(QRect(QPoint(18, int(std::lround((m_toolbarInset - buttons.height()) / 2 + 8))),
+                                       buttons));
+    m_windowButtons->setVisible(m_windowFullScreen);
     m_toolbarOverlay->raise();
     // The toasts and dialogs stay over the toolbar.
     const QObjectList children = this->children();
@@ -468,6 +518,13 @@ void RootView::showEvent(QShowEvent *event)
     m_started = true;
     if (QWidget *main = window(); main != this)
         main->installEventFilter(this);
+    // A screen of another width changes how wide the sidebar may be.
+    if (QWindow *handle = window()->windowHandle()) {
+        connect(handle, &QWindow::screenChanged, this, [this] {
+            reportSidebarWidth(sidebarWidth());
+            relayout();
+        });
+    }
     startUp();
 }
 
@@ -475,7 +532,7 @@ void RootView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_metrics->setWindowWidth(width());
-    reportSidebarWidth(kSidebarIdealWidth);
+    reportSidebarWidth(sidebarWidth());
     relayout();
 }
 

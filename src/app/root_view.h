@@ -22,6 +22,7 @@ class QDialog;
 
 namespace pelko {
 
+class FullscreenWindowButtons;
 class IslandFrame;
 class LibraryStore;
 class ProcessingCoordinator;
@@ -82,6 +83,9 @@ public:
     QWidget *sidebar() const { return m_sidebar; }
     // The sidebar's width as measured; reports under kSidebarWidthFloor are dropped.
     void reportSidebarWidth(qreal width);
+    // The sidebar's width: its ideal, within the widest it may be on the window's screen.
+    qreal sidebarWidth() const;
+    static qreal sidebarMaximumWidth(qreal screenWidth);
 
     // Toolbar.
     ToolbarMetrics &metrics() const { return *m_metrics; }
@@ -94,6 +98,7 @@ public:
     // The slot of the window's toolbar row, laid over the top of the window; the root view owns it from then on.
     void setToolbarRow(QWidget *row);
     QWidget *toolbarRow() const { return m_toolbarRow; }
+    FullscreenWindowButtons *windowButtons() const { return m_windowButtons; }
 
     // Pages.
     QString routeKey() const { return pelko::routeKey(m_router.currentRoute()); }
@@ -136,6 +141,7 @@ private:
     void updateOverlay();
     void updateIsland();
     void relayout();
+    void updateToolbarRow();
     void handleHelpRequest();
     void showSheet(QPointer<QDialog> &sheet, bool shown, const QString &viewName, std::function<void()> onClose);
 
@@ -166,6 +172,7 @@ private:
     QWidget *m_toolbarOverlay;
     QPointer<QWidget> m_toolbarRow;
     QAbstractButton *m_toggle;
+    FullscreenWindowButtons *m_windowButtons;
     SpringAnimation *m_sidebarAnimation;
     QPointer<QDialog> m_helpSheet;
     QPointer<QDialog> m_feedbackSheet;

@@ -1,5 +1,8 @@
 #include "app/root_view_pages.h"
 
+#include "app/mac_events_page.h"
+#include "app/project_detail_container.h"
+
 #include "ui/kit/page_header.h"
 #include "ui/kit/theme_colors.h"
 
@@ -69,8 +72,24 @@ PlaceholderPage::PlaceholderPage(const QString &viewName, QWidget *parent)
     layout->addStretch();
 }
 
-QWidget *makePage(const Route &route, qreal topInset, QWidget *parent)
+QWidget *makePage(const Route &route, qreal topInset, QWidget *parent, AppRouter *router,
+                  const std::function<LibraryStore *()> &context)
 {
+    if (route.kind() == Route::Kind::detail && router) {
+        auto *container = new ProjectDetailContainer(*router, context, *route.id(), [topInset](MeetingProject &) {
+            auto *detail = new PlaceholderPage(u"ProjectDetailView"_s);
+            detail->setProperty(kUnderToolbarInsetProperty, topInset);
+            detail->layout()->setContentsMargins(0, int(std::lround(topInset)), 0, 0);
+            return detail;
+        }, parent);
+        container->setProperty(kUnderToolbarInsetProperty, topInset);
+        return container;
+    }
+    if (route.kind() == Route::Kind::events && router) {
+        auto *events = new MacEventsPage(*router, parent);
+        events->layout()->setContentsMargins(0, int(std::lround(topInset)), 0, 0);
+        return events;
+    }
     auto *page = new PlaceholderPage(pageViewName(route.kind()), parent);
     if (pageInsetFor(route.kind()) == PageInset::environment)
         page->setProperty(kUnderToolbarInsetProperty, topInset);

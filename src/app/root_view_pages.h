@@ -6,9 +6,12 @@
 #include "app/route.h"
 
 #include <QWidget>
+#include <functional>
 
 namespace pelko {
 
+class AppRouter;
+class LibraryStore;
 class OneLineText;
 
 // The property through which a page that lays out its content under the toolbar reads where that content starts.
@@ -36,7 +39,9 @@ private:
     QString m_viewName;
 };
 
-// The page of `route`, with the distance `topInset` applied the way that page takes it.
-QWidget *makePage(const Route &route, qreal topInset, QWidget *parent);
+// The page of `route`, with the distance `topInset` applied the way that page takes it. A detail route's page
+// follows its recording in the library of `context`.
+QWidget *makePage(const Route &route, qreal topInset, QWidget *parent, AppRouter *router = nullptr,
+                  const std::function<LibraryStore *()> &context = {});
 
 } // namespace pelko

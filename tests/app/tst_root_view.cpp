@@ -14,6 +14,7 @@
 #include "processing/processing_coordinator.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
+#include "window_test_state.h"
 #include "ui/kit/island_frame.h"
 #include "ui/kit/kit_looks.h"
 
@@ -87,11 +88,7 @@ class RootViewTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        pelko::Settings::setStandard(std::make_shared<pelko::Settings>());
-        m_clock = std::make_shared<pelko::ManualClock>();
-        pelko::Clock::setShared(m_clock);
-        pelko::OnboardingState::shared().setShowing(false);
-        pelko::WhatsNewState::shared().isShowing.set(false);
+        m_clock = pelko::test::resetWindowState();
     }
     void cleanup() { pelko::Clock::setShared(nullptr); }
 
@@ -387,11 +384,8 @@ private Q_SLOTS:
     void pictures()
     {
         using namespace pelko;
-        QFETCH(QString, look);
-        QFETCH(bool, chinese);
-        kit_test::useLook(look);
-        AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);
-        const QString suffix = look + (chinese ? u"-zh"_s : u"-en"_s);
+        const kit_test::RowLook look;
+        const QString &suffix = look.suffix();
         {
             tst_root_view_detail::Fixture f;
             f.root->resize(1240, 800);
@@ -406,8 +400,6 @@ private Q_SLOTS:
             QTRY_VERIFY(!f.root->sidebar()->isVisible());
             test::saveWidgetPng(f.root.get(), u"root_view-detail-"_s + suffix);
         }
-        AppLanguage::resetForTesting();
-        kit_test::useLook(u"light"_s);
     }
 
 private:

@@ -33,6 +33,19 @@ const QHash<QString, QString> &table()
         {u"captions.bubble"_s, u"media-view-subtitles-symbolic"_s},
         {u"doc.on.clipboard"_s, u"edit-paste-symbolic"_s},
         {u"mic"_s, u"audio-input-microphone-symbolic"_s},
+        {u"mic.fill"_s, u"audio-input-microphone-symbolic"_s},
+        {u"chevron.backward"_s, u"go-previous-symbolic"_s},
+        {u"chevron.forward"_s, u"go-next-symbolic"_s},
+        {u"magnifyingglass"_s, u"system-search-symbolic"_s},
+        {u"xmark.circle.fill"_s, u"process-stop-symbolic"_s},
+        {u"pause.fill"_s, u"media-playback-pause-symbolic"_s},
+        {u"play.fill"_s, u"media-playback-start-symbolic"_s},
+        {u"stop.fill"_s, u"media-playback-stop-symbolic"_s},
+        {u"square.and.arrow.up"_s, u"send-to-symbolic"_s},
+        {u"trash"_s, u"user-trash-symbolic"_s},
+        {u"xmark"_s, u"window-close-symbolic"_s},
+        {u"minus"_s, u"window-minimize-symbolic"_s},
+        {u"arrow.down.right.and.arrow.up.left"_s, u"view-restore-symbolic"_s},
     };
     return names;
 }

@@ -1,0 +1,39 @@
+#pragma once
+// The toolbar's view of the scene's recording controller. Pausing, resuming here and ending a recording are flows
+// of the recording workspace; the scene hands them in, and until it does those buttons do nothing.
+#include "app/toolbar_recorder.h"
+
+#include <functional>
+
+namespace pelko {
+
+class RecordingController;
+
+class ControllerToolbarRecorder final : public ToolbarRecorder
+{
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void()> pause;
+        std::function<void()> resumeHere;
+        std::function<void()> endRecording;
+    };
+
+    explicit ControllerToolbarRecorder(RecordingController &controller, Actions actions = {},
+                                       QObject *parent = nullptr);
+
+    Phase phase() const override;
+    bool holdsProject() const override;
+    double timerOffset() const override;
+    double elapsed() const override;
+    void pause() override;
+    void resumeHere() override;
+    void endRecording() override;
+    void reset() override;
+
+private:
+    RecordingController &m_controller;
+    Actions m_actions;
+};
+
+} // namespace pelko
