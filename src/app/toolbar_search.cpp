@@ -16,6 +16,7 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
@@ -64,7 +65,9 @@ ToolbarSearch::ToolbarSearch(AppRouter &router, ToolbarRecorder &recorder, QWidg
     m_clear->setContent(new SymbolGlyph(u"xmark.circle.fill"_s, 13, toolbar_search_detail::tertiaryColor()));
     m_clear->setFocusPolicy(Qt::NoFocus);
     connect(m_clear, &QAbstractButton::clicked, this, &ToolbarSearch::clearQuery);
-    m_hint = new OneLineText(u"⌘K"_s, TextStyle{11, FontWeight::medium}, toolbar_search_detail::tertiaryColor(), this);
+    // The hint names the key the way this desktop writes it (Ctrl+K here, ⌘K on a Mac).
+    const QKeySequence focusKeys(Qt::CTRL | Qt::Key_K);
+    m_hint = new OneLineText(focusKeys.toString(QKeySequence::NativeText), TextStyle{11, FontWeight::medium}, toolbar_search_detail::tertiaryColor(), this);
     m_hint->setObjectName(u"shortcutHint"_s);
 
     auto *layout = new QHBoxLayout(this);
@@ -75,7 +78,7 @@ ToolbarSearch::ToolbarSearch(AppRouter &router, ToolbarRecorder &recorder, QWidg
     layout->addWidget(m_hint);
 
     // The shortcut works wherever the focus is in the window.
-    auto *focusShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
+    auto *focusShortcut = new QShortcut(focusKeys, this);
     focusShortcut->setContext(Qt::WindowShortcut);
     connect(focusShortcut, &QShortcut::activated, this, &ToolbarSearch::focusField);
 
