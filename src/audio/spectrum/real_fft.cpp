@@ -1,0 +1,141 @@
+#include "audio/spectrum/real_fft.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <cmath>
+#include <fftw3.h>
+#include <numbers>
+
+namespace pelko {
+
+namespace real_fft_detail {
+
+// FFTW's planner is not thread-safe: every plan is made and destroyed under this one lock.
+QMutex &plannerLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+constexpr double kBandSumScale = 3.265986323710904; // √(32/3)
+
+} // namespace real_fft_detail
+
+struct RealFFT::Plan {
+    float *input = nullptr;
+    fftwf_complex *output = nullptr;
+    fftwf_plan plan = nullptr;
+
+    ~Plan()
+    {
+        const QMutexLocker locker(&real_fft_detail::plannerLock());
+        if (plan)
+            fftwf_destroy_plan(plan);
+        fftwf_free(input);
+        fftwf_free(output);
+    }
+};
+
+std::unique_ptr<RealFFT> RealFFT::create(int n)
+{
+    if (n <= 1 || (n & (n - 1)) != 0)
+        return nullptr;
+    auto plan = std::make_unique<Plan>();
+    {
+        const QMutexLocker locker(&real_fft_detail::plannerLock());
+        plan->input = fftwf_alloc_real(size_t(n));
+        plan->output = fftwf_alloc_complex(size_t(n / 2 + 1));
+        // Estimating, not measuring: the plan is made on the main thread when the spectrum starts.
+        if (plan->input && plan->output)
+            plan->plan = fftwf_plan_dft_r2c_1d(n, plan->input, plan->output, FFTW_ESTIMATE);
+    }
+    // Outside the lock: a failed plan's clean-up takes it again.
+    if (!plan->plan)
+        return nullptr;
+    return std::unique_ptr<RealFFT>(new RealFFT(n, std::move(plan)));
+}
+
+RealFFT::RealFFT(int n, std::unique_ptr<Plan> plan)
+    : m_fftSize(n)
+    , m_window(size_t(n))
+    , m_plan(std::move(plan))
+{
+    for (int i = 0; i < n; ++i)
+        m_window[size_t(i)] = float(0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(n)));
+}
+
+RealFFT::~RealFFT() = default;
+
+std::vector<float> RealFFT::magnitudes(std::span<const float> samples)
+{
+    std::vector<float> out;
+    magnitudes(samples, out);
+    return out;
+}
+
+void RealFFT::magnitudes(std::span<const float> samples, std::vector<float> &out)
+{
+    const size_t n = size_t(m_fftSize);
+    if (samples.size() < n) {
+        out.clear();
+        return;
+    }
+    float *input = m_plan->input;
+    for (size_t i = 0; i < n; ++i)
+        input[i] = samples[i] * m_window[i];
+    fftwf_execute(m_plan->plan);
+
+    // FFTW gives the plain DFT; a packed transform gives twice that, scaled by 1/halfSize: 4/n in all.
+    const fftwf_complex *x = m_plan->output;
+    const float scale = 4.0f / float(n);
+    const size_t half = n / 2;
+    out.resize(half);
+    out[0] = std::sqrt(x[0][0] * x[0][0] + x[half][0] * x[half][0]) * scale;
+    for (size_t k = 1; k < half; ++k)
+        out[k] = std::sqrt(x[k][0] * x[k][0] + x[k][1] * x[k][1]) * scale;
+}
+
+std::vector<double> RealFFT::bandSums(std::span<const float> magnitudes, std::span<const double> edges, bool subBands,
+                                      double binWidth)
+{
+    if (edges.size() < 2 || magnitudes.empty())
+        return {};
+    const size_t bands = edges.size() - 1;
+    std::vector<double> sums(bands, 0.0);
+    size_t current = 0;
+    for (size_t k = 0; k < magnitudes.size(); ++k) {
+        const double f = double(k) * binWidth;
+        const double a = magnitudes[k];
+        if (subBands) {
+            if (f < edges.front() || f >= edges.back())
+                continue;
+            size_t band = bands - 1;
+            for (size_t j = current + 1; j < bands; ++j) {
+                if (f < edges[j]) {
+                    band = j - 1;
+                    break;
+                }
+            }
+            current = band;
+            sums[band] += a;
+            continue;
+        }
+        const double lo = edges[current];
+        const double hi = edges[current + 1];
+        if (lo <= f && f <= hi) {
+            sums[current] += a;
+            continue;
+        }
+        if (current + 1 < bands && f >= hi) {
+            while (current < bands - 1 && f >= edges[current + 1])
+                ++current;
+        }
+        // A bin outside the band it was measured against counts at a weight of one over that band's width.
+        sums[current] += a / (hi - lo);
+    }
+    for (double &sum : sums)
+        sum *= real_fft_detail::kBandSumScale;
+    return sums;
+}
+
+} // namespace pelko
