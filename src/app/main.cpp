@@ -1,6 +1,7 @@
 #include "app/app_delegate.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
+#include "audio/spectrum/live_spectrum.h"
 #include "core/app_identity.h"
 #include "library/file_store.h"
 #include "library/library_container.h"
@@ -32,7 +33,11 @@ int main(int argc, char **argv)
     pelko::PelkoApp::runStartUpSteps();
     pelko::FileStore::clearTempFolder();
     pelko::Appearance::shared();
-    pelko::AppVisibility::shared();
+    pelko::AppVisibility &visibility = pelko::AppVisibility::shared();
+    // The live spectrum runs only while a window of ours is on screen.
+    pelko::LiveSpectrum::shared().setForeground(visibility.visible());
+    QObject::connect(&visibility, &pelko::AppVisibility::visibleChanged, &pelko::LiveSpectrum::shared(),
+                     &pelko::LiveSpectrum::setForeground);
 
     // Signed out, the user works in the in-memory guest library.
     pelko::LibraryContainer::shared().setLegacyRecordCopier(pelko::legacyRecordCopier());
