@@ -1,0 +1,115 @@
+#pragma once
+// A recording that runs on the manual clock: a stored project continued into an in-memory library, the
+// microphone replaced by a fake source the test feeds, and live engines handed out by a scripted factory.
+#include "core/app_language.h"
+#include "core/clock.h"
+#include "library/library_store.h"
+#include "model/meeting_project.h"
+#include "platform/keychain_store.h"
+#include "recording/recording_controller.h"
+#include "recording/recording_store.h"
+#include "support/fake_capture_source.h"
+#include "support/scripted_engine.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+namespace pelko::test {
+
+// The controller with its protected steps open to the tests.
+class RecordingUnderTest : public RecordingController
+{
+public:
+    using RecordingController::RecordingController;
+    using RecordingController::handleCaptureEvent;
+    using RecordingController::lastSessionWrite;
+    using RecordingController::setSeedPending;
+};
+
+class RecordingFixture
+{
+public:
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<ScriptedEngineFactory> factory;
+    std::unique_ptr<LibraryStore> store;
+    // The source of the sink made last.
+    FakeCaptureSource *source = nullptr;
+    bool visible = true;
+
+    void setUp()
+    {
+        clock = std::make_shared<ManualClock>();
+        Clock::setShared(clock);
+        factory = std::make_shared<ScriptedEngineFactory>();
+        store = std::move(*LibraryStore::openInMemory());
+        visible = true;
+        AppLanguage::setSystemLanguagesForTesting(QStringList{QStringLiteral("en-US")});
+        AppLanguage::resetForTesting();
+    }
+    void tearDown()
+    {
+        store.reset();
+        KeychainStore::remove(KeychainStore::Key::accountSession);
+        Clock::setShared(nullptr);
+    }
+
+    std::unique_ptr<RecordingUnderTest> makeController()
+    {
+        return std::make_unique<RecordingUnderTest>(RecordingController::Services{
+            .makeCaptureSource =
+                [this] {
+                    auto made = std::make_unique<FakeCaptureSource>();
+                    source = made.get();
+                    return made;
+                },
+            .isAppVisible = [this] { return visible; },
+            .engineFactory = factory,
+        });
+    }
+
+    // Signed in, new engines are cloud engines.
+    static void signIn()
+    {
+        QVERIFY(KeychainStore::save(QStringLiteral(R"({"user":{"id":"U1"},"session_token":"tok-1"})"),
+                                    KeychainStore::Key::accountSession));
+    }
+
+    MeetingProject *storedProject(const QList<RecordingPart> &parts = {}, double duration = 0.0)
+    {
+        auto made = std::make_unique<MeetingProject>(QStringLiteral("Lecture"), SourceKind::recording);
+        made->setRecordingParts(parts);
+        made->setDurationSeconds(duration);
+        made->setStatusRaw(QStringLiteral("interrupted"));
+        MeetingProject *project = store->insert(std::move(made));
+        [&] { QVERIFY(store->save()); }();
+        return project;
+    }
+
+    // Records into a stored project; the controller ends up recording with the engine it was given installed.
+    void record(RecordingUnderTest &controller, MeetingProject *project)
+    {
+        QCoro::waitFor(controller.continueRecording(project, store.get(), nullptr));
+        QCOMPARE(controller.phase(), RecordingController::Phase::recording);
+        QVERIFY(controller.transcriber());
+    }
+
+    template<typename Engine = ScriptedEngine>
+    Engine &engine(const RecordingController &controller)
+    {
+        return *dynamic_cast<Engine *>(controller.transcriber());
+    }
+
+    // Audio from the microphone in whole blocks of the sink; the source must be running.
+    void speak(qint64 frames)
+    {
+        QVERIFY(source && source->isRunning());
+        source->deliver(FakeCaptureSource::sine(FakeCaptureSource::kCaptureFormat, frames, 440.0, 0.3));
+    }
+    void advance(double seconds)
+    {
+        clock->advance(std::chrono::milliseconds(qRound64(seconds * 1000.0)));
+        QCoreApplication::processEvents();
+    }
+};
+
+} // namespace pelko::test
