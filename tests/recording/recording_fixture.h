@@ -21,6 +21,8 @@ class RecordingUnderTest : public RecordingController
 {
 public:
     using RecordingController::RecordingController;
+    // The system activity is one for the process: a test's recording must not leave it held for the next test.
+    ~RecordingUnderTest() override { setPhase(Phase::idle); }
     using RecordingController::handleCaptureEvent;
     using RecordingController::lastSessionWrite;
     using RecordingController::setSeedPending;
@@ -104,6 +106,13 @@ public:
     {
         QVERIFY(source && source->isRunning());
         source->deliver(FakeCaptureSource::sine(FakeCaptureSource::kCaptureFormat, frames, 440.0, 0.3));
+    }
+    // Text from the installed engine, as the engine would send it.
+    static void say(const RecordingController &controller, const QString &text, std::optional<double> start = {},
+                    std::optional<double> end = {}, std::optional<QString> speaker = {})
+    {
+        controller.transcriber()->onFinal(text, start, end, std::move(speaker));
+        QCoreApplication::processEvents();
     }
     void advance(double seconds)
     {
