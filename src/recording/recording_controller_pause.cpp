@@ -134,6 +134,9 @@ void RecordingController::pauseForQuit()
 {
     if (!isActive() || !m_project)
         return;
+    // Nothing may be written after the quit's save: a tick would take the closed part for a stalled microphone
+    // and save the recording as "paused" again.
+    cancelTicker();
     if (m_phase != Phase::starting) {
         if (m_sink)
             m_sink->stop();

@@ -12,7 +12,11 @@
 #include "support/scripted_engine.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTest>
+#include <sndfile.h>
+#include <vector>
 
 namespace pelko::test {
 
@@ -113,6 +117,19 @@ public:
     {
         controller.transcriber()->onFinal(text, start, end, std::move(speaker));
         QCoreApplication::processEvents();
+    }
+    // The samples of a recording's part file as a reader sees them; nothing when it does not open.
+    static std::optional<std::vector<short>> partSamples(const MeetingProject &project, const QString &name)
+    {
+        SF_INFO info{};
+        const QString path = QDir(RecordingStore::folderPath(project.id())).filePath(name);
+        SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+        if (!file)
+            return std::nullopt;
+        std::vector<short> samples(size_t(info.frames));
+        samples.resize(size_t(sf_readf_short(file, samples.data(), info.frames)));
+        sf_close(file);
+        return samples;
     }
     void advance(double seconds)
     {

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <sndfile.h>
 
 using namespace pelko;
 using namespace pelko::test;
@@ -31,18 +30,6 @@ QString sessionStatus(const MeetingProject &project)
 {
     const auto session = RecordingStore::readSession(project.id());
     return session ? session->status : QString();
-}
-
-// Frames in a part file as a reader sees it; -1 when it does not open.
-qint64 framesInPart(const MeetingProject &project, const QString &name)
-{
-    SF_INFO info{};
-    const QString path = QDir(RecordingStore::folderPath(project.id())).filePath(name);
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!file)
-        return -1;
-    sf_close(file);
-    return info.frames;
 }
 
 } // namespace tst_recording_pause_detail
@@ -224,7 +211,11 @@ private Q_SLOTS:
         const auto session = RecordingStore::readSession(project->id());
         QCOMPARE(session->status, u"interrupted"_s);
         QCOMPARE(session->parts, project->recordingParts());
-        QCOMPARE(framesInPart(*project, u"part-1.caf"_s), 10 * kBlock);
+        QCOMPARE(RecordingFixture::partSamples(*project, u"part-1.caf"_s).value_or(std::vector<short>()).size(), size_t(10 * kBlock));
+        // The application may take a while to end; the recording stays "interrupted" meanwhile.
+        m_fixture.advance(10.0);
+        QCOMPARE(project->statusRaw(), u"interrupted"_s);
+        QCOMPARE(RecordingStore::readSession(project->id())->status, u"interrupted"_s);
     }
 
     void quittingWithoutARecordingDoesNothing()

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <sndfile.h>
 
 using namespace pelko;
 using namespace pelko::test;
@@ -22,20 +21,6 @@ using Kind = AudioCaptureSink::CaptureEventKind;
 namespace tst_recording_ticker_detail {
 
 constexpr qint64 kBlock = AudioCaptureSink::kTapFrames;
-
-// The samples of a part file as a reader sees them; nothing when it does not open.
-std::optional<std::vector<short>> partSamples(const MeetingProject &project, const QString &name)
-{
-    SF_INFO info{};
-    const QString path = QDir(RecordingStore::folderPath(project.id())).filePath(name);
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!file)
-        return std::nullopt;
-    std::vector<short> samples(size_t(info.frames));
-    samples.resize(size_t(sf_readf_short(file, samples.data(), info.frames)));
-    sf_close(file);
-    return samples;
-}
 
 std::vector<short> samplesOf(const QByteArray &bytes)
 {
@@ -170,9 +155,9 @@ private Q_SLOTS:
         QCOMPARE(project->transcript(), journal);
         const QByteArray firstAudio =
             FakeCaptureSource::sine(FakeCaptureSource::kCaptureFormat, firstPartFrames, 440.0, 0.3);
-        QCOMPARE(partSamples(*project, u"part-1.caf"_s), std::optional(samplesOf(firstAudio)));
+        QCOMPARE(RecordingFixture::partSamples(*project, u"part-1.caf"_s), std::optional(samplesOf(firstAudio)));
         // The block that hit the limit may have left a piece behind it; what was counted reads back intact.
-        auto second = partSamples(*project, u"part-2.caf"_s);
+        auto second = RecordingFixture::partSamples(*project, u"part-2.caf"_s);
         QVERIFY(second && qint64(second->size()) >= kept && qint64(second->size()) < kept + kBlock);
         second->resize(size_t(kept));
         QCOMPARE(*second, samplesOf(numberedAudio(0, kept)));
