@@ -32,9 +32,13 @@ std::unique_ptr<ProcessActivity> &systemActivity()
 RecordingController::RecordingController(Services services)
     : m_services(std::move(services)),
       m_audioRouter(std::make_shared<AudioRouter>(m_services.speechDetector)),
+      m_lastWrittenChange(Clock::shared().now()),
       m_lastCloudTextAt(Clock::shared().now())
 {
     recording_controller_detail::sharedController() = this;
+    // The engine bindings have already checked which recording the text belongs to.
+    connect(this, &RecordingController::finalTextArrived, this, &RecordingController::receiveFinal);
+    connect(this, &RecordingController::volatileTextArrived, this, &RecordingController::receiveVolatile);
 }
 
 RecordingController::~RecordingController() = default;
@@ -85,9 +89,9 @@ void RecordingController::reset()
     setSegments({});
     setTranslations({});
     m_joiner = SentenceJoiner();
+    m_joinerFlush.reset();
     m_rawVolatile.clear();
-    m_latestVolatile.clear();
-    setVolatileText(QString());
+    publishVolatile(QString());
     setElapsed(0.0);
     clearMessagesAndLiveConnection();
     setPhase(Phase::idle);

@@ -7,6 +7,7 @@
 //
 // Main thread only. The capture thread touches only the audio router, the level gate and the sink's counters,
 // each under its own lock. Observed properties notify only when an assigned value differs from the stored one.
+#include "audio/audio_capture_sink.h"
 #include "audio/audio_router.h"
 #include "audio/live_engine_error.h"
 #include "core/date.h"
@@ -22,10 +23,12 @@
 #include "transcription/realtime_grants.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QObject>
 #include <QCoroTask>
 #include <QPointer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +41,7 @@ class LibraryStore;
 class LiveEngineFactory;
 class LiveTranscriber;
 class MeetingProject;
+class ScheduledCall;
 class SpeechActivityDetector;
 class TranslationCenter;
 
@@ -55,6 +59,20 @@ public:
     // The level meter is redrawn at most this often; the loudest level in between is kept.
     static constexpr double kLevelRedrawInterval = 0.12;
     static inline const QString kActivityReason = QStringLiteral("Pelko is recording and showing live transcription");
+    // Final text that ends no sentence is committed this long after the last text arrived, once nobody is still
+    // mid-sentence.
+    static constexpr std::chrono::milliseconds kJoinerFlushDelay{6000};
+    // Ticks while the window is on screen or the silence handling needs a fast clock, and otherwise.
+    static constexpr std::chrono::milliseconds kTickPeriod{250};
+    static constexpr std::chrono::milliseconds kHiddenTickPeriod{1000};
+    // "session.json" is rewritten once more than this many seconds went by since the last write.
+    static constexpr double kSessionWriteInterval = 5.0;
+    // A hidden window's recording time moves only by steps of at least this many seconds.
+    static constexpr double kHiddenElapsedStep = 5.0;
+    // Audio that stops growing for longer than this many seconds gets the capture restarted.
+    static constexpr double kStallSeconds = 4.0;
+    // This many failed writes to the part file in a row pause the recording: the storage is full.
+    static constexpr int kFailedWritesBeforePause = 20;
 
     // What the controller works with besides its own state; every member may be left empty.
     struct Services {
@@ -106,6 +124,25 @@ public:
     bool translationOn() const;
     // Back to a clean idle state from finished or idle; any other phase is left alone.
     void reset();
+
+    // Interrupting and continuing. None of them waits for the engine work it starts.
+    // While recording: capture stops, everything recorded is saved with the status "paused", a cloud engine is let
+    // go. The sink and its part file stay for resume().
+    void pause();
+    // A paused recording records on into the same part file and gets a live engine again; a recording prepared by
+    // prepareResume() starts capture into a new part. A failure shows in errorMessage() and leaves it paused.
+    void resume();
+    // The application is quitting: an active recording is closed and saved as "interrupted", so that it can be
+    // continued or ended after the next launch. The shell calls this on window close, quit and SIGTERM.
+    void pauseForQuit();
+    // Loads a stored interrupted or paused recording as a paused one without capture; resume() starts it. Does
+    // nothing while a recording is active or stopping.
+    void prepareResume(MeetingProject *project, LibraryStore *context, TranslationCenter *center);
+    // Forgets a recording loaded by prepareResume() that never started capture.
+    void dropPendingResume();
+    bool hasPendingResume() const { return m_pendingResume.has_value(); }
+    // The shell calls this when the application comes back on screen: the live text and time catch up at once.
+    void appBecameVisible();
 
     // Transcript shown live.
     const QList<TranscriptSegment> &segments() const { return m_segments; }
@@ -216,10 +253,8 @@ protected:
     void setProject(MeetingProject *project);
     void setContext(LibraryStore *context);
     void setSummarySource(SummaryLanguageSource source) { m_summarySource = source; }
-    void setSegments(const QList<TranscriptSegment> &segments)
-    {
-        assign(m_segments, segments, &RecordingController::segmentsChanged);
-    }
+    // Every change of the lines also brings the speaker labels up to date.
+    void setSegments(const QList<TranscriptSegment> &segments);
     void setSpeakerLabels(const QHash<qint64, QString> &labels)
     {
         assign(m_speakerLabels, labels, &RecordingController::speakerLabelsChanged);
@@ -296,8 +331,43 @@ protected:
     void loadSummarySource(const MeetingProject &project);
     void discardFailedStart(MeetingProject *project, bool isNew, LibraryStore *context);
     void dropStartingPhase(bool wasStarting);
+    // The stored translations of the project's target language, by line.
+    static QHash<qint64, TranslationSegment> storedTranslations(const MeetingProject &project);
+
+    // Transcript intake. Finals and volatile text arrive through finalTextArrived and volatileTextArrived.
+    void receiveFinal(const QString &text, std::optional<double> start, std::optional<double> end,
+                      const std::optional<QString> &speaker, bool installed);
+    void receiveVolatile(const QString &text);
+    // Shows the joiner's held words followed by the words still being spoken.
+    void refreshVolatile();
+    // The newest live text; a hidden window is not redrawn for it (except to clear it).
+    void publishVolatile(const QString &text);
+    void scheduleJoinerFlush();
+    // One numbered line: into the transcript, its journal and the speaker labels (held while a seed is awaited).
+    void commitSegment(const QString &text, std::optional<double> start, std::optional<double> end,
+                       const std::optional<QString> &speaker);
+    // The line list changed from `previousCount` lines.
+    void updateSpeakerLabels(qsizetype previousCount);
+    // Writes the live state into the project and "session.json" and saves the store.
+    void saveProgress();
+    // The last part's duration from the sink, and the project's parts from the controller's.
+    void updateLastPartDuration();
+    // Starts the engine for the paused recording once the engine let go by the pause has finished.
+    QCoro::Task<> connectAfterClosing(SpeechLanguage language);
+
+    // Ticker and automatic pauses.
+    void startTicker();
+    void cancelTicker();
+    void tick();
+    void checkCaptureHealth();
+    void handleCaptureEvent(AudioCaptureSink::CaptureEvent event);
+    // Capture events of `sink` reach handleCaptureEvent() on the main thread while the controller lives.
+    void installCaptureEvents(AudioCaptureSink &sink);
+    // Moves elapsed() forward to the audio recorded; never back.
+    void refreshElapsed();
     // Rewrites "session.json" with the recording's status, parts and summary source.
     void writeSessionFile();
+    Date lastSessionWrite() const { return m_lastSessionWrite; }
     std::shared_ptr<OffsetBox> bindTranscriberCallbacks(LiveTranscriber &engine);
     void installTranscriber(const std::shared_ptr<LiveTranscriber> &engine, LiveTranscriptionEngine kind,
                             OffsetBox &box);
@@ -313,6 +383,12 @@ private:
     }
     void updateSystemActivity(Phase previous);
     bool isAppVisible() const { return !m_services.isAppVisible || m_services.isAppVisible(); }
+    void joinerFlushDue();
+    void scheduleTick();
+    std::chrono::milliseconds tickPeriod() const;
+    // Audio written so far: the parts before the current one plus the current part's frames.
+    double writtenSeconds() const;
+    void pauseAutomatically(const QString &reason);
 
     const Services m_services;
 
@@ -329,7 +405,11 @@ private:
     QString m_latestVolatile;
     QString m_rawVolatile;
     SentenceJoiner m_joiner;
+    std::unique_ptr<ScheduledCall> m_joinerFlush;
     bool m_transcriptNeedsWrite = false;
+    QSet<QString> m_labelSpeakers;
+    std::optional<QString> m_labelPrevious;
+    QList<SentenceJoiner::Sentence> m_heldCommits;
 
     // Time, levels and audio.
     double m_elapsed = 0.0;
@@ -342,6 +422,23 @@ private:
     QList<RecordingPart> m_parts;
     double m_partOffset = 0.0;
     const std::shared_ptr<AudioRouter> m_audioRouter;
+    // The ticker: its pending tick, and a number that a cancelled ticker's last tick sees changed.
+    std::unique_ptr<ScheduledCall> m_ticker;
+    quint64 m_tickerGeneration = 0;
+    Date m_lastSessionWrite = Date::distantPast();
+    // Seconds written at the last health check (-1 while not watching), and when they last changed.
+    double m_lastWrittenSeconds = -1.0;
+    Date m_lastWrittenChange;
+
+    // A stored recording prepared for continuation whose capture has not started.
+    struct PendingResume {
+        QPointer<MeetingProject> project;
+        QPointer<LibraryStore> context;
+        QPointer<TranslationCenter> center;
+    };
+    std::optional<PendingResume> m_pendingResume;
+    // Finishes the cloud engine a pause let go; resume and stop wait for it.
+    std::optional<QCoro::Task<>> m_closingTask;
 
     // Live engine.
     std::shared_ptr<LiveTranscriber> m_transcriber;
@@ -378,6 +475,7 @@ private:
     // Messages and automatic pauses.
     std::optional<QString> m_errorMessage;
     std::optional<QString> m_autoPauseReason;
+    bool m_resumeWhenInterruptionEnds = false;
 };
 
 } // namespace pelko

@@ -74,8 +74,12 @@ QCoro::Task<> RecordingController::connectLiveEngine(SpeechLanguage language,
     const std::shared_ptr<LiveEngineFactory> factory = m_services.engineFactory;
     if (!factory)
         co_return;
-    const LiveEngineResult made = cloud ? co_await factory->makeCloud(kind, language, grant)
-                                        : co_await factory->makeOnDevice(language, reason != OnDeviceReason::reconnecting);
+    // Not one conditional expression with a co_await in each branch: GCC 12 destroys the chosen result twice.
+    LiveEngineResult made;
+    if (cloud)
+        made = co_await factory->makeCloud(kind, language, grant);
+    else
+        made = co_await factory->makeOnDevice(language, reason != OnDeviceReason::reconnecting);
     if (!guard)
         co_return;
     if (!made.value) {

@@ -133,7 +133,7 @@ QCoro::Task<> RecordingController::continueRecording(MeetingProject *project, Li
     if (!project)
         co_return;
     if (m_project && m_project->id() == project->id() && m_phase == Phase::paused) {
-        // Resuming a paused recording belongs to pause and resume, which this controller does not offer yet.
+        resume();
         co_return;
     }
     if (isActive() || m_phase == Phase::stopping)
@@ -189,9 +189,7 @@ QCoro::Task<> RecordingController::beginCapture(MeetingProject *existing, std::u
 
     setProject(project);
     setSegments(project->transcript());
-    const QString translationCode = project->translationLanguageRaw().isEmpty() ? u"zh-Hans"_s
-                                                                                : project->translationLanguageRaw();
-    setTranslations(TranslationSegment::byID(project->translations(), translationCode));
+    setTranslations(storedTranslations(*project));
     if (!isNew)
         setTranslationOffered(project->translationEnabled() || !m_translations.isEmpty());
     setTranslationStartID(translationOn() ? 0 : m_segments.size());
@@ -228,6 +226,7 @@ QCoro::Task<> RecordingController::beginCapture(MeetingProject *existing, std::u
     setSink(sink);
     m_levelGate->setValue(true);
     installCaptureCallbacks(*sink);
+    installCaptureEvents(*sink);
     setAutoPauseReason(std::nullopt);
     m_audioRouter->beginHolding(m_partOffset + double(sink->framesWritten()) / double(AudioBuffer::kCaptureSampleRate));
 
@@ -257,18 +256,17 @@ QCoro::Task<> RecordingController::beginCapture(MeetingProject *existing, std::u
 
     setPhase(Phase::recording);
     writeSessionFile();
+    startTicker();
     const SpeechLanguage language =
         SpeechLanguage::fromRaw(project->speechLanguageRaw()).value_or(SpeechLanguage::enUS);
     co_await connectLiveEngine(language);
 }
 
-void RecordingController::writeSessionFile()
+QHash<qint64, TranslationSegment> RecordingController::storedTranslations(const MeetingProject &project)
 {
-    if (!m_project)
-        return;
-    RecordingStore::writeSession(m_project->id(), RecordingStore::Session{m_project->statusRaw(), m_parts,
-                                                                          Clock::shared().now(),
-                                                                          m_summarySource.toRaw()});
+    const QString code =
+        project.translationLanguageRaw().isEmpty() ? u"zh-Hans"_s : project.translationLanguageRaw();
+    return TranslationSegment::byID(project.translations(), code);
 }
 
 void RecordingController::discardFailedStart(MeetingProject *project, bool isNew, LibraryStore *context)
