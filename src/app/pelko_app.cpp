@@ -28,6 +28,7 @@
 #include "processing/translation_center.h"
 #include "recording/recording_controller.h"
 #include "transcription/settings_migrations.h"
+#include "ui/kit/app_visibility.h"
 #include "ui/kit/app_palette.h"
 #include "ui/kit/theme_store.h"
 
@@ -77,9 +78,7 @@ public:
     bool isIdle() const override { return m_controller.phase() == RecordingController::Phase::idle; }
     bool holdsProject() const override { return m_controller.project() != nullptr; }
     void reset() override { m_controller.reset(); }
-    // The controller's own pause for quit is the one call to make here once it exists; until then the recovery
-    // at the next launch restores the recording from its session file.
-    void pauseForQuit() override {}
+    void pauseForQuit() override { m_controller.pauseForQuit(); }
 
 private:
     RecordingController &m_controller;
@@ -142,7 +141,15 @@ AppRouter &PelkoApp::router()
 RecordingController &PelkoApp::recorder()
 {
     if (!m_recorder) {
-        m_recorder = std::make_unique<RecordingController>();
+        RecordingController::Services services;
+        services.isAppVisible = [] { return AppVisibility::shared().visible(); };
+        m_recorder = std::make_unique<RecordingController>(std::move(services));
+        // Back on screen, the live text and the recording time catch up at once.
+        QObject::connect(&AppVisibility::shared(), &AppVisibility::visibleChanged, m_recorder.get(),
+                         [controller = m_recorder.get()](bool visible) {
+                             if (visible)
+                                 controller->appBecameVisible();
+                         });
         m_recorderAdapter = std::make_unique<RecorderAdapter>(*m_recorder);
     }
     return *m_recorder;
