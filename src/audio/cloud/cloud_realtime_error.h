@@ -3,6 +3,7 @@
 // texts say "云端" / "Cloud" in its place, and only the maker's own server keeps its name, "Pelko".
 #include "audio/live_engine_error.h"
 
+#include <QMetaType>
 #include <QString>
 
 namespace pelko {
@@ -43,3 +44,5 @@ struct CloudRealtimeError {
 QString displayProviderName(const QString &provider);
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::CloudRealtimeError)

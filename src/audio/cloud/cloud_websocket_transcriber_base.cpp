@@ -245,10 +245,7 @@ CloudWebSocketTranscriberBase::CloudWebSocketTranscriberBase(QString apiKey, Spe
 {
 }
 
-CloudWebSocketTranscriberBase::~CloudWebSocketTranscriberBase()
-{
-    m_loopsToken.cancel();
-}
+CloudWebSocketTranscriberBase::~CloudWebSocketTranscriberBase() = default;
 
 void CloudWebSocketTranscriberBase::redirectForTesting(const QUrl &localServer)
 {
@@ -300,6 +297,26 @@ QCoro::Task<std::expected<void, LiveEngineError>> CloudWebSocketTranscriberBase:
     co_return std::expected<void, LiveEngineError>();
 }
 
+// The hook of the connect race: the upgrade, then the provider's configuration. Its parameters live in its own
+// frame, which outlives the time limit when the hook is slower.
+QCoro::Task<> CloudWebSocketTranscriberBase::runConnectHook(std::shared_ptr<CloudWebSocketTranscriberBase> self,
+                                                            std::shared_ptr<Outbox> outbox,
+                                                            std::shared_ptr<OnceFlag> decided,
+                                                            std::shared_ptr<std::optional<ConnectFailure>> outcome,
+                                                            std::shared_ptr<std::optional<int>> upgradeStatus)
+{
+    const auto handshake = outbox->handshake;
+    std::optional<ConnectFailure> failure;
+    if (const std::optional<QString> refused = co_await *handshake) {
+        *upgradeStatus = upgradeStatusFromErrorText(*refused);
+        failure = ConnectFailure(*refused);
+    } else {
+        failure = co_await self->afterConnect();
+    }
+    if (decided->take())
+        *outcome = std::move(failure);
+}
+
 QCoro::Task<std::expected<void, CloudRealtimeError>> CloudWebSocketTranscriberBase::connect()
 {
     const auto self = shared_from_this();
@@ -326,18 +343,12 @@ QCoro::Task<std::expected<void, CloudRealtimeError>> CloudWebSocketTranscriberBa
     auto decided = std::make_shared<OnceFlag>();
     auto outcome = std::make_shared<std::optional<ConnectFailure>>();
     auto upgradeStatus = std::make_shared<std::optional<int>>();
-    co_await waitAtMost(kConnectLimit, [self, outbox, decided, outcome, upgradeStatus]() -> QCoro::Task<> {
-        const auto handshake = outbox->handshake;
-        std::optional<ConnectFailure> failure;
-        if (const std::optional<QString> refused = co_await *handshake) {
-            *upgradeStatus = upgradeStatusFromErrorText(*refused);
-            failure = ConnectFailure(*refused);
-        } else {
-            failure = co_await self->afterConnect();
-        }
-        if (decided->take())
-            *outcome = std::move(failure);
+    // Calls that take a lambda are made apart from the co_await: GCC 12 destroys the captures of a lambda that is
+    // a temporary of a co_await expression twice.
+    QCoro::Task<> race = waitAtMost(kConnectLimit, [self, outbox, decided, outcome, upgradeStatus] {
+        return runConnectHook(self, outbox, decided, outcome, upgradeStatus);
     });
+    co_await std::move(race);
 
     const bool timedOut = decided->take();
     if (timedOut || outcome->has_value()) {
@@ -350,7 +361,6 @@ QCoro::Task<std::expected<void, CloudRealtimeError>> CloudWebSocketTranscriberBa
             m_pendingAudio.clear();
             m_earlyReplies.clear();
         }
-        m_loopsToken.cancel();
         outbox->abort();
         if (timedOut)
             co_return std::unexpected(CloudRealtimeError::timeout(providerName()));
@@ -378,10 +388,7 @@ QCoro::Task<std::expected<void, CloudRealtimeError>> CloudWebSocketTranscriberBa
         }
         receiveEnded(realtimeGenericErrorText());
     }
-    const std::weak_ptr<CloudWebSocketTranscriberBase> weak = weak_from_this();
-    stallWatch(weak, m_loopsToken);
-    if (const std::optional<QString> message = keepaliveMessage())
-        keepaliveLoop(weak, m_loopsToken, Milliseconds(qint64(keepaliveInterval()) * 1000), *message);
+    startLoops();
     co_return std::expected<void, CloudRealtimeError>();
 }
 
@@ -519,37 +526,45 @@ bool CloudWebSocketTranscriberBase::checkStall()
     return true;
 }
 
-QCoro::Task<> CloudWebSocketTranscriberBase::stallWatch(std::weak_ptr<CloudWebSocketTranscriberBase> weak,
-                                                        CancelToken token)
+void CloudWebSocketTranscriberBase::startLoops()
 {
-    while (!token.isCancelled()) {
-        co_await Clock::shared().sleep(kStallCheckInterval, token);
+    const std::weak_ptr<CloudWebSocketTranscriberBase> weak = weak_from_this();
+    m_stallWatch = Clock::shared().repeat(kStallCheckInterval, nullptr, [weak] {
         const auto self = weak.lock();
-        if (!self || token.isCancelled() || self->checkStall())
-            co_return;
-    }
-}
-
-QCoro::Task<> CloudWebSocketTranscriberBase::keepaliveLoop(std::weak_ptr<CloudWebSocketTranscriberBase> weak,
-                                                           CancelToken token, Milliseconds interval, QString message)
-{
-    while (!token.isCancelled()) {
-        co_await Clock::shared().sleep(interval, token);
-        auto self = weak.lock();
-        if (!self || token.isCancelled())
-            co_return;
-        bool quiet = false;
+        if (self && self->checkStall())
+            self->m_stallWatch->stop();
+    });
+    const std::optional<QString> message = keepaliveMessage();
+    if (!message)
+        return;
+    m_keepalive = Clock::shared().repeat(Milliseconds(qint64(keepaliveInterval()) * 1000), nullptr, [weak, message] {
+        const auto self = weak.lock();
+        if (!self)
+            return;
         {
             const QMutexLocker locker(&self->m_lock);
-            if (self->m_endSent)
-                co_return;
+            if (self->m_endSent || self->m_keepaliveInFlight)
+                return;
             const Milliseconds now = Clock::shared().monotonicNow();
-            quiet = !self->m_lastAudioAt
-                || double((now - *self->m_lastAudioAt).count()) / 1000.0 >= kKeepaliveAfterSilence;
+            if (self->m_lastAudioAt
+                && double((now - *self->m_lastAudioAt).count()) / 1000.0 < kKeepaliveAfterSilence)
+                return;
+            self->m_keepaliveInFlight = true;
+            // A failed keepalive is left to the receive side to notice.
+            self->m_outbox->post(message->toUtf8(), false, [weak](bool, const QString &) {
+                if (const auto engine = weak.lock()) {
+                    const QMutexLocker locker(&engine->m_lock);
+                    engine->m_keepaliveInFlight = false;
+                }
+            });
         }
-        if (quiet)
-            co_await self->sendText(message); // a failed keepalive is left to the receive side to notice
-    }
+    });
+}
+
+void CloudWebSocketTranscriberBase::stopLoops()
+{
+    m_stallWatch.reset();
+    m_keepalive.reset();
 }
 
 QCoro::Task<> CloudWebSocketTranscriberBase::flush()
@@ -579,11 +594,13 @@ QCoro::Task<> CloudWebSocketTranscriberBase::finish()
         const QMutexLocker locker(&m_lock);
         m_endSent = true;
     }
-    m_loopsToken.cancel();
+    stopLoops();
     if (!stalled && connected) {
         const QString close = closeMessage();
-        co_await waitAtMost(kCloseSendLimit, [self, close]() -> QCoro::Task<> { co_await self->sendText(close); });
-        co_await waitAtMost(kRepliesEndLimit, [self]() -> QCoro::Task<> { co_await self->waitUntilDone(); });
+        QCoro::Task<> closing = waitAtMost(kCloseSendLimit, [self, close] { return sendIgnoringResult(self, close); });
+        co_await std::move(closing);
+        QCoro::Task<> replies = waitAtMost(kRepliesEndLimit, [self] { return self->waitUntilDone(); });
+        co_await std::move(replies);
     }
     flushSentence();
     std::shared_ptr<Outbox> outbox;
@@ -595,6 +612,12 @@ QCoro::Task<> CloudWebSocketTranscriberBase::finish()
     resumeDoneWaiter();
     if (outbox)
         outbox->close(QWebSocketProtocol::CloseCodeNormal);
+}
+
+QCoro::Task<> CloudWebSocketTranscriberBase::sendIgnoringResult(std::shared_ptr<CloudWebSocketTranscriberBase> self,
+                                                                QString text)
+{
+    co_await self->sendText(text);
 }
 
 QCoro::Task<> CloudWebSocketTranscriberBase::waitUntilDone()

@@ -7,11 +7,11 @@
 // Threads: the websocket lives on the thread that calls start() (its "socket thread"), and every send, reply,
 // loop and time limit runs there. append() runs on the capture thread: it only copies bytes under the lock and
 // queues the send to the socket thread. The engine must be owned by a std::shared_ptr (the loops and send
-// completions hold it weakly). Every wait goes through the Clock.
+// completions hold it weakly) and released on the socket thread or after finish(). Every wait goes through the
+// Clock.
 #include "audio/cloud/cloud_realtime_error.h"
 #include "audio/cloud/realtime_errors.h"
 #include "audio/live_transcriber.h"
-#include "core/cancel_token.h"
 #include "core/clock.h"
 #include "model/speech_language.h"
 
@@ -30,6 +30,8 @@ class QJsonObject;
 class QWebSocket;
 
 namespace pelko {
+
+class OnceFlag;
 
 class CloudWebSocketTranscriberBase : public CloudWebSocketTranscriber,
                                       public std::enable_shared_from_this<CloudWebSocketTranscriberBase>
@@ -127,16 +129,22 @@ private:
     void handleReply(const QByteArray &payload);
     QCoro::Task<std::optional<ConnectFailure>> openAndConfigure();
     QCoro::Task<> waitUntilDone();
+    static QCoro::Task<> sendIgnoringResult(std::shared_ptr<CloudWebSocketTranscriberBase> self, QString text);
+    static QCoro::Task<> runConnectHook(std::shared_ptr<CloudWebSocketTranscriberBase> self,
+                                        std::shared_ptr<Outbox> outbox, std::shared_ptr<OnceFlag> decided,
+                                        std::shared_ptr<std::optional<ConnectFailure>> outcome,
+                                        std::shared_ptr<std::optional<int>> upgradeStatus);
 
-    static QCoro::Task<> keepaliveLoop(std::weak_ptr<CloudWebSocketTranscriberBase> weak, CancelToken token,
-                                       Milliseconds interval, QString message);
-    static QCoro::Task<> stallWatch(std::weak_ptr<CloudWebSocketTranscriberBase> weak, CancelToken token);
+    // The stall watch and the keepalive, on the socket thread; finish() stops them.
+    void startLoops();
+    void stopLoops();
 
     const QString m_apiKey;
     const SpeechLanguage m_language;
     std::optional<QUrl> m_testServer;
     std::shared_ptr<Outbox> m_outbox; // the websocket and its sends; lives on the socket thread
-    CancelToken m_loopsToken;
+    std::unique_ptr<RepeatingTimer> m_stallWatch;
+    std::unique_ptr<RepeatingTimer> m_keepalive;
 
     mutable QMutex m_lock;
     QString m_grantId;
@@ -150,6 +158,7 @@ private:
     bool m_finished = false;
     bool m_receiveEnded = false;
     bool m_failed = false;
+    bool m_keepaliveInFlight = false;
     std::coroutine_handle<> m_doneWaiter;
     std::vector<QByteArray> m_earlyReplies;
     QString m_sentence;

@@ -11,6 +11,9 @@ namespace pelko {
 namespace wait_at_most_detail {
 
 struct Race {
+    // Kept here, at a fixed address, for as long as its coroutine may run: a lambda coroutine reads its
+    // captures through the closure.
+    std::function<QCoro::Task<>()> operation;
     OnceFlag flag;
     QMutex lock;
     std::coroutine_handle<> waiter;
@@ -31,15 +34,14 @@ struct Race {
     }
 };
 
-QCoro::Task<> runThenEnd(std::function<QCoro::Task<>()> operation, std::shared_ptr<Race> race)
+QCoro::Task<> runThenEnd(QCoro::Task<> running, std::shared_ptr<Race> race)
 {
-    co_await operation();
+    co_await std::move(running);
     race->end();
 }
 
 struct RaceAwaiter {
     std::shared_ptr<Race> race;
-    std::function<QCoro::Task<>()> operation;
     Clock &clock;
     Milliseconds limit;
 
@@ -47,7 +49,7 @@ struct RaceAwaiter {
     bool await_suspend(std::coroutine_handle<> handle)
     {
         // Either side may end before the waiter is stored; then the caller simply goes on.
-        runThenEnd(std::move(operation), race);
+        runThenEnd(race->operation(), race);
         if (!race->flag.isTaken()) {
             std::weak_ptr<Race> weak = race;
             race->timer = clock.callAfter(limit, nullptr, [weak] {
@@ -69,7 +71,8 @@ struct RaceAwaiter {
 QCoro::Task<> waitAtMost(Milliseconds limit, std::function<QCoro::Task<>()> operation, Clock &clock)
 {
     auto race = std::make_shared<wait_at_most_detail::Race>();
-    co_await wait_at_most_detail::RaceAwaiter{race, std::move(operation), clock, limit};
+    race->operation = std::move(operation);
+    co_await wait_at_most_detail::RaceAwaiter{race, clock, limit};
     // Once the caller goes on, the time limit has nothing left to resume.
     race->timer.reset();
 }
