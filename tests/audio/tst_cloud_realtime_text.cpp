@@ -5,8 +5,10 @@
 #include "audio/cloud/wait_at_most.h"
 #include "core/app_language.h"
 #include "core/clock.h"
+#include "support/scripted_engine.h"
 #include "support/test_registry.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QRegularExpression>
 #include <QTest>
@@ -24,38 +26,17 @@ void useLanguage(const QString &code)
     AppLanguage::setSystemLanguagesForTesting(QStringList{code});
 }
 
-// An operation that ends only when the test says so.
-struct Gate {
-    bool open = false;
-    std::coroutine_handle<> waiter;
-    void release()
-    {
-        open = true;
-        if (auto w = std::exchange(waiter, {}))
-            w.resume();
-    }
-    auto operator co_await()
-    {
-        struct Awaiter {
-            Gate &gate;
-            bool await_ready() const { return gate.open; }
-            void await_suspend(std::coroutine_handle<> h) { gate.waiter = h; }
-            void await_resume() const {}
-        };
-        return Awaiter{*this};
-    }
-};
-
 // Waits for the gate for at most `limit`, then counts its return. (A coroutine's parameters live in its frame; a
 // lambda's captures would not outlive the statement that made it.)
-QCoro::Task<> waitForGate(Gate *gate, Milliseconds limit, int *returned, bool *operationEnded)
+QCoro::Task<> waitForGate(pelko::test::TestGate *gate, Milliseconds limit, int *returned, bool *operationEnded)
 {
-    co_await waitAtMost(limit, [gate, operationEnded]() -> QCoro::Task<> {
+    QCoro::Task<> waiting = waitAtMost(limit, [gate, operationEnded]() -> QCoro::Task<> {
         if (gate)
-            co_await *gate;
+            co_await gate->wait();
         if (operationEnded)
             *operationEnded = true;
     });
+    co_await std::move(waiting);
     ++*returned;
 }
 
@@ -222,7 +203,7 @@ private Q_SLOTS:
         namespace detail = tst_cloud_realtime_text_detail;
         auto clock = std::make_shared<ManualClock>();
         Clock::setShared(clock);
-        detail::Gate gate;
+        pelko::test::TestGate gate;
         int returned = 0;
         bool operationEnded = false;
         detail::waitForGate(&gate, Milliseconds(3000), &returned, &operationEnded);
@@ -231,7 +212,8 @@ private Q_SLOTS:
         clock->advance(Milliseconds(1));
         QCOMPARE(returned, 1);
         // The late end of the operation runs on and resumes nothing.
-        gate.release();
+        gate.open();
+        QCoreApplication::processEvents(); // the gate wakes its waiter through the event loop
         QVERIFY(operationEnded);
         QCOMPARE(returned, 1);
     }
@@ -247,11 +229,12 @@ private Q_SLOTS:
         clock->advance(Milliseconds(5000));
         QCOMPARE(returned, 1);
 
-        detail::Gate gate;
+        pelko::test::TestGate gate;
         detail::waitForGate(&gate, Milliseconds(2000), &returned, nullptr);
         clock->advance(Milliseconds(500));
         QCOMPARE(returned, 1);
-        gate.release();
+        gate.open();
+        QCoreApplication::processEvents(); // the gate wakes its waiter through the event loop
         QCOMPARE(returned, 2);
         // The sleep that lost the race resumes nothing.
         clock->advance(Milliseconds(5000));

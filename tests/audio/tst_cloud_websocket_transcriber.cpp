@@ -2,6 +2,7 @@
 #include "core/app_language.h"
 #include "core/clock.h"
 #include "support/fake_websocket_server.h"
+#include "support/scripted_engine.h"
 #include "support/test_registry.h"
 
 #include <QCoreApplication>
@@ -10,34 +11,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 using namespace pelko;
 using namespace pelko::test;
 using namespace Qt::Literals::StringLiterals;
 
 namespace tst_cloud_websocket_transcriber_detail {
-
-// Holds a coroutine until the test opens it.
-struct Gate {
-    bool open = false;
-    std::coroutine_handle<> waiter;
-    void release()
-    {
-        open = true;
-        if (auto w = std::exchange(waiter, {}))
-            w.resume();
-    }
-    auto operator co_await()
-    {
-        struct Awaiter {
-            Gate &gate;
-            bool await_ready() const { return gate.open; }
-            void await_suspend(std::coroutine_handle<> h) { gate.waiter = h; }
-            void await_resume() const {}
-        };
-        return Awaiter{*this};
-    }
-};
 
 const QString kConfig = uR"({"type":"Configure"})"_s;
 const QString kKeepalive = uR"({"type":"KeepAlive"})"_s;
@@ -52,7 +33,7 @@ public:
     using CloudWebSocketTranscriberBase::CloudWebSocketTranscriberBase;
 
     bool withKeepalive = true;
-    std::shared_ptr<Gate> configGate;
+    std::shared_ptr<TestGate> configGate;
 
 protected:
     QString providerName() const override { return u"Deepgram"_s; }
@@ -67,7 +48,7 @@ protected:
         const auto gate = configGate;
         const bool sent = co_await sendText(kConfig);
         if (gate)
-            co_await *gate;
+            co_await gate->wait();
         if (!sent)
             co_return ConnectFailure(u"configuration not sent"_s);
         co_return std::nullopt;
@@ -196,6 +177,15 @@ class CloudWebSocketTranscriberTest : public QObject
         return engine;
     }
 
+    // An engine whose configuration the server has seen and whose hook waits for the test to open its gate.
+    std::shared_ptr<TestEngine> engineBeingConfigured(std::optional<std::expected<void, CloudRealtimeError>> &result)
+    {
+        auto engine = makeEngine();
+        engine->configGate = std::make_shared<TestGate>();
+        tst_cloud_websocket_transcriber_detail::connectInto(engine, &result);
+        return m_server->waitForFrames(1) ? engine : nullptr;
+    }
+
     bool sendAudio(TestEngine &engine, qsizetype bytes)
     {
         const qsizetype before = m_server->frames().size();
@@ -299,11 +289,9 @@ private Q_SLOTS:
     void anAfterConnectThatNeverCompletesTimesOut()
     {
         namespace detail = tst_cloud_websocket_transcriber_detail;
-        auto engine = makeEngine();
-        engine->configGate = std::make_shared<detail::Gate>();
         std::optional<std::expected<void, CloudRealtimeError>> result;
-        detail::connectInto(engine, &result);
-        QVERIFY(m_server->waitForFrames(1));
+        auto engine = engineBeingConfigured(result);
+        QVERIFY(engine);
         m_clock->advance(Milliseconds(9999));
         detail::spinFor(std::chrono::milliseconds(20));
         QVERIFY(!result.has_value());
@@ -319,17 +307,15 @@ private Q_SLOTS:
     void audioWaitsForTheConfigurationAndLeavesInChunks()
     {
         namespace detail = tst_cloud_websocket_transcriber_detail;
-        auto engine = makeEngine();
-        engine->configGate = std::make_shared<detail::Gate>();
         std::optional<std::expected<void, CloudRealtimeError>> result;
-        detail::connectInto(engine, &result);
-        QVERIFY(m_server->waitForFrames(1));
+        auto engine = engineBeingConfigured(result);
+        QVERIFY(engine);
         // Captured while the service is being configured: held, not sent.
         for (int i = 0; i < 3; ++i)
             engine->append(detail::silence(600));
         detail::spinFor(std::chrono::milliseconds(50));
         QCOMPARE(m_server->frames().size(), 1);
-        engine->configGate->release();
+        engine->configGate->open();
         QVERIFY(detail::spinUntil([&] { return result.has_value(); }));
         QVERIFY(*result);
         QVERIFY(m_server->waitForFrames(2));
@@ -350,6 +336,45 @@ private Q_SLOTS:
         QCOMPARE(frames.at(2).kind, WebSocketFrame::Kind::binary);
         QCOMPARE(frames.at(2).size(), 1800);
         QCOMPARE(engine->sentSeconds(), 2 * 1800 / 2 / 16000.0);
+    }
+
+    void audioFromTheCaptureThreadLeavesInOrder()
+    {
+        namespace detail = tst_cloud_websocket_transcriber_detail;
+        auto engine = connectedEngine(false);
+        QVERIFY(engine);
+        std::vector<AudioBuffer> buffers;
+        QByteArray expected;
+        for (int i = 0; i < 300; ++i) {
+            std::vector<qint16> samples(size_t(300 + (i % 7) * 50));
+            for (size_t j = 0; j < samples.size(); ++j)
+                samples[j] = qint16(i * 131 + int(j));
+            expected.append(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * 2));
+            buffers.emplace_back(std::move(samples));
+        }
+        std::atomic<bool> captured{false};
+        std::thread capture([&] {
+            for (const AudioBuffer &buffer : buffers)
+                engine->append(buffer);
+            captured = true;
+        });
+        // The socket thread keeps sending while the capture thread appends.
+        detail::spinUntil([&] { return captured.load(); });
+        capture.join();
+        bool finished = false;
+        detail::finishInto(engine, &finished);
+        QVERIFY(detail::spinUntil([&] { return framesWithText(detail::kClose) == 1; }));
+        advance(Milliseconds(3000));
+        QVERIFY(finished);
+
+        QByteArray received;
+        for (const WebSocketFrame &frame : m_server->frames()) {
+            if (frame.kind == WebSocketFrame::Kind::binary)
+                received += frame.payload;
+        }
+        QCOMPARE(received.size(), expected.size());
+        QVERIFY(received == expected);
+        QCOMPARE(engine->sentSeconds(), double(expected.size() / 2) / 16000.0);
     }
 
     void keepaliveGoesOutOnlyAfterThreeSecondsWithoutAudio()

@@ -47,20 +47,7 @@ void FakeWebSocketServer::onUpgradeRequest(QTcpSocket *socket)
         return;
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
 
-    RecordedRequest request;
-    const QList<QByteArray> lines = head.left(end).split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    request.method = requestLine.value(0);
-    const QUrl target(QString::fromLatin1(requestLine.value(1)));
-    request.path = target.path();
-    request.query = QUrlQuery(target);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0)
-            request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
-    }
-    m_upgrades << request;
+    m_upgrades << parseRequestHead(head.left(end));
 
     if (m_holdUpgrades)
         return;

@@ -69,18 +69,6 @@ double audioSeconds(qsizetype bytes)
     return double(bytes / 2) / double(AudioBuffer::kCaptureSampleRate);
 }
 
-QString trimmedSpacesAndTabs(const QString &text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (from < to && blank(text.at(from)))
-        ++from;
-    while (to > from && blank(text.at(to - 1)))
-        --to;
-    return text.mid(from, to - from);
-}
-
 } // namespace cloud_websocket_detail
 
 // The websocket and the frames on their way out. Lives on the socket thread; post() may be called from any thread
@@ -655,7 +643,7 @@ void CloudWebSocketTranscriberBase::appendFinalPiece(const QString &text, std::o
     bool tooLong = false;
     {
         const QMutexLocker locker(&m_lock);
-        if (cloud_websocket_detail::trimmedSpacesAndTabs(m_sentence).isEmpty()) {
+        if (trimmingCharacters(m_sentence, u" \t").isEmpty()) {
             m_sentence.clear();
             m_sentenceStart = start ? *start : std::max(m_lastFinalEnd, m_sentSeconds - 2.0);
         }

@@ -64,14 +64,9 @@ QStringList wordsOf(const QString &text)
     QStringList words;
     QString current;
     const auto finish = [&] {
-        qsizetype from = 0;
-        qsizetype to = current.size();
-        while (from < to && current.at(from) == u'-')
-            ++from;
-        while (to > from && current.at(to - 1) == u'-')
-            --to;
-        if (to > from)
-            words << current.mid(from, to - from);
+        const QString word = trimmingCharacters(current, u"-");
+        if (!word.isEmpty())
+            words << word;
         current.clear();
     };
     for (const uint c : text.toLower().toUcs4()) {
@@ -111,6 +106,17 @@ bool containsCJKText(const QString &text)
 bool containsKanaOrHangul(const QString &text)
 {
     return realtime_text_detail::containsScalar(text, realtime_text_detail::isKanaOrHangul);
+}
+
+QString trimmingCharacters(const QString &text, QStringView characters)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && characters.contains(text.at(from)))
+        ++from;
+    while (to > from && characters.contains(text.at(to - 1)))
+        --to;
+    return text.mid(from, to - from);
 }
 
 const QRegularExpression &cjkSpacingPattern()

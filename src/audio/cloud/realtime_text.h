@@ -18,5 +18,7 @@ bool containsKanaOrHangul(const QString &text);
 const QRegularExpression &cjkSpacingPattern();
 // The text without the whitespace between CJK characters; texts without CJK text come back unchanged.
 QString removingCJKSpacing(const QString &text);
+// The text without any of `characters` at either end.
+QString trimmingCharacters(const QString &text, QStringView characters);
 
 } // namespace pelko
