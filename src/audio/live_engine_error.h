@@ -12,6 +12,7 @@ struct LiveEngineError {
         missingKey, // no account session, or no usable engine
         timeout,
         badKey,
+        noCredit, // the provider has no credit left
         server,
         // On-device engines.
         offlineAssetsMissing,

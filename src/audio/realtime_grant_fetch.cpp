@@ -1,6 +1,7 @@
 #include "audio/realtime_grant_fetch.h"
 
 #include "account/account_session.h"
+#include "audio/cloud/cloud_realtime_error.h"
 #include "core/app_language.h"
 #include "core/bilingual_text.h"
 #include "platform/api_base_url.h"
@@ -82,23 +83,14 @@ LiveEngineError pelkoError(AccountFailure failure)
 
 } // namespace realtime_grant_fetch_detail
 
-QString displayProviderName(const QString &provider)
-{
-    if (provider == u"Pelko"_s)
-        return provider;
-    return bilingualText(u"云端"_s, u"Cloud"_s);
-}
-
 LiveEngineError cloudMissingKeyError()
 {
-    return {LiveEngineError::Kind::missingKey,
-            bilingualText(u"登录 Pelko 账户后才能用云端转录，这次先用本机识别"_s,
-                          u"Sign in to use cloud transcription. This recording uses on-device recognition for now"_s)};
+    return CloudRealtimeError::missingKey(u"Pelko"_s).toLiveEngineError();
 }
 
 LiveEngineError cloudServerError(const QString &provider, const QString &message)
 {
-    return {LiveEngineError::Kind::server, displayProviderName(provider) + u"："_s + message};
+    return CloudRealtimeError::server(provider, message).toLiveEngineError();
 }
 
 QCoro::Task<RealtimeGrantResult> fetchRealtimeGrant(LiveTranscriptionEngine engine)

@@ -18,8 +18,6 @@ inline constexpr auto kRealtimeTokenPath = "/v1/realtime/token";
 // Main thread.
 QCoro::Task<RealtimeGrantResult> fetchRealtimeGrant(LiveTranscriptionEngine engine);
 
-// The name a provider is shown by: "Pelko" for the maker's own server, "云端"/"Cloud" for everyone else.
-QString displayProviderName(const QString &provider);
 // The texts of the cloud errors the recording tells apart.
 LiveEngineError cloudMissingKeyError();
 LiveEngineError cloudServerError(const QString &provider, const QString &message);

@@ -43,6 +43,24 @@ QByteArray reasonPhrase(int status)
 
 } // namespace
 
+RecordedRequest parseRequestHead(const QByteArray &head)
+{
+    RecordedRequest request;
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    request.method = requestLine.value(0);
+    const QUrl target(QString::fromLatin1(requestLine.value(1)));
+    request.path = target.path();
+    request.query = QUrlQuery(target);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+    }
+    return request;
+}
+
 QJsonValue RecordedRequest::json() const
 {
     const QJsonDocument doc = QJsonDocument::fromJson(body);
@@ -169,23 +187,11 @@ void FakeServer::onReadyRead(QTcpSocket *socket)
         const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0)
             return;
-        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-        if (requestLine.size() < 3) {
+        if (buffer.left(headerEnd).split('\n').value(0).trimmed().split(' ').size() < 3) {
             socket->disconnectFromHost();
             return;
         }
-        RecordedRequest request;
-        request.method = requestLine.at(0);
-        const QUrl target(QString::fromLatin1(requestLine.at(1)));
-        request.path = target.path();
-        request.query = QUrlQuery(target);
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines.at(i).trimmed();
-            const qsizetype colon = line.indexOf(':');
-            if (colon > 0)
-                request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
-        }
+        RecordedRequest request = parseRequestHead(buffer.left(headerEnd));
         const qsizetype length = request.headers.value("content-length", "0").toLongLong();
         if (buffer.size() < headerEnd + 4 + length)
             return;

@@ -30,6 +30,9 @@ struct RecordedRequest {
     QJsonValue json() const;
 };
 
+// The request line and headers of an HTTP request head (everything before the empty line); no body.
+RecordedRequest parseRequestHead(const QByteArray &head);
+
 struct FakeResponse {
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
