@@ -75,12 +75,16 @@ public:
 
     void enqueue(Command command)
     {
+        if (std::holds_alternative<Audio>(command))
+            ++m_waitingBuffers;
         {
             const std::lock_guard locker(m_queueLock);
             m_queue.push_back(std::move(command));
         }
         m_wake.notify_one();
     }
+
+    int waitingBuffers() const { return m_waitingBuffers.load(); }
 
     // The rest of the utterance's audio is skipped and it ends with what was decoded.
     void cutShort(quint64 utterance) { m_cutShort.store(utterance); }
@@ -138,6 +142,7 @@ private:
             m_current = Utterance{begin->utterance, begin->offset, begin->delivered};
             m_current->failed = !decoder.startUtterance();
         } else if (auto *audio = std::get_if<Audio>(&command)) {
+            --m_waitingBuffers;
             if (!m_current || m_current->failed || m_cutShort.load() == m_current->id)
                 return;
             if (!decoder.process(audio->samples)) {
@@ -185,6 +190,7 @@ private:
     bool m_stopping = false;
     Callbacks m_callbacks;
     std::atomic<quint64> m_cutShort{0};
+    std::atomic<int> m_waitingBuffers{0};
     // Decoding thread only.
     std::optional<Utterance> m_current;
     std::thread m_thread;
@@ -269,6 +275,11 @@ QCoro::Task<> LegacyLiveTranscriber::finish()
         co_return;
     m_recognizer->cutShort(*task);
     co_await delivered;
+}
+
+int LegacyLiveTranscriber::waitingBuffers() const
+{
+    return m_recognizer->waitingBuffers();
 }
 
 double LegacyLiveTranscriber::fedSeconds() const

@@ -52,6 +52,8 @@ public:
     // Seconds of audio appended since the engine was made, and their count when the current request began.
     double fedSeconds() const;
     double requestOffset() const;
+    // Buffers appended to a request and not yet decoded.
+    int waitingBuffers() const;
 
 private:
     explicit LegacyLiveTranscriber(std::shared_ptr<legacy_live_transcriber_detail::Recognizer> recognizer);

@@ -21,10 +21,11 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::load(const SpeechModel
     const QByteArray acoustic = model.acousticModelPath.toLocal8Bit();
     const QByteArray language = model.languageModelPath.toLocal8Bit();
     const QByteArray dictionary = model.dictionaryPath.toLocal8Bit();
-    // The decoder logs every step of loading and decoding to stderr unless told where else to write.
+    // The decoder logs every step of loading and decoding to stderr unless told where else to write. Its own
+    // silence removal is off: it drops frames before the search, and word times then no longer match the audio.
     cmd_ln_t *config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.constData(), "-lm",
                                    language.constData(), "-dict", dictionary.constData(), "-logfn", "/dev/null",
-                                   nullptr);
+                                   "-remove_silence", "no", nullptr);
     if (!config)
         return nullptr;
     ps_decoder_t *decoder = ps_init(config);
@@ -43,7 +44,8 @@ PocketSphinxDecoder::~PocketSphinxDecoder()
 
 bool PocketSphinxDecoder::startUtterance()
 {
-    return ps_start_utt(m_decoder) >= 0;
+    // Word times are counted from the start of the decoder's stream, so each utterance opens a stream of its own.
+    return ps_start_stream(m_decoder) >= 0 && ps_start_utt(m_decoder) >= 0;
 }
 
 bool PocketSphinxDecoder::process(std::span<const qint16> samples)

@@ -37,6 +37,7 @@ public:
     PocketSphinxDecoder(const PocketSphinxDecoder &) = delete;
     PocketSphinxDecoder &operator=(const PocketSphinxDecoder &) = delete;
 
+    // Frames of the utterance's words count from its start.
     bool startUtterance();
     bool process(std::span<const qint16> samples);
     // The best hypothesis of the utterance so far; empty when there is none yet.

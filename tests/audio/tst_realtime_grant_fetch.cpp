@@ -1,4 +1,5 @@
 #include "audio/realtime_grant_fetch.h"
+#include "core/app_language.h"
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
 #include "support/fake_server.h"
