@@ -198,8 +198,6 @@ private:
 
 } // namespace legacy_live_transcriber_detail
 
-using legacy_live_transcriber_detail::Recognizer;
-
 QCoro::Task<LegacyLiveTranscriber::MakeResult> LegacyLiveTranscriber::make(SpeechLanguage language,
                                                                            QString modelFolder)
 {
@@ -207,7 +205,7 @@ QCoro::Task<LegacyLiveTranscriber::MakeResult> LegacyLiveTranscriber::make(Speec
                                                                  language.toRaw());
     if (!model)
         co_return MakeResult{std::unexpected(TranscriptionError::recognizerUnavailable())};
-    auto [recognizer, loaded] = Recognizer::launch(*model);
+    auto [recognizer, loaded] = legacy_live_transcriber_detail::Recognizer::launch(*model);
     // The engine owns the decoding thread from here on, so the thread ends with it on every way out.
     std::shared_ptr<LegacyLiveTranscriber> engine(new LegacyLiveTranscriber(std::move(recognizer)));
     if (!co_await loaded)
@@ -215,7 +213,7 @@ QCoro::Task<LegacyLiveTranscriber::MakeResult> LegacyLiveTranscriber::make(Speec
     co_return MakeResult{std::move(engine)};
 }
 
-LegacyLiveTranscriber::LegacyLiveTranscriber(std::shared_ptr<Recognizer> recognizer)
+LegacyLiveTranscriber::LegacyLiveTranscriber(std::shared_ptr<legacy_live_transcriber_detail::Recognizer> recognizer)
     : m_recognizer(std::move(recognizer))
 {
 }

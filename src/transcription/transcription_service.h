@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <optional>
 
@@ -50,8 +51,9 @@ public:
 
     virtual ~TranscriptionService() = default;
 
-    // `path` is a local file the process can read. Any temporary file the call makes is gone when it returns.
-    virtual QCoro::Task<TranscriptionResult> transcribe(QString path, SpeechLanguage language, Progress progress) = 0;
+    // `url` is a local audio or video file the process can read. Any temporary file the call makes is gone when
+    // it returns.
+    virtual QCoro::Task<TranscriptionResult> transcribe(QUrl url, SpeechLanguage language, Progress progress) = 0;
 };
 
 } // namespace pelko

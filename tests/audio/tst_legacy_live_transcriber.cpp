@@ -69,6 +69,16 @@ std::shared_ptr<LegacyLiveTranscriber> makeEngine(SpeechLanguage language)
     return made.value ? *made.value : nullptr;
 }
 
+// An American English engine that reports to `events`, started; none when it cannot be made or started.
+std::shared_ptr<LegacyLiveTranscriber> startedEngine(Events &events)
+{
+    std::shared_ptr<LegacyLiveTranscriber> engine = makeEngine(SpeechLanguage::enUS);
+    if (!engine)
+        return nullptr;
+    events.bind(*engine);
+    return QCoro::waitFor(engine->start()).has_value() ? engine : nullptr;
+}
+
 SpeechModel model(const QString &identifier)
 {
     return SpeechModel{identifier, {}, {}, {}};
@@ -201,11 +211,9 @@ private Q_SLOTS:
     void sentenceGivesFinalThenClearsVolatile()
     {
         using namespace tst_legacy_live_transcriber_detail;
-        const std::shared_ptr<LegacyLiveTranscriber> engine = makeEngine(SpeechLanguage::enUS);
-        QVERIFY(engine);
         Events events;
-        events.bind(*engine);
-        QVERIFY(QCoro::waitFor(engine->start()).has_value());
+        const std::shared_ptr<LegacyLiveTranscriber> engine = startedEngine(events);
+        QVERIFY(engine);
         std::vector<qint16> track = silence(1.0 + double(sentence().size()) / 16000.0 + 1.0);
         mixIn(track, sentence(), 1.0);
         feedAndDrain(*engine, track);
@@ -265,11 +273,9 @@ private Q_SLOTS:
     void timesRunOnAcrossRequests()
     {
         using namespace tst_legacy_live_transcriber_detail;
-        const std::shared_ptr<LegacyLiveTranscriber> engine = makeEngine(SpeechLanguage::enUS);
-        QVERIFY(engine);
         Events events;
-        events.bind(*engine);
-        QVERIFY(QCoro::waitFor(engine->start()).has_value());
+        const std::shared_ptr<LegacyLiveTranscriber> engine = startedEngine(events);
+        QVERIFY(engine);
         // 4,096-frame buffers: the 196th takes the first request past 50 s, so the second begins at 50.176 s.
         const double secondRequest = 196 * 4096 / 16000.0;
         std::vector<qint16> track = silence(120.0);
@@ -296,11 +302,9 @@ private Q_SLOTS:
     void finishCutsTheLastRequestShort()
     {
         using namespace tst_legacy_live_transcriber_detail;
-        const std::shared_ptr<LegacyLiveTranscriber> engine = makeEngine(SpeechLanguage::enUS);
-        QVERIFY(engine);
         Events events;
-        events.bind(*engine);
-        QVERIFY(QCoro::waitFor(engine->start()).has_value());
+        const std::shared_ptr<LegacyLiveTranscriber> engine = startedEngine(events);
+        QVERIFY(engine);
         std::vector<qint16> track;
         for (int round = 0; round < 5; ++round)
             track.insert(track.end(), sentence().begin(), sentence().end());
