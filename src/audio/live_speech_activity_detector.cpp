@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
