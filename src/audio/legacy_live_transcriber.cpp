@@ -35,7 +35,7 @@ using Command = std::variant<Begin, Audio, End>;
 // The decoding thread and its queue. The thread owns the decoder; the engine only queues commands, so the
 // capture thread never waits for decoding. The thread holds the recognizer alive until it has stopped, so an
 // engine released from inside one of its own callbacks does not pull the queue away under it.
-class Recognizer : public std::enable_shared_from_this<Recognizer>
+class Recognizer
 {
 public:
     struct Callbacks {
