@@ -1,0 +1,75 @@
+#pragma once
+// The on-device live engine: PocketSphinx with the installed model for the recording language. One utterance of
+// the decoder stands for one recognition request; a request takes at most 50 seconds of audio, then the next one
+// begins where it ended, and every flush() begins a new one too. Times reported by a request are shifted by the
+// seconds of audio appended before it began, so they run on across requests.
+//
+// append() runs on the capture thread and only copies the audio into the decoding queue under the engine's lock;
+// the decoder runs on a thread of the engine's own and calls the callbacks there. After start() the engine never
+// reports a failure: a decoder that fails simply gives no more text.
+#include "audio/live_transcriber.h"
+#include "audio/speech_model.h"
+#include "core/async_result.h"
+#include "model/speech_language.h"
+#include "transcription/transcription_error.h"
+
+#include <QFuture>
+#include <QMutex>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace pelko {
+
+namespace legacy_live_transcriber_detail {
+class Recognizer;
+}
+
+class LegacyLiveTranscriber final : public LiveTranscriber
+{
+public:
+    // The longest stretch of audio one request receives.
+    static constexpr double maxRequestSeconds = 50.0;
+    // How long finish() lets the last request complete on its own before cutting it short.
+    static constexpr std::chrono::milliseconds finishGrace{1500};
+
+    using MakeResult = AsyncResult<std::shared_ptr<LegacyLiveTranscriber>, TranscriptionError>;
+
+    // An engine for `language`, not started; recognizerUnavailable when no installed model speaks the language
+    // or the model cannot be loaded. Speech recognition needs no permission and no network here.
+    static QCoro::Task<MakeResult> make(SpeechLanguage language,
+                                        QString modelFolder = SpeechModel::systemModelFolder());
+
+    ~LegacyLiveTranscriber() override;
+
+    QCoro::Task<std::expected<void, LiveEngineError>> start() override;
+    void append(const AudioBuffer &buffer) override;
+    QCoro::Task<> flush() override;
+    // Ends the audio, gives the last request 1.5 s on the clock to finish on its own, then cuts it short and
+    // returns once its final text is delivered.
+    QCoro::Task<> finish() override;
+
+    // Seconds of audio appended since the engine was made, and their count when the current request began.
+    double fedSeconds() const;
+    double requestOffset() const;
+    // Buffers appended to a request and not yet decoded.
+    int waitingBuffers() const;
+
+private:
+    explicit LegacyLiveTranscriber(std::shared_ptr<legacy_live_transcriber_detail::Recognizer> recognizer);
+    // Both with m_lock held.
+    void startRequest();
+    void endRequestAudio();
+
+    const std::shared_ptr<legacy_live_transcriber_detail::Recognizer> m_recognizer;
+    mutable QMutex m_lock;
+    // The utterance that receives audio, and the newest one with its delivery.
+    std::optional<quint64> m_request;
+    std::optional<quint64> m_task;
+    QFuture<void> m_taskDelivered;
+    quint64 m_nextUtterance = 1;
+    double m_requestOffset = 0.0;
+    double m_fedSeconds = 0.0;
+};
+
+} // namespace pelko

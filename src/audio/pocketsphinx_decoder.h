@@ -1,0 +1,54 @@
+#pragma once
+// One PocketSphinx decoder with its model loaded: utterances are decoded one after another, partial hypotheses
+// can be read while audio goes in, and the end of an utterance gives its text with the frames its words span.
+// Not thread-safe: one thread owns a decoder. The PocketSphinx headers stay inside the .cpp, since their
+// include folders hold headers named like the C library's.
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+#include <optional>
+#include <span>
+
+struct ps_decoder_s;
+struct cmd_ln_s;
+
+namespace pelko {
+
+struct SpeechModel;
+
+class PocketSphinxDecoder
+{
+public:
+    // The decoder's feature frames: 100 a second of audio.
+    static constexpr int kFramesPerSecond = 100;
+    // The sample rate the models are trained on; audio goes in as 16-bit mono at this rate.
+    static constexpr int kSampleRate = 16000;
+
+    struct Final {
+        QString text;
+        // The first frame of the first word and the frame after the last word; none without words.
+        std::optional<int> firstFrame;
+        std::optional<int> endFrame;
+    };
+
+    // None when the model cannot be loaded.
+    static std::unique_ptr<PocketSphinxDecoder> load(const SpeechModel &model);
+    ~PocketSphinxDecoder();
+    PocketSphinxDecoder(const PocketSphinxDecoder &) = delete;
+    PocketSphinxDecoder &operator=(const PocketSphinxDecoder &) = delete;
+
+    // Frames of the utterance's words count from its start.
+    bool startUtterance();
+    bool process(std::span<const qint16> samples);
+    // The best hypothesis of the utterance so far; empty when there is none yet.
+    QString hypothesis() const;
+    // Ends the utterance; none when the decoder failed.
+    std::optional<Final> endUtterance();
+
+private:
+    PocketSphinxDecoder(cmd_ln_s *config, ps_decoder_s *decoder) : m_config(config), m_decoder(decoder) {}
+    cmd_ln_s *m_config;
+    ps_decoder_s *m_decoder;
+};
+
+} // namespace pelko
