@@ -28,13 +28,6 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 namespace format_toolbar_detail {
 
-QColor withAlpha(const QColor &color, qreal opacity)
-{
-    QColor result = color;
-    result.setAlphaF(color.alphaF() * opacity);
-    return result;
-}
-
 QString localized(const QString &key)
 {
     return appLocalized(CatalogueKey(key));
@@ -66,7 +59,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(QRectF(4, 0, 1, 20), withAlpha(primaryTextColor().color(), 0.10));
+        painter.fillRect(QRectF(4, 0, 1, 20), primaryTextColor().withOpacity(0.10).color());
     }
 };
 
@@ -84,7 +77,7 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(QRectF(m_inset, (height() - 1) / 2.0, width() - 2 * m_inset, 1),
-                         withAlpha(primaryTextColor().color(), 0.08));
+                         primaryTextColor().withOpacity(0.08).color());
     }
 
 private:
@@ -104,7 +97,7 @@ public:
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(state.enabled ? themeBrandColor().color() : withAlpha(secondaryTextColor().color(), 0.4));
+        painter.setBrush(state.enabled ? themeBrandColor().color() : secondaryTextColor().withOpacity(0.4).color());
         painter.drawEllipse(rect);
         const qreal s = 12;
         paintSymbol(painter, QRectF(rect.center().x() - s / 2, rect.center().y() - s / 2, s, s), u"arrow.up"_s, Qt::white);
@@ -121,13 +114,13 @@ public:
     std::optional<qreal> height() const override { return 24; }
     std::optional<QColor> foreground(const ButtonState &) const override
     {
-        return withAlpha(primaryTextColor().color(), 0.8);
+        return primaryTextColor().withOpacity(0.8).color();
     }
     void paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &) const override
     {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(continuousRoundedRect(rect, rect.height() / 2), withAlpha(primaryTextColor().color(), 0.06));
+        painter.fillPath(continuousRoundedRect(rect, rect.height() / 2), primaryTextColor().withOpacity(0.06).color());
         painter.restore();
     }
 };
@@ -155,7 +148,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor brand = themeBrandColor().color();
         const QRectF bubble(0, 0, std::min<qreal>(width(), sizeHint().width()), height());
-        painter.fillPath(continuousRoundedRect(bubble, 13), withAlpha(brand, 0.10));
+        painter.fillPath(continuousRoundedRect(bubble, 13), themeBrandColor().withOpacity(0.10).color());
         const QFont font = appFont(13, FontWeight::semibold);
         const QFontMetricsF metrics(font);
         paintSymbol(painter, QRectF(10, 6 + (metrics.height() - 11.5) / 2, 11.5, 11.5), u"questionmark.bubble"_s, brand);
@@ -221,7 +214,7 @@ protected:
         const QFontMetricsF metrics(font());
         const qreal margin = document()->documentMargin();
         const QRectF line(margin + 1, margin, viewport()->width() - 2 * margin - 2, metrics.lineSpacing());
-        painter.setPen(withAlpha(secondaryTextColor().color(), 0.8));
+        painter.setPen(secondaryTextColor().withOpacity(0.8).color());
         painter.setFont(font());
         painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(m_placeholder, Qt::ElideRight, line.width()));
     }
@@ -353,7 +346,7 @@ void FormatToolbar::buildBar()
         row->addWidget(item, 0, Qt::AlignVCenter);
         m_barItems.append(item);
     };
-    const auto primary = [] { return withAlpha(primaryTextColor().color(), 0.8); };
+    const auto primary = [] { return primaryTextColor().withOpacity(0.8).color(); };
 
     // Ask AI: sparkles and the words, in brand colour.
     auto *askLabel = new PaintedLabel(
@@ -418,7 +411,7 @@ void FormatToolbar::buildBar()
                     const QFont font = appFont(13, FontWeight::medium);
                     const qreal textWidth = QFontMetricsF(font).horizontalAdvance(m_model->kind().title());
                     painter.setFont(font);
-                    painter.setPen(withAlpha(primaryTextColor().color(), 0.85));
+                    painter.setPen(primaryTextColor().withOpacity(0.85).color());
                     painter.drawText(QRectF(rect.left() + 8, rect.top(), textWidth + 2, rect.height()),
                                      Qt::AlignLeft | Qt::AlignVCenter, m_model->kind().title());
                     const QPointF centre(rect.left() + 8 + textWidth + 4 + 4.5, rect.center().y());
@@ -426,7 +419,7 @@ void FormatToolbar::buildBar()
                     painter.translate(centre);
                     painter.rotate(m_chevronTurn * 360);
                     paintSymbol(painter, QRectF(-4.5, -4.5, 9, 9), u"chevron.down"_s,
-                                withAlpha(secondaryTextColor().color(), 0.85));
+                                secondaryTextColor().withOpacity(0.85).color());
                     painter.restore();
                 });
             m_stylesChip = new ToolbarChip(stylesLabel, primaryTextColor(), true,

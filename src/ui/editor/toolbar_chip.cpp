@@ -16,13 +16,6 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 namespace toolbar_chip_detail {
 
-QColor mix(const QColor &base, qreal opacity)
-{
-    QColor color = base;
-    color.setAlphaF(base.alphaF() * opacity);
-    return color;
-}
-
 // The rounded fill every hoverable part of the toolbar shares.
 class ChipFillStyle : public ButtonStyle
 {
@@ -38,7 +31,7 @@ public:
     void paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &state) const override
     {
         const std::optional<QColor> active = m_activeFill ? m_activeFill() : std::nullopt;
-        QColor fill = active.value_or(mix(primaryTextColor().color(), 0.07 * state.hoverAmount));
+        QColor fill = active.value_or(primaryTextColor().withOpacity(0.07 * state.hoverAmount).color());
         if (fill.alphaF() <= 0)
             return;
         painter.save();
@@ -80,7 +73,7 @@ ToolbarChip::ToolbarChip(QWidget *label, const AdaptiveColor &activeColor, bool 
     : StyledButton(std::make_unique<toolbar_chip_detail::ChipFillStyle>([this]() -> std::optional<QColor> {
           if (!m_active)
               return std::nullopt;
-          return toolbar_chip_detail::mix(m_activeColor.color(), m_activeIsPrimary ? 0.08 : 0.12);
+          return m_activeColor.withOpacity(m_activeIsPrimary ? 0.08 : 0.12).color();
       }),
                    QString(), parent)
     , m_activeColor(activeColor)
@@ -111,17 +104,8 @@ HoverChipBackground::HoverChipBackground(QWidget *content, QWidget *parent)
 
 int StyleRow::styleSizeLabel(DocBlockKind kind)
 {
-    switch (kind.value()) {
-    case DocBlockKind::h1: return 28;
-    case DocBlockKind::h2: return 22;
-    case DocBlockKind::h3: return 19;
-    case DocBlockKind::h4: return 17;
-    case DocBlockKind::h6: return 13;
-    case DocBlockKind::code: return 14;
-    case DocBlockKind::header:
-    case DocBlockKind::footer: return 12;
-    default: return 16;
-    }
+    // The nominal size of a paragraph of that kind without a style of its own.
+    return int(DocStyle::baseSize(BlockInfo{.kind = kind}));
 }
 
 StyleRow::StyleRow(DocBlockKind kind, bool current, QWidget *parent)
@@ -145,7 +129,7 @@ StyleRow::StyleRow(DocBlockKind kind, bool current, QWidget *parent)
                 paintSymbol(painter, QRectF(x + 0.75, mid - 5.25, 10.5, 10.5), u"checkmark"_s, themeBrandColor().color());
             x += 12 + 8;
             paintSymbol(painter, QRectF(x + 3.75, mid - 6.25, 12.5, 12.5), m_kind.symbolName(),
-                        toolbar_chip_detail::mix(primary, 0.6));
+                        primaryTextColor().withOpacity(0.6).color());
             x += 20 + 8;
             const QFont title = appFont(13.5, m_current ? FontWeight::semibold : FontWeight::regular);
             painter.setFont(title);

@@ -132,6 +132,10 @@ private Q_SLOTS:
         }
         QCOMPARE(kinds, (QStringList{u"h1"_s, u"h2"_s, u"h3"_s, u"text"_s, u"h6"_s, u"header"_s, u"footer"_s, u"bullet"_s,
                                      u"todo"_s, u"quote"_s, u"code"_s}));
+        QCOMPARE(StyleRow::styleSizeLabel(DocBlockKind::h4), 17);
+        QCOMPARE(StyleRow::styleSizeLabel(DocBlockKind::numbered), 16);
+        QCOMPARE(StyleRow::styleSizeLabel(DocBlockKind::code), 14);
+        QCOMPARE(StyleRow::styleSizeLabel(DocBlockKind::footer), 12);
         rows.at(7)->click();
         QCOMPARE(actions, (QList<FormatAction>{FormatAction::turnInto(DocBlockKind::bullet),
                                                FormatAction::plain(FormatAction::Type::dismiss)}));
