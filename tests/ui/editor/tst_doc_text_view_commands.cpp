@@ -99,6 +99,28 @@ private Q_SLOTS:
         QVERIFY(before.copy(0, 0, std::max(column, 1), 40) != after.copy(0, 0, std::max(column, 1), 40));
     }
 
+    void blockCommandOnTheOpenLastLine()
+    {
+        using namespace doc_text_view_commands_test;
+        ShownView shown(editor_test::documentOf({editor_test::paragraph(Kind::h2, u"abc"_s), editor_test::paragraph(Kind::text, u""_s)}));
+        DocTextView &view = shown.view;
+        placeCaret(view, 4);
+        const QString before = blocksOf(view);
+        view.setListKind(Kind(Kind::todo));
+        QCOMPARE(infoOf(view, 0).kind, Kind::h2);
+        QCOMPARE(typingInfo(view).kind, Kind::todo);
+        QCOMPARE(view.plainString(), u"abc\n"_s);
+        // Backspace on that line takes the list away again, and only there.
+        QTest::keyClick(&view, Qt::Key_Backspace);
+        QCOMPARE(typingInfo(view).kind, Kind::text);
+        QCOMPARE(blocksOf(view), before);
+        view.turnInto(Kind::numbered);
+        QTest::keyClicks(&view, u"x"_s);
+        QCOMPARE(view.plainString(), u"abc\nx"_s);
+        QCOMPARE(infoOf(view, 1).kind, Kind::numbered);
+        QCOMPARE(infoOf(view, 0).kind, Kind::h2);
+    }
+
     void returnFollowsTheParagraphRules_data()
     {
         QTest::addColumn<DocBlock>("paragraph");
