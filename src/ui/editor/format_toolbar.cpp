@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -223,6 +224,50 @@ private:
     QString m_placeholder;
 };
 
+// A picture of a panel while it comes or goes: it fades in from 0.9 of its size or out to 0.96, anchored at the
+// edge that faces the bar.
+class PanelGhost : public QWidget
+{
+public:
+    PanelGhost(QWidget *parent, const QPixmap &picture, const QRect &rect, bool arriving, bool anchorBottom)
+        : QWidget(parent)
+        , m_picture(picture)
+        , m_arriving(arriving)
+        , m_anchorBottom(anchorBottom)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(rect);
+        show();
+        raise();
+    }
+    void setProgress(qreal progress)
+    {
+        m_progress = progress;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const qreal p = std::clamp(m_progress, 0.0, 1.2);
+        const qreal scale = m_arriving ? 0.9 + 0.1 * p : 1.0 - 0.04 * p;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(std::clamp(m_arriving ? p : 1.0 - p, 0.0, 1.0));
+        const QPointF anchor(width() / 2.0, m_anchorBottom ? height() : 0);
+        painter.translate(anchor);
+        painter.scale(scale, scale);
+        painter.translate(-anchor);
+        painter.drawPixmap(rect(), m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    bool m_arriving;
+    bool m_anchorBottom;
+    qreal m_progress = 0;
+};
+
 } // namespace format_toolbar_detail
 
 FormatToolbar::FormatToolbar(FormatToolbarModel *model, QWidget *parent)
@@ -251,7 +296,7 @@ FormatToolbar::FormatToolbar(FormatToolbarModel *model, QWidget *parent)
         buildBar();
         delete m_askPanel;
         m_askPanel = nullptr;
-        showPanel();
+        showPanel(false);
     };
     connect(model, &FormatToolbarModel::formattingChanged, this, rebuild);
     connect(model, &FormatToolbarModel::inlineChanged, this, rebuild);
@@ -261,7 +306,7 @@ FormatToolbar::FormatToolbar(FormatToolbarModel *model, QWidget *parent)
         refreshBar();
         layoutParts();
         if (m_model->panel() == FormatToolbarModel::Panel::styles)
-            showPanel();
+            showPanel(false);
         m_model->relayout();
     });
     connect(model, &FormatToolbarModel::copiedChanged, this, [this] {
@@ -276,7 +321,7 @@ FormatToolbar::FormatToolbar(FormatToolbarModel *model, QWidget *parent)
             m_chevronTurn = turn;
         }
         refreshBar();
-        showPanel();
+        showPanel(animated);
         if (m_model->panel() == FormatToolbarModel::Panel::ask) {
             // The field takes the keyboard once the panel is on screen.
             QMetaObject::invokeMethod(this, [self = QPointer(this)] {
@@ -304,7 +349,7 @@ FormatToolbar::FormatToolbar(FormatToolbarModel *model, QWidget *parent)
                 refreshAskPanel();
         });
     }
-    showPanel();
+    showPanel(false);
 }
 
 QList<QWidget *> FormatToolbar::barItems() const
@@ -634,10 +679,15 @@ void FormatToolbar::buildStylesPanel()
     m_stylesHolder->adjustSize();
 }
 
-void FormatToolbar::showPanel()
+void FormatToolbar::showPanel(bool animated)
 {
     using Panel = FormatToolbarModel::Panel;
     const Panel panel = m_model->panel();
+    // Transitions are for a toolbar on screen; one measured or drawn off screen changes at once.
+    animated = animated && isVisible();
+    QWidget *before = askPanel() ? askPanel() : stylesPanel();
+    const QRect beforeRect = before ? before->geometry() : QRect();
+    const QPixmap leaving = animated && before ? before->grab() : QPixmap();
     if (panel == Panel::ask) {
         if (!m_askPanel)
             buildAskPanel();
@@ -653,6 +703,40 @@ void FormatToolbar::showPanel()
     }
     layoutParts();
     updateGeometry();
+    if (!animated)
+        return;
+    const bool anchorBottom = m_model->panelAbove();
+    if (!leaving.isNull())
+        startTransition(new format_toolbar_detail::PanelGhost(this, leaving, beforeRect, false, anchorBottom), nullptr);
+    QWidget *after = askPanel() ? askPanel() : stylesPanel();
+    if (after && after != before) {
+        auto *ghost = new format_toolbar_detail::PanelGhost(this, after->grab(), after->geometry(), true, anchorBottom);
+        startTransition(ghost, after);
+    }
+}
+
+void FormatToolbar::startTransition(QWidget *ghost, QWidget *arriving)
+{
+    auto *animation = new SpringAnimation(ghost);
+    animation->setSpring(FormatToolbarModel::toolbarSpring());
+    connect(animation, &QVariantAnimation::valueChanged, ghost, [ghost](const QVariant &value) {
+        static_cast<format_toolbar_detail::PanelGhost *>(ghost)->setProgress(value.toDouble());
+    });
+    if (arriving) {
+        // The panel itself waits out of sight (still open, so its field can take the focus) until its picture
+        // has arrived.
+        m_arriving = arriving;
+        layoutParts();
+    }
+    connect(animation, &QAbstractAnimation::finished, this, [this, ghost, arriving = QPointer<QWidget>(arriving)] {
+        if (arriving && m_arriving == arriving) {
+            m_arriving = nullptr;
+            layoutParts();
+            update();
+        }
+        ghost->deleteLater();
+    });
+    animation->animate(0.0, 1.0);
 }
 
 QSize FormatToolbar::sizeHint() const
@@ -687,6 +771,8 @@ void FormatToolbar::layoutParts()
         if (panel)
             panel->setGeometry(0, top + barSize.height() + 6, panelSize.width(), panelSize.height());
     }
+    if (panel && panel == m_arriving)
+        panel->move(-20000, panel->y());
     // A hidden toolbar (measured before it is shown) lays its cards out now, not when it appears.
     for (QWidget *card : {static_cast<QWidget *>(m_bar), panel}) {
         if (card && card->layout())

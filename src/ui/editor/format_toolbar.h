@@ -52,7 +52,8 @@ private:
     void refreshAskPanel();
     void buildInlineAnswer();
     void buildStylesPanel();
-    void showPanel();
+    void showPanel(bool animated);
+    void startTransition(QWidget *ghost, QWidget *arriving);
     void layoutParts();
     void sendQuestion();
 
@@ -76,6 +77,7 @@ private:
     SpringAnimation *m_copiedScale = nullptr;
     qreal m_copyScale = 1;
     bool m_layingOut = false;
+    QPointer<QWidget> m_arriving;
 };
 
 } // namespace pelko

@@ -147,6 +147,8 @@ private Q_SLOTS:
         QVERIFY(!toolbar.stylesPanel());
         QCOMPARE(toolbar.askPanel()->width(), toolbar.bar()->width());
         QTRY_VERIFY(toolbar.questionFocused());
+        // The panel comes in as a picture, then stands in its place under the bar.
+        QTRY_COMPARE(toolbar.askPanel()->pos(), QPoint(0, toolbar.bar()->geometry().bottom() + 1 + 6));
         QVERIFY(!toolbar.sendButton()->isEnabled());
         QTest::keyClicks(toolbar.questionField(), u"  "_s);
         QVERIFY(!toolbar.sendButton()->isEnabled());
