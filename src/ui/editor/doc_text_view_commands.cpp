@@ -69,6 +69,15 @@ bool isBlank(const QTextBlock &block)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' ' || c == u'\t'; });
 }
 
+// Writes a paragraph's block format as part of the edit `cursor` holds open; the styler derives the rest.
+void writeBlockInfo(QTextCursor &cursor, const QTextBlock &block, const BlockInfo &info)
+{
+    QTextBlockFormat format = block.blockFormat();
+    format.setProperty(blockProperty, info.signature());
+    cursor.setPosition(block.position());
+    cursor.setBlockFormat(format);
+}
+
 bool isRunFormatEmpty(const QTextCharFormat &format)
 {
     return format.properties().isEmpty();
@@ -127,10 +136,7 @@ void DocTextView::changeBlocks(const std::function<BlockInfo(const BlockInfo &)>
         for (QTextBlock block = document()->findBlock(int(first.location));
              block.isValid() && block.position() <= last.location; block = block.next()) {
             lastInfo = rule(DocStyle::blockInfo(block).value_or(BlockInfo()));
-            QTextBlockFormat format = block.blockFormat();
-            format.setProperty(blockProperty, lastInfo.signature());
-            edit.setPosition(block.position());
-            edit.setBlockFormat(format);
+            doc_text_view_commands_detail::writeBlockInfo(edit, block, lastInfo);
         }
         DocStyle::apply(document(), whole.location, whole.length, false);
         edit.endEditBlock();
@@ -189,13 +195,8 @@ void DocTextView::applyBlockInfo(const BlockInfo &info, TextRange paragraph)
         const bool done = performEdit(paragraph, std::nullopt, [&] {
             QTextCursor edit(document());
             edit.beginEditBlock();
-            if (paragraph.length >= 1) {
-                const QTextBlock block = document()->findBlock(int(paragraph.location));
-                QTextBlockFormat format = block.blockFormat();
-                format.setProperty(blockProperty, info.signature());
-                edit.setPosition(block.position());
-                edit.setBlockFormat(format);
-            }
+            if (paragraph.length >= 1)
+                doc_text_view_commands_detail::writeBlockInfo(edit, document()->findBlock(int(paragraph.location)), info);
             DocStyle::apply(document(), paragraph.location, paragraph.length, false);
             edit.endEditBlock();
         });
@@ -383,9 +384,7 @@ void DocTextView::insertNewline()
         QTextCursor edit = textCursor();
         edit.beginEditBlock();
         edit.insertBlock();
-        QTextBlockFormat format = edit.blockFormat();
-        format.setProperty(blockProperty, next.signature());
-        edit.setBlockFormat(format);
+        doc_text_view_commands_detail::writeBlockInfo(edit, edit.block(), next);
         edit.endEditBlock();
         setTextCursor(edit);
     });
