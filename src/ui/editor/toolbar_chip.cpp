@@ -168,7 +168,11 @@ void ToolbarCardGlass::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.fillPath(continuousRoundedRect(shape, 16), themeSurfaceColor().color());
+    // The regular material: the surface colour in the light look; in the dark one it stands lighter than the
+    // window, as the material does over a dark backdrop.
+    const AdaptiveColor material(themeSurfaceColor().resolved(ColorScheme::light),
+                                 themePanelHoverFill().resolved(ColorScheme::dark));
+    painter.fillPath(continuousRoundedRect(shape, 16), material.color());
 }
 
 } // namespace pelko
