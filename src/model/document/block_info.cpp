@@ -34,6 +34,28 @@ QString optionalText(const std::optional<qint64> &value)
 
 } // namespace
 
+BlockInfo BlockInfo::withListKind(std::optional<DocBlockKind> listKind) const
+{
+    std::optional<DocBlockKind> base;
+    if (kind.carriesStyle())
+        base = style;
+    else if (kind.isTextStyle() && kind != DocBlockKind::text)
+        base = kind;
+    BlockInfo result = *this;
+    if (!listKind) {
+        result.kind = base.value_or(DocBlockKind(DocBlockKind::text));
+        result.style.reset();
+        result.level = 0;
+        result.checked = false;
+        return result;
+    }
+    result.kind = *listKind;
+    result.checked = *listKind == DocBlockKind::todo && checked;
+    result.level = listKind->isList() ? level : 0;
+    result.style = listKind->carriesStyle() ? base : std::nullopt;
+    return result;
+}
+
 BlockInfo BlockInfo::fromBlock(const DocBlock &block)
 {
     return BlockInfo{block.kind, block.checked, block.level, block.origin, block.style, block.spacing.value_or(0)};

@@ -26,6 +26,11 @@ struct BlockInfo {
     // cannot be read takes its default.
     static std::optional<BlockInfo> parse(const QVariant &value);
 
+    // The format as an item of list kind `kind` (bullet, numbered, todo, quote), or out of any list when none.
+    // A text style travels: a heading made into a bullet keeps the heading as its style, and gets it back as its
+    // kind when it leaves the list.
+    BlockInfo withListKind(std::optional<DocBlockKind> kind) const;
+
     bool operator==(const BlockInfo &) const = default;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/editor/doc_text_view.h"
 
+#include "core/clock.h"
 #include "model/document/doc_markup.h"
 #include "ui/editor/block_handle_view.h"
 #include "ui/editor/doc_caret.h"
@@ -517,6 +518,10 @@ std::optional<std::pair<TextRange, QString>> DocTextView::keyEdit(QKeyEvent *eve
 
 void DocTextView::keyPressEvent(QKeyEvent *event)
 {
+    if (handleEditingKey(event)) {
+        event->accept();
+        return;
+    }
     if (const auto edit = keyEdit(event)) {
         if (!performEdit(edit->first, edit->second, [&] { QTextEdit::keyPressEvent(event); }))
             event->accept(); // refused without a word
@@ -548,6 +553,13 @@ void DocTextView::insertFromMimeData(const QMimeData *source)
 {
     const QTextCursor cursor = textCursor();
     const TextRange range{cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+    // A drop from elsewhere brings its words, not its formats.
+    const bool rich = source && (source->hasHtml() || source->hasFormat(u"text/rtf"_s));
+    if (plainDrop && rich && source->hasText()) {
+        const QString text = source->text();
+        performEdit(range, text, [&] { textCursor().insertText(text, currentCharFormat()); });
+        return;
+    }
     performEdit(range, source ? source->text() : QString(), [&] { QTextEdit::insertFromMimeData(source); });
 }
 
@@ -601,6 +613,8 @@ std::optional<qsizetype> DocTextView::linkIndexAt(QPointF point, QUrl *url) cons
 
 void DocTextView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (trackMarquee(event))
+        return;
     const QPointF point = event->position();
     if (ArrowOverlayHostingView::hitsOverlay(viewport(), event)) {
         m_handle->hide();
@@ -638,15 +652,26 @@ void DocTextView::mousePressEvent(QMouseEvent *event)
 {
     if (m_host)
         m_host->selectionChanged(*this);
+    const bool plainLeft = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier;
+    if (plainLeft && toggleTodoAt(event->position())) {
+        event->accept();
+        return;
+    }
     QUrl url;
-    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier
-        && linkIndexAt(event->position(), &url)) {
+    if (plainLeft && linkIndexAt(event->position(), &url)) {
         // A link is the host's to open; the press moves nothing.
         m_pressedLink = url;
         event->accept();
         return;
     }
     m_pressedLink.reset();
+    if (plainLeft && !isOverText(event->position())) {
+        // Beside the text a drag selects whole paragraphs, and a click only places the caret.
+        m_marqueeStart = event->position() - documentOrigin();
+        m_marqueeMoved = false;
+        event->accept();
+        return;
+    }
     QTextEdit::mousePressEvent(event);
     if (m_host)
         m_host->selectionChanged(*this);
@@ -654,6 +679,8 @@ void DocTextView::mousePressEvent(QMouseEvent *event)
 
 void DocTextView::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (trackMarquee(event))
+        return;
     if (m_pressedLink) {
         QUrl url;
         const std::optional<qsizetype> index = linkIndexAt(event->position(), &url);

@@ -8,6 +8,7 @@
 #include "model/document/chained_notes.h"
 #include "ui/editor/doc_layout_manager.h"
 #include "ui/editor/doc_style.h"
+#include "ui/editor/editor_key.h"
 
 #include <QPointer>
 #include <QTextEdit>
@@ -15,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+class QClipboard;
+class QMimeData;
 class QTextBlock;
 
 namespace pelko {
@@ -22,6 +25,7 @@ namespace pelko {
 class DocTextViewHost;
 class BlockHandleView;
 class DocCaret;
+class ScheduledCall;
 struct SummaryDocument;
 
 using TextRange = ChainedNotes::TextRange;
@@ -50,6 +54,8 @@ public:
     bool customCaret = false;
     std::optional<TextRange> hoverParagraph;
     qreal appliedSizeDelta = 0;
+    // Set by the drop handling while a drop from another application is read: rich types are read as plain text.
+    bool plainDrop = false;
 
     DocLayoutManager &layoutManager() { return m_layout; }
     const DocLayoutManager &layoutManager() const { return m_layout; }
@@ -103,10 +109,41 @@ public:
     void reapplyAppearanceSizeDrop();
     void updateHover(QPointF point);
 
+    // Editing commands (doc_text_view_commands.cpp). Each is one undo step and passes the guard; a refused one
+    // changes nothing, not even the typing format. On the open last line the block commands set the typing
+    // format only.
+    void turnInto(DocBlockKind kind);
+    void setTextStyle(DocBlockKind style);
+    void setListKind(std::optional<DocBlockKind> kind);
+    void stepSpacing(int step);
+    // `key` is boldProperty, italicProperty, strikeProperty or codeProperty.
+    void toggleFormat(DocProperty key);
+    void stepFontSize(double step);
+    void applyBlockInfo(const BlockInfo &info, TextRange paragraph);
+    bool isBoldActive() const;
+    bool isInlineActive(DocProperty key) const;
+
+    // Return, backward delete and Tab / Shift-Tab with the list rules; false where the standard key runs.
+    void insertNewline();
+    bool deleteBackward();
+    bool indentParagraph(int step);
+    // Pastes the clipboard's plain text in the typing format; an image alone gives a toast and changes nothing.
+    void pasteAsPlainText();
+
+    // HTML, RTF and plain text of `text`, in that order of formats (RTF left out when it cannot be made).
+    static QMimeData *richTextMimeData(const QTextDocument &text, const QString &plainText);
+    // Replaces the clipboard's content with richTextMimeData(); always true.
+    static bool writeRichText(const QTextDocument &text, const QString &plainText, QClipboard *clipboard);
+
+    // The rubber band of a drag beside the text, while it is shown.
+    QWidget *marqueeLayer() const { return m_marqueeLayer; }
+    void animateTodoCheck(qsizetype paragraph, bool checked);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
+    QMimeData *createMimeDataFromSelection() const override;
     void dropEvent(QDropEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -137,6 +174,19 @@ private:
     static QFont fontAt(const QTextBlock &block, int position);
     static qreal fontSize(const QFont &font);
 
+    // The caret stands on the line after a final line break (or in an empty text), which only the typing
+    // format describes.
+    bool isOnOpenLastLine() const;
+    BlockInfo typingBlockInfo() const;
+    // The typing format of `info` with the run format of the current typing format kept.
+    void setTypingFor(const BlockInfo &info);
+    void changeBlocks(const std::function<BlockInfo(const BlockInfo &)> &rule);
+    bool handleEditingKey(QKeyEvent *event);
+    bool toggleTodoAt(QPointF point);
+    bool trackMarquee(QMouseEvent *event);
+    void selectParagraphs(const QRectF &band);
+    qsizetype caretIndex(QPointF point) const;
+
     DocTextViewHost *m_host = nullptr;
     DocLayoutManager m_layout;
     BlockHandleView *m_handle = nullptr;
@@ -146,6 +196,11 @@ private:
     bool m_restyling = false;
     bool m_inEdit = false;
     std::optional<QUrl> m_pressedLink;
+    // A press beside the text, in document coordinates, until the mouse is released.
+    std::optional<QPointF> m_marqueeStart;
+    bool m_marqueeMoved = false;
+    QPointer<QWidget> m_marqueeLayer;
+    std::unique_ptr<ScheduledCall> m_todoCompletion;
 };
 
 } // namespace pelko
