@@ -4,6 +4,7 @@
 #include "account/sign_in_prompt.h"
 #include "account/terms_update_prompt.h"
 #include "app/app_delegate.h"
+#include "app/deep_link_center.h"
 #include "app/main_window.h"
 #include "app/main_window_commands.h"
 #include "app/root_view.h"
@@ -92,17 +93,17 @@ AppDelegate &PelkoApp::delegate()
         services.recorder = [this]() -> AppDelegate::Recorder * {
             return RecordingController::shared() ? m_recorderAdapter.get() : nullptr;
         };
-        // Straight to the window for now; the incoming-files store is to take the file (and copy it) first.
-        services.openFile = [this](const QString &path) {
-            if (auto *root = m_window ? qobject_cast<RootView *>(m_window->centralWidget()) : nullptr)
-                root->openedMediaFile(QUrl::fromLocalFile(path));
-        };
+        // Files and links from a later launch take the same way as a link opened in the window.
+        services.openFile = [](const QString &path) { DeepLinkCenter::shared().receive(QUrl::fromLocalFile(path)); };
+        services.openLink = [](const QUrl &link) { DeepLinkCenter::shared().receive(link); };
         m_delegate = std::make_unique<AppDelegate>(std::move(services));
     }
     return *m_delegate;
 }
 PelkoApp::~PelkoApp()
 {
+    // The links' services reach into this scene.
+    DeepLinkCenter::shared().setServices({});
     delete m_window.data();
 }
 
@@ -181,6 +182,7 @@ MainWindow *PelkoApp::openMainWindow()
     translationCenter();
     account();
 
+    installDeepLinks();
     auto *window = new MainWindow;
     window->setObjectName(QString::fromLatin1(kMainWindowName));
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -191,6 +193,20 @@ MainWindow *PelkoApp::openMainWindow()
     rememberWindowOpener(openWindowAction());
     window->show();
     return window;
+}
+
+void PelkoApp::installDeepLinks()
+{
+    DeepLinkCenter::Services services;
+    services.recorder = [this]() -> AppRouter::Recorder * {
+        return RecordingController::shared() ? m_recorderAdapter.get() : nullptr;
+    };
+    // Straight to the window for now; the incoming-files store is to take the file (and copy it) first.
+    services.receiveFile = [this](const QString &path) {
+        if (auto *root = m_window ? qobject_cast<RootView *>(m_window->centralWidget()) : nullptr)
+            root->openedMediaFile(QUrl::fromLocalFile(path));
+    };
+    DeepLinkCenter::shared().setServices(std::move(services));
 }
 
 RootView *PelkoApp::makeRootView()

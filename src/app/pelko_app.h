@@ -49,6 +49,7 @@ public:
 private:
     class RecorderAdapter;
     std::function<void()> openWindowAction();
+    void installDeepLinks();
     RootView *makeRootView();
     void installMenus(MainWindow *window);
     void installQuitCommand(MainWindow *window);
