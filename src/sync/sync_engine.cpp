@@ -3,10 +3,6 @@
 #include "account/account_store.h"
 #include "core/detached_task.h"
 
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcSyncEngine, "dud.aved.Izava.sync")
-
 namespace pelko {
 
 SyncEngine &SyncEngine::shared()
@@ -31,7 +27,7 @@ QCoro::Task<> SyncEngine::syncNow(AccountStore &account, LibraryStore &)
         co_return;
     }
     m_running = true;
-    qCDebug(lcSyncEngine) << "sync run; the server exchange is not available in this build";
+    // The exchange with the server goes here once the sync protocol lands.
     m_dirty = false;
     m_running = false;
     if (std::exchange(m_pending, false))
