@@ -18,6 +18,7 @@
 #include "core/notification_hub.h"
 #include "core/settings.h"
 #include "events/foreground_presenter.h"
+#include "import/incoming_files.h"
 #include "model/appearance_mode.h"
 #include "model/speech_language.h"
 #include "notices/onboarding_state.h"
@@ -219,12 +220,10 @@ void PelkoApp::installDeepLinks()
     services.recorder = [this]() -> AppRouter::Recorder * {
         return RecordingController::shared() ? m_recorderAdapter.get() : nullptr;
     };
-    // Straight to the window for now; the incoming-files store is to take the file (and copy it) first.
-    services.receiveFile = [this](const QString &path) {
-        if (auto *root = m_window ? qobject_cast<RootView *>(m_window->centralWidget()) : nullptr)
-            root->openedMediaFile(QUrl::fromLocalFile(path));
-    };
+    services.receiveFile = [](const QString &path) { IncomingFiles::shared().receive(QUrl::fromLocalFile(path)); };
     DeepLinkCenter::shared().setServices(std::move(services));
+    connect(&IncomingFiles::shared(), &IncomingFiles::calendarFilesChanged, &DeepLinkCenter::shared(),
+            &DeepLinkCenter::calendarFilesChanged, Qt::UniqueConnection);
 }
 
 RootView *PelkoApp::makeRootView()
@@ -233,7 +232,10 @@ RootView *PelkoApp::makeRootView()
     services.context = [this] { return &library().store(); };
     services.repair.runningTasks = [this] { return coordinator().tasks(); };
     services.repair.wasStartedHere = &ProcessingCoordinator::wasStartedHere;
+    services.discardIncomingCopy = &IncomingFiles::discardCopy;
     auto *root = new RootView(router(), *m_recorderAdapter, coordinator(), std::move(services));
+    connect(&IncomingFiles::shared(), &IncomingFiles::mediaFileChanged, root,
+            [root] { root->openedMediaFile(IncomingFiles::shared().mediaFile()); });
     connect(&recorder(), &RecordingController::phaseChanged, root,
             [this, root] { root->recordingActiveChanged(recorder().isActive()); });
     return root;
