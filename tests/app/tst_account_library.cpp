@@ -3,6 +3,7 @@
 // the catch-up and the one-time dialog about a library that could not be opened.
 #include "account/account_store.h"
 #include "app/account_library.h"
+#include "core/app_language.h"
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "core/dialog_center.h"
@@ -12,7 +13,11 @@
 #include "model/source_kind.h"
 #include "notices/web_updater.h"
 #include "platform/keychain_store.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
+#include "support/widget_snapshot.h"
+#include "ui/kit/dialog_host.h"
+#include "ui/kit/kit_looks.h"
 
 #include <QDir>
 #include <QFile>
@@ -385,6 +390,36 @@ private Q_SLOTS:
         tst_account_library_detail::signOut(*m_account);
         tst_account_library_detail::signIn(*m_account, u"u2"_s);
         QVERIFY(!DialogCenter::shared().current());
+    }
+
+    // The dialog's card over the window, in both looks and both languages.
+    void failurePictures_data() { pelko::kit_test::addLookAndLanguageRows(); }
+    void failurePictures()
+    {
+        using namespace pelko;
+        QFETCH(QString, look);
+        QFETCH(bool, chinese);
+        kit_test::useLook(look);
+        AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);
+        QVERIFY(QDir().mkpath(appSupportFolder() + u"/Accounts/damaged/Pelko.store"_s));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"could not be opened; working in memory"_s));
+        tst_account_library_detail::signIn(*m_account, u"damaged"_s);
+        QWidget window;
+        window.resize(900, 620);
+        auto *host = new DialogHost(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        DialogCenter::shared().setAlertPresenter({}); // no window is active offscreen; the card is under test
+        tst_account_library_detail::FakeBackend backend;
+        AccountLibrary library(*m_account, backend);
+        library.start();
+        test::stepAnimations(host, 1500);
+        QVERIFY(host->card());
+        test::stepAnimations(host->card(), 1500);
+        test::saveWidgetPng(&window, u"account_library-open-failure-"_s + look + (chinese ? u"-zh"_s : u"-en"_s));
+        DialogCenter::shared().dismiss();
+        AppLanguage::resetForTesting();
+        kit_test::useLook(u"light"_s);
     }
 
 private:
