@@ -157,7 +157,9 @@ void AccountLibrary::watchSaves()
 
 void AccountLibrary::applicationBecameActive()
 {
-    if (!m_started)
+    // The activation that shows the content at launch is no return to the front: the first heartbeat tick
+    // catches up then.
+    if (!m_started || !std::exchange(m_activatedSinceStart, true))
         return;
     m_backend.setLastActivity(Clock::shared().now());
     if (!isBusy())

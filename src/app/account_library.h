@@ -102,7 +102,8 @@ public:
     void start();
     // The recorder's phase or the processing queue changed.
     void workStateChanged();
-    // The application came to the front.
+    // The application came to the front. The first activation after start() is the launch's own and is passed
+    // over.
     void applicationBecameActive();
     // Catches up the background work of the library shown: a sync (and then the bin's reconciliation once fully
     // synchronised), share links, audio backup, found events.
@@ -135,6 +136,7 @@ private:
     std::optional<QString> m_shown;
     bool m_wasBusy = false;
     bool m_started = false;
+    bool m_activatedSinceStart = false;
     CancelToken m_task;
     QMetaObject::Connection m_saves;
 };

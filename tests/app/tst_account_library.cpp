@@ -353,6 +353,8 @@ private Q_SLOTS:
         QCOMPARE(backend.take(), QStringList());
         library.start();
         backend.take();
+        library.applicationBecameActive(); // the window showing at launch: the first tick caught up already
+        QCOMPARE(backend.take(), QStringList());
         m_clock->advance(std::chrono::seconds(2));
         library.applicationBecameActive();
         QCOMPARE(backend.activity, std::optional(m_clock->now()));
