@@ -76,11 +76,9 @@ void SyncEngine::accountChanged(const std::optional<QString> &accountID)
         return;
     m_accountKnown = true;
     m_account = accountID;
+    // A run already scheduled stays: it serves the new account.
     m_changeTimes.clear();
     m_fullySyncedUser.reset();
-    m_dirty = false;
-    m_pending = false;
-    m_scheduled.reset();
 }
 
 void SyncEngine::markDirtyNow()

@@ -67,9 +67,13 @@ private Q_SLOTS:
         m_engine->noteChanges({u"k"_s}, m_clock->now(), false, false);
         m_engine->accountChanged(u"u1"_s);
         QVERIFY(m_engine->changeTime(u"k"_s));
+        m_engine->scheduleSoon();
         m_engine->accountChanged(std::nullopt);
         QVERIFY(!m_engine->changeTime(u"k"_s));
         QVERIFY(!m_engine->fullySyncedUser());
+        // The run scheduled when the busy work ended comes after the switch all the same.
+        m_clock->advance(2s);
+        QCOMPARE(m_runs, 1);
     }
 
     void noRunWithoutAUser()
