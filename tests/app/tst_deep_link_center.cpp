@@ -8,6 +8,7 @@
 #include "core/deep_link_kind.h"
 #include "core/settings.h"
 #include "core/snackbar_center.h"
+#include "import/incoming_files.h"
 #include "notices/onboarding_state.h"
 #include "notices/whats_new_state.h"
 #include "platform/single_instance.h"
@@ -299,7 +300,8 @@ private Q_SLOTS:
     }
 
     // Pelko runs offscreen; a second `pelko 'pelko://events'` hands the link over and exits, and 0.4 seconds later
-    // the running Pelko shows the events page. During a recording, `pelko://home` changes nothing.
+    // the running Pelko shows the events page; a calendar file opened the same way shows it after 0.3 seconds.
+    // During a recording, `pelko://home` changes nothing.
     void aLinkOpenedWithASecondLaunchReachesTheRunningPelko()
     {
         using namespace pelko;
@@ -336,6 +338,22 @@ private Q_SLOTS:
         m_clock->advance(std::chrono::milliseconds(1));
         QCOMPARE(router.currentRoute().kind(), Route::Kind::events);
 
+        // A calendar file opened with Pelko is taken in and shows the events page 0.3 seconds later.
+        router.navigate(Route::home());
+        const QString calendar = test::TestEnvironment::instance().current() + u"/exams.ics"_s;
+        QFile file(calendar);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+        file.close();
+        const qsizetype waiting = IncomingFiles::shared().calendarFiles().size();
+        launch(calendar);
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, 5000);
+        QCOMPARE(IncomingFiles::shared().calendarFiles().size(), waiting + 1);
+        m_clock->advance(std::chrono::milliseconds(299));
+        QCOMPARE(router.currentRoute().kind(), Route::Kind::home);
+        m_clock->advance(std::chrono::milliseconds(1));
+        QCOMPARE(router.currentRoute().kind(), Route::Kind::events);
+
         // A recording under way, faked where the links read it.
         tst_deep_link_center_detail::FakeRecorder recording;
         recording.active = true;
@@ -343,7 +361,7 @@ private Q_SLOTS:
         services.recorder = [&recording] { return &recording; };
         DeepLinkCenter::shared().setServices(std::move(services));
         launch(u"pelko://home"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 3, 5000);
         m_clock->advance(std::chrono::seconds(1));
         QCOMPARE(router.currentRoute().kind(), Route::Kind::events);
         QCOMPARE(recording.resets, 0);
