@@ -246,8 +246,10 @@ void PelkoApp::rebuildContent()
     if (!m_window)
         return;
     // The old content may be the one asking (a sign-out from its own sheet): it goes once that call returned.
-    if (QWidget *old = m_window->takeCentralWidget())
+    if (QWidget *old = m_window->takeCentralWidget()) {
+        old->hide();
         old->deleteLater();
+    }
     m_window->setCentralWidget(makeRootView());
 }
 
