@@ -70,6 +70,20 @@ bool askToQuitWhileRecording()
     return alert.clickedButton() == saveAndQuit;
 }
 
+// The argument as a link when it is one: a URL of one of the schemes the desktop entry registers, a file URL (as
+// the desktop hands over files), or anything else written with "://". Other arguments are file names, even one
+// with a colon in it; a link is never turned into a path.
+QUrl linkArgument(const QString &argument)
+{
+    const QUrl url(argument, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || scheme.isEmpty())
+        return {};
+    if (scheme == u"pelko" || scheme == u"pelko-auth" || scheme == u"file" || argument.contains(u"://"_s))
+        return url;
+    return {};
+}
+
 } // namespace app_delegate_detail
 
 AppDelegate::AppDelegate(Services services, QObject *parent)
@@ -294,12 +308,13 @@ void AppDelegate::handleLaunchRequest(const SingleInstance::Request &request)
             handled = true;
         } else if (argument.startsWith(u'-')) {
             continue; // an option of the launch itself, such as -PelkoFrameLog
-        } else if (const QUrl link(argument); link.scheme() == u"pelko") {
+        } else if (const QUrl link = app_delegate_detail::linkArgument(argument); link.isValid() && !link.isLocalFile()) {
             if (m_services.openLink)
                 m_services.openLink(link);
             handled = true;
         } else {
-            const QString path = QFileInfo(QDir(request.workingDirectory), argument).absoluteFilePath();
+            const QString name = link.isLocalFile() ? link.toLocalFile() : argument;
+            const QString path = QFileInfo(QDir(request.workingDirectory), name).absoluteFilePath();
             if (m_services.openFile)
                 m_services.openFile(path);
             else

@@ -66,7 +66,7 @@ public:
         std::function<bool()> confirmQuit;
         // Ends the event loop; QCoreApplication::quit when empty.
         std::function<void()> terminate;
-        // A file or a pelko: link that a later launch handed over.
+        // A file (given as a path or a file URL) or a link (any other URL) that a later launch handed over.
         std::function<void(const QString &path)> openFile;
         std::function<void(const QUrl &link)> openLink;
     };

@@ -3,20 +3,24 @@
 #include "account/account_store.h"
 #include "account/sign_in_prompt.h"
 #include "account/terms_update_prompt.h"
+#include "app/account_library.h"
 #include "app/app_delegate.h"
 #include "app/controller_toolbar_recorder.h"
+#include "app/deep_link_center.h"
 #include "app/mac_toolbar_row.h"
 #include "app/main_window.h"
 #include "app/main_window_commands.h"
 #include "app/root_view.h"
+#include "app/scene_library_backend.h"
 #include "app/show_main_window.h"
 #include "audio/offline_pack.h"
 #include "core/app_language.h"
 #include "core/bilingual_text.h"
+#include "core/detached_task.h"
 #include "core/notification_hub.h"
 #include "core/settings.h"
 #include "events/foreground_presenter.h"
-#include "library/library_container.h"
+#include "import/incoming_files.h"
 #include "model/appearance_mode.h"
 #include "model/speech_language.h"
 #include "notices/onboarding_state.h"
@@ -27,6 +31,7 @@
 #include "processing/processing_coordinator.h"
 #include "processing/translation_center.h"
 #include "recording/recording_controller.h"
+#include "sync/sync_engine.h"
 #include "transcription/settings_migrations.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/app_palette.h"
@@ -49,12 +54,6 @@ namespace pelko {
 namespace pelko_app_detail {
 
 constexpr QLatin1StringView kLightDefaultAppliedKey{"ui.lightDefaultApplied"};
-
-// Runs a task to its end without anyone waiting for it; the stores it touches outlive it.
-void detach(QCoro::Task<> &&task)
-{
-    [](QCoro::Task<> running) -> QCoro::Task<> { co_await std::move(running); }(std::move(task));
-}
 
 // Gives `action` its text now and again whenever the interface language changes.
 void keepTranslated(QAction *action, const QString &zh, const QString &en)
@@ -93,17 +92,19 @@ AppDelegate &PelkoApp::delegate()
         services.recorder = [this]() -> AppDelegate::Recorder * {
             return RecordingController::shared() ? m_recorderAdapter.get() : nullptr;
         };
-        // Straight to the window for now; the incoming-files store is to take the file (and copy it) first.
-        services.openFile = [this](const QString &path) {
-            if (auto *root = m_window ? qobject_cast<RootView *>(m_window->centralWidget()) : nullptr)
-                root->openedMediaFile(QUrl::fromLocalFile(path));
-        };
+        // Files and links from a later launch take the same way as a link opened in the window.
+        services.openFile = [](const QString &path) { DeepLinkCenter::shared().receive(QUrl::fromLocalFile(path)); };
+        services.openLink = [](const QUrl &link) { DeepLinkCenter::shared().receive(link); };
+        // With no window on screen the delegate's timer asks for a sync run now and then.
+        services.markSyncDirty = [] { SyncEngine::shared().markDirtyNow(); };
         m_delegate = std::make_unique<AppDelegate>(std::move(services));
     }
     return *m_delegate;
 }
 PelkoApp::~PelkoApp()
 {
+    // The links' services reach into this scene.
+    DeepLinkCenter::shared().setServices({});
     delete m_window.data();
 }
 
@@ -162,6 +163,24 @@ TranslationCenter &PelkoApp::translationCenter()
     return *m_translationCenter;
 }
 
+AccountLibrary &PelkoApp::library()
+{
+    if (!m_library) {
+        m_libraryBackend = std::make_unique<SceneLibraryBackend>(recorder(), coordinator());
+        m_library = std::make_unique<AccountLibrary>(account(), *m_libraryBackend);
+        AccountLibrary *library = m_library.get();
+        connect(library, &AccountLibrary::libraryChanged, this, &PelkoApp::rebuildContent);
+        connect(&recorder(), &RecordingController::phaseChanged, library, &AccountLibrary::workStateChanged);
+        connect(&coordinator(), &ProcessingCoordinator::tasksChanged, library, &AccountLibrary::workStateChanged);
+        // A new interface language rebuilds the content in that language, on the same library.
+        connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString &name) {
+            if (name == QLatin1StringView(kLanguageChangedNotification))
+                rebuildContent();
+        });
+    }
+    return *m_library;
+}
+
 AccountStore &PelkoApp::account()
 {
     if (!m_account) {
@@ -189,7 +208,9 @@ MainWindow *PelkoApp::openMainWindow()
     recorder();
     translationCenter();
     account();
+    library();
 
+    installDeepLinks();
     auto *window = new MainWindow;
     window->setObjectName(QString::fromLatin1(kMainWindowName));
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -202,20 +223,46 @@ MainWindow *PelkoApp::openMainWindow()
     return window;
 }
 
+void PelkoApp::installDeepLinks()
+{
+    DeepLinkCenter::Services services;
+    services.recorder = [this]() -> AppRouter::Recorder * {
+        return RecordingController::shared() ? m_recorderAdapter.get() : nullptr;
+    };
+    services.receiveFile = [](const QString &path) { IncomingFiles::shared().receive(QUrl::fromLocalFile(path)); };
+    DeepLinkCenter::shared().setServices(std::move(services));
+    connect(&IncomingFiles::shared(), &IncomingFiles::calendarFilesChanged, &DeepLinkCenter::shared(),
+            &DeepLinkCenter::calendarFilesChanged, Qt::UniqueConnection);
+}
+
 RootView *PelkoApp::makeRootView()
 {
     RootView::Services services;
-    // The guest library until the account binding hands in the signed-in one.
-    services.context = [] { return &LibraryContainer::shared().guest(); };
+    services.context = [this] { return &library().store(); };
     services.repair.runningTasks = [this] { return coordinator().tasks(); };
     services.repair.wasStartedHere = &ProcessingCoordinator::wasStartedHere;
+    services.discardIncomingCopy = &IncomingFiles::discardCopy;
     auto *root = new RootView(router(), *m_recorderAdapter, coordinator(), std::move(services));
+    connect(&IncomingFiles::shared(), &IncomingFiles::mediaFileChanged, root,
+            [root] { root->openedMediaFile(IncomingFiles::shared().mediaFile()); });
     connect(&recorder(), &RecordingController::phaseChanged, root,
             [this, root] { root->recordingActiveChanged(recorder().isActive()); });
     // The workspace's pause, resume and end flows are handed to the toolbar once they exist.
     auto *toolbarRecorder = new ControllerToolbarRecorder(recorder(), {}, root);
     root->setToolbarRow(new MacToolbarRow(root->metrics(), router(), *toolbarRecorder));
     return root;
+}
+
+void PelkoApp::rebuildContent()
+{
+    if (!m_window)
+        return;
+    // The old content may be the one asking (a sign-out from its own sheet): it goes once that call returned.
+    if (QWidget *old = m_window->takeCentralWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_window->setCentralWidget(makeRootView());
 }
 
 std::function<void()> PelkoApp::openWindowAction()
@@ -235,7 +282,7 @@ void PelkoApp::installMenus(MainWindow *window)
     help->addSeparator();
     QAction *checkForUpdates = help->addAction(QString());
     checkForUpdates->setObjectName(QStringLiteral("checkForUpdates"));
-    connect(checkForUpdates, &QAction::triggered, window, [] { pelko_app_detail::detach(checkForUpdatesNow()); });
+    connect(checkForUpdates, &QAction::triggered, window, [] { runDetached(checkForUpdatesNow()); });
     pelko_app_detail::keepTranslated(checkForUpdates, u"检查更新…"_s, u"Check for Updates…"_s);
 }
 
@@ -258,7 +305,7 @@ void PelkoApp::installQuitCommand(MainWindow *window)
 void PelkoApp::attachWindowWork(MainWindow *window)
 {
     // The work that starts when the content appears.
-    pelko_app_detail::detach(account().refreshUser());
+    runDetached(account().refreshUser());
     const Settings &settings = Settings::standard();
     const auto pending = settings.stringValue(QString::fromLatin1(kOfflinePendingLanguageKey));
     if (settings.boolValue(QString::fromLatin1(kOfflineEnabledKey)).value_or(false) && pending
@@ -266,11 +313,15 @@ void PelkoApp::attachWindowWork(MainWindow *window)
         OfflinePack::shared().resumePendingDownload();
     WebUpdater::shared().start();
 
-    // Back in front: the account is refreshed unless a recording runs.
+    // Back in front: the account is refreshed unless a recording runs, and the library catches up.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, window, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && !recorder().isActive())
-            pelko_app_detail::detach(account().refreshUser());
+        if (state != Qt::ApplicationActive)
+            return;
+        if (!recorder().isActive())
+            runDetached(account().refreshUser());
+        library().applicationBecameActive();
     });
+    library().start();
     connect(&NotificationHub::shared(), &NotificationHub::posted, window,
             [this](const QString &name, const QVariantMap &userInfo) {
                 if (name == QLatin1StringView(kSessionReplacedNotification)) {
@@ -279,7 +330,7 @@ void PelkoApp::attachWindowWork(MainWindow *window)
                                                         ? std::optional(token.toString())
                                                         : std::nullopt);
                 } else if (name == QLatin1StringView(kAccountCheckNotification)) {
-                    pelko_app_detail::detach(account().refreshUser());
+                    runDetached(account().refreshUser());
                 }
             });
     // A successful sign-in closes the sign-in sheet.

@@ -11,12 +11,14 @@
 
 namespace pelko {
 
+class AccountLibrary;
 class AccountStore;
 class AppDelegate;
 class MainWindow;
 class ProcessingCoordinator;
 class RecordingController;
 class RootView;
+class SceneLibraryBackend;
 class TranslationCenter;
 
 class PelkoApp : public QObject
@@ -39,6 +41,9 @@ public:
     // The application delegate, made on first use; main() runs its launch steps once the window is open.
     AppDelegate &delegate();
 
+    // The binding of the window's content to the signed-in account's library; made with the first window.
+    AccountLibrary &library();
+
     // The scene's open-window action: a new main window with its menus, work and listeners, shown.
     MainWindow *openMainWindow();
     MainWindow *mainWindow() const { return m_window; }
@@ -49,7 +54,10 @@ public:
 private:
     class RecorderAdapter;
     std::function<void()> openWindowAction();
+    void installDeepLinks();
     RootView *makeRootView();
+    // A new root view in place of the window's current one (another library, another interface language).
+    void rebuildContent();
     void installMenus(MainWindow *window);
     void installQuitCommand(MainWindow *window);
     void attachWindowWork(MainWindow *window);
@@ -62,6 +70,8 @@ private:
     std::unique_ptr<TranslationCenter> m_translationCenter;
     std::unique_ptr<AccountStore> m_account;
     std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<SceneLibraryBackend> m_libraryBackend;
+    std::unique_ptr<AccountLibrary> m_library;
     QPointer<MainWindow> m_window;
 };
 

@@ -3,6 +3,7 @@
 // process-wide instance. Main thread only.
 #include <QCoroTask>
 #include <QObject>
+#include <functional>
 
 namespace pelko {
 
@@ -18,9 +19,15 @@ public:
     // One check against the feed; a user-initiated check reports its outcome itself.
     QCoro::Task<> checkForUpdates(bool userInitiated);
 
+    // Whether the application is busy (recording or processing), which an update must not interrupt; the window
+    // hands the answer in. Not busy while nothing was handed in.
+    void setIsBusy(std::function<bool()> isBusy) { m_isBusy = std::move(isBusy); }
+    bool isBusy() const { return m_isBusy && m_isBusy(); }
+
 private:
     WebUpdater() = default;
     bool m_started = false;
+    std::function<bool()> m_isBusy;
 };
 
 // The check the "Check for Updates…" command runs.

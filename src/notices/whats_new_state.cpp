@@ -8,4 +8,10 @@ WhatsNewState &WhatsNewState::shared()
     return instance;
 }
 
+void WhatsNewState::yield()
+{
+    m_yielded = true;
+    isShowing.set(false);
+}
+
 } // namespace pelko

@@ -14,8 +14,13 @@ public:
     ObservableFlag isShowing;
     ObservableFlag checking;
 
+    // A link or a tapped notification wins over the sheet: the flow is marked as yielded and the sheet closes.
+    void yield();
+    bool hasYielded() const { return m_yielded; }
+
 private:
     WhatsNewState() = default;
+    bool m_yielded = false;
 };
 
 } // namespace pelko

@@ -22,6 +22,10 @@ public:
     // Whether the processing of `id` was started on this device (its UUID text is in "processing.startedHere").
     static bool wasStartedHere(const QUuid &id);
 
+    // Empties every translation runner's queue and cancels its work, when the library's account is left. There are
+    // no runners before the translation pipeline lands, so nothing is queued yet.
+    void resetTranslationRunners() {}
+
 Q_SIGNALS:
     void tasksChanged();
 

@@ -3,8 +3,10 @@
 #include "account/account_store.h"
 #include "account/sign_in_prompt.h"
 #include "account/terms_update_prompt.h"
+#include "app/account_library.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
+#include "app/root_view.h"
 #include "core/app_language.h"
 #include "core/notification_hub.h"
 #include "core/settings.h"
@@ -18,7 +20,9 @@
 #include "support/widget_snapshot.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -159,6 +163,35 @@ private Q_SLOTS:
         NotificationHub::shared().post(QString::fromLatin1(kAccountCheckNotification));
         QTRY_VERIFY(app.account().isSignedIn());
         QVERIFY(!SignInPrompt::shared().shown());
+        window->close();
+    }
+
+    // The window's content stands on the signed-in account's library and is built anew when that changes, or the
+    // interface language does (Urdu lays it out right to left).
+    void contentFollowsTheLibraryAndTheLanguage()
+    {
+        using namespace pelko;
+        KeychainStore::remove(KeychainStore::Key::accountSession);
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QCOMPARE(app.library().identity(), u"guest"_s);
+        QPointer<QWidget> first = window->centralWidget();
+        QVERIFY(qobject_cast<RootView *>(first));
+
+        tst_pelko_app_detail::saveSession(u"tok-1"_s, u"u1"_s);
+        NotificationHub::shared().post(QString::fromLatin1(kAccountCheckNotification));
+        QTRY_COMPARE(app.library().identity(), u"u1"_s);
+        QVERIFY(qobject_cast<RootView *>(window->centralWidget()));
+        QTRY_VERIFY(!first);
+
+        QPointer<QWidget> second = window->centralWidget();
+        AppLanguage::applyLive(*AppLanguage::fromRaw(u"ur"));
+        QVERIFY(window->centralWidget() != second);
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(app.library().identity(), u"u1"_s);
+        AppLanguage::applyLive(*AppLanguage::fromRaw(u"en"));
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+        AppLanguage::resetForTesting();
         window->close();
     }
 

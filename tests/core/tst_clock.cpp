@@ -17,6 +17,15 @@ QCoro::Task<> sleeper(Clock &clock, Milliseconds delay, CancelToken token, std::
     wokeAt = clock.monotonicNow();
 }
 
+// Sleeps again and again on one token until it is cancelled, counting its rounds.
+QCoro::Task<> ticker(Clock &clock, CancelToken token, int &rounds)
+{
+    while (!token.isCancelled()) {
+        ++rounds;
+        co_await clock.sleep(5s, token);
+    }
+}
+
 } // namespace
 
 class ClockTest : public QObject
@@ -66,6 +75,25 @@ private Q_SLOTS:
         std::optional<bool> again;
         auto second = tst_clock_detail::sleeper(clock, 45s, token, again, wokeAt);
         QCOMPARE(again, std::optional<bool>(false));
+    }
+
+    // Every sleep of a long-running loop lets go of the token it was given, no more: the loop's and the owner's
+    // hold stay good through many rounds, and cancelling still stops the loop at once.
+    void aLoopSleepsManyTimesOnOneToken()
+    {
+        ManualClock clock;
+        int rounds = 0;
+        auto token = std::make_unique<CancelToken>();
+        auto task = tst_clock_detail::ticker(clock, *token, rounds);
+        for (int i = 0; i < 20; ++i)
+            clock.advance(5s);
+        QCOMPARE(rounds, 21);
+        token->cancel();
+        token.reset();
+        clock.advance(1min);
+        QCOMPARE(rounds, 21);
+        QVERIFY(task.isReady());
+        QCOMPARE(clock.pendingCalls(), 0);
     }
 
     void callsRunInDueOrder()

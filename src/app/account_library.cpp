@@ -1,0 +1,272 @@
+#include "app/account_library.h"
+
+#include "account/account_store.h"
+#include "core/bilingual_text.h"
+#include "core/detached_task.h"
+#include "core/dialog_center.h"
+#include "library/library_container.h"
+#include "notices/web_updater.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+namespace account_library_detail {
+
+bool &failureShown()
+{
+    static bool shown = false;
+    return shown;
+}
+
+} // namespace account_library_detail
+
+AccountLibrary::HeartbeatWork AccountLibrary::heartbeatWork(qint64 tick, bool quiet, bool visible,
+                                                            bool recentActivity, bool showsSignedInAccount)
+{
+    if (!quiet)
+        return HeartbeatWork::none;
+    const qint64 phase = tick % 3;
+    if (phase != 0) {
+        const bool due = phase == 1 || recentActivity;
+        return visible && due && showsSignedInAccount ? HeartbeatWork::sync : HeartbeatWork::none;
+    }
+    const bool minute = tick % 12 == 0;
+    if (!minute && !visible)
+        return HeartbeatWork::none;
+    return minute ? HeartbeatWork::inboxThenCatchUp : HeartbeatWork::catchUp;
+}
+
+AccountLibrary::AccountLibrary(AccountStore &account, Backend &backend, QObject *parent)
+    : QObject(parent)
+    , m_account(account)
+    , m_backend(backend)
+{
+    m_signedIn = signedInUserID();
+    m_shown = libraryUserID();
+    m_wasBusy = isBusy();
+    connect(&m_account, &AccountStore::userChanged, this, &AccountLibrary::userChanged);
+}
+
+AccountLibrary::~AccountLibrary()
+{
+    m_task.cancel();
+    if (m_started) {
+        WebUpdater::shared().setIsBusy({});
+        m_backend.setSyncRunner({});
+    }
+}
+
+std::optional<QString> AccountLibrary::signedInUserID() const
+{
+    const std::optional<AccountUser> &user = m_account.user();
+    return user ? std::optional(user->id) : std::nullopt;
+}
+
+std::optional<QString> AccountLibrary::libraryUserID() const
+{
+    return m_held ? *m_held : signedInUserID();
+}
+
+QString AccountLibrary::identity() const
+{
+    return libraryUserID().value_or(QString::fromLatin1(kGuestIdentity));
+}
+
+LibraryStore &AccountLibrary::store() const
+{
+    return LibraryContainer::shared().container(libraryUserID());
+}
+
+bool AccountLibrary::isBusy() const
+{
+    return m_backend.recordingBusy() || m_backend.processing();
+}
+
+bool AccountLibrary::failureShown()
+{
+    return account_library_detail::failureShown();
+}
+
+void AccountLibrary::resetForTesting()
+{
+    account_library_detail::failureShown() = false;
+}
+
+void AccountLibrary::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    WebUpdater::shared().setIsBusy([this] { return isBusy(); });
+    watchSaves();
+    startLibraryTask();
+}
+
+void AccountLibrary::userChanged()
+{
+    const std::optional<QString> old = std::exchange(m_signedIn, signedInUserID());
+    if (old == m_signedIn)
+        return;
+    // The first change during busy work decides what stays on screen; later ones leave the hold alone.
+    if (isBusy() && !m_held)
+        m_held = old;
+    m_backend.resetInbox();
+    libraryMayHaveChanged();
+}
+
+void AccountLibrary::workStateChanged()
+{
+    const bool busy = isBusy();
+    if (busy == std::exchange(m_wasBusy, busy) || busy)
+        return;
+    m_held.reset();
+    m_backend.scheduleSync();
+    libraryMayHaveChanged();
+}
+
+void AccountLibrary::libraryMayHaveChanged()
+{
+    const std::optional<QString> shown = libraryUserID();
+    if (shown == m_shown)
+        return;
+    const std::optional<QString> old = std::exchange(m_shown, shown);
+    if (old)
+        m_backend.resetTranslationRunners();
+    Q_EMIT libraryChanged();
+    if (m_started) {
+        watchSaves();
+        startLibraryTask();
+    }
+}
+
+void AccountLibrary::watchSaves()
+{
+    disconnect(m_saves);
+    LibraryStore &library = store();
+    m_saves = connect(&library, &LibraryStore::saved, this, [this, &library] {
+        // The guest library lives in memory only: nothing of it is synchronised.
+        if (!libraryUserID())
+            return;
+        // Saves during busy work are noted without a run; the end of the work schedules one.
+        m_backend.noteSave(library, !isBusy());
+    });
+}
+
+void AccountLibrary::applicationBecameActive()
+{
+    // The activation that shows the content at launch is no return to the front: the first heartbeat tick
+    // catches up then.
+    if (!m_started || !std::exchange(m_activatedSinceStart, true))
+        return;
+    m_backend.setLastActivity(Clock::shared().now());
+    if (!isBusy())
+        runDetached(refreshThenCatchUp());
+    m_backend.resumeTimetableImport();
+}
+
+QCoro::Task<> AccountLibrary::refreshThenCatchUp()
+{
+    QPointer self(this);
+    co_await m_backend.refreshInbox();
+    if (self)
+        co_await catchUp();
+}
+
+void AccountLibrary::startLibraryTask()
+{
+    m_task.cancel();
+    m_task = CancelToken();
+    runDetached(libraryTask());
+}
+
+QCoro::Task<> AccountLibrary::libraryTask()
+{
+    const std::optional<QString> user = libraryUserID();
+    const CancelToken token = m_task;
+    if (LibraryContainer::storeFailed() && !failureShown()) {
+        account_library_detail::failureShown() = true;
+        presentOpenFailure();
+    }
+    LibraryStore &library = LibraryContainer::shared().container(user);
+    m_backend.resumeLocalWipes();
+    m_backend.loadEvents(user, library);
+    m_backend.syncAccountChanged(user);
+    m_backend.setSyncRunner([self = QPointer(this)]() -> QCoro::Task<> {
+        if (self)
+            co_await self->catchUp();
+    });
+    m_backend.loadTimetable(user);
+    m_backend.resumeTimetableImport();
+    if (!user || token.isCancelled())
+        co_return;
+    for (qint64 tick = 0;; ++tick) {
+        if (token.isCancelled())
+            co_return;
+        const HeartbeatWork work = heartbeatWorkNow(tick, *user);
+        if (work == HeartbeatWork::sync) {
+            QCoro::Task<> sync = m_backend.syncNow(m_account, library);
+            co_await std::move(sync);
+        } else if (work != HeartbeatWork::none) {
+            if (work == HeartbeatWork::inboxThenCatchUp) {
+                QCoro::Task<> inbox = m_backend.refreshInbox();
+                co_await std::move(inbox);
+            }
+            QCoro::Task<> caughtUp = catchUp();
+            co_await std::move(caughtUp);
+        }
+        if (token.isCancelled())
+            co_return;
+        QCoro::Task<bool> pause = Clock::shared().sleep(kHeartbeatInterval, token);
+        co_await std::move(pause);
+    }
+}
+
+AccountLibrary::HeartbeatWork AccountLibrary::heartbeatWorkNow(qint64 tick, const QString &user) const
+{
+    const bool quiet = !m_backend.applicationHidden() && m_backend.recordingQuiet();
+    const std::optional<Date> last = m_backend.lastActivity();
+    const bool recent = last && Clock::shared().now().timeIntervalSince(*last) <= kRecentActivitySeconds;
+    return heartbeatWork(tick, quiet, m_backend.applicationVisible(), recent, signedInUserID() == user);
+}
+
+QCoro::Task<> AccountLibrary::catchUp()
+{
+    const std::optional<QString> user = libraryUserID();
+    if (!user)
+        co_return;
+    QPointer self(this);
+    LibraryStore &library = LibraryContainer::shared().container(user);
+    if (signedInUserID() == user) {
+        co_await m_backend.syncNow(m_account, library);
+        if (!self)
+            co_return;
+        if (m_backend.fullySyncedUser() == user && signedInUserID() == user) {
+            co_await m_backend.reconcileBin(library);
+            if (!self)
+                co_return;
+        }
+    }
+    m_backend.retryShareLinkRevokes();
+    m_backend.kickAudioBackup(library, [self, user] { return self && self->signedInUserID() == user; });
+    co_await m_backend.dedupeEvents(library, *user);
+}
+
+void AccountLibrary::presentOpenFailure()
+{
+    DialogModel dialog;
+    dialog.id = QUuid::createUuid();
+    dialog.width = 400;
+    dialog.title = bilingualText(u"没能打开资料库"_s, u"Couldn’t open your library"_s);
+    dialog.message = bilingualText(
+        u"你的数据还在这台设备上，但现在显示不出来；这次录的音在关闭 Pelko 后可能会丢。请退出 Pelko、清出一些存储空间，再重新打开。"_s,
+        u"Your data is still on this device, but it can’t be shown right now, and recordings made now may be lost "
+        u"when Pelko closes. Quit Pelko, free up some storage and open it again."_s);
+    dialog.actions.append(DialogAction{QUuid::createUuid(), bilingualText(u"关闭"_s, u"Close"_s),
+                                       DialogAction::Kind::cancel, {}});
+    DialogCenter::shared().present(std::move(dialog));
+}
+
+} // namespace pelko

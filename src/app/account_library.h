@@ -1,0 +1,144 @@
+#pragma once
+// The binding of the main window to the library of the signed-in account (the in-memory guest library when nobody
+// is signed in). It chooses the library's account, holds on to the library on screen while a recording or a
+// processing job runs (a sign-in, sign-out or switch then takes effect when the work is over), tells the scene
+// when the library changes so the whole view tree is rebuilt on the new store, and runs the library's background
+// work: it hands the account to the per-account services, beats every 5 seconds to synchronise, refresh the inbox
+// and catch up, reports saves to the sync engine, catches up when the application comes to the front, and says
+// once per process when a library could not be opened. Main thread only.
+#include "core/cancel_token.h"
+#include "core/clock.h"
+#include "core/date.h"
+
+#include <QCoroTask>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace pelko {
+
+class AccountStore;
+class LibraryStore;
+
+class AccountLibrary : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr Milliseconds kHeartbeatInterval{5000};
+    // Local activity this recent makes every heartbeat tick but the catch-up ones synchronise.
+    static constexpr double kRecentActivitySeconds = 120;
+    static constexpr auto kGuestIdentity = "guest";
+
+    // What one heartbeat tick does.
+    enum class HeartbeatWork { none, sync, catchUp, inboxThenCatchUp };
+
+    // The heartbeat's schedule for tick `tick` (counted from 0). `quiet`: the application is not hidden and no
+    // recording is starting, running or stopping. `visible`: some window of the application can be seen.
+    // `recentActivity`: the last local activity is at most 120 seconds old. `showsSignedInAccount`: the library
+    // on screen is the signed-in account's. Visible and quiet, ticks 1, 4, 7, ... synchronise, ticks 2, 5, 8, ...
+    // too after recent activity, and ticks 0, 3, 6, ... catch up; unseen, only ticks 0, 12, 24, ... run; every
+    // twelfth tick refreshes the inbox before it catches up.
+    static HeartbeatWork heartbeatWork(qint64 tick, bool quiet, bool visible, bool recentActivity,
+                                       bool showsSignedInAccount);
+
+    // The state the binding reads and the services it drives, handed in by the scene.
+    class Backend
+    {
+    public:
+        virtual ~Backend() = default;
+
+        // A recording is starting, running, paused or stopping.
+        virtual bool recordingBusy() const = 0;
+        // No recording is starting, running or stopping (idle, paused and finished are quiet).
+        virtual bool recordingQuiet() const = 0;
+        // The processing queue has a job running.
+        virtual bool processing() const = 0;
+        virtual bool applicationHidden() const = 0;
+        virtual bool applicationVisible() const = 0;
+
+        // The per-account services, switched by the library task in this order.
+        virtual void resumeLocalWipes() {}
+        virtual void loadEvents(const std::optional<QString> &, LibraryStore &) {}
+        virtual void syncAccountChanged(const std::optional<QString> &accountID) = 0;
+        virtual void setSyncRunner(std::function<QCoro::Task<>()> runner) = 0;
+        virtual void loadTimetable(const std::optional<QString> &) {}
+        virtual void resumeTimetableImport() {}
+
+        // Synchronisation.
+        virtual QCoro::Task<> syncNow(AccountStore &account, LibraryStore &store) = 0;
+        virtual std::optional<Date> lastActivity() const = 0;
+        virtual void setLastActivity(Date date) = 0;
+        virtual std::optional<QString> fullySyncedUser() const = 0;
+        virtual void scheduleSync() = 0;
+        virtual void noteSave(LibraryStore &store, bool scheduleRun) = 0;
+
+        // The rest of the background work.
+        virtual void resetInbox() = 0;
+        virtual QCoro::Task<> refreshInbox() = 0;
+        virtual QCoro::Task<> reconcileBin(LibraryStore &) { co_return; }
+        virtual void retryShareLinkRevokes() = 0;
+        virtual void kickAudioBackup(LibraryStore &store, std::function<bool()> stillCurrent) = 0;
+        virtual QCoro::Task<> dedupeEvents(LibraryStore &, const QString &) { co_return; }
+        virtual void resetTranslationRunners() = 0;
+    };
+
+    AccountLibrary(AccountStore &account, Backend &backend, QObject *parent = nullptr);
+    ~AccountLibrary() override;
+
+    // The account whose library is shown: the held one while holding, else the signed-in one; none for the guest.
+    std::optional<QString> libraryUserID() const;
+    // The identity of the view tree: the account id, or "guest".
+    QString identity() const;
+    // The store of the library shown.
+    LibraryStore &store() const;
+    // A recording is under way or a processing job runs.
+    bool isBusy() const;
+    bool isHolding() const { return m_held.has_value(); }
+
+    // The window's content appeared: the updater learns whether the application is busy, saves are reported and
+    // the library task starts.
+    void start();
+    // The recorder's phase or the processing queue changed.
+    void workStateChanged();
+    // The application came to the front. The first activation after start() is the launch's own and is passed
+    // over.
+    void applicationBecameActive();
+    // Catches up the background work of the library shown: a sync (and then the bin's reconciliation once fully
+    // synchronised), share links, audio backup, found events.
+    QCoro::Task<> catchUp();
+
+    // Whether the dialog about a library that could not be opened has been shown in this process.
+    static bool failureShown();
+    static void resetForTesting();
+
+Q_SIGNALS:
+    // The library account changed: the view tree is to be rebuilt on store().
+    void libraryChanged();
+
+private:
+    std::optional<QString> signedInUserID() const;
+    void userChanged();
+    void libraryMayHaveChanged();
+    void startLibraryTask();
+    void watchSaves();
+    QCoro::Task<> libraryTask();
+    HeartbeatWork heartbeatWorkNow(qint64 tick, const QString &user) const;
+    QCoro::Task<> refreshThenCatchUp();
+    static void presentOpenFailure();
+
+    AccountStore &m_account;
+    Backend &m_backend;
+    // While holding: the account whose library stays on screen (none inside: the guest).
+    std::optional<std::optional<QString>> m_held;
+    std::optional<QString> m_signedIn;
+    std::optional<QString> m_shown;
+    bool m_wasBusy = false;
+    bool m_started = false;
+    bool m_activatedSinceStart = false;
+    CancelToken m_task;
+    QMetaObject::Connection m_saves;
+};
+
+} // namespace pelko

@@ -1,0 +1,114 @@
+#include "app/scene_library_backend.h"
+
+#include "integrations/audio_cloud_sync.h"
+#include "integrations/share_link_store.h"
+#include "notices/inbox_store.h"
+#include "processing/processing_coordinator.h"
+#include "recording/recording_controller.h"
+#include "sync/sync_engine.h"
+#include "ui/kit/app_visibility.h"
+
+#include <QGuiApplication>
+
+namespace pelko {
+
+SceneLibraryBackend::SceneLibraryBackend(RecordingController &recorder, ProcessingCoordinator &coordinator)
+    : m_recorder(recorder)
+    , m_coordinator(coordinator)
+{
+}
+
+bool SceneLibraryBackend::recordingBusy() const
+{
+    const RecordingController::Phase phase = m_recorder.phase();
+    return phase != RecordingController::Phase::idle && phase != RecordingController::Phase::finished;
+}
+
+bool SceneLibraryBackend::recordingQuiet() const
+{
+    const RecordingController::Phase phase = m_recorder.phase();
+    return phase == RecordingController::Phase::idle || phase == RecordingController::Phase::paused
+           || phase == RecordingController::Phase::finished;
+}
+
+bool SceneLibraryBackend::processing() const
+{
+    return !m_coordinator.tasks().isEmpty();
+}
+
+bool SceneLibraryBackend::applicationHidden() const
+{
+    return QGuiApplication::applicationState() == Qt::ApplicationHidden;
+}
+
+bool SceneLibraryBackend::applicationVisible() const
+{
+    return AppVisibility::shared().visible();
+}
+
+void SceneLibraryBackend::syncAccountChanged(const std::optional<QString> &accountID)
+{
+    SyncEngine::shared().accountChanged(accountID);
+}
+
+void SceneLibraryBackend::setSyncRunner(std::function<QCoro::Task<>()> runner)
+{
+    SyncEngine::shared().setRunner(std::move(runner));
+}
+
+QCoro::Task<> SceneLibraryBackend::syncNow(AccountStore &account, LibraryStore &store)
+{
+    return SyncEngine::shared().syncNow(account, store);
+}
+
+std::optional<Date> SceneLibraryBackend::lastActivity() const
+{
+    return SyncEngine::shared().lastActivity();
+}
+
+void SceneLibraryBackend::setLastActivity(Date date)
+{
+    SyncEngine::shared().setLastActivity(date);
+}
+
+std::optional<QString> SceneLibraryBackend::fullySyncedUser() const
+{
+    return SyncEngine::shared().fullySyncedUser();
+}
+
+void SceneLibraryBackend::scheduleSync()
+{
+    SyncEngine::shared().scheduleSoon();
+}
+
+void SceneLibraryBackend::noteSave(LibraryStore &store, bool scheduleRun)
+{
+    SyncEngine::shared().noteContextSave(store, scheduleRun);
+}
+
+void SceneLibraryBackend::resetInbox()
+{
+    InboxStore::shared().reset();
+}
+
+QCoro::Task<> SceneLibraryBackend::refreshInbox()
+{
+    return InboxStore::shared().refreshUnread();
+}
+
+void SceneLibraryBackend::retryShareLinkRevokes()
+{
+    ShareLinkStore::shared().retryPendingRevokes();
+}
+
+void SceneLibraryBackend::kickAudioBackup(LibraryStore &store, std::function<bool()> stillCurrent)
+{
+    AudioCloudSync::shared().kick(store, std::move(stillCurrent));
+}
+
+void SceneLibraryBackend::resetTranslationRunners()
+{
+    m_coordinator.resetTranslationRunners();
+}
+
+} // namespace pelko

@@ -1,0 +1,42 @@
+#pragma once
+// What the window's account library reads and drives, taken from the scene's recorder and processing queue and
+// the process-wide services. Main thread only.
+#include "app/account_library.h"
+
+namespace pelko {
+
+class ProcessingCoordinator;
+class RecordingController;
+
+class SceneLibraryBackend final : public AccountLibrary::Backend
+{
+public:
+    SceneLibraryBackend(RecordingController &recorder, ProcessingCoordinator &coordinator);
+
+    bool recordingBusy() const override;
+    bool recordingQuiet() const override;
+    bool processing() const override;
+    bool applicationHidden() const override;
+    bool applicationVisible() const override;
+
+    void syncAccountChanged(const std::optional<QString> &accountID) override;
+    void setSyncRunner(std::function<QCoro::Task<>()> runner) override;
+    QCoro::Task<> syncNow(AccountStore &account, LibraryStore &store) override;
+    std::optional<Date> lastActivity() const override;
+    void setLastActivity(Date date) override;
+    std::optional<QString> fullySyncedUser() const override;
+    void scheduleSync() override;
+    void noteSave(LibraryStore &store, bool scheduleRun) override;
+
+    void resetInbox() override;
+    QCoro::Task<> refreshInbox() override;
+    void retryShareLinkRevokes() override;
+    void kickAudioBackup(LibraryStore &store, std::function<bool()> stillCurrent) override;
+    void resetTranslationRunners() override;
+
+private:
+    RecordingController &m_recorder;
+    ProcessingCoordinator &m_coordinator;
+};
+
+} // namespace pelko

@@ -1,0 +1,434 @@
+// The window's account library: which library is shown (and held during busy work), the order in which a library
+// switch hands the account to the per-account services, the heartbeat's schedule, saves, coming to the front,
+// the catch-up and the one-time dialog about a library that could not be opened.
+#include "account/account_store.h"
+#include "app/account_library.h"
+#include "core/app_language.h"
+#include "core/app_paths.h"
+#include "core/clock.h"
+#include "core/dialog_center.h"
+#include "core/settings.h"
+#include "library/library_container.h"
+#include "model/meeting_project.h"
+#include "model/source_kind.h"
+#include "notices/web_updater.h"
+#include "platform/keychain_store.h"
+#include "support/animation_stepper.h"
+#include "support/test_registry.h"
+#include "support/widget_snapshot.h"
+#include "ui/kit/dialog_host.h"
+#include "ui/kit/kit_looks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko::tst_account_library_detail {
+
+QString name(const std::optional<QString> &id)
+{
+    return id.value_or(u"guest"_s);
+}
+
+// Every call lands in `log`; the state the binding reads is plain fields.
+class FakeBackend final : public AccountLibrary::Backend
+{
+public:
+    QStringList log;
+    bool recording = false; // starting, recording or stopping
+    bool paused = false;
+    bool jobs = false;
+    bool hidden = false;
+    bool visible = true;
+    std::optional<Date> activity;
+    std::optional<QString> fullySynced;
+    std::function<QCoro::Task<>()> runner;
+    std::function<bool()> backupStillCurrent;
+
+    bool recordingBusy() const override { return recording || paused; }
+    bool recordingQuiet() const override { return !recording; }
+    bool processing() const override { return jobs; }
+    bool applicationHidden() const override { return hidden; }
+    bool applicationVisible() const override { return visible; }
+
+    void resumeLocalWipes() override { log << u"wipes"_s; }
+    void loadEvents(const std::optional<QString> &id, LibraryStore &) override { log << u"events:"_s + name(id); }
+    void syncAccountChanged(const std::optional<QString> &id) override { log << u"account:"_s + name(id); }
+    void setSyncRunner(std::function<QCoro::Task<>()> installed) override
+    {
+        runner = std::move(installed);
+        if (runner)
+            log << u"runner"_s;
+    }
+    void loadTimetable(const std::optional<QString> &id) override { log << u"timetable:"_s + name(id); }
+    void resumeTimetableImport() override { log << u"import"_s; }
+
+    QCoro::Task<> syncNow(AccountStore &, LibraryStore &) override
+    {
+        log << u"sync"_s;
+        co_return;
+    }
+    std::optional<Date> lastActivity() const override { return activity; }
+    void setLastActivity(Date date) override { activity = date; }
+    std::optional<QString> fullySyncedUser() const override { return fullySynced; }
+    void scheduleSync() override { log << u"schedule"_s; }
+    void noteSave(LibraryStore &, bool scheduleRun) override { log << (scheduleRun ? u"save+run"_s : u"save"_s); }
+
+    void resetInbox() override { log << u"resetInbox"_s; }
+    QCoro::Task<> refreshInbox() override
+    {
+        log << u"inbox"_s;
+        co_return;
+    }
+    QCoro::Task<> reconcileBin(LibraryStore &) override
+    {
+        log << u"bin"_s;
+        co_return;
+    }
+    void retryShareLinkRevokes() override { log << u"revokes"_s; }
+    void kickAudioBackup(LibraryStore &, std::function<bool()> stillCurrent) override
+    {
+        backupStillCurrent = std::move(stillCurrent);
+        log << u"backup"_s;
+    }
+    QCoro::Task<> dedupeEvents(LibraryStore &, const QString &id) override
+    {
+        log << u"dedupe:"_s + id;
+        co_return;
+    }
+    void resetTranslationRunners() override { log << u"resetRunners"_s; }
+
+    QStringList take() { return std::exchange(log, {}); }
+};
+
+// What one heartbeat tick did, from its calls: I inbox then catch-up, C catch-up, S sync, . nothing.
+QChar tickMark(const QStringList &calls)
+{
+    if (calls.contains(u"inbox"_s))
+        return u'I';
+    if (calls.contains(u"revokes"_s))
+        return u'C';
+    if (calls.contains(u"sync"_s))
+        return u'S';
+    return calls.isEmpty() ? u'.' : u'?';
+}
+
+void signIn(AccountStore &account, const QString &userID)
+{
+    QVERIFY(KeychainStore::save(u"{\"session_token\":\"t-%1\",\"user\":{\"id\":\"%1\"}}"_s.arg(userID),
+                                KeychainStore::Key::accountSession));
+    // Without a server round trip the refresh completes at once.
+    account.refreshUser();
+    QCOMPARE(account.user() ? account.user()->id : QString(), userID);
+}
+
+void signOut(AccountStore &account)
+{
+    account.handleSessionReplaced(std::nullopt);
+    QVERIFY(!account.isSignedIn());
+}
+
+} // namespace pelko::tst_account_library_detail
+
+using pelko::AccountLibrary;
+Q_DECLARE_METATYPE(AccountLibrary::HeartbeatWork)
+
+class AccountLibraryTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        using namespace pelko;
+        Settings::setStandard(std::make_shared<Settings>());
+        KeychainStore::remove(KeychainStore::Key::accountSession);
+        LibraryContainer::resetForTesting();
+        AccountLibrary::resetForTesting();
+        DialogCenter::shared().dismiss();
+        m_clock = std::make_shared<ManualClock>();
+        Clock::setShared(m_clock);
+        m_account = std::make_unique<AccountStore>(QUrl(u"https://api.example.invalid"_s));
+    }
+    void cleanup()
+    {
+        m_account.reset();
+        pelko::Clock::setShared(nullptr);
+    }
+
+    void heartbeatSchedule_data()
+    {
+        QTest::addColumn<bool>("quiet");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("recent");
+        QTest::addColumn<bool>("signedIn");
+        // Ticks 0 to 24.
+        QTest::addColumn<QString>("ticks");
+        QTest::newRow("visible, quiet") << true << true << false << true << u"IS.CS.CS.CS.IS.CS.CS.CS.I"_s;
+        QTest::newRow("recent activity") << true << true << true << true << u"ISSCSSCSSCSSISSCSSCSSCSSI"_s;
+        QTest::newRow("occluded") << true << false << false << true << u"I...........I...........I"_s;
+        QTest::newRow("occluded, recent activity") << true << false << true << true << u"I...........I...........I"_s;
+        QTest::newRow("hidden or recording") << false << true << true << true << u"........................."_s;
+        QTest::newRow("another account held") << true << true << true << false << u"I..C..C..C..I..C..C..C..I"_s;
+    }
+    void heartbeatSchedule()
+    {
+        QFETCH(bool, quiet);
+        QFETCH(bool, visible);
+        QFETCH(bool, recent);
+        QFETCH(bool, signedIn);
+        QFETCH(QString, ticks);
+        QString marks;
+        for (qint64 tick = 0; tick < ticks.size(); ++tick) {
+            switch (AccountLibrary::heartbeatWork(tick, quiet, visible, recent, signedIn)) {
+            case AccountLibrary::HeartbeatWork::none: marks += u'.'; break;
+            case AccountLibrary::HeartbeatWork::sync: marks += u'S'; break;
+            case AccountLibrary::HeartbeatWork::catchUp: marks += u'C'; break;
+            case AccountLibrary::HeartbeatWork::inboxThenCatchUp: marks += u'I'; break;
+            }
+        }
+        QCOMPARE(marks, ticks);
+    }
+
+    // The running heartbeat on the manual clock, one tick every 5 seconds from the library's opening on.
+    void heartbeatOnTheClock_data()
+    {
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("recording");
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<bool>("recent");
+        QTest::addColumn<QString>("ticks");
+        QTest::newRow("visible, quiet") << false << true << false << false << false << u"IS.CS.CS.CS.I"_s;
+        QTest::newRow("recent local activity") << false << true << false << false << true << u"ISSCSSCSSCSSI"_s;
+        QTest::newRow("occluded") << false << false << false << false << true << u"I...........I"_s;
+        QTest::newRow("hidden") << true << true << false << false << true << u"............."_s;
+        QTest::newRow("recording") << false << true << true << false << true << u"............."_s;
+        QTest::newRow("paused recording") << false << true << false << true << false << u"IS.CS.CS.CS.I"_s;
+    }
+    void heartbeatOnTheClock()
+    {
+        using namespace pelko;
+        QFETCH(bool, hidden);
+        QFETCH(bool, visible);
+        QFETCH(bool, recording);
+        QFETCH(bool, paused);
+        QFETCH(bool, recent);
+        QFETCH(QString, ticks);
+        tst_account_library_detail::signIn(*m_account, u"u1"_s);
+        tst_account_library_detail::FakeBackend backend;
+        backend.hidden = hidden;
+        backend.visible = visible;
+        backend.recording = recording;
+        backend.paused = paused;
+        // The ticks span 60 seconds: activity of now stays recent throughout, activity 121 seconds old never is.
+        backend.activity = m_clock->now().addingTimeInterval(recent ? 0 : -121);
+        AccountLibrary library(*m_account, backend);
+        library.start();
+        // After the switch of the per-account services (tested on its own) comes the first tick.
+        QString marks = tst_account_library_detail::tickMark(backend.take().mid(6));
+        for (int tick = 1; tick < ticks.size(); ++tick) {
+            m_clock->advance(std::chrono::milliseconds(4999));
+            QCOMPARE(backend.log, QStringList());
+            m_clock->advance(std::chrono::milliseconds(1));
+            marks += tst_account_library_detail::tickMark(backend.take());
+        }
+        QCOMPARE(marks, ticks);
+    }
+
+    // Signed out: the guest library, its services switched to the guest, and no heartbeat, sync or save report.
+    void theGuestLibraryDoesNoBackgroundWork()
+    {
+        using namespace pelko;
+        tst_account_library_detail::FakeBackend backend;
+        AccountLibrary library(*m_account, backend);
+        QCOMPARE(library.identity(), u"guest"_s);
+        QCOMPARE(&library.store(), &LibraryContainer::shared().guest());
+        library.start();
+        QCOMPARE(backend.take(), (QStringList{u"wipes"_s, u"events:guest"_s, u"account:guest"_s, u"runner"_s,
+                                              u"timetable:guest"_s, u"import"_s}));
+        library.store().insert(std::make_unique<MeetingProject>(u"note"_s, SourceKind::text));
+        QVERIFY(library.store().save());
+        m_clock->advance(std::chrono::minutes(2));
+        QCOMPARE(backend.take(), QStringList());
+        // The sync engine's run of a guest library catches up nothing.
+        backend.runner();
+        QCOMPARE(backend.take(), QStringList());
+    }
+
+    // Signed in, the services are switched in a fixed order and the first tick refreshes the inbox and catches up.
+    void aSignedInLibrarySwitchesItsServicesInOrder()
+    {
+        using namespace pelko;
+        tst_account_library_detail::signIn(*m_account, u"u1"_s);
+        tst_account_library_detail::FakeBackend backend;
+        AccountLibrary library(*m_account, backend);
+        QCOMPARE(library.identity(), u"u1"_s);
+        QVERIFY(!library.store().isInMemory());
+        library.start();
+        QCOMPARE(backend.take(), (QStringList{u"wipes"_s, u"events:u1"_s, u"account:u1"_s, u"runner"_s,
+                                              u"timetable:u1"_s, u"import"_s, u"inbox"_s, u"sync"_s, u"revokes"_s,
+                                              u"backup"_s, u"dedupe:u1"_s}));
+        // Once fully synchronised, a catch-up reconciles the bin after its sync; the engine's runs catch up.
+        backend.fullySynced = u"u1"_s;
+        backend.runner();
+        QCOMPARE(backend.take(),
+                 (QStringList{u"sync"_s, u"bin"_s, u"revokes"_s, u"backup"_s, u"dedupe:u1"_s}));
+        QVERIFY(backend.backupStillCurrent());
+        tst_account_library_detail::signOut(*m_account);
+        QVERIFY(!backend.backupStillCurrent());
+    }
+
+    // Account changes during a recording or a processing job keep the library on screen until the work is over;
+    // two changes hold the library shown before the first. The inbox is cleared at each change of account.
+    void busyWorkHoldsTheLibrary()
+    {
+        using namespace pelko;
+        tst_account_library_detail::signIn(*m_account, u"u1"_s);
+        tst_account_library_detail::FakeBackend backend;
+        AccountLibrary library(*m_account, backend);
+        library.start();
+        LibraryStore *first = &library.store();
+        QSignalSpy changed(&library, &AccountLibrary::libraryChanged);
+        backend.take();
+
+        backend.recording = true;
+        library.workStateChanged();
+        QVERIFY(WebUpdater::shared().isBusy());
+        tst_account_library_detail::signOut(*m_account);
+        QCOMPARE(library.identity(), u"u1"_s);
+        QVERIFY(library.isHolding());
+        tst_account_library_detail::signIn(*m_account, u"u2"_s);
+        QCOMPARE(library.identity(), u"u1"_s);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(backend.take(), (QStringList{u"resetInbox"_s, u"resetInbox"_s}));
+
+        // The recording stops, its processing starts: still busy, still held.
+        backend.recording = false;
+        backend.jobs = true;
+        library.workStateChanged();
+        QCOMPARE(library.identity(), u"u1"_s);
+        // A save while busy is noted without a run.
+        library.store().insert(std::make_unique<MeetingProject>(u"take"_s, SourceKind::recording));
+        QVERIFY(library.store().save());
+        QCOMPARE(backend.take(), QStringList{u"save"_s});
+
+        backend.jobs = false;
+        library.workStateChanged();
+        QVERIFY(!WebUpdater::shared().isBusy());
+        QVERIFY(!library.isHolding());
+        QCOMPARE(library.identity(), u"u2"_s);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(&library.store() != first);
+        const QStringList calls = backend.take();
+        QCOMPARE(calls.mid(0, 5), (QStringList{u"schedule"_s, u"resetRunners"_s, u"wipes"_s, u"events:u2"_s,
+                                               u"account:u2"_s}));
+        // The old library's saves no longer count; the new one's do, with a run.
+        first->insert(std::make_unique<MeetingProject>(u"late"_s, SourceKind::text));
+        QVERIFY(first->save());
+        library.store().insert(std::make_unique<MeetingProject>(u"new"_s, SourceKind::text));
+        QVERIFY(library.store().save());
+        QCOMPARE(backend.take(), QStringList{u"save+run"_s});
+
+        // Idle, a sign-out switches at once; leaving an account resets the translation runners.
+        tst_account_library_detail::signOut(*m_account);
+        QCOMPARE(library.identity(), u"guest"_s);
+        QCOMPARE(backend.take().mid(0, 3), (QStringList{u"resetInbox"_s, u"resetRunners"_s, u"wipes"_s}));
+        // The old heartbeat ended with its library.
+        m_clock->advance(std::chrono::minutes(1));
+        QCOMPARE(backend.take(), QStringList());
+    }
+
+    // Back in front: the last activity is now, and unless busy the inbox is refreshed and the library catches up.
+    void comingToTheFrontCatchesUp()
+    {
+        using namespace pelko;
+        tst_account_library_detail::signIn(*m_account, u"u1"_s);
+        tst_account_library_detail::FakeBackend backend;
+        AccountLibrary library(*m_account, backend);
+        library.applicationBecameActive(); // before the content appeared: nothing
+        QCOMPARE(backend.take(), QStringList());
+        library.start();
+        backend.take();
+        library.applicationBecameActive(); // the window showing at launch: the first tick caught up already
+        QCOMPARE(backend.take(), QStringList());
+        m_clock->advance(std::chrono::seconds(2));
+        library.applicationBecameActive();
+        QCOMPARE(backend.activity, std::optional(m_clock->now()));
+        QCOMPARE(backend.take(), (QStringList{u"inbox"_s, u"sync"_s, u"revokes"_s, u"backup"_s, u"dedupe:u1"_s,
+                                              u"import"_s}));
+        backend.paused = true;
+        library.workStateChanged();
+        library.applicationBecameActive();
+        QCOMPARE(backend.take(), QStringList{u"import"_s});
+    }
+
+    // A library that could not be opened is reported once per process, however often the library changes.
+    void theOpenFailureIsReportedOnce()
+    {
+        using namespace pelko;
+        const QString storePath = appSupportFolder() + u"/Accounts/damaged/Pelko.store"_s;
+        QVERIFY(QDir().mkpath(storePath));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"could not be opened; working in memory"_s));
+        tst_account_library_detail::signIn(*m_account, u"damaged"_s);
+        tst_account_library_detail::FakeBackend backend;
+        AccountLibrary library(*m_account, backend);
+        QVERIFY(!DialogCenter::shared().current());
+        library.start();
+        QVERIFY(AccountLibrary::failureShown());
+        const std::optional<DialogModel> dialog = DialogCenter::shared().current();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->title, u"Couldn’t open your library"_s);
+        QVERIFY(dialog->message.startsWith(u"Your data is still on this device"_s));
+        QCOMPARE(dialog->width, 400.0);
+        QCOMPARE(dialog->actions.size(), 1);
+        QCOMPARE(dialog->actions.first().title, u"Close"_s);
+        QCOMPARE(dialog->actions.first().kind, DialogAction::Kind::cancel);
+        DialogCenter::shared().dismiss();
+
+        tst_account_library_detail::signOut(*m_account);
+        tst_account_library_detail::signIn(*m_account, u"u2"_s);
+        QVERIFY(!DialogCenter::shared().current());
+    }
+
+    // The dialog's card over the window, in both looks and both languages.
+    void failurePictures_data() { pelko::kit_test::addLookAndLanguageRows(); }
+    void failurePictures()
+    {
+        using namespace pelko;
+        QFETCH(QString, look);
+        QFETCH(bool, chinese);
+        kit_test::useLook(look);
+        AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);
+        QVERIFY(QDir().mkpath(appSupportFolder() + u"/Accounts/damaged/Pelko.store"_s));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"could not be opened; working in memory"_s));
+        tst_account_library_detail::signIn(*m_account, u"damaged"_s);
+        QWidget window;
+        window.resize(900, 620);
+        auto *host = new DialogHost(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        DialogCenter::shared().setAlertPresenter({}); // no window is active offscreen; the card is under test
+        tst_account_library_detail::FakeBackend backend;
+        AccountLibrary library(*m_account, backend);
+        library.start();
+        test::stepAnimations(host, 1500);
+        QVERIFY(host->card());
+        test::stepAnimations(host->card(), 1500);
+        test::saveWidgetPng(&window, u"account_library-open-failure-"_s + look + (chinese ? u"-zh"_s : u"-en"_s));
+        DialogCenter::shared().dismiss();
+        AppLanguage::resetForTesting();
+        kit_test::useLook(u"light"_s);
+    }
+
+private:
+    std::shared_ptr<pelko::ManualClock> m_clock;
+    std::unique_ptr<pelko::AccountStore> m_account;
+};
+
+PELKO_TEST(AccountLibraryTest)
+
+#include "tst_account_library.moc"

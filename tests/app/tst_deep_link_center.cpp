@@ -1,0 +1,377 @@
+// Links of Pelko's own scheme: what each kind is, the rules that hold them back (onboarding, a running recording),
+// their delay, files and calendar files handed to the application, and a link opened with a second `pelko`.
+#include "app/app_delegate.h"
+#include "app/deep_link_center.h"
+#include "app/main_window.h"
+#include "app/pelko_app.h"
+#include "core/clock.h"
+#include "core/deep_link_kind.h"
+#include "core/settings.h"
+#include "core/snackbar_center.h"
+#include "import/incoming_files.h"
+#include "notices/onboarding_state.h"
+#include "notices/whats_new_state.h"
+#include "platform/single_instance.h"
+#include "support/test_environment.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko::tst_deep_link_center_detail {
+
+class FakeRecorder final : public AppRouter::Recorder
+{
+public:
+    bool active = false;
+    int resets = 0;
+    bool isActive() const override { return active; }
+    bool isIdle() const override { return !active; }
+    bool holdsProject() const override { return false; }
+    void reset() override { ++resets; }
+};
+
+struct Fixture {
+    FakeRecorder recorder;
+    AppRouter router;
+    DeepLinkCenter center;
+    int broughtToFront = 0;
+    bool otherDeviceRecords = false;
+    int liveViewers = 0;
+    QStringList files;
+
+    Fixture()
+    {
+        DeepLinkCenter::Services services;
+        services.recorder = [this] { return &recorder; };
+        services.bringToFront = [this] { ++broughtToFront; };
+        services.presentOtherDeviceLive = [this] {
+            liveViewers += otherDeviceRecords ? 1 : 0;
+            return otherDeviceRecords;
+        };
+        services.receiveFile = [this](const QString &path) { files.append(path); };
+        center.setServices(std::move(services));
+    }
+    Route::Kind page() const { return router.currentRoute().kind(); }
+};
+
+QString toastText()
+{
+    const auto &item = SnackbarCenter::shared().current();
+    return item ? item->message : QString();
+}
+
+} // namespace pelko::tst_deep_link_center_detail
+
+Q_DECLARE_METATYPE(pelko::DeepLinkKind)
+
+class DeepLinkCenterTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        using namespace pelko;
+        Settings::setStandard(std::make_shared<Settings>());
+        m_clock = std::make_shared<ManualClock>();
+        Clock::setShared(m_clock);
+        OnboardingState::shared().setShowing(false);
+        WhatsNewState::shared().isShowing.set(false);
+        SnackbarCenter::shared().dismiss(SnackbarCenter::shared().current() ? std::optional(SnackbarCenter::shared().current()->id)
+                                                                          : std::nullopt);
+    }
+    void cleanup() { pelko::Clock::setShared(nullptr); }
+
+    void linkKinds_data()
+    {
+        using pelko::DeepLinkKind;
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<DeepLinkKind>("kind");
+        QTest::newRow("events") << u"pelko://events"_s << DeepLinkKind::events;
+        QTest::newRow("event with an identifier") << u"pelko://event/1234"_s << DeepLinkKind::events;
+        QTest::newRow("event with a query") << u"pelko://event?id=7&start=0"_s << DeepLinkKind::events;
+        QTest::newRow("record") << u"pelko://record"_s << DeepLinkKind::record;
+        QTest::newRow("home") << u"pelko://home"_s << DeepLinkKind::home;
+        QTest::newRow("live, trailing slash") << u"pelko://live/"_s << DeepLinkKind::live;
+        QTest::newRow("review in the path") << u"pelko:review"_s << DeepLinkKind::review;
+        QTest::newRow("appearance, any case") << u"PELKO://Settings/Appearance"_s << DeepLinkKind::appearance;
+        QTest::newRow("appearance in the path") << u"pelko:settings/appearance"_s << DeepLinkKind::appearance;
+        QTest::newRow("settings alone") << u"pelko://settings"_s << DeepLinkKind::invalid;
+        QTest::newRow("settings, another page") << u"pelko://settings/account"_s << DeepLinkKind::invalid;
+        QTest::newRow("settings, appearance third") << u"pelko://settings/x/appearance"_s << DeepLinkKind::invalid;
+        QTest::newRow("nothing after the colon") << u"pelko:"_s << DeepLinkKind::home;
+        QTest::newRow("no host") << u"pelko://"_s << DeepLinkKind::home;
+        QTest::newRow("empty host, path names the kind") << u"pelko:///record"_s << DeepLinkKind::record;
+        QTest::newRow("only slashes") << u"pelko:////"_s << DeepLinkKind::home;
+        QTest::newRow("empty parts skipped") << u"pelko:/Events//x/"_s << DeepLinkKind::events;
+        QTest::newRow("further parts ignored") << u"pelko://home/a/b/c"_s << DeepLinkKind::home;
+        QTest::newRow("unknown host") << u"pelko://upload"_s << DeepLinkKind::invalid;
+        QTest::newRow("unknown path") << u"pelko:/../../etc/passwd"_s << DeepLinkKind::invalid;
+        QTest::newRow("kind as a later part only") << u"pelko://x/events"_s << DeepLinkKind::invalid;
+        QTest::newRow("mixed-case scheme") << u"Pelko:Live"_s << DeepLinkKind::live;
+        QTest::newRow("web link") << u"https://pelko.app/events"_s << DeepLinkKind::invalid;
+        QTest::newRow("sign-in scheme") << u"pelko-auth://events"_s << DeepLinkKind::invalid;
+        QTest::newRow("no scheme") << u"events"_s << DeepLinkKind::invalid;
+        QTest::newRow("file") << u"file:///tmp/events"_s << DeepLinkKind::invalid;
+    }
+    void linkKinds()
+    {
+        QFETCH(QString, link);
+        QFETCH(pelko::DeepLinkKind, kind);
+        QCOMPARE(pelko::deepLinkKind(QUrl(link)), kind);
+    }
+
+    // Idle, every kind opens its page and brings Pelko forward; during a recording only the workspace, the live
+    // link and the Appearance page get through, and the recording is not touched.
+    void handlingByKindAndRecording_data()
+    {
+        using pelko::DeepLinkKind;
+        using pelko::Route;
+        QTest::addColumn<bool>("recording");
+        QTest::addColumn<DeepLinkKind>("kind");
+        QTest::addColumn<Route::Kind>("page");
+        QTest::addColumn<int>("toFront");
+        QTest::addColumn<bool>("appearance");
+        QTest::newRow("events") << false << DeepLinkKind::events << Route::Kind::events << 1 << false;
+        QTest::newRow("home") << false << DeepLinkKind::home << Route::Kind::home << 1 << false;
+        QTest::newRow("review") << false << DeepLinkKind::review << Route::Kind::review << 1 << false;
+        QTest::newRow("record") << false << DeepLinkKind::record << Route::Kind::workspace << 1 << false;
+        QTest::newRow("appearance") << false << DeepLinkKind::appearance << Route::Kind::today << 0 << true;
+        QTest::newRow("recording: events") << true << DeepLinkKind::events << Route::Kind::today << 0 << false;
+        QTest::newRow("recording: home") << true << DeepLinkKind::home << Route::Kind::today << 0 << false;
+        QTest::newRow("recording: review") << true << DeepLinkKind::review << Route::Kind::today << 0 << false;
+        QTest::newRow("recording: record") << true << DeepLinkKind::record << Route::Kind::workspace << 1 << false;
+        QTest::newRow("recording: live") << true << DeepLinkKind::live << Route::Kind::workspace << 1 << false;
+        QTest::newRow("recording: appearance") << true << DeepLinkKind::appearance << Route::Kind::today << 0 << true;
+    }
+    void handlingByKindAndRecording()
+    {
+        using namespace pelko;
+        QFETCH(bool, recording);
+        QFETCH(DeepLinkKind, kind);
+        QFETCH(Route::Kind, page);
+        QFETCH(int, toFront);
+        QFETCH(bool, appearance);
+        tst_deep_link_center_detail::Fixture f;
+        f.recorder.active = recording;
+        WhatsNewState::shared().isShowing.set(true);
+        f.center.handle(kind);
+        QCOMPARE(f.page(), page);
+        QCOMPARE(f.broughtToFront, toFront);
+        QCOMPARE(f.center.showAppearance(), appearance);
+        // A running recording is never reset; a finished one is, when the workspace opens.
+        QCOMPARE(f.recorder.resets, !recording && kind == DeepLinkKind::record ? 1 : 0);
+        // Any link wins over the what's-new sheet, also one that changes nothing.
+        QVERIFY(!WhatsNewState::shared().isShowing.value());
+    }
+
+    // The live link follows another device's recording when there is one; otherwise it opens the workspace and
+    // says that other devices show live captions while this one records.
+    void liveLink()
+    {
+        using namespace pelko;
+        tst_deep_link_center_detail::Fixture f;
+        f.otherDeviceRecords = true;
+        f.center.handle(DeepLinkKind::live);
+        QCOMPARE(f.liveViewers, 1);
+        QCOMPARE(f.page(), Route::Kind::today);
+        QVERIFY(tst_deep_link_center_detail::toastText().isEmpty());
+
+        f.otherDeviceRecords = false;
+        f.center.handle(DeepLinkKind::live);
+        QCOMPARE(f.page(), Route::Kind::workspace);
+        QCOMPARE(tst_deep_link_center_detail::toastText(),
+                 u"Your other devices show live captions while you record"_s);
+        m_clock->advance(std::chrono::milliseconds(7999));
+        QVERIFY(!tst_deep_link_center_detail::toastText().isEmpty());
+        m_clock->advance(std::chrono::milliseconds(1));
+        QVERIFY(tst_deep_link_center_detail::toastText().isEmpty());
+    }
+
+    // A link waits 0.4 seconds, each arrival on its own; an unknown path opens the library, another scheme nothing.
+    void receivedLinksWaitAndFallBackToTheLibrary()
+    {
+        using namespace pelko;
+        tst_deep_link_center_detail::Fixture f;
+        f.center.receive(QUrl(u"pelko://events"_s));
+        m_clock->advance(std::chrono::milliseconds(399));
+        QCOMPARE(f.page(), Route::Kind::today);
+        m_clock->advance(std::chrono::milliseconds(1));
+        QCOMPARE(f.page(), Route::Kind::events);
+
+        f.center.receive(QUrl(u"pelko://settings"_s));
+        f.center.receive(QUrl(u"pelko://no-such-page"_s));
+        m_clock->advance(std::chrono::milliseconds(400));
+        QCOMPARE(f.page(), Route::Kind::home);
+        QCOMPARE(f.broughtToFront, 3);
+
+        f.center.receive(QUrl(u"https://example.com/events"_s));
+        f.center.receive(QUrl(u"pelko-auth://callback?code=1"_s));
+        m_clock->advance(std::chrono::seconds(1));
+        QCOMPARE(f.page(), Route::Kind::home);
+        QCOMPARE(f.broughtToFront, 3);
+        QCOMPARE(m_clock->pendingCalls(), 0);
+    }
+
+    // During the first-run onboarding links are dropped for good, while a file is still taken in.
+    void onboardingDropsLinksButNotFiles()
+    {
+        using namespace pelko;
+        tst_deep_link_center_detail::Fixture f;
+        Settings::standard().setBool(QString::fromLatin1(kOnboardingPendingKey), true);
+        WhatsNewState::shared().isShowing.set(true);
+        f.center.receive(QUrl(u"pelko://events"_s));
+        f.center.receive(QUrl::fromLocalFile(u"/tmp/lecture.m4a"_s));
+        m_clock->advance(std::chrono::seconds(1));
+        QCOMPARE(f.page(), Route::Kind::today);
+        QCOMPARE(f.files, QStringList{u"/tmp/lecture.m4a"_s});
+        QVERIFY(WhatsNewState::shared().isShowing.value());
+
+        // Over, the dropped link does not come back; a new one works, and a direct call is held back no more.
+        Settings::standard().setBool(QString::fromLatin1(kOnboardingPendingKey), false);
+        m_clock->advance(std::chrono::seconds(1));
+        QCOMPARE(f.page(), Route::Kind::today);
+        f.center.receive(QUrl(u"pelko://review"_s));
+        m_clock->advance(std::chrono::milliseconds(400));
+        QCOMPARE(f.page(), Route::Kind::review);
+        OnboardingState::shared().setShowing(true);
+        f.center.handle(DeepLinkKind::events);
+        QCOMPARE(f.page(), Route::Kind::review);
+    }
+
+    // Each growth of the calendar files shows the events page 0.3 seconds later, never during a recording.
+    void calendarFilesShowTheEventsPage()
+    {
+        using namespace pelko;
+        tst_deep_link_center_detail::Fixture f;
+        f.center.calendarFilesChanged(0, 1);
+        m_clock->advance(std::chrono::milliseconds(299));
+        QCOMPARE(f.page(), Route::Kind::today);
+        m_clock->advance(std::chrono::milliseconds(1));
+        QCOMPARE(f.page(), Route::Kind::events);
+
+        f.router.navigate(Route::home());
+        f.center.calendarFilesChanged(1, 0);
+        m_clock->advance(std::chrono::seconds(1));
+        QCOMPARE(f.page(), Route::Kind::home);
+
+        f.recorder.active = true;
+        f.center.calendarFilesChanged(0, 2);
+        m_clock->advance(std::chrono::seconds(1));
+        QCOMPARE(f.page(), Route::Kind::home);
+        QCOMPARE(f.broughtToFront, 1);
+    }
+
+    // A second launch's arguments: links stay links, file URLs and names become paths, nothing else is a path.
+    void launchArgumentsAreLinksOrFiles_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("app link") << u"pelko://events"_s << u"pelko://events"_s << QString();
+        QTest::newRow("app link, no slashes") << u"PELKO:review"_s << u"pelko:review"_s << QString();
+        QTest::newRow("sign-in link") << u"pelko-auth://done?x=1"_s << u"pelko-auth://done?x=1"_s << QString();
+        QTest::newRow("web link") << u"https://example.com/a"_s << u"https://example.com/a"_s << QString();
+        QTest::newRow("file URL") << u"file:///tmp/a%20b.m4a"_s << QString() << u"/tmp/a b.m4a"_s;
+        QTest::newRow("relative name") << u"notes.m4a"_s << QString() << u"/work/notes.m4a"_s;
+        QTest::newRow("name with a colon") << u"talk:part1.m4a"_s << QString() << u"/work/talk:part1.m4a"_s;
+        QTest::newRow("absolute path") << u"/data/x.ics"_s << QString() << u"/data/x.ics"_s;
+    }
+    void launchArgumentsAreLinksOrFiles()
+    {
+        using namespace pelko;
+        QFETCH(QString, argument);
+        QFETCH(QString, link);
+        QFETCH(QString, file);
+        QList<QUrl> links;
+        QStringList files;
+        AppDelegate::Services services;
+        services.openLink = [&](const QUrl &url) { links.append(url); };
+        services.openFile = [&](const QString &path) { files.append(path); };
+        AppDelegate delegate(std::move(services));
+        delegate.handleLaunchRequest({{argument}, u"/work"_s});
+        QCOMPARE(links, link.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(link)});
+        QCOMPARE(files, file.isEmpty() ? QStringList{} : QStringList{file});
+    }
+
+    // Pelko runs offscreen; a second `pelko 'pelko://events'` hands the link over and exits, and 0.4 seconds later
+    // the running Pelko shows the events page; a calendar file opened the same way shows it after 0.3 seconds.
+    // During a recording, `pelko://home` changes nothing.
+    void aLinkOpenedWithASecondLaunchReachesTheRunningPelko()
+    {
+        using namespace pelko;
+        const QString runtime = test::TestEnvironment::instance().current() + u"/run"_s;
+        QVERIFY(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SingleInstance instance(runtime + u"/pelko-instance"_s);
+        QVERIFY(instance.listen());
+
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(window);
+        AppRouter &router = app.router();
+        connect(&instance, &SingleInstance::requestReceived, &app.delegate(), &AppDelegate::handleLaunchRequest);
+        QSignalSpy received(&instance, &SingleInstance::requestReceived);
+
+        const auto launch = [&](const QString &link) {
+            QProcess second;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+            environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+            second.setProcessEnvironment(environment);
+            second.start(QStringLiteral(PELKO_BINARY), {link});
+            QVERIFY(second.waitForStarted());
+            QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 20000);
+            QCOMPARE(second.exitCode(), 0);
+        };
+
+        launch(u"pelko://events"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 5000);
+        QCOMPARE(router.currentRoute().kind(), Route::Kind::today);
+        m_clock->advance(std::chrono::milliseconds(399));
+        QCOMPARE(router.currentRoute().kind(), Route::Kind::today);
+        m_clock->advance(std::chrono::milliseconds(1));
+        QCOMPARE(router.currentRoute().kind(), Route::Kind::events);
+
+        // A calendar file opened with Pelko is taken in and shows the events page 0.3 seconds later.
+        router.navigate(Route::home());
+        const QString calendar = test::TestEnvironment::instance().current() + u"/exams.ics"_s;
+        QFile file(calendar);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+        file.close();
+        const qsizetype waiting = IncomingFiles::shared().calendarFiles().size();
+        launch(calendar);
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, 5000);
+        QCOMPARE(IncomingFiles::shared().calendarFiles().size(), waiting + 1);
+        m_clock->advance(std::chrono::milliseconds(299));
+        QCOMPARE(router.currentRoute().kind(), Route::Kind::home);
+        m_clock->advance(std::chrono::milliseconds(1));
+        QCOMPARE(router.currentRoute().kind(), Route::Kind::events);
+
+        // A recording under way, faked where the links read it.
+        tst_deep_link_center_detail::FakeRecorder recording;
+        recording.active = true;
+        DeepLinkCenter::Services services;
+        services.recorder = [&recording] { return &recording; };
+        DeepLinkCenter::shared().setServices(std::move(services));
+        launch(u"pelko://home"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 3, 5000);
+        m_clock->advance(std::chrono::seconds(1));
+        QCOMPARE(router.currentRoute().kind(), Route::Kind::events);
+        QCOMPARE(recording.resets, 0);
+        DeepLinkCenter::shared().setServices({});
+    }
+
+private:
+    std::shared_ptr<pelko::ManualClock> m_clock;
+};
+
+PELKO_TEST(DeepLinkCenterTest)
+
+#include "tst_deep_link_center.moc"
