@@ -13,6 +13,7 @@
 #include "app/root_view.h"
 #include "app/scene_library_backend.h"
 #include "app/show_main_window.h"
+#include "audio/live_speech_activity_detector.h"
 #include "audio/offline_pack.h"
 #include "core/app_language.h"
 #include "core/bilingual_text.h"
@@ -144,6 +145,7 @@ RecordingController &PelkoApp::recorder()
     if (!m_recorder) {
         RecordingController::Services services;
         services.isAppVisible = [] { return AppVisibility::shared().visible(); };
+        services.speechDetector = std::make_shared<LiveSpeechActivityDetector>();
         m_recorder = std::make_unique<RecordingController>(std::move(services));
         // Back on screen, the live text and the recording time catch up at once.
         QObject::connect(&AppVisibility::shared(), &AppVisibility::visibleChanged, m_recorder.get(),
