@@ -171,7 +171,9 @@ QCoro::Task<> RecordingController::beginCapture(MeetingProject *existing, std::u
 
     const QPointer<LibraryStore> store(context);
     const QPointer<MeetingProject> existingGuard(existing);
-    const bool granted = m_services.requestMicrophoneAccess ? co_await m_services.requestMicrophoneAccess() : true;
+    bool granted = true;
+    if (m_services.requestMicrophoneAccess)
+        granted = co_await m_services.requestMicrophoneAccess();
     if (!guard)
         co_return;
     if (!granted) {
