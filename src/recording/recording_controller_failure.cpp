@@ -47,6 +47,14 @@ QCoro::Task<> watchQuickAttempt(QPointer<RecordingController> guard,
         slot->reset();
 }
 
+// Every call below is made outside its co_await expression: GCC 12 destroys temporaries of a co_await expression
+// (default arguments among them) twice.
+QCoro::Task<> connect(RecordingController &controller, SpeechLanguage language, LiveTranscriptionEngine engine)
+{
+    QCoro::Task<> connecting = controller.connectLiveEngine(language, engine, std::nullopt);
+    co_await connecting;
+}
+
 QString trimmedForNotice(const QString &description)
 {
     const auto trimmed = [](QChar c) { return c == u'。' || c == u'.' || c == u' '; };
@@ -133,7 +141,7 @@ QCoro::Task<> RecordingController::handleStartFailure(LiveEngineError error, Spe
     if (m_usedGrant) {
         // A grant fetched ahead of time may have gone stale; one more start fetches a fresh one.
         m_usedGrant.reset();
-        co_await connectLiveEngine(language, kind);
+        co_await detail::connect(*this, language, kind);
         co_return;
     }
     setCloudFallbackWarned(true);
@@ -146,13 +154,14 @@ QCoro::Task<> RecordingController::handleStartFailure(LiveEngineError error, Spe
         setTranscriptionWarning(fallbackNotice(error.description));
         scheduleReconnect(kind);
     }
-    co_await connectLiveEngine(language, LiveTranscriptionEngine::onDevice);
+    co_await detail::connect(*this, language, LiveTranscriptionEngine::onDevice);
 }
 
 QCoro::Task<> RecordingController::connectOnDeviceWhenOnline(SpeechLanguage language)
 {
     // Without the network the assets cannot come; with it they did not come, and asking again at once would only
     // fail the same way, over and over.
+    namespace detail = recording_controller_failure_detail;
     NetworkWatch &network = NetworkWatch::shared();
     if (network.devive())
         co_return;
@@ -162,7 +171,7 @@ QCoro::Task<> RecordingController::connectOnDeviceWhenOnline(SpeechLanguage lang
     if (!guard || generation != m_connectionGeneration || m_phase != Phase::recording || m_transcriber
         || m_reconnectEngine)
         co_return;
-    co_await connectLiveEngine(language, LiveTranscriptionEngine::onDevice);
+    co_await detail::connect(*this, language, LiveTranscriptionEngine::onDevice);
 }
 
 QCoro::Task<> RecordingController::handleEngineFailure(LiveEngineError error, std::shared_ptr<LiveTranscriber> from)
@@ -197,7 +206,7 @@ QCoro::Task<> RecordingController::handleEngineFailure(LiveEngineError error, st
         setTranscriptionWarning(fallbackNotice(error.description));
         scheduleReconnect(engine);
     }
-    co_await connectLiveEngine(projectLanguage(), LiveTranscriptionEngine::onDevice);
+    co_await detail::connect(*this, projectLanguage(), LiveTranscriptionEngine::onDevice);
 }
 
 QCoro::Task<bool> RecordingController::tryQuickReconnect(LiveTranscriptionEngine engine)
@@ -216,7 +225,8 @@ QCoro::Task<bool> RecordingController::tryQuickReconnect(LiveTranscriptionEngine
             startQuickAttempt(engine);
             ++attempts;
         }
-        co_await clock.sleep(detail::kQuickPoll);
+        QCoro::Task<bool> polling = clock.sleep(detail::kQuickPoll, CancelToken());
+        co_await polling;
         if (!guard)
             co_return false;
     }
@@ -257,8 +267,10 @@ QCoro::Task<RecordingController::ReconnectResult> RecordingController::reconnect
     LiveEngineResult made;
     if (engine == LiveTranscriptionEngine::onDevice)
         made = co_await factory->makeOnDevice(language, true);
-    else
-        made = co_await factory->makeCloud(engine, language, std::nullopt);
+    else {
+        QCoro::Task<LiveEngineResult> making = factory->makeCloud(engine, language, std::nullopt);
+        made = co_await making;
+    }
     if (!guard)
         co_return ReconnectResult::giveUp;
     if (!made.value)
@@ -328,7 +340,8 @@ QCoro::Task<> RecordingController::runReconnectLoop(CancelToken token)
         co_await NetworkWatch::shared().waitUntilDevive();
         if (!guard)
             co_return;
-        const bool slept = co_await Clock::shared().sleep(Milliseconds(qRound64(delay * 1000.0)), token);
+        QCoro::Task<bool> sleeping = Clock::shared().sleep(Milliseconds(qRound64(delay * 1000.0)), token);
+        const bool slept = co_await sleeping;
         if (!slept || token.isCancelled() || !guard)
             co_return;
         if (!isActive() || cloudInstalled()) {
@@ -383,11 +396,14 @@ void RecordingController::turnOffCloudTranscription(const std::optional<QString>
 
 QCoro::Task<> RecordingController::switchToDeviceForCloudOff(QString notice, std::shared_ptr<LiveTranscriber> failed)
 {
+    namespace detail = recording_controller_failure_detail;
     const QPointer<RecordingController> guard(this);
-    if (failed)
-        co_await handleEngineFailure(LiveEngineError{LiveEngineError::Kind::other, notice}, failed);
-    else
-        co_await connectLiveEngine(projectLanguage(), LiveTranscriptionEngine::onDevice);
+    if (failed) {
+        QCoro::Task<> handing = handleEngineFailure(LiveEngineError{LiveEngineError::Kind::other, notice}, failed);
+        co_await handing;
+    } else {
+        co_await detail::connect(*this, projectLanguage(), LiveTranscriptionEngine::onDevice);
+    }
     // The failure handling meanwhile said the cloud is reconnecting; it is not.
     if (guard)
         applyCloudOffNotice(notice);

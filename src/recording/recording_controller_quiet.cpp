@@ -151,7 +151,9 @@ QCoro::Task<> RecordingController::reconnectAfterQuiet(quint64 generation,
     }
     if (!guard || !m_quietReconnecting || m_connectionGeneration != generation)
         co_return;
-    co_await connectLiveEngine(language, engine, grant);
+    // Made outside the co_await expression: GCC 12 destroys temporaries of a co_await expression twice.
+    QCoro::Task<> connecting = connectLiveEngine(language, engine, grant);
+    co_await connecting;
     if (!guard || !m_quietReconnecting)
         co_return;
     m_quietReconnecting = false;
