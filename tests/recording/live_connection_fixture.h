@@ -69,23 +69,17 @@ public:
 
     std::unique_ptr<RecordingUnderTest> makeLiveController()
     {
-        return std::make_unique<RecordingUnderTest>(RecordingController::Services{
-            .makeCaptureSource =
-                [this] {
-                    auto made = std::make_unique<FakeAudioInput>();
-                    source = made.get();
-                    return made;
-                },
-            .speechDetector = detector,
-            .isAppVisible = [this] { return visible; },
-            .engineFactory = timed,
-            .fetchRealtimeGrant = [this](LiveTranscriptionEngine engine) -> QCoro::Task<RealtimeGrantResult> {
-                ++grantFetches;
-                if (grantGate)
-                    co_await grantGate->wait();
-                co_return RealtimeGrantResult{RealtimeGrants::Grant{engine, QStringLiteral("grant-token"), QStringLiteral("G-prefetched")}};
-            },
-        });
+        RecordingController::Services live = services();
+        live.speechDetector = detector;
+        live.engineFactory = timed;
+        live.fetchRealtimeGrant = [this](LiveTranscriptionEngine engine) -> QCoro::Task<RealtimeGrantResult> {
+            ++grantFetches;
+            if (grantGate)
+                co_await grantGate->wait();
+            co_return RealtimeGrantResult{RealtimeGrants::Grant{engine, QStringLiteral("grant-token"),
+                                                                QStringLiteral("G-prefetched")}};
+        };
+        return std::make_unique<RecordingUnderTest>(std::move(live));
     }
 
     // Moves time on by whole ticks (a quarter second each), one block of microphone audio per tick.
