@@ -47,8 +47,8 @@ QCoro::Task<> watchQuickAttempt(QPointer<RecordingController> guard,
         slot->reset();
 }
 
-// Every call below is made outside its co_await expression: GCC 12 destroys temporaries of a co_await expression
-// (default arguments among them) twice.
+// The start is made outside the co_await expression: GCC 12 destroys temporaries of a co_await expression (default
+// arguments among them) twice.
 QCoro::Task<> connect(RecordingController &controller, SpeechLanguage language, LiveTranscriptionEngine engine)
 {
     QCoro::Task<> connecting = controller.connectLiveEngine(language, engine, std::nullopt);
