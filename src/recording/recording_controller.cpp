@@ -167,6 +167,8 @@ std::shared_ptr<AudioCaptureSink> RecordingController::makeSink() const
 
 void RecordingController::cancelReconnect()
 {
+    if (m_reconnectLoop)
+        std::exchange(m_reconnectLoop, std::nullopt)->cancel();
     m_reconnectEngine.reset();
 }
 
@@ -181,7 +183,8 @@ void RecordingController::resetQuietState()
     m_prewarmTrigger.reset();
     m_prewarmConnected.reset();
     m_ignoreLoudUntil = Date::distantPast();
-    m_loudBackoff = 20.0;
+    m_loudBackoff = kFirstLoudBackoff;
+    m_reconnectTrace.reset();
     if (SpeechActivityDetector *speech = m_audioRouter->speech())
         speech->setActive(false);
 }

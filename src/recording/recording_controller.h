@@ -10,6 +10,8 @@
 #include "audio/audio_capture_sink.h"
 #include "audio/audio_router.h"
 #include "audio/live_engine_error.h"
+#include "audio/realtime_grant_fetch.h"
+#include "core/cancel_token.h"
 #include "core/date.h"
 #include "model/recording_part.h"
 #include "model/speech_language.h"
@@ -87,6 +89,8 @@ public:
         // Asks for the microphone (the shell shows its primer first); granted when empty, as the desktop has no
         // per-application microphone permission.
         std::function<QCoro::Task<bool>()> requestMicrophoneAccess;
+        // Fetches a realtime grant ahead of a reconnection after silence; the maker's server when empty.
+        std::function<QCoro::Task<RealtimeGrantResult>(LiveTranscriptionEngine)> fetchRealtimeGrant;
     };
 
     // The user's choices for a new recording, made in the recording workspace.
@@ -476,6 +480,83 @@ private:
     std::optional<QString> m_errorMessage;
     std::optional<QString> m_autoPauseReason;
     bool m_resumeWhenInterruptionEnds = false;
+
+    // ---- Engine failures, reconnection and silence handling ------------------------------------------------------
+    // recording_controller_failure.cpp: a live engine that cannot start or stops is replaced by the device engine
+    // while the cloud is brought back, first in a quick window, then by a background loop that waits for the
+    // network. recording_controller_quiet.cpp: the cloud connection is closed during long silence and reopened
+    // when the speech detector hears speech or a loud stretch.
+public:
+    enum class ReconnectResult { connected, retry, giveUp };
+
+    // The account can no longer be used for cloud transcription: the rest of the recording runs on the device and
+    // `notice` (by default the text about a sign-in on another device) says why. Only while a recording is active.
+    void turnOffCloudTranscription(const std::optional<QString> &notice = std::nullopt);
+    // The cloud engine the background loop tries to bring back, and whether that loop runs.
+    std::optional<LiveTranscriptionEngine> reconnectEngine() const { return m_reconnectEngine; }
+    bool isReconnectLoopRunning() const { return m_reconnectLoop.has_value(); }
+    // The cloud connection is closed for silence, or being reopened after it.
+    bool quietPaused() const { return m_quietPaused; }
+    bool quietReconnecting() const { return m_quietReconnecting; }
+    // Until then loudness alone does not reopen the connection; the next such interval after a wasted reopen.
+    Date ignoreLoudUntil() const { return m_ignoreLoudUntil; }
+    double loudBackoff() const { return m_loudBackoff; }
+
+    // Silence: the cloud connection closes after this long without speech or text, keeping this much audio; a
+    // reopen woken by loudness alone must bring speech or text within the probation.
+    static constexpr double kQuietAfterSeconds = 45.0;
+    static constexpr double kQuietRingSeconds = 3.0;
+    static constexpr double kProbationSeconds = 5.0;
+    static constexpr double kFirstLoudBackoff = 20.0;
+    static constexpr double kMaxLoudBackoff = 300.0;
+
+protected:
+    // The tail of connectLiveEngine() when the factory or the engine's start() failed.
+    QCoro::Task<> handleStartFailure(LiveEngineError error, SpeechLanguage language, LiveTranscriptionEngine kind);
+    // A running engine reported a failure; only the installed cloud engine counts.
+    QCoro::Task<> handleEngineFailure(LiveEngineError error, std::shared_ptr<LiveTranscriber> from);
+    // Up to two attempts within a few seconds; true when a cloud engine is installed at the end.
+    QCoro::Task<bool> tryQuickReconnect(LiveTranscriptionEngine engine);
+    // One attempt to build, start and install `engine`.
+    QCoro::Task<ReconnectResult> reconnectOnce(LiveTranscriptionEngine engine);
+    // Remembers the engine to bring back and starts the background loop unless it runs.
+    void scheduleReconnect(LiveTranscriptionEngine engine);
+    static QString fallbackNotice(const QString &description);
+    static bool isPermanentCloudError(const LiveEngineError &error);
+    static std::optional<OnDeviceReason> onDeviceReasonFor(const LiveEngineError &error);
+    void applyCloudOffNotice(const QString &text);
+
+    // Silence handling, driven by the ticker.
+    void quietTick();
+    void goQuiet();
+    void wakeFromQuiet(bool speech);
+    // Text arrived: the first one after a reopen closes its timing trace.
+    void traceFirstText();
+
+private:
+    QCoro::Task<> runReconnectLoop(CancelToken token);
+    QCoro::Task<> connectOnDeviceWhenOnline(SpeechLanguage language);
+    QCoro::Task<> reconnectAfterQuiet(quint64 generation, std::optional<QCoro::Task<RealtimeGrantResult>> grant,
+                                      SpeechLanguage language, LiveTranscriptionEngine engine, bool speech,
+                                      Date trigger);
+    QCoro::Task<> switchToDeviceForCloudOff(QString notice, std::shared_ptr<LiveTranscriber> failed);
+    void startQuickAttempt(LiveTranscriptionEngine engine);
+    // The project's speech language, English when it names none.
+    SpeechLanguage projectLanguage() const;
+    bool cloudInstalled() const;
+
+    // The background loop's token while it runs; cancelling it ends the loop at its next wait.
+    std::optional<CancelToken> m_reconnectLoop;
+    // The attempt of a quick window still in flight; cleared only by its own watcher.
+    std::shared_ptr<QCoro::Task<ReconnectResult>> m_quickReconnect;
+    // Timing of a reopen after silence, from the first sound to the first text.
+    struct ReconnectTrace {
+        Date onset;
+        Date trigger;
+        QString kind;
+        std::optional<Date> connected;
+    };
+    std::optional<ReconnectTrace> m_reconnectTrace;
 };
 
 } // namespace pelko

@@ -82,8 +82,14 @@ QCoro::Task<> RecordingController::connectLiveEngine(SpeechLanguage language,
         made = co_await factory->makeOnDevice(language, reason != OnDeviceReason::reconnecting);
     if (!guard)
         co_return;
+    // A start overtaken by a pause, a stop or a newer connection leaves its failure to nobody.
+    const auto stillCurrent = [this, guard, generation] {
+        return guard && m_connectionGeneration == generation && isActive();
+    };
     if (!made.value) {
         Q_EMIT liveEngineFailed(made.value.error());
+        if (stillCurrent())
+            co_await handleStartFailure(made.value.error(), language, kind);
         co_return;
     }
     const std::shared_ptr<LiveTranscriber> engine = *made.value;
@@ -98,6 +104,8 @@ QCoro::Task<> RecordingController::connectLiveEngine(SpeechLanguage language,
         co_return;
     if (!started) {
         Q_EMIT liveEngineFailed(started.error());
+        if (stillCurrent())
+            co_await handleStartFailure(started.error(), language, kind);
         co_return;
     }
     const bool stillWanted = cloud ? (m_phase == Phase::recording && m_connectionGeneration == generation)
@@ -165,8 +173,10 @@ std::shared_ptr<OffsetBox> RecordingController::bindTranscriberCallbacks(LiveTra
     };
     engine.onFailure = [guard, identity](const LiveEngineError &error) {
         detail::onMainThread(guard, [=](RecordingController &controller) {
-            if (controller.transcriber() == identity)
-                Q_EMIT controller.liveEngineFailed(error);
+            if (controller.transcriber() != identity)
+                return;
+            Q_EMIT controller.liveEngineFailed(error);
+            (void)controller.handleEngineFailure(error, controller.m_transcriber);
         });
     };
     return box;

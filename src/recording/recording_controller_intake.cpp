@@ -20,8 +20,10 @@ void RecordingController::receiveFinal(const QString &text, std::optional<double
     if (!m_project || m_phase == Phase::idle)
         return;
     const bool spoken = !text.trimmed().isEmpty();
-    if (spoken)
+    if (spoken) {
         m_lastCloudTextAt = Clock::shared().now();
+        traceFirstText();
+    }
     // Two speakers never share one line: what the joiner holds for the previous one is committed first.
     if (speaker && m_joiner.speaker() != speaker) {
         if (const auto held = m_joiner.flush())
@@ -44,6 +46,7 @@ void RecordingController::receiveVolatile(const QString &text)
     }
     if (!text.isEmpty()) {
         m_lastCloudTextAt = Clock::shared().now();
+        traceFirstText();
         scheduleJoinerFlush();
     }
 }

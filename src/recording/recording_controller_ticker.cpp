@@ -79,6 +79,7 @@ void RecordingController::tick()
     if (!m_sink || !m_project)
         return;
     checkCaptureHealth();
+    quietTick();
 
     const double recorded = writtenSeconds();
     // A hidden window is redrawn for the recording time at most every few seconds.

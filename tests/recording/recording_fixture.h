@@ -59,9 +59,10 @@ public:
         Clock::setShared(nullptr);
     }
 
-    std::unique_ptr<RecordingUnderTest> makeController()
+    // The fake microphone, the window's visibility and the scripted factory; tests add what else they need.
+    RecordingController::Services services()
     {
-        return std::make_unique<RecordingUnderTest>(RecordingController::Services{
+        return RecordingController::Services{
             .makeCaptureSource =
                 [this] {
                     auto made = std::make_unique<FakeAudioInput>();
@@ -70,8 +71,9 @@ public:
                 },
             .isAppVisible = [this] { return visible; },
             .engineFactory = factory,
-        });
+        };
     }
+    std::unique_ptr<RecordingUnderTest> makeController() { return std::make_unique<RecordingUnderTest>(services()); }
 
     // Signed in, new engines are cloud engines.
     static void signIn()
