@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
+#include "processing/translation_center.h"
 
 using namespace Qt::StringLiterals;
 
