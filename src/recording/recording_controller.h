@@ -505,9 +505,10 @@ public:
     static void resumeInterruptedProcessing(LibraryStore &context);
 
 protected:
-    // Lines committed after the stop (an engine that missed its budget) reach the project and the store; with
-    // `flushJoiner` the words the joiner still holds become a line first.
-    void keepLateLines(bool flushJoiner);
+    // Lines committed after the stop (an engine that missed its budget) reach the project and the store.
+    void keepLateLines();
+    // The same, after the words the joiner still holds became a line; before the recording is let go.
+    void keepLateWords();
     // The lines held while another device's lines were awaited are committed now, in order.
     void releaseHeldCommits();
 

@@ -155,6 +155,9 @@ QCoro::Task<> RecordingController::stop(ProcessingCoordinator *coordinator, std:
     stopTrace(u"麦克风已停，等转录收尾"_s);
 
     co_await finishEngine(skipReason.has_value() || handOffNote.has_value());
+    // The engine's last finals hop to the main thread before it reports that it finished; they land first.
+    if (guard)
+        co_await detail::YieldOnce{};
     if (!guard)
         co_return;
     stopTrace(u"转录收尾完成"_s);
@@ -215,7 +218,7 @@ void RecordingController::handOver(ProcessingCoordinator *coordinator, const std
     namespace detail = recording_controller_stop_detail;
     MeetingProject *project = m_project;
     // Whatever an engine that missed its budget still delivers reaches the project too.
-    connect(this, &RecordingController::segmentsChanged, this, [this] { keepLateLines(false); },
+    connect(this, &RecordingController::transcriptNeedsWriteChanged, this, &RecordingController::keepLateLines,
             Qt::UniqueConnection);
     if (handOffNote) {
         project->setStatusRaw(u"handedOff"_s);
@@ -255,15 +258,9 @@ void RecordingController::handOver(ProcessingCoordinator *coordinator, const std
     stopTrace(u"stop() 结束"_s);
 }
 
-void RecordingController::keepLateLines(bool flushJoiner)
+void RecordingController::keepLateLines()
 {
-    if (m_phase != Phase::finished || !m_project)
-        return;
-    if (flushJoiner) {
-        if (const auto held = m_joiner.flush())
-            commitSegment(held->text, held->start, held->end, held->speaker);
-    }
-    if (!m_transcriptNeedsWrite)
+    if (m_phase != Phase::finished || !m_project || !m_transcriptNeedsWrite)
         return;
     // The lines are already in the journal; the project gets them as well, so a late line is never lost.
     m_project->setTranscript(m_segments);
@@ -271,6 +268,15 @@ void RecordingController::keepLateLines(bool flushJoiner)
     m_project->refreshSearchText();
     if (m_context)
         (void)m_context->save();
+}
+
+void RecordingController::keepLateWords()
+{
+    if (m_phase != Phase::finished || !m_project)
+        return;
+    if (const auto held = m_joiner.flush())
+        commitSegment(held->text, held->start, held->end, held->speaker);
+    keepLateLines();
 }
 
 void RecordingController::releaseHeldCommits()
