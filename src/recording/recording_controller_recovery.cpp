@@ -151,17 +151,24 @@ QList<TranscriptSegment> mergedLines(const QList<TranscriptSegment> &stored, con
     return lines;
 }
 
-// Translations follow their lines to the new ids; one whose line is gone has nothing to stand beside.
+// Translations follow their lines to the new ids (when lines were renumbered); one whose line is gone has nothing
+// to stand beside and would turn up beside whatever line takes that number later.
 QList<TranslationSegment> repointed(const QList<TranslationSegment> &translations,
-                                    const QHash<qint64, qint64> &renumbered)
+                                    const QList<TranscriptSegment> &lines, const QHash<qint64, qint64> &renumbered)
 {
+    QSet<qint64> present;
+    for (const TranscriptSegment &line : lines)
+        present.insert(line.id);
     QList<TranslationSegment> kept;
     for (TranslationSegment translation : translations) {
-        const auto line = renumbered.constFind(translation.segmentID);
-        if (line == renumbered.cend())
-            continue;
-        translation.segmentID = *line;
-        kept.append(translation);
+        if (!renumbered.isEmpty()) {
+            const auto line = renumbered.constFind(translation.segmentID);
+            if (line == renumbered.cend())
+                continue;
+            translation.segmentID = *line;
+        }
+        if (present.contains(translation.segmentID))
+            kept.append(translation);
     }
     return TranslationSegment::merge(kept, {});
 }
@@ -199,11 +206,11 @@ void RecordingController::recoverRecording(MeetingProject &project)
     const QList<TranslationSegment> journal =
         TranslationSegment::merge(readTranslatideVives(kTranslationLinesFile, id), {});
     if (!journal.isEmpty() || !renumbered.isEmpty()) {
-        QList<TranslationSegment> translations = TranslationSegment::merge(journal, project.translations());
-        if (!renumbered.isEmpty()) {
-            translations = detail::repointed(translations, renumbered);
+        const QList<TranslationSegment> translations =
+            detail::repointed(TranslationSegment::merge(journal, project.translations()), project.transcript(),
+                              renumbered);
+        if (!renumbered.isEmpty())
             (void)rewriteTranslationFile(translations, u"translations"_s, id);
-        }
         project.setTranslations(translations);
     }
 
