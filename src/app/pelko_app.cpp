@@ -207,6 +207,7 @@ RootView *PelkoApp::makeRootView()
     RootView::Services services;
     // The guest library until the account binding hands in the signed-in one.
     services.context = [] { return &LibraryContainer::shared().guest(); };
+    services.repair.recoverInterruptedRecordings = &RecordingController::recoverInterruptedRecordings;
     services.repair.runningTasks = [this] { return coordinator().tasks(); };
     services.repair.wasStartedHere = &ProcessingCoordinator::wasStartedHere;
     auto *root = new RootView(router(), *m_recorderAdapter, coordinator(), std::move(services));

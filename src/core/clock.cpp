@@ -94,7 +94,9 @@ private:
 
 QCoro::Task<bool> Clock::sleep(Milliseconds delay, CancelToken token)
 {
-    co_return co_await clock_detail::SleepAwaiter{*this, delay, token};
+    // A named awaiter: GCC 12 destroys a temporary awaiter that holds a class member (the token) twice.
+    clock_detail::SleepAwaiter awaiter{*this, delay, token};
+    co_return co_await awaiter;
 }
 
 std::unique_ptr<RepeatingTimer> Clock::repeat(Milliseconds interval, QObject *context, std::function<void()> callback)

@@ -103,7 +103,9 @@ QCoro::Task<> RecordingController::waitAtMost(double seconds, QCoro::Task<> oper
     // Both run on by themselves; the race state outlives whichever finishes last.
     (void)detail::runOperation(state, std::move(operation));
     (void)detail::runTimer(state, seconds);
-    co_await detail::RaceAwaiter{state};
+    // A named awaiter: GCC 12 destroys a temporary awaiter that holds a class member twice.
+    detail::RaceAwaiter first{state};
+    co_await first;
 }
 
 QCoro::Task<> RecordingController::stop(ProcessingCoordinator *coordinator, std::optional<QString> skipReason,
@@ -138,8 +140,9 @@ QCoro::Task<> RecordingController::stop(ProcessingCoordinator *coordinator, std:
     cancelReconnect();
 
     co_await detail::YieldOnce{};
-    if (guard)
-        co_await Clock::shared().sleep(detail::kStoppingShownDelay);
+    if (!guard)
+        co_return;
+    co_await Clock::shared().sleep(detail::kStoppingShownDelay);
     if (!guard)
         co_return;
     stopTrace(u"stopping 已显示，开始停麦克风"_s);
@@ -155,9 +158,10 @@ QCoro::Task<> RecordingController::stop(ProcessingCoordinator *coordinator, std:
     stopTrace(u"麦克风已停，等转录收尾"_s);
 
     co_await finishEngine(skipReason.has_value() || handOffNote.has_value());
+    if (!guard)
+        co_return;
     // The engine's last finals hop to the main thread before it reports that it finished; they land first.
-    if (guard)
-        co_await detail::YieldOnce{};
+    co_await detail::YieldOnce{};
     if (!guard)
         co_return;
     stopTrace(u"转录收尾完成"_s);

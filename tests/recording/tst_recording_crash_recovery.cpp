@@ -6,16 +6,15 @@
 #include "audio/audio_capture_sink.h"
 #include "core/app_paths.h"
 #include "core/stored_json.h"
+#include "killed_child.h"
 #include "recording_fixture.h"
 #include "support/test_registry.h"
 
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <numbers>
 
@@ -47,25 +46,6 @@ double speechLike(qint64 frame)
 QString sentence(qint64 number)
 {
     return u"Sentence number %1 about cells."_s.arg(number);
-}
-
-// The child's reports: frames written, and the lines committed, from complete lines of its output only.
-struct Reports {
-    qint64 frames = 0;
-    qint64 lines = 0;
-};
-
-Reports reported(const QByteArray &output)
-{
-    Reports reports;
-    const QList<QByteArray> lines = output.split('\n');
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        if (lines[i].startsWith(kFrames))
-            reports.frames = lines[i].mid(kFrames.size()).toLongLong();
-        else if (lines[i].startsWith(kLine))
-            reports.lines = lines[i].mid(kLine.size()).toLongLong();
-    }
-    return reports;
 }
 
 void useDataFolder(const QByteArray &folder)
@@ -125,26 +105,16 @@ private Q_SLOTS:
             QVERIFY(data.isValid());
             const qint64 killAfter = kBlock * random.bounded(1, kMostBlocksBeforeKill + 1);
 
-            QProcess child;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QString::fromLatin1(kDataVariable), data.path());
-            child.setProcessEnvironment(environment);
-            child.start(QCoreApplication::applicationFilePath(),
-                        {u"-class"_s, u"RecordingCrashRecoveryTest"_s, u"childRecordsThroughTheController"_s});
-            QVERIFY(child.waitForStarted());
             QByteArray output;
-            while (reported(output).frames < killAfter) {
-                QVERIFY2(child.state() == QProcess::Running || child.bytesAvailable() > 0,
-                         child.readAllStandardError().constData());
-                child.waitForReadyRead(10000);
-                output += child.readAllStandardOutput();
-            }
-            ::kill(pid_t(child.processId()), SIGKILL);
-            QVERIFY(child.waitForFinished());
-            output += child.readAllStandardOutput();
-            const Reports reports = reported(output);
-            const QString context = u"seed %1, kill %2, %3 frames, %4 lines"_s.arg(seed).arg(kill).arg(reports.frames)
-                                        .arg(reports.lines);
+            runAndKill(u"RecordingCrashRecoveryTest"_s, u"childRecordsThroughTheController"_s,
+                       {{QString::fromLatin1(kDataVariable), data.path()}},
+                       [killAfter](const QByteArray &written) { return lastReported(written, kFrames) >= killAfter; },
+                       output);
+            if (QTest::currentTestFailed())
+                return;
+            const qint64 frames = lastReported(output, kFrames);
+            const qint64 committed = lastReported(output, kLine);
+            const QString context = u"seed %1, kill %2, %3 frames, %4 lines"_s.arg(seed).arg(kill).arg(frames).arg(committed);
 
             // The next launch, on the child's library and folders.
             const QByteArray ownData = qgetenv("XDG_DATA_HOME");
@@ -159,10 +129,10 @@ private Q_SLOTS:
             QCOMPARE(recovered->statusRaw(), u"interrupted"_s);
 
             const qint64 recoveredFrames = qRound64(recovered->durationSeconds() * 16000.0);
-            QVERIFY2(recoveredFrames >= reports.frames && recoveredFrames <= reports.frames + kBlock,
+            QVERIFY2(recoveredFrames >= frames && recoveredFrames <= frames + kBlock,
                      qPrintable(context + u", recovered %1 frames"_s.arg(recoveredFrames)));
             const QList<TranscriptSegment> lines = recovered->transcript();
-            QVERIFY2(lines.size() >= reports.lines && lines.size() <= reports.lines + 1,
+            QVERIFY2(lines.size() >= committed && lines.size() <= committed + 1,
                      qPrintable(context + u", recovered %1 lines"_s.arg(lines.size())));
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 QCOMPARE(lines[i].id, i);

@@ -59,6 +59,7 @@ qint64 traceEnd()
 class StartingController : public RecordingUnderTest
 {
 public:
+    using RecordingUnderTest::RecordingUnderTest;
     void startWithoutMicrophone(MeetingProject *project, LibraryStore *store)
     {
         setContext(store);
@@ -236,8 +237,7 @@ private Q_SLOTS:
         using namespace tst_recording_stop_detail;
         QFETCH(bool, opens);
         ProcessingCoordinator coordinator;
-        const auto made = m_fixture.makeController();
-        auto *controller = static_cast<StartingController *>(made.get());
+        const auto controller = std::make_unique<StartingController>();
         MeetingProject *project = m_fixture.storedProject();
         controller->startWithoutMicrophone(project, m_fixture.store.get());
         auto task = controller->stop(&coordinator);
