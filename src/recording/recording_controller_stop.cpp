@@ -200,7 +200,8 @@ QCoro::Task<> RecordingController::finishEngine(bool shortBudget)
     const QPointer<RecordingController> guard(this);
     if (m_transcriber) {
         std::shared_ptr<LiveTranscriber> engine = std::exchange(m_transcriber, nullptr);
-        co_await waitAtMost(shortBudget ? kShortFinishBudget : kFinishBudget, detail::finishEngine(std::move(engine)));
+        const double budget = shortBudget ? kShortFinishBudget : kFinishBudget;
+        co_await waitAtMost(budget, detail::finishEngine(std::move(engine)));
         if (!guard)
             co_return;
         // With a skip reason or a hand-over nobody waits for the words of an engine an earlier pause let go.

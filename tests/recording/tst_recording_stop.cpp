@@ -24,16 +24,19 @@ namespace tst_recording_stop_detail {
 constexpr qint64 kBlock = AudioCaptureSink::kTapFrames;
 
 // An engine whose finish() waits until the test lets it end.
-class SlowEngine final : public ScriptedEngineOf<LiveTranscriber>
+template<typename Base>
+class SlowEngineOf final : public Base
 {
 public:
     std::shared_ptr<TestGate> finishGate = std::make_shared<TestGate>();
     QCoro::Task<> finish() override
     {
-        ++m_finishCalls;
+        ++this->m_finishCalls;
         co_await finishGate->wait();
     }
 };
+using SlowEngine = SlowEngineOf<ScriptedEngine>;
+using SlowCloudEngine = SlowEngineOf<ScriptedCloudEngine>;
 
 // The messages of the trace lines written from `offset` on, without their time and thread.
 QStringList traceSince(qint64 offset)
@@ -222,6 +225,41 @@ private Q_SLOTS:
         QCOMPARE(project->transcript().size(), 3);
         QCOMPARE(project->transcript().last().text, u"and more"_s);
         QVERIFY(!m_fixture.store->hasChanges());
+        engine->finishGate->open();
+    }
+
+    // A paused recording's cloud engine was let go by the pause; stop waits up to 8 s for it to finish.
+    void stopOfAPausedRecordingWaitsForTheClosingEngine_data()
+    {
+        QTest::addColumn<bool>("finishes");
+        QTest::newRow("finishes within 8 s") << true;
+        QTest::newRow("never finishes") << false;
+    }
+    void stopOfAPausedRecordingWaitsForTheClosingEngine()
+    {
+        using namespace tst_recording_stop_detail;
+        QFETCH(bool, finishes);
+        RecordingFixture::signIn();
+        auto engine = std::make_shared<SlowCloudEngine>();
+        m_fixture.factory->cloudResults.push_back(engine);
+        ProcessingCoordinator coordinator;
+        const auto controller = m_fixture.makeController();
+        MeetingProject *project = m_fixture.storedProject();
+        m_fixture.record(*controller, project);
+        QCOMPARE(controller->transcriber(), engine.get());
+        controller->pause();
+        QVERIFY(!controller->transcriber());
+
+        const qint64 offset = traceEnd();
+        auto task = controller->stop(&coordinator);
+        m_fixture.advance(3.0);
+        QVERIFY(!task.isReady());
+        if (finishes)
+            engine->finishGate->open();
+        drive(task, 9.0);
+        QCOMPARE(engine->finishCalls(), 1);
+        QCOMPARE(traceSince(offset).contains(u"收尾超时 8.0 秒，先保存"_s), !finishes);
+        QCOMPARE(project->statusRaw(), u"analyzing"_s);
         engine->finishGate->open();
     }
 
