@@ -241,6 +241,7 @@ RootView *PelkoApp::makeRootView()
 {
     RootView::Services services;
     services.context = [this] { return &library().store(); };
+    services.repair.recoverInterruptedRecordings = &RecordingController::recoverInterruptedRecordings;
     services.repair.runningTasks = [this] { return coordinator().tasks(); };
     services.repair.wasStartedHere = &ProcessingCoordinator::wasStartedHere;
     services.discardIncomingCopy = &IncomingFiles::discardCopy;

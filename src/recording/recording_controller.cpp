@@ -84,6 +84,8 @@ void RecordingController::reset()
 {
     if (m_phase != Phase::finished && m_phase != Phase::idle)
         return;
+    // Lines that arrived after the stop are saved before the recording is let go.
+    keepLateWords();
     setProject(nullptr);
     setTimerOffset(0.0);
     setSegments({});

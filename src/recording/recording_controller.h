@@ -43,6 +43,7 @@ class LibraryStore;
 class LiveEngineFactory;
 class LiveTranscriber;
 class MeetingProject;
+class ProcessingCoordinator;
 class ScheduledCall;
 class SpeechActivityDetector;
 class TranslationCenter;
@@ -557,6 +558,45 @@ private:
         std::optional<Date> connected;
     };
     std::optional<ReconnectTrace> m_reconnectTrace;
+
+    // Stopping and handing the recording to processing; the recovery at launch and the resumption of processing
+    // cut off by a quit.
+public:
+    // The live engine's time to deliver its last words at a normal stop, and with a skip reason or a hand-over.
+    static constexpr double kFinishBudget = 8.0;
+    static constexpr double kShortFinishBudget = 1.0;
+    // Ends the active recording: capture stops, the engine gets its budget to finish, every pending word becomes a
+    // line, the project is saved and, unless a skip reason or a hand-over note says otherwise, handed to
+    // `coordinator` for its summary. Does nothing while not active; never fails to the caller.
+    QCoro::Task<> stop(ProcessingCoordinator *coordinator, std::optional<QString> skipReason = std::nullopt,
+                       std::optional<QString> handOffNote = std::nullopt);
+    // Returns when `operation` finishes or `seconds` have passed, whichever comes first; the loser is neither
+    // cancelled nor awaited. A timeout is written to the stop trace.
+    static QCoro::Task<> waitAtMost(double seconds, QCoro::Task<> operation);
+    // Once per store and process: rebuilds the recordings a crash or a quit cut off from their folders, resumes
+    // interrupted processing, and starts the restoration notice and the counter backfill.
+    static void recoverInterruptedRecordings(LibraryStore &context);
+    // Rebuilds one project's lines, translations, parts and duration from its folder; neither saves nor changes the
+    // status.
+    static void recoverRecording(MeetingProject &project);
+    // The project the shared controller is starting, recording, pausing or stopping.
+    static std::optional<QUuid> activeRecordingID();
+    // Restarts the summary of interrupted "analyzing" projects that have a transcript; marks the other interrupted
+    // local processing "failed".
+    static void resumeInterruptedProcessing(LibraryStore &context);
+
+protected:
+    // Lines committed after the stop (an engine that missed its budget) reach the project and the store.
+    void keepLateLines();
+    // The same, after the words the joiner still holds became a line; before the recording is let go.
+    void keepLateWords();
+    // The lines held while another device's lines were awaited are committed now, in order.
+    void releaseHeldCommits();
+
+private:
+    QCoro::Task<> finishEngine(bool shortBudget);
+    void handOver(ProcessingCoordinator *coordinator, const std::optional<QString> &skipReason,
+                  const std::optional<QString> &handOffNote);
 };
 
 } // namespace pelko

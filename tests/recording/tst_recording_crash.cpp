@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/stored_json.h"
 #include "recording/recording_store.h"
+#include "killed_child.h"
 #include "support/fake_audio_input.h"
 #include "support/test_registry.h"
 
@@ -14,13 +15,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTest>
 #include <QThread>
 #include <QtEndian>
 #include <sndfile.h>
 
-#include <csignal>
 #include <cstdio>
 
 using namespace pelko;
@@ -48,19 +47,6 @@ QByteArray block(qint64 firstFrame)
     for (int i = 0; i < kBlockFrames; ++i)
         qToLittleEndian(sampleAt(firstFrame + i), bytes.data() + i * 2);
     return bytes;
-}
-
-// The number of the last complete progress line.
-qint64 lastReported(const QByteArray &output)
-{
-    qint64 frames = 0;
-    const QList<QByteArray> lines = output.split('\n');
-    // The last piece has no line feed yet (or is empty): it may be cut short.
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        if (lines[i].startsWith(kProgress))
-            frames = lines[i].mid(kProgress.size()).toLongLong();
-    }
-    return frames;
 }
 
 } // namespace tst_recording_crash_detail
@@ -116,29 +102,14 @@ private Q_SLOTS:
         const QString data = QDir::tempPath() + u"/crash-data"_s;
         QVERIFY(QDir().mkpath(data));
 
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kIdVariable), uuidText(id));
-        environment.insert(QString::fromLatin1(kDataVariable), data);
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {u"-class"_s, u"RecordingCrashTest"_s, u"childRecords"_s});
-        QVERIFY(child.waitForStarted());
-
         QByteArray output;
-        while (lastReported(output) < kKillAfterFrames) {
-            QVERIFY2(child.state() == QProcess::Running || child.bytesAvailable() > 0,
-                     child.readAllStandardError().constData());
-            child.waitForReadyRead(10000);
-            output += child.readAllStandardOutput();
-        }
-        // Killed in the middle of its work, with no chance to close anything.
-        ::kill(pid_t(child.processId()), SIGKILL);
-        QVERIFY(child.waitForFinished());
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-        output += child.readAllStandardOutput();
-        const qint64 reported = lastReported(output);
+        runAndKill(u"RecordingCrashTest"_s, u"childRecords"_s,
+                   {{QString::fromLatin1(kIdVariable), uuidText(id)}, {QString::fromLatin1(kDataVariable), data}},
+                   [](const QByteArray &written) { return lastReported(written, kProgress) >= kKillAfterFrames; },
+                   output);
+        if (QTest::currentTestFailed())
+            return;
+        const qint64 reported = lastReported(output, kProgress);
 
         // The child's folder, under the data folder it was given.
         qputenv("XDG_DATA_HOME", QFile::encodeName(data));

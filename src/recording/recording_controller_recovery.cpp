@@ -1,0 +1,304 @@
+// The recovery at launch: recordings cut off by a crash or a quit are rebuilt from their folders (the line journals,
+// the audio parts as measured on disk) and kept as "interrupted", the user is told how many came back, and counters
+// that were never computed are filled in slowly in the background. An unchanged folder is recognised by its newest
+// modification time, so it is not merged again at every launch.
+#include "recording/recording_controller.h"
+
+#include "core/bilingual_text.h"
+#include "core/clock.h"
+#include "core/settings.h"
+#include "core/snackbar_center.h"
+#include "core/stored_json.h"
+#include "library/library_store.h"
+#include "model/meeting_project.h"
+#include "recording/recording_line_files.h"
+#include "recording/recording_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <sndfile.h>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+namespace recording_controller_recovery_detail {
+
+constexpr auto kMergedStampsKey = "recovery.mergedStamps";
+constexpr auto kSweptProperty = "pelko.recoverySwept";
+constexpr Milliseconds kNoticeDelay{2500};
+constexpr double kNoticeSeconds = 5.0;
+constexpr Milliseconds kBackfillDelay{8000};
+constexpr Milliseconds kBackfillPause{400};
+constexpr qsizetype kBackfillBatch = 5;
+// A part this short holds no audio worth keeping; a recording this short with no line was not worth restoring.
+constexpr double kShortestPart = 0.05;
+constexpr double kShortestRestored = 0.5;
+
+QMap<QString, double> readStamps()
+{
+    const std::optional<QVariantMap> stored = Settings::standard().dictValue(QString::fromLatin1(kMergedStampsKey));
+    QMap<QString, double> stamps;
+    if (!stored)
+        return stamps;
+    for (auto it = stored->cbegin(); it != stored->cend(); ++it) {
+        const int type = it.value().typeId();
+        if (type != QMetaType::Double && type != QMetaType::LongLong && type != QMetaType::Int)
+            return {};
+        stamps.insert(it.key(), it.value().toDouble());
+    }
+    return stamps;
+}
+
+void writeStamps(const QMap<QString, double> &stamps)
+{
+    QVariantMap stored;
+    for (auto it = stamps.cbegin(); it != stamps.cend(); ++it)
+        stored.insert(it.key(), it.value());
+    Settings::standard().setDict(QString::fromLatin1(kMergedStampsKey), stored);
+}
+
+// The seconds of audio in a part file; 0 when it does not open.
+double measuredDuration(const QString &path)
+{
+    SF_INFO info{};
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return 0.0;
+    sf_close(file);
+    return info.samplerate > 0 ? double(info.frames) / double(info.samplerate) : 0.0;
+}
+
+// A part cut off by a crash has a header that disagrees with its data; repaired, it opens again.
+double measuredOrRepaired(const QString &path)
+{
+    const double measured = measuredDuration(path);
+    if (measured > 0.0)
+        return measured;
+    return RecordingStore::repairCAFHeader(path) ? measuredDuration(path) : 0.0;
+}
+
+QString restoredNotice(qint64 count)
+{
+    if (count == 1)
+        return bilingualText(u"已找回上次中断的录音"_s, u"Recovered your interrupted recording"_s);
+    const QString number = QString::number(count);
+    return bilingualText(u"已找回 "_s + number + u" 条中断的录音"_s,
+                         LocalizedText(u"Recovered %@ interrupted recordings"_s, {number}));
+}
+
+QCoro::Task<> showNotice(qint64 count)
+{
+    co_await Clock::shared().sleep(kNoticeDelay);
+    SnackbarCenter::shared().show(restoredNotice(count), {}, kNoticeSeconds);
+}
+
+QCoro::Task<> backfillCounts(QPointer<LibraryStore> store)
+{
+    co_await Clock::shared().sleep(kBackfillDelay);
+    QSet<QUuid> handled;
+    while (true) {
+        if (!store)
+            co_return;
+        if (const RecordingController *controller = RecordingController::shared()) {
+            // The store is left to a running recording; the next launch picks the work up again.
+            const RecordingController::Phase phase = controller->phase();
+            if (controller->isActive() || phase == RecordingController::Phase::stopping)
+                co_return;
+        }
+        const auto projects = store->fetchProjects();
+        if (!projects)
+            co_return;
+        QList<MeetingProject *> batch;
+        for (MeetingProject *project : *projects) {
+            if (project->needsCountBackfill() && !handled.contains(project->id()))
+                batch.append(project);
+            if (batch.size() == kBackfillBatch)
+                break;
+        }
+        if (batch.isEmpty())
+            co_return;
+        for (MeetingProject *project : std::as_const(batch)) {
+            project->refreshCounts();
+            handled.insert(project->id());
+        }
+        (void)store->save();
+        co_await Clock::shared().sleep(kBackfillPause);
+    }
+}
+
+// Stored lines and journal lines by id, a journal line winning; numbered by position when the ids have gaps. The
+// map from each old id to its new one is filled only when lines were renumbered.
+QList<TranscriptSegment> mergedLines(const QList<TranscriptSegment> &stored, const QList<TranscriptSegment> &journal,
+                                     QHash<qint64, qint64> &renumbered)
+{
+    QMap<qint64, TranscriptSegment> byId;
+    for (const TranscriptSegment &line : stored)
+        byId.insert(line.id, line);
+    for (const TranscriptSegment &line : journal)
+        byId.insert(line.id, line);
+    QList<TranscriptSegment> lines = byId.values();
+    bool gaps = false;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        gaps = gaps || lines[i].id != i;
+    if (!gaps)
+        return lines;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        renumbered.insert(lines[i].id, i);
+        lines[i].id = i;
+    }
+    return lines;
+}
+
+// Translations follow their lines to the new ids (when lines were renumbered); one whose line is gone has nothing
+// to stand beside and would turn up beside whatever line takes that number later.
+QList<TranslationSegment> repointed(const QList<TranslationSegment> &translations,
+                                    const QList<TranscriptSegment> &lines, const QHash<qint64, qint64> &renumbered)
+{
+    QSet<qint64> present;
+    for (const TranscriptSegment &line : lines)
+        present.insert(line.id);
+    QList<TranslationSegment> kept;
+    for (TranslationSegment translation : translations) {
+        if (!renumbered.isEmpty()) {
+            const auto line = renumbered.constFind(translation.segmentID);
+            if (line == renumbered.cend())
+                continue;
+            translation.segmentID = *line;
+        }
+        if (present.contains(translation.segmentID))
+            kept.append(translation);
+    }
+    return TranslationSegment::merge(kept, {});
+}
+
+} // namespace recording_controller_recovery_detail
+
+std::optional<QUuid> RecordingController::activeRecordingID()
+{
+    const RecordingController *controller = shared();
+    if (!controller || !controller->m_project)
+        return std::nullopt;
+    if (!controller->isActive() && controller->m_phase != Phase::stopping)
+        return std::nullopt;
+    return controller->m_project->id();
+}
+
+void RecordingController::recoverRecording(MeetingProject &project)
+{
+    namespace detail = recording_controller_recovery_detail;
+    const QUuid id = project.id();
+
+    const QList<TranscriptSegment> stored = project.transcript();
+    QHash<qint64, qint64> renumbered;
+    const QList<TranscriptSegment> lines =
+        detail::mergedLines(stored, RecordingStore::transcriptForRecovery(id), renumbered);
+    if (!renumbered.isEmpty()) {
+        // The journal takes the new numbers as well: read again after a crash or at a later launch, it must give
+        // the same lines rather than the old ids beside the new ones.
+        (void)rewriteTranscriptFile(lines, u"transcript"_s, id);
+        project.setTranscript(lines);
+    } else if (lines.size() != stored.size()) {
+        project.setTranscript(lines);
+    }
+
+    const QList<TranslationSegment> journal =
+        TranslationSegment::merge(readTranslatideVives(kTranslationLinesFile, id), {});
+    if (!journal.isEmpty() || !renumbered.isEmpty()) {
+        const QList<TranslationSegment> translations =
+            detail::repointed(TranslationSegment::merge(journal, project.translations()), project.transcript(),
+                              renumbered);
+        if (!renumbered.isEmpty())
+            (void)rewriteTranslationFile(translations, u"translations"_s, id);
+        project.setTranslations(translations);
+    }
+
+    QList<RecordingPart> parts = project.recordingParts();
+    if (parts.isEmpty()) {
+        if (const std::optional<RecordingStore::Session> session = RecordingStore::readSession(id))
+            parts = session->parts;
+    }
+    const QDir folder(RecordingStore::directory(id));
+    double cursor = 0.0;
+    for (RecordingPart &part : parts) {
+        const double measured = detail::measuredOrRepaired(folder.filePath(part.fileName));
+        // Parts never overlap, and a gap recorded between two of them stays.
+        part.startOffset = std::max(part.startOffset, cursor);
+        if (measured > 0.0)
+            part.duration = measured;
+        cursor = part.startOffset + part.duration;
+    }
+    parts.removeIf([](const RecordingPart &part) { return part.duration <= detail::kShortestPart; });
+    project.setRecordingParts(parts);
+
+    const QList<TranscriptSegment> now = project.transcript();
+    const double lastLineEnd = now.isEmpty() ? 0.0 : now.last().end.value_or(0.0);
+    project.setDurationSeconds(std::max(cursor, lastLineEnd));
+    project.refreshSearchText();
+}
+
+void RecordingController::recoverInterruptedRecordings(LibraryStore &context)
+{
+    namespace detail = recording_controller_recovery_detail;
+    if (context.property(detail::kSweptProperty).toBool())
+        return;
+    context.setProperty(detail::kSweptProperty, true);
+    const auto projects = context.fetchProjects();
+    if (!projects)
+        return;
+
+    QMap<QString, double> stamps = detail::readStamps();
+    const std::optional<QUuid> active = activeRecordingID();
+    bool changed = false;
+    qint64 restored = 0;
+    const QString crashedMessage =
+        appLocalized(u"录音意外中断（App 被关闭或崩溃）。已保存的音频和转录都还在。"_s);
+
+    for (MeetingProject *project : *projects) {
+        const QUuid id = project->id();
+        if (active == id)
+            continue;
+        const QString status = project->statusRaw();
+        const bool cutOff = status == u"recording"_s || status == u"paused"_s;
+        const bool interrupted = status == u"interrupted"_s;
+        if (cutOff || interrupted) {
+            if (RecordingStore::folderExists(id)) {
+                if (interrupted) {
+                    const std::optional<double> modified = RecordingStore::latestModificationTime(id);
+                    const auto stamp = stamps.constFind(uuidText(id));
+                    // Nothing in the folder changed since it was merged.
+                    if (modified && stamp != stamps.cend() && *stamp == *modified)
+                        continue;
+                }
+                recoverRecording(*project);
+                if (cutOff) {
+                    project->setStatusRaw(u"interrupted"_s);
+                    project->setStatusMessage(crashedMessage);
+                    if (project->durationSeconds() > detail::kShortestRestored || !project->transcript().isEmpty())
+                        ++restored;
+                }
+                if (const std::optional<double> modified = RecordingStore::latestModificationTime(id))
+                    stamps.insert(uuidText(id), *modified);
+                changed = true;
+            } else if (cutOff) {
+                project->setStatusRaw(u"interrupted"_s);
+                changed = true;
+            }
+        }
+        if (project->searchText().isEmpty()
+            && (project->hasTranscript() || project->summaryData() || !project->title().isEmpty())) {
+            project->refreshSearchText();
+            changed = true;
+        }
+    }
+
+    if (changed && context.save())
+        detail::writeStamps(stamps);
+    resumeInterruptedProcessing(context);
+    (void)detail::backfillCounts(QPointer<LibraryStore>(&context));
+    if (restored > 0)
+        (void)detail::showNotice(restored);
+}
+
+} // namespace pelko
