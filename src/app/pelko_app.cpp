@@ -14,6 +14,7 @@
 #include "app/scene_library_backend.h"
 #include "app/show_main_window.h"
 #include "audio/offline_pack.h"
+#include "audio/standard_live_engine_factory.h"
 #include "core/app_language.h"
 #include "core/bilingual_text.h"
 #include "core/detached_task.h"
@@ -144,6 +145,7 @@ RecordingController &PelkoApp::recorder()
     if (!m_recorder) {
         RecordingController::Services services;
         services.isAppVisible = [] { return AppVisibility::shared().visible(); };
+        services.engineFactory = std::make_shared<StandardLiveEngineFactory>();
         m_recorder = std::make_unique<RecordingController>(std::move(services));
         // Back on screen, the live text and the recording time catch up at once.
         QObject::connect(&AppVisibility::shared(), &AppVisibility::visibleChanged, m_recorder.get(),

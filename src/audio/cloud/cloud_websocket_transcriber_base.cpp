@@ -277,6 +277,18 @@ void CloudWebSocketTranscriberBase::setSentenceSpeaker(std::optional<QString> sp
     m_sentenceSpeaker = std::move(speaker);
 }
 
+std::optional<QString> CloudWebSocketTranscriberBase::sentenceSpeaker() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_sentenceSpeaker;
+}
+
+bool CloudWebSocketTranscriberBase::sentenceIsBlank() const
+{
+    const QMutexLocker locker(&m_lock);
+    return trimmingCharacters(m_sentence, u" \t").isEmpty();
+}
+
 QCoro::Task<std::expected<void, LiveEngineError>> CloudWebSocketTranscriberBase::start()
 {
     const auto connected = co_await connect();

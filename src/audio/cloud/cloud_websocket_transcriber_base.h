@@ -100,6 +100,9 @@ protected:
     void flushSentence();
     void reportFailure(const QString &message);
     void setSentenceSpeaker(std::optional<QString> speaker);
+    std::optional<QString> sentenceSpeaker() const;
+    // Whether the sentence being built holds nothing but spaces and tabs.
+    bool sentenceIsBlank() const;
     double lastFinalEnd() const;
     // The lock that guards the engine's state; readers may take it for fields of their own.
     QMutex &lock() const { return m_lock; }
