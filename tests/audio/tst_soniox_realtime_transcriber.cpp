@@ -177,6 +177,7 @@ private Q_SLOTS:
 
         QCoro::Task<> flushing = engine->flush();
         QVERIFY(spinUntil([&] { return framesWithText(uR"({"type":"finalize"})"_s) == 1; }));
+        spinFor(std::chrono::milliseconds(10)); // the send completes before the wait begins
         m_clock->advance(Milliseconds(1500));
         QVERIFY(spinUntil([&] { return flushing.isReady(); }));
 
