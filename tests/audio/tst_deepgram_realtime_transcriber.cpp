@@ -17,8 +17,9 @@ using namespace Qt::Literals::StringLiterals;
 class DeepgramRealtimeTranscriberTest : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<FakeWebSocketServer> m_server;
-    std::shared_ptr<ManualClock> m_clock;
+    RealtimeTestBed m_bed;
+    std::unique_ptr<FakeWebSocketServer> &m_server = m_bed.server;
+    std::shared_ptr<ManualClock> &m_clock = m_bed.clock;
     std::shared_ptr<Heard> m_heard;
     QList<double> m_timings;
 
@@ -32,31 +33,16 @@ class DeepgramRealtimeTranscriberTest : public QObject
         return started ? engine : nullptr;
     }
 
-    int framesWithText(const QString &text) const
-    {
-        int count = 0;
-        for (const WebSocketFrame &frame : m_server->frames())
-            count += frame.kind == WebSocketFrame::Kind::text && frame.text() == text ? 1 : 0;
-        return count;
-    }
 
 private Q_SLOTS:
     void init()
     {
-        AppLanguage::resetForTesting();
-        AppLanguage::setSystemLanguagesForTesting(QStringList{u"en"_s});
-        m_clock = std::make_shared<ManualClock>();
-        Clock::setShared(m_clock);
-        m_server = std::make_unique<FakeWebSocketServer>();
-        QVERIFY(m_server->start());
+        QVERIFY(m_bed.setUp());
         m_timings.clear();
     }
     void cleanup()
     {
-        m_server.reset();
-        Clock::setShared(nullptr);
-        AppLanguage::setSystemLanguagesForTesting(std::nullopt);
-        AppLanguage::resetForTesting();
+        m_bed.tearDown();
     }
 
     void theListenURLCarriesTheQueryInOrder_data()
@@ -131,18 +117,18 @@ private Q_SLOTS:
 
         m_clock->advance(Milliseconds(4000));
         spinFor(std::chrono::milliseconds(30));
-        QCOMPARE(framesWithText(keepalive), 1);
+        QCOMPARE(m_server->textFrameCount(keepalive), 1);
         m_clock->advance(Milliseconds(1000));
-        QVERIFY(spinUntil([&] { return framesWithText(keepalive) == 2; }));
+        QVERIFY(spinUntil([&] { return m_server->textFrameCount(keepalive) == 2; }));
 
         QCoro::Task<> flushing = engine->flush();
-        QVERIFY(spinUntil([&] { return framesWithText(uR"({"type":"Finalize"})"_s) == 1; }));
+        QVERIFY(spinUntil([&] { return m_server->textFrameCount(uR"({"type":"Finalize"})"_s) == 1; }));
         spinFor(std::chrono::milliseconds(10)); // the send completes before the wait begins
         m_clock->advance(Milliseconds(1500));
         QVERIFY(spinUntil([&] { return flushing.isReady(); }));
 
         QCoro::Task<> finishing = engine->finish();
-        QVERIFY(spinUntil([&] { return framesWithText(uR"({"type":"CloseStream"})"_s) == 1; }));
+        QVERIFY(spinUntil([&] { return m_server->textFrameCount(uR"({"type":"CloseStream"})"_s) == 1; }));
         m_server->closeConnection();
         QVERIFY(spinUntil([&] { return finishing.isReady(); }));
         QVERIFY(m_heard->failures.isEmpty());

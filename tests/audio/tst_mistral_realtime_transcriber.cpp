@@ -19,8 +19,9 @@ using namespace Qt::Literals::StringLiterals;
 class MistralRealtimeTranscriberTest : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<FakeWebSocketServer> m_server;
-    std::shared_ptr<ManualClock> m_clock;
+    RealtimeTestBed m_bed;
+    std::unique_ptr<FakeWebSocketServer> &m_server = m_bed.server;
+    std::shared_ptr<ManualClock> &m_clock = m_bed.clock;
     std::shared_ptr<Heard> m_heard;
 
     std::shared_ptr<MistralRealtimeTranscriber> makeEngine(QStringList vocabulary = {})
@@ -56,13 +57,6 @@ class MistralRealtimeTranscriberTest : public QObject
         startIntoTask(engine, &result);
     }
 
-    int framesWithText(const QString &text) const
-    {
-        int count = 0;
-        for (const WebSocketFrame &frame : m_server->frames())
-            count += frame.text() == text ? 1 : 0;
-        return count;
-    }
 
     void advance(Milliseconds total, Milliseconds step = Milliseconds(100))
     {
@@ -75,19 +69,11 @@ class MistralRealtimeTranscriberTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        AppLanguage::resetForTesting();
-        AppLanguage::setSystemLanguagesForTesting(QStringList{u"en"_s});
-        m_clock = std::make_shared<ManualClock>();
-        Clock::setShared(m_clock);
-        m_server = std::make_unique<FakeWebSocketServer>();
-        QVERIFY(m_server->start());
+        QVERIFY(m_bed.setUp());
     }
     void cleanup()
     {
-        m_server.reset();
-        Clock::setShared(nullptr);
-        AppLanguage::setSystemLanguagesForTesting(std::nullopt);
-        AppLanguage::resetForTesting();
+        m_bed.tearDown();
     }
 
     void errorsReadAsTheOtherCloudErrors()
@@ -266,7 +252,7 @@ private Q_SLOTS:
         QVERIFY(engine);
         engine->append(constantAudio(600));
         QCoro::Task<> flushing = engine->flush();
-        QVERIFY(spinUntil([&] { return framesWithText(uR"({"type":"input_audio.flush"})"_s) == 1; }));
+        QVERIFY(spinUntil([&] { return m_server->textFrameCount(uR"({"type":"input_audio.flush"})"_s) == 1; }));
         QCOMPARE(m_server->frames().size(), 3); // session, the held 600 bytes, flush
         advance(Milliseconds(1500));
         QVERIFY(spinUntil([&] { return flushing.isReady(); }));
@@ -275,7 +261,7 @@ private Q_SLOTS:
         m_server->sendText(compactJson({{u"type"_s, u"transcription.text.delta"_s}, {u"text"_s, u"pending"_s}}));
         QVERIFY(spinUntil([&] { return !m_heard->volatiles.isEmpty(); }));
         QCoro::Task<> again = engine->flush();
-        QVERIFY(spinUntil([&] { return framesWithText(uR"({"type":"input_audio.flush"})"_s) == 2; }));
+        QVERIFY(spinUntil([&] { return m_server->textFrameCount(uR"({"type":"input_audio.flush"})"_s) == 2; }));
         spinFor(std::chrono::milliseconds(10));
         advance(Milliseconds(1500));
         QVERIFY(spinUntil([&] { return again.isReady(); }));
@@ -289,7 +275,7 @@ private Q_SLOTS:
         m_server->sendText(compactJson({{u"type"_s, u"transcription.text.delta"_s}, {u"text"_s, u"last words"_s}}));
         QVERIFY(spinUntil([&] { return !m_heard->volatiles.isEmpty(); }));
         QCoro::Task<> finishing = engine->finish();
-        QVERIFY(spinUntil([&] { return framesWithText(uR"({"type":"input_audio.end"})"_s) == 1; }));
+        QVERIFY(spinUntil([&] { return m_server->textFrameCount(uR"({"type":"input_audio.end"})"_s) == 1; }));
         QCOMPARE(m_server->frames().at(1).text(), uR"({"type":"input_audio.flush"})"_s);
         advance(Milliseconds(7900));
         QVERIFY(!finishing.isReady());

@@ -32,8 +32,9 @@ class SonioxRealtimeTranscriberTest : public QObject
     Q_OBJECT
     using Translation = tst_soniox_realtime_transcriber_detail::Translation;
 
-    std::unique_ptr<FakeWebSocketServer> m_server;
-    std::shared_ptr<ManualClock> m_clock;
+    RealtimeTestBed m_bed;
+    std::unique_ptr<FakeWebSocketServer> &m_server = m_bed.server;
+    std::shared_ptr<ManualClock> &m_clock = m_bed.clock;
     std::shared_ptr<Settings> m_settings;
     std::shared_ptr<Heard> m_heard;
     QList<Translation> m_translations;
@@ -68,35 +69,20 @@ class SonioxRealtimeTranscriberTest : public QObject
         QVERIFY(spinUntil([&] { return m_heard->volatiles.size() + m_heard->failures.size() > before; }));
     }
 
-    int framesWithText(const QString &text) const
-    {
-        int count = 0;
-        for (const WebSocketFrame &frame : m_server->frames())
-            count += frame.kind == WebSocketFrame::Kind::text && frame.text() == text ? 1 : 0;
-        return count;
-    }
 
 private Q_SLOTS:
     void init()
     {
-        AppLanguage::resetForTesting();
-        AppLanguage::setSystemLanguagesForTesting(QStringList{u"en"_s});
-        m_clock = std::make_shared<ManualClock>();
-        Clock::setShared(m_clock);
+        QVERIFY(m_bed.setUp());
         m_settings = std::make_shared<Settings>();
         Settings::setStandard(m_settings);
-        m_server = std::make_unique<FakeWebSocketServer>();
-        QVERIFY(m_server->start());
         m_translations.clear();
         m_timings.clear();
     }
     void cleanup()
     {
-        m_server.reset();
         Settings::setStandard(nullptr);
-        Clock::setShared(nullptr);
-        AppLanguage::setSystemLanguagesForTesting(std::nullopt);
-        AppLanguage::resetForTesting();
+        m_bed.tearDown();
     }
 
     void theConfigurationFollowsLanguageGrantTargetAndFlags_data()
@@ -171,19 +157,19 @@ private Q_SLOTS:
         // Keepalive every 15 s of quiet.
         m_clock->advance(Milliseconds(14000));
         spinFor(std::chrono::milliseconds(30));
-        QCOMPARE(framesWithText(uR"({"type":"keepalive"})"_s), 0);
+        QCOMPARE(m_server->textFrameCount(uR"({"type":"keepalive"})"_s), 0);
         m_clock->advance(Milliseconds(1000));
-        QVERIFY(spinUntil([&] { return framesWithText(uR"({"type":"keepalive"})"_s) == 1; }));
+        QVERIFY(spinUntil([&] { return m_server->textFrameCount(uR"({"type":"keepalive"})"_s) == 1; }));
 
         QCoro::Task<> flushing = engine->flush();
-        QVERIFY(spinUntil([&] { return framesWithText(uR"({"type":"finalize"})"_s) == 1; }));
+        QVERIFY(spinUntil([&] { return m_server->textFrameCount(uR"({"type":"finalize"})"_s) == 1; }));
         spinFor(std::chrono::milliseconds(10)); // the send completes before the wait begins
         m_clock->advance(Milliseconds(1500));
         QVERIFY(spinUntil([&] { return flushing.isReady(); }));
 
         // Finish ends the stream with an empty text frame.
         QCoro::Task<> finishing = engine->finish();
-        QVERIFY(spinUntil([&] { return framesWithText(QString()) == 1; }));
+        QVERIFY(spinUntil([&] { return m_server->textFrameCount(QString()) == 1; }));
         m_server->closeConnection();
         QVERIFY(spinUntil([&] { return finishing.isReady(); }));
         QVERIFY(m_heard->failures.isEmpty());

@@ -1,5 +1,7 @@
 #include "support/realtime_engine_harness.h"
 
+#include "core/app_language.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -16,6 +18,24 @@ std::shared_ptr<Heard> Heard::listenTo(LiveTranscriber &engine)
     engine.onVolatile = [heard](const QString &text) { heard->volatiles << text; };
     engine.onFailure = [heard](const LiveEngineError &error) { heard->failures << error; };
     return heard;
+}
+
+bool RealtimeTestBed::setUp()
+{
+    AppLanguage::resetForTesting();
+    AppLanguage::setSystemLanguagesForTesting(QStringList{QStringLiteral("en")});
+    clock = std::make_shared<ManualClock>();
+    Clock::setShared(clock);
+    server = std::make_unique<FakeWebSocketServer>();
+    return server->start();
+}
+
+void RealtimeTestBed::tearDown()
+{
+    server.reset();
+    Clock::setShared(nullptr);
+    AppLanguage::setSystemLanguagesForTesting(std::nullopt);
+    AppLanguage::resetForTesting();
 }
 
 QList<QJsonObject> realtimeReplies(const QString &provider, const QString &scenario)

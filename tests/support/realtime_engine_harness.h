@@ -2,7 +2,9 @@
 // Shared pieces of the realtime engines' tests: what an engine told its caller, the scripted replies of a
 // provider read from a fixture file, and spinning the event loop while the fake websocket server talks.
 #include "audio/live_transcriber.h"
+#include "core/clock.h"
 #include "model/speech_language.h"
+#include "support/fake_websocket_server.h"
 
 #include <QMetaType>
 
@@ -32,6 +34,16 @@ struct Heard {
     QList<LiveEngineError> failures;
 
     static std::shared_ptr<Heard> listenTo(LiveTranscriber &engine);
+};
+
+// The clock, interface language and provider server of a realtime engine test: English, a manual clock and a
+// started server from setUp() to tearDown().
+struct RealtimeTestBed {
+    std::unique_ptr<FakeWebSocketServer> server;
+    std::shared_ptr<ManualClock> clock;
+
+    bool setUp();
+    void tearDown();
 };
 
 // The replies of one scenario: tests/audio/fixtures/realtime/<provider>/<scenario>.json holds an array of reply

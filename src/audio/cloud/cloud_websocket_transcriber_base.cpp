@@ -419,6 +419,19 @@ QCoro::Task<bool> CloudWebSocketTranscriberBase::sendText(const QString &text)
     co_return co_await *sent;
 }
 
+QCoro::Task<std::optional<ConnectFailure>> CloudWebSocketTranscriberBase::sendFirstMessage(QString text)
+{
+    const bool sent = co_await sendText(text);
+    if (!sent)
+        co_return ConnectFailure(realtimeGenericErrorText());
+    co_return std::nullopt;
+}
+
+void CloudWebSocketTranscriberBase::reportUpstreamError(const QString &upstreamText)
+{
+    reportFailure(displayProviderName(providerName()) + u"："_s + logUpstreamError(upstreamText));
+}
+
 void CloudWebSocketTranscriberBase::handleReply(const QByteArray &payload)
 {
     {

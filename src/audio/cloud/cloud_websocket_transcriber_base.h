@@ -94,6 +94,10 @@ protected:
     // For the providers' readers.
     // Sends a text frame after everything queued before it; yields whether the socket wrote it.
     QCoro::Task<bool> sendText(const QString &text);
+    // For afterConnect(): sends the service's first message; a send that fails fails the connection.
+    QCoro::Task<std::optional<ConnectFailure>> sendFirstMessage(QString text);
+    // A provider's error reply: its text goes to the log only, and the user sees the cloud's generic failure.
+    void reportUpstreamError(const QString &upstreamText);
     void appendFinalPiece(const QString &text, std::optional<double> start, std::optional<double> end,
                           std::optional<double> confidence);
     void publishVolatile(const QString &text, std::optional<double> confidence);

@@ -98,10 +98,7 @@ QNetworkRequest DeepgramRealtimeTranscriber::makeRequest() const
 
 QCoro::Task<std::optional<ConnectFailure>> DeepgramRealtimeTranscriber::afterConnect()
 {
-    const bool sent = co_await sendText(*keepaliveMessage());
-    if (!sent)
-        co_return ConnectFailure(realtimeGenericErrorText());
-    co_return std::nullopt;
+    return sendFirstMessage(*keepaliveMessage());
 }
 
 std::optional<QString> DeepgramRealtimeTranscriber::keepaliveMessage() const
@@ -151,7 +148,7 @@ void DeepgramRealtimeTranscriber::handleMessage(const QJsonObject &message)
         const QString upstream = description.isString() ? description.toString()
                                  : text.isString()      ? text.toString()
                                                         : realtimeGenericErrorText();
-        reportFailure(displayProviderName(providerName()) + u"："_s + logUpstreamError(upstream));
+        reportUpstreamError(upstream);
     }
 }
 

@@ -115,10 +115,7 @@ QByteArray SonioxRealtimeTranscriber::configurationMessage() const
 
 QCoro::Task<std::optional<ConnectFailure>> SonioxRealtimeTranscriber::afterConnect()
 {
-    const bool sent = co_await sendText(QString::fromUtf8(configurationMessage()));
-    if (!sent)
-        co_return ConnectFailure(realtimeGenericErrorText());
-    co_return std::nullopt;
+    return sendFirstMessage(QString::fromUtf8(configurationMessage()));
 }
 
 std::optional<QString> SonioxRealtimeTranscriber::keepaliveMessage() const
@@ -246,7 +243,7 @@ void SonioxRealtimeTranscriber::handleError(const QJsonObject &message)
             detail::raiseFlag(kSonioxTranslationUnsupportedKey);
     }
     const QString upstream = errorMessage.isString() ? errorMessage.toString() : realtimeGenericErrorText();
-    reportFailure(displayProviderName(providerName()) + u"："_s + logUpstreamError(upstream));
+    reportUpstreamError(upstream);
 }
 
 } // namespace pelko
