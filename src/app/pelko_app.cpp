@@ -15,6 +15,7 @@
 #include "app/show_main_window.h"
 #include "audio/live_speech_activity_detector.h"
 #include "audio/offline_pack.h"
+#include "audio/standard_live_engine_factory.h"
 #include "core/app_language.h"
 #include "core/bilingual_text.h"
 #include "core/detached_task.h"
@@ -146,6 +147,7 @@ RecordingController &PelkoApp::recorder()
         RecordingController::Services services;
         services.isAppVisible = [] { return AppVisibility::shared().visible(); };
         services.speechDetector = std::make_shared<LiveSpeechActivityDetector>();
+        services.engineFactory = std::make_shared<StandardLiveEngineFactory>();
         m_recorder = std::make_unique<RecordingController>(std::move(services));
         // Back on screen, the live text and the recording time catch up at once.
         QObject::connect(&AppVisibility::shared(), &AppVisibility::visibleChanged, m_recorder.get(),

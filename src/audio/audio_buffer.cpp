@@ -1,5 +1,7 @@
 #include "audio/audio_buffer.h"
 
+#include <QByteArray>
+
 namespace pelko {
 
 AudioBuffer::AudioBuffer(std::vector<qint16> samples, int sampleRate, int channelCount)
@@ -7,6 +9,20 @@ AudioBuffer::AudioBuffer(std::vector<qint16> samples, int sampleRate, int channe
 {
     // A trailing partial frame is no audio.
     m_samples.resize(m_samples.size() - m_samples.size() % size_t(m_channelCount));
+}
+
+void AudioBuffer::appendFirstChannel(QByteArray &bytes) const
+{
+    const qsizetype start = bytes.size();
+    const qint64 frames = frameLength();
+    if (m_channelCount == 1) {
+        bytes.append(reinterpret_cast<const char *>(m_samples.data()), qsizetype(frames) * 2);
+        return;
+    }
+    bytes.resize(start + qsizetype(frames) * 2);
+    auto *out = reinterpret_cast<qint16 *>(bytes.data() + start);
+    for (qint64 i = 0; i < frames; ++i)
+        out[i] = m_samples[size_t(i * m_channelCount)];
 }
 
 std::optional<AudioBuffer> AudioBuffer::concatenated(std::span<const AudioBuffer> buffers)

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+class QByteArray;
+
 namespace pelko {
 
 class AudioBuffer
@@ -26,6 +28,10 @@ public:
 
     const std::vector<qint16> &samples() const { return m_samples; }
     std::vector<qint16> &samples() { return m_samples; }
+
+    // Appends the samples of the first channel to `bytes`, two bytes each in the machine's order (little-endian
+    // here), as the realtime engines stream them.
+    void appendFirstChannel(QByteArray &bytes) const;
 
     bool hasSameFormat(const AudioBuffer &other) const
     {

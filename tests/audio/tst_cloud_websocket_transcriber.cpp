@@ -2,6 +2,7 @@
 #include "core/app_language.h"
 #include "core/clock.h"
 #include "support/fake_websocket_server.h"
+#include "support/realtime_engine_harness.h"
 #include "support/scripted_engine.h"
 #include "support/test_registry.h"
 
@@ -115,30 +116,8 @@ QCoro::Task<> flushInto(std::shared_ptr<TestEngine> engine, bool *done)
     *done = true;
 }
 
-// Spins the event loop (real network events) until `ready` or a generous real-time limit.
-template<typename Ready>
-bool spinUntil(Ready ready, std::chrono::milliseconds limit = std::chrono::seconds(5))
-{
-    QDeadlineTimer deadline(limit);
-    while (!ready() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return ready();
-}
-
-void spinFor(std::chrono::milliseconds span)
-{
-    spinUntil([] { return false; }, span);
-}
-
-AudioBuffer silence(qsizetype bytes)
-{
-    return AudioBuffer(std::vector<qint16>(size_t(bytes / 2), qint16(7)));
-}
-
-QString reply(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
+using pelko::test::spinFor;
+using pelko::test::spinUntil;
 
 } // namespace tst_cloud_websocket_transcriber_detail
 
@@ -189,17 +168,10 @@ class CloudWebSocketTranscriberTest : public QObject
     bool sendAudio(TestEngine &engine, qsizetype bytes)
     {
         const qsizetype before = m_server->frames().size();
-        engine.append(tst_cloud_websocket_transcriber_detail::silence(bytes));
+        engine.append(constantAudio(bytes));
         return m_server->waitForFrames(int(before) + 1);
     }
 
-    int framesWithText(const QString &text) const
-    {
-        int count = 0;
-        for (const WebSocketFrame &frame : m_server->frames())
-            count += frame.kind == WebSocketFrame::Kind::text && frame.text() == text ? 1 : 0;
-        return count;
-    }
 
     // Advances the manual clock in steps, letting the network events between them run.
     void advance(Milliseconds total, Milliseconds step = Milliseconds(250))
@@ -249,7 +221,7 @@ private Q_SLOTS:
         QFETCH(CloudRealtimeError, expected);
         m_server->refuseUpgrades(refusal);
         auto engine = makeEngine();
-        engine->append(detail::silence(3200));
+        engine->append(constantAudio(3200));
         std::optional<std::expected<void, CloudRealtimeError>> result;
         detail::connectInto(engine, &result);
         QVERIFY(detail::spinUntil([&] { return result.has_value(); }));
@@ -264,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(upgrade.header("authorization"), QByteArray("Token key-1"));
 
         // A start that failed is followed by no callback, and the dead engine takes no audio.
-        engine->append(detail::silence(3200));
+        engine->append(constantAudio(3200));
         advance(Milliseconds(20000));
         detail::spinFor(std::chrono::milliseconds(50));
         QVERIFY(m_heard->failures.isEmpty());
@@ -312,7 +284,7 @@ private Q_SLOTS:
         QVERIFY(engine);
         // Captured while the service is being configured: held, not sent.
         for (int i = 0; i < 3; ++i)
-            engine->append(detail::silence(600));
+            engine->append(constantAudio(600));
         detail::spinFor(std::chrono::milliseconds(50));
         QCOMPARE(m_server->frames().size(), 1);
         engine->configGate->open();
@@ -321,11 +293,11 @@ private Q_SLOTS:
         QVERIFY(m_server->waitForFrames(2));
 
         // Two 600-byte buffers are held; the third brings 1800 bytes, which leave as one frame.
-        engine->append(detail::silence(600));
-        engine->append(detail::silence(600));
+        engine->append(constantAudio(600));
+        engine->append(constantAudio(600));
         detail::spinFor(std::chrono::milliseconds(50));
         QCOMPARE(m_server->frames().size(), 2);
-        engine->append(detail::silence(600));
+        engine->append(constantAudio(600));
         QVERIFY(m_server->waitForFrames(3));
 
         const QList<WebSocketFrame> frames = m_server->frames();
@@ -363,7 +335,7 @@ private Q_SLOTS:
         capture.join();
         bool finished = false;
         detail::finishInto(engine, &finished);
-        QVERIFY(detail::spinUntil([&] { return framesWithText(detail::kClose) == 1; }));
+        QVERIFY(detail::spinUntil([&] { return m_server->textFrameCount(detail::kClose) == 1; }));
         advance(Milliseconds(3000));
         QVERIFY(finished);
 
@@ -387,15 +359,15 @@ private Q_SLOTS:
             QVERIFY(sendAudio(*engine, 1600));
             advance(Milliseconds(1000));
         }
-        QCOMPARE(framesWithText(detail::kKeepalive), 0);
+        QCOMPARE(m_server->textFrameCount(detail::kKeepalive), 0);
         // Then silence (the last audio left at 29 s): the keepalive goes out at the period at 32 s.
         advance(Milliseconds(1000));
         detail::spinFor(std::chrono::milliseconds(20));
-        QCOMPARE(framesWithText(detail::kKeepalive), 0);
+        QCOMPARE(m_server->textFrameCount(detail::kKeepalive), 0);
         advance(Milliseconds(1000));
-        QVERIFY(detail::spinUntil([&] { return framesWithText(detail::kKeepalive) == 1; }));
+        QVERIFY(detail::spinUntil([&] { return m_server->textFrameCount(detail::kKeepalive) == 1; }));
         advance(Milliseconds(8000));
-        QVERIFY(detail::spinUntil([&] { return framesWithText(detail::kKeepalive) == 2; }));
+        QVERIFY(detail::spinUntil([&] { return m_server->textFrameCount(detail::kKeepalive) == 2; }));
         QVERIFY(m_heard->failures.isEmpty());
     }
 
@@ -419,14 +391,14 @@ private Q_SLOTS:
         constexpr int kBigChunks = 24;
         constexpr qsizetype kBigChunk = 512 * 1024;
         for (int i = 0; i < kBigChunks; ++i)
-            engine->append(detail::silence(kBigChunk));
+            engine->append(constantAudio(kBigChunk));
         detail::spinFor(std::chrono::milliseconds(300));
         advance(Milliseconds(60000), Milliseconds(1000));
         QCOMPARE(m_heard->failures.size(), 1);
         QCOMPARE(m_heard->failures.first().description, u"Cloud: connection too slow, audio isn’t getting through"_s);
         QVERIFY(engine->stalledFlag());
 
-        engine->append(detail::silence(600)); // held; a stalled connection gets no more audio
+        engine->append(constantAudio(600)); // held; a stalled connection gets no more audio
         bool finished = false;
         detail::finishInto(engine, &finished);
         QVERIFY(detail::spinUntil([&] { return finished; }));
@@ -436,7 +408,7 @@ private Q_SLOTS:
         const QList<WebSocketFrame> frames = m_server->frames();
         QCOMPARE(frames.size(), 1 + kBigChunks);
         QCOMPARE(frames.last().size(), kBigChunk);
-        QCOMPARE(framesWithText(detail::kClose), 0);
+        QCOMPARE(m_server->textFrameCount(detail::kClose), 0);
         QCOMPARE(m_heard->failures.size(), 1);
     }
 
@@ -455,7 +427,7 @@ private Q_SLOTS:
         QVERIFY(ending);
         bool finished = false;
         detail::finishInto(ending, &finished);
-        QVERIFY(detail::spinUntil([&] { return framesWithText(detail::kClose) == 1; }));
+        QVERIFY(detail::spinUntil([&] { return m_server->textFrameCount(detail::kClose) == 1; }));
         m_server->dropConnection();
         QVERIFY(detail::spinUntil([&] { return finished; }));
         detail::spinFor(std::chrono::milliseconds(50));
@@ -467,11 +439,11 @@ private Q_SLOTS:
         namespace detail = tst_cloud_websocket_transcriber_detail;
         auto engine = connectedEngine();
         QVERIFY(engine);
-        engine->append(detail::silence(600));
+        engine->append(constantAudio(600));
         bool finished = false;
         detail::finishInto(engine, &finished);
         // The held audio, then the close message.
-        QVERIFY(detail::spinUntil([&] { return framesWithText(detail::kClose) == 1; }));
+        QVERIFY(detail::spinUntil([&] { return m_server->textFrameCount(detail::kClose) == 1; }));
         QCOMPARE(m_server->frames().at(1).size(), 600);
         advance(Milliseconds(2900), Milliseconds(100));
         QVERIFY(!finished);
@@ -480,7 +452,7 @@ private Q_SLOTS:
         QVERIFY(m_server->waitForDisconnect());
         // Audio after finish changes nothing.
         const double sent = engine->sentSeconds();
-        engine->append(detail::silence(3200));
+        engine->append(constantAudio(3200));
         QCOMPARE(engine->sentSeconds(), sent);
         QVERIFY(m_heard->failures.isEmpty());
     }
@@ -489,14 +461,13 @@ private Q_SLOTS:
     {
         namespace detail = tst_cloud_websocket_transcriber_detail;
         using detail::Final;
-        using detail::reply;
         auto engine = connectedEngine();
         QVERIFY(engine);
         for (int i = 0; i < 10; ++i) // 0.5 s of audio sent
             QVERIFY(sendAudio(*engine, 1600));
         const auto say = [&](const QJsonObject &object) {
             const qsizetype before = m_heard->volatiles.size();
-            m_server->sendText(reply(object));
+            m_server->sendText(compactJson(object));
             QVERIFY(detail::spinUntil([&] { return m_heard->volatiles.size() > before; }));
         };
         // Replies of no known shape are ignored and the reading goes on.
@@ -545,7 +516,7 @@ private Q_SLOTS:
         auto engine = connectedEngine();
         QVERIFY(engine);
         QTest::ignoreMessage(QtCriticalMsg, "realtime upstream error=Deepgram quota exceeded");
-        m_server->sendText(detail::reply({{u"type"_s, u"error"_s}, {u"message"_s, u"Deepgram quota exceeded"_s}}));
+        m_server->sendText(compactJson({{u"type"_s, u"error"_s}, {u"message"_s, u"Deepgram quota exceeded"_s}}));
         QVERIFY(detail::spinUntil([&] { return !m_heard->failures.isEmpty(); }));
         m_server->dropConnection();
         detail::spinFor(std::chrono::milliseconds(50));

@@ -129,6 +129,14 @@ void FakeWebSocketServer::resumeReading()
     Q_EMIT m_currentTcp->readyRead();
 }
 
+int FakeWebSocketServer::textFrameCount(const QString &text) const
+{
+    int count = 0;
+    for (const WebSocketFrame &frame : m_frames)
+        count += frame.kind == WebSocketFrame::Kind::text && frame.text() == text ? 1 : 0;
+    return count;
+}
+
 bool FakeWebSocketServer::isConnected() const
 {
     return m_current && m_current->state() == QAbstractSocket::ConnectedState;

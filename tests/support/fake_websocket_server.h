@@ -59,6 +59,8 @@ public:
 
     QList<RecordedRequest> upgrades() const { return m_upgrades; }
     QList<WebSocketFrame> frames() const { return m_frames; }
+    // How many text frames arrived with exactly this text.
+    int textFrameCount(const QString &text) const;
     bool isConnected() const;
     // Spins the event loop until `count` frames arrived or the wait ran out.
     bool waitForFrames(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5));

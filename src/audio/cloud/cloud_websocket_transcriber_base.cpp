@@ -1,5 +1,6 @@
 #include "audio/cloud/cloud_websocket_transcriber_base.h"
 
+#include "audio/cloud/arrival.h"
 #include "audio/cloud/once_flag.h"
 #include "audio/cloud/realtime_text.h"
 #include "audio/cloud/wait_at_most.h"
@@ -18,37 +19,6 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 
 namespace cloud_websocket_detail {
-
-// A value that arrives once, awaited by at most one coroutine on the same thread.
-template<typename T>
-class Arrival
-{
-public:
-    void set(T value)
-    {
-        if (m_value)
-            return;
-        m_value = std::move(value);
-        if (auto waiter = std::exchange(m_waiter, {}))
-            waiter.resume();
-    }
-    bool hasArrived() const { return m_value.has_value(); }
-
-    auto operator co_await()
-    {
-        struct Awaiter {
-            Arrival &arrival;
-            bool await_ready() const { return arrival.m_value.has_value(); }
-            void await_suspend(std::coroutine_handle<> handle) { arrival.m_waiter = handle; }
-            T await_resume() const { return *arrival.m_value; }
-        };
-        return Awaiter{*this};
-    }
-
-private:
-    std::optional<T> m_value;
-    std::coroutine_handle<> m_waiter;
-};
 
 // Bytes a client frame of `payload` bytes puts on the wire: the header with its length field and mask, per frame
 // of at most `frameSize` bytes.
@@ -94,8 +64,8 @@ public:
     }
 
     // Holds the socket's outcome of the upgrade: nothing when it connected, else the error text.
-    std::shared_ptr<cloud_websocket_detail::Arrival<std::optional<QString>>> handshake =
-        std::make_shared<cloud_websocket_detail::Arrival<std::optional<QString>>>();
+    std::shared_ptr<Arrival<std::optional<QString>>> handshake =
+        std::make_shared<Arrival<std::optional<QString>>>();
 
     void open(const QNetworkRequest &request, const std::shared_ptr<Outbox> &self)
     {
@@ -277,6 +247,18 @@ void CloudWebSocketTranscriberBase::setSentenceSpeaker(std::optional<QString> sp
     m_sentenceSpeaker = std::move(speaker);
 }
 
+std::optional<QString> CloudWebSocketTranscriberBase::sentenceSpeaker() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_sentenceSpeaker;
+}
+
+bool CloudWebSocketTranscriberBase::sentenceIsBlank() const
+{
+    const QMutexLocker locker(&m_lock);
+    return trimmingCharacters(m_sentence, u" \t").isEmpty();
+}
+
 QCoro::Task<std::expected<void, LiveEngineError>> CloudWebSocketTranscriberBase::start()
 {
     const auto connected = co_await connect();
@@ -384,21 +366,10 @@ void CloudWebSocketTranscriberBase::append(const AudioBuffer &buffer)
 {
     if (buffer.isEmpty())
         return;
-    const std::vector<qint16> &samples = buffer.samples();
-    const int channels = std::max(buffer.channelCount(), 1);
     const QMutexLocker locker(&m_lock);
     if (m_endSent || m_finished || m_phase == Phase::dead)
         return;
-    const qsizetype start = m_pendingAudio.size();
-    const qint64 frames = buffer.frameLength();
-    if (channels == 1) {
-        m_pendingAudio.append(reinterpret_cast<const char *>(samples.data()), qsizetype(frames) * 2);
-    } else {
-        m_pendingAudio.resize(start + qsizetype(frames) * 2);
-        auto *out = reinterpret_cast<qint16 *>(m_pendingAudio.data() + start);
-        for (qint64 i = 0; i < frames; ++i)
-            out[i] = samples[size_t(i * channels)];
-    }
+    buffer.appendFirstChannel(m_pendingAudio);
     // Until the service is configured the audio is only held.
     if (m_phase == Phase::streaming && m_pendingAudio.size() >= kChunkBytes)
         takeAndQueueLocked(std::exchange(m_pendingAudio, {}));
@@ -443,9 +414,22 @@ QCoro::Task<bool> CloudWebSocketTranscriberBase::sendText(const QString &text)
     }
     if (!outbox)
         co_return false;
-    auto sent = std::make_shared<cloud_websocket_detail::Arrival<bool>>();
+    auto sent = std::make_shared<Arrival<bool>>();
     outbox->post(text.toUtf8(), false, [sent](bool written, const QString &) { sent->set(written); });
     co_return co_await *sent;
+}
+
+QCoro::Task<std::optional<ConnectFailure>> CloudWebSocketTranscriberBase::sendFirstMessage(QString text)
+{
+    const bool sent = co_await sendText(text);
+    if (!sent)
+        co_return ConnectFailure(realtimeGenericErrorText());
+    co_return std::nullopt;
+}
+
+void CloudWebSocketTranscriberBase::reportUpstreamError(const QString &upstreamText)
+{
+    reportFailure(displayProviderName(providerName()) + u"："_s + logUpstreamError(upstreamText));
 }
 
 void CloudWebSocketTranscriberBase::handleReply(const QByteArray &payload)

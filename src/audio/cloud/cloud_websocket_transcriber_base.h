@@ -94,12 +94,19 @@ protected:
     // For the providers' readers.
     // Sends a text frame after everything queued before it; yields whether the socket wrote it.
     QCoro::Task<bool> sendText(const QString &text);
+    // For afterConnect(): sends the service's first message; a send that fails fails the connection.
+    QCoro::Task<std::optional<ConnectFailure>> sendFirstMessage(QString text);
+    // A provider's error reply: its text goes to the log only, and the user sees the cloud's generic failure.
+    void reportUpstreamError(const QString &upstreamText);
     void appendFinalPiece(const QString &text, std::optional<double> start, std::optional<double> end,
                           std::optional<double> confidence);
     void publishVolatile(const QString &text, std::optional<double> confidence);
     void flushSentence();
     void reportFailure(const QString &message);
     void setSentenceSpeaker(std::optional<QString> speaker);
+    std::optional<QString> sentenceSpeaker() const;
+    // Whether the sentence being built holds nothing but spaces and tabs.
+    bool sentenceIsBlank() const;
     double lastFinalEnd() const;
     // The lock that guards the engine's state; readers may take it for fields of their own.
     QMutex &lock() const { return m_lock; }

@@ -127,6 +127,11 @@ const QRegularExpression &cjkSpacingPattern()
     return pattern;
 }
 
+bool isCJKCharacter(char32_t c)
+{
+    return realtime_text_detail::isCJK(c);
+}
+
 QString removingCJKSpacing(const QString &text)
 {
     if (!containsCJKText(text) || !cjkSpacingPattern().isValid())

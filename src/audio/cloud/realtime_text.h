@@ -12,6 +12,8 @@ bool isFillerOnly(const QString &text);
 // Some character in CJK symbols and punctuation, CJK extension A, the unified ideographs or the half-width and
 // full-width forms.
 bool containsCJKText(const QString &text);
+// Whether one character is in those ranges.
+bool isCJKCharacter(char32_t c);
 // Some character in hiragana, katakana or the Hangul syllables.
 bool containsKanaOrHangul(const QString &text);
 // Whitespace between two Han characters, CJK punctuation or full-width forms; compiled once for the process.
