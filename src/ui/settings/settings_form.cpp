@@ -42,6 +42,8 @@ SettingsRow::SettingsRow(QWidget *parent)
     texts->addWidget(m_title);
     texts->addWidget(m_status);
     m_status->hide();
+    // A row is as tall as its texts or its accessory; spare height belongs to the page.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(SettingsFormGroup::kSidePadding, SettingsFormGroup::kRowPadding,

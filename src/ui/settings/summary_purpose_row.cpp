@@ -5,23 +5,17 @@
 #include "core/settings.h"
 #include "model/summary_purpose.h"
 #include "ui/kit/menu_picker_views.h"
-#include "ui/settings/settings_form.h"
 
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace pelko {
 
 SummaryPurposeRow::SummaryPurposeRow(QWidget *parent)
-    : QWidget(parent)
-    , m_row(new SettingsRow(this))
+    : SettingsRow(parent)
     , m_picker(new BrandTextMenuPicker({}))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_row);
-    m_row->addAccessory(m_picker);
+    addAccessory(m_picker);
     connect(m_picker, &MenuPickerBase::selectionWritten, this, [](const QString &purpose) {
         Settings::standard().setString(SummaryPurpose::kDefaultsKey, purpose);
     });
@@ -38,8 +32,8 @@ SummaryPurposeRow::SummaryPurposeRow(QWidget *parent)
 
 void SummaryPurposeRow::sync()
 {
-    m_row->setTitle(bilingualText(u"总结用途"_s, u"Summaries For"_s));
-    m_row->setStatus(SummaryPurpose::current().detail());
+    setTitle(bilingualText(u"总结用途"_s, u"Summaries For"_s));
+    setStatus(SummaryPurpose::current().detail());
     m_picker->setOptions({{SummaryPurpose(SummaryPurpose::study).toRaw(), bilingualText(u"学习"_s, u"Study"_s)},
                           {SummaryPurpose(SummaryPurpose::work).toRaw(), bilingualText(u"工作"_s, u"Work"_s)}});
     // The stored text as it is: one that is neither value leaves the menu's label empty.

@@ -308,6 +308,7 @@ private Q_SLOTS:
         purpose->addRow(new SummaryPurposeRow);
         backdrop.layout()->addWidget(section);
         backdrop.layout()->addWidget(purpose);
+        static_cast<QVBoxLayout *>(backdrop.layout())->addStretch();
         backdrop.show();
         const auto snap = [&](const QString &name) {
             test::stepAnimations(&backdrop, 1000);
