@@ -22,35 +22,11 @@ namespace offline_pack_test {
 
 using State = OfflinePack::SpeechState;
 
-// One pack on a manual clock, an in-memory settings store, a network the test sets and a recorder phase the test
-// sets, with the scripted providers.
-struct Fixture {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<Settings> settings = std::make_shared<Settings>();
-    std::shared_ptr<test::FakeNetworkWatch> network = std::make_shared<test::FakeNetworkWatch>();
-    std::shared_ptr<test::ScriptedSpeechPacks> speech = std::make_shared<test::ScriptedSpeechPacks>();
-    std::shared_ptr<test::ScriptedTranslationPacks> translation = std::make_shared<test::ScriptedTranslationPacks>();
+// One pack over the scripted providers, with a recorder phase the test sets.
+struct Fixture : test::OfflinePackWorld {
     bool recording = false;
-    std::unique_ptr<OfflinePack> pack;
-
-    Fixture()
-    {
-        Clock::setShared(clock);
-        Settings::setStandard(settings);
-        NetworkWatch::setShared(network);
-        network->setPath(true, true);
-        pack = std::make_unique<OfflinePack>(
-            OfflinePack::Services{speech, translation, [this] { return recording; }});
-    }
-    ~Fixture()
-    {
-        pack.reset();
-        if (const auto &toast = SnackbarCenter::shared().current())
-            SnackbarCenter::shared().dismiss(QUuid(toast->id));
-        NetworkWatch::setShared(nullptr);
-        Settings::setStandard(nullptr);
-        Clock::setShared(nullptr);
-    }
+    std::unique_ptr<OfflinePack> pack =
+        std::make_unique<OfflinePack>(OfflinePack::Services{speech, translation, [this] { return recording; }});
 
     void refresh() { runDetached(pack->refresh()); }
     std::optional<QString> pending() const { return settings->stringValue(u"offline.pendingLanguage"_s); }
@@ -431,12 +407,7 @@ private Q_SLOTS:
         QFETCH(bool, supported);
         offline_pack_test::Fixture f;
         QTemporaryDir models;
-        QDir root(models.path());
-        QVERIFY(root.mkpath(u"en-us/en-us"_s));
-        for (const QString &file : {u"en-us/en-us.lm.bin"_s, u"en-us/cmudict-en-us.dict"_s}) {
-            QFile touch(root.filePath(file));
-            QVERIFY(touch.open(QIODevice::WriteOnly));
-        }
+        test::writeEnglishModelFolder(models.path());
         OfflinePack pack(OfflinePack::Services{std::make_shared<PocketSphinxSpeechPacks>(models.path()),
                                                std::make_shared<UnavailableTranslationPacks>(), {}});
         f.settings->setString(u"transcription.language"_s, language);

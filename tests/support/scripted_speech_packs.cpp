@@ -1,5 +1,10 @@
 #include "support/scripted_speech_packs.h"
 
+#include "core/snackbar_center.h"
+
+#include <QDir>
+#include <QFile>
+
 using namespace Qt::StringLiterals;
 
 namespace pelko::test {
@@ -89,6 +94,33 @@ QCoro::Task<> ScriptedSpeechPacks::release(QString locale)
 QCoro::Task<TranslationPackProvider::Status> ScriptedTranslationPacks::status(QString source, QString target)
 {
     co_return pairs.value(source + u'>' + target, Status::unsupported);
+}
+
+OfflinePackWorld::OfflinePackWorld()
+{
+    Clock::setShared(clock);
+    Settings::setStandard(settings);
+    NetworkWatch::setShared(network);
+    network->setPath(true, true);
+}
+
+OfflinePackWorld::~OfflinePackWorld()
+{
+    if (const auto &toast = SnackbarCenter::shared().current())
+        SnackbarCenter::shared().dismiss(QUuid(toast->id));
+    NetworkWatch::setShared(nullptr);
+    Settings::setStandard(nullptr);
+    Clock::setShared(nullptr);
+}
+
+void writeEnglishModelFolder(const QString &folder)
+{
+    QDir root(folder);
+    root.mkpath(u"en-us/en-us"_s);
+    for (const QString &file : {u"en-us/en-us.lm.bin"_s, u"en-us/cmudict-en-us.dict"_s}) {
+        QFile touch(root.filePath(file));
+        touch.open(QIODevice::WriteOnly);
+    }
 }
 
 } // namespace pelko::test

@@ -2,6 +2,8 @@
 // A speech-pack provider whose answers the test writes: per-locale statuses, the outcome of an installation
 // request and of the installation itself (held open until the test opens its gate), and the reservations. It
 // records what it was asked to reserve and release.
+#include "core/clock.h"
+#include "core/settings.h"
 #include "platform/speech_pack_provider.h"
 #include "platform/translation_pack_provider.h"
 #include "support/scripted_engine.h"
@@ -48,5 +50,22 @@ public:
     bool isAvailable() const override { return true; }
     QCoro::Task<Status> status(QString source, QString target) override;
 };
+
+// What every offline-pack test stands on: a manual clock, an in-memory settings store and a reachable, unmetered
+// network, installed as the shared ones while it lives, and the scripted providers. Any toast left is cleared.
+struct OfflinePackWorld {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<Settings> settings = std::make_shared<Settings>();
+    std::shared_ptr<FakeNetworkWatch> network = std::make_shared<FakeNetworkWatch>();
+    std::shared_ptr<ScriptedSpeechPacks> speech = std::make_shared<ScriptedSpeechPacks>();
+    std::shared_ptr<ScriptedTranslationPacks> translation = std::make_shared<ScriptedTranslationPacks>();
+
+    OfflinePackWorld();
+    ~OfflinePackWorld();
+    Q_DISABLE_COPY_MOVE(OfflinePackWorld)
+};
+
+// Lays out an English PocketSphinx model in `folder` (empty files; only their names count).
+void writeEnglishModelFolder(const QString &folder);
 
 } // namespace pelko::test

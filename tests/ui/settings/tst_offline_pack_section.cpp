@@ -59,43 +59,21 @@ protected:
     }
 };
 
-// A pack over providers the test writes (or this system's, from a model folder holding English), on a manual clock
-// and an in-memory settings store.
-struct Fixture {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<Settings> settings = std::make_shared<Settings>();
-    std::shared_ptr<test::FakeNetworkWatch> network = std::make_shared<test::FakeNetworkWatch>();
-    std::shared_ptr<test::ScriptedSpeechPacks> speech = std::make_shared<test::ScriptedSpeechPacks>();
+// A pack over the scripted speech packs (or this system's, from a model folder holding English) and no on-device
+// translation.
+struct Fixture : test::OfflinePackWorld {
     QTemporaryDir models;
     std::unique_ptr<OfflinePack> pack;
 
     explicit Fixture(bool thisSystem = false)
     {
-        Clock::setShared(clock);
-        Settings::setStandard(settings);
-        NetworkWatch::setShared(network);
-        network->setPath(true, true);
         std::shared_ptr<SpeechPackProvider> speechPacks = speech;
         if (thisSystem) {
-            QDir root(models.path());
-            root.mkpath(u"en-us/en-us"_s);
-            for (const QString &file : {u"en-us/en-us.lm.bin"_s, u"en-us/cmudict-en-us.dict"_s}) {
-                QFile touch(root.filePath(file));
-                touch.open(QIODevice::WriteOnly);
-            }
+            test::writeEnglishModelFolder(models.path());
             speechPacks = std::make_shared<PocketSphinxSpeechPacks>(models.path());
         }
         pack = std::make_unique<OfflinePack>(
             OfflinePack::Services{speechPacks, std::make_shared<UnavailableTranslationPacks>(), {}});
-    }
-    ~Fixture()
-    {
-        if (const auto &toast = SnackbarCenter::shared().current())
-            SnackbarCenter::shared().dismiss(QUuid(toast->id));
-        pack.reset();
-        NetworkWatch::setShared(nullptr);
-        Settings::setStandard(nullptr);
-        Clock::setShared(nullptr);
     }
 };
 
