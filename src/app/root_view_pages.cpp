@@ -3,6 +3,8 @@
 #include "app/mac_events_page.h"
 #include "app/project_detail_container.h"
 
+#include "ui/settings/offline_settings_page.h"
+
 #include "ui/kit/page_header.h"
 #include "ui/kit/theme_colors.h"
 
@@ -89,6 +91,15 @@ QWidget *makePage(const Route &route, qreal topInset, QWidget *parent, AppRouter
         auto *events = new MacEventsPage(*router, parent);
         events->layout()->setContentsMargins(0, int(std::lround(topInset)), 0, 0);
         return events;
+    }
+    if (route.kind() == Route::Kind::settings) {
+        // Until the settings window comes, its page shows the settings sections that exist.
+        auto *settings = new QWidget(parent);
+        settings->setObjectName(pageViewName(route.kind()));
+        auto *layout = new QVBoxLayout(settings);
+        layout->setContentsMargins(0, int(std::lround(topInset)), 0, 0);
+        layout->addWidget(new OfflineSettingsPage);
+        return settings;
     }
     auto *page = new PlaceholderPage(pageViewName(route.kind()), parent);
     if (pageInsetFor(route.kind()) == PageInset::environment)

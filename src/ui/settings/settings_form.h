@@ -1,0 +1,102 @@
+#pragma once
+// The grouped form the settings sections are drawn in: a section's header above a rounded group of rows parted by
+// hairlines, and the row that most settings are made of: a title with a dimmed status line under it, and an
+// accessory (a switch, a button, a menu) at the trailing edge.
+#include "ui/kit/adaptive_color.h"
+#include "ui/kit/app_font.h"
+#include "ui/kit/styled_button.h"
+
+#include <QLabel>
+#include <QWidget>
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace pelko {
+
+// A text in an app text style and an adaptive colour, wrapping instead of being cut.
+class SettingsText : public QLabel
+{
+    Q_OBJECT
+public:
+    SettingsText(TextStyle style, const AdaptiveColor &color, QWidget *parent = nullptr);
+
+private:
+    void applyColor();
+    AdaptiveColor m_color;
+};
+
+class SettingsRow : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kSpacing = 10;
+    static constexpr int kTextSpacing = 3;
+    static constexpr int kMinimumSpacer = 8;
+    // The status line: 11 points regular, dimmed.
+    static constexpr TextStyle kStatusStyle{11, FontWeight::regular};
+    static constexpr TextStyle kTitleStyle{13, FontWeight::regular};
+
+    explicit SettingsRow(QWidget *parent = nullptr);
+
+    void setTitle(const QString &title);
+    void setStatus(const QString &status);
+    QString title() const;
+    QString status() const;
+    // Added at the trailing edge, after the ones added before; owned by the row.
+    void addAccessory(QWidget *accessory);
+
+private:
+    SettingsText *m_title;
+    SettingsText *m_status;
+    QHBoxLayout *m_accessories;
+};
+
+// A header text and a rounded group of rows; a hidden row takes its hairline with it.
+class SettingsFormGroup : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr qreal kCornerRadius = 10;
+    static constexpr int kRowPadding = 10;
+    static constexpr int kSidePadding = 14;
+
+    explicit SettingsFormGroup(QWidget *parent = nullptr);
+    void setHeader(const QString &header);
+    QString header() const;
+    // Adds `row` at the end of the group; owned by the group.
+    void addRow(QWidget *row);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QRect groupRect() const;
+    SettingsText *m_header;
+    QWidget *m_group;
+    QVBoxLayout *m_rows;
+};
+
+// The "bordered" button of a form: a small capsule with a hairline edge.
+class BorderedButtonStyle : public ButtonStyle
+{
+public:
+    std::optional<TextStyle> textStyle() const override { return TextStyle{12, FontWeight::regular}; }
+    qreal horizontalPadding() const override { return 10; }
+    std::optional<qreal> height() const override { return 24; }
+    std::optional<QColor> foreground(const ButtonState &state) const override;
+    void paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &state) const override;
+};
+
+// The borderless button of a destructive action: red text, no surface.
+class BorderlessDestructiveButtonStyle : public ButtonStyle
+{
+public:
+    std::optional<TextStyle> textStyle() const override { return TextStyle{12, FontWeight::regular}; }
+    qreal horizontalPadding() const override { return 4; }
+    std::optional<qreal> height() const override { return 24; }
+    std::optional<QColor> foreground(const ButtonState &state) const override;
+};
+
+} // namespace pelko
