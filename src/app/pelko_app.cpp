@@ -44,6 +44,7 @@
 #include <QMenu>
 #include <QKeySequence>
 #include <QMenuBar>
+#include <QPointer>
 #include <QLatin1StringView>
 #include <QLoggingCategory>
 
@@ -148,7 +149,10 @@ RecordingController &PelkoApp::recorder()
         services.isAppVisible = [] { return AppVisibility::shared().visible(); };
         services.speechDetector = std::make_shared<LiveSpeechActivityDetector>();
         services.engineFactory = std::make_shared<StandardLiveEngineFactory>();
+        services.recordingDidStart = [](SpeechLanguage language) { OfflinePack::shared().recordingDidStart(language); };
         m_recorder = std::make_unique<RecordingController>(std::move(services));
+        OfflinePack::shared().setRecordingIsActive(
+            [controller = QPointer<RecordingController>(m_recorder.get())] { return controller && controller->isActive(); });
         // Back on screen, the live text and the recording time catch up at once.
         QObject::connect(&AppVisibility::shared(), &AppVisibility::visibleChanged, m_recorder.get(),
                          [controller = m_recorder.get()](bool visible) {

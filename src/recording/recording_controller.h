@@ -92,6 +92,8 @@ public:
         std::function<QCoro::Task<bool>()> requestMicrophoneAccess;
         // Fetches a realtime grant ahead of a reconnection after silence; the maker's server when empty.
         std::function<QCoro::Task<RealtimeGrantResult>(LiveTranscriptionEngine)> fetchRealtimeGrant;
+        // Told when a new recording starts capturing (not on resume): the offline packs may switch themselves on.
+        std::function<void(SpeechLanguage)> recordingDidStart;
     };
 
     // The user's choices for a new recording, made in the recording workspace.

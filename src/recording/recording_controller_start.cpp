@@ -261,6 +261,8 @@ QCoro::Task<> RecordingController::beginCapture(MeetingProject *existing, std::u
     startTicker();
     const SpeechLanguage language =
         SpeechLanguage::fromRaw(project->speechLanguageRaw()).value_or(SpeechLanguage::enUS);
+    if (isNew && m_services.recordingDidStart)
+        m_services.recordingDidStart(language);
     co_await connectLiveEngine(language);
 }
 

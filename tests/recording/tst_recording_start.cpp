@@ -58,6 +58,7 @@ class RecordingStartTest : public QObject
     FakeAudioInput *m_source = nullptr;
     CaptureInputFormat m_inputFormat = FakeAudioInput::kCaptureFormat;
     bool m_microphoneGranted = true;
+    std::vector<SpeechLanguage> m_startsTold;
 
     std::unique_ptr<StartController> makeController()
     {
@@ -70,6 +71,7 @@ class RecordingStartTest : public QObject
                 },
             .engineFactory = m_factory,
             .requestMicrophoneAccess = [this]() -> QCoro::Task<bool> { co_return m_microphoneGranted; },
+            .recordingDidStart = [this](SpeechLanguage language) { m_startsTold.push_back(language); },
         });
     }
     static void signIn()
@@ -94,6 +96,7 @@ private Q_SLOTS:
         m_store = std::move(*LibraryStore::openInMemory());
         m_inputFormat = FakeAudioInput::kCaptureFormat;
         m_microphoneGranted = true;
+        m_startsTold.clear();
         AppLanguage::setSystemLanguagesForTesting(QStringList{u"en-US"_s});
         AppLanguage::resetForTesting();
     }
@@ -172,6 +175,8 @@ private Q_SLOTS:
         QCOMPARE(session->status, u"recording"_s);
         QCOMPARE(session->parts, project->recordingParts());
         QCOMPARE(session->summarySource, std::optional(u"translation"_s));
+        // The offline packs hear of a new recording once, in its language.
+        QCOMPARE(m_startsTold, std::vector<SpeechLanguage>{SpeechLanguage::zhCN});
 
         // Signed in, the default engine is the cloud one; a second press does nothing.
         QCOMPARE(m_factory->cloudCalls.size(), size_t(1));
@@ -220,6 +225,7 @@ private Q_SLOTS:
         QCOMPARE(controller->transcriberOffset(), 12.5);
         QCOMPARE(engine->appendedFrames(), controller->sink()->framesWritten());
         QCOMPARE(project->recordingParts().last(), (RecordingPart{u"part-2.caf"_s, 12.5, 0.0}));
+        QVERIFY(m_startsTold.empty()); // continuing is not a new recording
 
         engine->sendFinal(u"Hello there."_s, 1.0, 2.0);
         QTRY_COMPARE(finals.count(), 1);
