@@ -23,19 +23,6 @@ constexpr double kUnsureBelow = 0.35;
 constexpr double kSentencePause = 1.5;
 constexpr qsizetype kMostWordsInSentence = 40;
 
-// Deletes the file it holds when it goes out of scope, whatever way the call ends.
-struct TemporaryFile {
-    QString path;
-    TemporaryFile() = default;
-    TemporaryFile(const TemporaryFile &) = delete;
-    TemporaryFile &operator=(const TemporaryFile &) = delete;
-    ~TemporaryFile()
-    {
-        if (!path.isEmpty())
-            AudioExtraction::removeTemporaryFile(path);
-    }
-};
-
 // CJK symbols, ideographs, Hangul syllables and full-width forms are written without spaces between words.
 bool containsCJK(QChar character)
 {
@@ -126,15 +113,14 @@ QCoro::Task<TranscriptionResult> OnDeviceTranscriber::transcribe(QUrl url, Speec
     AudioExtraction::ExportResult extracted = co_await std::move(exporting);
     if (!extracted.value)
         co_return TranscriptionResult{std::unexpected(extracted.value.error())};
-    detail::TemporaryFile audio;
-    audio.path = *extracted.value;
+    const AudioExtraction::TemporaryFile audio(*extracted.value);
 
-    auto measuring = AudioExtraction::assetDuration(audio.path);
+    auto measuring = AudioExtraction::assetDuration(audio.path());
     const std::expected<double, TranscriptionFailure> duration = co_await std::move(measuring);
     if (!duration)
         co_return TranscriptionResult{std::unexpected(duration.error())};
 
-    auto chunks = transcribeChunks(audio.path, language, *duration, progress);
+    auto chunks = transcribeChunks(audio.path(), language, *duration, progress);
     TranscriptionResult raw = co_await std::move(chunks);
     if (!raw.value)
         co_return raw;
@@ -175,9 +161,8 @@ QCoro::Task<TranscriptionResult> OnDeviceTranscriber::transcribeChunks(QString a
         AudioExtraction::ExportResult exported = co_await std::move(exporting);
         if (!exported.value)
             co_return TranscriptionResult{std::unexpected(exported.value.error())};
-        detail::TemporaryFile chunk;
-        chunk.path = *exported.value;
-        detail::RecognizeWork recognize{decoder, chunk.path};
+        const AudioExtraction::TemporaryFile chunk(*exported.value);
+        detail::RecognizeWork recognize{decoder, chunk.path()};
         auto recognizing = runOnWorkerThread(std::move(recognize));
         detail::Recognised words = co_await std::move(recognizing);
         if (!words.value)

@@ -33,6 +33,20 @@ public:
     // Deletes the file; a missing file or a failure is of no interest to anyone.
     static void removeTemporaryFile(const QString &path);
 
+    // Holds an exported file and deletes it when it goes out of scope, whichever way the caller leaves.
+    class TemporaryFile
+    {
+    public:
+        explicit TemporaryFile(QString path) : m_path(std::move(path)) {}
+        ~TemporaryFile() { removeTemporaryFile(m_path); }
+        TemporaryFile(const TemporaryFile &) = delete;
+        TemporaryFile &operator=(const TemporaryFile &) = delete;
+        const QString &path() const { return m_path; }
+
+    private:
+        QString m_path;
+    };
+
 private:
     AudioExtraction() = delete;
 };

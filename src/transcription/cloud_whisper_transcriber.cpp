@@ -115,15 +115,6 @@ std::optional<QList<TranscriptSegment>> segmentsOf(const QByteArray &body, doubl
     return segments;
 }
 
-// Deletes the chunk file when the step ends, however it ends.
-struct ChunkFile {
-    QString path;
-    explicit ChunkFile(QString file) : path(std::move(file)) {}
-    ChunkFile(const ChunkFile &) = delete;
-    ChunkFile &operator=(const ChunkFile &) = delete;
-    ~ChunkFile() { AudioExtraction::removeTemporaryFile(path); }
-};
-
 } // namespace cloud_whisper_transcriber_detail
 
 CloudWhisperTranscriber::CloudWhisperTranscriber(AppSettingsSnapshot settings, double chunkSeconds, CancelToken cancel)
@@ -218,8 +209,8 @@ QCoro::Task<TranscriptionResult> CloudWhisperTranscriber::transcribe(QUrl url, S
         AudioExtraction::ExportResult exported = co_await std::move(exporting);
         if (!exported.value)
             co_return TranscriptionResult{std::unexpected(exported.value.error())};
-        const cloud_whisper_transcriber_detail::ChunkFile chunk{*exported.value};
-        auto uploading = uploadChunk(chunk.path, key, language, start);
+        const AudioExtraction::TemporaryFile chunk(*exported.value);
+        auto uploading = uploadChunk(chunk.path(), key, language, start);
         Segments uploaded = co_await std::move(uploading);
         if (!uploaded.value)
             co_return TranscriptionResult{std::unexpected(uploaded.value.error())};
