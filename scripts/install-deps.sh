@@ -23,6 +23,8 @@ PACKAGES=(
   # test runtime: display, session bus, keyring, fonts, icons, test audio, an audio server for capture
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools fonts-noto-cjk adwaita-icon-theme espeak-ng sox
   pulseaudio pulseaudio-utils
+  # media fixtures of the file transcription tests
+  ffmpeg
 )
 
 missing=()

@@ -14,6 +14,14 @@ bool isFiller(const char *word)
     return word == nullptr || word[0] == '<' || word[0] == '[' || word[0] == '+';
 }
 
+// Alternative pronunciations are listed as "read(2)"; the text is the word before the mark.
+QString baseWord(const char *word)
+{
+    const QString text = QString::fromUtf8(word);
+    const qsizetype mark = text.indexOf(u'(');
+    return mark > 0 && text.endsWith(u')') ? text.left(mark) : text;
+}
+
 } // namespace pocketsphinx_decoder_detail
 
 std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::load(const SpeechModel &model)
@@ -68,6 +76,9 @@ std::optional<PocketSphinxDecoder::Final> PocketSphinxDecoder::endUtterance()
         return std::nullopt;
     Final final;
     final.text = hypothesis();
+    // Fills in the words' posterior probabilities; without it every word reads as certain.
+    ps_get_prob(m_decoder);
+    logmath_t *logmath = ps_get_logmath(m_decoder);
     for (ps_seg_t *segment = ps_seg_iter(m_decoder); segment; segment = ps_seg_next(segment)) {
         if (pocketsphinx_decoder_detail::isFiller(ps_seg_word(segment)))
             continue;
@@ -78,6 +89,12 @@ std::optional<PocketSphinxDecoder::Final> PocketSphinxDecoder::endUtterance()
             final.firstFrame = first;
         // The last frame is the word's own, so the word ends one frame later.
         final.endFrame = last + 1;
+        int32 acoustic = 0;
+        int32 language = 0;
+        int32 backoff = 0;
+        const int32 posterior = ps_seg_prob(segment, &acoustic, &language, &backoff);
+        final.words.append({pocketsphinx_decoder_detail::baseWord(ps_seg_word(segment)), first, last + 1,
+                            logmath_exp(logmath, posterior)});
     }
     return final;
 }

@@ -3,6 +3,7 @@
 // can be read while audio goes in, and the end of an utterance gives its text with the frames its words span.
 // Not thread-safe: one thread owns a decoder. The PocketSphinx headers stay inside the .cpp, since their
 // include folders hold headers named like the C library's.
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -24,8 +25,19 @@ public:
     // The sample rate the models are trained on; audio goes in as 16-bit mono at this rate.
     static constexpr int kSampleRate = 16000;
 
+    struct Word {
+        QString text;
+        int firstFrame = 0;
+        // The frame after the word's last one.
+        int endFrame = 0;
+        // How sure the decoder is of the word, 0…1 (its posterior probability).
+        double probability = 0;
+    };
+
     struct Final {
         QString text;
+        // The recognised words in order, without silences and noises.
+        QList<Word> words;
         // The first frame of the first word and the frame after the last word; none without words.
         std::optional<int> firstFrame;
         std::optional<int> endFrame;

@@ -1,0 +1,46 @@
+#pragma once
+// Transcribes a whole audio or video file on the device with PocketSphinx: the audio is extracted once, cut into
+// 55-second chunks, and each chunk is decoded as one utterance whose words are built into sentences. Each call
+// works on its own locals, so one instance may serve several calls; the token given at construction cancels the
+// job between chunks.
+#include "core/cancel_token.h"
+#include "transcription/transcription_service.h"
+
+#include <QList>
+#include <QString>
+
+namespace pelko {
+
+class OnDeviceTranscriber : public TranscriptionService
+{
+public:
+    // One recognised word, times in seconds from the start of its chunk.
+    struct Word {
+        QString text;
+        double timestamp = 0;
+        double duration = 0;
+        // 0…1; 0 when the recogniser gave none.
+        double confidence = 0;
+    };
+
+    static constexpr double kChunkSeconds = 55;
+
+    // `modelFolder` holds the installed speech models (one folder per language).
+    explicit OnDeviceTranscriber(CancelToken cancel = {}, QString modelFolder = {});
+
+    QCoro::Task<TranscriptionResult> transcribe(QUrl url, SpeechLanguage language, Progress progress) override;
+
+    // The words of one chunk as sentence segments, their times moved by `offset`: a sentence ends at a sentence
+    // mark, at the 40th word, or before a pause of more than 1.5 s; an unsure word is written "[word?]" and makes
+    // its sentence low-confidence.
+    static QList<TranscriptSegment> segments(const QList<Word> &words, double offset);
+
+private:
+    QCoro::Task<TranscriptionResult> transcribeChunks(QString audio, SpeechLanguage language, double duration,
+                                                      Progress progress);
+
+    CancelToken m_cancel;
+    QString m_modelFolder;
+};
+
+} // namespace pelko

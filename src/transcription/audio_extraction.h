@@ -1,0 +1,54 @@
+#pragma once
+// The audio of a media file as a file of its own: both file transcribers work on audio alone and in pieces of
+// bounded length. Exports are audio-only M4A files (AAC in an MP4 container) named by a new UUID in the
+// application's temporary folder; whoever asked for one deletes it with removeTemporaryFile().
+#include "core/async_result.h"
+#include "transcription/media_audio_reader.h"
+#include "transcription/transcription_service.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <expected>
+#include <optional>
+
+namespace pelko {
+
+class AudioExtraction
+{
+public:
+    using ExportResult = AsyncResult<QString, TranscriptionFailure>;
+
+    // The first audio stream of `source` (an audio or a video file), or the part of it in `range`, written to a
+    // new file; returns its path. A file without sound fails with noAudioTrack and leaves no file behind; one
+    // that cannot be read fails with the reader's error; an encoder failure with exportFailed.
+    static QCoro::Task<ExportResult> exportAudio(QString source, std::optional<MediaTimeRange> range);
+    // The same, blocking the calling thread.
+    static std::expected<QString, TranscriptionFailure> exportAudioNow(const QString &source,
+                                                                      const std::optional<MediaTimeRange> &range);
+
+    // The playing time of the file in seconds as its container states it; 0 when that is not a finite number.
+    static QCoro::Task<std::expected<double, TranscriptionFailure>> assetDuration(QString path);
+    static std::expected<double, TranscriptionFailure> assetDurationNow(const QString &path);
+
+    // Deletes the file; a missing file or a failure is of no interest to anyone.
+    static void removeTemporaryFile(const QString &path);
+
+    // Holds an exported file and deletes it when it goes out of scope, whichever way the caller leaves.
+    class TemporaryFile
+    {
+    public:
+        explicit TemporaryFile(QString path) : m_path(std::move(path)) {}
+        ~TemporaryFile() { removeTemporaryFile(m_path); }
+        TemporaryFile(const TemporaryFile &) = delete;
+        TemporaryFile &operator=(const TemporaryFile &) = delete;
+        const QString &path() const { return m_path; }
+
+    private:
+        QString m_path;
+    };
+
+private:
+    AudioExtraction() = delete;
+};
+
+} // namespace pelko

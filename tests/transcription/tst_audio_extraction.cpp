@@ -1,0 +1,202 @@
+#include "library/file_store.h"
+#include "support/media_fixtures.h"
+#include "support/test_registry.h"
+#include "transcription/audio_extraction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+#include <QCoroTask>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+using namespace pelko;
+using namespace Qt::Literals::StringLiterals;
+
+namespace pelko::audio_extraction_test {
+
+struct Decoded {
+    double seconds = 0;
+    // Sign changes a second: twice the frequency of a pure tone.
+    double crossingsPerSecond = 0;
+};
+
+Decoded decode(const QString &path)
+{
+    auto reader = MediaAudioReader::open(path);
+    if (!reader || !(*reader)->setOutput(16000, 1))
+        return {};
+    qint64 count = 0;
+    qint64 crossings = 0;
+    float previous = 0;
+    while (true) {
+        const auto block = (*reader)->read();
+        if (!block || block->empty())
+            break;
+        for (const float sample : *block) {
+            if ((sample >= 0) != (previous >= 0))
+                ++crossings;
+            previous = sample;
+        }
+        count += qint64(block->size());
+    }
+    return {double(count) / 16000, count ? double(crossings) * 16000 / double(count) : 0};
+}
+
+// The streams of a written file as "audio:aac"-style names, and its container's name.
+QStringList streamsOf(const QString &path, QString *container = nullptr)
+{
+    AVFormatContext *format = nullptr;
+    if (avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return {};
+    avformat_find_stream_info(format, nullptr);
+    QStringList streams;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters *p = format->streams[i]->codecpar;
+        streams.append(QString::fromLatin1(av_get_media_type_string(p->codec_type)) + u':'
+                       + QString::fromLatin1(avcodec_get_name(p->codec_id)));
+    }
+    if (container)
+        *container = QString::fromLatin1(format->iformat->name);
+    avformat_close_input(&format);
+    return streams;
+}
+
+QStringList tempFiles()
+{
+    return QDir(FileStore::tempFolder()).entryList(QDir::Files);
+}
+
+} // namespace pelko::audio_extraction_test
+
+class AudioExtractionTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_steps;
+
+private Q_SLOTS:
+    void cleanup() { FileStore::clearTempFolder(); }
+
+    void initTestCase()
+    {
+        if (!test::mediaToolsAvailable())
+            QSKIP("sox, espeak-ng and ffmpeg make the media of these tests");
+        m_steps = m_dir.filePath(u"steps.wav"_s);
+        QVERIFY(test::writeToneSteps(m_steps, {440, 880}, 55));
+    }
+
+    void rangeExportsThatPartOnly()
+    {
+        namespace t = pelko::audio_extraction_test;
+        const auto exported = QCoro::waitFor(AudioExtraction::exportAudio(m_steps, MediaTimeRange::fromSeconds(55, 55)));
+        QVERIFY(exported.value.has_value());
+        const QString path = *exported.value;
+        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(FileStore::tempFolder()).absoluteFilePath());
+        QVERIFY(!QUuid::fromString(QFileInfo(path).completeBaseName()).isNull());
+        QCOMPARE(QFileInfo(path).suffix(), u"m4a"_s);
+        const t::Decoded second = t::decode(path);
+        QVERIFY2(std::abs(second.seconds - 55) < 0.05, qPrintable(QString::number(second.seconds)));
+        // The second half of the source is the 880 Hz tone.
+        QVERIFY2(std::abs(second.crossingsPerSecond - 1760) < 20, qPrintable(QString::number(second.crossingsPerSecond)));
+        const auto duration = QCoro::waitFor(AudioExtraction::assetDuration(path));
+        QVERIFY(duration.has_value());
+        QVERIFY2(std::abs(*duration - 55) < 0.05, qPrintable(QString::number(*duration)));
+        AudioExtraction::removeTemporaryFile(path);
+        QVERIFY(!QFile::exists(path));
+        AudioExtraction::removeTemporaryFile(path); // already gone: nothing happens
+    }
+
+    void wholeFileWithoutRange()
+    {
+        namespace t = pelko::audio_extraction_test;
+        const auto exported = QCoro::waitFor(AudioExtraction::exportAudio(m_steps, std::nullopt));
+        QVERIFY(exported.value.has_value());
+        const t::Decoded whole = t::decode(*exported.value);
+        QVERIFY2(std::abs(whole.seconds - 110) < 0.05, qPrintable(QString::number(whole.seconds)));
+        AudioExtraction::removeTemporaryFile(*exported.value);
+    }
+
+    void videoGivesItsSoundOnly()
+    {
+        namespace t = pelko::audio_extraction_test;
+        const QString video = m_dir.filePath(u"talk.mp4"_s);
+        QVERIFY(test::writeVideo(video, 3, m_steps));
+        const auto exported = QCoro::waitFor(AudioExtraction::exportAudio(video, std::nullopt));
+        QVERIFY(exported.value.has_value());
+        QString container;
+        QCOMPARE(t::streamsOf(*exported.value, &container), QStringList{u"audio:aac"_s});
+        QVERIFY(container.contains(u"mp4"_s));
+        const auto sourceLength = QCoro::waitFor(AudioExtraction::assetDuration(video));
+        QVERIFY(sourceLength.has_value());
+        QVERIFY(std::abs(t::decode(*exported.value).seconds - *sourceLength) < 0.05);
+        AudioExtraction::removeTemporaryFile(*exported.value);
+    }
+
+    void badSourcesHandBackNoFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("noAudioTrack");
+        QTest::newRow("video without sound") << u"silent"_s << true;
+        QTest::newRow("not media") << u"garbage"_s << false;
+        QTest::newRow("truncated mp4") << u"truncated"_s << false;
+        QTest::newRow("missing") << u"missing"_s << false;
+    }
+
+    void badSourcesHandBackNoFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, noAudioTrack);
+        const QString path = m_dir.filePath(kind + u".mp4"_s);
+        if (kind == u"silent") {
+            QVERIFY(test::writeVideo(path, 2));
+        } else if (kind == u"garbage") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'z'));
+        } else if (kind == u"truncated") {
+            const QString whole = m_dir.filePath(u"whole.mp4"_s);
+            QVERIFY(test::writeVideo(whole, 3, m_steps));
+            QFile in(whole);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(in.read(in.size() / 2));
+        }
+        const auto exported = QCoro::waitFor(AudioExtraction::exportAudio(path, std::nullopt));
+        QVERIFY(!exported.value.has_value());
+        const TranscriptionFailure failure = exported.value.error();
+        if (noAudioTrack) {
+            QCOMPARE(failure, TranscriptionFailure::of(TranscriptionError::noAudioTrack()));
+        } else {
+            QCOMPARE(failure.kind, TranscriptionFailure::Kind::platform);
+            QVERIFY(!failure.description().isEmpty());
+        }
+        QCOMPARE(pelko::audio_extraction_test::tempFiles(), QStringList{});
+        if (kind != u"silent")
+            QVERIFY(!QCoro::waitFor(AudioExtraction::assetDuration(path)).has_value());
+    }
+
+    void twoExportsAtOnceWriteTwoFiles()
+    {
+        auto first = AudioExtraction::exportAudio(m_steps, MediaTimeRange::fromSeconds(0, 5));
+        auto second = AudioExtraction::exportAudio(m_steps, MediaTimeRange::fromSeconds(0, 5));
+        const auto a = QCoro::waitFor(std::move(first));
+        const auto b = QCoro::waitFor(std::move(second));
+        QVERIFY(a.value && b.value);
+        QVERIFY(*a.value != *b.value);
+        QVERIFY(QFile::exists(*a.value) && QFile::exists(*b.value));
+        QCOMPARE(pelko::audio_extraction_test::tempFiles().size(), 2);
+        AudioExtraction::removeTemporaryFile(*a.value);
+        AudioExtraction::removeTemporaryFile(*b.value);
+    }
+};
+
+PELKO_TEST(AudioExtractionTest)
+#include "tst_audio_extraction.moc"
