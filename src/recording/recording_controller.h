@@ -47,6 +47,7 @@ class ProcessingCoordinator;
 class ScheduledCall;
 class SpeechActivityDetector;
 class TranslationCenter;
+class TranslationRunner;
 
 class RecordingController : public QObject, public RecordingControllerView
 {
@@ -560,6 +561,76 @@ private:
         std::optional<Date> connected;
     };
     std::optional<ReconnectTrace> m_reconnectTrace;
+
+    // ---- Live translation --------------------------------------------------------------------------------------
+    // recording_controller_translation.cpp: each committed line is translated by the recording's runner, or by the
+    // Soniox connection when it translates into the current target; results are checked against the line's
+    // current text, journalled, shown and folded into the project at its next save.
+public:
+    // Seconds a line waits for Soniox's translation before the runner takes it.
+    static constexpr double kSonioxWaitSeconds = 10.0;
+    // Failed translations tagged for the network are retried this long after it is back.
+    static constexpr double kTranslationRetryDelay = 5.0;
+
+    // Switches live translation on or off, optionally into a new target. Switching off keeps a recording in which
+    // translation was asked for translating its new lines.
+    void setLiveTranslation(bool on, std::optional<TranslationLanguage> target = std::nullopt);
+    // Translates `lines` again (all live lines when none).
+    void retranslate(std::optional<QList<qint64>> lines = std::nullopt);
+    bool isTranslationQueued(qint64 line) const;
+    bool isTranslationSkipped(qint64 line) const;
+    TranslationRunner *translationRunner() const { return m_translationRunner.get(); }
+    const QList<TranslationSegment> &pendingTranslations() const { return m_pendingTranslations; }
+    const QHash<qint64, Date> &awaitingSoniox() const { return m_awaitingSoniox; }
+    const QHash<qint64, QString> &sonioxText() const { return m_sonioxText; }
+    bool hasTranslationRetry() const { return m_translationRetry.has_value(); }
+
+    // The project's target, Simplified Chinese when it names none; its recording language, American English when
+    // it names none; a recording language seen as a translation target (English when unknown).
+    static TranslationLanguage targetLanguage(const MeetingProject *project);
+    static SpeechLanguage sourceLanguage(const MeetingProject *project);
+    static TranslationLanguage ownTranslationLanguage(std::optional<SpeechLanguage> language);
+
+protected:
+    void makeTranslationRunner();
+    void enqueueLiveTranslations();
+    // Gives a new Soniox transcriber the target when it should translate on its connection.
+    void applySonioxTranslationTarget(LiveTranscriber &engine);
+    void restartSonioxForTranslation();
+    bool sonioxTranslatesCurrentTarget() const;
+    // Checks results against the lines' current text, journals, shows and keeps them for the project.
+    void receiveTranslations(const QList<TranslationSegment> &results);
+    void flushPendingTranslations();
+    void releaseOverdueSonioxLines(double olderThan);
+    void scheduleTranslationRetry(const QList<qint64> &failed);
+    void retryFailedTranslations();
+    // A committed line goes to Soniox's translation or the runner.
+    void sendLineForTranslation(const TranscriptSegment &line);
+    // A translated chunk of the Soniox connection, its times already on the recording's time line.
+    void receiveSonioxTranslation(const QString &text, std::optional<double> start, std::optional<double> end,
+                                  TranslationLanguage language);
+    // Places waiting Soniox chunks on the lines whose time they fall in; at stop (`final`) a chunk without a line
+    // goes to the last line.
+    void mergeSonioxChunks(bool final);
+    // The recording's runner results for the project `projectID`, delivered on the main thread.
+    static void deliverTranslations(const QList<TranslationSegment> &results,
+                                    const QPointer<RecordingController> &controller, const QUuid &projectID);
+    // Lets the runner go: queue emptied and work in flight dropped.
+    void dropTranslationRunner();
+
+private:
+    struct SonioxChunk {
+        QString text;
+        std::optional<double> start;
+        std::optional<double> end;
+        TranslationLanguage language;
+    };
+    std::unique_ptr<TranslationRunner> m_translationRunner;
+    QList<TranslationSegment> m_pendingTranslations;
+    QHash<qint64, Date> m_awaitingSoniox;
+    QHash<qint64, QString> m_sonioxText;
+    QList<SonioxChunk> m_pendingSonioxChunks;
+    std::optional<CancelToken> m_translationRetry;
 
     // Stopping and handing the recording to processing; the recovery at launch and the resumption of processing
     // cut off by a quit.

@@ -205,6 +205,9 @@ QCoro::Task<> RecordingController::beginCapture(MeetingProject *existing, std::u
     m_joiner = SentenceJoiner();
     m_rawVolatile.clear();
     m_latestVolatile.clear();
+    m_pendingSonioxChunks.clear();
+    m_sonioxText.clear();
+    m_awaitingSoniox.clear();
     setVolatileText(QString());
     setElapsed(m_partOffset);
 
@@ -259,6 +262,8 @@ QCoro::Task<> RecordingController::beginCapture(MeetingProject *existing, std::u
     setPhase(Phase::recording);
     writeSessionFile();
     startTicker();
+    makeTranslationRunner();
+    enqueueLiveTranslations();
     const SpeechLanguage language =
         SpeechLanguage::fromRaw(project->speechLanguageRaw()).value_or(SpeechLanguage::enUS);
     if (isNew && m_services.recordingDidStart)

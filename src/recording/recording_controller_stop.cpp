@@ -173,6 +173,9 @@ QCoro::Task<> RecordingController::stop(ProcessingCoordinator *coordinator, std:
     refreshVolatile();
     m_joinerFlush.reset();
     m_rawVolatile.clear();
+    // Translated chunks still without a line go to the last one; lines still waiting for Soniox go to the runner.
+    mergeSonioxChunks(true);
+    releaseOverdueSonioxLines(0.0);
 
     if (m_sink)
         m_sink->closeFile();
