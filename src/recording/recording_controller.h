@@ -13,6 +13,7 @@
 #include "audio/realtime_grant_fetch.h"
 #include "core/cancel_token.h"
 #include "core/date.h"
+#include "live/live_takeover.h"
 #include "model/recording_part.h"
 #include "model/speech_language.h"
 #include "model/summary_language_source.h"
@@ -95,6 +96,9 @@ public:
         std::function<QCoro::Task<RealtimeGrantResult>(LiveTranscriptionEngine)> fetchRealtimeGrant;
         // Told when a new recording starts capturing (not on resume): the offline packs may switch themselves on.
         std::function<void(SpeechLanguage)> recordingDidStart;
+        // Fetches the lines and notes another device recorded so far for a takeover; without one the seed never
+        // arrives and the held lines are committed when the wait times out.
+        std::function<QCoro::Task<TakeoverSeed>(LiveTakeoverPlan)> fetchTakeoverSeed;
     };
 
     // The user's choices for a new recording, made in the recording workspace.
@@ -615,6 +619,8 @@ protected:
     // The recording's runner results for the project `projectID`, delivered on the main thread.
     static void deliverTranslations(const QList<TranslationSegment> &results,
                                     const QPointer<RecordingController> &controller, const QUuid &projectID);
+    // A paused runner takes no new work; unpausing restarts its worker.
+    void setTranslationRunnerPaused(bool paused);
     // Lets the runner go: queue emptied and work in flight dropped.
     void dropTranslationRunner();
 
@@ -631,6 +637,55 @@ private:
     QHash<qint64, QString> m_sonioxText;
     QList<SonioxChunk> m_pendingSonioxChunks;
     std::optional<CancelToken> m_translationRetry;
+
+    // ---- Continuing a recording handed over from another device ------------------------------------------------
+    // recording_controller_handover.cpp: the lines the other device recorded (the seed) arrive while this device
+    // already records; its own new lines are held until the seed is in, or merged after it at stop when the seed
+    // came too late.
+public:
+    // How long new lines are held for the seed.
+    static constexpr double kSeedWaitSeconds = 10.0;
+
+    // The workspace announces a takeover before its start runs; the end undoes a launch that led to no start.
+    void beginTakeoverLaunch();
+    void endTakeoverLaunch();
+    bool launchingTakeover() const { return m_launchingTakeover; }
+    // Starts fetching the seed of `plan` into `project`, holding new lines meanwhile.
+    void beginSeed(const LiveTakeoverPlan &plan, MeetingProject *project);
+    // The lines received from the other device, for the relay's uploads.
+    qint64 seededCount() const { return m_seededCount; }
+    qint64 seedBaseCount() const { return m_seedBaseCount; }
+    bool hasLateSeed() const { return m_lateSeed.has_value(); }
+    bool isSeedFetchRunning() const { return m_seedFetchRunning; }
+
+    // Segments as numbered lines (blank ones skipped) and their translations into `language`.
+    struct SeedLines {
+        QList<TranscriptSegment> lines;
+        QList<TranslationSegment> translations;
+    };
+    static SeedLines seedLines(const QList<LiveSegment> &segments, const QString &language);
+    // The seed's lines, then the local lines from `baseCount` on renumbered after them, with the translations
+    // following their lines.
+    static SeedLines mergeLateSeed(const SeedLines &seed, const QList<TranscriptSegment> &localLines,
+                                   const QList<TranslationSegment> &localTranslations, qint64 baseCount,
+                                   const QString &language);
+
+protected:
+    void applySeed(const TakeoverSeed &seed, const QUuid &projectID, quint64 generation);
+    void seedTimeout(quint64 generation);
+    // At stop: a seed that came after the wait is merged before the local lines.
+    void applyLateSeed();
+
+private:
+    QCoro::Task<> runSeedFetch(LiveTakeoverPlan plan, QUuid projectID, quint64 generation);
+
+    qint64 m_seedBaseCount = 0;
+    quint64 m_seedGen = 0;
+    QPointer<MeetingProject> m_seedProject;
+    std::optional<TakeoverSeed> m_lateSeed;
+    bool m_seedFetchRunning = false;
+    std::unique_ptr<ScheduledCall> m_seedTimeout;
+    qint64 m_seededCount = 0;
 
     // Stopping and handing the recording to processing; the recovery at launch and the resumption of processing
     // cut off by a quit.

@@ -87,6 +87,13 @@ QCoro::Task<> RecordingController::start(LibraryStore *context, TranslationCente
         co_return;
     const bool wasStarting = isActive() || m_launchingTakeover;
     m_launchingTakeover = false;
+    // A new recording is not seeded; an answer for an earlier takeover sees the generation changed.
+    ++m_seedGen;
+    setSeedPending(false);
+    m_heldCommits.clear();
+    m_lateSeed.reset();
+    m_seedTimeout.reset();
+    m_seedProject = nullptr;
     if (m_phase == Phase::stopping && !wasStarting) {
         setErrorMessage(bilingualText(u"上一条录音还在保存，请稍等几秒再开始。"_s,
                                       u"The last recording is still saving. Try again in a few seconds."_s));

@@ -99,6 +99,16 @@ void RecordingController::makeTranslationRunner()
     };
 }
 
+void RecordingController::setTranslationRunnerPaused(bool paused)
+{
+    if (!m_translationRunner)
+        return;
+    if (paused)
+        m_translationRunner->setPaused(true);
+    else
+        m_translationRunner->startWorker();
+}
+
 void RecordingController::dropTranslationRunner()
 {
     if (!m_translationRunner)
