@@ -203,7 +203,8 @@ public:
     // Starts a new recording into a new project inserted into `context`. Does nothing while a recording is active.
     QCoro::Task<> start(LibraryStore *context, TranslationCenter *center, bool translate,
                         std::optional<Choices> choices = std::nullopt,
-                        std::optional<QString> inputDeviceUID = std::nullopt);
+                        std::optional<QString> inputDeviceUID = std::nullopt,
+                        std::optional<LiveTakeoverPlan> takeover = std::nullopt);
     // Records on into an existing project: resumes it when it is the paused one, else starts capture anew.
     QCoro::Task<> continueRecording(MeetingProject *project, LibraryStore *context, TranslationCenter *center);
 
@@ -664,6 +665,9 @@ public:
         QList<TranslationSegment> translations;
     };
     static SeedLines seedLines(const QList<LiveSegment> &segments, const QString &language);
+    // The language a session names, exactly or as a prefix ("en" gives en-US).
+    static std::optional<SpeechLanguage> sessionSpeechLanguage(const std::optional<QString> &raw);
+    static std::optional<TranslationLanguage> sessionTranslationLanguage(const std::optional<QString> &raw);
     // The seed's lines, then the local lines from `baseCount` on renumbered after them, with the translations
     // following their lines.
     static SeedLines mergeLateSeed(const SeedLines &seed, const QList<TranscriptSegment> &localLines,
@@ -675,6 +679,11 @@ protected:
     void seedTimeout(quint64 generation);
     // At stop: a seed that came after the wait is merged before the local lines.
     void applyLateSeed();
+
+    // The start of a taken-over recording: the project of the plan's recording (made here when the library has
+    // none), its title and languages from the live session, the seed, and the capture continuing its timeline.
+    QCoro::Task<> startTakeover(LiveTakeoverPlan plan, LibraryStore *context, TranslationCenter *center,
+                                std::optional<Choices> choices, std::optional<QString> inputDeviceUID);
 
 private:
     QCoro::Task<> runSeedFetch(LiveTakeoverPlan plan, QUuid projectID, quint64 generation);

@@ -1,6 +1,7 @@
 // Continuing a recording another device was making: the other device's lines (the seed) come first and this
 // device's own new lines follow them, whether the seed arrives during the wait or only after it (then merged at
 // stop with this device's lines renumbered after the seed's). Stale answers and partial answers change nothing.
+#include "core/bilingual_text.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_line_files.h"
 #include "recording_fixture.h"
@@ -39,6 +40,8 @@ LiveSegment segment(const QString &text, std::optional<QString> translation = {}
 class RecordingHandoverTest : public QObject
 {
     Q_OBJECT
+
+    using TestedController = RecordingController;
 
     RecordingFixture m_fixture;
     // What the fetch answers, and after how many seconds.
@@ -177,6 +180,133 @@ private Q_SLOTS:
         m_fixture.advance(1.0);
         QCOMPARE(texts(controller->segments()), (QStringList{u"0 Newer one."_s}));
         QCOMPARE(m_fetches, 2);
+    }
+
+    void sessionLanguagesMatchExactlyOrByPrefix_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("speech");
+        QTest::addColumn<QString>("translation");
+        QTest::newRow("short codes") << u"en"_s << u"zh"_s << u"en-US"_s << u"zh-Hans"_s;
+        QTest::newRow("Chinese into its own language") << u"zh"_s << u"zh-Hans"_s << u"zh-CN"_s << u"en"_s;
+        QTest::newRow("English into its own language") << u"en-GB"_s << u"EN"_s << u"en-GB"_s << u"zh-Hans"_s;
+        QTest::newRow("lower-case region") << u"fr-fr"_s << u"de"_s << u"fr-FR"_s << u"de"_s;
+        QTest::newRow("unknown") << u"tlh"_s << u"xx"_s << QString() << QString();
+        QTest::newRow("absent") << QString() << QString() << QString() << QString();
+    }
+    void sessionLanguagesMatchExactlyOrByPrefix()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(QString, speech);
+        QFETCH(QString, translation);
+        const auto toOptional = [](const QString &text) { return text.isNull() ? std::nullopt : std::optional(text); };
+        const auto language = TestedController::sessionSpeechLanguage(toOptional(source));
+        QCOMPARE(language ? language->toRaw() : QString(), speech);
+        const auto wanted = TestedController::sessionTranslationLanguage(toOptional(target));
+        const QString adjusted =
+            wanted ? wanted->effectiveTarget(language.value_or(SpeechLanguage::enUS)).code() : QString();
+        QCOMPARE(adjusted, translation);
+    }
+
+    // A takeover of a recording this library does not know makes its project under the plan's id, takes the
+    // session's title, languages, start and position, and numbers its own lines after the seed.
+    void aTakeoverStartsARecordingUnderThePlansID()
+    {
+        using tst_recording_handover_detail::texts;
+        RecordingFixture::signIn();
+        const auto controller = makeController();
+        LiveTakeoverPlan plan;
+        plan.recordingID = *LiveTakeoverPlan::parseRecordingID(u"0F8FAD5B-D9CB-469F-A165-70867728950E"_s);
+        plan.session = LiveSession{.title = u"  Biology 101 \n"_s, .sourceLanguage = u"zh"_s,
+                                   .targetLanguage = u"zh-Hans"_s, .startedAt = u"2026-03-02T09:15:30.250Z"_s,
+                                   .offsetMs = 90500.0};
+        controller->beginTakeoverLaunch();
+        QCOMPARE(controller->phase(), RecordingController::Phase::starting);
+        QCoro::waitFor(controller->start(m_fixture.store.get(), nullptr, false, std::nullopt, std::nullopt, plan));
+        QCOMPARE(controller->phase(), RecordingController::Phase::recording);
+        MeetingProject *project = controller->project();
+        QVERIFY(project);
+        QCOMPARE(project->id(), plan.recordingID);
+        QCOMPARE(project->title(), u"Biology 101"_s);
+        QVERIFY(!project->isAutoTitle());
+        QCOMPARE(project->speechLanguageRaw(), u"zh-CN"_s);
+        QCOMPARE(project->translationLanguageRaw(), u"en"_s);
+        QVERIFY(project->translationEnabled());
+        QCOMPARE(project->createdAt().toDateTime(), QDateTime(QDate(2026, 3, 2), QTime(9, 15, 30, 250), Qt::UTC));
+        QCOMPARE(project->durationSeconds(), 90.5);
+        QCOMPARE(controller->partOffset(), 90.5);
+        QVERIFY(RecordingStore::folderPath(project->id()).contains(plan.recordingID.toString(QUuid::WithoutBraces), Qt::CaseInsensitive));
+
+        RecordingFixture::say(*controller, u"Spoken here."_s, 91.0, 92.0);
+        m_fixture.advance(2.0);
+        QCOMPARE(texts(controller->segments()).last(), u"3 Spoken here."_s);
+        // Live translation covers only what this device records.
+        QCOMPARE(controller->translationStartID(), 3);
+    }
+
+    // A continued project keeps its start and never loses recorded time; a session that does not translate turns
+    // translation off.
+    void aTakeoverOfAKnownProjectContinuesIt()
+    {
+        RecordingFixture::signIn();
+        const auto controller = makeController();
+        MeetingProject *project = m_fixture.storedProject({}, 300.0);
+        project->setTranslationEnabled(true);
+        const Date created = project->createdAt();
+        LiveTakeoverPlan plan;
+        plan.recordingID = project->id();
+        plan.session = LiveSession{.title = u"   "_s, .startedAt = u"2020-01-01T00:00:00Z"_s, .offsetMs = 120000.0};
+        QCoro::waitFor(controller->start(m_fixture.store.get(), nullptr, false, std::nullopt, std::nullopt, plan));
+        QCOMPARE(controller->project(), project);
+        QCOMPARE(project->title(), u"Lecture"_s);
+        QCOMPARE(project->createdAt(), created);
+        QCOMPARE(project->durationSeconds(), 300.0);
+        QVERIFY(!project->translationEnabled());
+        QVERIFY(!controller->translationOffered());
+    }
+
+    // The microphone refused: a project made here that got no lines is gone with its folder; one the seed filled
+    // goes to processing.
+    void aFailedTakeoverLeavesNoEmptyProject_data()
+    {
+        QTest::addColumn<bool>("seeded");
+        QTest::newRow("no lines") << false;
+        QTest::newRow("seeded lines") << true;
+    }
+    void aFailedTakeoverLeavesNoEmptyProject()
+    {
+        QFETCH(bool, seeded);
+        RecordingFixture::signIn();
+        ProcessingCoordinator coordinator;
+        if (!seeded)
+            m_seed = TakeoverSeed{{}, std::nullopt, true};
+        RecordingController::Services services = m_fixture.services();
+        services.requestMicrophoneAccess = []() -> QCoro::Task<bool> { co_return false; };
+        services.fetchTakeoverSeed = [this](LiveTakeoverPlan) -> QCoro::Task<TakeoverSeed> {
+            const TakeoverSeed answer = m_seed;
+            co_await Clock::shared().sleep(std::chrono::milliseconds(2000));
+            co_return answer;
+        };
+        const auto controller = std::make_unique<RecordingUnderTest>(services);
+        LiveTakeoverPlan plan;
+        plan.recordingID = QUuid::createUuid();
+        auto task = controller->start(m_fixture.store.get(), nullptr, false, std::nullopt, std::nullopt, plan);
+        drive(task);
+        QVERIFY(!controller->isActive());
+        QVERIFY(!controller->project());
+        MeetingProject *project = m_fixture.store->project(plan.recordingID);
+        if (!seeded) {
+            QVERIFY(!project);
+            QVERIFY(!QDir(RecordingStore::folderPath(plan.recordingID)).exists());
+            return;
+        }
+        QVERIFY(project);
+        QCOMPARE(project->transcript().size(), 3);
+        QCOMPARE(project->statusRaw(), u"analyzing"_s);
+        QCOMPARE(project->statusMessage(), bilingualText(u"准备总结…"_s, u"Preparing summary…"_s));
+        QVERIFY(coordinator.tasks().contains(plan.recordingID));
     }
 
     void recordingIDsAreTakenOnlyAsUUIDs_data()
