@@ -679,6 +679,8 @@ protected:
     void seedTimeout(quint64 generation);
     // At stop: a seed that came after the wait is merged before the local lines.
     void applyLateSeed();
+    // A seed that came after the recording went to processing, while it still waits there.
+    void mergeSeedIntoWaitingProject(MeetingProject &project, const TakeoverSeed &seed);
 
     // The start of a taken-over recording: the project of the plan's recording (made here when the library has
     // none), its title and languages from the live session, the seed, and the capture continuing its timeline.

@@ -8,6 +8,7 @@
 #include "library/library_store.h"
 #include "model/meeting_project.h"
 #include "model/stable_hash.h"
+#include "processing/processing_coordinator.h"
 #include "recording/recording_line_files.h"
 
 using namespace Qt::StringLiterals;
@@ -87,8 +88,11 @@ void RecordingController::applySeed(const TakeoverSeed &seed, const QUuid &proje
 
     if (!m_seedPending) {
         // The wait ended first: the seed is merged at stop. Once the recording went on to processing it is dropped.
-        if (current && (isActive() || m_phase == Phase::stopping))
+        if (current && (isActive() || m_phase == Phase::stopping)) {
             m_lateSeed = seed;
+            return;
+        }
+        mergeSeedIntoWaitingProject(*project, seed);
         return;
     }
 
@@ -136,6 +140,26 @@ void RecordingController::applySeed(const TakeoverSeed &seed, const QUuid &proje
     if (m_context)
         (void)m_context->save();
     releaseHeldCommits();
+}
+
+void RecordingController::mergeSeedIntoWaitingProject(MeetingProject &project, const TakeoverSeed &seed)
+{
+    // Only a recording still waiting for its summary can take the lines; one being summarised is left alone.
+    const ProcessingCoordinator *coordinator = ProcessingCoordinator::shared();
+    if (project.statusRaw() != u"analyzing"_s || !coordinator || !coordinator->tasks().contains(project.id()))
+        return;
+    const QString target = targetLanguage(&project).code();
+    const SeedLines seeded = seedLines(seed.segments, target);
+    if (!seed.complete && seeded.lines.size() < m_seedBaseCount)
+        return;
+    const SeedLines merged =
+        mergeLateSeed(seeded, project.transcript(), project.translations(), m_seedBaseCount, target);
+    project.setTranscript(merged.lines);
+    project.setTranslations(merged.translations);
+    appendTranscriptLines(merged.lines, kTranscriptLinesFile, project.id());
+    project.refreshSearchText();
+    if (m_context)
+        (void)m_context->save();
 }
 
 void RecordingController::applyLateSeed()

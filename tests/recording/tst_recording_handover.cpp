@@ -148,6 +148,28 @@ private Q_SLOTS:
         QCOMPARE(TranslationSegment::byID(project->translations(), u"zh-Hans"_s).value(2).text, u"第三行"_s);
     }
 
+    // Stopped before the seed came: the recording waits for its summary, and the seed is merged into it there.
+    void aSeedAfterTheStopIsMergedIntoTheWaitingRecording()
+    {
+        using tst_recording_handover_detail::texts;
+        m_delay = 12.0;
+        ProcessingCoordinator coordinator;
+        const auto controller = makeController();
+        MeetingProject *project = recordWithOneLine(*controller);
+        controller->beginSeed(LiveTakeoverPlan{.recordingID = project->id()}, project);
+        RecordingFixture::say(*controller, u"Spoken here."_s, 1.0, 1.5);
+        auto task = controller->stop(&coordinator);
+        drive(task);
+        QCOMPARE(project->statusRaw(), u"analyzing"_s);
+        QCOMPARE(texts(project->transcript()), (QStringList{u"0 Earlier here."_s, u"1 Spoken here."_s}));
+
+        m_fixture.advance(12.0);
+        const QStringList expected{u"0 Hello from the laptop."_s, u"1 Second line."_s, u"2 Third line."_s,
+                                   u"3 Spoken here."_s};
+        QCOMPARE(texts(project->transcript()), expected);
+        QCOMPARE(tst_recording_handover_detail::journalled(project->id()), expected);
+    }
+
     // A partial answer knowing fewer lines than this device had changes nothing but lets the held lines go.
     void aPartialSeedWithFewerLinesIsNotApplied()
     {

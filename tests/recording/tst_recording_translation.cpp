@@ -145,6 +145,34 @@ private Q_SLOTS:
         QCOMPARE(controller->translations().value(1).text, u"我们开始吧"_s);
     }
 
+    // Failures that wait for the network are retried once, 5 s after it is back, however many arrive meanwhile.
+    void networkFailuresAreRetriedOnce()
+    {
+        const auto controller = record(u"en-US"_s, u"zh-Hans"_s, true);
+        say(*controller, u"One."_s, 0.0, 1.0);
+        say(*controller, u"Two."_s, 1.0, 2.0);
+        TranslationRunner &runner = *controller->translationRunner();
+        (void)runner.takeQueue();
+        const auto failure = [&](qint64 line, const QString &engine) {
+            return TranslationSegment{line, u"zh-Hans"_s, QString(), TranslationSegment::State::failed,
+                                      fnv1aHash(controller->segments().at(line).text), engine, Date()};
+        };
+        controller->receiveTranslations({failure(0, u"ai"_s)});
+        QVERIFY(controller->hasTranslationRetry());
+        controller->receiveTranslations({failure(1, u"offline-wait"_s)});
+        m_fixture.advance(4.0);
+        QVERIFY(runner.queue().isEmpty());
+        m_fixture.advance(1.5);
+        QVERIFY(!controller->hasTranslationRetry());
+        QCOMPARE(runner.queue().size(), 2);
+        // The failures are no longer shown while they are translated again.
+        QVERIFY(controller->translations().isEmpty());
+
+        // A failure of another kind waits for the user.
+        controller->receiveTranslations({failure(0, u"system"_s)});
+        QVERIFY(!controller->hasTranslationRetry());
+    }
+
     // The kept results reach the project at the next save, not before.
     void acceptedResultsReachTheProjectAtTheNextSave()
     {
