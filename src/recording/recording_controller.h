@@ -622,6 +622,8 @@ protected:
                                     const QPointer<RecordingController> &controller, const QUuid &projectID);
     // A paused runner takes no new work; unpausing restarts its worker.
     void setTranslationRunnerPaused(bool paused);
+    // Queues lines on the recording's runner in the current languages, when a runner exists.
+    void queueOnRunner(const QList<TranscriptSegment> &lines);
     // Lets the runner go: queue emptied and work in flight dropped.
     void dropTranslationRunner();
 

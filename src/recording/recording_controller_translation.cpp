@@ -160,8 +160,15 @@ void RecordingController::enqueueLiveTranslations()
         if (line.id >= m_translationStartID)
             lines.append(line);
     }
-    m_translationRunner->enqueue(lines, sourceLanguage(m_project), targetLanguage(m_project),
-                                 TranslationEngine::system, m_translations);
+    queueOnRunner(lines);
+}
+
+void RecordingController::queueOnRunner(const QList<TranscriptSegment> &lines)
+{
+    // Always the on-device engine: the runner chooses nothing for a recording.
+    if (m_translationRunner && m_project)
+        m_translationRunner->enqueue(lines, sourceLanguage(m_project), targetLanguage(m_project),
+                                     TranslationEngine::system, m_translations);
 }
 
 void RecordingController::sendLineForTranslation(const TranscriptSegment &line)
@@ -174,8 +181,7 @@ void RecordingController::sendLineForTranslation(const TranscriptSegment &line)
         return;
     }
     if (m_translationRunner)
-        m_translationRunner->enqueue({line}, sourceLanguage(m_project), targetLanguage(m_project),
-                                     TranslationEngine::system, m_translations);
+        queueOnRunner({line});
 }
 
 void RecordingController::receiveTranslations(const QList<TranslationSegment> &results)
@@ -284,8 +290,7 @@ void RecordingController::retranslate(std::optional<QList<qint64>> lines)
         if (chosen.contains(line.id))
             queued.append(line);
     }
-    m_translationRunner->enqueue(queued, sourceLanguage(m_project), targetLanguage(m_project),
-                                 TranslationEngine::system, m_translations);
+    queueOnRunner(queued);
 }
 
 bool RecordingController::isTranslationQueued(qint64 line) const
@@ -371,8 +376,7 @@ void RecordingController::releaseOverdueSonioxLines(double olderThan)
             lines.append(line);
     }
     if (!lines.isEmpty())
-        m_translationRunner->enqueue(lines, sourceLanguage(m_project), targetLanguage(m_project),
-                                     TranslationEngine::system, m_translations);
+        queueOnRunner(lines);
 }
 
 void RecordingController::receiveSonioxTranslation(const QString &text, std::optional<double> start,

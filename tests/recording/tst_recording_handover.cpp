@@ -69,6 +69,14 @@ class RecordingHandoverTest : public QObject
         m_fixture.record(controller, project);
         return project;
     }
+    // Recording with one line; a seed begins and a line is spoken here while it is awaited.
+    MeetingProject *seedWhileSpeaking(RecordingUnderTest &controller)
+    {
+        MeetingProject *project = recordWithOneLine(controller);
+        controller.beginSeed(LiveTakeoverPlan{.recordingID = project->id()}, project);
+        RecordingFixture::say(controller, u"Spoken here."_s, 1.0, 1.5);
+        return project;
+    }
     void drive(QCoro::Task<> &task)
     {
         for (double waited = 0.0; !task.isReady() && waited < 30.0; waited += 0.05)
@@ -127,9 +135,7 @@ private Q_SLOTS:
         m_delay = 12.0;
         ProcessingCoordinator coordinator;
         const auto controller = makeController();
-        MeetingProject *project = recordWithOneLine(*controller);
-        controller->beginSeed(LiveTakeoverPlan{.recordingID = project->id()}, project);
-        RecordingFixture::say(*controller, u"Spoken here."_s, 1.0, 1.5);
+        MeetingProject *project = seedWhileSpeaking(*controller);
 
         m_fixture.advance(10.0);
         QVERIFY(!controller->seedPending());
@@ -155,9 +161,7 @@ private Q_SLOTS:
         m_delay = 12.0;
         ProcessingCoordinator coordinator;
         const auto controller = makeController();
-        MeetingProject *project = recordWithOneLine(*controller);
-        controller->beginSeed(LiveTakeoverPlan{.recordingID = project->id()}, project);
-        RecordingFixture::say(*controller, u"Spoken here."_s, 1.0, 1.5);
+        MeetingProject *project = seedWhileSpeaking(*controller);
         auto task = controller->stop(&coordinator);
         drive(task);
         QCOMPARE(project->statusRaw(), u"analyzing"_s);
@@ -177,9 +181,7 @@ private Q_SLOTS:
         using tst_recording_handover_detail::texts;
         m_seed = TakeoverSeed{{}, std::nullopt, false};
         const auto controller = makeController();
-        MeetingProject *project = recordWithOneLine(*controller);
-        controller->beginSeed(LiveTakeoverPlan{.recordingID = project->id()}, project);
-        RecordingFixture::say(*controller, u"Spoken here."_s, 1.0, 1.5);
+        MeetingProject *project = seedWhileSpeaking(*controller);
         m_fixture.advance(2.0);
         QVERIFY(!controller->seedPending());
         QCOMPARE(texts(controller->segments()), (QStringList{u"0 Earlier here."_s, u"1 Spoken here."_s}));
