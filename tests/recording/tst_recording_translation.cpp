@@ -3,6 +3,7 @@
 // translation was switched on stay untranslated, and the language fall-backs of a project that names none.
 #include "audio/cloud/soniox_realtime_transcriber.h"
 #include "model/stable_hash.h"
+#include "processing/processing_coordinator.h"
 #include "processing/translation_center.h"
 #include "processing/translation_runner.h"
 #include "recording/recording_line_files.h"
@@ -171,6 +172,24 @@ private Q_SLOTS:
         // A failure of another kind waits for the user.
         controller->receiveTranslations({failure(0, u"system"_s)});
         QVERIFY(!controller->hasTranslationRetry());
+    }
+
+    // Results that arrive after the stop reach the project and the store at once.
+    void resultsAfterTheStopAreSavedAtOnce()
+    {
+        using tst_recording_translation_detail::result;
+        ProcessingCoordinator coordinator;
+        const auto controller = record(u"en-US"_s, u"zh-Hans"_s, true);
+        say(*controller, u"Let us begin."_s, 0.0, 1.0);
+        auto task = controller->stop(&coordinator);
+        for (int i = 0; i < 600 && !task.isReady(); ++i)
+            m_fixture.advance(0.05);
+        QCOMPARE(controller->phase(), RecordingController::Phase::finished);
+        controller->receiveTranslations({result(0, u"我们开始吧"_s, fnv1aHash(u"Let us begin."_s))});
+        QCOMPARE(TranslationSegment::byID(controller->project()->translations(), u"zh-Hans"_s).value(0).text,
+                 u"我们开始吧"_s);
+        QVERIFY(controller->pendingTranslations().isEmpty());
+        QVERIFY(!m_fixture.store->hasChanges());
     }
 
     // The kept results reach the project at the next save, not before.
