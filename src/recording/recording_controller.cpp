@@ -9,6 +9,7 @@
 #include "library/library_store.h"
 #include "model/meeting_project.h"
 #include "platform/process_activity.h"
+#include "processing/translation_runner.h"
 
 namespace pelko {
 
@@ -90,6 +91,9 @@ void RecordingController::reset()
     setTimerOffset(0.0);
     setSegments({});
     setTranslations({});
+    dropTranslationRunner();
+    m_pendingTranslations.clear();
+    m_translationRetry.reset();
     m_joiner = SentenceJoiner();
     m_joinerFlush.reset();
     m_rawVolatile.clear();

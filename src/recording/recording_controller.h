@@ -13,6 +13,7 @@
 #include "audio/realtime_grant_fetch.h"
 #include "core/cancel_token.h"
 #include "core/date.h"
+#include "live/live_takeover.h"
 #include "model/recording_part.h"
 #include "model/speech_language.h"
 #include "model/summary_language_source.h"
@@ -47,6 +48,7 @@ class ProcessingCoordinator;
 class ScheduledCall;
 class SpeechActivityDetector;
 class TranslationCenter;
+class TranslationRunner;
 
 class RecordingController : public QObject, public RecordingControllerView
 {
@@ -94,6 +96,9 @@ public:
         std::function<QCoro::Task<RealtimeGrantResult>(LiveTranscriptionEngine)> fetchRealtimeGrant;
         // Told when a new recording starts capturing (not on resume): the offline packs may switch themselves on.
         std::function<void(SpeechLanguage)> recordingDidStart;
+        // Fetches the lines and notes another device recorded so far for a takeover; without one the seed never
+        // arrives and the held lines are committed when the wait times out.
+        std::function<QCoro::Task<TakeoverSeed>(LiveTakeoverPlan)> fetchTakeoverSeed;
     };
 
     // The user's choices for a new recording, made in the recording workspace.
@@ -198,7 +203,8 @@ public:
     // Starts a new recording into a new project inserted into `context`. Does nothing while a recording is active.
     QCoro::Task<> start(LibraryStore *context, TranslationCenter *center, bool translate,
                         std::optional<Choices> choices = std::nullopt,
-                        std::optional<QString> inputDeviceUID = std::nullopt);
+                        std::optional<QString> inputDeviceUID = std::nullopt,
+                        std::optional<LiveTakeoverPlan> takeover = std::nullopt);
     // Records on into an existing project: resumes it when it is the paused one, else starts capture anew.
     QCoro::Task<> continueRecording(MeetingProject *project, LibraryStore *context, TranslationCenter *center);
 
@@ -560,6 +566,139 @@ private:
         std::optional<Date> connected;
     };
     std::optional<ReconnectTrace> m_reconnectTrace;
+
+    // ---- Live translation --------------------------------------------------------------------------------------
+    // recording_controller_translation.cpp: each committed line is translated by the recording's runner, or by the
+    // Soniox connection when it translates into the current target; results are checked against the line's
+    // current text, journalled, shown and folded into the project at its next save.
+public:
+    // Seconds a line waits for Soniox's translation before the runner takes it.
+    static constexpr double kSonioxWaitSeconds = 10.0;
+    // Failed translations tagged for the network are retried this long after it is back.
+    static constexpr double kTranslationRetryDelay = 5.0;
+
+    // Switches live translation on or off, optionally into a new target. Switching off keeps a recording in which
+    // translation was asked for translating its new lines.
+    void setLiveTranslation(bool on, std::optional<TranslationLanguage> target = std::nullopt);
+    // Translates `lines` again (all live lines when none).
+    void retranslate(std::optional<QList<qint64>> lines = std::nullopt);
+    bool isTranslationQueued(qint64 line) const;
+    bool isTranslationSkipped(qint64 line) const;
+    TranslationRunner *translationRunner() const { return m_translationRunner.get(); }
+    const QList<TranslationSegment> &pendingTranslations() const { return m_pendingTranslations; }
+    const QHash<qint64, Date> &awaitingSoniox() const { return m_awaitingSoniox; }
+    const QHash<qint64, QString> &sonioxText() const { return m_sonioxText; }
+    bool hasTranslationRetry() const { return m_translationRetry.has_value(); }
+
+    // The project's target, Simplified Chinese when it names none; its recording language, American English when
+    // it names none; a recording language seen as a translation target (English when unknown).
+    static TranslationLanguage targetLanguage(const MeetingProject *project);
+    static SpeechLanguage sourceLanguage(const MeetingProject *project);
+    static TranslationLanguage ownTranslationLanguage(std::optional<SpeechLanguage> language);
+
+protected:
+    void makeTranslationRunner();
+    void enqueueLiveTranslations();
+    // Gives a new Soniox transcriber the target when it should translate on its connection.
+    void applySonioxTranslationTarget(LiveTranscriber &engine);
+    void restartSonioxForTranslation();
+    bool sonioxTranslatesCurrentTarget() const;
+    // Checks results against the lines' current text, journals, shows and keeps them for the project.
+    void receiveTranslations(const QList<TranslationSegment> &results);
+    void flushPendingTranslations();
+    void releaseOverdueSonioxLines(double olderThan);
+    void scheduleTranslationRetry(const QList<qint64> &failed);
+    void retryFailedTranslations();
+    // A committed line goes to Soniox's translation or the runner.
+    void sendLineForTranslation(const TranscriptSegment &line);
+    // A translated chunk of the Soniox connection, its times already on the recording's time line.
+    void receiveSonioxTranslation(const QString &text, std::optional<double> start, std::optional<double> end,
+                                  TranslationLanguage language);
+    // Places waiting Soniox chunks on the lines whose time they fall in; at stop (`final`) a chunk without a line
+    // goes to the last line.
+    void mergeSonioxChunks(bool final);
+    // The recording's runner results for the project `projectID`, delivered on the main thread.
+    static void deliverTranslations(const QList<TranslationSegment> &results,
+                                    const QPointer<RecordingController> &controller, const QUuid &projectID);
+    // A paused runner takes no new work; unpausing restarts its worker.
+    void setTranslationRunnerPaused(bool paused);
+    // Queues lines on the recording's runner in the current languages, when a runner exists.
+    void queueOnRunner(const QList<TranscriptSegment> &lines);
+    // Lets the runner go: queue emptied and work in flight dropped.
+    void dropTranslationRunner();
+
+private:
+    struct SonioxChunk {
+        QString text;
+        std::optional<double> start;
+        std::optional<double> end;
+        TranslationLanguage language;
+    };
+    std::unique_ptr<TranslationRunner> m_translationRunner;
+    QList<TranslationSegment> m_pendingTranslations;
+    QHash<qint64, Date> m_awaitingSoniox;
+    QHash<qint64, QString> m_sonioxText;
+    QList<SonioxChunk> m_pendingSonioxChunks;
+    std::optional<CancelToken> m_translationRetry;
+
+    // ---- Continuing a recording handed over from another device ------------------------------------------------
+    // recording_controller_handover.cpp: the lines the other device recorded (the seed) arrive while this device
+    // already records; its own new lines are held until the seed is in, or merged after it at stop when the seed
+    // came too late.
+public:
+    // How long new lines are held for the seed.
+    static constexpr double kSeedWaitSeconds = 10.0;
+
+    // The workspace announces a takeover before its start runs; the end undoes a launch that led to no start.
+    void beginTakeoverLaunch();
+    void endTakeoverLaunch();
+    bool launchingTakeover() const { return m_launchingTakeover; }
+    // Starts fetching the seed of `plan` into `project`, holding new lines meanwhile.
+    void beginSeed(const LiveTakeoverPlan &plan, MeetingProject *project);
+    // The lines received from the other device, for the relay's uploads.
+    qint64 seededCount() const { return m_seededCount; }
+    qint64 seedBaseCount() const { return m_seedBaseCount; }
+    bool hasLateSeed() const { return m_lateSeed.has_value(); }
+    bool isSeedFetchRunning() const { return m_seedFetchRunning; }
+
+    // Segments as numbered lines (blank ones skipped) and their translations into `language`.
+    struct SeedLines {
+        QList<TranscriptSegment> lines;
+        QList<TranslationSegment> translations;
+    };
+    static SeedLines seedLines(const QList<LiveSegment> &segments, const QString &language);
+    // The language a session names, exactly or as a prefix ("en" gives en-US).
+    static std::optional<SpeechLanguage> sessionSpeechLanguage(const std::optional<QString> &raw);
+    static std::optional<TranslationLanguage> sessionTranslationLanguage(const std::optional<QString> &raw);
+    // The seed's lines, then the local lines from `baseCount` on renumbered after them, with the translations
+    // following their lines.
+    static SeedLines mergeLateSeed(const SeedLines &seed, const QList<TranscriptSegment> &localLines,
+                                   const QList<TranslationSegment> &localTranslations, qint64 baseCount,
+                                   const QString &language);
+
+protected:
+    void applySeed(const TakeoverSeed &seed, const QUuid &projectID, quint64 generation);
+    void seedTimeout(quint64 generation);
+    // At stop: a seed that came after the wait is merged before the local lines.
+    void applyLateSeed();
+    // A seed that came after the recording went to processing, while it still waits there.
+    void mergeSeedIntoWaitingProject(MeetingProject &project, const TakeoverSeed &seed);
+
+    // The start of a taken-over recording: the project of the plan's recording (made here when the library has
+    // none), its title and languages from the live session, the seed, and the capture continuing its timeline.
+    QCoro::Task<> startTakeover(LiveTakeoverPlan plan, LibraryStore *context, TranslationCenter *center,
+                                std::optional<Choices> choices, std::optional<QString> inputDeviceUID);
+
+private:
+    QCoro::Task<> runSeedFetch(LiveTakeoverPlan plan, QUuid projectID, quint64 generation);
+
+    qint64 m_seedBaseCount = 0;
+    quint64 m_seedGen = 0;
+    QPointer<MeetingProject> m_seedProject;
+    std::optional<TakeoverSeed> m_lateSeed;
+    bool m_seedFetchRunning = false;
+    std::unique_ptr<ScheduledCall> m_seedTimeout;
+    qint64 m_seededCount = 0;
 
     // Stopping and handing the recording to processing; the recovery at launch and the resumption of processing
     // cut off by a quit.

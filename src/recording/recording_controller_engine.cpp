@@ -3,6 +3,7 @@
 #include "recording/recording_controller.h"
 
 #include "audio/audio_capture_sink.h"
+#include "audio/cloud/soniox_realtime_transcriber.h"
 #include "audio/live_engine_factory.h"
 #include "audio/live_transcriber.h"
 #include "core/bilingual_text.h"
@@ -97,6 +98,7 @@ QCoro::Task<> RecordingController::connectLiveEngine(SpeechLanguage language,
         if (auto *websocket = dynamic_cast<CloudWebSocketTranscriber *>(engine.get()))
             websocket->setKeyterms(keyterms);
     }
+    applySonioxTranslationTarget(*engine);
     const std::shared_ptr<OffsetBox> box = bindTranscriberCallbacks(*engine);
 
     const auto started = co_await engine->start();
@@ -165,6 +167,22 @@ std::shared_ptr<OffsetBox> RecordingController::bindTranscriberCallbacks(LiveTra
                                                controller.transcriber() == identity);
         });
     };
+    if (auto *soniox = dynamic_cast<SonioxRealtimeTranscriber *>(&engine); soniox && soniox->translationTarget()) {
+        const TranslationLanguage language = *soniox->translationTarget();
+        soniox->onTranslation = [guard, boundID, box, language](const QString &text, std::optional<double> start,
+                                                                std::optional<double> end) {
+            const double offset = box->value();
+            detail::onMainThread(guard, [=](RecordingController &controller) {
+                const MeetingProject *open = controller.project();
+                if (!boundID || !open || open->id() != *boundID)
+                    return;
+                const auto shift = [offset](std::optional<double> time) {
+                    return time ? std::optional(*time + offset) : std::nullopt;
+                };
+                controller.receiveSonioxTranslation(text, shift(start), shift(end), language);
+            });
+        };
+    }
     engine.onVolatile = [guard, identity](const QString &text) {
         detail::onMainThread(guard, [=](RecordingController &controller) {
             if (controller.transcriber() == identity)

@@ -107,6 +107,7 @@ void RecordingController::commitSegment(const QString &text, std::optional<doubl
     // A line that cannot be written stays in the transcript and reaches the project at the next save.
     appendTranscriptLines({line}, kTranscriptLinesFile, m_project->id());
     setTranscriptNeedsWrite(true);
+    sendLineForTranslation(line);
 }
 
 void RecordingController::setSegments(const QList<TranscriptSegment> &segments)
@@ -157,6 +158,7 @@ void RecordingController::saveProgress()
 {
     if (!m_project)
         return;
+    flushPendingTranslations();
     if (m_transcriptNeedsWrite) {
         m_project->setTranscript(m_segments);
         setTranscriptNeedsWrite(false);

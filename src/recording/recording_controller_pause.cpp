@@ -43,6 +43,7 @@ void RecordingController::pause()
     m_resumeWhenInterruptionEnds = false;
     m_sink->stop();
     setPhase(Phase::paused);
+    setTranslationRunnerPaused(true);
     if (m_project)
         m_project->setStatusRaw(u"paused"_s);
 
@@ -110,6 +111,7 @@ void RecordingController::resume()
     m_resumeWhenInterruptionEnds = false;
     m_lastWrittenChange = Clock::shared().now();
     setPhase(Phase::recording);
+    setTranslationRunnerPaused(false);
     if (m_project)
         m_project->setStatusRaw(u"recording"_s);
     saveProgress();

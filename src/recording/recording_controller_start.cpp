@@ -14,6 +14,7 @@
 #include "model/output_language.h"
 #include "model/summary_style.h"
 #include "processing/translation_center.h"
+#include "recording/recording_start_choices.h"
 #include "recording/recording_store.h"
 
 #include <QDateTime>
@@ -27,29 +28,6 @@ namespace pelko {
 namespace recording_controller_start_detail {
 
 constexpr auto kInputDeviceKey = "recording.audioInputDeviceUID";
-
-template<typename Enum>
-std::optional<Enum> storedChoice(QLatin1StringView key)
-{
-    const std::optional<QString> raw = Settings::standard().stringValue(QString(key));
-    return raw ? Enum::fromRaw(*raw) : std::nullopt;
-}
-
-OutputLanguage outputLanguageFor(SpeechLanguage language)
-{
-    switch (language.value()) {
-    case SpeechLanguage::enUS:
-    case SpeechLanguage::enGB: return OutputLanguage::english;
-    case SpeechLanguage::zhCN: return OutputLanguage::chinese;
-    case SpeechLanguage::jaJP: return OutputLanguage::japanese;
-    case SpeechLanguage::koKR: return OutputLanguage::korean;
-    case SpeechLanguage::frFR: return OutputLanguage::french;
-    case SpeechLanguage::nlNL: return OutputLanguage::dutch;
-    case SpeechLanguage::esES: return OutputLanguage::spanish;
-    case SpeechLanguage::ruRU: return OutputLanguage::russian;
-    }
-    return OutputLanguage::english;
-}
 
 // The input to record from: the one asked for, else the stored choice when it is not empty, else the default.
 std::optional<QString> inputDevice(const std::optional<QString> &given)
@@ -79,7 +57,8 @@ TranslationCenter *RecordingController::translationCenter() const
 }
 
 QCoro::Task<> RecordingController::start(LibraryStore *context, TranslationCenter *center, bool translate,
-                                         std::optional<Choices> choices, std::optional<QString> inputDeviceUID)
+                                         std::optional<Choices> choices, std::optional<QString> inputDeviceUID,
+                                         std::optional<LiveTakeoverPlan> takeover)
 {
     namespace detail = recording_controller_start_detail;
     // A second press while starting or recording does nothing.
@@ -87,6 +66,13 @@ QCoro::Task<> RecordingController::start(LibraryStore *context, TranslationCente
         co_return;
     const bool wasStarting = isActive() || m_launchingTakeover;
     m_launchingTakeover = false;
+    // A new recording is not seeded; an answer for an earlier takeover sees the generation changed.
+    ++m_seedGen;
+    setSeedPending(false);
+    m_heldCommits.clear();
+    m_lateSeed.reset();
+    m_seedTimeout.reset();
+    m_seedProject = nullptr;
     if (m_phase == Phase::stopping && !wasStarting) {
         setErrorMessage(bilingualText(u"上一条录音还在保存，请稍等几秒再开始。"_s,
                                       u"The last recording is still saving. Try again in a few seconds."_s));
@@ -101,6 +87,10 @@ QCoro::Task<> RecordingController::start(LibraryStore *context, TranslationCente
     setTranslationOffered(translate);
     setTimerOffset(0.0);
     setSeedPending(false);
+    if (takeover) {
+        co_await startTakeover(std::move(*takeover), context, center, choices, inputDeviceUID);
+        co_return;
+    }
 
     const Date now = Clock::shared().now();
     auto project = std::make_unique<MeetingProject>(defaultRecordingTitle(now), SourceKind::recording);
@@ -109,14 +99,14 @@ QCoro::Task<> RecordingController::start(LibraryStore *context, TranslationCente
     project->setIsAutoTitle(true);
     const SpeechLanguage language =
         choices ? choices->language
-                : detail::storedChoice<SpeechLanguage>(SpeechLanguage::kDefaultsKey).value_or(SpeechLanguage::enUS);
+                : recording_start_choices::storedChoice<SpeechLanguage>(SpeechLanguage::kDefaultsKey).value_or(SpeechLanguage::enUS);
     project->setSpeechLanguageRaw(language.toRaw());
     project->setSummaryStyleRaw(
-        detail::storedChoice<SummaryStyle>(SummaryStyle::kDefaultsKey).value_or(SummaryStyle::standard).toRaw());
-    project->setOutputLanguageRaw(detail::outputLanguageFor(language).toRaw());
+        recording_start_choices::storedChoice<SummaryStyle>(SummaryStyle::kDefaultsKey).value_or(SummaryStyle::standard).toRaw());
+    project->setOutputLanguageRaw(recording_start_choices::outputLanguageFor(language).toRaw());
     const TranslationLanguage target =
         choices ? choices->target
-                : detail::storedChoice<TranslationLanguage>(TranslationLanguage::kDefaultsKey)
+                : recording_start_choices::storedChoice<TranslationLanguage>(TranslationLanguage::kDefaultsKey)
                       .value_or(TranslationLanguage::zhHans);
     project->setTranslationLanguageRaw(target.code());
     project->setTranslationEnabled(false);
@@ -205,6 +195,9 @@ QCoro::Task<> RecordingController::beginCapture(MeetingProject *existing, std::u
     m_joiner = SentenceJoiner();
     m_rawVolatile.clear();
     m_latestVolatile.clear();
+    m_pendingSonioxChunks.clear();
+    m_sonioxText.clear();
+    m_awaitingSoniox.clear();
     setVolatileText(QString());
     setElapsed(m_partOffset);
 
@@ -259,6 +252,8 @@ QCoro::Task<> RecordingController::beginCapture(MeetingProject *existing, std::u
     setPhase(Phase::recording);
     writeSessionFile();
     startTicker();
+    makeTranslationRunner();
+    enqueueLiveTranslations();
     const SpeechLanguage language =
         SpeechLanguage::fromRaw(project->speechLanguageRaw()).value_or(SpeechLanguage::enUS);
     if (isNew && m_services.recordingDidStart)

@@ -137,6 +137,8 @@ QCoro::Task<> RecordingController::stop(ProcessingCoordinator *coordinator, std:
     m_pendingResume.reset();
     stopTrace(u"stop() 开始 short="_s + (skipReason ? u"true"_s : u"false"_s));
     setPhase(Phase::stopping);
+    // Lines queued before the stop are still translated and stored.
+    setTranslationRunnerPaused(false);
     cancelReconnect();
 
     co_await detail::YieldOnce{};
@@ -173,6 +175,10 @@ QCoro::Task<> RecordingController::stop(ProcessingCoordinator *coordinator, std:
     refreshVolatile();
     m_joinerFlush.reset();
     m_rawVolatile.clear();
+    // Translated chunks still without a line go to the last one; lines still waiting for Soniox go to the runner.
+    mergeSonioxChunks(true);
+    releaseOverdueSonioxLines(0.0);
+    applyLateSeed();
 
     if (m_sink)
         m_sink->closeFile();

@@ -80,6 +80,8 @@ void RecordingController::tick()
         return;
     checkCaptureHealth();
     quietTick();
+    if (!m_awaitingSoniox.isEmpty())
+        releaseOverdueSonioxLines(kSonioxWaitSeconds);
 
     const double recorded = writtenSeconds();
     // A hidden window is redrawn for the recording time at most every few seconds.

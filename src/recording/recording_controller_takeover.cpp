@@ -1,0 +1,181 @@
+// Starting a recording that another device of the user was making: the same project record continues here,
+// with the live session's title, languages, start time and position, while the other device's lines are seeded.
+// A capture that fails to start leaves no empty project behind and hands a seeded one to processing.
+#include "recording/recording_controller.h"
+
+#include "core/bilingual_text.h"
+#include "core/clock.h"
+#include "library/library_store.h"
+#include "model/meeting_project.h"
+#include "model/source_kind.h"
+#include "model/summary_style.h"
+#include "processing/processing_coordinator.h"
+#include "recording/recording_start_choices.h"
+#include "recording/recording_store.h"
+
+#include <QDateTime>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+namespace recording_controller_takeover_detail {
+
+// The exact raw value, else the first language in `order` whose raw value starts with the text (case ignored).
+template<typename Language, std::size_t N>
+std::optional<Language> matching(const std::optional<QString> &raw, const std::array<Language, N> &order)
+{
+    if (!raw || raw->toLower().isEmpty())
+        return std::nullopt;
+    if (const auto exact = Language::fromRaw(*raw))
+        return exact;
+    const QString prefix = raw->toLower();
+    for (const Language &language : order) {
+        if (language.toRaw().toLower().startsWith(prefix))
+            return language;
+    }
+    return std::nullopt;
+}
+
+std::optional<Date> parsedStart(const QString &text)
+{
+    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        parsed = QDateTime::fromString(text, Qt::ISODate);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return Date::fromDateTime(parsed);
+}
+
+} // namespace recording_controller_takeover_detail
+
+std::optional<SpeechLanguage> RecordingController::sessionSpeechLanguage(const std::optional<QString> &raw)
+{
+    using S = SpeechLanguage;
+    static const std::array<S, 9> order{S::enUS, S::enGB, S::zhCN, S::jaJP, S::koKR,
+                                        S::frFR, S::nlNL, S::esES, S::ruRU};
+    return recording_controller_takeover_detail::matching(raw, order);
+}
+
+std::optional<TranslationLanguage> RecordingController::sessionTranslationLanguage(const std::optional<QString> &raw)
+{
+    return recording_controller_takeover_detail::matching(raw, TranslationLanguage::allCases());
+}
+
+QCoro::Task<> RecordingController::startTakeover(LiveTakeoverPlan plan, LibraryStore *context,
+                                                 TranslationCenter *center, std::optional<Choices> choices,
+                                                 std::optional<QString> inputDeviceUID)
+{
+    namespace detail = recording_controller_takeover_detail;
+    namespace choice = recording_start_choices;
+    const QPointer<RecordingController> guard(this);
+    if (!context || plan.recordingID.isNull()) {
+        setPhase(Phase::idle);
+        co_return;
+    }
+    const Date now = Clock::shared().now();
+    MeetingProject *project = context->project(plan.recordingID);
+    const bool createdHere = project == nullptr;
+    if (createdHere) {
+        auto made = std::make_unique<MeetingProject>(defaultRecordingTitle(now), SourceKind::recording);
+        made->setId(plan.recordingID);
+        made->setCreatedAt(now);
+        made->setUpdatedAt(now);
+        made->setIsAutoTitle(true);
+        project = context->insert(std::move(made));
+    }
+    const LiveSession &session = plan.session;
+    if (const QString title = session.title.value_or(QString()).trimmed(); !title.isEmpty()) {
+        project->setTitle(title);
+        project->setIsAutoTitle(false);
+    }
+    project->setDeletedAt(std::nullopt);
+
+    if (const auto language = sessionSpeechLanguage(session.sourceLanguage)) {
+        project->setSpeechLanguageRaw(language->toRaw());
+    } else if (createdHere) {
+        const SpeechLanguage fallback =
+            choices ? choices->language
+                    : choice::storedChoice<SpeechLanguage>(SpeechLanguage::kDefaultsKey).value_or(SpeechLanguage::enUS);
+        project->setSpeechLanguageRaw(fallback.toRaw());
+    }
+    if (createdHere)
+        project->setSummaryStyleRaw(
+            choice::storedChoice<SummaryStyle>(SummaryStyle::kDefaultsKey).value_or(SummaryStyle::standard).toRaw());
+    const SpeechLanguage recordingLanguage =
+        SpeechLanguage::fromRaw(project->speechLanguageRaw()).value_or(SpeechLanguage::enUS);
+    project->setOutputLanguageRaw(choice::outputLanguageFor(recordingLanguage).toRaw());
+
+    const std::optional<TranslationLanguage> target = sessionTranslationLanguage(session.targetLanguage);
+    if (target) {
+        project->setTranslationLanguageRaw(target->effectiveTarget(recordingLanguage).code());
+        project->setTranslationEnabled(true);
+    } else {
+        if (createdHere)
+            project->setTranslationLanguageRaw(
+                choices ? choices->target.code() : TranslationLanguage(TranslationLanguage::zhHans).code());
+        project->setTranslationEnabled(false);
+    }
+    setTranslationOffered(target.has_value());
+    setSummarySource(choices ? choices->summarySource : SummaryLanguageSource::current());
+
+    beginSeed(plan, project);
+
+    if (createdHere && session.startedAt) {
+        if (const auto started = detail::parsedStart(*session.startedAt))
+            project->setCreatedAt(*started);
+    }
+    const double offset = session.offsetMs.value_or(0.0) / 1000.0;
+    project->setDurationSeconds(std::max(project->durationSeconds(), offset));
+    project->setStatusRaw(u"recording"_s);
+    project->setStatusMessage(std::nullopt);
+
+    const QPointer<MeetingProject> projectGuard(project);
+    const QUuid id = project->id();
+    co_await beginCapture(project, nullptr, context, center, inputDeviceUID, offset);
+    if (!guard)
+        co_return;
+
+    if (target && (m_phase == Phase::recording || m_phase == Phase::paused) && projectGuard)
+        setLiveTranslation(true, TranslationLanguage::fromRaw(projectGuard->translationLanguageRaw())
+                                     .value_or(TranslationLanguage::zhHans));
+    if (isActive()) {
+        setTranslationStartID(std::max(m_translationStartID, m_seededCount));
+        co_return;
+    }
+
+    // The capture did not start: whatever the seed brings decides what becomes of the project.
+    while (m_seedFetchRunning && guard) {
+        const quint64 generation = m_seedGen;
+        co_await Clock::shared().sleep(std::chrono::milliseconds(100));
+        if (!guard || m_seedGen != generation)
+            break;
+    }
+    if (!guard)
+        co_return;
+    setSeedPending(false);
+    m_heldCommits.clear();
+    m_seedTimeout.reset();
+    if (!projectGuard || projectGuard->deletedAt())
+        co_return;
+    if (createdHere && projectGuard->transcript().isEmpty()) {
+        if (m_project == projectGuard)
+            setProject(nullptr);
+        context->remove(projectGuard);
+        (void)context->save();
+        RecordingStore::removeFolder(id);
+        co_return;
+    }
+    if (projectGuard->transcript().isEmpty() || projectGuard->statusRaw() != u"recording"_s)
+        co_return;
+    if (m_project == projectGuard)
+        setProject(nullptr);
+    projectGuard->setStatusRaw(u"analyzing"_s);
+    projectGuard->setStatusMessage(bilingualText(u"准备总结…"_s, u"Preparing summary…"_s));
+    projectGuard->setUpdatedAt(Clock::shared().now());
+    (void)context->save();
+    if (ProcessingCoordinator *coordinator = ProcessingCoordinator::shared())
+        coordinator->start(*projectGuard, *context, true);
+}
+
+} // namespace pelko
