@@ -1,0 +1,176 @@
+#include "support/test_registry.h"
+#include "core/app_language.h"
+#include "core/snackbar_center.h"
+#include "ui/editor/doc_text_view.h"
+#include "ui/editor/editor_fixtures.h"
+#include "ui/editor/test_doc_host.h"
+
+#include <QTest>
+#include <QTextBlock>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+namespace doc_block_move_test {
+
+using Kind = DocBlock::Kind;
+
+QString blocksOf(const DocTextView &view)
+{
+    return SummaryDocument::canonicalJSON(view.currentDocument().blocks);
+}
+
+struct MoveView {
+    explicit MoveView(const SummaryDocument &document)
+    {
+        view.resize(700, 500);
+        view.setHost(&host);
+        view.loadDocument(document);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+    }
+    // The range of paragraph `number`, with its line break.
+    TextRange paragraph(int number) const
+    {
+        return view.paragraphRange(qsizetype(view.document()->findBlockByNumber(number).position()));
+    }
+    // A point just above or below the middle of paragraph `number`.
+    QPointF around(int number, bool below) const
+    {
+        const QRectF rect = view.rectForCharacters(paragraph(number));
+        return QPointF(rect.left() + 10, rect.center().y() + (below ? 2 : -2));
+    }
+    editor_test::TestDocHost host;
+    DocTextView view;
+};
+
+SummaryDocument threeBlocks()
+{
+    return editor_test::documentOf({editor_test::paragraph(DocBlock::Kind::h1, u"Alpha"_s),
+                                    editor_test::paragraph(DocBlock::Kind::text, u"Beta"_s),
+                                    editor_test::paragraph(DocBlock::Kind::bullet, u"Gamma"_s)});
+}
+
+} // namespace doc_block_move_test
+
+namespace move_test = doc_block_move_test;
+
+class DocBlockMoveTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { AppLanguage::applyLive(AppLanguage::zhHans); }
+    void cleanup()
+    {
+        SnackbarCenter::shared().dismiss(SnackbarCenter::shared().current() ? SnackbarCenter::shared().current()->id
+                                                                            : std::optional<QUuid>());
+        AppLanguage::resetForTesting();
+    }
+
+    void moveBelowTheNextParagraph()
+    {
+        move_test::MoveView shown(move_test::threeBlocks());
+        DocTextView &view = shown.view;
+        const QString before = move_test::blocksOf(view);
+        QVERIFY(view.moveBlocksAnnounced(shown.paragraph(0), shown.around(1, true)));
+        QCOMPARE(view.plainString(), u"Beta\nAlpha\nGamma"_s);
+        QCOMPARE(view.textCursor().selectedText(), u"Alpha"_s);
+        QCOMPARE(view.currentDocument().blocks[1].kind, DocBlock::Kind::h1);
+        QCOMPARE(view.currentDocument().blocks[0].kind, DocBlock::Kind::text);
+        QCOMPARE(view.undoActionName(), u"移动段落"_s);
+        QVERIFY(shown.host.selectionChanges > 0);
+
+        const auto &toast = SnackbarCenter::shared().current();
+        QVERIFY(toast);
+        QCOMPARE(toast->message, u"已移动段落"_s);
+        QVERIFY(toast->undo);
+        SnackbarCenter::shared().undo();
+        QCOMPARE(move_test::blocksOf(view), before);
+        QVERIFY(view.undoActionName().isEmpty());
+    }
+
+    void lastParagraphWithoutFinalBreakToTheTop()
+    {
+        move_test::MoveView shown(move_test::threeBlocks());
+        DocTextView &view = shown.view;
+        const QString before = move_test::blocksOf(view);
+        QVERIFY(view.moveBlocks(shown.paragraph(2), shown.around(0, false)));
+        QCOMPARE(view.plainString(), u"Gamma\nAlpha\nBeta"_s);
+        const auto blocks = view.currentDocument().blocks;
+        QCOMPARE(blocks.size(), 3u);
+        QCOMPARE(blocks[0].kind, DocBlock::Kind::bullet);
+        QCOMPARE(blocks[1].kind, DocBlock::Kind::h1);
+        QCOMPARE(blocks[2].kind, DocBlock::Kind::text);
+        QCOMPARE(view.textCursor().selectedText(), u"Gamma"_s);
+        view.undo();
+        QCOMPARE(move_test::blocksOf(view), before);
+    }
+
+    void firstParagraphToTheEnd()
+    {
+        move_test::MoveView shown(move_test::threeBlocks());
+        DocTextView &view = shown.view;
+        const QString before = move_test::blocksOf(view);
+        QVERIFY(view.moveBlocks(shown.paragraph(0), shown.around(2, true)));
+        QCOMPARE(view.plainString(), u"Beta\nGamma\nAlpha"_s);
+        QCOMPARE(view.currentDocument().blocks[2].kind, DocBlock::Kind::h1);
+        QCOMPARE(view.currentDocument().blocks[1].kind, DocBlock::Kind::bullet);
+        QCOMPARE(view.textCursor().selectedText(), u"Alpha"_s);
+        view.undo();
+        QCOMPARE(move_test::blocksOf(view), before);
+    }
+
+    void dropOntoTheSourceMovesNothing()
+    {
+        move_test::MoveView shown(move_test::threeBlocks());
+        DocTextView &view = shown.view;
+        SnackbarCenter::shared().dismiss(std::nullopt);
+        const int undoSteps = view.document()->availableUndoSteps();
+        QVERIFY(!view.moveBlocksAnnounced(shown.paragraph(1), shown.around(1, true)));
+        QVERIFY(!view.moveBlocksAnnounced(shown.paragraph(1), shown.around(2, false)));
+        QCOMPARE(view.plainString(), u"Alpha\nBeta\nGamma"_s);
+        QCOMPARE(view.document()->availableUndoSteps(), undoSteps);
+        QVERIFY(!SnackbarCenter::shared().current());
+    }
+
+    void lockedChapterTitlesKeepTheText()
+    {
+        move_test::MoveView shown(editor_test::chainedDocument());
+        DocTextView &view = shown.view;
+        view.locksChapterTitles = true;
+        const QString before = view.plainString();
+        // Above the first chapter's title would put text before it.
+        QVERIFY(!view.moveBlocks(shown.paragraph(3), shown.around(0, false)));
+        QCOMPARE(view.plainString(), before);
+        // Moving a chapter's title itself is refused at the removal.
+        QVERIFY(!view.moveBlocks(shown.paragraph(2), shown.around(0, false)));
+        QCOMPARE(view.plainString(), before);
+        // Removing a chapter's only paragraph is refused too: it would leave the title without a body.
+        QVERIFY(!view.moveBlocks(shown.paragraph(1), shown.around(3, true)));
+        QCOMPARE(view.plainString(), before);
+    }
+
+    void lockedChapterTitlesAllowBodyMoves()
+    {
+        move_test::MoveView shown(editor_test::documentOf(
+            {ChainedNotes::headingBlock(0, u"Chapter one"_s), editor_test::paragraph(DocBlock::Kind::text, u"alpha"_s),
+             editor_test::paragraph(DocBlock::Kind::text, u"gamma"_s), ChainedNotes::headingBlock(1, u"Chapter two"_s),
+             editor_test::paragraph(DocBlock::Kind::text, u"beta"_s)}));
+        DocTextView &view = shown.view;
+        view.locksChapterTitles = true;
+        const QString before = view.plainString();
+        // Below gamma is the start of the next chapter's title: the insertion is refused, and nothing is lost.
+        const int undoSteps = view.document()->availableUndoSteps();
+        QVERIFY(!view.moveBlocks(shown.paragraph(1), shown.around(2, true)));
+        QCOMPARE(view.plainString(), before);
+        QCOMPARE(view.document()->availableUndoSteps(), undoSteps);
+        QVERIFY(view.moveBlocks(shown.paragraph(1), shown.around(4, true)));
+        QCOMPARE(view.plainString(), u"Chapter one\ngamma\nChapter two\nbeta\nalpha"_s);
+    }
+};
+
+PELKO_TEST(DocBlockMoveTest)
+
+} // namespace pelko
+
+#include "tst_doc_block_move.moc"
