@@ -1,10 +1,12 @@
 #include "support/test_registry.h"
 #include "core/app_language.h"
 #include "core/snackbar_center.h"
+#include "ui/editor/block_handle_view.h"
 #include "ui/editor/doc_text_view.h"
 #include "ui/editor/editor_fixtures.h"
 #include "ui/editor/test_doc_host.h"
 
+#include <QMouseEvent>
 #include <QTest>
 #include <QTextBlock>
 
@@ -43,6 +45,28 @@ struct MoveView {
     editor_test::TestDocHost host;
     DocTextView view;
 };
+
+// Presses the grip of paragraph `number`, moves the pointer to each viewport point, and releases at the last.
+void dragHandle(MoveView &shown, int number, const QList<QPointF> &path)
+{
+    BlockHandleView *handle = shown.view.handle();
+    handle->paragraph = shown.paragraph(number);
+    const auto local = [&](QPointF viewportPoint) {
+        return QPointF(handle->mapFromGlobal(shown.view.viewport()->mapToGlobal(viewportPoint.toPoint())));
+    };
+    const QPointF start(handle->width() / 2.0, handle->height() / 2.0);
+    const QPointF global = handle->mapToGlobal(start);
+    QMouseEvent press(QEvent::MouseButtonPress, start, global, Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(handle, &press);
+    QPointF at = start;
+    for (const QPointF &point : path) {
+        at = local(point);
+        QMouseEvent move(QEvent::MouseMove, at, handle->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(handle, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, at, handle->mapToGlobal(at), Qt::LeftButton, {}, {});
+    QCoreApplication::sendEvent(handle, &release);
+}
 
 SummaryDocument threeBlocks()
 {
@@ -87,6 +111,44 @@ private Q_SLOTS:
         SnackbarCenter::shared().undo();
         QCOMPARE(move_test::blocksOf(view), before);
         QVERIFY(view.undoActionName().isEmpty());
+    }
+
+    void handleClicksSelectAndDragsMove()
+    {
+        move_test::MoveView shown(move_test::threeBlocks());
+        DocTextView &view = shown.view;
+        view.handle()->resize(20, 24);
+        move_test::dragHandle(shown, 1, {});
+        QCOMPARE(view.textCursor().selectedText(), u"Beta"_s);
+
+        // Under three points of movement it is still a click.
+        const QPointF handleCentre =
+            QPointF(view.viewport()->mapFromGlobal(view.handle()->mapToGlobal(QPoint(10, 12))));
+        move_test::dragHandle(shown, 0, {handleCentre + QPointF(2, 0)});
+        QCOMPARE(view.textCursor().selectedText(), u"Alpha"_s);
+        QCOMPARE(view.plainString(), u"Alpha\nBeta\nGamma"_s);
+
+        move_test::dragHandle(shown, 0, {shown.around(0, true), shown.around(1, true)});
+        QCOMPARE(view.plainString(), u"Beta\nAlpha\nGamma"_s);
+        QCOMPARE(view.textCursor().selectedText(), u"Alpha"_s);
+        QCOMPARE(view.undoActionName(), u"移动段落"_s);
+        QCOMPARE(SnackbarCenter::shared().current()->message, u"已移动段落"_s);
+    }
+
+    void selectedBlocksTravelTogether()
+    {
+        move_test::MoveView shown(move_test::threeBlocks());
+        DocTextView &view = shown.view;
+        QTextCursor selection(view.document());
+        selection.setPosition(2);
+        selection.setPosition(8, QTextCursor::KeepAnchor); // "pha\nBe"
+        view.setTextCursor(selection);
+        const TextRange source = BlockHandleView::dragSource(view, shown.paragraph(1));
+        QCOMPARE(source.location, 0);
+        QCOMPARE(source.length, 10); // "Alpha\nBeta"
+        // A selection elsewhere leaves the grip's paragraph alone.
+        QCOMPARE(BlockHandleView::dragSource(view, shown.paragraph(2)).location, shown.paragraph(2).location);
+        QCOMPARE(BlockHandleView::dragSource(view, shown.paragraph(2)).length, 5);
     }
 
     void lastParagraphWithoutFinalBreakToTheTop()
