@@ -381,9 +381,8 @@ QString SummaryMindMap::helpText(const MindMapNode &node) const
         return m_collapsed.contains(node.section) ? bilingualText(u"展开"_s, u"Expand")
                                                   : bilingualText(u"收起"_s, u"Collapse");
     case MindMapNodeCase::point:
-        for (const auto &[index, section] : m_sections)
-            if (index == node.section && node.point >= 0 && node.point < section.keyPoints.size())
-                return section.keyPoints[node.point].text;
+        if (const KeyPoint *point = keyPoint(node))
+            return point->text;
         return {};
     }
     return {};
@@ -396,15 +395,22 @@ bool SummaryMindMap::isClickable(const MindMapNode &node) const
         return false;
     case MindMapNodeCase::section:
         return true;
-    case MindMapNodeCase::point:
-        if (!m_onJump)
-            return false;
-        for (const auto &[index, section] : m_sections)
-            if (index == node.section && node.point >= 0 && node.point < section.keyPoints.size())
-                return section.keyPoints[node.point].source.has_value();
-        return false;
+    case MindMapNodeCase::point: {
+        const KeyPoint *point = keyPoint(node);
+        return m_onJump && point && point->source.has_value();
+    }
     }
     return false;
+}
+
+const KeyPoint *SummaryMindMap::keyPoint(const MindMapNode &node) const
+{
+    if (node.kind != MindMapNodeCase::point)
+        return nullptr;
+    for (const auto &[index, section] : m_sections)
+        if (index == node.section && node.point >= 0 && node.point < section.keyPoints.size())
+            return &section.keyPoints[node.point];
+    return nullptr;
 }
 
 std::optional<int> SummaryMindMap::badgeCount(int index) const
@@ -544,14 +550,9 @@ void SummaryMindMap::mouseReleaseEvent(QMouseEvent *event)
         toggle(pressed->section);
         return;
     }
-    if (pressed->kind != MindMapNodeCase::point || !m_onJump)
-        return;
-    for (const auto &[index, section] : m_sections)
-        if (index == pressed->section && pressed->point < section.keyPoints.size()) {
-            if (const auto source = section.keyPoints[pressed->point].source)
-                m_onJump(*source);
-            return;
-        }
+    const KeyPoint *point = keyPoint(*pressed);
+    if (m_onJump && point && point->source)
+        m_onJump(*point->source);
 }
 
 void SummaryMindMap::mouseMoveEvent(QMouseEvent *event)

@@ -88,6 +88,8 @@ private:
     struct Layout;
     Layout layoutFor(qreal width) const;
     std::optional<MindMapNode> nodeAt(const QPointF &position) const;
+    // The key point a point node stands for; null for other nodes or one out of range.
+    const KeyPoint *keyPoint(const MindMapNode &node) const;
     void relayout();
 
     QString m_title;

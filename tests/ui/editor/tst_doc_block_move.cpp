@@ -151,33 +151,37 @@ private Q_SLOTS:
         QCOMPARE(BlockHandleView::dragSource(view, shown.paragraph(2)).length, 5);
     }
 
-    void lastParagraphWithoutFinalBreakToTheTop()
+    void movesAtTheEdgesOfTheText_data()
     {
-        move_test::MoveView shown(move_test::threeBlocks());
-        DocTextView &view = shown.view;
-        const QString before = move_test::blocksOf(view);
-        QVERIFY(view.moveBlocks(shown.paragraph(2), shown.around(0, false)));
-        QCOMPARE(view.plainString(), u"Gamma\nAlpha\nBeta"_s);
-        const auto blocks = view.currentDocument().blocks;
-        QCOMPARE(blocks.size(), 3u);
-        QCOMPARE(blocks[0].kind, DocBlock::Kind::bullet);
-        QCOMPARE(blocks[1].kind, DocBlock::Kind::h1);
-        QCOMPARE(blocks[2].kind, DocBlock::Kind::text);
-        QCOMPARE(view.textCursor().selectedText(), u"Gamma"_s);
-        view.undo();
-        QCOMPARE(move_test::blocksOf(view), before);
+        QTest::addColumn<int>("paragraph");
+        QTest::addColumn<int>("onto");
+        QTest::addColumn<bool>("below");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kinds");
+        QTest::newRow("last without final break to the top") << 2 << 0 << false << u"Gamma\nAlpha\nBeta"_s
+                                                               << u"bullet h1 text"_s;
+        QTest::newRow("first to the end") << 0 << 2 << true << u"Beta\nGamma\nAlpha"_s << u"text bullet h1"_s;
     }
 
-    void firstParagraphToTheEnd()
+    void movesAtTheEdgesOfTheText()
     {
+        QFETCH(int, paragraph);
+        QFETCH(int, onto);
+        QFETCH(bool, below);
+        QFETCH(QString, text);
+        QFETCH(QString, kinds);
         move_test::MoveView shown(move_test::threeBlocks());
         DocTextView &view = shown.view;
         const QString before = move_test::blocksOf(view);
-        QVERIFY(view.moveBlocks(shown.paragraph(0), shown.around(2, true)));
-        QCOMPARE(view.plainString(), u"Beta\nGamma\nAlpha"_s);
-        QCOMPARE(view.currentDocument().blocks[2].kind, DocBlock::Kind::h1);
-        QCOMPARE(view.currentDocument().blocks[1].kind, DocBlock::Kind::bullet);
-        QCOMPARE(view.textCursor().selectedText(), u"Alpha"_s);
+        const QString moved = view.document()->findBlockByNumber(paragraph).text();
+        QVERIFY(view.moveBlocks(shown.paragraph(paragraph), shown.around(onto, below)));
+        // Well-formed paragraphs, each with its own kind.
+        QCOMPARE(view.plainString(), text);
+        QStringList seen;
+        for (const DocBlock &block : view.currentDocument().blocks)
+            seen.append(block.kind.toRaw());
+        QCOMPARE(seen.join(u' '), kinds);
+        QCOMPARE(view.textCursor().selectedText(), moved);
         view.undo();
         QCOMPARE(move_test::blocksOf(view), before);
     }
