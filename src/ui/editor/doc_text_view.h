@@ -17,6 +17,7 @@
 #include <optional>
 
 class QClipboard;
+class QMenu;
 class QMimeData;
 class QTextBlock;
 
@@ -148,6 +149,10 @@ public:
     // The name of the step Undo would take back, when that step was named (in the in-app language); else empty.
     QString undoActionName() const;
 
+    // The menu of a right-click at a viewport point (doc_context_menu.cpp): the editor's commands over the
+    // selection, or the standard menu when nothing is selected or the host is gone. Owned by the caller.
+    QMenu *contextMenu(QPointF point);
+
     // The rubber band of a drag beside the text, while it is shown.
     QWidget *marqueeLayer() const { return m_marqueeLayer; }
     void animateTodoCheck(qsizetype paragraph, bool checked);
@@ -168,6 +173,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
