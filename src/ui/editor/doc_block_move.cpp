@@ -157,6 +157,28 @@ bool DocTextView::moveBlocksAnnounced(TextRange range, QPointF point)
     return true;
 }
 
+QString DocTextView::blockDragText(TextRange range)
+{
+    return QString::number(range.location) + u',' + QString::number(range.length);
+}
+
+std::optional<TextRange> DocTextView::parseBlockDragText(const QString &text)
+{
+    const QStringList parts = text.split(u',');
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool locationOk = false;
+    bool lengthOk = false;
+    const qlonglong location = parts[0].toLongLong(&locationOk);
+    const qlonglong length = parts[1].toLongLong(&lengthOk);
+    const auto digitsOnly = [](const QString &part) {
+        return !part.isEmpty() && std::ranges::all_of(part, [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (!locationOk || !lengthOk || !digitsOnly(parts[0]) || !digitsOnly(parts[1]))
+        return std::nullopt;
+    return TextRange{location, length};
+}
+
 void DocTextView::undoBlockMove()
 {
     undo();

@@ -144,6 +144,12 @@ public:
     bool moveBlocks(TextRange range, QPointF point);
     // A handle drag's end: the move, and when the text moved, the toast "已移动段落" with Undo for 6 seconds.
     bool moveBlocksAnnounced(TextRange range, QPointF point);
+    // The drag type of blocks dragged out of a view; its text is the source range as "location,length".
+    static constexpr auto kBlockDragType = "dud.aved.izava.doc-block";
+    static QString blockDragText(TextRange range);
+    // The range of a block drag's text; none unless it is exactly two decimal numbers joined by ",", neither
+    // negative.
+    static std::optional<TextRange> parseBlockDragText(const QString &text);
     // The toast's Undo: the view's undo history takes back one step.
     void undoBlockMove();
     // The name of the step Undo would take back, when that step was named (in the in-app language); else empty.

@@ -91,6 +91,32 @@ private Q_SLOTS:
         AppLanguage::resetForTesting();
     }
 
+    void blockDragText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("location");
+        QTest::addColumn<qsizetype>("length");
+        QTest::newRow("two numbers") << u"120,45"_s << qsizetype(120) << qsizetype(45);
+        QTest::newRow("zero length") << u"0,0"_s << qsizetype(0) << qsizetype(0);
+        for (const QString &bad : {u""_s, u"120"_s, u"120,45,3"_s, u"a,45"_s, u"120,"_s, u",45"_s, u"-1,4"_s,
+                                   u" 1,4"_s, u"1,4.5"_s, u"99999999999999999999,1"_s})
+            QTest::newRow(qPrintable(u"bad: "_s + bad)) << bad << qsizetype(-1) << qsizetype(-1);
+    }
+
+    void blockDragText()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, location);
+        QFETCH(qsizetype, length);
+        const std::optional<TextRange> range = DocTextView::parseBlockDragText(text);
+        QCOMPARE(range.has_value(), location >= 0);
+        if (range) {
+            QCOMPARE(range->location, location);
+            QCOMPARE(range->length, length);
+            QCOMPARE(DocTextView::blockDragText(*range), text);
+        }
+    }
+
     void moveBelowTheNextParagraph()
     {
         move_test::MoveView shown(move_test::threeBlocks());
