@@ -88,6 +88,22 @@ void SyncEngine::markDirtyNow()
     run();
 }
 
+void SyncEngine::setPullProgress(const std::optional<PullProgress> &progress)
+{
+    if (m_pullProgress == progress)
+        return;
+    m_pullProgress = progress;
+    Q_EMIT pullProgressChanged();
+}
+
+void SyncEngine::noteSummarizedOnServer(const QUuid &id)
+{
+    if (m_summarizedOnServer.contains(id))
+        return;
+    m_summarizedOnServer.insert(id);
+    Q_EMIT summarizedOnServerChanged();
+}
+
 std::optional<Date> SyncEngine::changeTime(const QString &key) const
 {
     const auto found = m_changeTimes.constFind(key);

@@ -8,7 +8,9 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
+#include <QUuid>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +19,14 @@ namespace pelko {
 
 class AccountStore;
 class LibraryStore;
+
+// How far a pull from the server got: items received so far, and the count the server announced when it did.
+struct PullProgress {
+    qint64 done = 0;
+    std::optional<qint64> total;
+
+    bool operator==(const PullProgress &) const = default;
+};
 
 class SyncEngine : public QObject
 {
@@ -57,6 +67,17 @@ public:
     bool isDirty() const { return m_dirty; }
     std::optional<Date> changeTime(const QString &key) const;
 
+    // Set while a pull runs, updated as items arrive, cleared when it ends.
+    const std::optional<PullProgress> &pullProgress() const { return m_pullProgress; }
+    void setPullProgress(const std::optional<PullProgress> &progress);
+    // The recordings the engine has learned the server holds a summary of.
+    const QSet<QUuid> &summarizedOnServer() const { return m_summarizedOnServer; }
+    void noteSummarizedOnServer(const QUuid &id);
+
+Q_SIGNALS:
+    void pullProgressChanged();
+    void summarizedOnServerChanged();
+
 private:
     void scheduleRun(Milliseconds delay);
     void run();
@@ -72,6 +93,8 @@ private:
     bool m_running = false;
     bool m_pending = false;
     std::unique_ptr<ScheduledCall> m_scheduled;
+    std::optional<PullProgress> m_pullProgress;
+    QSet<QUuid> m_summarizedOnServer;
 };
 
 } // namespace pelko

@@ -15,11 +15,28 @@ public:
     DocTextView *owner() const { return m_owner; }
     std::optional<TextRange> paragraph;
 
+    // A press on the grip that moves less than this is a click: it selects the paragraph.
+    static constexpr qreal kDragThreshold = 3;
+
+    // The paragraphs a drag from the grip carries: the grip's paragraph, joined with the whole paragraphs of a
+    // selection that meets it or starts at its start; without the last trailing line break.
+    static TextRange dragSource(const DocTextView &view, TextRange paragraph);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // The owner's viewport point of a pointer position on the grip.
+    QPointF viewportPoint(QPointF position) const;
+
     QPointer<DocTextView> m_owner;
+    // The drag under way: its paragraph, its start point in the owner's viewport, and whether it moved yet.
+    std::optional<TextRange> m_dragParagraph;
+    QPointF m_dragStart;
+    bool m_dragMoved = false;
 };
 
 } // namespace pelko

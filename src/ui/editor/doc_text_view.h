@@ -17,6 +17,7 @@
 #include <optional>
 
 class QClipboard;
+class QMenu;
 class QMimeData;
 class QTextBlock;
 
@@ -135,6 +136,29 @@ public:
     // Replaces the clipboard's content with richTextMimeData(); always true.
     static bool writeRichText(const QTextDocument &text, const QString &plainText, QClipboard *clipboard);
 
+    // Block moves (doc_block_move.cpp). selectBlocks selects `range` without its trailing line break and tells the
+    // host. moveBlocks moves the whole paragraphs covering `range` to the paragraph boundary nearest `point`
+    // (viewport coordinates) as one undo step named "移动段落"; false when nothing moved. A move the guard refuses,
+    // at removal or at insertion, leaves the text as it was.
+    void selectBlocks(TextRange range);
+    bool moveBlocks(TextRange range, QPointF point);
+    // A handle drag's end: the move, and when the text moved, the toast "已移动段落" with Undo for 6 seconds.
+    bool moveBlocksAnnounced(TextRange range, QPointF point);
+    // The drag type of blocks dragged out of a view; its text is the source range as "location,length".
+    static constexpr auto kBlockDragType = "dud.aved.izava.doc-block";
+    static QString blockDragText(TextRange range);
+    // The range of a block drag's text; none unless it is exactly two decimal numbers joined by ",", neither
+    // negative.
+    static std::optional<TextRange> parseBlockDragText(const QString &text);
+    // The toast's Undo: the view's undo history takes back one step.
+    void undoBlockMove();
+    // The name of the step Undo would take back, when that step was named (in the in-app language); else empty.
+    QString undoActionName() const;
+
+    // The menu of a right-click at a viewport point (doc_context_menu.cpp): the editor's commands over the
+    // selection, or the standard menu when nothing is selected or the host is gone. Owned by the caller.
+    QMenu *contextMenu(QPointF point);
+
     // The rubber band of a drag beside the text, while it is shown.
     QWidget *marqueeLayer() const { return m_marqueeLayer; }
     void animateTodoCheck(qsizetype paragraph, bool checked);
@@ -155,6 +179,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
@@ -188,6 +213,8 @@ private:
     qsizetype caretIndex(QPointF point) const;
 
     DocTextViewHost *m_host = nullptr;
+    // The named undo step: the undo history's depth right after it, and its catalogue key.
+    std::optional<std::pair<int, QString>> m_undoName;
     DocLayoutManager m_layout;
     BlockHandleView *m_handle = nullptr;
     DocCaret *m_caret = nullptr;
