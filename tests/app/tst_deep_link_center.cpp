@@ -278,8 +278,8 @@ private Q_SLOTS:
         QTest::newRow("sign-in link") << u"pelko-auth://done?x=1"_s << u"pelko-auth://done?x=1"_s << QString();
         QTest::newRow("web link") << u"https://example.com/a"_s << u"https://example.com/a"_s << QString();
         QTest::newRow("file URL") << u"file:///tmp/a%20b.m4a"_s << QString() << u"/tmp/a b.m4a"_s;
-        QTest::newRow("relative name") << u"notes.m4a"_s << QString() << u"/work/notes.m4a"_s;
-        QTest::newRow("name with a colon") << u"talk:part1.m4a"_s << QString() << u"/work/talk:part1.m4a"_s;
+        QTest::newRow("relative name") << u"notes.m4a"_s << QString() << u"/srv/lectures/notes.m4a"_s;
+        QTest::newRow("name with a colon") << u"talk:part1.m4a"_s << QString() << u"/srv/lectures/talk:part1.m4a"_s;
         QTest::newRow("absolute path") << u"/data/x.ics"_s << QString() << u"/data/x.ics"_s;
     }
     void launchArgumentsAreLinksOrFiles()
@@ -294,7 +294,7 @@ private Q_SLOTS:
         services.openLink = [&](const QUrl &url) { links.append(url); };
         services.openFile = [&](const QString &path) { files.append(path); };
         AppDelegate delegate(std::move(services));
-        delegate.handleLaunchRequest({{argument}, u"/work"_s});
+        delegate.handleLaunchRequest({{argument}, u"/srv/lectures"_s});
         QCOMPARE(links, link.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(link)});
         QCOMPARE(files, file.isEmpty() ? QStringList{} : QStringList{file});
     }
