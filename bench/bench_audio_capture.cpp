@@ -6,7 +6,7 @@
 #include "audio/audio_buffer.h"
 #include "audio/audio_capture_sink.h"
 #include "audio/audio_input.h"
-#include "audio/spectrum/live_spectrum_feed.h"
+#include "audio/bands/band_sample_feed.h"
 #include "core/app_identity.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "app/app_delegate.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
-#include "audio/spectrum/live_spectrum.h"
+#include "audio/bands/live_bands.h"
 #include "core/app_identity.h"
 #include "library/file_store.h"
 #include "library/library_container.h"

@@ -5,7 +5,7 @@
 #include "audio/capture_converter.h"
 #include "audio/audio_input.h"
 #include "audio/microphone_audio_input.h"
-#include "audio/spectrum/live_spectrum_feed.h"
+#include "audio/bands/band_sample_feed.h"
 #include "core/clock.h"
 
 #include <QMutexLocker>

@@ -296,11 +296,11 @@ private Q_SLOTS:
         window.hide();
         setHiddenMainWindow(&window);
         // Opened again with nothing asked for: the hidden window comes back.
-        f.delegate->handleLaunchRequest({{u"-PelkoSkipOnboarding"_s}, u"/home/someone"_s});
+        f.delegate->handleLaunchRequest({{u"-PelkoSkipOnboarding"_s}, u"/srv/lectures"_s});
         QVERIFY(window.isVisible());
         // Files are resolved against the folder the launch was started in.
-        f.delegate->handleLaunchRequest({{u"talk.m4a"_s, u"/data/lecture.mp3"_s}, u"/home/someone"_s});
-        QCOMPARE(f.openedFiles, (QStringList{u"/home/someone/talk.m4a"_s, u"/data/lecture.mp3"_s}));
+        f.delegate->handleLaunchRequest({{u"talk.m4a"_s, u"/data/lecture.mp3"_s}, u"/srv/lectures"_s});
+        QCOMPARE(f.openedFiles, (QStringList{u"/srv/lectures/talk.m4a"_s, u"/data/lecture.mp3"_s}));
     }
 
     // Half a second after launch the windows there are get their guards, a main window opened later gets its

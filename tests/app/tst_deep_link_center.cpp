@@ -109,7 +109,8 @@ private Q_SLOTS:
         QTest::newRow("empty host, path names the kind") << u"pelko:///record"_s << DeepLinkKind::record;
         QTest::newRow("only slashes") << u"pelko:////"_s << DeepLinkKind::home;
         QTest::newRow("empty parts skipped") << u"pelko:/Events//x/"_s << DeepLinkKind::events;
-        QTest::newRow("further parts ignored") << u"pelko://home/a/b/c"_s << DeepLinkKind::home;
+        QTest::newRow("further parts ignored") << u"pelko:home/x/y"_s << DeepLinkKind::home;
+        QTest::newRow("further parts after a host") << u"pelko://events/a/b"_s << DeepLinkKind::events;
         QTest::newRow("unknown host") << u"pelko://upload"_s << DeepLinkKind::invalid;
         QTest::newRow("unknown path") << u"pelko:/../../etc/passwd"_s << DeepLinkKind::invalid;
         QTest::newRow("kind as a later part only") << u"pelko://x/events"_s << DeepLinkKind::invalid;

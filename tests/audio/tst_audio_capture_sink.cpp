@@ -1,7 +1,7 @@
 #include "audio/audio_buffer.h"
 #include "audio/audio_capture_sink.h"
 #include "audio/capture_converter.h"
-#include "audio/spectrum/live_spectrum_feed.h"
+#include "audio/bands/band_sample_feed.h"
 #include "core/app_language.h"
 #include "core/clock.h"
 #include "support/fake_audio_input.h"

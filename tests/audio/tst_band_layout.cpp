@@ -1,7 +1,7 @@
-#include "audio/spectrum/band_layout.h"
-#include "audio/spectrum/real_fft.h"
-#include "audio/spectrum/spectrum_analyzer.h"
-#include "audio/spectrum/tuning_profile.h"
+#include "audio/bands/band_layout.h"
+#include "audio/bands/real_fft.h"
+#include "audio/bands/band_analyzer.h"
+#include "audio/bands/tuning_profile.h"
 #include "support/sine_tone.h"
 #include "support/test_registry.h"
 

@@ -1,4 +1,4 @@
-#include "audio/spectrum/capsule_spring_follower.h"
+#include "audio/bands/capsule_spring_follower.h"
 #include "support/test_registry.h"
 
 #include <QTest>

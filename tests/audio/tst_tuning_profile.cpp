@@ -1,5 +1,5 @@
-#include "audio/spectrum/band_layout.h"
-#include "audio/spectrum/tuning_profile.h"
+#include "audio/bands/band_layout.h"
+#include "audio/bands/tuning_profile.h"
 #include "support/test_registry.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 // stay far below a frame. Measured here: one SpectrumAnalyzer::process at 48 kHz (the 2,048-point FFT, the band
 // sums and the chain) for the six bars of the recording view and for 32 sub-bands, with a tick's worth of new
 // samples (1,600 at 48 kHz) appended before each step as the display loop does.
-#include "audio/spectrum/spectrum_analyzer.h"
-#include "audio/spectrum/tuning_profile.h"
+#include "audio/bands/band_analyzer.h"
+#include "audio/bands/tuning_profile.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -12,7 +12,7 @@
 
 using namespace pelko;
 
-namespace bench_spectrum_analyzer_detail {
+namespace bench_band_analyzer_detail {
 
 // Two tones and a little hiss, so every band has something to sum.
 std::vector<float> sound(int count)
@@ -44,8 +44,8 @@ void processTick(benchmark::State &state)
     }
 }
 
-} // namespace bench_spectrum_analyzer_detail
+} // namespace bench_band_analyzer_detail
 
-BENCHMARK(bench_spectrum_analyzer_detail::processTick)->Arg(6)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bench_band_analyzer_detail::processTick)->Arg(6)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

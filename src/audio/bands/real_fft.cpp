@@ -1,4 +1,4 @@
-#include "audio/spectrum/real_fft.h"
+#include "audio/bands/real_fft.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,13 +1,13 @@
-#include "audio/spectrum/spectrum_chain.h"
+#include "audio/bands/band_chain.h"
 
-#include "audio/spectrum/tuning_profile.h"
+#include "audio/bands/tuning_profile.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace pelko {
 
-namespace spectrum_chain_detail {
+namespace band_chain_detail {
 
 // Limited to 0...1, with NaN as 0.
 double unitClamp(double value)
@@ -21,7 +21,7 @@ double nonNegative(double value)
     return value > 0 ? value : 0.0;
 }
 
-} // namespace spectrum_chain_detail
+} // namespace band_chain_detail
 
 SpectrumChain::SpectrumChain(int bandCount, BandLayout layout, const TuningProfile &profile)
     : m_bandCount(bandCount)
@@ -61,8 +61,8 @@ void SpectrumChain::reset()
 const std::vector<float> &SpectrumChain::process(std::span<const double> levels, const TuningProfile &profile,
                                                  double dt, double reactivity, double noiseGateScale)
 {
-    using spectrum_chain_detail::nonNegative;
-    using spectrum_chain_detail::unitClamp;
+    using band_chain_detail::nonNegative;
+    using band_chain_detail::unitClamp;
     const size_t n = m_output.size();
 
     for (size_t i = 0; i < n; ++i) {

@@ -1,4 +1,4 @@
-#include "audio/spectrum/circular_buffer.h"
+#include "audio/bands/circular_buffer.h"
 
 #include <algorithm>
 

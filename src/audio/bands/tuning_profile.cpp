@@ -1,4 +1,4 @@
-#include "audio/spectrum/tuning_profile.h"
+#include "audio/bands/tuning_profile.h"
 
 #include "core/stored_json.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // Turns the latest 2,048 samples into a few band levels in 0...1 for a bar display: a ring of samples, a windowed
 // FFT, band sums over a layout with their calibration, and the shaping chain. One analyzer serves one sample rate.
-#include "audio/spectrum/band_layout.h"
-#include "audio/spectrum/circular_buffer.h"
-#include "audio/spectrum/tuning_profile.h"
+#include "audio/bands/band_layout.h"
+#include "audio/bands/circular_buffer.h"
+#include "audio/bands/tuning_profile.h"
 
 #include <memory>
 #include <span>

@@ -1,4 +1,4 @@
-#include "audio/spectrum/live_spectrum_feed.h"
+#include "audio/bands/band_sample_feed.h"
 
 #include "audio/audio_input.h"
 

@@ -1,5 +1,5 @@
 #include "audio/audio_input.h"
-#include "audio/spectrum/live_spectrum_feed.h"
+#include "audio/bands/band_sample_feed.h"
 #include "support/fake_audio_input.h"
 #include "support/test_registry.h"
 
@@ -8,7 +8,7 @@
 using namespace pelko;
 using namespace pelko::test;
 
-namespace tst_live_spectrum_feed_detail {
+namespace tst_band_sample_feed_detail {
 
 using Format = CaptureInputFormat::SampleFormat;
 
@@ -20,26 +20,26 @@ QByteArray numbered(const CaptureInputFormat &format, qint64 frames, qint64 firs
                                     firstFrame);
 }
 
-} // namespace tst_live_spectrum_feed_detail
+} // namespace tst_band_sample_feed_detail
 
 class LiveSpectrumFeedTest : public QObject
 {
     Q_OBJECT
 
-    static constexpr CaptureInputFormat kMono{48000, 1, tst_live_spectrum_feed_detail::Format::float32};
+    static constexpr CaptureInputFormat kMono{48000, 1, tst_band_sample_feed_detail::Format::float32};
 
 private Q_SLOTS:
     void disabledFeedTakesNothing()
     {
         LiveSpectrumFeed feed;
-        feed.push(tst_live_spectrum_feed_detail::numbered(kMono, 512).constData(), 512, kMono);
+        feed.push(tst_band_sample_feed_detail::numbered(kMono, 512).constData(), 512, kMono);
         std::vector<float> samples{1.0f};
         QCOMPARE(feed.drain(samples), 0.0);
         QVERIFY(samples.empty());
 
         // Disabling drops what was pending and forgets the rate.
         feed.setEnabled(true);
-        feed.push(tst_live_spectrum_feed_detail::numbered(kMono, 512).constData(), 512, kMono);
+        feed.push(tst_band_sample_feed_detail::numbered(kMono, 512).constData(), 512, kMono);
         feed.setEnabled(false);
         feed.setEnabled(true);
         QCOMPARE(feed.drain(samples), 0.0);
@@ -51,8 +51,8 @@ private Q_SLOTS:
     {
         LiveSpectrumFeed feed;
         feed.setEnabled(true);
-        const QByteArray first = tst_live_spectrum_feed_detail::numbered(kMono, 4096);
-        const QByteArray second = tst_live_spectrum_feed_detail::numbered(kMono, 5904, 4096);
+        const QByteArray first = tst_band_sample_feed_detail::numbered(kMono, 4096);
+        const QByteArray second = tst_band_sample_feed_detail::numbered(kMono, 5904, 4096);
         feed.push(first.constData(), 4096, kMono);
         feed.push(second.constData(), 5904, kMono);
         std::vector<float> samples;
@@ -64,7 +64,7 @@ private Q_SLOTS:
         QVERIFY(samples.empty());
 
         // One block larger than the feed keeps its own newest samples.
-        const QByteArray large = tst_live_spectrum_feed_detail::numbered(kMono, 10000);
+        const QByteArray large = tst_band_sample_feed_detail::numbered(kMono, 10000);
         feed.push(large.constData(), 10000, kMono);
         feed.drain(samples);
         QCOMPARE(samples.size(), size_t(8192));
@@ -75,14 +75,14 @@ private Q_SLOTS:
     void takesTheFirstChannel_data()
     {
         QTest::addColumn<CaptureInputFormat>("format");
-        QTest::newRow("float stereo") << CaptureInputFormat{48000, 2, tst_live_spectrum_feed_detail::Format::float32};
-        QTest::newRow("int16 stereo") << CaptureInputFormat{44100, 2, tst_live_spectrum_feed_detail::Format::int16};
+        QTest::newRow("float stereo") << CaptureInputFormat{48000, 2, tst_band_sample_feed_detail::Format::float32};
+        QTest::newRow("int16 stereo") << CaptureInputFormat{44100, 2, tst_band_sample_feed_detail::Format::int16};
     }
     void takesTheFirstChannel()
     {
         QFETCH(CaptureInputFormat, format);
         // Left carries the frame number, right a constant that must never show.
-        QByteArray block = tst_live_spectrum_feed_detail::numbered(format, 100);
+        QByteArray block = tst_band_sample_feed_detail::numbered(format, 100);
         const QByteArray right = FakeAudioInput::generate(format, 100, [](qint64) { return -0.5; });
         for (qint64 frame = 0; frame < 100; ++frame) {
             const int size = format.bytesPerSample();
@@ -103,9 +103,9 @@ private Q_SLOTS:
     {
         LiveSpectrumFeed feed;
         feed.setEnabled(true);
-        feed.push(tst_live_spectrum_feed_detail::numbered(kMono, 300).constData(), 300, kMono);
-        const CaptureInputFormat other{44100, 1, tst_live_spectrum_feed_detail::Format::float32};
-        feed.push(tst_live_spectrum_feed_detail::numbered(other, 200, 1000).constData(), 200, other);
+        feed.push(tst_band_sample_feed_detail::numbered(kMono, 300).constData(), 300, kMono);
+        const CaptureInputFormat other{44100, 1, tst_band_sample_feed_detail::Format::float32};
+        feed.push(tst_band_sample_feed_detail::numbered(other, 200, 1000).constData(), 200, other);
         std::vector<float> samples;
         QCOMPARE(feed.drain(samples), 44100.0);
         QCOMPARE(samples.size(), size_t(200));
@@ -114,4 +114,4 @@ private Q_SLOTS:
 };
 
 PELKO_TEST(LiveSpectrumFeedTest)
-#include "tst_live_spectrum_feed.moc"
+#include "tst_band_sample_feed.moc"

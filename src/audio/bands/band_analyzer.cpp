@@ -1,7 +1,7 @@
-#include "audio/spectrum/spectrum_analyzer.h"
+#include "audio/bands/band_analyzer.h"
 
-#include "audio/spectrum/real_fft.h"
-#include "audio/spectrum/spectrum_chain.h"
+#include "audio/bands/real_fft.h"
+#include "audio/bands/band_chain.h"
 
 #include <QLoggingCategory>
 #include <QtGlobal>
@@ -12,7 +12,7 @@ Q_LOGGING_CATEGORY(lcSpectrumAnalyzer, "dud.aved.Izava.audio")
 
 namespace pelko {
 
-namespace spectrum_analyzer_detail {
+namespace band_analyzer_detail {
 
 constexpr int kBaseBands = 6;
 
@@ -30,15 +30,15 @@ const TuningProfile &usable(const TuningProfile &profile)
     return profile;
 }
 
-} // namespace spectrum_analyzer_detail
+} // namespace band_analyzer_detail
 
 SpectrumAnalyzer::SpectrumAnalyzer(int bandCount, double sampleRate, const TuningProfile &profile, double reactivity,
                                    double noiseGateScale)
     : m_bandCount(std::max(bandCount, 1))
     , m_sampleRate(sampleRate >= 1 ? sampleRate : 1.0)
-    , m_reactivity(spectrum_analyzer_detail::nonNegative(reactivity))
-    , m_noiseGateScale(spectrum_analyzer_detail::nonNegative(noiseGateScale))
-    , m_tuningProfile(spectrum_analyzer_detail::usable(profile))
+    , m_reactivity(band_analyzer_detail::nonNegative(reactivity))
+    , m_noiseGateScale(band_analyzer_detail::nonNegative(noiseGateScale))
+    , m_tuningProfile(band_analyzer_detail::usable(profile))
     , m_circularBuffer(kWindowSize)
     , m_fft(RealFFT::create(kWindowSize))
 {
@@ -46,7 +46,7 @@ SpectrumAnalyzer::SpectrumAnalyzer(int bandCount, double sampleRate, const Tunin
         qFatal("Failed to initialize RealFFT with size 2048");
     const double w = binWidth();
     m_baseLayout = BandLayout::base(m_tuningProfile.baseEdges, w);
-    m_layout = m_bandCount <= spectrum_analyzer_detail::kBaseBands
+    m_layout = m_bandCount <= band_analyzer_detail::kBaseBands
         ? m_baseLayout
         : BandLayout::make(m_bandCount, m_tuningProfile.baseEdges, w, m_tuningProfile.multiBandLowEdge);
     m_chain = std::make_unique<SpectrumChain>(m_bandCount, m_layout, m_tuningProfile);
@@ -56,12 +56,12 @@ SpectrumAnalyzer::~SpectrumAnalyzer() = default;
 
 void SpectrumAnalyzer::setReactivity(double reactivity)
 {
-    m_reactivity = spectrum_analyzer_detail::nonNegative(reactivity);
+    m_reactivity = band_analyzer_detail::nonNegative(reactivity);
 }
 
 void SpectrumAnalyzer::setNoiseGateScale(double scale)
 {
-    m_noiseGateScale = spectrum_analyzer_detail::nonNegative(scale);
+    m_noiseGateScale = band_analyzer_detail::nonNegative(scale);
 }
 
 bool SpectrumAnalyzer::setTuningProfile(const TuningProfile &profile)
@@ -84,7 +84,7 @@ std::vector<double> SpectrumAnalyzer::baseLevels(std::span<const float> magnitud
 {
     std::vector<double> levels =
         RealFFT::bandSums(magnitudes, m_baseLayout.edges, false, binWidth());
-    levels.resize(std::min<size_t>(levels.size(), spectrum_analyzer_detail::kBaseBands));
+    levels.resize(std::min<size_t>(levels.size(), band_analyzer_detail::kBaseBands));
     for (size_t i = 0; i < levels.size(); ++i)
         levels[i] /= m_tuningProfile.windowCalibration[i];
     return levels;
@@ -99,7 +99,7 @@ std::vector<double> SpectrumAnalyzer::subBandLevels(std::span<const float> magni
     const std::vector<double> factors = m_layout.widthFactors();
     std::vector<double> levels(sums.size(), 0.0);
     for (size_t i = 0; i < sums.size() && i < factors.size(); ++i) {
-        const size_t p = size_t(std::clamp(m_layout.parent[i], 0, spectrum_analyzer_detail::kBaseBands - 1));
+        const size_t p = size_t(std::clamp(m_layout.parent[i], 0, band_analyzer_detail::kBaseBands - 1));
         const bool wholeBase = std::abs(x[i] - profile.baseEdges[p]) < 0.01
             && std::abs(x[i + 1] - profile.baseEdges[p + 1]) < 0.01;
         if (wholeBase)
@@ -119,7 +119,7 @@ std::vector<float> SpectrumAnalyzer::process(double dt)
         levels.assign(size_t(m_bandCount), 0.0);
     } else {
         levels = baseLevels(m_magnitudes);
-        if (m_bandCount > spectrum_analyzer_detail::kBaseBands)
+        if (m_bandCount > band_analyzer_detail::kBaseBands)
             levels = subBandLevels(m_magnitudes, levels);
     }
     return m_chain->process(levels, m_tuningProfile, dt, m_reactivity, m_noiseGateScale);

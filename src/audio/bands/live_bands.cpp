@@ -1,8 +1,8 @@
-#include "audio/spectrum/live_spectrum.h"
+#include "audio/bands/live_bands.h"
 
-#include "audio/spectrum/live_spectrum_feed.h"
-#include "audio/spectrum/spectrum_analyzer.h"
-#include "audio/spectrum/tuning_profile.h"
+#include "audio/bands/band_sample_feed.h"
+#include "audio/bands/band_analyzer.h"
+#include "audio/bands/tuning_profile.h"
 #include "core/clock.h"
 
 #include <algorithm>
@@ -11,7 +11,7 @@
 
 namespace pelko {
 
-namespace live_spectrum_detail {
+namespace live_bands_detail {
 
 // 1/30 s to the millisecond the clock counts in.
 constexpr Milliseconds kTickInterval{33};
@@ -23,7 +23,7 @@ CapsuleSpringSolver barSpring()
     return CapsuleSpringSolver::fromDuration(spring.duration, spring.damping);
 }
 
-} // namespace live_spectrum_detail
+} // namespace live_bands_detail
 
 LiveSpectrum &LiveSpectrum::shared()
 {
@@ -35,7 +35,7 @@ LiveSpectrum::LiveSpectrum(Clock &clock, LiveSpectrumFeed &feed, QObject *parent
     : QObject(parent)
     , m_clock(clock)
     , m_feed(feed)
-    , m_follower(kBandCount, live_spectrum_detail::barSpring())
+    , m_follower(kBandCount, live_bands_detail::barSpring())
 {
 }
 
@@ -90,7 +90,7 @@ void LiveSpectrum::start()
         return;
     m_feed.setEnabled(true);
     m_lastTick.reset();
-    m_link = m_clock.repeat(live_spectrum_detail::kTickInterval, this, [this] {
+    m_link = m_clock.repeat(live_bands_detail::kTickInterval, this, [this] {
         tick(std::chrono::duration<double>(m_clock.preciseMonotonicNow()).count());
     });
 }
@@ -111,7 +111,7 @@ void LiveSpectrum::stop()
 double LiveSpectrum::tickStep(std::optional<double> lastTick, double now)
 {
     if (!lastTick)
-        return live_spectrum_detail::kFirstStep;
+        return live_bands_detail::kFirstStep;
     return std::clamp(now - *lastTick, 0.001, 0.1);
 }
 

@@ -1,8 +1,8 @@
-#include "audio/spectrum/circular_buffer.h"
-#include "audio/spectrum/real_fft.h"
-#include "audio/spectrum/spectrum_analyzer.h"
-#include "audio/spectrum/spectrum_chain.h"
-#include "audio/spectrum/tuning_profile.h"
+#include "audio/bands/circular_buffer.h"
+#include "audio/bands/real_fft.h"
+#include "audio/bands/band_analyzer.h"
+#include "audio/bands/band_chain.h"
+#include "audio/bands/tuning_profile.h"
 #include "support/sine_tone.h"
 #include "support/test_registry.h"
 
@@ -16,7 +16,7 @@
 
 using namespace pelko;
 
-namespace tst_spectrum_analyzer_detail {
+namespace tst_band_analyzer_detail {
 
 std::vector<float> ramp(int count, float first = 1)
 {
@@ -44,7 +44,7 @@ float shaped(double level, int band)
     return float(std::clamp(std::pow(std::max(level * p.gains[size_t(band)], 0.0), p.exponents[size_t(band)]), 0.0, 1.0));
 }
 
-} // namespace tst_spectrum_analyzer_detail
+} // namespace tst_band_analyzer_detail
 
 class SpectrumAnalyzerTest : public QObject
 {
@@ -53,7 +53,7 @@ class SpectrumAnalyzerTest : public QObject
 private Q_SLOTS:
     void circularBuffer()
     {
-        using tst_spectrum_analyzer_detail::ramp;
+        using tst_band_analyzer_detail::ramp;
         CircularBuffer buffer(2048);
         QCOMPARE(buffer.snapshot(), std::vector<float>(2048, 0.0f));
 
@@ -117,7 +117,7 @@ private Q_SLOTS:
             samples[j] = float(0.3 + std::sin(0.7 * double(j)) * 0.5 + ((j % 2) ? 0.25 : -0.25) + std::cos(j * j * 0.1));
         const std::vector<float> m = fft->magnitudes(samples); // only the first n count
         samples.resize(size_t(n));
-        const auto x = tst_spectrum_analyzer_detail::dft(samples, window);
+        const auto x = tst_band_analyzer_detail::dft(samples, window);
         QCOMPARE(m.size(), size_t(32));
         const double first = 4 * std::sqrt(std::norm(x[0]) + std::norm(x[32])) / n;
         QVERIFY(std::abs(m[0] - first) < 1e-5);
@@ -215,7 +215,7 @@ private Q_SLOTS:
             for (int band : {0, 1, 2, 4, 5})
                 QVERIFY(levels[size_t(band)] < 0.001);
         }
-        QCOMPARE(analyzer.process(1.0 / 30)[3], tst_spectrum_analyzer_detail::shaped(base[3], 3));
+        QCOMPARE(analyzer.process(1.0 / 30)[3], tst_band_analyzer_detail::shaped(base[3], 3));
 
         analyzer.reset();
         QCOMPARE(analyzer.circularBuffer().count(), 0);
@@ -236,7 +236,7 @@ private Q_SLOTS:
         for (int call = 0; call < 2; ++call) {
             const std::vector<float> levels = analyzer.process(1.0 / 30);
             for (int band = 0; band < 6; ++band)
-                QCOMPARE(levels[size_t(band)], tst_spectrum_analyzer_detail::shaped(base[size_t(band)], band));
+                QCOMPARE(levels[size_t(band)], tst_band_analyzer_detail::shaped(base[size_t(band)], band));
         }
     }
 
@@ -328,4 +328,4 @@ private Q_SLOTS:
 };
 
 PELKO_TEST(SpectrumAnalyzerTest)
-#include "tst_spectrum_analyzer.moc"
+#include "tst_band_analyzer.moc"

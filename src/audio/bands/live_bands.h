@@ -5,7 +5,7 @@
 //
 // Whether the windows can be seen comes from above (AppVisibility lives in the UI kit): whoever owns the windows
 // calls setForeground().
-#include "audio/spectrum/capsule_spring_follower.h"
+#include "audio/bands/capsule_spring_follower.h"
 
 #include <QObject>
 #include <array>

@@ -1,7 +1,7 @@
 #include "audio/audio_input.h"
-#include "audio/spectrum/live_spectrum.h"
-#include "audio/spectrum/live_spectrum_feed.h"
-#include "audio/spectrum/spectrum_analyzer.h"
+#include "audio/bands/live_bands.h"
+#include "audio/bands/band_sample_feed.h"
+#include "audio/bands/band_analyzer.h"
 #include "core/clock.h"
 #include "support/sine_tone.h"
 #include "support/test_registry.h"
@@ -13,7 +13,7 @@
 
 using namespace pelko;
 
-namespace tst_live_spectrum_detail {
+namespace tst_live_bands_detail {
 
 // What the bars should show, worked out from the analyzer and the follower directly.
 struct ReferenceBars {
@@ -44,7 +44,7 @@ struct ReferenceBars {
     }
 };
 
-} // namespace tst_live_spectrum_detail
+} // namespace tst_live_bands_detail
 
 class LiveSpectrumTest : public QObject
 {
@@ -167,7 +167,7 @@ private Q_SLOTS:
     {
         LiveSpectrum &spectrum = *m_spectrum;
         QSignalSpy changed(&spectrum, &LiveSpectrum::bandsChanged);
-        tst_live_spectrum_detail::ReferenceBars reference;
+        tst_live_bands_detail::ReferenceBars reference;
         spectrum.addViewer(true);
 
         // Nothing pushed yet: no rate, no analyzer, the bars stay.
@@ -233,7 +233,7 @@ private Q_SLOTS:
         const std::vector<float> block = test::sineTone(440, 0.3, 48000, 1600);
         push(block);
         m_clock->advance(Milliseconds(33));
-        tst_live_spectrum_detail::ReferenceBars fresh;
+        tst_live_bands_detail::ReferenceBars fresh;
         fresh.tick(block, 48000, 1.0 / 30);
         QCOMPARE(spectrum.bands(), fresh.bands);
         QVERIFY(!atZero(spectrum.bands()));
@@ -243,7 +243,7 @@ private Q_SLOTS:
     void newSampleRateNewAnalyzer()
     {
         LiveSpectrum &spectrum = *m_spectrum;
-        tst_live_spectrum_detail::ReferenceBars reference;
+        tst_live_bands_detail::ReferenceBars reference;
         spectrum.addViewer(true);
         const std::vector<float> first = test::sineTone(1000, 0.8, 48000, 1600);
         push(first);
@@ -267,4 +267,4 @@ private Q_SLOTS:
 };
 
 PELKO_TEST(LiveSpectrumTest)
-#include "tst_live_spectrum.moc"
+#include "tst_live_bands.moc"

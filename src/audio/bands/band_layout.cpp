@@ -1,4 +1,4 @@
-#include "audio/spectrum/band_layout.h"
+#include "audio/bands/band_layout.h"
 
 #include <algorithm>
 #include <array>

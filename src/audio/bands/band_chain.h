@@ -1,7 +1,7 @@
 #pragma once
 // The per-band shaping of the spectrum: gain and exponent, then an emphasis of rises above the band's recent
 // frames, faded out where the band is loud for long and held back inside a small dead band.
-#include "audio/spectrum/band_layout.h"
+#include "audio/bands/band_layout.h"
 
 #include <array>
 #include <span>
