@@ -23,14 +23,6 @@ constexpr double kUnsureBelow = 0.35;
 constexpr double kSentencePause = 1.5;
 constexpr qsizetype kMostWordsInSentence = 40;
 
-// CJK symbols, ideographs, Hangul syllables and full-width forms are written without spaces between words.
-bool containsCJK(QChar character)
-{
-    const char16_t scalar = character.unicode();
-    return (scalar >= 0x3000 && scalar <= 0x9FFF) || (scalar >= 0xAC00 && scalar <= 0xD7AF)
-        || (scalar >= 0xFF00 && scalar <= 0xFFEF);
-}
-
 QString joinWords(const QStringList &words)
 {
     QString text;

@@ -205,16 +205,4 @@ QString joinText(const QString &first, const QString &second)
     return first + u' ' + second;
 }
 
-bool containsCJK(QStringView text)
-{
-    // Every range lies in the basic plane, so code units can be tested one by one: surrogates match none.
-    for (const QChar unit : text) {
-        const char16_t scalar = unit.unicode();
-        if ((scalar >= 0x3000 && scalar <= 0x9FFF) || (scalar >= 0xAC00 && scalar <= 0xD7AF)
-            || (scalar >= 0xFF00 && scalar <= 0xFFEF))
-            return true;
-    }
-    return false;
-}
-
 } // namespace pelko

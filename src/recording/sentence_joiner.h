@@ -6,6 +6,8 @@
 // pieces with or without a space by script, and lets a sentence out once it passes 500 characters.
 //
 // Characters are user-perceived characters (grapheme clusters) throughout. A plain value; no timers.
+#include "transcription/sentence_merging.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -52,7 +54,5 @@ private:
 
 // The two texts with one space between, or none when either side's neighbouring character is CJK.
 QString joinText(const QString &first, const QString &second);
-// Whether the text holds a scalar of U+3000–U+9FFF, U+AC00–U+D7AF or U+FF00–U+FFEF.
-bool containsCJK(QStringView text);
 
 } // namespace pelko

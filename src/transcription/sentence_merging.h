@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace pelko {
 
@@ -18,5 +19,10 @@ QList<TranscriptSegment> mergeSegmentsIntoSentences(const QList<TranscriptSegmen
 // The text in pieces of at most `maxCharacters`, cut only at sentence ends; a single longer sentence stays one
 // piece. A text that fits comes back alone.
 QStringList splitTextBySentences(const QString &text, qsizetype maxCharacters);
+
+// Whether the text holds a scalar of U+3000–U+9FFF, U+AC00–U+D7AF or U+FF00–U+FFEF: text written without spaces
+// between words.
+bool containsCJK(QStringView text);
+inline bool containsCJK(QChar character) { return containsCJK(QStringView(&character, 1)); }
 
 } // namespace pelko
