@@ -143,7 +143,7 @@ QCoro::Task<TranscriptionResult> OnDeviceTranscriber::transcribeChunks(QString a
     do {
         if (m_cancel.isCancelled())
             co_return TranscriptionResult{std::unexpected(TranscriptionFailure::cancelled())};
-        const double length = std::min(duration - start, kChunkSeconds);
+        const double length = std::min(duration - start, m_chunkSeconds);
         if (progress) {
             const QString message = appLocalized(
                 CatalogueKey(u"正在转录 %@ / %@"_s, {model::clockText(start), model::clockText(duration)}));
@@ -160,7 +160,7 @@ QCoro::Task<TranscriptionResult> OnDeviceTranscriber::transcribeChunks(QString a
         if (!words.value)
             co_return TranscriptionResult{std::unexpected(words.value.error())};
         segments += OnDeviceTranscriber::segments(*words.value, start);
-        start += kChunkSeconds;
+        start += m_chunkSeconds;
     } while (duration > start);
     co_return TranscriptionResult{TranscriptSegment::renumbered(segments)};
 }

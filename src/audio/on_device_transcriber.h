@@ -30,6 +30,9 @@ public:
 
     QCoro::Task<TranscriptionResult> transcribe(QUrl url, SpeechLanguage language, Progress progress) override;
 
+    // Shorter chunks let tests walk the chunking over a few seconds of speech instead of minutes.
+    void setChunkSeconds(double seconds) { m_chunkSeconds = seconds; }
+
     // The words of one chunk as sentence segments, their times moved by `offset`: a sentence ends at a sentence
     // mark, at the 40th word, or before a pause of more than 1.5 s; an unsure word is written "[word?]" and makes
     // its sentence low-confidence.
@@ -41,6 +44,7 @@ private:
 
     CancelToken m_cancel;
     QString m_modelFolder;
+    double m_chunkSeconds = kChunkSeconds;
 };
 
 } // namespace pelko

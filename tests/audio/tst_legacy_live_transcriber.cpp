@@ -268,7 +268,7 @@ private Q_SLOTS:
         finish(*engine);
     }
 
-    // In a two-minute recording the second request begins after 50 s; a sentence spoken 10 s into it is
+    // In a longer recording the second request begins after 50 s; a sentence spoken 10 s into it is
     // reported at about 60 s, and the sentence of the first request keeps its own time.
     void timesRunOnAcrossRequests()
     {
@@ -278,7 +278,8 @@ private Q_SLOTS:
         QVERIFY(engine);
         // 4,096-frame buffers: the 196th takes the first request past 50 s, so the second begins at 50.176 s.
         const double secondRequest = 196 * 4096 / 16000.0;
-        std::vector<qint16> track = silence(120.0);
+        // Silence runs on a few seconds past the second sentence so that its request ends on its own.
+        std::vector<qint16> track = silence(secondRequest + 15.0);
         mixIn(track, sentence(), 5.0);
         mixIn(track, sentence(), secondRequest + 10.0);
         feedAndDrain(*engine, track);

@@ -17,6 +17,9 @@ namespace pelko::on_device_transcriber_test {
 
 using Word = OnDeviceTranscriber::Word;
 
+// Short chunks keep the recogniser's work to seconds of speech.
+constexpr double kChunkSeconds = 10;
+
 struct Report {
     QString message;
     double fraction = 0;
@@ -107,9 +110,10 @@ private Q_SLOTS:
         QTest::addColumn<double>("seconds");
         QTest::addColumn<QList<double>>("fractions");
         QTest::addColumn<QStringList>("starts");
-        QTest::newRow("110 s") << 110.0 << QList<double>{0.05, 0.51} << QStringList{u"00:00:00"_s, u"00:00:55"_s};
-        QTest::newRow("111 s") << 111.0 << QList<double>{0.05, 0.92 * 55 / 111 + 0.05, 0.92 * 110 / 111 + 0.05}
-                               << QStringList{u"00:00:00"_s, u"00:00:55"_s, u"00:01:50"_s};
+        // Chunks of 10 s here (55 s in use): two whole chunks, and one second past them.
+        QTest::newRow("20 s") << 20.0 << QList<double>{0.05, 0.51} << QStringList{u"00:00:00"_s, u"00:00:10"_s};
+        QTest::newRow("21 s") << 21.0 << QList<double>{0.05, 0.92 * 10 / 21 + 0.05, 0.92 * 20 / 21 + 0.05}
+                              << QStringList{u"00:00:00"_s, u"00:00:10"_s, u"00:00:20"_s};
     }
 
     void transcribesInChunks()
@@ -124,6 +128,7 @@ private Q_SLOTS:
 
         QList<pelko::on_device_transcriber_test::Report> reports;
         OnDeviceTranscriber transcriber;
+        transcriber.setChunkSeconds(pelko::on_device_transcriber_test::kChunkSeconds);
         const TranscriptionResult result = QCoro::waitFor(transcriber.transcribe(
             QUrl::fromLocalFile(path), SpeechLanguage::enUS,
             [&](const QString &message, double fraction) { reports.append({message, fraction}); }));
@@ -136,7 +141,7 @@ private Q_SLOTS:
             QVERIFY(*segments.at(i).start >= 0 && *segments.at(i).end <= seconds + 0.1);
         }
         // Speech runs through the whole file, so the transcript reaches into the last chunk.
-        QVERIFY(*segments.last().end > 100);
+        QVERIFY(*segments.last().end > 0.9 * seconds);
 
         QCOMPARE(reports.size(), fractions.size() + 1);
         QCOMPARE(reports.first().fraction, 0.01);
@@ -166,7 +171,7 @@ private Q_SLOTS:
             path = m_dir.filePath(u"silent.mp4"_s);
             QVERIFY(test::writeVideo(path, 2));
         } else {
-            QVERIFY(test::writeSpeechWav(path, 70, pelko::on_device_transcriber_test::sentences()));
+            QVERIFY(test::writeSpeechWav(path, 15, pelko::on_device_transcriber_test::sentences()));
         }
         SpeechLanguage language = SpeechLanguage::enUS;
         if (kind == u"language") {
@@ -176,6 +181,7 @@ private Q_SLOTS:
         }
         CancelToken cancel;
         OnDeviceTranscriber transcriber(cancel);
+        transcriber.setChunkSeconds(pelko::on_device_transcriber_test::kChunkSeconds);
         int reports = 0;
         const TranscriptionResult result = QCoro::waitFor(
             transcriber.transcribe(QUrl::fromLocalFile(path), language, [&](const QString &, double) {
