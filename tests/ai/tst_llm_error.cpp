@@ -1,6 +1,7 @@
 #include "ai/llm_error.h"
 #include "core/app_language.h"
 #include "core/notification_hub.h"
+#include "support/log_capture.h"
 #include "support/test_registry.h"
 
 #include <QCoreApplication>
@@ -15,27 +16,6 @@ Q_DECLARE_METATYPE(pelko::LLMError)
 Q_DECLARE_METATYPE(std::optional<pelko::LLMError>)
 
 namespace tst_llm_error_detail {
-
-// Every log line written while it lives, as "category|message".
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    static QStringList lines() { return s_lines; }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
-    {
-        s_lines.append(QString::fromLatin1(context.category) + u'|' + message);
-    }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous;
-};
 
 int accountChecks(const QSignalSpy &spy)
 {
@@ -178,7 +158,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
-        const tst_llm_error_detail::LogCapture log;
+        const test::LogCapture log;
         QCOMPARE(LLMError::httpFailure(500, body), LLMError::http(500, message));
     }
 
@@ -188,7 +168,7 @@ private Q_SLOTS:
         const QString message = u"upstream said: Authorization: Bearer abcdefghijklmnopqrstuvwxyz0123456789 "_s
             + QString(400, u'x');
         const QByteArray body = errorBody(message);
-        const tst_llm_error_detail::LogCapture log;
+        const test::LogCapture log;
         const LLMError error = LLMError::httpFailure(502, body);
         QCOMPARE(error.status(), 502);
         QCOMPARE(error.message(), message);

@@ -6,6 +6,7 @@
 #include "platform/in_memory_key_storage.h"
 #include "platform/keychain_store.h"
 #include "support/fake_server.h"
+#include "support/log_capture.h"
 #include "support/test_registry.h"
 
 #include <QCoroTask>
@@ -46,24 +47,6 @@ QJsonArray sentMessages(const test::RecordedRequest &request)
 {
     return request.json().toObject().value(u"messages"_s).toArray();
 }
-
-// Every log line written while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    static QString all() { return s_lines.join(u'\n'); }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message) { s_lines.append(message); }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous;
-};
 
 } // namespace tst_openai_compatible_client_detail
 
@@ -130,6 +113,16 @@ private Q_SLOTS:
         QVERIFY(client->supportsJSONMode());
         QCOMPARE(client->requestTimeout(), 600.0);
         QCOMPARE(client->totalUsage(), TokenUsage{});
+
+        // An unsafe replacement address is refused when the first request is built, before anything is sent.
+        qputenv(kAPIBaseURLVariable, "http://example.com");
+        const auto refused = OpenAICompatibleClient::gateway(u"pelko-chat"_s);
+        qputenv(kAPIBaseURLVariable, m_server.baseUrl().toString().toUtf8());
+        QVERIFY(refused);
+        const LLMReply reply = complete(*refused);
+        QVERIFY(!reply.value);
+        QCOMPARE(reply.value.error().kind(), LLMFailure::Kind::endpoint);
+        QCOMPARE(m_server.requests().size(), 0);
 
         KeychainStore::remove(KeychainStore::Key::accountSession);
         QVERIFY(!OpenAICompatibleClient::gateway(u"pelko-summary"_s));
@@ -361,7 +354,7 @@ private Q_SLOTS:
         QFETCH(test::FakeResponse, response);
         QFETCH(tst_openai_compatible_client_detail::Expected, expected);
         m_server.route("POST", tst_openai_compatible_client_detail::kPath, response);
-        const tst_openai_compatible_client_detail::LogCapture log;
+        const test::LogCapture log;
         const auto client = gateway(u"pelko-tidy"_s);
         QCOMPARE(complete(*client).value, expected);
         QCOMPARE(m_server.requests().size(), 1);
@@ -510,7 +503,7 @@ private Q_SLOTS:
         const QByteArray echo = "{\"error\":{\"message\":\"rejected Authorization: Bearer "
             + tst_openai_compatible_client_detail::kToken.toUtf8() + "\"}}";
         m_server.route("POST", tst_openai_compatible_client_detail::kPath, test::FakeResponse::text(500, echo));
-        const tst_openai_compatible_client_detail::LogCapture log;
+        const test::LogCapture log;
         const auto client = gateway(u"pelko-chat"_s);
         const LLMReply reply = complete(*client);
         QVERIFY(!reply.value && reply.value.error().llmError());
