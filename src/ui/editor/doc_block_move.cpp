@@ -55,20 +55,13 @@ bool DocTextView::moveBlocks(TextRange range, QPointF point)
     const qsizetype length = textLength();
     if (length == 0)
         return false;
-    const TextRange first = paragraphRange(range.location);
-    const TextRange last = paragraphRange(range.length > 0 ? range.location + range.length - 1 : range.location);
-    const TextRange source{first.location, last.location + last.length - first.location};
+    const TextRange source = wholeParagraphs(range);
     if (source.length <= 0)
         return false;
     const qsizetype sourceEnd = source.location + source.length;
 
-    qsizetype target = 0;
-    if (const std::optional<TextRange> under = paragraphRange(point)) {
-        const QRectF rect = rectForCharacters(*under);
-        target = point.y() < rect.center().y() ? under->location : under->location + under->length;
-    } else {
-        target = point.y() < containerOrigin().y() ? 0 : length;
-    }
+    // Outside the text the blocks go to its start (above it) or its end.
+    qsizetype target = dropTargetUnder(point).value_or(point.y() < containerOrigin().y() ? 0 : length);
     if (target >= source.location && target <= sourceEnd)
         return false;
 
