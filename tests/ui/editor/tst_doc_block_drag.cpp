@@ -8,6 +8,7 @@
 #include "ui/kit/kit_looks.h"
 
 #include <QDrag>
+#include <QEnterEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -108,6 +109,7 @@ private Q_SLOTS:
         editor_test::MoveView<> shown(editor_test::documentOf(blocks));
         DocTextView &view = shown.view;
         QVERIFY(view.verticalScrollBar()->maximum() > 0);
+        view.verticalScrollBar()->setValue(0);
         editor_test::GripMouse mouse(shown, 1);
         mouse.moveTo(shown.around(3, true));
         const int before = view.verticalScrollBar()->value();
@@ -338,9 +340,14 @@ private Q_SLOTS:
         QVERIFY(view.dropIndicatorRect());
         test::saveWidgetPng(&view, u"doc-block-drag-"_s + look.suffix());
         mouse.release();
-        view.handle()->paragraph = shown.paragraph(2);
-        view.handle()->show();
-        test::saveWidgetPng(view.handle(), u"doc-block-handle-"_s + look.suffix());
+        BlockHandleView *handle = view.handle();
+        view.updateHover(shown.around(3, false));
+        QVERIFY(handle->isVisible());
+        QEnterEvent enter(QPointF(10, 12), QPointF(10, 12), handle->mapToGlobal(QPointF(10, 12)));
+        QCoreApplication::sendEvent(handle, &enter);
+        QVERIFY(handle->isHovering());
+        QCOMPARE(handle->toolTip(), chinese ? u"拖动可移动 · 点击选中这一段"_s : u"Drag to move · Click to select this paragraph"_s);
+        test::saveWidgetPng(&view, u"doc-block-handle-"_s + look.suffix());
     }
 };
 
