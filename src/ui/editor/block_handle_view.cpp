@@ -62,23 +62,13 @@ void BlockHandleView::leaveEvent(QEvent *event)
 
 TextRange BlockHandleView::dragSource(const DocTextView &view, TextRange paragraph)
 {
-    const QString text = view.plainString();
-    const auto withoutBreak = [&text](TextRange range) {
-        if (range.length > 0 && range.location + range.length <= text.size()
-            && text.at(range.location + range.length - 1) == u'\n')
-            --range.length;
-        return range;
-    };
+    if (!view.selectionMeets(paragraph))
+        return view.withoutTrailingBreak(paragraph);
     const QTextCursor selection = view.textCursor();
-    const qsizetype start = selection.selectionStart();
-    const qsizetype end = selection.selectionEnd();
-    const qsizetype paragraphEnd = paragraph.location + paragraph.length;
-    const bool meets = start < end && (start == paragraph.location || (start < paragraphEnd && end > paragraph.location));
-    if (!meets)
-        return withoutBreak(paragraph);
-    const TextRange first = view.paragraphRange(std::min(start, paragraph.location));
-    const TextRange last = view.paragraphRange(std::max(end - 1, paragraphEnd - 1));
-    return withoutBreak({first.location, last.location + last.length - first.location});
+    const TextRange first = view.paragraphRange(std::min<qsizetype>(selection.selectionStart(), paragraph.location));
+    const TextRange last =
+        view.paragraphRange(std::max<qsizetype>(selection.selectionEnd() - 1, paragraph.location + paragraph.length - 1));
+    return view.withoutTrailingBreak({first.location, last.location + last.length - first.location});
 }
 
 QPointF BlockHandleView::viewportPoint(QPointF position) const

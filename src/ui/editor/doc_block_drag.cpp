@@ -251,20 +251,13 @@ QMimeData *DocTextView::blockDragMimeData(TextRange range) const
 
 void DocTextView::beginBlockDragOut(TextRange range, QPointF point)
 {
-    const QString text = plainString();
-    if (text.isEmpty())
+    if (textLength() == 0)
         return;
-    range.location = std::clamp<qsizetype>(range.location, 0, text.size());
-    range.length = std::clamp<qsizetype>(range.length, 0, text.size() - range.location);
-    if (range.length > 0 && text.at(range.location + range.length - 1) == u'\n')
-        --range.length;
-    const QTextCursor selection = textCursor();
-    const qsizetype start = selection.selectionStart();
-    const qsizetype end = selection.selectionEnd();
-    const qsizetype rangeEnd = range.location + range.length;
-    if (start < end && (start == range.location || (start < rangeEnd && end > range.location))) {
-        const qsizetype from = std::min(start, range.location);
-        range = {from, std::max(end, rangeEnd) - from};
+    range = withoutTrailingBreak(range);
+    if (selectionMeets(range)) {
+        const QTextCursor selection = textCursor();
+        const qsizetype from = std::min<qsizetype>(selection.selectionStart(), range.location);
+        range = {from, std::max<qsizetype>(selection.selectionEnd(), range.location + range.length) - from};
     }
     QMimeData *data = blockDragMimeData(range);
     const QRectF frame = blocksRect(range);

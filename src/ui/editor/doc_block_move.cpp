@@ -33,13 +33,27 @@ QTextCharFormat formatBefore(QTextDocument *document, qsizetype position)
 
 } // namespace doc_block_move_detail
 
-void DocTextView::selectBlocks(TextRange range)
+TextRange DocTextView::withoutTrailingBreak(TextRange range) const
 {
     const QString text = plainString();
     range.location = std::clamp<qsizetype>(range.location, 0, text.size());
     range.length = std::clamp<qsizetype>(range.length, 0, text.size() - range.location);
     if (range.length > 0 && text.at(range.location + range.length - 1) == u'\n')
         --range.length;
+    return range;
+}
+
+bool DocTextView::selectionMeets(TextRange range) const
+{
+    const QTextCursor selection = textCursor();
+    const qsizetype start = selection.selectionStart();
+    const qsizetype end = selection.selectionEnd();
+    return start < end && (start == range.location || (start < range.location + range.length && end > range.location));
+}
+
+void DocTextView::selectBlocks(TextRange range)
+{
+    range = withoutTrailingBreak(range);
     QTextCursor selection(document());
     selection.setPosition(int(range.location));
     selection.setPosition(int(range.location + range.length), QTextCursor::KeepAnchor);

@@ -169,6 +169,10 @@ public:
     // (viewport coordinates) as one undo step named "移动段落"; false when nothing moved. A move the guard refuses,
     // at removal or at insertion, leaves the text as it was.
     void selectBlocks(TextRange range);
+    // `range` clamped to the text and without its trailing line break.
+    TextRange withoutTrailingBreak(TextRange range) const;
+    // The selection is not empty and overlaps `range` or starts at its start.
+    bool selectionMeets(TextRange range) const;
     bool moveBlocks(TextRange range, QPointF point);
     // A handle drag's end: the move, and when the text moved, the toast "已移动段落" with Undo for 6 seconds.
     bool moveBlocksAnnounced(TextRange range, QPointF point);

@@ -79,6 +79,16 @@ void writeBlockInfo(QTextCursor &cursor, const QTextBlock &block, const BlockInf
     cursor.setBlockFormat(format);
 }
 
+// A run's explicit font size, when it holds a finite number.
+std::optional<double> explicitSize(const QTextCharFormat &format)
+{
+    const QVariant value = format.property(sizeProperty);
+    if (!value.isValid() || value.typeId() == QMetaType::QString || !value.canConvert<double>()
+        || !std::isfinite(value.toDouble()))
+        return std::nullopt;
+    return value.toDouble();
+}
+
 bool isRunFormatEmpty(const QTextCharFormat &format)
 {
     return format.properties().isEmpty();
@@ -308,10 +318,7 @@ void DocTextView::stepFontSize(double step)
         std::vector<Resize> resizes;
         for (const auto &piece : doc_text_view_commands_detail::runPieces(document(), start, end)) {
             const double nominal = DocStyle::baseSize(DocStyle::blockInfo(piece.block).value_or(BlockInfo()));
-            const QVariant value = piece.format.property(sizeProperty);
-            const bool numeric = value.isValid() && value.typeId() != QMetaType::QString && value.canConvert<double>()
-                && std::isfinite(value.toDouble());
-            const double current = numeric ? value.toDouble() : nominal;
+            const double current = doc_text_view_commands_detail::explicitSize(piece.format).value_or(nominal);
             const double next = std::clamp(current + step, 10.0, 40.0);
             resizes.push_back({piece.start, piece.end, piece.format, std::abs(next - nominal) < 0.1 ? std::nullopt : std::optional(next)});
         }
@@ -559,9 +566,7 @@ void DocTextView::pickUpFormat()
     format.bold = selected ? isBoldActive() : at.property(boldProperty).toBool();
     format.italic = at.property(italicProperty).toBool();
     format.strike = at.property(strikeProperty).toBool();
-    if (const QVariant size = at.property(sizeProperty);
-        size.isValid() && size.typeId() != QMetaType::QString && size.canConvert<double>() && std::isfinite(size.toDouble()))
-        format.size = size.toDouble();
+    format.size = detail::explicitSize(at);
     painted = format;
 }
 
