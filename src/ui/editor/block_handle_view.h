@@ -1,5 +1,6 @@
 #pragma once
-// The grip shown in the left margin beside the paragraph under the pointer.
+// The grip shown in the left margin beside the paragraph under the pointer: a click selects the paragraph, a drag
+// of more than 3 points moves it (the owner runs the drag).
 #include "ui/editor/doc_text_view.h"
 
 #include <QWidget>
@@ -22,8 +23,12 @@ public:
     // selection that meets it or starts at its start; without the last trailing line break.
     static TextRange dragSource(const DocTextView &view, TextRange paragraph);
 
+    bool isHovering() const { return m_hovering; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -33,10 +38,12 @@ private:
     QPointF viewportPoint(QPointF position) const;
 
     QPointer<DocTextView> m_owner;
-    // The drag under way: its paragraph, its start point in the owner's viewport, and whether it moved yet.
-    std::optional<TextRange> m_dragParagraph;
-    QPointF m_dragStart;
-    bool m_dragMoved = false;
+    bool m_hovering = false;
+    // The press, until it becomes a drag or a click: its paragraph, its screen position and its point in the
+    // owner's viewport.
+    std::optional<TextRange> m_downParagraph;
+    QPointF m_downGlobal;
+    QPointF m_downPoint;
 };
 
 } // namespace pelko

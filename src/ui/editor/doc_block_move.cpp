@@ -33,13 +33,27 @@ QTextCharFormat formatBefore(QTextDocument *document, qsizetype position)
 
 } // namespace doc_block_move_detail
 
-void DocTextView::selectBlocks(TextRange range)
+TextRange DocTextView::withoutTrailingBreak(TextRange range) const
 {
     const QString text = plainString();
     range.location = std::clamp<qsizetype>(range.location, 0, text.size());
     range.length = std::clamp<qsizetype>(range.length, 0, text.size() - range.location);
     if (range.length > 0 && text.at(range.location + range.length - 1) == u'\n')
         --range.length;
+    return range;
+}
+
+bool DocTextView::selectionMeets(TextRange range) const
+{
+    const QTextCursor selection = textCursor();
+    const qsizetype start = selection.selectionStart();
+    const qsizetype end = selection.selectionEnd();
+    return start < end && (start == range.location || (start < range.location + range.length && end > range.location));
+}
+
+void DocTextView::selectBlocks(TextRange range)
+{
+    range = withoutTrailingBreak(range);
     QTextCursor selection(document());
     selection.setPosition(int(range.location));
     selection.setPosition(int(range.location + range.length), QTextCursor::KeepAnchor);
@@ -55,20 +69,13 @@ bool DocTextView::moveBlocks(TextRange range, QPointF point)
     const qsizetype length = textLength();
     if (length == 0)
         return false;
-    const TextRange first = paragraphRange(range.location);
-    const TextRange last = paragraphRange(range.length > 0 ? range.location + range.length - 1 : range.location);
-    const TextRange source{first.location, last.location + last.length - first.location};
+    const TextRange source = wholeParagraphs(range);
     if (source.length <= 0)
         return false;
     const qsizetype sourceEnd = source.location + source.length;
 
-    qsizetype target = 0;
-    if (const std::optional<TextRange> under = paragraphRange(point)) {
-        const QRectF rect = rectForCharacters(*under);
-        target = point.y() < rect.center().y() ? under->location : under->location + under->length;
-    } else {
-        target = point.y() < containerOrigin().y() ? 0 : length;
-    }
+    // Outside the text the blocks go to its start (above it) or its end.
+    qsizetype target = dropTargetUnder(point).value_or(point.y() < containerOrigin().y() ? 0 : length);
     if (target >= source.location && target <= sourceEnd)
         return false;
 

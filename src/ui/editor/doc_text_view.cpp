@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "model/document/doc_markup.h"
 #include "ui/editor/block_handle_view.h"
+#include "ui/editor/doc_block_drag.h"
 #include "ui/editor/doc_caret.h"
 #include "ui/editor/doc_text_document.h"
 #include "ui/editor/doc_text_view_host.h"
@@ -61,6 +62,22 @@ DocTextView::DocTextView(QWidget *parent)
 }
 
 DocTextView::~DocTextView() = default;
+
+DocTextView *DocTextView::makeEditor(QWidget *parent)
+{
+    // The view builds its text storage and layout and configures itself; the text column follows its width.
+    auto *view = new DocTextView(parent);
+    view->resize(600, 400);
+    return view;
+}
+
+std::optional<DocBlockKind> DocTextView::paragraphKind(qsizetype index, const QTextDocument *storage)
+{
+    if (!storage || index < 0 || index >= storage->characterCount() - 1)
+        return std::nullopt;
+    const std::optional<BlockInfo> info = DocStyle::blockInfo(storage->findBlock(int(index)));
+    return info ? std::optional(info->kind) : std::nullopt;
+}
 
 void DocTextView::configure()
 {
@@ -561,16 +578,6 @@ void DocTextView::insertFromMimeData(const QMimeData *source)
         return;
     }
     performEdit(range, source ? source->text() : QString(), [&] { QTextEdit::insertFromMimeData(source); });
-}
-
-void DocTextView::dropEvent(QDropEvent *event)
-{
-    const int position = cursorForPosition(event->position().toPoint()).position();
-    const QString text = event->mimeData() ? event->mimeData()->text() : QString();
-    if (!performEdit({position, 0}, text, [&] { QTextEdit::dropEvent(event); })) {
-        event->setDropAction(Qt::IgnoreAction);
-        event->accept();
-    }
 }
 
 void DocTextView::paintEvent(QPaintEvent *event)

@@ -17,6 +17,7 @@
 #include <optional>
 
 class QClipboard;
+class QDrag;
 class QMenu;
 class QMimeData;
 class QTextBlock;
@@ -28,6 +29,9 @@ class BlockHandleView;
 class DocCaret;
 class ScheduledCall;
 struct SummaryDocument;
+namespace doc_block_drag_detail {
+struct HandleDrag;
+}
 
 using TextRange = ChainedNotes::TextRange;
 
@@ -37,6 +41,24 @@ class DocTextView : public QTextEdit
 public:
     explicit DocTextView(QWidget *parent = nullptr);
     ~DocTextView() override;
+
+    // A new editor, configured, 600 by 400 points; its text column follows the view's width. The host builds
+    // every editor with it.
+    static DocTextView *makeEditor(QWidget *parent = nullptr);
+    // The kind of the paragraph at `index`; none when the index is outside the text or the paragraph has no
+    // block format. The kind is read at the paragraph's first character.
+    static std::optional<DocBlockKind> paragraphKind(qsizetype index, const QTextDocument *storage);
+
+    // The format the format painter holds.
+    struct PaintedFormat {
+        bool bold = false;
+        bool italic = false;
+        bool strike = false;
+        // None removes an explicit size.
+        std::optional<double> size;
+        BlockInfo block;
+        bool operator==(const PaintedFormat &) const = default;
+    };
 
     // Non-owning; the host clears it before it goes away.
     DocTextViewHost *host() const { return m_host; }
@@ -55,8 +77,14 @@ public:
     bool customCaret = false;
     std::optional<TextRange> hoverParagraph;
     qreal appliedSizeDelta = 0;
+    // The format painter's pick-up; none while it is not armed.
+    std::optional<PaintedFormat> painted;
     // Set by the drop handling while a drop from another application is read: rich types are read as plain text.
     bool plainDrop = false;
+    // A drag of blocks out of the view is running.
+    bool blockDragging = false;
+    // That drag's blocks were dropped on this very view.
+    bool droppedOnSelf = false;
 
     DocLayoutManager &layoutManager() { return m_layout; }
     const DocLayoutManager &layoutManager() const { return m_layout; }
@@ -141,6 +169,10 @@ public:
     // (viewport coordinates) as one undo step named "移动段落"; false when nothing moved. A move the guard refuses,
     // at removal or at insertion, leaves the text as it was.
     void selectBlocks(TextRange range);
+    // `range` clamped to the text and without its trailing line break.
+    TextRange withoutTrailingBreak(TextRange range) const;
+    // The selection is not empty and overlaps `range` or starts at its start.
+    bool selectionMeets(TextRange range) const;
     bool moveBlocks(TextRange range, QPointF point);
     // A handle drag's end: the move, and when the text moved, the toast "已移动段落" with Undo for 6 seconds.
     bool moveBlocksAnnounced(TextRange range, QPointF point);
@@ -150,6 +182,45 @@ public:
     // The range of a block drag's text; none unless it is exactly two decimal numbers joined by ",", neither
     // negative.
     static std::optional<TextRange> parseBlockDragText(const QString &text);
+    // A document export being dragged; no stage of a drop on the editor accepts it.
+    static constexpr auto kExportDragType = "devive.pelkoworks.export-drag";
+
+    // The handle drag (doc_block_drag.cpp), driven by the grip's mouse events. dragBlocks starts it with the
+    // grip's paragraph and the press point (viewport coordinates): the source is veiled and a picture of it, the
+    // ghost, follows the pointer; a bar shows where the blocks would land. Once the pointer leaves the view the
+    // drag becomes a system drag (beginBlockDragOut). endBlockDrag moves the blocks when the pointer travelled
+    // 3 points or more, else selects the grip's paragraph.
+    void dragBlocks(TextRange paragraph, QPointF start);
+    void continueBlockDrag(QPointF point);
+    void endBlockDrag(QPointF point);
+    bool isHandleDragging() const { return bool(m_handleDrag); }
+    // The overlay of a handle drag (veil, drop bar, ghost) while it runs, and the drop bar when one is shown;
+    // viewport coordinates.
+    QWidget *blockDragLayer() const;
+    std::optional<QRectF> dropIndicatorRect() const;
+    // Starts the system drag of the blocks in `range` (joined with a selection that meets it) from `point`.
+    void beginBlockDragOut(TextRange range, QPointF point);
+    // What a drag of `range` carries: RTF and HTML of the portable text, its plain text trimmed, and the block
+    // type with "location,length".
+    QMimeData *blockDragMimeData(TextRange range) const;
+    // The picture of the blocks in `rect` (viewport coordinates) on a rounded card; empty when under 1 point.
+    QPixmap blockSnapshot(const QRectF &rect);
+
+    // The drop rules, apart from Qt's events so that they can be asked of prepared data. dragOperation: no
+    // operation for an export, a move for this view's own block drag, none for the standard answer.
+    static bool isExportDrag(const QMimeData *data);
+    std::optional<Qt::DropAction> dragOperation(const QMimeData *data, bool fromSelf) const;
+    // The drop: an export fails; this view's own blocks move to `point` (viewport coordinates); anything else
+    // is the standard drop of `event`, read as plain text unless it comes from this view.
+    bool performDrop(const QMimeData *data, bool fromSelf, QPointF point, QDropEvent *event);
+
+    // The format painter (in doc_text_view_commands.cpp). pickUpFormat holds the format at the selection or
+    // before the caret; applyPaintedFormat writes it over a non-empty selection once (the block part only
+    // without the chapter lock) and lets it go.
+    void pickUpFormat();
+    void applyPaintedFormat();
+    void applyBlockFormat(const PaintedFormat &format);
+
     // The toast's Undo: the view's undo history takes back one step.
     void undoBlockMove();
     // The name of the step Undo would take back, when that step was named (in the in-app language); else empty.
@@ -164,6 +235,10 @@ public:
     void animateTodoCheck(qsizetype paragraph, bool checked);
 
 protected:
+    // Runs the system drag; the tests replace it, as Qt's runs a loop of its own until the button is released.
+    virtual Qt::DropAction execBlockDrag(QDrag *drag);
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
@@ -209,6 +284,15 @@ private:
     bool handleEditingKey(QKeyEvent *event);
     bool toggleTodoAt(QPointF point);
     bool trackMarquee(QMouseEvent *event);
+    // The whole paragraphs covering `range`.
+    TextRange wholeParagraphs(TextRange range) const;
+    // Where blocks dropped at `point` land: the start of the paragraph under it when above its middle, else its
+    // end; none without a paragraph there.
+    std::optional<qsizetype> dropTargetUnder(QPointF point) const;
+    // The view's whole rectangle in viewport coordinates, side margins included.
+    QRectF visibleViewRect() const;
+    // The rectangles of the first and the last paragraph of `range` joined, clipped to the view when they meet it.
+    QRectF blocksRect(TextRange range) const;
     void selectParagraphs(const QRectF &band);
     qsizetype caretIndex(QPointF point) const;
 
@@ -228,6 +312,7 @@ private:
     bool m_marqueeMoved = false;
     QPointer<QWidget> m_marqueeLayer;
     std::unique_ptr<ScheduledCall> m_todoCompletion;
+    std::unique_ptr<doc_block_drag_detail::HandleDrag> m_handleDrag;
 };
 
 } // namespace pelko

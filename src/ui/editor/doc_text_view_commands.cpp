@@ -5,6 +5,7 @@
 #include "core/bilingual_text.h"
 #include "core/snackbar_center.h"
 #include "ui/editor/doc_text_document.h"
+#include "ui/editor/doc_zoom.h"
 #include "ui/editor/editor_key.h"
 #include "ui/editor/rtf_writer.h"
 
@@ -76,6 +77,16 @@ void writeBlockInfo(QTextCursor &cursor, const QTextBlock &block, const BlockInf
     format.setProperty(blockProperty, info.signature());
     cursor.setPosition(block.position());
     cursor.setBlockFormat(format);
+}
+
+// A run's explicit font size, when it holds a finite number.
+std::optional<double> explicitSize(const QTextCharFormat &format)
+{
+    const QVariant value = format.property(sizeProperty);
+    if (!value.isValid() || value.typeId() == QMetaType::QString || !value.canConvert<double>()
+        || !std::isfinite(value.toDouble()))
+        return std::nullopt;
+    return value.toDouble();
 }
 
 bool isRunFormatEmpty(const QTextCharFormat &format)
@@ -307,10 +318,7 @@ void DocTextView::stepFontSize(double step)
         std::vector<Resize> resizes;
         for (const auto &piece : doc_text_view_commands_detail::runPieces(document(), start, end)) {
             const double nominal = DocStyle::baseSize(DocStyle::blockInfo(piece.block).value_or(BlockInfo()));
-            const QVariant value = piece.format.property(sizeProperty);
-            const bool numeric = value.isValid() && value.typeId() != QMetaType::QString && value.canConvert<double>()
-                && std::isfinite(value.toDouble());
-            const double current = numeric ? value.toDouble() : nominal;
+            const double current = doc_text_view_commands_detail::explicitSize(piece.format).value_or(nominal);
             const double next = std::clamp(current + step, 10.0, 40.0);
             resizes.push_back({piece.start, piece.end, piece.format, std::abs(next - nominal) < 0.1 ? std::nullopt : std::optional(next)});
         }
@@ -464,6 +472,23 @@ bool DocTextView::handleEditingKey(QKeyEvent *event)
     // Ctrl stands for the Command key of the shortcuts; Alt or Meta with it is some other command.
     if ((modifiers & Qt::ControlModifier) && !(modifiers & (Qt::AltModifier | Qt::MetaModifier))) {
         const bool shift = modifiers & Qt::ShiftModifier;
+        if (zoomable) {
+            switch (event->key()) {
+            case Qt::Key_Equal:
+            case Qt::Key_Plus: DocZoom::step(1); return true;
+            case Qt::Key_Minus:
+                if (shift)
+                    break;
+                DocZoom::step(-1);
+                return true;
+            case Qt::Key_0:
+                if (shift)
+                    break;
+                DocZoom::set(1.0, nullptr);
+                return true;
+            default: break;
+            }
+        }
         switch (event->key()) {
         case Qt::Key_B: toggleFormat(boldProperty); return true;
         case Qt::Key_I: toggleFormat(italicProperty); return true;
@@ -516,6 +541,90 @@ void DocTextView::pasteAsPlainText()
         QTextCursor edit = textCursor();
         edit.insertText(text, currentCharFormat());
         setTextCursor(edit);
+    });
+}
+
+void DocTextView::pickUpFormat()
+{
+    namespace detail = doc_text_view_commands_detail;
+    const qsizetype length = textLength();
+    if (length == 0) {
+        painted.reset();
+        return;
+    }
+    const QTextCursor selection = textCursor();
+    const bool selected = selection.hasSelection();
+    const qsizetype caret = selection.position();
+    const qsizetype index = std::min<qsizetype>(selected ? selection.selectionStart() : (caret <= 1 ? 0 : caret - 1),
+                                                length - 1);
+    const QTextBlock block = document()->findBlock(int(index));
+    QTextCharFormat at = block.charFormat();
+    for (const detail::RunPiece &piece : detail::runPieces(document(), int(index), int(index) + 1))
+        at = piece.format;
+    PaintedFormat format;
+    format.block = DocStyle::blockInfo(block).value_or(BlockInfo());
+    format.bold = selected ? isBoldActive() : at.property(boldProperty).toBool();
+    format.italic = at.property(italicProperty).toBool();
+    format.strike = at.property(strikeProperty).toBool();
+    format.size = detail::explicitSize(at);
+    painted = format;
+}
+
+void DocTextView::applyPaintedFormat()
+{
+    namespace detail = doc_text_view_commands_detail;
+    const QTextCursor selection = textCursor();
+    if (!painted || !selection.hasSelection())
+        return;
+    const PaintedFormat format = *painted;
+    const int start = selection.selectionStart();
+    const int end = selection.selectionEnd();
+    const bool done = performEdit({start, end - start}, std::nullopt, [&] {
+        const auto pieces = detail::runPieces(document(), start, end);
+        QTextCursor edit(document());
+        edit.beginEditBlock();
+        for (const detail::RunPiece &piece : pieces) {
+            QTextCharFormat run = piece.format;
+            // An explicit false: a painted plain run stays plain even in a heading.
+            run.setProperty(boldProperty, format.bold);
+            const auto setOrClear = [&run](DocProperty key, bool on) {
+                if (on)
+                    run.setProperty(key, true);
+                else
+                    run.clearProperty(key);
+            };
+            setOrClear(italicProperty, format.italic);
+            setOrClear(strikeProperty, format.strike);
+            if (format.size)
+                run.setProperty(sizeProperty, DocTextDocument::propertyValue(*format.size));
+            else
+                run.clearProperty(sizeProperty);
+            edit.setPosition(piece.start);
+            edit.setPosition(piece.end, QTextCursor::KeepAnchor);
+            edit.setCharFormat(run);
+        }
+        DocStyle::apply(document(), start, end - start, true);
+        edit.endEditBlock();
+    });
+    if (!done)
+        return;
+    setTextCursor(selection);
+    // Under the chapter lock a paragraph format could turn a body paragraph into something the chapters do not
+    // allow; only the inline part is painted there.
+    if (!locksChapterTitles)
+        applyBlockFormat(format);
+    painted.reset();
+}
+
+void DocTextView::applyBlockFormat(const PaintedFormat &format)
+{
+    const BlockInfo &source = format.block;
+    changeBlocks([&source](BlockInfo target) {
+        target.checked = source.kind == DocBlockKind::todo && target.checked;
+        target.level = source.kind.isList() ? source.level : 0;
+        target.kind = source.kind;
+        target.style = source.style;
+        return target;
     });
 }
 

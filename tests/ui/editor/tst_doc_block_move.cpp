@@ -1,80 +1,14 @@
 #include "support/test_registry.h"
 #include "core/app_language.h"
 #include "core/snackbar_center.h"
-#include "ui/editor/block_handle_view.h"
-#include "ui/editor/doc_text_view.h"
-#include "ui/editor/editor_fixtures.h"
-#include "ui/editor/test_doc_host.h"
-
-#include <QMouseEvent>
-#include <QTest>
-#include <QTextBlock>
+#include "ui/editor/block_move_fixture.h"
 
 using namespace Qt::StringLiterals;
 
 namespace pelko {
 namespace doc_block_move_test {
-
-using Kind = DocBlock::Kind;
-
-QString blocksOf(const DocTextView &view)
-{
-    return SummaryDocument::canonicalJSON(view.currentDocument().blocks);
-}
-
-struct MoveView {
-    explicit MoveView(const SummaryDocument &document)
-    {
-        view.resize(700, 500);
-        view.setHost(&host);
-        view.loadDocument(document);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-    }
-    // The range of paragraph `number`, with its line break.
-    TextRange paragraph(int number) const
-    {
-        return view.paragraphRange(qsizetype(view.document()->findBlockByNumber(number).position()));
-    }
-    // A point just above or below the middle of paragraph `number`.
-    QPointF around(int number, bool below) const
-    {
-        const QRectF rect = view.rectForCharacters(paragraph(number));
-        return QPointF(rect.left() + 10, rect.center().y() + (below ? 2 : -2));
-    }
-    editor_test::TestDocHost host;
-    DocTextView view;
-};
-
-// Presses the grip of paragraph `number`, moves the pointer to each viewport point, and releases at the last.
-void dragHandle(MoveView &shown, int number, const QList<QPointF> &path)
-{
-    BlockHandleView *handle = shown.view.handle();
-    handle->paragraph = shown.paragraph(number);
-    const auto local = [&](QPointF viewportPoint) {
-        return QPointF(handle->mapFromGlobal(shown.view.viewport()->mapToGlobal(viewportPoint.toPoint())));
-    };
-    const QPointF start(handle->width() / 2.0, handle->height() / 2.0);
-    const QPointF global = handle->mapToGlobal(start);
-    QMouseEvent press(QEvent::MouseButtonPress, start, global, Qt::LeftButton, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(handle, &press);
-    QPointF at = start;
-    for (const QPointF &point : path) {
-        at = local(point);
-        QMouseEvent move(QEvent::MouseMove, at, handle->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(handle, &move);
-    }
-    QMouseEvent release(QEvent::MouseButtonRelease, at, handle->mapToGlobal(at), Qt::LeftButton, {}, {});
-    QCoreApplication::sendEvent(handle, &release);
-}
-
-SummaryDocument threeBlocks()
-{
-    return editor_test::documentOf({editor_test::paragraph(DocBlock::Kind::h1, u"Alpha"_s),
-                                    editor_test::paragraph(DocBlock::Kind::text, u"Beta"_s),
-                                    editor_test::paragraph(DocBlock::Kind::bullet, u"Gamma"_s)});
-}
-
+using namespace editor_test;
+using MoveView = editor_test::MoveView<>;
 } // namespace doc_block_move_test
 
 namespace move_test = doc_block_move_test;
