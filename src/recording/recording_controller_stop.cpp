@@ -168,6 +168,12 @@ QCoro::Task<> RecordingController::stop(ProcessingCoordinator *coordinator, std:
         co_return;
     stopTrace(u"转录收尾完成"_s);
 
+    // The other device's lines may still be on their way; their wait is bounded like the engine's.
+    if (m_seedPending && m_seedFetchRunning) {
+        co_await waitAtMost(kSeedStopWait, awaitSeedFetch());
+        if (!guard)
+            co_return;
+    }
     if (m_seedPending)
         releaseHeldCommits();
     if (const auto held = m_joiner.flush())
