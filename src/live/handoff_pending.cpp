@@ -1,8 +1,10 @@
 #include "live/handoff_pending.h"
 
+#include "core/clock.h"
 #include "core/settings.h"
 #include "core/stored_json.h"
 #include "model/document/summary_document.h"
+#include "model/meeting_project.h"
 #include "model/stable_hash.h"
 
 #include <QJsonDocument>
@@ -83,6 +85,33 @@ bool HandoffPending::forget(const QUuid &recordingID)
         return false;
     save(snaps);
     return true;
+}
+
+void HandoffPending::remember(const MeetingProject &project)
+{
+    QMap<QString, Snap> snaps = load();
+    const std::optional<QUuid> category = project.categoryID();
+    snaps.insert(uuidText(project.id()),
+                 Snap{fnv1aHash(project.title()), category ? std::optional(uuidText(*category)) : std::nullopt,
+                      notesDigest(project.notesDocData()), Clock::shared().now()});
+    save(snaps);
+}
+
+std::optional<HandoffPending::Snap> HandoffPending::snap(const QUuid &recordingID)
+{
+    const QString key = uuidText(recordingID);
+    QMap<QString, Snap> snaps = load();
+    const auto found = snaps.constFind(key);
+    if (found == snaps.cend())
+        return std::nullopt;
+    const Snap snap = *found;
+    if (snap.at && Clock::shared().now().timeIntervalSince(*snap.at) < kMaxAge)
+        return snap;
+    snaps.remove(key);
+    save(snaps);
+    if (!snap.at)
+        return snap;
+    return std::nullopt;
 }
 
 qint64 HandoffPending::notesDigest(const std::optional<QByteArray> &data)

@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "core/snackbar_center.h"
 #include "library/library_store.h"
+#include "live/handoff_pending.h"
 #include "model/meeting_project.h"
 #include "model/output_language.h"
 #include "model/summary_language_source.h"
@@ -241,6 +242,8 @@ void RecordingController::handOver(ProcessingCoordinator *coordinator, const std
         project->setStatusRaw(u"handedOff"_s);
         project->setStatusMessage(*handOffNote);
         project->refreshSearchText();
+        // What it looked like here when the other device took it, so that later edits here can be told apart.
+        HandoffPending::remember(*project);
         saveProgress();
         setSink(nullptr);
         setPhase(Phase::finished);

@@ -1,11 +1,13 @@
 // Shared notes bodies become documents whatever their format, and the hand-off snapshots of recordings continued
 // elsewhere are read, forgotten and fingerprinted the same way everywhere.
+#include "core/clock.h"
 #include "core/settings.h"
 #include "core/stored_json.h"
 #include "live/handoff_pending.h"
 #include "live/notes_body_format.h"
 #include "support/test_registry.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace pelko;
@@ -83,6 +85,26 @@ private Q_SLOTS:
         Settings::standard().setString(QString::fromLatin1(kHandoffPendingKey),
                                        uR"({"A":{"title":1,"notes":2},"B":{"title":1}})"_s);
         QVERIFY(HandoffPending::load().isEmpty());
+    }
+
+    // A snapshot stays current for 48 hours; one without a time stamp is handed out once.
+    void snapshotsAgeOut()
+    {
+        auto clock = std::make_shared<ManualClock>();
+        Clock::setShared(clock);
+        const auto restore = qScopeGuard([] { Clock::setShared(nullptr); });
+        const QUuid young = QUuid::createUuid();
+        const QUuid old = QUuid::createUuid();
+        const QUuid unstamped = QUuid::createUuid();
+        const Date now = clock->now();
+        HandoffPending::save({{uuidText(young), {1, std::nullopt, 0, now.addingTimeInterval(-172799.0)}},
+                              {uuidText(old), {2, std::nullopt, 0, now.addingTimeInterval(-172800.0)}},
+                              {uuidText(unstamped), {3, std::nullopt, 0, std::nullopt}}});
+        QCOMPARE(HandoffPending::snap(young)->title, 1);
+        QVERIFY(!HandoffPending::snap(old));
+        QCOMPARE(HandoffPending::snap(unstamped)->title, 3);
+        QVERIFY(!HandoffPending::snap(unstamped));
+        QCOMPARE(HandoffPending::load().keys(), QStringList{uuidText(young)});
     }
 
     void notesDigestIsZeroWithoutADocument()
