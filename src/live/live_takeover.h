@@ -2,46 +2,14 @@
 // What another device's live session hands over when this device takes its recording: the session itself, its
 // caption segments and its shared notes. The relay that fetches them fills these in; the recording controller
 // seeds its lines from them.
+#include "live/live_wire.h"
+
 #include <QList>
 #include <QString>
 #include <QUuid>
 #include <optional>
 
 namespace pelko {
-
-struct LiveSegment {
-    QString id;
-    qint64 seq = 0;
-    std::optional<double> startMs;
-    std::optional<double> endMs;
-    QString text;
-    std::optional<QString> translation;
-    std::optional<QString> speaker;
-    bool final = true;
-};
-
-struct LiveNotesBody {
-    QString format;
-    QString body;
-};
-
-struct LiveNotes {
-    qint64 version = 0;
-    LiveNotesBody notes;
-    QString deviceName;
-    QString updatedAt;
-};
-
-struct LiveSession {
-    QString status;
-    QString platform;
-    QString deviceName;
-    std::optional<QString> title;
-    std::optional<QString> sourceLanguage;
-    std::optional<QString> targetLanguage;
-    std::optional<QString> startedAt;
-    std::optional<double> offsetMs;
-};
 
 struct LiveTakeoverPlan {
     LiveSession session;

@@ -96,8 +96,8 @@ public:
         std::function<QCoro::Task<RealtimeGrantResult>(LiveTranscriptionEngine)> fetchRealtimeGrant;
         // Told when a new recording starts capturing (not on resume): the offline packs may switch themselves on.
         std::function<void(SpeechLanguage)> recordingDidStart;
-        // Fetches the lines and notes another device recorded so far for a takeover; without one the seed never
-        // arrives and the held lines are committed when the wait times out.
+        // Fetches the lines and notes another device recorded so far for a takeover; the live-session server's
+        // catch-up when empty.
         std::function<QCoro::Task<TakeoverSeed>(LiveTakeoverPlan)> fetchTakeoverSeed;
     };
 
@@ -646,8 +646,9 @@ private:
     // already records; its own new lines are held until the seed is in, or merged after it at stop when the seed
     // came too late.
 public:
-    // How long new lines are held for the seed.
+    // How long new lines are held for the seed, and how long a stop waits for a seed still awaited.
     static constexpr double kSeedWaitSeconds = 10.0;
+    static constexpr double kSeedStopWait = 8.0;
 
     // The workspace announces a takeover before its start runs; the end undoes a launch that led to no start.
     void beginTakeoverLaunch();
@@ -677,7 +678,13 @@ public:
                                    const QString &language);
 
 protected:
-    void applySeed(const TakeoverSeed &seed, const QUuid &projectID, quint64 generation);
+    // `notesFingerprint` is the digest of the project's notes when the seed began.
+    void applySeed(const TakeoverSeed &seed, const QUuid &projectID, quint64 generation, qint64 notesFingerprint);
+    // The other device's notes replace the project's unless they were edited here since the seed began.
+    static void adoptSeedNotes(MeetingProject &project, const std::optional<LiveNotes> &notes,
+                               qint64 notesFingerprint);
+    // Returns once the running seed fetch delivered, or a newer seed replaced it.
+    QCoro::Task<> awaitSeedFetch();
     void seedTimeout(quint64 generation);
     // At stop: a seed that came after the wait is merged before the local lines.
     void applyLateSeed();
@@ -690,7 +697,8 @@ protected:
                                 std::optional<Choices> choices, std::optional<QString> inputDeviceUID);
 
 private:
-    QCoro::Task<> runSeedFetch(LiveTakeoverPlan plan, QUuid projectID, quint64 generation);
+    QCoro::Task<> runSeedFetch(LiveTakeoverPlan plan, QUuid projectID, quint64 generation, qint64 notesFingerprint);
+    static constexpr std::chrono::milliseconds kSeedPollInterval{100};
 
     qint64 m_seedBaseCount = 0;
     quint64 m_seedGen = 0;

@@ -6,6 +6,9 @@
 
 #include "core/clock.h"
 #include "library/library_store.h"
+#include "live/handoff_pending.h"
+#include "live/live_catch_up.h"
+#include "live/notes_body_format.h"
 #include "model/meeting_project.h"
 #include "model/stable_hash.h"
 #include "processing/processing_coordinator.h"
@@ -14,6 +17,18 @@
 using namespace Qt::StringLiterals;
 
 namespace pelko {
+
+namespace recording_controller_handover_detail {
+
+QCoro::Task<TakeoverSeed> fetchSeed(std::function<QCoro::Task<TakeoverSeed>(LiveTakeoverPlan)> fetch,
+                                    LiveTakeoverPlan plan)
+{
+    if (fetch)
+        co_return co_await fetch(std::move(plan));
+    co_return co_await fetchTakeoverSeed(std::move(plan));
+}
+
+} // namespace recording_controller_handover_detail
 
 void RecordingController::beginTakeoverLaunch()
 {
@@ -44,23 +59,38 @@ void RecordingController::beginSeed(const LiveTakeoverPlan &plan, MeetingProject
     setSeedPending(true);
     m_seedProject = project;
     m_seededCount = m_seedBaseCount;
+    // Notes edited here from now on are not overwritten by the other device's.
+    const qint64 notesFingerprint = HandoffPending::notesDigest(project->notesDocData());
     // Any earlier fetch or timeout still under way sees the generation changed and gives up.
     const quint64 generation = ++m_seedGen;
-    m_seedFetchRunning = false;
-    if (m_services.fetchTakeoverSeed)
-        (void)runSeedFetch(plan, project->id(), generation);
+    m_seedFetchRunning = true;
+    (void)runSeedFetch(plan, project->id(), generation, notesFingerprint);
     m_seedTimeout = Clock::shared().callAfter(std::chrono::milliseconds(qRound64(kSeedWaitSeconds * 1000.0)), this,
                                               [this, generation] { seedTimeout(generation); });
 }
 
-QCoro::Task<> RecordingController::runSeedFetch(LiveTakeoverPlan plan, QUuid projectID, quint64 generation)
+QCoro::Task<> RecordingController::runSeedFetch(LiveTakeoverPlan plan, QUuid projectID, quint64 generation,
+                                                qint64 notesFingerprint)
 {
     const QPointer<RecordingController> guard(this);
-    m_seedFetchRunning = true;
-    const TakeoverSeed seed = co_await m_services.fetchTakeoverSeed(std::move(plan));
+    QCoro::Task<TakeoverSeed> fetch =
+        recording_controller_handover_detail::fetchSeed(m_services.fetchTakeoverSeed, std::move(plan));
+    const TakeoverSeed seed = co_await fetch;
     if (!guard || m_seedGen != generation)
         co_return;
-    applySeed(seed, projectID, generation);
+    m_seedFetchRunning = false;
+    applySeed(seed, projectID, generation, notesFingerprint);
+}
+
+QCoro::Task<> RecordingController::awaitSeedFetch()
+{
+    const QPointer<RecordingController> guard(this);
+    while (guard && m_seedFetchRunning) {
+        const quint64 generation = m_seedGen;
+        co_await Clock::shared().sleep(kSeedPollInterval);
+        if (!guard || m_seedGen != generation)
+            break;
+    }
 }
 
 void RecordingController::seedTimeout(quint64 generation)
@@ -73,18 +103,18 @@ void RecordingController::seedTimeout(quint64 generation)
         releaseHeldCommits();
 }
 
-void RecordingController::applySeed(const TakeoverSeed &seed, const QUuid &projectID, quint64 generation)
+void RecordingController::applySeed(const TakeoverSeed &seed, const QUuid &projectID, quint64 generation,
+                                    qint64 notesFingerprint)
 {
     if (generation != m_seedGen || !m_seedProject || m_seedProject->id() != projectID)
         return;
     MeetingProject *project = m_seedProject;
     if (project->deletedAt()) {
-        m_seedFetchRunning = false;
         releaseHeldCommits();
         return;
     }
-    m_seedFetchRunning = false;
     const bool current = project == m_project;
+    adoptSeedNotes(*project, seed.notes, notesFingerprint);
 
     if (!m_seedPending) {
         // The wait ended first: the seed is merged at stop. Once the recording went on to processing it is dropped.
@@ -140,6 +170,18 @@ void RecordingController::applySeed(const TakeoverSeed &seed, const QUuid &proje
     if (m_context)
         (void)m_context->save();
     releaseHeldCommits();
+}
+
+void RecordingController::adoptSeedNotes(MeetingProject &project, const std::optional<LiveNotes> &notes,
+                                         qint64 notesFingerprint)
+{
+    if (!notes || !notes->notes)
+        return;
+    const std::optional<SummaryDocument> theirs = decodeNotesBody(notes->notes->format, notes->notes->body);
+    // Notes written here while the seed was on its way win over the other device's.
+    if (!theirs || HandoffPending::notesDigest(project.notesDocData()) != notesFingerprint)
+        return;
+    project.setNotesDocument(*theirs);
 }
 
 void RecordingController::mergeSeedIntoWaitingProject(MeetingProject &project, const TakeoverSeed &seed)

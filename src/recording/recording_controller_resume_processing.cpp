@@ -6,6 +6,7 @@
 
 #include "core/bilingual_text.h"
 #include "library/library_store.h"
+#include "live/handoff_pending.h"
 #include "model/meeting_project.h"
 #include "model/project_status.h"
 #include "processing/processing_coordinator.h"
@@ -40,7 +41,11 @@ void RecordingController::resumeInterruptedProcessing(LibraryStore &context)
         const std::optional<ProjectStatus> status = ProjectStatus::fromRaw(project->statusRaw());
         if (!status || !status->isProcessing())
             continue;
-        if (coordinator->tasks().contains(project->id()) || !detail::isLocal(*project))
+        if (coordinator->tasks().contains(project->id()))
+            continue;
+        const bool local = detail::isLocal(*project);
+        // Another device continued the recording: its processing is that device's.
+        if (HandoffPending::snap(project->id()) || !local)
             continue;
         if (*status == ProjectStatus::analyzing && project->hasTranscript() && !project->deletedAt()) {
             if (project->statusMessage() == bilingualText(u"准备总结…"_s, u"Preparing summary…"_s)) {

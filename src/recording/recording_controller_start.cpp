@@ -73,6 +73,7 @@ QCoro::Task<> RecordingController::start(LibraryStore *context, TranslationCente
     m_lateSeed.reset();
     m_seedTimeout.reset();
     m_seedProject = nullptr;
+    m_seedFetchRunning = false;
     if (m_phase == Phase::stopping && !wasStarting) {
         setErrorMessage(bilingualText(u"上一条录音还在保存，请稍等几秒再开始。"_s,
                                       u"The last recording is still saving. Try again in a few seconds."_s));

@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "core/snackbar_center.h"
 #include "library/library_store.h"
+#include "live/handoff_pending.h"
 #include "model/meeting_project.h"
 #include "model/output_language.h"
 #include "model/summary_language_source.h"
@@ -168,6 +169,12 @@ QCoro::Task<> RecordingController::stop(ProcessingCoordinator *coordinator, std:
         co_return;
     stopTrace(u"转录收尾完成"_s);
 
+    // The other device's lines may still be on their way; their wait is bounded like the engine's.
+    if (m_seedPending && m_seedFetchRunning) {
+        co_await waitAtMost(kSeedStopWait, awaitSeedFetch());
+        if (!guard)
+            co_return;
+    }
     if (m_seedPending)
         releaseHeldCommits();
     if (const auto held = m_joiner.flush())
@@ -235,6 +242,8 @@ void RecordingController::handOver(ProcessingCoordinator *coordinator, const std
         project->setStatusRaw(u"handedOff"_s);
         project->setStatusMessage(*handOffNote);
         project->refreshSearchText();
+        // What it looked like here when the other device took it, so that later edits here can be told apart.
+        HandoffPending::remember(*project);
         saveProgress();
         setSink(nullptr);
         setPhase(Phase::finished);

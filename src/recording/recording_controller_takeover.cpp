@@ -6,6 +6,7 @@
 #include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "library/library_store.h"
+#include "live/handoff_pending.h"
 #include "model/meeting_project.h"
 #include "model/source_kind.h"
 #include "model/summary_style.h"
@@ -127,6 +128,8 @@ QCoro::Task<> RecordingController::startTakeover(LiveTakeoverPlan plan, LibraryS
     }
     const double offset = session.offsetMs.value_or(0.0) / 1000.0;
     project->setDurationSeconds(std::max(project->durationSeconds(), offset));
+    // The recording continues here, so it is no longer one that another device took from this one.
+    HandoffPending::forget(project->id());
     project->setStatusRaw(u"recording"_s);
     project->setStatusMessage(std::nullopt);
 
@@ -145,12 +148,7 @@ QCoro::Task<> RecordingController::startTakeover(LiveTakeoverPlan plan, LibraryS
     }
 
     // The capture did not start: whatever the seed brings decides what becomes of the project.
-    while (m_seedFetchRunning && guard) {
-        const quint64 generation = m_seedGen;
-        co_await Clock::shared().sleep(std::chrono::milliseconds(100));
-        if (!guard || m_seedGen != generation)
-            break;
-    }
+    co_await awaitSeedFetch();
     if (!guard)
         co_return;
     setSeedPending(false);

@@ -2,10 +2,20 @@
 // device's own new lines follow them, whether the seed arrives during the wait or only after it (then merged at
 // stop with this device's lines renumbered after the seed's). Stale answers and partial answers change nothing.
 #include "core/bilingual_text.h"
+#include "core/settings.h"
+#include "core/stored_json.h"
+#include "live/handoff_pending.h"
+#include "live/live_api.h"
+#include "live/notes_body_format.h"
+#include "platform/api_base_url.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_line_files.h"
 #include "recording_fixture.h"
+#include "support/fake_server.h"
 #include "support/test_registry.h"
+
+#include <QJsonArray>
+#include <QScopeGuard>
 
 using namespace pelko;
 using namespace pelko::test;
@@ -204,6 +214,97 @@ private Q_SLOTS:
         m_fixture.advance(1.0);
         QCOMPARE(texts(controller->segments()), (QStringList{u"0 Newer one."_s}));
         QCOMPARE(m_fetches, 2);
+    }
+
+    // A stop while the seed is still on its way waits for it: the seeded lines come first, no late seed is left.
+    void aStopWaitsForTheSeedOnItsWay()
+    {
+        using tst_recording_handover_detail::texts;
+        m_delay = 5.0;
+        ProcessingCoordinator coordinator;
+        const auto controller = makeController();
+        MeetingProject *project = seedWhileSpeaking(*controller);
+        auto task = controller->stop(&coordinator);
+        drive(task);
+        QVERIFY(!controller->hasLateSeed());
+        const QStringList expected{u"0 Hello from the laptop."_s, u"1 Second line."_s, u"2 Third line."_s,
+                                   u"3 Spoken here."_s};
+        QCOMPARE(texts(project->transcript()), expected);
+        QCOMPARE(project->statusRaw(), u"analyzing"_s);
+    }
+
+    // The other device's notes replace the project's unless they were edited here while the seed was awaited.
+    void notesEditedDuringTheWaitAreKept_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("untouched") << false;
+        QTest::newRow("edited here") << true;
+    }
+    void notesEditedDuringTheWaitAreKept()
+    {
+        QFETCH(bool, edited);
+        m_seed.notes = LiveNotes{3, LiveNotesBody{u"markdown"_s, u"# Shared plan\n- [x] Book room"_s}, {}, {}};
+        const auto controller = makeController();
+        MeetingProject *project = recordWithOneLine(*controller);
+        project->setNotesDocument(markdownToDocument(u"Before"_s));
+        controller->beginSeed(LiveTakeoverPlan{.recordingID = project->id()}, project);
+        if (edited)
+            project->setNotesDocument(markdownToDocument(u"Mine"_s));
+        m_fixture.advance(2.0);
+        QVERIFY(!controller->seedPending());
+        QCOMPARE(project->notesDocument()->plainText(), edited ? u"Mine"_s : u"Shared plan\nBook room"_s);
+        QCOMPARE(controller->segments().size(), 3);
+    }
+
+    // Without an injected fetch the seed comes from the live-session server; the recording stops being one this
+    // device handed off.
+    void theSeedComesFromTheLiveSessionServer()
+    {
+        using tst_recording_handover_detail::texts;
+        FakeServer server;
+        QVERIFY(server.start());
+        qputenv(kAPIBaseURLVariable, server.baseUrl().toString().toUtf8());
+        Settings::setStandard(std::make_shared<Settings>());
+        LiveAPI::resetForTesting();
+        const auto restore = qScopeGuard([] {
+            qunsetenv(kAPIBaseURLVariable);
+            Settings::setStandard(nullptr);
+        });
+        RecordingFixture::signIn();
+        const QJsonObject session{{u"id"_s, u"S9"_s}, {u"device_id"_s, u"dev-phone"_s}, {u"device_name"_s, u"Phone"_s},
+                                  {u"platform"_s, u"ios"_s}, {u"status"_s, u"recording"_s}};
+        const QJsonArray segments{
+            QJsonObject{{u"id"_s, u"c2"_s}, {u"text"_s, u"Then this."_s}, {u"final"_s, true}, {u"start_ms"_s, 4000}},
+            QJsonObject{{u"id"_s, u"c1"_s}, {u"text"_s, u"First this."_s}, {u"final"_s, true}, {u"start_ms"_s, 1000},
+                        {u"end_ms"_s, 2500}, {u"translation"_s, u"先说这个"_s}}};
+        server.route("GET", u"/v1/live/sessions/S9/events"_s,
+                     FakeResponse::json(200, QJsonObject{{u"session"_s, session}, {u"segments"_s, segments},
+                                                         {u"next"_s, 2}, {u"more"_s, false}}));
+        server.route("GET", u"/v1/live/sessions/S9/notes"_s,
+                     FakeResponse::json(200, QJsonObject{{u"version"_s, 1},
+                                                         {u"notes"_s, QJsonObject{{u"format"_s, u"text"_s},
+                                                                                  {u"body"_s, u"From the phone"_s}}}}));
+        LiveTakeoverPlan plan;
+        plan.recordingID = QUuid::createUuid();
+        plan.session = LiveSession{.id = u"S9"_s, .status = u"recording"_s, .targetLanguage = u"zh-Hans"_s};
+        const QUuid other = QUuid::createUuid();
+        HandoffPending::save({{uuidText(plan.recordingID), {1, std::nullopt, 0, std::nullopt}},
+                              {uuidText(other), {2, std::nullopt, 0, std::nullopt}}});
+
+        const auto controller = std::make_unique<RecordingUnderTest>(m_fixture.services());
+        QCoro::waitFor(controller->start(m_fixture.store.get(), nullptr, false, std::nullopt, std::nullopt, plan));
+        QCOMPARE(HandoffPending::load().keys(), QStringList{uuidText(other)});
+        QTRY_VERIFY(!controller->seedPending());
+        MeetingProject *project = controller->project();
+        QCOMPARE(texts(project->transcript()), (QStringList{u"0 First this."_s, u"1 Then this."_s}));
+        QCOMPARE(project->transcript().first().end, 2.5);
+        QCOMPARE(controller->translations().value(0).text, u"先说这个"_s);
+        QCOMPARE(project->notesDocument()->plainText(), u"From the phone"_s);
+        QCOMPARE(controller->translationStartID(), 2);
+        const QList<RecordedRequest> requests = server.requests("GET", u"/v1/live/sessions/S9/events"_s);
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().header("authorization"), QByteArray("Bearer tok-1"));
+        QCOMPARE(requests.first().query.queryItemValue(u"device_id"_s), LiveAPI::liveDeviceID());
     }
 
     void sessionLanguagesMatchExactlyOrByPrefix_data()

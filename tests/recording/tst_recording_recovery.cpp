@@ -6,7 +6,9 @@
 #include "core/clock.h"
 #include "core/settings.h"
 #include "core/snackbar_center.h"
+#include "core/stored_json.h"
 #include "library/library_store.h"
+#include "live/handoff_pending.h"
 #include "model/meeting_project.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
@@ -321,6 +323,32 @@ private Q_SLOTS:
         // A second call finds the restarted task and changes nothing.
         RecordingController::resumeInterruptedProcessing(*m_store);
         QVERIFY(!m_store->hasChanges());
+    }
+
+    // A recording another device continued is that device's to process while its hand-off snapshot is current.
+    void handedOffRecordingsAreLeftToTheOtherDevice_data()
+    {
+        QTest::addColumn<double>("age");
+        QTest::addColumn<QString>("expectedStatus");
+        QTest::newRow("handed off an hour ago") << 3600.0 << u"transcribing"_s;
+        QTest::newRow("snapshot 48 hours old") << 172800.0 << u"failed"_s;
+    }
+    void handedOffRecordingsAreLeftToTheOtherDevice()
+    {
+        using namespace tst_recording_recovery_detail;
+        QFETCH(double, age);
+        QFETCH(QString, expectedStatus);
+        ProcessingCoordinator coordinator;
+        MeetingProject *cut = project(u"transcribing"_s, lines(0, 1, u"x "_s));
+        cut->setStoredFileName(u"lecture.m4a"_s);
+        QVERIFY(m_store->save());
+        HandoffPending::remember(*cut);
+        advance(age);
+
+        RecordingController::resumeInterruptedProcessing(*m_store);
+        QCOMPARE(cut->statusRaw(), expectedStatus);
+        QVERIFY(coordinator.tasks().isEmpty());
+        QCOMPARE(HandoffPending::load().contains(uuidText(cut->id())), age < HandoffPending::kMaxAge);
     }
 
     void countersAreFilledInBatchesAfterLaunch()

@@ -5,6 +5,8 @@
 #include "audio/stop_trace.h"
 #include "core/bilingual_text.h"
 #include "core/snackbar_center.h"
+#include "live/handoff_pending.h"
+#include "model/stable_hash.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_line_files.h"
 #include "recording_fixture.h"
@@ -164,12 +166,15 @@ private Q_SLOTS:
                                          u"被接走：已保存本机这段，phase → finished"_s}));
             QCOMPARE(project->statusRaw(), u"handedOff"_s);
             QCOMPARE(project->statusMessage(), text);
+            // A snapshot of what it was here, so that later edits here can be told from the other device's.
+            QCOMPARE(HandoffPending::snap(project->id())->title, fnv1aHash(project->title()));
         } else {
             QCOMPARE(trace.first(), u"stop() 开始 short=true"_s);
             QCOMPARE(trace.last(), u"stop() 结束"_s);
             QCOMPARE(project->statusRaw(), u"completed"_s);
             QCOMPARE(project->summarySkipReason(), text);
             QCOMPARE(project->statusMessage(), std::nullopt);
+            QVERIFY(!HandoffPending::snap(project->id()));
         }
         QCOMPARE(controller->phase(), Phase::finished);
         QCOMPARE(project->transcript().size(), 1);
