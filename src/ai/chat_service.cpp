@@ -1,6 +1,9 @@
 #include "ai/chat_service.h"
 
+#include "ai/llm_failure.h"
 #include "core/bilingual_text.h"
+
+#include <QNetworkReply>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +21,26 @@ QString ChatService::ChatError::errorDescription() const
                              u"Can’t reach the AI service. Check your network or proxy settings."_s);
     }
     return {};
+}
+
+ChatService::ChatError ChatService::chatError(const LLMFailure &failure)
+{
+    // The network's own errors; the gateway's replies get their cases when the chat panel needs them.
+    if (failure.kind() == LLMFailure::Kind::network) {
+        switch (QNetworkReply::NetworkError(failure.networkCode())) {
+        case QNetworkReply::TemporaryNetworkFailureError: // no network at all
+        case QNetworkReply::NetworkSessionFailedError:
+            return ChatError::offline();
+        case QNetworkReply::TimeoutError:
+            return ChatError::timeout();
+        default:
+            // The transfer time-out aborts the request, which Qt reports as a cancellation.
+            if (failure.networkKind() == LLMFailure::NetworkKind::timedOut)
+                return ChatError::timeout();
+            break;
+        }
+    }
+    return ChatError::network();
 }
 
 } // namespace pelko
