@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QUuid>
+#include <chrono>
 #include <optional>
 
 namespace pelko {
@@ -22,6 +23,7 @@ class LibraryStore;
 class MeetingProject;
 struct ProcessingRun;
 struct ProcessingRunError;
+struct SummaryStepResult;
 
 class ProcessingCoordinator : public QObject
 {
@@ -81,6 +83,22 @@ public:
     // text and keeps its progress. Then a save whose failure is ignored. A project that is gone is left alone.
     void handleRunError(const ProcessingRunError &error, const ProcessingRun &run);
 
+    // --- The summary step (processing_coordinator_summary.cpp) ---
+
+    // The grace window after a recording that just ended here: 20 polls 0.5 s apart.
+    static constexpr int kGraceWindowPolls = 20;
+    static constexpr std::chrono::milliseconds kGraceWindowPoll{500};
+    // Characters of rendered transcript summarised in one request, and the budget of one part of a longer one.
+    static constexpr qsizetype kSummarySinglePassLimit = 150000;
+    static constexpr qsizetype kSummaryChunkSize = 80000;
+    using SummaryStepOutcome = AsyncResult<std::optional<SummaryStepResult>, ProcessingRunError>;
+    // From a project that holds its transcript to the summary in hand. With `afterRecording` the project first
+    // waits out the grace window in `waiting` ("Preparing summary…" at 0.6); a project deleted or moved to the bin
+    // meanwhile ends the run with nothing (a binned one back to "imported"). Then the connecting state at 0.62, and
+    // the summary service on the gateway's summary route, its progress moving the project's bar. Nothing: the run
+    // ends normally without a summary. An error: the run hands it to handleRunError().
+    QCoro::Task<SummaryStepOutcome> runSummaryStep(ProcessingRun &run);
+
     // --- Translation ---
 
     // Re-translates lines left waiting for an on-device language pack. This platform has no on-device translation,
@@ -103,6 +121,8 @@ private:
     // Applies a progress report on the main thread when the project is alive and still `status`.
     void applyProgress(const QPointer<MeetingProject> &project, const QPointer<LibraryStore> &context,
                        const QString &status, const QString &message, double progress);
+    enum class GraceWindowEnd { elapsed, projectGone, binned, cancelled };
+    QCoro::Task<GraceWindowEnd> holdForGraceWindow(const ProcessingRun &run);
     void markRunCancelled(MeetingProject &project);
     void markRunFailed(MeetingProject &project, const QString &description);
 
