@@ -20,6 +20,11 @@
 
 namespace pelko::test {
 
+// Answers of the fake server as a test-data column (FakeResponse itself is left to other tests to declare).
+struct Replies {
+    QList<FakeResponse> list;
+};
+
 inline QJsonObject chatCompletion(const QString &content, const QString &finishReason = QStringLiteral("stop"))
 {
     const QJsonObject message{{QStringLiteral("role"), QStringLiteral("assistant")},
@@ -125,3 +130,5 @@ std::optional<T> drive(QCoro::Task<T> task, ManualClock &clock)
 }
 
 } // namespace pelko::test
+
+Q_DECLARE_METATYPE(pelko::test::Replies)

@@ -13,8 +13,6 @@ using namespace pelko::test;
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(pelko::test::FakeResponse)
-
 namespace tst_summary_jobs_detail {
 
 const QString kJobs = u"/v1/summaries/jobs"_s;
@@ -133,20 +131,21 @@ private Q_SLOTS:
 
     void acceptedWithoutUsableID_data()
     {
-        QTest::addColumn<FakeResponse>("submission");
+        QTest::addColumn<Replies>("submission");
         QTest::addColumn<bool>("emptyResponse"); // else a decoding failure
-        QTest::newRow("space") << jobAccepted(u"job 1"_s) << false;
-        QTest::newRow("slash") << jobAccepted(u"job/1"_s) << false;
-        QTest::newRow("empty") << jobAccepted(u""_s) << false;
-        QTest::newRow("number") << jobAccepted(7) << false;
+        QTest::newRow("space") << Replies{{jobAccepted(u"job 1"_s)}} << false;
+        QTest::newRow("slash") << Replies{{jobAccepted(u"job/1"_s)}} << false;
+        QTest::newRow("empty") << Replies{{jobAccepted(u""_s)}} << false;
+        QTest::newRow("number") << Replies{{jobAccepted(7)}} << false;
         QTest::newRow("chat reply without choices")
-            << FakeResponse::json(202, QJsonObject{{u"id"_s, u"a b"_s}, {u"choices"_s, QJsonArray()}}) << true;
+            << Replies{{FakeResponse::json(202, QJsonObject{{u"id"_s, u"a b"_s}, {u"choices"_s, QJsonArray()}})}}
+            << true;
     }
     void acceptedWithoutUsableID()
     {
-        QFETCH(FakeResponse, submission);
+        QFETCH(Replies, submission);
         QFETCH(bool, emptyResponse);
-        m_server->route("POST", tst_summary_jobs_detail::kJobs, submission);
+        m_server->route("POST", tst_summary_jobs_detail::kJobs, submission.list.front());
         const LLMReply reply = summarize();
         QVERIFY(!reply.value);
         if (emptyResponse)
@@ -158,25 +157,25 @@ private Q_SLOTS:
 
     void pollWaits_data()
     {
-        QTest::addColumn<QList<FakeResponse>>("polls");
+        QTest::addColumn<Replies>("polls");
         QTest::addColumn<QList<int>>("gaps");
         const FakeResponse running = FakeResponse::json(202, QJsonObject());
         const FakeResponse drop = FakeResponse::dropped();
         const FakeResponse done = completionReply(u"ready"_s);
         QList<FakeResponse> healthy(12, running);
         healthy << done;
-        QTest::newRow("healthy") << healthy << QList<int>{1, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 5, 5};
+        QTest::newRow("healthy") << Replies{healthy} << QList<int>{1, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 5, 5};
         // Three failures in a row wait 5 s before the eleventh poll, six 10 s; a 202 starts the count again.
         QTest::newRow("failures")
-            << QList<FakeResponse>{drop, drop, drop, running, drop, drop, drop, drop, drop, drop, done}
+            << Replies{{drop, drop, drop, running, drop, drop, drop, drop, drop, drop, done}}
             << QList<int>{1, 3, 3, 5, 3, 3, 3, 5, 5, 5, 10};
     }
     void pollWaits()
     {
-        QFETCH(QList<FakeResponse>, polls);
+        QFETCH(Replies, polls);
         QFETCH(QList<int>, gaps);
         m_server->route("POST", tst_summary_jobs_detail::kJobs, jobAccepted(u"job_1-x"_s));
-        const auto poll = script("GET", tst_summary_jobs_detail::kJobs + u"/job_1-x"_s, polls);
+        const auto poll = script("GET", tst_summary_jobs_detail::kJobs + u"/job_1-x"_s, polls.list);
         const Milliseconds start = m_clock->monotonicNow();
         QCOMPARE(summarize().value, u"ready"_s);
         QCOMPARE(gapsInSeconds(poll->times(), start), gaps);
