@@ -130,7 +130,8 @@ QCoro::Task<PollOutcome> poll(OpenAICompatibleClient &client, QUrl jobURL, QStri
                                                                    exchange.value->url)};
         }
         if (polls + 1 == polling.limit)
-            co_return PollOutcome{End::finished, std::unexpected(LLMFailure(LLMError::http(504, polling.timeoutMessage)))};
+            co_return PollOutcome{End::finished,
+                                  std::unexpected(LLMFailure(LLMError::http(504, polling.timeoutMessage)))};
         ++polls;
         auto waiting = Clock::shared().sleep(polling.wait(polls, failures), client.cancelToken());
         if (!co_await std::move(waiting))
