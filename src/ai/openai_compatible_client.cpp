@@ -165,10 +165,11 @@ std::shared_ptr<OpenAICompatibleClient> OpenAICompatibleClient::gateway(const QS
     const std::optional<QString> token = AccountSession::storedToken();
     if (!token)
         return nullptr;
+    // A refused replacement address still makes a client: its first request then fails the address check and
+    // says so, instead of asking a signed-in user to sign in.
     const auto base = gatewayBaseURL();
-    if (!base)
-        return nullptr;
-    return std::make_shared<OpenAICompatibleClient>(base->toString(), *token, route);
+    const QString address = base ? base->toString() : base.error().endpoint + u"/v1"_s;
+    return std::make_shared<OpenAICompatibleClient>(address, *token, route);
 }
 
 const QString &OpenAICompatibleClient::identityText()

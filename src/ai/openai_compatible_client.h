@@ -55,8 +55,7 @@ public:
     OpenAICompatibleClient(const QString &baseURL, const QString &apiKey, const QString &modelName);
 
     // A client for `route` with the signed-in user's session token and the gateway address (the API base URL +
-    // "/v1"); nullptr when no session is stored or the base URL is refused, and the caller raises its own
-    // sign-in error.
+    // "/v1"); nullptr when no session is stored, and the caller raises its own sign-in error.
     static std::shared_ptr<OpenAICompatibleClient> gateway(const QString &route);
 
     // The identity text put in front of every conversation (2,297 bytes of UTF-8).
