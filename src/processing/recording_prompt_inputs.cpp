@@ -1,11 +1,7 @@
 #include "processing/recording_prompt_inputs.h"
 
-#include "core/bilingual_text.h"
-#include "core/grapheme_text.h"
-#include "core/settings.h"
-#include "core/stored_json.h"
+#include "courses/course_auto_file.h"
 #include "library/library_store.h"
-#include "model/course_category.h"
 #include "processing/processing_coordinator.h"
 
 #include <QSet>
@@ -16,23 +12,10 @@ namespace pelko {
 
 namespace recording_prompt_inputs_detail {
 
-// Enough of a card summary to tell one recording of a folder from another, and no more prompt than that.
-constexpr qsizetype kExampleSummaryCharacters = 120;
-constexpr qsizetype kExamplesPerFolder = 5;
-
 QList<MeetingProject *> newestFirst(LibraryStore &context)
 {
     const RecordQuery query{{}, {SortOrder::by(MeetingProject::Property::createdAt, false)}};
     return context.fetchProjects(query).value_or(QList<MeetingProject *>());
-}
-
-QString exampleLine(const MeetingProject &project)
-{
-    const QString title = project.title().isEmpty() ? appLocalized(u"未命名"_s) : project.title();
-    const QString card = project.cardSummary().value_or(QString()).trimmed();
-    if (card.isEmpty())
-        return title;
-    return title + u" — "_s + graphemePrefix(card, kExampleSummaryCharacters);
 }
 
 } // namespace recording_prompt_inputs_detail
@@ -55,25 +38,7 @@ QString sourceDescription(const MeetingProject &project, const QList<TranscriptS
 
 QList<FolderCandidate> folderCandidates(const MeetingProject &filing, LibraryStore &context)
 {
-    namespace detail = recording_prompt_inputs_detail;
-    const RecordQuery byOrder{{}, {SortOrder::by(CourseCategory::Property::sortIndex)}};
-    const auto folders = context.fetchCategories(byOrder);
-    if (!folders || folders->isEmpty())
-        return {};
-    const QList<MeetingProject *> recordings = detail::newestFirst(context);
-    const QUuid filingID = filing.id();
-    QList<FolderCandidate> candidates;
-    for (const CourseCategory *folder : *folders) {
-        FolderCandidate candidate{folder->id(), folder->name(), {}};
-        for (const MeetingProject *recording : recordings) {
-            if (candidate.examples.size() == detail::kExamplesPerFolder)
-                break;
-            if (recording->categoryID() == folder->id() && !recording->deletedAt() && recording->id() != filingID)
-                candidate.examples.append(detail::exampleLine(*recording));
-        }
-        candidates.append(candidate);
-    }
-    return candidates;
+    return CategorySuggester::candidates(filing, context);
 }
 
 QStringList pendingFolderNames(LibraryStore &context)
@@ -83,7 +48,7 @@ QStringList pendingFolderNames(LibraryStore &context)
     for (const MeetingProject *recording : recording_prompt_inputs_detail::newestFirst(context)) {
         if (!ProcessingCoordinator::isUnfiledLive(*recording))
             continue;
-        const QString name = Settings::standard().stringValue(suggestedCourseKey(recording->id())).value_or(QString());
+        const QString name = CourseAutoFile::suggestedCourse(recording->id()).value_or(QString());
         if (name.isEmpty() || seen.contains(name.toLower()))
             continue;
         seen.insert(name.toLower());
@@ -94,7 +59,7 @@ QStringList pendingFolderNames(LibraryStore &context)
 
 QString suggestedCourseKey(const QUuid &recordingID)
 {
-    return u"autoFile.suggest."_s + uuidText(recordingID);
+    return CourseAutoFile::suggestedCourseKey(recordingID);
 }
 
 } // namespace pelko

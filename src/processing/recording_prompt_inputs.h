@@ -2,6 +2,7 @@
 // What language-model prompts are told about the library's recordings: where a transcript comes from, the course
 // folders with a few example recordings each, and the new folder names already suggested for unfiled recordings.
 // They read the store and the user defaults and change nothing. Main thread.
+#include "courses/category_suggester.h"
 #include "model/transcript_segment.h"
 
 #include <QList>
@@ -15,14 +16,7 @@ class LibraryStore;
 class MeetingProject;
 
 // One course folder as the filing prompt offers it.
-struct FolderCandidate {
-    QUuid id;
-    QString name;
-    // At most five lines, newest recording first: its title, then " — " and the start of its card summary.
-    QStringList examples;
-
-    bool operator==(const FolderCandidate &) const = default;
-};
+using FolderCandidate = CategorySuggester::Candidate;
 
 // The one-line description of the transcript's source, e.g. "Audio, file: talk.m4a, automatic speech recognition
 // (cloud), 12 segments, has timestamps".
