@@ -5,6 +5,7 @@
 // current(). Main thread only.
 #include "core/async_result.h"
 #include "import/document_parse_error.h"
+#include "model/project_status.h"
 #include "model/source_kind.h"
 #include "model/transcript_segment.h"
 
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QUuid>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -26,6 +28,7 @@ class OpenAICompatibleClient;
 struct MeetingSummary;
 struct ProcessingRun;
 struct ProcessingRunError;
+struct SummaryStepResult;
 
 class ProcessingCoordinator : public QObject
 {
@@ -85,6 +88,22 @@ public:
     // text and keeps its progress. Then a save whose failure is ignored. A project that is gone is left alone.
     void handleRunError(const ProcessingRunError &error, const ProcessingRun &run);
 
+    // --- The summary step (processing_coordinator_summary.cpp) ---
+
+    // The grace window after a recording that just ended here: 20 polls 0.5 s apart.
+    static constexpr int kGraceWindowPolls = 20;
+    static constexpr std::chrono::milliseconds kGraceWindowPoll{500};
+    // Characters of rendered transcript summarised in one request, and the budget of one part of a longer one.
+    static constexpr qsizetype kSummarySinglePassLimit = 150000;
+    static constexpr qsizetype kSummaryChunkSize = 80000;
+    using SummaryStepOutcome = AsyncResult<std::optional<SummaryStepResult>, ProcessingRunError>;
+    // From a project that holds its transcript to the summary in hand. With `afterRecording` the project first
+    // waits out the grace window in `waiting` ("Preparing summary…" at 0.6); a project deleted or moved to the bin
+    // meanwhile ends the run with nothing (a binned one back to "imported"). Then the connecting state at 0.62, and
+    // the summary service on the gateway's summary route, its progress moving the project's bar. Nothing: the run
+    // ends normally without a summary. An error: the run hands it to handleRunError().
+    QCoro::Task<SummaryStepOutcome> runSummaryStep(ProcessingRun &run);
+
     // --- Completing a run (processing_coordinator_completion.cpp, processing_coordinator_filing.cpp) ---
 
     // Stores the finished summary with its model, token counts and cost, may give the project the summary's title,
@@ -123,9 +142,11 @@ protected:
     void beginWaiting(const QUuid &id);
 
 private:
-    // Applies a progress report on the main thread when the project is alive and still `status`.
-    void applyProgress(const QPointer<MeetingProject> &project, const QPointer<LibraryStore> &context,
-                       const QString &status, const QString &message, double progress);
+    // Applies a progress report later on the main thread, when the project is alive and still in `step`.
+    void postProgress(const QPointer<MeetingProject> &project, const QPointer<LibraryStore> &context,
+                      ProjectStatus step, const QString &message, double progress);
+    enum class GraceWindowEnd { elapsed, projectGone, binned, cancelled };
+    QCoro::Task<GraceWindowEnd> holdForGraceWindow(const ProcessingRun &run);
     void markRunCancelled(MeetingProject &project);
     void markRunFailed(MeetingProject &project, const QString &description);
 

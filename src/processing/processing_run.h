@@ -2,17 +2,20 @@
 // One processing run of one project, as every step of it sees it: the project and the store it lives in (either
 // may go away while the run waits), the run's cancellation, and the status updates and error that end it.
 #include "core/cancel_token.h"
+#include "model/meeting_summary.h"
 #include "model/project_status.h"
 
 #include <QPointer>
 #include <QString>
 #include <QUuid>
+#include <memory>
 #include <optional>
 
 namespace pelko {
 
 class LibraryStore;
 class MeetingProject;
+class OpenAICompatibleClient;
 
 // What ends a run early. A cancellation (of the run, or of its network request) ends it quietly; a failure carries
 // the text the project shows, rendered when the error arose.
@@ -46,6 +49,13 @@ struct ProcessingRun {
     void updateStatus(ProjectStatus status, double progress, const std::optional<QString> &message) const;
     // Saves the store, ignoring a failure.
     void save() const;
+};
+
+// What the summary step hands to the completion: the summary, and the client that wrote it, whose model name and
+// token totals are stored with it and which files the recording afterwards.
+struct SummaryStepResult {
+    MeetingSummary summary;
+    std::shared_ptr<OpenAICompatibleClient> client;
 };
 
 } // namespace pelko

@@ -2,6 +2,7 @@
 
 #include "courses/course_auto_file.h"
 #include "library/library_store.h"
+#include "model/meeting_project.h"
 #include "processing/processing_coordinator.h"
 
 #include <QSet>
@@ -9,16 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace pelko {
-
-namespace recording_prompt_inputs_detail {
-
-QList<MeetingProject *> newestFirst(LibraryStore &context)
-{
-    const RecordQuery query{{}, {SortOrder::by(MeetingProject::Property::createdAt, false)}};
-    return context.fetchProjects(query).value_or(QList<MeetingProject *>());
-}
-
-} // namespace recording_prompt_inputs_detail
 
 QString sourceDescription(const MeetingProject &project, const QList<TranscriptSegment> &segments)
 {
@@ -36,7 +27,7 @@ QString sourceDescription(const MeetingProject &project, const QList<TranscriptS
     return phrases.join(u", "_s);
 }
 
-QList<FolderCandidate> folderCandidates(const MeetingProject &filing, LibraryStore &context)
+QList<CategorySuggester::Candidate> folderCandidates(const MeetingProject &filing, LibraryStore &context)
 {
     return CategorySuggester::candidates(filing, context);
 }
@@ -45,21 +36,17 @@ QStringList pendingFolderNames(LibraryStore &context)
 {
     QStringList names;
     QSet<QString> seen;
-    for (const MeetingProject *recording : recording_prompt_inputs_detail::newestFirst(context)) {
+    const RecordQuery newestFirst{{}, {SortOrder::by(MeetingProject::Property::createdAt, false)}};
+    for (const MeetingProject *recording : context.fetchProjects(newestFirst).value_or(QList<MeetingProject *>())) {
         if (!ProcessingCoordinator::isUnfiledLive(*recording))
             continue;
-        const QString name = CourseAutoFile::suggestedCourse(recording->id()).value_or(QString());
-        if (name.isEmpty() || seen.contains(name.toLower()))
+        const std::optional<QString> name = CourseAutoFile::suggestedCourse(recording->id());
+        if (!name || seen.contains(name->toLower()))
             continue;
-        seen.insert(name.toLower());
-        names.append(name);
+        seen.insert(name->toLower());
+        names.append(*name);
     }
     return names;
-}
-
-QString suggestedCourseKey(const QUuid &recordingID)
-{
-    return CourseAutoFile::suggestedCourseKey(recordingID);
 }
 
 } // namespace pelko

@@ -8,15 +8,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QUuid>
 
 namespace pelko {
 
 class LibraryStore;
 class MeetingProject;
-
-// One course folder as the filing prompt offers it.
-using FolderCandidate = CategorySuggester::Candidate;
 
 // The one-line description of the transcript's source, e.g. "Audio, file: talk.m4a, automatic speech recognition
 // (cloud), 12 segments, has timestamps".
@@ -24,14 +20,12 @@ QString sourceDescription(const MeetingProject &project, const QList<TranscriptS
 
 // The course folders in their order, each with examples from its five newest recordings outside the bin, never the
 // recording being filed. No folders, or a store that cannot be read, give none; recordings that cannot be read
-// give folders without examples.
-QList<FolderCandidate> folderCandidates(const MeetingProject &filing, LibraryStore &context);
+// give folders without examples. Course filing reads the same list from its own folder, which must not reach up
+// here, so the list is built there.
+QList<CategorySuggester::Candidate> folderCandidates(const MeetingProject &filing, LibraryStore &context);
 
 // The course names suggested for unfiled recordings outside the bin, newest recording first, each name once
 // whatever its letter case (the newest spelling kept). Not capped; the prompt takes what it needs.
 QStringList pendingFolderNames(LibraryStore &context);
-
-// The user-defaults key of the course name suggested for a recording: "autoFile.suggest." + its upper-case UUID.
-QString suggestedCourseKey(const QUuid &recordingID);
 
 } // namespace pelko

@@ -1,4 +1,5 @@
 #include "core/stored_json.h"
+#include "courses/course_auto_file.h"
 #include "model/course_category.h"
 #include "processing/recording_prompt_inputs.h"
 #include "processing_fixture.h"
@@ -80,7 +81,7 @@ private Q_SLOTS:
         add(u"Blank card"_s, physics, 3, u" \n\t "_s);
         QVERIFY(store.save());
 
-        const QList<FolderCandidate> candidates = pelko::folderCandidates(*filing, store);
+        const QList<CategorySuggester::Candidate> candidates = pelko::folderCandidates(*filing, store);
         QCOMPARE(candidates.size(), 3);
         QCOMPARE(candidates[0].id, algebra->id());
         // The five newest, the binned one never among them.
@@ -90,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(candidates[1].examples, (QStringList{u"Blank card"_s, u"Untitled — Optics and lenses"_s,
                                                       u"Waves — "_s + QString(120, u'w')}));
         // Its only recording is the one being filed.
-        QCOMPARE(candidates[2], (FolderCandidate{empty->id(), u"Chemistry"_s, {}}));
+        QCOMPARE(candidates[2], (CategorySuggester::Candidate{empty->id(), u"Chemistry"_s, {}}));
     }
 
     void noFoldersNoCandidates()
@@ -107,7 +108,7 @@ private Q_SLOTS:
             MeetingProject *project = store.insert(std::make_unique<MeetingProject>(u"R"_s, SourceKind::recording));
             project->setCreatedAt(Date::fromReferenceSeconds(800000000.0 + minute * 60));
             if (suggestion)
-                Settings::standard().setString(suggestedCourseKey(project->id()), *suggestion);
+                Settings::standard().setString(CourseAutoFile::suggestedCourseKey(project->id()), *suggestion);
             return project;
         };
         add(1, u"Organic Chemistry"_s);
@@ -118,9 +119,9 @@ private Q_SLOTS:
         add(6, u"Filed"_s)->setCategoryID(folder->id());
         add(7, u"Statistics"_s);
         MeetingProject *wrongType = add(8, std::nullopt);
-        Settings::standard().setInt(suggestedCourseKey(wrongType->id()), 3);
+        Settings::standard().setInt(CourseAutoFile::suggestedCourseKey(wrongType->id()), 3);
         QVERIFY(store.save());
-        QCOMPARE(suggestedCourseKey(wrongType->id()), u"autoFile.suggest."_s + uuidText(wrongType->id()));
+        QCOMPARE(CourseAutoFile::suggestedCourseKey(wrongType->id()), u"autoFile.suggest."_s + uuidText(wrongType->id()));
 
         QCOMPARE(pelko::pendingFolderNames(store), (QStringList{u"Statistics"_s, u"organic chemistry"_s}));
     }
