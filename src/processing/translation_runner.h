@@ -7,6 +7,7 @@
 #include "model/translation_engine.h"
 #include "model/translation_language.h"
 #include "model/translation_segment.h"
+#include "processing/translation_center.h"
 
 #include <QHash>
 #include <QList>
