@@ -1,6 +1,7 @@
 #include "transcription/cloud_whisper_transcriber.h"
 
 #include "core/bilingual_text.h"
+#include "core/server_error_message.h"
 #include "model/clock_text.h"
 #include "platform/network_policy.h"
 #include "transcription/audio_extraction.h"
@@ -15,7 +16,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QStringDecoder>
 #include <QUuid>
 #include <memory>
 
@@ -26,33 +26,11 @@ namespace pelko {
 namespace cloud_whisper_transcriber_detail {
 
 constexpr int kUploadTimeLimitMs = 600'000;
-constexpr qsizetype kErrorTextBytes = 300;
 constexpr qsizetype kPieceCharacters = 400;
 
 TranscriptionFailure unreadableReply()
 {
     return TranscriptionFailure::platform(appLocalized(u"云端返回的内容无法解析"_s));
-}
-
-// Whether the bytes are well-formed UTF-8 as a whole.
-bool isValidUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
-}
-
-// The bytes without a last character that is cut short: UTF-8 tells from its lead byte how long a character is.
-QByteArray withoutCutCharacter(const QByteArray &bytes)
-{
-    for (qsizetype back = 1; back <= 3 && back <= bytes.size(); ++back) {
-        const auto byte = uchar(bytes.at(bytes.size() - back));
-        if ((byte & 0xC0) == 0x80)
-            continue; // a continuation byte: the lead byte lies further back
-        const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        return length > back ? bytes.left(bytes.size() - back) : bytes;
-    }
-    return bytes;
 }
 
 // A member that is present must have its type; absent and null are the same.
@@ -159,23 +137,7 @@ QByteArray CloudWhisperTranscriber::multipartBody(const QByteArray &boundary, co
 
 QString CloudWhisperTranscriber::apiErrorMessage(const QByteArray &body)
 {
-    namespace detail = cloud_whisper_transcriber_detail;
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (document.isObject()) {
-        const QJsonObject object = document.object();
-        const QJsonValue nested = object.value(u"error"_s).toObject().value(u"message"_s);
-        if (nested.isString())
-            return nested.toString();
-        if (object.value(u"message"_s).isString())
-            return object.value(u"message"_s).toString();
-        if (object.value(u"error"_s).isString())
-            return object.value(u"error"_s).toString();
-    }
-    QByteArray head = body.left(detail::kErrorTextBytes);
-    // A cut through the middle of a character gives up only that character, not the whole text.
-    if (!detail::isValidUtf8(head))
-        head = detail::withoutCutCharacter(head);
-    return detail::isValidUtf8(head) ? QString::fromUtf8(head) : QString();
+    return serverErrorMessage(body);
 }
 
 QCoro::Task<TranscriptionResult> CloudWhisperTranscriber::transcribe(QUrl url, SpeechLanguage language,
