@@ -4,6 +4,7 @@
 // invalidation ends the running session task from the event loop and starts one with a fresh session).
 #include "core/cancel_token.h"
 #include "platform/translation_session.h"
+#include "support/fake_server.h"
 
 #include <QList>
 #include <QObject>
@@ -11,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QTcpServer;
 
 namespace pelko {
 class SystemTranslationBridge;
@@ -72,6 +75,40 @@ private:
     QPointer<SystemTranslationBridge> m_bridge;
     ScriptedTranslationSession::Answer m_answer;
     std::optional<CancelToken> m_running;
+};
+
+// The maker's gateway on 127.0.0.1, answering the chat completions of the translation route, with a user
+// signed in (key storage in memory). Each test scripts the replies; every request is recorded.
+class TranslationGateway
+{
+public:
+    using Reply = std::function<FakeResponse(const QString &system, const QString &user)>;
+
+    TranslationGateway();
+    ~TranslationGateway();
+
+    static void signIn();
+    static void signOut();
+    void answer(Reply reply);
+    // From now on every connection is closed before any reply.
+    void dropConnections();
+
+    // The chat completions that arrived, oldest first, and their two messages.
+    QList<RecordedRequest> completions() const;
+    static QString systemMessage(const RecordedRequest &request);
+    static QString userMessage(const RecordedRequest &request);
+    // The numbered lines of a user message ("[0] text"), without their numbers.
+    static QStringList numberedLines(const QString &user);
+
+    // A chat-completions reply whose message is `content`.
+    static FakeResponse completion(const QString &content);
+    // {"items": [...]} with `prefix` + the line for every numbered line of `user`, in reverse order.
+    static FakeResponse echo(const QString &user, const QString &prefix);
+
+    FakeServer server;
+
+private:
+    std::unique_ptr<QTcpServer> m_dropping;
 };
 
 } // namespace pelko::test
