@@ -2,10 +2,17 @@
 
 #include "audio/cloud/arrival.h"
 #include "core/detached_task.h"
+#include "ai/ai_usage_guard.h"
+#include "core/app_language.h"
+#include "core/clock.h"
 #include "platform/api_base_url.h"
 #include "platform/in_memory_key_storage.h"
 #include "platform/keychain_store.h"
+#include "platform/network_watch.h"
+#include "platform/translation_pack_provider.h"
 #include "processing/system_translation_bridge.h"
+#include "processing/translation_center.h"
+#include "support/scripted_engine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -191,6 +198,60 @@ FakeResponse TranslationGateway::echo(const QString &user, const QString &prefix
     for (qsizetype i = lines.size() - 1; i >= 0; --i)
         items.append(QJsonObject{{u"i"_s, qint64(i)}, {u"text"_s, QString(prefix + lines.at(i))}});
     return completion(QString::fromUtf8(QJsonDocument(QJsonObject{{u"items"_s, items}}).toJson()));
+}
+
+struct FixedPackStatus final : public TranslationPackProvider {
+    Status answer = Status::supported;
+    bool isAvailable() const override { return true; }
+    QCoro::Task<Status> status(QString, QString) override { co_return answer; }
+};
+
+void TranslationSetup::setUp()
+{
+    AppLanguage::setSystemLanguagesForTesting(QStringList{u"en-US"_s});
+    AppLanguage::resetForTesting();
+    AIUsageGuard::resetForTesting();
+    Clock::setShared(std::make_shared<ManualClock>());
+    network = std::make_shared<FakeNetworkWatch>();
+    NetworkWatch::setShared(network);
+    packs = std::make_shared<FixedPackStatus>();
+    gateway = std::make_unique<TranslationGateway>();
+    center = std::make_unique<TranslationCenter>(TranslationCenter::Services{true, packs});
+    host = std::make_unique<ScriptedTranslationHost>(*center->systemBridge());
+}
+
+void TranslationSetup::tearDown()
+{
+    host.reset();
+    center.reset();
+    gateway.reset();
+    NetworkWatch::setShared(nullptr);
+    Clock::setShared(nullptr);
+}
+
+void TranslationSetup::setPackInstalled(bool installed)
+{
+    packs->answer = installed ? TranslationPackProvider::Status::installed : TranslationPackProvider::Status::supported;
+}
+
+QList<QStringList> TranslationSetup::systemBatches() const
+{
+    QList<QStringList> batches;
+    for (const auto &session : std::as_const(host->sessions))
+        batches.append(session->batches);
+    return batches;
+}
+
+QList<TranscriptSegment> transcriptLines(const QStringList &texts)
+{
+    QList<TranscriptSegment> result;
+    for (const QString &text : texts) {
+        TranscriptSegment line;
+        line.id = result.size();
+        line.text = text;
+        result.append(line);
+    }
+    return result;
 }
 
 } // namespace pelko::test

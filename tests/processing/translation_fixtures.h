@@ -3,6 +3,7 @@
 // follows the bridge's configuration the way the system runs a view's translation task (a new pair or an
 // invalidation ends the running session task from the event loop and starts one with a fresh session).
 #include "core/cancel_token.h"
+#include "model/transcript_segment.h"
 #include "platform/translation_session.h"
 #include "support/fake_server.h"
 
@@ -17,6 +18,8 @@ class QTcpServer;
 
 namespace pelko {
 class SystemTranslationBridge;
+class TranslationCenter;
+class TranslationPackProvider;
 }
 
 namespace pelko::test {
@@ -110,5 +113,28 @@ public:
 private:
     std::unique_ptr<QTcpServer> m_dropping;
 };
+
+class FakeNetworkWatch;
+struct FixedPackStatus;
+
+// A translation centre with both engines working: the AI translator against the fake gateway (signed in), the
+// system engine through a scripted session host; a manual clock, a fake network watch (online) and the pack
+// answer the test sets. Made in init(), dropped in cleanup().
+struct TranslationSetup {
+    std::shared_ptr<FakeNetworkWatch> network;
+    std::shared_ptr<FixedPackStatus> packs;
+    std::unique_ptr<TranslationGateway> gateway;
+    std::unique_ptr<TranslationCenter> center;
+    std::unique_ptr<ScriptedTranslationHost> host;
+
+    void setUp();
+    void tearDown();
+    void setPackInstalled(bool installed);
+    // Batches the system engine was asked for, over all sessions.
+    QList<QStringList> systemBatches() const;
+};
+
+// Transcript lines numbered from 0.
+QList<TranscriptSegment> transcriptLines(const QStringList &texts);
 
 } // namespace pelko::test

@@ -1,13 +1,9 @@
 // The translation centre with its real engines: the AI translator against the fake gateway, and the system
 // engine through a bridge served by a scripted session host. Which lines reach an engine, which engine, the
 // fall-backs, and the one message the user reads.
-#include "ai/ai_usage_guard.h"
-#include "core/app_language.h"
 #include "core/clock.h"
 #include "core/settings.h"
 #include "model/stable_hash.h"
-#include "platform/network_watch.h"
-#include "platform/translation_pack_provider.h"
 #include "processing/system_translation_bridge.h"
 #include "processing/translation_center.h"
 #include "support/scripted_engine.h"
@@ -23,18 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace tst_translation_center_detail {
 
-QList<TranscriptSegment> lines(const QStringList &texts)
-{
-    QList<TranscriptSegment> result;
-    for (const QString &text : texts) {
-        TranscriptSegment line;
-        line.id = result.size();
-        line.text = text;
-        result.append(line);
-    }
-    return result;
-}
-
 // "id:engine:state:text" per record, in the order they came.
 QStringList summary(const QList<TranslationSegment> &records)
 {
@@ -45,25 +29,13 @@ QStringList summary(const QList<TranslationSegment> &records)
     return result;
 }
 
-class PackStatus final : public TranslationPackProvider
-{
-public:
-    Status answer = Status::supported;
-    bool isAvailable() const override { return true; }
-    QCoro::Task<Status> status(QString, QString) override { co_return answer; }
-};
-
 } // namespace tst_translation_center_detail
 
 class TranslationCenterTest : public QObject
 {
     Q_OBJECT
 
-    std::shared_ptr<FakeNetworkWatch> m_network;
-    std::shared_ptr<tst_translation_center_detail::PackStatus> m_packs;
-    std::unique_ptr<TranslationGateway> m_gateway;
-    std::unique_ptr<TranslationCenter> m_center;
-    std::unique_ptr<ScriptedTranslationHost> m_host;
+    TranslationSetup m_setup;
 
     QList<TranslationSegment> translate(const QStringList &texts, SpeechLanguage source = SpeechLanguage::enUS,
                                         TranslationLanguage target = TranslationLanguage::zhHans,
@@ -71,7 +43,7 @@ class TranslationCenterTest : public QObject
                                         const QStringList &context = {})
     {
         return QCoro::waitFor(
-            m_center->translate(tst_translation_center_detail::lines(texts), source, target, engine, context));
+            m_setup.center->translate(transcriptLines(texts), source, target, engine, context));
     }
     QStringList translated(const QStringList &texts, SpeechLanguage source = SpeechLanguage::enUS,
                            TranslationLanguage target = TranslationLanguage::zhHans,
@@ -80,44 +52,19 @@ class TranslationCenterTest : public QObject
         return tst_translation_center_detail::summary(translate(texts, source, target, engine));
     }
     // The system engine translates "Hello" into "zh-Hans:Hello".
-    int systemBatches() const
-    {
-        int batches = 0;
-        for (const auto &session : std::as_const(m_host->sessions))
-            batches += session->batches.size();
-        return batches;
-    }
+    qsizetype systemBatches() const { return m_setup.systemBatches().size(); }
 
 private Q_SLOTS:
-    void init()
-    {
-        AppLanguage::setSystemLanguagesForTesting(QStringList{u"en-US"_s});
-        AppLanguage::resetForTesting();
-        AIUsageGuard::resetForTesting();
-        Clock::setShared(std::make_shared<ManualClock>());
-        m_network = std::make_shared<FakeNetworkWatch>();
-        NetworkWatch::setShared(m_network);
-        m_packs = std::make_shared<tst_translation_center_detail::PackStatus>();
-        m_gateway = std::make_unique<TranslationGateway>();
-        m_center = std::make_unique<TranslationCenter>(TranslationCenter::Services{true, m_packs});
-        m_host = std::make_unique<ScriptedTranslationHost>(*m_center->systemBridge());
-    }
-    void cleanup()
-    {
-        m_host.reset();
-        m_center.reset();
-        m_gateway.reset();
-        NetworkWatch::setShared(nullptr);
-        Clock::setShared(nullptr);
-    }
+    void init() { m_setup.setUp(); }
+    void cleanup() { m_setup.tearDown(); }
 
     void blankLinesGetNoRecordAndTouchNothing()
     {
-        QSignalSpy messages(m_center.get(), &TranslationCenter::lastErrorChanged);
+        QSignalSpy messages(m_setup.center.get(), &TranslationCenter::lastErrorChanged);
         QVERIFY(translate({}).isEmpty());
         QVERIFY(translate({u""_s, u"  \t "_s}).isEmpty());
-        QVERIFY(m_gateway->completions().isEmpty());
-        QVERIFY(m_host->sessions.isEmpty());
+        QVERIFY(m_setup.gateway->completions().isEmpty());
+        QVERIFY(m_setup.host->sessions.isEmpty());
         QCOMPARE(messages.count(), 0);
     }
 
@@ -130,15 +77,15 @@ private Q_SLOTS:
         QCOMPARE(tst_translation_center_detail::summary(records),
                  (QStringList{u"1:filler:done:"_s, u"4:filler:done:"_s, u"3:same-language:done:"_s,
                               u"0:ai:done:译:Let us begin."_s, u"5:ai:done:译:The end."_s}));
-        QCOMPARE(m_gateway->completions().size(), 1);
-        QCOMPARE(TranslationGateway::numberedLines(TranslationGateway::userMessage(m_gateway->completions().first())),
+        QCOMPARE(m_setup.gateway->completions().size(), 1);
+        QCOMPARE(TranslationGateway::numberedLines(TranslationGateway::userMessage(m_setup.gateway->completions().first())),
                  (QStringList{u"Let us begin."_s, u"The end."_s}));
         for (const TranslationSegment &record : records) {
             QCOMPARE(record.language, u"zh-Hans"_s);
             QCOMPARE(record.createdAt, Clock::shared().now());
         }
         QCOMPARE(records.last().sourceHash, fnv1aHash(u"The end."_s));
-        QCOMPARE(m_center->lastEngineUsed(), TranslationEngine::ai);
+        QCOMPARE(m_setup.center->lastEngineUsed(), TranslationEngine::ai);
     }
 
     void aRecordingInTheTargetLanguageIsNeverTranslated_data()
@@ -159,7 +106,7 @@ private Q_SLOTS:
         result.sort();
         QCOMPARE(result, (QStringList{u"0:same-language:done:"_s, u"1:same-language:done:"_s,
                                       u"2:same-language:done:"_s}));
-        QVERIFY(m_gateway->completions().isEmpty());
+        QVERIFY(m_setup.gateway->completions().isEmpty());
     }
 
     void lineInTargetLanguage_data()
@@ -214,40 +161,40 @@ private Q_SLOTS:
     void signedOutTheSystemEngineTranslates()
     {
         TranslationGateway::signOut();
-        QSignalSpy messages(m_center.get(), &TranslationCenter::lastErrorChanged);
+        QSignalSpy messages(m_setup.center.get(), &TranslationCenter::lastErrorChanged);
         QCOMPARE(translated({u"Hello"_s}), QStringList{u"0:system:done:zh-Hans:Hello"_s});
-        QCOMPARE(m_center->lastError(),
+        QCOMPARE(m_setup.center->lastError(),
                  std::optional(u"Sign in to use AI translation. Using system translation (free) for now."_s));
-        QCOMPARE(m_center->lastEngineUsed(), TranslationEngine::system);
+        QCOMPARE(m_setup.center->lastEngineUsed(), TranslationEngine::system);
         QCOMPARE(translated({u"Again"_s}), QStringList{u"0:system:done:zh-Hans:Again"_s});
         QCOMPARE(messages.count(), 1);
-        QVERIFY(m_gateway->completions().isEmpty());
+        QVERIFY(m_setup.gateway->completions().isEmpty());
 
         // Another problem's message stays.
-        m_center->resetErrors();
-        m_host->setAnswer([](const TranslationPair &, const auto &) {
+        m_setup.center->resetErrors();
+        m_setup.host->setAnswer([](const TranslationPair &, const auto &) {
             return TranslationSession::Result{std::unexpected(TranslationSession::Error{u"No pack"_s})};
         });
         translate({u"Hello"_s}, SpeechLanguage::enUS, TranslationLanguage::french, TranslationEngine::system);
-        const std::optional<QString> systemFailure = m_center->lastError();
+        const std::optional<QString> systemFailure = m_setup.center->lastError();
         QVERIFY(systemFailure && systemFailure->contains(u"No pack"_s));
         translate({u"Hello"_s});
-        QCOMPARE(m_center->lastError(), systemFailure);
+        QCOMPARE(m_setup.center->lastError(), systemFailure);
     }
 
     // Offline, the AI engine's lines go to the system engine, without context and without a message; the system
     // engine then needs the pair's pack on the device, or the lines wait for the network.
     void offlineTheSystemEngineNeedsThePack()
     {
-        m_network->setPath(false);
-        m_packs->answer = TranslationPackProvider::Status::installed;
+        m_setup.network->setPath(false);
+        m_setup.setPackInstalled(true);
         QCOMPARE(translated({u"Hello"_s}), QStringList{u"0:system:done:zh-Hans:Hello"_s});
-        m_packs->answer = TranslationPackProvider::Status::supported;
+        m_setup.setPackInstalled(false);
         QCOMPARE(translated({u"Hello"_s, u"World"_s}),
                  (QStringList{u"0:offline-wait:failed:"_s, u"1:offline-wait:failed:"_s}));
-        QVERIFY(m_gateway->completions().isEmpty());
+        QVERIFY(m_setup.gateway->completions().isEmpty());
         QCOMPARE(systemBatches(), 1);
-        QVERIFY(!m_center->lastError());
+        QVERIFY(!m_setup.center->lastError());
     }
 
     void aiFailures_data()
@@ -288,38 +235,38 @@ private Q_SLOTS:
         QFETCH(QStringList, records);
         QFETCH(QString, message);
         QFETCH(bool, aiUnavailable);
-        m_gateway->answer([reply](const QString &, const QString &) { return reply; });
+        m_setup.gateway->answer([reply](const QString &, const QString &) { return reply; });
         if (dropped)
-            m_gateway->dropConnections();
+            m_setup.gateway->dropConnections();
         QCOMPARE(translated({u"Hello"_s, u"World"_s}), records);
-        QCOMPARE(m_center->lastError().value_or(QString()), message);
-        QCOMPARE(m_center->aiUnavailable(), aiUnavailable);
+        QCOMPARE(m_setup.center->lastError().value_or(QString()), message);
+        QCOMPARE(m_setup.center->aiUnavailable(), aiUnavailable);
     }
 
     // After a refusal the AI engine is skipped without a message; resetErrors gives it another chance.
     void aRefusalSkipsAIUntilReset()
     {
-        m_gateway->answer([](const QString &, const QString &) { return FakeResponse::json(429, QJsonObject{}); });
+        m_setup.gateway->answer([](const QString &, const QString &) { return FakeResponse::json(429, QJsonObject{}); });
         translate({u"Hello"_s});
-        QVERIFY(m_center->aiUnavailable());
-        QSignalSpy messages(m_center.get(), &TranslationCenter::lastErrorChanged);
+        QVERIFY(m_setup.center->aiUnavailable());
+        QSignalSpy messages(m_setup.center.get(), &TranslationCenter::lastErrorChanged);
         QCOMPARE(translated({u"Again"_s}), QStringList{u"0:system:done:zh-Hans:Again"_s});
-        QCOMPARE(m_gateway->completions().size(), 1);
+        QCOMPARE(m_setup.gateway->completions().size(), 1);
         QCOMPARE(messages.count(), 0);
 
-        m_gateway->answer([](const QString &, const QString &user) { return TranslationGateway::echo(user, u"译:"_s); });
-        m_center->resetErrors();
-        QVERIFY(!m_center->aiUnavailable());
-        QVERIFY(!m_center->lastError());
+        m_setup.gateway->answer([](const QString &, const QString &user) { return TranslationGateway::echo(user, u"译:"_s); });
+        m_setup.center->resetErrors();
+        QVERIFY(!m_setup.center->aiUnavailable());
+        QVERIFY(!m_setup.center->lastError());
         QCOMPARE(translated({u"Again"_s}), QStringList{u"0:ai:done:译:Again"_s});
-        QCOMPARE(m_gateway->completions().size(), 2);
+        QCOMPARE(m_setup.gateway->completions().size(), 2);
     }
 
     // One failure of the system engine blocks its pair, at once and without a new message, until resetErrors;
     // other pairs go on.
     void aSystemFailureBlocksItsPair()
     {
-        m_host->setAnswer([](const TranslationPair &pair, const auto &requests) {
+        m_setup.host->setAnswer([](const TranslationPair &pair, const auto &requests) {
             if (pair.target == u"zh-Hans"_s)
                 return TranslationSession::Result{std::unexpected(TranslationSession::Error{u"No pack"_s})};
             return prefixedTranslations(pair, requests);
@@ -327,9 +274,9 @@ private Q_SLOTS:
         const auto system = TranslationEngine::system;
         QCOMPARE(translated({u"Hello"_s}, SpeechLanguage::enUS, TranslationLanguage::zhHans, system),
                  QStringList{u"0:system:failed:"_s});
-        QCOMPARE(m_center->blockedSystemPairs(), QSet<QString>{u"en>zh-Hans"_s});
-        QVERIFY(m_center->lastError()->startsWith(u"System translation didn’t finish (No pack)."_s));
-        QSignalSpy messages(m_center.get(), &TranslationCenter::lastErrorChanged);
+        QCOMPARE(m_setup.center->blockedSystemPairs(), QSet<QString>{u"en>zh-Hans"_s});
+        QVERIFY(m_setup.center->lastError()->startsWith(u"System translation didn’t finish (No pack)."_s));
+        QSignalSpy messages(m_setup.center.get(), &TranslationCenter::lastErrorChanged);
         const int before = systemBatches();
 
         QCOMPARE(translated({u"World"_s}, SpeechLanguage::enGB, TranslationLanguage::zhHans, system),
@@ -339,9 +286,9 @@ private Q_SLOTS:
                  QStringList{u"0:system:done:fr:World"_s});
         QCOMPARE(messages.count(), 0);
 
-        m_center->resetErrors();
-        QVERIFY(m_center->blockedSystemPairs().isEmpty());
-        QVERIFY(!m_center->lastError());
+        m_setup.center->resetErrors();
+        QVERIFY(m_setup.center->blockedSystemPairs().isEmpty());
+        QVERIFY(!m_setup.center->lastError());
         translate({u"World"_s}, SpeechLanguage::enUS, TranslationLanguage::zhHans, system);
         QCOMPARE(systemBatches(), before + 2);
     }
@@ -349,7 +296,7 @@ private Q_SLOTS:
     // An engine that leaves positions without text leaves those lines failed.
     void missingTextsAreFailedLines()
     {
-        m_gateway->answer([](const QString &, const QString &) {
+        m_setup.gateway->answer([](const QString &, const QString &) {
             return TranslationGateway::completion(uR"({"items":[{"i":1,"text":"二"},{"i":2,"text":""}]})"_s);
         });
         QCOMPARE(translated({u"One"_s, u"Two"_s}), (QStringList{u"0:ai:failed:"_s, u"1:ai:done:二"_s}));
@@ -362,7 +309,7 @@ private Q_SLOTS:
         TranslationCenter center;
         QVERIFY(!center.systemBridge());
         const QList<TranslationSegment> records = QCoro::waitFor(center.translate(
-            tst_translation_center_detail::lines({u"Hello"_s}), SpeechLanguage::enUS, TranslationLanguage::zhHans,
+            transcriptLines({u"Hello"_s}), SpeechLanguage::enUS, TranslationLanguage::zhHans,
             TranslationEngine::system, {}));
         QCOMPARE(tst_translation_center_detail::summary(records), QStringList{u"0:system:failed:"_s});
         QCOMPARE(center.lastError(), std::optional(u"This system doesn’t support system translation. You can switch "
