@@ -5,6 +5,7 @@
 #include "ai/ai_usage_guard.h"
 #include "core/app_language.h"
 #include "core/clock.h"
+#include "core/settings.h"
 #include "platform/api_base_url.h"
 #include "platform/in_memory_key_storage.h"
 #include "platform/keychain_store.h"
@@ -212,6 +213,7 @@ void TranslationSetup::setUp()
     AppLanguage::resetForTesting();
     AIUsageGuard::resetForTesting();
     Clock::setShared(std::make_shared<ManualClock>());
+    Settings::standard().remove(AIUsageGuard::usageKey(u"translation"_s));
     network = std::make_shared<FakeNetworkWatch>();
     NetworkWatch::setShared(network);
     packs = std::make_shared<FixedPackStatus>();
