@@ -10,6 +10,7 @@
 #include "model/translation_engine.h"
 #include "model/translation_language.h"
 #include "model/translation_segment.h"
+#include "processing/translation_center.h"
 
 #include <QCoroTask>
 #include <QHash>

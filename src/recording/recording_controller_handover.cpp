@@ -145,7 +145,7 @@ void RecordingController::applySeed(const TakeoverSeed &seed, const QUuid &proje
 void RecordingController::mergeSeedIntoWaitingProject(MeetingProject &project, const TakeoverSeed &seed)
 {
     // Only a recording still waiting for its summary can take the lines; one being summarised is left alone.
-    const ProcessingCoordinator *coordinator = ProcessingCoordinator::shared();
+    const ProcessingCoordinator *coordinator = ProcessingCoordinator::current();
     if (project.statusRaw() != u"analyzing"_s || !coordinator || !coordinator->tasks().contains(project.id()))
         return;
     const QString target = targetLanguage(&project).code();
