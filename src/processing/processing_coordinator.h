@@ -6,6 +6,7 @@
 #include "core/async_result.h"
 #include "import/document_parse_error.h"
 #include "model/source_kind.h"
+#include "model/translation_engine.h"
 #include "model/transcript_segment.h"
 
 #include <QCoroTask>
@@ -15,12 +16,16 @@
 #include <QSet>
 #include <QUuid>
 #include <chrono>
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace pelko {
 
 class LibraryStore;
 class MeetingProject;
+class TranslationCenter;
+class TranslationRunner;
 struct ProcessingRun;
 struct ProcessingRunError;
 struct SummaryStepResult;
@@ -99,14 +104,30 @@ public:
     // ends normally without a summary. An error: the run hands it to handleRunError().
     QCoro::Task<SummaryStepOutcome> runSummaryStep(ProcessingRun &run);
 
-    // --- Translation ---
+    // --- Translation (processing_coordinator_translation.cpp) ---
 
-    // Re-translates lines left waiting for an on-device language pack. This platform has no on-device translation,
-    // so no line ever waits for a pack and there is nothing to fill.
+    // The centre that translates; while there is none, no translation starts.
+    void setTranslationCenter(TranslationCenter *center);
+    TranslationCenter *translationCenter() const;
+    // The translation step: the whole transcript into the project's target, with the engine the user chose.
+    void translate(MeetingProject &project, LibraryStore &context);
+    // The given lines again, as the translation step (the transcript view removed their old translations).
+    void translateSegments(const QList<TranscriptSegment> &segments, MeetingProject &project, LibraryStore &context);
+    // The lines that failed for want of the on-device language pack, again with the on-device engine: at once when
+    // online; offline, one wait per project and a retry kOfflineFillDelay after the network is back.
     void fillOfflineTranslations(MeetingProject &project, LibraryStore &context);
-    // Empties every translation runner's queue and cancels its work, when the library's account is left. There are
-    // no runners before the translation pipeline lands, so nothing is queued yet.
-    void resetTranslationRunners() {}
+    static constexpr std::chrono::milliseconds kOfflineFillDelay{3000};
+    // The project's runner, made on first use; its results are merged into the project's translations and saved.
+    // The runner leaves the table once it has no work left.
+    TranslationRunner &translationRunner(MeetingProject &project, TranslationCenter &center, LibraryStore &context);
+    TranslationRunner *existingTranslationRunner(const QUuid &id) const;
+    // Resets the project's runner and drops it (the bin and permanent deletion).
+    void removeTranslationRunner(const QUuid &id);
+    // Resets and drops every runner, when the signed-in account changes. A batch in flight still delivers its
+    // successful translations to its project.
+    void resetTranslationRunners();
+    // The projects waiting for the network before their "offline-wait" lines are retried.
+    const QSet<QUuid> &offlineFillWaiting() const { return m_offlineFillWaiting; }
 
 Q_SIGNALS:
     void tasksChanged();
@@ -129,6 +150,15 @@ private:
     QSet<QUuid> m_tasks;
     QSet<QUuid> m_fetching;
     QSet<QUuid> m_waiting;
+
+    // Translation
+    void enqueueTranslation(const QList<TranscriptSegment> &lines, MeetingProject &project, LibraryStore &context,
+                            TranslationEngine engine);
+    static QCoro::Task<> fillWhenDevive(QPointer<ProcessingCoordinator> coordinator, QPointer<MeetingProject> project,
+                                        QPointer<LibraryStore> context);
+    QPointer<TranslationCenter> m_translationCenter;
+    std::map<QUuid, std::unique_ptr<TranslationRunner>> m_translationRunners;
+    QSet<QUuid> m_offlineFillWaiting;
 };
 
 } // namespace pelko

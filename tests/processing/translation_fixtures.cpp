@@ -212,7 +212,8 @@ void TranslationSetup::setUp()
     AppLanguage::setSystemLanguagesForTesting(QStringList{u"en-US"_s});
     AppLanguage::resetForTesting();
     AIUsageGuard::resetForTesting();
-    Clock::setShared(std::make_shared<ManualClock>());
+    clock = std::make_shared<ManualClock>();
+    Clock::setShared(clock);
     Settings::standard().remove(AIUsageGuard::usageKey(u"translation"_s));
     network = std::make_shared<FakeNetworkWatch>();
     NetworkWatch::setShared(network);

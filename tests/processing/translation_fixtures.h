@@ -17,6 +17,7 @@
 class QTcpServer;
 
 namespace pelko {
+class ManualClock;
 class SystemTranslationBridge;
 class TranslationCenter;
 class TranslationPackProvider;
@@ -121,6 +122,7 @@ struct FixedPackStatus;
 // system engine through a scripted session host; a manual clock, a fake network watch (online) and the pack
 // answer the test sets. Made in init(), dropped in cleanup().
 struct TranslationSetup {
+    std::shared_ptr<ManualClock> clock;
     std::shared_ptr<FakeNetworkWatch> network;
     std::shared_ptr<FixedPackStatus> packs;
     std::unique_ptr<TranslationGateway> gateway;
