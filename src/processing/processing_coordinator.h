@@ -7,6 +7,7 @@
 #include "import/document_parse_error.h"
 #include "model/project_status.h"
 #include "model/source_kind.h"
+#include "model/translation_engine.h"
 #include "model/transcript_segment.h"
 
 #include <QCoroTask>
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <QUuid>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -25,6 +27,8 @@ class LibraryStore;
 class LLMClient;
 class MeetingProject;
 class OpenAICompatibleClient;
+class TranslationCenter;
+class TranslationRunner;
 struct MeetingSummary;
 struct ProcessingRun;
 struct ProcessingRunError;
@@ -123,14 +127,30 @@ public:
     static QCoro::Task<> fileIntoFolderByAI(MeetingProject *project, LibraryStore *context, MeetingSummary summary,
                                             std::shared_ptr<LLMClient> client);
 
-    // --- Translation ---
+    // --- Translation (processing_coordinator_translation.cpp) ---
 
-    // Re-translates lines left waiting for an on-device language pack. This platform has no on-device translation,
-    // so no line ever waits for a pack and there is nothing to fill.
+    // The centre that translates; while there is none, no translation starts.
+    void setTranslationCenter(TranslationCenter *center);
+    TranslationCenter *translationCenter() const;
+    // The translation step: the whole transcript into the project's target, with the engine the user chose.
+    void translate(MeetingProject &project, LibraryStore &context);
+    // The given lines again, as the translation step (the transcript view removed their old translations).
+    void translateSegments(const QList<TranscriptSegment> &segments, MeetingProject &project, LibraryStore &context);
+    // The lines that failed for want of the on-device language pack, again with the on-device engine: at once when
+    // online; offline, one wait per project and a retry kOfflineFillDelay after the network is back.
     void fillOfflineTranslations(MeetingProject &project, LibraryStore &context);
-    // Empties every translation runner's queue and cancels its work, when the library's account is left. There are
-    // no runners before the translation pipeline lands, so nothing is queued yet.
-    void resetTranslationRunners() {}
+    static constexpr std::chrono::milliseconds kOfflineFillDelay{3000};
+    // The project's runner, made on first use; its results are merged into the project's translations and saved.
+    // The runner leaves the table once it has no work left.
+    TranslationRunner &translationRunner(MeetingProject &project, TranslationCenter &center, LibraryStore &context);
+    TranslationRunner *existingTranslationRunner(const QUuid &id) const;
+    // Resets the project's runner and drops it (the bin and permanent deletion).
+    void removeTranslationRunner(const QUuid &id);
+    // Resets and drops every runner, when the signed-in account changes. A batch in flight still delivers its
+    // successful translations to its project.
+    void resetTranslationRunners();
+    // The projects waiting for the network before their "offline-wait" lines are retried.
+    const QSet<QUuid> &offlineFillWaiting() const { return m_offlineFillWaiting; }
 
 Q_SIGNALS:
     void tasksChanged();
@@ -157,6 +177,15 @@ private:
     QSet<QUuid> m_tasks;
     QSet<QUuid> m_fetching;
     QSet<QUuid> m_waiting;
+
+    // Translation
+    void enqueueTranslation(const QList<TranscriptSegment> &lines, MeetingProject &project, LibraryStore &context,
+                            TranslationEngine engine);
+    static QCoro::Task<> fillWhenDevive(QPointer<ProcessingCoordinator> coordinator, QPointer<MeetingProject> project,
+                                        QPointer<LibraryStore> context);
+    QPointer<TranslationCenter> m_translationCenter;
+    std::map<QUuid, std::unique_ptr<TranslationRunner>> m_translationRunners;
+    QSet<QUuid> m_offlineFillWaiting;
 };
 
 } // namespace pelko
