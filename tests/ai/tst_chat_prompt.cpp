@@ -178,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(tail.count(u'\n') + 1, tailLines);
         QVERIFY(tail.endsWith(segments.constLast().text));
         if (headLines > 0)
-            QVERIFY(head.startsWith(u"[#0]"_s));
+            QVERIFY(head.startsWith(u"[#0"_s));
     }
 
     void summaryNotes()

@@ -1,4 +1,5 @@
 #include "ai/chat_service.h"
+#include "chat_gateway_fixture.h"
 #include "ai/llm_failure.h"
 #include "core/app_language.h"
 #include "core/settings.h"
@@ -11,7 +12,6 @@ using namespace pelko;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(pelko::LLMFailure)
-Q_DECLARE_METATYPE(pelko::ChatService::ChatError)
 
 class ChatRulesTest : public QObject
 {
