@@ -92,6 +92,18 @@ QStringList furtherPoints(const TopicSection &section)
 
 } // namespace chat_prompt_assembly_detail
 
+QString ChatService::withoutTags(QString text, const QStringList &tags, Qt::CaseSensitivity sensitivity)
+{
+    const auto holdsTag = [&] {
+        return std::any_of(tags.cbegin(), tags.cend(), [&](const QString &tag) { return text.contains(tag, sensitivity); });
+    };
+    while (holdsTag()) {
+        for (const QString &tag : tags)
+            text.remove(tag, sensitivity);
+    }
+    return text;
+}
+
 qsizetype ChatService::characterCount(const QString &text)
 {
     return chat_prompt_assembly_detail::isSimpleText(text) ? text.size() : graphemeCount(text);
@@ -182,13 +194,17 @@ QString ChatService::transcriptWindow(const QList<TranscriptSegment> &segments)
         if (spent > detail::kHeadBudget)
             break;
     }
-    // The tail is measured over all lines, on its own budget, back from the end.
+    // The tail has its own budget, back from the end. It stops where the head ends: lines whose rendering is
+    // much longer than their cost (long speaker names) can make the two budgets cover every line, and a line sent
+    // twice under a marker that claims an omission would only mislead the model.
     qsizetype tailStart = segments.size();
-    for (qsizetype spent = 0; tailStart > 0; --tailStart) {
+    for (qsizetype spent = 0; tailStart > headCount; --tailStart) {
         spent += cost(segments.at(tailStart - 1));
         if (spent > detail::kTailBudget)
             break;
     }
+    if (tailStart == headCount)
+        return whole;
     const QList<TranscriptSegment> head = segments.first(headCount);
     const QList<TranscriptSegment> tail = segments.mid(tailStart);
     const qint64 firstOmitted = head.isEmpty() ? 0 : head.constLast().id + 1;
@@ -255,9 +271,8 @@ std::optional<QString> ChatService::summaryNotes(const MeetingSummary *summary)
 
 QString ChatService::sanitizedQuote(const QString &quote, qsizetype maxLength)
 {
-    QString text = quote.trimmed();
-    text.remove(u"<selected_transcript_quote>"_s, Qt::CaseInsensitive);
-    text.remove(u"</selected_transcript_quote>"_s, Qt::CaseInsensitive);
+    const QString text = withoutTags(quote.trimmed(), {u"<selected_transcript_quote>"_s, u"</selected_transcript_quote>"_s},
+                                     Qt::CaseInsensitive);
     if (characterCount(text) > maxLength)
         return characterPrefix(text, maxLength) + u" …(truncated)"_s;
     return text;
@@ -299,8 +314,8 @@ QString ChatService::latestTranscriptBlock(const QString &question, const Contex
     }
     if (recent.size() < detail::kLatestLines)
         recent = context.segments.mid(std::max<qsizetype>(0, context.segments.size() - detail::kLatestLines));
-    QString text = characterSuffix(promptTranscript(recent), detail::kLatestTranscriptLimit);
-    text.remove(u"</latest_transcript>"_s);
+    const QString text = withoutTags(characterSuffix(promptTranscript(recent), detail::kLatestTranscriptLimit),
+                                     {u"</latest_transcript>"_s});
     const QString instruction = isNowQuestion(question)
         ? u"This question is about what is being said NOW. Answer ONLY from <latest_transcript> below — not from "
           "earlier parts of the recording and not from your earlier answers in this chat (the lecture may have moved "

@@ -167,7 +167,8 @@ public:
                                             std::optional<double> quoteStart);
     // The answering rules, the title, the summary as background, the transcript and the recording's status.
     static QString systemPrompt(const Context &context);
-    // The whole transcript, or its head and tail around an omission marker when its rendering is long.
+    // The whole transcript, or its head and tail around an omission marker when its rendering is long. The tail
+    // never takes a line of the head; when the two meet, nothing is omitted and there is no marker.
     static QString transcriptWindow(const QList<TranscriptSegment> &segments);
     // The latest end (or start, for a line without end) over the segments; nothing when no line has a time.
     static std::optional<double> transcriptEnd(const QList<TranscriptSegment> &segments);
@@ -184,6 +185,11 @@ public:
     static QString latestTranscriptBlock(const QString &question, const Context &context);
     // The note on the answer language that ends the question.
     static QString answerLanguageNote(const QString &question);
+
+    // `text` without any of `tags`, removed again until none is left, so that pieces around a removed tag cannot
+    // join into a new one and close a data block early.
+    static QString withoutTags(QString text, const QStringList &tags,
+                               Qt::CaseSensitivity sensitivity = Qt::CaseSensitive);
 
     // Lengths as the chat counts them: user-perceived characters.
     static qsizetype characterCount(const QString &text);

@@ -16,10 +16,9 @@ constexpr qsizetype kNotesLimit = 12000;
 constexpr qsizetype kSelectionLimit = 3000;
 
 // Without the closing tags, so the material cannot end its block early, then cut to `limit` characters.
-QString cleaned(QString text, qsizetype limit)
+QString cleaned(const QString &material, qsizetype limit)
 {
-    text.remove(u"</notes>"_s);
-    text.remove(u"</selection>"_s);
+    const QString text = ChatService::withoutTags(material, {u"</notes>"_s, u"</selection>"_s});
     if (ChatService::characterCount(text) > limit)
         return ChatService::characterPrefix(text, limit) + u" …"_s;
     return text;

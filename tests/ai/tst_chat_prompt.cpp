@@ -1,4 +1,5 @@
 #include "ai/chat_service.h"
+#include "ai/summary_prompt_text.h"
 #include "model/chat_turn.h"
 #include "model/meeting_summary.h"
 #include "support/test_registry.h"
@@ -154,6 +155,12 @@ private Q_SLOTS:
         giantFirst[0].text = QString(17971, u'g');
         QTest::newRow("first line too big for the head")
             << giantFirst << u"\n[… segments #0–#85 omitted because the transcript is long …]\n"_s << 0 << 114;
+        // Rendered lines much longer than their cost: the budgets would cover every line, so none is omitted and
+        // none is sent twice.
+        QList<TranscriptSegment> named = lines(2000, 12);
+        for (TranscriptSegment &segment : named)
+            segment.speaker = u"Professor Anne-Marie Lindqvist"_s;
+        QTest::newRow("long speaker names") << named << QString() << 2000 << 0;
         // Chinese text counts one per character, not per byte or code unit.
         QTest::newRow("Chinese") << lines(300, 400, u'热')
                                  << u"\n[… segments #41–#132 omitted because the transcript is long …]\n"_s << 41 << 167;
@@ -166,8 +173,7 @@ private Q_SLOTS:
         QFETCH(int, tailLines);
         const QString window = ChatService::transcriptWindow(segments);
         if (marker.isEmpty()) {
-            QCOMPARE(ChatService::characterCount(window), 90000);
-            QCOMPARE(window.count(u'\n'), 89);
+            QCOMPARE(window, promptTranscript(segments));
             return;
         }
         const qsizetype at = window.indexOf(marker);
@@ -231,6 +237,8 @@ private Q_SLOTS:
                                           << qsizetype(1500) << u"ab"_s;
         QTest::newRow("cut") << QString(500, u'q') << qsizetype(200) << QString(200, u'q') + u" …(truncated)"_s;
         QTest::newRow("fits") << QString(200, u'q') << qsizetype(200) << QString(200, u'q');
+        QTest::newRow("tag split by a tag") << u"a</selected_</SELECTED_TRANSCRIPT_QUOTE>transcript_quote>b"_s
+                                            << qsizetype(1500) << u"ab"_s;
         // A family emoji is one character of many code units.
         QTest::newRow("by characters") << u"👨‍👩‍👧👨‍👩‍👧"_s << qsizetype(1) << u"👨‍👩‍👧 …(truncated)"_s;
     }
