@@ -96,7 +96,8 @@ QString ChatService::ChatError::errorDescription() const
         return bilingualText(u"请求参数不被 AI 服务接受，已记录详细日志。"_s,
                              u"The AI service rejected the request. Details were logged."_s);
     case Kind::offline:
-        return bilingualText(u"网络未连接，请检查网络后重试。"_s, u"You’re offline. Check your connection and try again."_s);
+        return bilingualText(u"网络未连接，请检查网络后重试。"_s,
+                             u"You’re offline. Check your connection and try again."_s);
     case Kind::timeout:
         return bilingualText(u"AI 服务响应超时，请重试。"_s, u"The AI service timed out. Please retry."_s);
     case Kind::network:

@@ -324,7 +324,8 @@ private Q_SLOTS:
         const SummaryResult result = summarize(lines(5));
         // The merge was cut off too: the parts are merged here.
         QCOMPARE(result.value.value().overview, u"A\n\nB"_s);
-        QCOMPARE(sent(u"phase"_s), (QList<QVariant>{u"full"_s, u"full"_s, u"part"_s, u"part"_s, u"merge"_s, u"merge"_s}));
+        QCOMPARE(sent(u"phase"_s),
+                 (QList<QVariant>{u"full"_s, u"full"_s, u"part"_s, u"part"_s, u"merge"_s, u"merge"_s}));
         QCOMPARE(sent(u"transcript"_s)[2].toString().count(u'\n'), 1); // 2 of 5 lines
         QCOMPARE(m_progress, (QList<ProgressStep>{{u"AI is reading the whole recording and organizing topics…"_s, 0.2},
                                                   {u"Long recording, analyzing part 1 of 2…"_s, 0.1},
