@@ -44,7 +44,8 @@ MeetingSummary fullSummary()
         section.title = u"Topic %1: entropy and the second law"_s.arg(s);
         for (int k = 0; k < 6; ++k)
             section.keyPoints.append(KeyPoint{u"Key point %1 of topic %2, with a worked example"_s.arg(k).arg(s), k});
-        section.explanations = {u"An explanation that repeats nothing"_s, u"Key point 1 of topic 0, with a worked example"_s};
+        section.explanations = {u"An explanation that repeats nothing"_s,
+                                u"Key point 1 of topic 0, with a worked example"_s};
         section.examples = {u"Ice melting in a warm room"_s};
         section.viewpoints = {u"Boltzmann's view"_s};
         summary.sections.append(section);

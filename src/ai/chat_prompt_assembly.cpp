@@ -95,7 +95,8 @@ QStringList furtherPoints(const TopicSection &section)
 QString ChatService::withoutTags(QString text, const QStringList &tags, Qt::CaseSensitivity sensitivity)
 {
     const auto holdsTag = [&] {
-        return std::any_of(tags.cbegin(), tags.cend(), [&](const QString &tag) { return text.contains(tag, sensitivity); });
+        return std::any_of(tags.cbegin(), tags.cend(),
+                           [&](const QString &tag) { return text.contains(tag, sensitivity); });
     };
     while (holdsTag()) {
         for (const QString &tag : tags)
@@ -271,7 +272,8 @@ std::optional<QString> ChatService::summaryNotes(const MeetingSummary *summary)
 
 QString ChatService::sanitizedQuote(const QString &quote, qsizetype maxLength)
 {
-    const QString text = withoutTags(quote.trimmed(), {u"<selected_transcript_quote>"_s, u"</selected_transcript_quote>"_s},
+    const QString text = withoutTags(quote.trimmed(),
+                                     {u"<selected_transcript_quote>"_s, u"</selected_transcript_quote>"_s},
                                      Qt::CaseInsensitive);
     if (characterCount(text) > maxLength)
         return characterPrefix(text, maxLength) + u" …(truncated)"_s;
@@ -298,7 +300,8 @@ bool ChatService::isNowQuestion(const QString &question)
                                    u"right now"_s, u"just now"_s, u"just said"_s, u"now"_s,
                                    u"currently"_s, u"at the moment"_s};
     const QString lowered = question.toLower();
-    return std::any_of(words.cbegin(), words.cend(), [&lowered](const QString &word) { return lowered.contains(word); });
+    return std::any_of(words.cbegin(), words.cend(),
+                       [&lowered](const QString &word) { return lowered.contains(word); });
 }
 
 QString ChatService::latestTranscriptBlock(const QString &question, const Context &context)

@@ -26,14 +26,21 @@ QList<QRegularExpression> makeIdentityGuardPatterns()
 {
     const QString names = QString::fromUtf16(kModelNames);
     const QStringList patterns{
-        uR"((我是|我叫|我就是|我属于|我基于|我使用|我用的是|我采用|我的(底层)?模型|我由|本助手(是|基于|使用)|驱动我的)[^。！？\n]{0,24})"_s
+        uR"((我是|我叫|我就是|我属于|我基于|我使用|我用的是|我采用|我的(底层)?模型|我由|本助手(是|基于|使用)|)"
+        uR"(驱动我的)[^。！？\n]{0,24})"_s
             + names,
-        uR"(\b(i am|i'm|i use|i run on|i'm built on|i am built on|i'm based on|i am based on|i'm powered by|i am powered by|my underlying model|my model is|this assistant (is|uses))\b[^.!?\n]{0,30})"_s
+        uR"(\b(i am|i'm|i use|i run on|i'm built on|i am built on|i'm based on|i am based on|i'm powered by|)"
+        uR"(i am powered by|my underlying model|my model is|this assistant (is|uses))\b[^.!?\n]{0,30})"_s
             + names,
         names + uR"([^。！？.!?\n]{0,12}(负责|handles?)[^。！？.!?\n]{0,20}(总结|问答|翻译|summar|chat|translat))"_s,
-        uR"((\b(we're|we are|pelko|ai chat|this (ai|app|assistant|chat|chatbot|model|service|tool|system)|the (ai )?(assistant|chatbot)|my (underlying|answers?|responses?|replies|model|engine|brain|system|capabilities)|as an? (ai|assistant|chatbot|language)|(you're|you are) (talking|chatting|speaking|interacting) (to|with))\b)[^.!?\n]{0,40}\bpowered by\b[^.!?\n]{0,30})"_s
+        uR"((\b(we're|we are|pelko|ai chat|this (ai|app|assistant|chat|chatbot|model|service|tool|system)|)"
+        uR"(the (ai )?(assistant|chatbot)|my (underlying|answers?|responses?|replies|model|engine|brain|system|)"
+        uR"(capabilities)|as an? (ai|assistant|chatbot|language)|)"
+        uR"((you're|you are) (talking|chatting|speaking|interacting) (to|with))\b))"
+        uR"([^.!?\n]{0,40}\bpowered by\b[^.!?\n]{0,30})"_s
             + names,
-        uR"(^\W*((yes|yeah|sure|correct|right|well|actually|technically)\W+){0,2}((it|this|that)('s| is) )?(currently |actually )?powered by\b[^,.!?\n]{0,30})"_s
+        uR"(^\W*((yes|yeah|sure|correct|right|well|actually|technically)\W+){0,2})"
+        uR"(((it|this|that)('s| is) )?(currently |actually )?powered by\b[^,.!?\n]{0,30})"_s
             + names + uR"([^,;.!?\n]{0,24}([.!?\n]|$))"_s,
         uR"([.!?\n]\W*powered by\b[^,.!?\n]{0,30})"_s + names + uR"([^,;.!?\n]{0,24}([.!?\n]|$))"_s,
         uR"(\bpowered by\b[^.!?\n]{0,30})"_s + names + uR"([^.!?\n]{0,24}, (i|i'm|i'll|i've)\b)"_s,
@@ -73,7 +80,8 @@ QString ChatService::ChatError::errorDescription() const
     switch (m_kind) {
     case Kind::modelUnavailable:
         return bilingualText(u"当前模型（"_s + m_payload + u"）不可用，请检查模型名称。"_s,
-                             LocalizedText(u"The current model (%@) isn’t available. Check the model name."_s, {m_payload}));
+                             LocalizedText(u"The current model (%@) isn’t available. Check the model name."_s,
+                                           {m_payload}));
     case Kind::server: {
         const QString status = QString::number(m_status);
         return bilingualText(u"AI 服务暂时出错（"_s + status + u"），请稍后重试。"_s,
@@ -83,7 +91,8 @@ QString ChatService::ChatError::errorDescription() const
         return m_payload;
     case Kind::emptyTranscript:
         return bilingualText(u"这条录音还没有转录内容，暂时无法回答。等转录完成后再问。"_s,
-                             u"This recording has no transcript yet, so I can’t answer. Ask again once it’s transcribed."_s);
+                             u"This recording has no transcript yet, so I can’t answer. Ask again once it’s "
+                             u"transcribed."_s);
     case Kind::missingKey:
         return bilingualText(u"还没有配置 AI Chat 的 API Key（在开发者设置里填写）。"_s,
                              u"No API key for AI Chat yet (add it in Developer Settings)."_s);
@@ -230,8 +239,11 @@ std::optional<int> ChatService::identityGuardMatch(const QString &reply)
 
 QString ChatService::identityReply(bool chinese)
 {
-    return chinese ? u"我是 Pelko 里的 AI Chat 助手，可以帮你理解录音内容、整理重点并回答问题。底层模型的具体配置我无法查看或提供，不过有什么问题都可以问我。"_s
-                   : u"I'm the AI Chat assistant in Pelko. I can help you understand the recording, organise key points and answer your questions. I can't view or provide the underlying model configuration, but I'm happy to help."_s;
+    return chinese ? u"我是 Pelko 里的 AI Chat 助手，可以帮你理解录音内容、整理重点并回答问题。"
+                     u"底层模型的具体配置我无法查看或提供，不过有什么问题都可以问我。"_s
+                   : u"I'm the AI Chat assistant in Pelko. I can help you understand the recording, organise key "
+                     u"points and answer your questions. I can't view or provide the underlying model "
+                     u"configuration, but I'm happy to help."_s;
 }
 
 QString ChatService::longAnswerNotice(bool chinese)

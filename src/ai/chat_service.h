@@ -64,7 +64,10 @@ public:
             truncated,
         };
 
-        static ChatError modelUnavailable(const QString &modelName) { return ChatError(Kind::modelUnavailable, 0, modelName); }
+        static ChatError modelUnavailable(const QString &modelName)
+        {
+            return ChatError(Kind::modelUnavailable, 0, modelName);
+        }
         static ChatError server(int status) { return ChatError(Kind::server, status); }
         // `text` is shown unchanged.
         static ChatError notice(const QString &text) { return ChatError(Kind::notice, 0, text); }

@@ -76,7 +76,8 @@ private Q_SLOTS:
                                       << u"Because heat …"_s;
         QTest::newRow("cut, Chinese") << u"为什么?"_s << Replies{{completionReply(u"因为热量"_s, u"length"_s)}}
                                       << u"因为热量……"_s;
-        QTest::newRow("identity") << u"who made you?"_s << Replies{{completionReply(u"I'm powered by Claude, I think."_s)}}
+        QTest::newRow("identity") << u"who made you?"_s
+                                  << Replies{{completionReply(u"I'm powered by Claude, I think."_s)}}
                                   << ChatService::identityReply(false);
         QTest::newRow("identity, Chinese") << u"你是谁"_s << Replies{{completionReply(u"我基于通义千问。"_s)}}
                                            << ChatService::identityReply(true);

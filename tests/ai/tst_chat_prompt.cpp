@@ -163,7 +163,8 @@ private Q_SLOTS:
         QTest::newRow("long speaker names") << named << QString() << 2000 << 0;
         // Chinese text counts one per character, not per byte or code unit.
         QTest::newRow("Chinese") << lines(300, 400, u'热')
-                                 << u"\n[… segments #41–#132 omitted because the transcript is long …]\n"_s << 41 << 167;
+                                 << u"\n[… segments #41–#132 omitted because the transcript is long …]\n"_s << 41
+                                 << 167;
     }
     void transcriptWindow()
     {
@@ -270,7 +271,8 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i) {
             const bool failed = i < 3;
             history.append(turn(Role::user, u"q%1"_s.arg(i)));
-            history.append(failed ? turn(Role::assistant, u""_s, u"offline"_s) : turn(Role::assistant, u"a%1"_s.arg(i)));
+            history.append(failed ? turn(Role::assistant, u""_s, u"offline"_s)
+                                  : turn(Role::assistant, u"a%1"_s.arg(i)));
         }
         history[4].content = u"kept despite"_s; // an assistant turn with content and an error is still failed
         history[4].error = u"x"_s;

@@ -160,8 +160,9 @@ private Q_SLOTS:
                                  << u"The AI service timed out. Please retry."_s;
         QTest::newRow("network") << Error::network() << u"无法连接到 AI 服务，请检查网络或代理设置。"_s
                                  << u"Can’t reach the AI service. Check your network or proxy settings."_s;
-        QTest::newRow("bad response") << Error::badResponse() << u"AI 服务返回的内容无法识别，已记录详细日志。"_s
-                                      << u"The AI service sent a response that couldn’t be read. Details were logged."_s;
+        QTest::newRow("bad response")
+            << Error::badResponse() << u"AI 服务返回的内容无法识别，已记录详细日志。"_s
+            << u"The AI service sent a response that couldn’t be read. Details were logged."_s;
         QTest::newRow("truncated") << Error::truncated() << u"回答太长被截断了。可以把问题问得更具体一些。"_s
                                    << u"The answer was too long and got cut off. Try a more specific question."_s;
     }
