@@ -9,6 +9,7 @@
 #include "model/chat_turn.h"
 
 #include <QNetworkReply>
+#include <QRegularExpression>
 
 #include <algorithm>
 

@@ -10,13 +10,14 @@
 
 #include <QCoroTask>
 #include <QList>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <expected>
 #include <memory>
 #include <optional>
 #include <variant>
+
+class QRegularExpression;
 
 namespace pelko {
 

@@ -6,6 +6,7 @@
 #include "support/test_registry.h"
 
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace pelko;
