@@ -9,6 +9,7 @@
 #include "library/library_store.h"
 #include "model/meeting_project.h"
 #include "platform/process_activity.h"
+#include "processing/translation_center.h"
 #include "processing/translation_runner.h"
 
 namespace pelko {
