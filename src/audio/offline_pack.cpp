@@ -376,7 +376,7 @@ QCoro::Task<> OfflinePack::watch(Handle handle)
             break;
         }
         const NetworkWatch &network = NetworkWatch::shared();
-        if (!recordingIsActive() && network.devive() && network.unmetered() && !m_downloadTask)
+        if (!recordingIsActive() && network.isOnline() && network.unmetered() && !m_downloadTask)
             download(*pending);
         co_await refresh();
         if (!self)
@@ -390,7 +390,7 @@ QCoro::Task<> OfflinePack::watch(Handle handle)
 
 void OfflinePack::recordingDidStart(SpeechLanguage language)
 {
-    if (!NetworkWatch::shared().devive())
+    if (!NetworkWatch::shared().isOnline())
         return;
     Settings &settings = Settings::standard();
     if (!settings.boolValue(offline_pack_detail::key(kOfflinePromptedKey)).value_or(false)) {

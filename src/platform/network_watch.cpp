@@ -55,10 +55,10 @@ void NetworkWatch::setShared(std::shared_ptr<NetworkWatch> watch)
     network_watch_detail::sharedSlot() = std::move(watch);
 }
 
-bool NetworkWatch::devive() const
+bool NetworkWatch::isOnline() const
 {
     const QMutexLocker locker(&m_lock);
-    return m_devive;
+    return m_online;
 }
 
 bool NetworkWatch::unmetered() const
@@ -67,12 +67,12 @@ bool NetworkWatch::unmetered() const
     return m_unmetered;
 }
 
-QCoro::Task<> NetworkWatch::waitUntilDevive()
+QCoro::Task<> NetworkWatch::waitUntilOnline()
 {
     // Reports arrive on the main thread, where waiters wait, so none can slip in between the check and the wait.
-    if (devive())
+    if (isOnline())
         co_return;
-    co_await qCoro(this, &NetworkWatch::deviveReached);
+    co_await qCoro(this, &NetworkWatch::onlineReached);
 }
 
 void NetworkWatch::applyPath(bool satisfied, bool unmetered)
@@ -80,11 +80,11 @@ void NetworkWatch::applyPath(bool satisfied, bool unmetered)
     {
         const QMutexLocker locker(&m_lock);
         m_unmetered = unmetered;
-        m_devive = satisfied;
+        m_online = satisfied;
     }
     // Waiters are released after the lock is let go.
     if (satisfied)
-        Q_EMIT deviveReached();
+        Q_EMIT onlineReached();
 }
 
 } // namespace pelko

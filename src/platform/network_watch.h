@@ -21,15 +21,15 @@ public:
     static void setShared(std::shared_ptr<NetworkWatch> watch);
 
     // The network can be reached. True until the first report says otherwise, so a wait at launch never blocks.
-    bool devive() const;
+    bool isOnline() const;
     // Reachable and not metered; false until the first report.
     bool unmetered() const;
     // Returns once the network can be reached; at once when it already can.
-    QCoro::Task<> waitUntilDevive();
+    QCoro::Task<> waitUntilOnline();
 
 Q_SIGNALS:
     // The network became reachable; every waiter is released.
-    void deviveReached();
+    void onlineReached();
 
 protected:
     NetworkWatch();
@@ -38,7 +38,7 @@ protected:
 
 private:
     mutable QMutex m_lock;
-    bool m_devive = true;
+    bool m_online = true;
     bool m_unmetered = false;
 };
 

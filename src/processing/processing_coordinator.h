@@ -181,7 +181,7 @@ private:
     // Translation
     void enqueueTranslation(const QList<TranscriptSegment> &lines, MeetingProject &project, LibraryStore &context,
                             TranslationEngine engine);
-    static QCoro::Task<> fillWhenDevive(QPointer<ProcessingCoordinator> coordinator, QPointer<MeetingProject> project,
+    static QCoro::Task<> fillWhenOnline(QPointer<ProcessingCoordinator> coordinator, QPointer<MeetingProject> project,
                                         QPointer<LibraryStore> context);
     QPointer<TranslationCenter> m_translationCenter;
     std::map<QUuid, std::unique_ptr<TranslationRunner>> m_translationRunners;

@@ -121,7 +121,7 @@ void ProcessingCoordinator::fillOfflineTranslations(MeetingProject &project, Lib
     if (waiting.isEmpty())
         return;
 
-    if (NetworkWatch::shared().devive()) {
+    if (NetworkWatch::shared().isOnline()) {
         QList<TranscriptSegment> lines;
         for (const TranscriptSegment &line : project.transcript()) {
             if (waiting.contains(line.id))
@@ -136,15 +136,15 @@ void ProcessingCoordinator::fillOfflineTranslations(MeetingProject &project, Lib
     if (m_offlineFillWaiting.contains(project.id()))
         return;
     m_offlineFillWaiting.insert(project.id());
-    runDetached(fillWhenDevive(QPointer<ProcessingCoordinator>(this), QPointer<MeetingProject>(&project),
+    runDetached(fillWhenOnline(QPointer<ProcessingCoordinator>(this), QPointer<MeetingProject>(&project),
                                QPointer<LibraryStore>(&context)));
 }
 
-QCoro::Task<> ProcessingCoordinator::fillWhenDevive(QPointer<ProcessingCoordinator> coordinator,
+QCoro::Task<> ProcessingCoordinator::fillWhenOnline(QPointer<ProcessingCoordinator> coordinator,
                                                     QPointer<MeetingProject> project, QPointer<LibraryStore> context)
 {
     const QUuid id = project ? project->id() : QUuid();
-    co_await NetworkWatch::shared().waitUntilDevive();
+    co_await NetworkWatch::shared().waitUntilOnline();
     // Give the connection a moment to settle before the pack is asked for.
     (void)co_await Clock::shared().sleep(kOfflineFillDelay);
     if (coordinator)

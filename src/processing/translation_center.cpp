@@ -207,7 +207,7 @@ QCoro::Task<QList<TranslationSegment>> TranslationCenter::translate(QList<Transc
                 setLastError(bilingualText(
                     u"登录 Pelko 账户后才能用 AI 翻译，现在改用系统翻译（免费）。"_s,
                     u"Sign in to use AI translation. Using system translation (free) for now."_s));
-        } else if (NetworkWatch::shared().devive()) {
+        } else if (NetworkWatch::shared().isOnline()) {
             const QList<TranslationSegment> translated = co_await translateWithAI(lines, source, target, context);
             co_return translated;
         } else {
@@ -289,7 +289,7 @@ QCoro::Task<QList<TranslationSegment>> TranslationCenter::translateWithSystem(QL
         co_return failed(u"system"_s);
 
     const QPointer<TranslationCenter> self(this);
-    if (!NetworkWatch::shared().devive()) {
+    if (!NetworkWatch::shared().isOnline()) {
         const TranslationPackProvider::Status status = co_await m_packs->status(source.languageCode(), target.code());
         if (!self)
             co_return failed(u"system"_s);

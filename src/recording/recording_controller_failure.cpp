@@ -163,11 +163,11 @@ QCoro::Task<> RecordingController::connectOnDeviceWhenOnline(SpeechLanguage lang
     // fail the same way, over and over.
     namespace detail = recording_controller_failure_detail;
     NetworkWatch &network = NetworkWatch::shared();
-    if (network.devive())
+    if (network.isOnline())
         co_return;
     const QPointer<RecordingController> guard(this);
     const quint64 generation = m_connectionGeneration;
-    co_await network.waitUntilDevive();
+    co_await network.waitUntilOnline();
     if (!guard || generation != m_connectionGeneration || m_phase != Phase::recording || m_transcriber
         || m_reconnectEngine)
         co_return;
@@ -221,7 +221,7 @@ QCoro::Task<bool> RecordingController::tryQuickReconnect(LiveTranscriptionEngine
            && !m_cloudOffForThisRecording) {
         if (m_transcriber)
             co_return m_activeEngine != LiveTranscriptionEngine::onDevice;
-        if (attempts < detail::kQuickAttempts && NetworkWatch::shared().devive() && !m_quickReconnect) {
+        if (attempts < detail::kQuickAttempts && NetworkWatch::shared().isOnline() && !m_quickReconnect) {
             startQuickAttempt(engine);
             ++attempts;
         }
@@ -337,7 +337,7 @@ QCoro::Task<> RecordingController::runReconnectLoop(CancelToken token)
     const auto end = [this] { m_reconnectLoop.reset(); };
     double delay = detail::kFirstLoopDelay;
     while (true) {
-        co_await NetworkWatch::shared().waitUntilDevive();
+        co_await NetworkWatch::shared().waitUntilOnline();
         if (!guard)
             co_return;
         QCoro::Task<bool> sleeping = Clock::shared().sleep(Milliseconds(qRound64(delay * 1000.0)), token);

@@ -53,7 +53,7 @@ std::optional<qsizetype> lineAt(const QList<TranscriptSegment> &candidates, doub
 QCoro::Task<> retryWhenOnline(QPointer<RecordingController> controller, CancelToken token,
                               std::function<void(RecordingController &)> run)
 {
-    co_await NetworkWatch::shared().waitUntilDevive();
+    co_await NetworkWatch::shared().waitUntilOnline();
     if (!controller || token.isCancelled())
         co_return;
     const bool slept = co_await Clock::shared().sleep(

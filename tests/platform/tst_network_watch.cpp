@@ -19,11 +19,11 @@ private Q_SLOTS:
     void reachableUntilToldOtherwise()
     {
         FakeNetworkWatch watch;
-        QVERIFY(watch.devive());
+        QVERIFY(watch.isOnline());
         QVERIFY(!watch.unmetered());
         bool passed = false;
         const auto wait = [&]() -> QCoro::Task<> {
-            co_await watch.waitUntilDevive();
+            co_await watch.waitUntilOnline();
             passed = true;
         };
         QCoro::Task<> task = wait();
@@ -34,10 +34,10 @@ private Q_SLOTS:
     {
         FakeNetworkWatch watch;
         watch.setPath(false);
-        QVERIFY(!watch.devive());
+        QVERIFY(!watch.isOnline());
         int released = 0;
         const auto wait = [&]() -> QCoro::Task<> {
-            co_await watch.waitUntilDevive();
+            co_await watch.waitUntilOnline();
             ++released;
         };
         std::vector<QCoro::Task<>> waiters;
@@ -50,7 +50,7 @@ private Q_SLOTS:
         watch.setPath(true, false);
         QCoreApplication::processEvents();
         QCOMPARE(released, 3);
-        QVERIFY(watch.devive());
+        QVERIFY(watch.isOnline());
         QVERIFY(!watch.unmetered());
     }
 
@@ -60,7 +60,7 @@ private Q_SLOTS:
         NetworkWatch::setShared(fake);
         QCOMPARE(&NetworkWatch::shared(), fake.get());
         fake->setPath(false);
-        QVERIFY(!NetworkWatch::shared().devive());
+        QVERIFY(!NetworkWatch::shared().isOnline());
     }
 };
 

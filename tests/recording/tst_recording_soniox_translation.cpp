@@ -54,7 +54,8 @@ class RecordingSonioxTranslationTest : public QObject
     using SonioxEngineFactory = tst_recording_soniox_translation_detail::SonioxEngineFactory;
 
     RecordingFixture m_fixture;
-    TranslationCenter m_center;
+    // An on-device engine that never answers (a bridge without a session host): queued lines stay in flight.
+    TranslationCenter m_center{TranslationCenter::Services{true, nullptr}};
     FakeWebSocketServer m_server;
     std::shared_ptr<SonioxEngineFactory> m_engines;
 

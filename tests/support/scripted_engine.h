@@ -188,7 +188,7 @@ private:
 class FakeNetworkWatch final : public NetworkWatch
 {
 public:
-    void setPath(bool devive, bool unmetered = true) { applyPath(devive, unmetered); }
+    void setPath(bool online, bool unmetered = true) { applyPath(online, unmetered); }
 };
 
 } // namespace pelko::test
