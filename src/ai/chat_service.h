@@ -10,21 +10,32 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
 
+#include <unicode/uversion.h>
+
 class QRegularExpression;
+
+U_NAMESPACE_BEGIN
+class SimpleDateFormat;
+U_NAMESPACE_END
 
 namespace pelko {
 
+class CourseCategory;
 class LLMFailure;
+class MeetingProject;
 class OpenAICompatibleClient;
 struct ChatTurn;
 struct MeetingSummary;
+struct ReviewSet;
 
 class ChatService
 {
@@ -199,6 +210,63 @@ public:
     static qsizetype characterCount(const QString &text);
     static QString characterPrefix(const QString &text, qsizetype count);
     static QString characterSuffix(const QString &text, qsizetype count);
+
+    // Questions across recordings, course folders and review sets (chat_cross_recording.cpp,
+    // chat_review_material.cpp, class_relevance.cpp). Pure functions over the records as they are now.
+
+    // One numbered entry of material: the number as the line's id, the text, no times, speaker or page.
+    static TranscriptSegment materialEntry(qint64 number, const QString &text);
+    // A chosen course folder with the recordings filed in it.
+    struct CourseClasses {
+        const CourseCategory *course = nullptr;
+        QList<const MeetingProject *> recordings;
+    };
+    // The meeting-minutes Markdown of a structured summary, without clock times. Processing writes the minutes and
+    // already builds on this folder, so it is handed in at launch; until then a structured summary reads as the
+    // card text.
+    using MinutesWriter = std::function<QString(const MeetingProject &, const MeetingSummary &)>;
+    static void setMinutesWriter(MinutesWriter writer);
+
+    // The context of a question about the recordings picked one by one (in pick order) and whole course folders:
+    // an outline of each folder's 60 newest classes, the full summaries of the classes most relevant to
+    // `question`, then those of the picked recordings, as numbered entries.
+    static Context crossRecordingContext(const QList<const MeetingProject *> &recordings,
+                                         const QList<CourseClasses> &courses, const QString &question);
+    // One outline entry: "[Class outline] <course> — class <number>: <title> — recorded <date>", the overview on
+    // one line and the section titles.
+    static QString classOutline(const MeetingProject &recording, int number, const QString &course,
+                                const QString &recordedOn);
+    // The h2 and h3 titles of the summary document, else the summary's section titles.
+    static QStringList sectionTitles(const MeetingProject &recording);
+    // English names, the Gregorian calendar and the current time zone; nothing when ICU refuses the pattern.
+    static std::unique_ptr<icu::SimpleDateFormat> promptDateFormatter(const QString &pattern);
+    // The document's Markdown, else the minutes of the summary, else the card text or "(No summary yet.)".
+    static QString fullSummaryText(const MeetingProject &recording);
+
+    // At most three candidates whose search text shares the most tokens with `question`, newest first among
+    // equals; the two newest when nothing matches.
+    static QList<const MeetingProject *> relevantClasses(const QList<const MeetingProject *> &candidates,
+                                                         const QString &question);
+    // Lower-cased words of three or more letters, numbers of two or more digits, and overlapping pairs of CJK
+    // characters, without the stop lists' entries; each token once, in order of appearance.
+    static QStringList relevanceTokens(const QString &text);
+    static const QSet<QString> &relevanceStopWords();
+    static const QSet<QString> &relevanceStopBigrams();
+    static const QSet<QString> &relevanceStopCharacters();
+
+    // `context` with the review sets appended as numbered entries after its largest entry number: an instruction
+    // entry, then per set its flashcards, quiz, practice questions and a cram sheet of the key points of its
+    // recordings' summaries. No sets: the context as it was.
+    static Context attachReviewMaterial(const Context &context, const QList<ReviewSet> &sets,
+                                        const QList<const MeetingProject *> &recordings);
+    // "12 cards · 5 practice questions"; empty for a set without content.
+    static QString reviewSetCountsText(const ReviewSet &set);
+    // Every run of whitespace holding a line break becomes one space; trimmed.
+    static QString oneLine(const QString &text);
+    // " [<chapter>]", or nothing for an absent or blank chapter.
+    static QString chapterTag(const std::optional<QString> &chapter);
+    // A to J, then the 1-based number.
+    static QString choiceLetter(qint64 index);
 
 private:
     ChatService() = delete;

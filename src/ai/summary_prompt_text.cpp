@@ -14,27 +14,24 @@
 using namespace Qt::StringLiterals;
 
 namespace pelko {
-namespace summary_prompt_text_detail {
 
-// English weekday names whatever the user's language, in the process's current zone. Made per call: ICU's
-// formatters are not safe to share between threads, and these texts are made once per prompt.
-std::unique_ptr<icu::SimpleDateFormat> englishFormatter(const char16_t *pattern)
+// Made per call: ICU's formatters are not safe to share between threads, and these texts are made once per prompt.
+std::unique_ptr<icu::SimpleDateFormat> promptDateFormatter(QStringView pattern)
 {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale posix("en_US_POSIX");
-    auto formatter = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(pattern), posix, status);
+    auto formatter = std::make_unique<icu::SimpleDateFormat>(
+        icu::UnicodeString(reinterpret_cast<const UChar *>(pattern.utf16()), int32_t(pattern.size())), posix, status);
     formatter->adoptCalendar(new icu::GregorianCalendar(icu::TimeZone::createDefault(), posix, status));
     return U_SUCCESS(status) ? std::move(formatter) : nullptr;
 }
 
-QString format(const icu::SimpleDateFormat &formatter, Date date)
+QString promptDateText(const icu::SimpleDateFormat &formatter, Date date)
 {
     icu::UnicodeString text;
     formatter.format(date.timeIntervalSince1970() * 1000.0, text);
     return fromIcuText(text);
 }
-
-} // namespace summary_prompt_text_detail
 
 QString promptLine(const TranscriptSegment &segment)
 {
@@ -64,13 +61,13 @@ QString promptTranscript(const QList<TranscriptSegment> &segments)
 
 QString weekdayDateText(Date date)
 {
-    const auto formatter = summary_prompt_text_detail::englishFormatter(u"yyyy-MM-dd (EEEE)");
-    return formatter ? summary_prompt_text_detail::format(*formatter, date) : QString();
+    const auto formatter = promptDateFormatter(u"yyyy-MM-dd (EEEE)");
+    return formatter ? promptDateText(*formatter, date) : QString();
 }
 
 QString weekdayCalendarText(Date date)
 {
-    const auto formatter = summary_prompt_text_detail::englishFormatter(u"yyyy-MM-dd EEE");
+    const auto formatter = promptDateFormatter(u"yyyy-MM-dd EEE");
     if (!formatter)
         return {};
     // Whole calendar days from the day's start, so a daylight-saving change in the window never moves a day.
@@ -79,7 +76,7 @@ QString weekdayCalendarText(Date date)
     QStringList days;
     for (int offset = -3; offset <= 21; ++offset) {
         if (const std::optional<Date> day = calendar.addingDays(offset, start))
-            days.append(summary_prompt_text_detail::format(*formatter, *day));
+            days.append(promptDateText(*formatter, *day));
     }
     return days.join(u", "_s);
 }

@@ -6,6 +6,13 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
+
+#include <unicode/uversion.h>
+
+U_NAMESPACE_BEGIN
+class SimpleDateFormat;
+U_NAMESPACE_END
 
 namespace pelko {
 
@@ -16,6 +23,11 @@ struct TranscriptSegment;
 QString promptLine(const TranscriptSegment &segment);
 // The prompt lines joined by line feeds, none after the last.
 QString promptTranscript(const QList<TranscriptSegment> &segments);
+// A formatter of the LDML `pattern` with English names whatever the user's language (en_US_POSIX), the Gregorian
+// calendar and the process's current time zone; nothing when ICU refuses the pattern. Not to be shared between
+// threads.
+std::unique_ptr<icu::SimpleDateFormat> promptDateFormatter(QStringView pattern);
+QString promptDateText(const icu::SimpleDateFormat &formatter, Date date);
 // "2025-03-14 (Friday)".
 QString weekdayDateText(Date date);
 // The 25 days from three before the date's day to 21 after it, "2025-03-11 Tue, 2025-03-12 Wed, …".
