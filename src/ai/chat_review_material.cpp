@@ -25,13 +25,19 @@ constexpr auto kInstructions =
     u"saying which part, it means the item with that number: Quiz Q3 first, Practice Q3 if that fits better; if both "
     u"fit, say which one you answered.";
 
+// "\nQuiz Q3 [Week 2]: text": the item's number as the model is told to quote it.
+QString itemLine(const QString &label, qsizetype index, const std::optional<QString> &chapter, const QString &text)
+{
+    return u"\n"_s + label + QString::number(index + 1) + ChatService::chapterTag(chapter) + u": "_s
+        + ChatService::oneLine(text);
+}
+
 QString flashcards(const QString &header, const QList<ReviewCard> &cards)
 {
     QString text = header + u"\n-- Flashcards --"_s;
     for (qsizetype i = 0; i < cards.size(); ++i) {
         const ReviewCard &card = cards.at(i);
-        text += u"\nCard "_s + QString::number(i + 1) + ChatService::chapterTag(card.chapter) + u": "_s
-            + ChatService::oneLine(card.front) + u" => "_s + ChatService::oneLine(card.back);
+        text += itemLine(u"Card "_s, i, card.chapter, card.front) + u" => "_s + ChatService::oneLine(card.back);
     }
     return text;
 }
@@ -41,8 +47,7 @@ QString quiz(const QString &header, const QList<ReviewQuestion> &questions)
     QString text = header + u"\n-- Quiz (multiple choice) --"_s;
     for (qsizetype i = 0; i < questions.size(); ++i) {
         const ReviewQuestion &question = questions.at(i);
-        text += u"\nQuiz Q"_s + QString::number(i + 1) + ChatService::chapterTag(question.chapter) + u": "_s
-            + ChatService::oneLine(question.question);
+        text += itemLine(u"Quiz Q"_s, i, question.chapter, question.question);
         for (qsizetype j = 0; j < question.choices.size(); ++j)
             text += u"\n  "_s + ChatService::choiceLetter(j) + u". "_s + ChatService::oneLine(question.choices.at(j));
         // A stored answer outside the choices names nothing; better no answer than a wrong one.
@@ -59,8 +64,7 @@ QString practice(const QString &header, const QList<ReviewPracticeItem> &items)
     QString text = header + u"\n-- Practice (short-answer self-test) --"_s;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const ReviewPracticeItem &item = items.at(i);
-        text += u"\nPractice Q"_s + QString::number(i + 1) + ChatService::chapterTag(item.chapter) + u": "_s
-            + ChatService::oneLine(item.question);
+        text += itemLine(u"Practice Q"_s, i, item.chapter, item.question);
         if (!item.answer.isEmpty())
             text += u"\n  Model answer: "_s + ChatService::oneLine(item.answer);
         if (!item.points.isEmpty()) {

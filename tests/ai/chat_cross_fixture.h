@@ -53,7 +53,7 @@ inline DocBlock block(DocBlock::Kind kind, const QString &text)
     return result;
 }
 
-class Library
+class ChatLibrary
 {
 public:
     // A recording made `day` days after 14 March 2025, with the given search text.

@@ -77,7 +77,7 @@ private Q_SLOTS:
     {
         QFETCH(int, setup);
         QFETCH(QString, expected);
-        test::Library library;
+        test::ChatLibrary library;
         MeetingProject &recording = library.add(u"Thermodynamics"_s);
         const QList<TopicSection> sections{test::section(u"  Laws\n"_s), test::section(u" "_s),
                                            test::section(u"Engines"_s)};
@@ -109,7 +109,7 @@ private Q_SLOTS:
 
     void fullSummaryText()
     {
-        test::Library library;
+        test::ChatLibrary library;
         MeetingProject &document = library.add(u"Doc"_s);
         document.setSummary(test::summary(u"ignored"_s));
         document.setSummaryDocument(SummaryDocument{.blocks = {test::block(DocBlock::Kind::h2, u"Part"_s),
@@ -135,7 +135,7 @@ private Q_SLOTS:
 
     void folderOfSeventy()
     {
-        test::Library library;
+        test::ChatLibrary library;
         const CourseCategory &physics = library.course(u"Physics"_s);
         QList<const MeetingProject *> classes;
         // Filed newest first, as a store might hand them out; the ten oldest mention the question's word.
@@ -143,7 +143,7 @@ private Q_SLOTS:
             classes.append(&library.add(u"Class %1"_s.arg(i + 1), i, i < 10 ? u"entropy"_s : u"other"_s));
 
         const ChatService::Context context =
-            ChatService::crossRecordingContext({}, {test::Library::classes(physics, classes)}, u"entropy"_s);
+            ChatService::crossRecordingContext({}, {test::ChatLibrary::classes(physics, classes)}, u"entropy"_s);
         const QStringList entries = tst_chat_cross_context_detail::texts(context);
         QCOMPARE(entries.size(), 62);
         QCOMPARE(tst_chat_cross_context_detail::countOf(context, u"[Class outline]"_s), 60);
@@ -192,11 +192,11 @@ private Q_SLOTS:
         QFETCH(QString, key);
         if (chinese)
             AppLanguage::applyLive(AppLanguage::zhHans);
-        test::Library library;
+        test::ChatLibrary library;
         QList<ChatService::CourseClasses> courses;
         const QStringList names{u"Physics"_s, u"Chemistry"_s};
         for (int i = 0; i < folders; ++i)
-            courses.append(test::Library::classes(library.course(names.at(i)), {&library.add(names.at(i) + u" 1"_s)}));
+            courses.append(test::ChatLibrary::classes(library.course(names.at(i)), {&library.add(names.at(i) + u" 1"_s)}));
         QList<const MeetingProject *> recordings;
         for (int i = 0; i < picked; ++i)
             recordings.append(&library.add(u"Picked %1"_s.arg(i + 1)));
@@ -216,7 +216,7 @@ private Q_SLOTS:
 
     void pickedClassAndNumbering()
     {
-        test::Library library;
+        test::ChatLibrary library;
         const CourseCategory &physics = library.course(u"Physics"_s);
         QList<const MeetingProject *> classes;
         for (int i = 0; i < 5; ++i)
@@ -226,7 +226,7 @@ private Q_SLOTS:
         // The newest class is also picked: an outline and a recording summary, but no class summary, so the
         // fall-back takes the next two newest.
         const ChatService::Context context = ChatService::crossRecordingContext(
-            {&newestClass}, {test::Library::classes(physics, classes)}, u"quantum"_s);
+            {&newestClass}, {test::ChatLibrary::classes(physics, classes)}, u"quantum"_s);
         QCOMPARE(tst_chat_cross_context_detail::numbers(context), (QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8}));
         const QStringList entries = tst_chat_cross_context_detail::texts(context);
         const QString classSummary = u"[Class summary — picked as most relevant to the question]\n"_s;
@@ -241,16 +241,16 @@ private Q_SLOTS:
 
         // A folder whose only class is picked has no candidate at all.
         const ChatService::Context alone = ChatService::crossRecordingContext(
-            {&newestClass}, {test::Library::classes(physics, {&newestClass})}, u"quantum"_s);
+            {&newestClass}, {test::ChatLibrary::classes(physics, {&newestClass})}, u"quantum"_s);
         QCOMPARE(tst_chat_cross_context_detail::texts(alone).size(), 2);
         QCOMPARE(tst_chat_cross_context_detail::countOf(alone, classSummary), 0);
     }
 
     void emptyFolders()
     {
-        test::Library library;
+        test::ChatLibrary library;
         const ChatService::Context context = ChatService::crossRecordingContext(
-            {}, {test::Library::classes(library.course(u"Empty"_s), {})}, u"entropy"_s);
+            {}, {test::ChatLibrary::classes(library.course(u"Empty"_s), {})}, u"entropy"_s);
         QVERIFY(context.segments.isEmpty());
         QCOMPARE(context.title, u"Empty"_s);
     }

@@ -140,7 +140,7 @@ private Q_SLOTS:
     void cramSheet()
     {
         using namespace tst_chat_cross_review_detail;
-        test::Library library;
+        test::ChatLibrary library;
         MeetingProject &lecture = library.add(u"Lecture 3"_s);
         lecture.setSummary(test::summary(u"o"_s, {test::section(u"Heat"_s, {u"flows\n down"_s, u" "_s}),
                                                   test::section(u" \n"_s, {u"point one"_s, u"point two"_s}),

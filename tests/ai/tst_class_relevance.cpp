@@ -81,7 +81,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, question);
         QFETCH(QStringList, expected);
-        test::Library library;
+        test::ChatLibrary library;
         const QString sevenTimes = u"entropy "_s.repeated(7);
         const QList<const MeetingProject *> candidates{
             &library.add(u"Entropy I"_s, 1, sevenTimes),
@@ -96,7 +96,7 @@ private Q_SLOTS:
 
     void equalScoresNewestFirst()
     {
-        test::Library library;
+        test::ChatLibrary library;
         // Given out of date order, so that the list's own order cannot pass for the ranking.
         const QList<const MeetingProject *> candidates{
             &library.add(u"B"_s, 2, u"carnot"_s),
@@ -110,7 +110,7 @@ private Q_SLOTS:
 
     void emptySearchTextUsesTitle()
     {
-        test::Library library;
+        test::ChatLibrary library;
         const QList<const MeetingProject *> candidates{
             &library.add(u"Carnot engines"_s, 1),
             &library.add(u"Later"_s, 2, u"unrelated"_s),
@@ -126,7 +126,7 @@ private Q_SLOTS:
 
     void fallbackSizes()
     {
-        test::Library library;
+        test::ChatLibrary library;
         const MeetingProject &only = library.add(u"Only"_s, 1, u"text"_s);
         QCOMPARE(ChatService::relevantClasses({&only}, u"quantum"_s), QList<const MeetingProject *>{&only});
         QVERIFY(ChatService::relevantClasses({}, u"entropy"_s).isEmpty());
