@@ -67,9 +67,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("question");
         QTest::addColumn<QStringList>("expected");
-        // Entropy I: 7 times and in the title, 5 × 2 + 4 = 14 (the cap makes 7 worth no more than 5). Gas laws: 5
-        // times, 10. Entropy II: once and in the title, 2 + 4 = 6.
-        QTest::newRow("by score") << u"entropy"_s << QStringList{u"Entropy I"_s, u"Gas laws"_s, u"Entropy II"_s};
+        // Entropy I: 7 times and in the title, 5 × 2 + 4 = 14. Entropy laws: 4 times and in the title, 12. Gas laws:
+        // 6 times, capped at 5, 10 (uncapped it would tie and, newer, come second). Entropy II: once and in the
+        // title, 6, fourth and left out.
+        QTest::newRow("by score") << u"entropy"_s
+                                  << QStringList{u"Entropy I"_s, u"Entropy laws"_s, u"Gas laws"_s};
         // "heat" twice weighs 2 × 2 = 4; "mol" three times only 3 × 1.
         QTest::newRow("long tokens weigh double") << u"heat mol"_s << QStringList{u"Engines"_s, u"Chemistry"_s};
         // Only the title holds it: a token missing from the search text adds nothing.
@@ -87,7 +89,8 @@ private Q_SLOTS:
             &library.add(u"Entropy I"_s, 1, sevenTimes),
             &library.add(u"Entropy II"_s, 2, u"entropy once"_s),
             &library.add(u"Nothing"_s, 3, u"nothing here"_s),
-            &library.add(u"Gas laws"_s, 4, u"entropy "_s.repeated(5)),
+            &library.add(u"Entropy laws"_s, 0, u"entropy "_s.repeated(4)),
+            &library.add(u"Gas laws"_s, 4, u"entropy "_s.repeated(6)),
             &library.add(u"Chemistry"_s, 6, u"mol mol mol"_s),
             &library.add(u"Engines"_s, 5, u"heat heat"_s),
         };
