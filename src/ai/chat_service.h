@@ -2,7 +2,8 @@
 // Answers one question about one recording through the maker's gateway: the local refusals, the conversation
 // built for the model, one request, and the rules applied to the reply (one stricter follow-up when the model
 // says the recording does not mention the subject, a notice on an answer cut at the token limit, and the
-// identity guard). Keeps no state; every question gets its own gateway client. Main thread.
+// identity guard). Also builds the contexts of questions across recordings, course folders and review sets. Keeps
+// no state but the minutes writer handed in at launch; every question gets its own gateway client. Main thread.
 #include "ai/ai_usage_guard.h"
 #include "ai/chat_message.h"
 #include "core/async_result.h"
