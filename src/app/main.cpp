@@ -1,11 +1,13 @@
 #include "app/app_delegate.h"
 #include "app/main_window.h"
+#include "ai/chat_service.h"
 #include "app/pelko_app.h"
 #include "audio/bands/live_bands.h"
 #include "core/app_identity.h"
 #include "library/file_store.h"
 #include "library/library_container.h"
 #include "platform/single_instance.h"
+#include "processing/minutes_markdown.h"
 #include "sync/legacy_record_copier.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/appearance.h"
@@ -41,6 +43,10 @@ int main(int argc, char **argv)
 
     // Signed out, the user works in the in-memory guest library.
     pelko::LibraryContainer::shared().setLegacyRecordCopier(pelko::legacyRecordCopier());
+    // The chat's cross-recording context writes structured summaries as minutes; the writer lives above the chat.
+    pelko::ChatService::setMinutesWriter([](const pelko::MeetingProject &project, const pelko::MeetingSummary &summary) {
+        return pelko::minutesMarkdown(project, summary, {});
+    });
     pelko::LibraryContainer::shared().guest();
 
     pelko::PelkoApp app;
