@@ -453,7 +453,9 @@ QCoro::Task<> RecordingWorkspaceView::startRecording()
         co_return;
 
     const QString storedUID = setting(kInputDeviceKey, QString());
-    std::optional<QString> deviceUID;
+    // An empty id asks for the system default in so many words: the recorder reads the stored choice again when
+    // it is given none.
+    std::optional<QString> deviceUID = QString();
     if (!storedUID.isEmpty()) {
         const QList<AudioInputDevice> devices =
             m_env.availableDevices ? m_env.availableDevices() : AudioInputDevice::available();
