@@ -32,7 +32,7 @@ struct TranscriptLineRow {
 
     static constexpr qreal kVerticalPadding = 6;
     static constexpr qreal kHorizontalPadding = 10;
-    static constexpr qreal kTimeColumn = 56;
+    static constexpr qreal kTimeColumn = 70;
 
     // This line's find-in-page anchor.
     QString anchor() const;
