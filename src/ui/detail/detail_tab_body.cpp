@@ -123,8 +123,9 @@ DetailTabBody::DetailTabBody(ProjectDetailView &page, QWidget *parent)
     // A match that is current when the tab is built is scrolled to, as on a new token.
     if (page.tab() == ProjectDetailView::Tab::summary || page.tab() == ProjectDetailView::Tab::glossary)
         scheduleMatchScroll();
+    // The line to show is scrolled to once the new list has been laid out.
     if (page.tab() == ProjectDetailView::Tab::transcript)
-        scrollTargetChanged();
+        QMetaObject::invokeMethod(this, &DetailTabBody::scrollTargetChanged, Qt::QueuedConnection);
 }
 
 DetailTabBody::~DetailTabBody() = default;

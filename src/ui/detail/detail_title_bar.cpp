@@ -39,7 +39,7 @@ QLabel *metaLabel(const QString &text, const QString &symbol = {})
     return label;
 }
 
-QWidget *metaItem(const QString &symbol, const QString &text)
+QWidget *metaItem(const QString &symbol, const QString &text, bool iconOnly = false)
 {
     auto *item = new QWidget;
     auto *layout = new QHBoxLayout(item);
@@ -48,7 +48,8 @@ QWidget *metaItem(const QString &symbol, const QString &text)
     auto *icon = new QLabel;
     icon->setPixmap(symbolIcon(symbol).pixmap(14, 14));
     layout->addWidget(icon);
-    layout->addWidget(metaLabel(text));
+    if (!iconOnly)
+        layout->addWidget(metaLabel(text));
     item->setToolTip(text);
     return item;
 }
@@ -174,24 +175,48 @@ DetailTitleBlock::DetailTitleBlock(MeetingProject &project, std::function<void(c
     titleRow->addWidget(m_badge, 0, Qt::AlignVCenter);
     outer->addLayout(titleRow);
 
-    auto *meta = new QHBoxLayout;
-    meta->setSpacing(18);
+    m_wideMeta = makeMeta(false);
+    m_compactMeta = makeMeta(true);
+    outer->addWidget(m_wideMeta);
+    outer->addWidget(m_compactMeta);
+    m_compactMeta->hide();
+    refresh();
+}
+
+QWidget *DetailTitleBlock::makeMeta(bool compact)
+{
+    namespace detail = detail_title_bar_detail;
+    MeetingProject &project = *m_project;
+    auto *meta = new QWidget;
+    meta->setObjectName(compact ? u"compactMeta"_s : u"wideMeta"_s);
+    auto *layout = new QHBoxLayout(meta);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(compact ? 14 : 18);
     const QString when = dateTimeLine(project.createdAt(), Clock::shared().now(), Calendar::current());
-    meta->addWidget(detail::metaLabel(when));
+    layout->addWidget(detail::metaLabel(when));
     if (project.durationSeconds() > 0)
-        meta->addWidget(detail::metaItem(u"clock"_s, durationText(project.durationSeconds())));
+        layout->addWidget(detail::metaItem(u"clock"_s, durationText(project.durationSeconds())));
     const SourceKind kind = project.sourceKind();
-    meta->addWidget(detail::metaItem(kindSymbolName(kind), project.sourceFileName().value_or(kind.title())));
+    layout->addWidget(detail::metaItem(kindSymbolName(kind), project.sourceFileName().value_or(kind.title()),
+                                       compact));
     auto *hairline = new QWidget;
     hairline->setFixedSize(1, 16);
     hairline->setAutoFillBackground(true);
     QPalette palette = hairline->palette();
     palette.setColor(QPalette::Window, hairlineColor().color());
     hairline->setPalette(palette);
-    meta->addWidget(hairline);
-    meta->addStretch(1);
-    outer->addLayout(meta);
-    refresh();
+    layout->addWidget(hairline);
+    layout->addStretch(1);
+    return meta;
+}
+
+void DetailTitleBlock::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The first variant that fits the width shows.
+    const bool wide = m_wideMeta->sizeHint().width() <= width() - 72;
+    m_wideMeta->setVisible(wide);
+    m_compactMeta->setVisible(!wide);
 }
 
 void DetailTitleBlock::refresh()

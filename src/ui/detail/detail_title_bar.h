@@ -55,10 +55,18 @@ public:
     // Follows the recording's title and status.
     void refresh();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // The line of facts: wide (labels with their texts) or compact (the source as its icon).
+    QWidget *makeMeta(bool compact);
+
     QPointer<MeetingProject> m_project;
     EditableTitle *m_title;
     StatusBadge *m_badge;
+    QWidget *m_wideMeta = nullptr;
+    QWidget *m_compactMeta = nullptr;
 };
 
 // The find bar of the page while a search is on: the query, "n/total", previous, next and close.

@@ -220,6 +220,29 @@ private Q_SLOTS:
         QVERIFY(!page->toast());
     }
 
+    void halfCollapsedTitleLetsClicksThrough()
+    {
+        Fixture f;
+        auto page = f.page();
+        page->show();
+        QCoreApplication::processEvents();
+        auto *overlay = page->findChild<QWidget *>(u"TitleOverlay"_s);
+        QVERIFY(overlay);
+        const auto insideOverlay = [&](const QPoint &at) {
+            for (QWidget *w = page->childAt(at); w; w = w->parentWidget()) {
+                if (w == overlay)
+                    return true;
+            }
+            return false;
+        };
+        const QPoint bottomEdge = overlay->geometry().bottomLeft() + QPoint(60, -4);
+        QVERIFY(insideOverlay(bottomEdge));
+        page->layer().report(page->layer().height() * 0.4);
+        QVERIFY(insideOverlay(overlay->geometry().bottomLeft() + QPoint(60, -4)));
+        page->layer().report(page->layer().height() * 0.6);
+        QVERIFY(!insideOverlay(overlay->geometry().bottomLeft() + QPoint(60, -4)));
+    }
+
     void summaryTabForms()
     {
         Fixture f;
