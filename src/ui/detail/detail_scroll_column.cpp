@@ -95,7 +95,7 @@ DetailScrollColumn::DetailScrollColumn(std::function<void(qreal)> sink, int spac
     m_column = new QVBoxLayout(columnHolder);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(spacing);
-    m_column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_column->setAlignment(Qt::AlignTop);
     row->addWidget(columnHolder, 1);
     row->addStretch(0);
     outer->addLayout(row);

@@ -167,7 +167,8 @@ DetailTitleBlock::DetailTitleBlock(MeetingProject &project, std::function<void(c
     namespace detail = detail_title_bar_detail;
     setObjectName(u"DetailTitleBlock"_s);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(36, 26, 36, 14);
+    // The title's hover highlight reaches 6 points past the content edge, so its text lines up with it.
+    outer->setContentsMargins(30, 26, 36, 14);
     outer->setSpacing(14);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
@@ -190,7 +191,7 @@ QWidget *DetailTitleBlock::makeMeta(bool compact)
     auto *meta = new QWidget;
     meta->setObjectName(compact ? u"compactMeta"_s : u"wideMeta"_s);
     auto *layout = new QHBoxLayout(meta);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(6, 0, 0, 0);
     layout->setSpacing(compact ? 14 : 18);
     const QString when = dateTimeLine(project.createdAt(), Clock::shared().now(), Calendar::current());
     layout->addWidget(detail::metaLabel(when));
@@ -313,7 +314,6 @@ void DetailTabBar::refresh()
         m_search->show(trimmedPageQuery(m_page.pageQuery()), m_page.matchIndex(), int(m_page.matches().size()));
     else
         m_search->hide();
-    adjustSize();
 }
 
 void DetailTabBar::paintEvent(QPaintEvent *)

@@ -192,6 +192,11 @@ ProjectDetailView::~ProjectDetailView()
         disappear();
 }
 
+MeetingProject *ProjectDetailView::project() const
+{
+    return m_project;
+}
+
 QWidget *ProjectDetailView::toastView() const
 {
     return m_toastView;
@@ -263,6 +268,9 @@ void ProjectDetailView::dataChanged(int property)
     switch (P(property)) {
     case P::summaryData:
     case P::transcriptData:
+        // Off screen the page waits: its first appearance compares the stored bytes and reloads then.
+        if (!m_visible)
+            break;
         reloadContent();
         refreshMatches(false);
         break;
@@ -351,6 +359,8 @@ void ProjectDetailView::rebuildBody()
     m_body = new DetailTabBody(*this, m_content);
     m_body->lower();
     m_body->show();
+    // A new body starts at its top and says so, as any scroll view reports its first position.
+    m_layer->report(0);
     layoutLayers();
 }
 

@@ -99,7 +99,7 @@ public:
     ProjectDetailView(MeetingProject &project, Services services, qreal topInset = 0, QWidget *parent = nullptr);
     ~ProjectDetailView() override;
 
-    MeetingProject *project() const { return m_project; }
+    MeetingProject *project() const;
     TitleLayerModel &layer() const { return *m_layer; }
 
     // --- Page state ---

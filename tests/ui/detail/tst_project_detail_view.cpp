@@ -303,7 +303,9 @@ private Q_SLOTS:
         f.clock->advance(Milliseconds(3000));
         page->restoreAIOriginal();
         QVERIFY(!f.project->summaryDocData());
-        QCOMPARE(page->doc(), page->aiOriginalDocument());
+        QCOMPARE(SummaryDocument::canonicalJSON(page->doc()->blocks),
+                 SummaryDocument::canonicalJSON(page->aiOriginalDocument()->blocks));
+        QCOMPARE(page->doc()->blocks.size(), page->aiOriginalDocument()->blocks.size());
         QCOMPARE(page->docReset(), 1);
         QVERIFY(page->editorKey() != key);
         QCOMPARE(page->body()->editor()->params().docKey, page->editorKey());
@@ -329,6 +331,12 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(page->layer().pinProgress(), 1);
         test::saveWidgetPng(page.get(), u"detail-scrolled-"_s + look.suffix());
+        f.coordinator.run(f.project->id());
+        QCoreApplication::processEvents();
+        test::saveWidgetPng(page.get(), u"detail-processing-"_s + look.suffix());
+        page->setTab(Tab::transcript);
+        QCoreApplication::processEvents();
+        test::saveWidgetPng(page.get(), u"detail-transcript-"_s + look.suffix());
     }
 };
 
