@@ -14,6 +14,7 @@
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/styled_button.h"
 
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 
@@ -218,6 +219,40 @@ private Q_SLOTS:
         QCOMPARE(title->title(), saved);
         f.clock->advance(Milliseconds(1500));
         QVERIFY(!page->toast());
+    }
+
+    void returnSavesAndEscapeRestores()
+    {
+        Fixture f;
+        auto page = f.page();
+        page->show();
+        EditableTitle *title = page->titleBlock()->title();
+        auto *field = title->findChild<QPlainTextEdit *>();
+        QVERIFY(field);
+        title->beginEditing();
+        title->setDraft(u"Draft"_s);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!title->isEditing());
+        QCOMPARE(title->draft(), u"Thermodynamics"_s);
+        QCOMPARE(f.project->title(), u"Thermodynamics"_s);
+        title->beginEditing();
+        title->setDraft(u"Entropy"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(f.project->title(), u"Entropy"_s);
+    }
+
+    void eachToastTimerClearsWhatShows()
+    {
+        Fixture f;
+        auto page = f.page();
+        page->show();
+        page->showToast(u"one"_s);
+        f.clock->advance(Milliseconds(1000));
+        page->showToast(u"two"_s);
+        QVERIFY(page->toastView()->isVisible());
+        f.clock->advance(Milliseconds(500));
+        QVERIFY(!page->toast());
+        QVERIFY(!page->toastView()->isVisible());
     }
 
     void halfCollapsedTitleLetsClicksThrough()
