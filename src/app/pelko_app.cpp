@@ -9,6 +9,7 @@
 #include "account/sign_in_prompt.h"
 #include "account/terms_update_prompt.h"
 #include "app/account_library.h"
+#include "app/project_detail_wiring.h"
 #include "app/app_delegate.h"
 #include "app/controller_toolbar_recorder.h"
 #include "app/deep_link_center.h"
@@ -274,6 +275,7 @@ RootView *PelkoApp::makeRootView()
         return page;
     };
     auto *root = new RootView(router(), *m_recorderAdapter, coordinator(), std::move(services));
+    installDetailOnScreenCheck();
     connect(&IncomingFiles::shared(), &IncomingFiles::mediaFileChanged, root,
             [root] { root->openedMediaFile(IncomingFiles::shared().mediaFile()); });
     connect(&recorder(), &RecordingController::phaseChanged, root,

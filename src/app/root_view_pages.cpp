@@ -2,6 +2,7 @@
 
 #include "app/mac_events_page.h"
 #include "app/project_detail_container.h"
+#include "app/project_detail_wiring.h"
 
 #include "ui/settings/offline_settings_page.h"
 
@@ -78,12 +79,14 @@ QWidget *makePage(const Route &route, qreal topInset, QWidget *parent, AppRouter
                   const std::function<LibraryStore *()> &context)
 {
     if (route.kind() == Route::Kind::detail && router) {
-        auto *container = new ProjectDetailContainer(*router, context, *route.id(), [topInset](MeetingProject &) {
-            auto *detail = new PlaceholderPage(u"ProjectDetailView"_s);
-            detail->setProperty(kUnderToolbarInsetProperty, topInset);
-            detail->layout()->setContentsMargins(0, int(std::lround(topInset)), 0, 0);
-            return detail;
-        }, parent);
+        auto *container = new ProjectDetailContainer(
+            *router, context, *route.id(),
+            [topInset, router, context](MeetingProject &project) {
+                QWidget *detail = makeProjectDetailPage(project, *router, context ? context() : nullptr, topInset);
+                detail->setProperty(kUnderToolbarInsetProperty, topInset);
+                return detail;
+            },
+            parent);
         container->setProperty(kUnderToolbarInsetProperty, topInset);
         return container;
     }

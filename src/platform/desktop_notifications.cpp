@@ -48,4 +48,16 @@ void DesktopNotifications::post(const DesktopNotification &notification)
     });
 }
 
+void DesktopNotifications::remove(const QString &identifier)
+{
+    const uint id = m_shown.take(identifier);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (id == 0 || !bus.isConnected())
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                                       QString::fromLatin1(kInterface), u"CloseNotification"_s);
+    call << id;
+    bus.asyncCall(call);
+}
+
 } // namespace pelko

@@ -30,6 +30,9 @@ public:
 
     // Sends the notification and returns at once.
     void post(const DesktopNotification &notification);
+    // Takes the delivered notification under `identifier` off the screen (CloseNotification) and forgets it.
+    // Only notifications this process posted are known by the service's id; others are left alone.
+    void remove(const QString &identifier);
 
 Q_SIGNALS:
     // The service answered a post: with the id it gave the notification, or with 0 when the post failed.

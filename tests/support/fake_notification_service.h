@@ -23,6 +23,7 @@ public:
         QVariantMap hints;
     };
     QList<Call> calls;
+    QList<uint> closed;
 
     // Takes the service's name on a connection of its own, so the code under test reaches it over the bus.
     bool registerOnSessionBus()
@@ -42,6 +43,7 @@ public Q_SLOTS:
         calls.append(Call{replacesID, summary, body, hints});
         return replacesID != 0 ? replacesID : uint(100 + calls.size());
     }
+    void CloseNotification(uint id) { closed.append(id); }
 
 private:
     static QString connectionName() { return QStringLiteral("fake-notification-service"); }

@@ -1,0 +1,56 @@
+#include "app/project_detail_wiring.h"
+
+#include "app/app_router.h"
+#include "integrations/summary_ready_notification.h"
+#include "library/library_store.h"
+#include "processing/processing_coordinator.h"
+#include "recording/recording_controller.h"
+#include "ui/detail/project_detail_view.h"
+#include "ui/kit/app_visibility.h"
+
+#include <QGuiApplication>
+
+namespace pelko {
+
+QWidget *makeProjectDetailPage(MeetingProject &project, AppRouter &router, LibraryStore *context, double topInset)
+{
+    ProjectDetailView::Services services;
+    services.context = context;
+    services.coordinator = ProcessingCoordinator::current();
+    services.pageQuery = [r = QPointer<AppRouter>(&router)] { return r ? r->pageQuery() : QString(); };
+    services.setPageQuery = [r = QPointer<AppRouter>(&router)](const QString &query) {
+        if (r)
+            r->setPageQuery(query);
+    };
+    services.open = [r = QPointer<AppRouter>(&router)](ProjectDetailView::Destination destination) {
+        if (r)
+            r->navigate(destination == ProjectDetailView::Destination::settings ? Route::settings() : Route::home());
+    };
+    services.recordingActive = [] {
+        RecordingController *recorder = RecordingController::shared();
+        return recorder && recorder->isActive();
+    };
+    auto *page = new ProjectDetailView(project, std::move(services), topInset);
+    QObject::connect(&router, &AppRouter::pageQueryChanged, page, &ProjectDetailView::pageQueryChanged);
+    QObject::connect(&router, &AppRouter::pageSearchAdvanceChanged, page, &ProjectDetailView::pageSearchAdvanced);
+    if (RecordingController *recorder = RecordingController::shared()) {
+        QObject::connect(recorder, &RecordingController::phaseChanged, page,
+                         [page, recorder, was = recorder->isActive()]() mutable {
+                             const bool active = recorder->isActive();
+                             if (active != was)
+                                 page->recordingActiveChanged(active);
+                             was = active;
+                         });
+    }
+    return page;
+}
+
+void installDetailOnScreenCheck()
+{
+    setRecordingOnScreenCheck([](const QUuid &id) {
+        return QGuiApplication::applicationState() == Qt::ApplicationActive
+            && ProjectDetailView::visibleDetailProjectID() == id;
+    });
+}
+
+} // namespace pelko

@@ -1,0 +1,160 @@
+#include "ui/detail/detail_scroll_column.h"
+
+#include "ui/kit/app_font.h"
+#include "ui/kit/spring.h"
+#include "ui/kit/theme_colors.h"
+#include "ui/transcript/page_search_matches.h"
+
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+namespace detail_scroll_column_detail {
+
+// The scroll spring: mass 1, stiffness 320, damping 44.
+const Spring &scrollSpring()
+{
+    static const Spring spring = Spring::interpolating(1, 320, 44, 0);
+    return spring;
+}
+
+} // namespace detail_scroll_column_detail
+
+AnchoredText::AnchoredText(const QString &anchor, const QString &text, qreal size, QWidget *parent)
+    : QLabel(parent)
+    , m_text(text)
+{
+    setObjectName(anchor);
+    setWordWrap(true);
+    setTextFormat(Qt::RichText);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    applyAppFont(this, size, FontWeight::regular);
+    render();
+}
+
+void AnchoredText::setHighlight(const QString &query, const QString &activeAnchor)
+{
+    const QString trimmed = trimmedPageQuery(query);
+    const bool active = !trimmed.isEmpty() && !anchor().isEmpty() && anchor() == activeAnchor;
+    if (trimmed == m_query && active == m_active)
+        return;
+    m_query = trimmed;
+    m_active = active;
+    render();
+}
+
+void AnchoredText::render()
+{
+    if (m_query.isEmpty()) {
+        setText(m_text.toHtmlEscaped().replace(u'\n', u"<br>"_s));
+        return;
+    }
+    const QString fill = m_active ? themeBrandColor().withOpacity(0.45).color().name(QColor::HexArgb)
+                                  : themeBrandColor().withOpacity(0.18).color().name(QColor::HexArgb);
+    QString html;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = m_text.indexOf(m_query, from, Qt::CaseInsensitive);
+        if (at < 0)
+            break;
+        html += m_text.mid(from, at - from).toHtmlEscaped();
+        html += u"<span style=\"background-color:"_s + fill + u"\">"_s
+              + m_text.mid(at, m_query.size()).toHtmlEscaped() + u"</span>"_s;
+        from = at + m_query.size();
+    }
+    html += m_text.mid(from).toHtmlEscaped();
+    setText(html.replace(u'\n', u"<br>"_s));
+}
+
+DetailScrollColumn::DetailScrollColumn(std::function<void(qreal)> sink, int spacing, QWidget *parent)
+    : QScrollArea(parent)
+    , m_inner(new QWidget)
+    , m_spacer(new QWidget(m_inner))
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    m_inner->setAutoFillBackground(false);
+
+    auto *outer = new QVBoxLayout(m_inner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_spacer->setFixedHeight(0);
+    outer->addWidget(m_spacer);
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(36, 28, 36, 28);
+    auto *columnHolder = new QWidget(m_inner);
+    columnHolder->setMaximumWidth(kMaxWidth);
+    m_column = new QVBoxLayout(columnHolder);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(spacing);
+    m_column->setAlignment(Qt::AlignTop);
+    row->addWidget(columnHolder, 1);
+    row->addStretch(0);
+    outer->addLayout(row);
+    outer->addStretch(1);
+    setWidget(m_inner);
+
+    if (sink) {
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [sink = std::move(sink)](int value) { sink(qreal(value)); });
+    }
+}
+
+void DetailScrollColumn::addRow(QWidget *row)
+{
+    m_column->addWidget(row);
+}
+
+void DetailScrollColumn::setTopMargin(int margin)
+{
+    if (m_topMargin == margin)
+        return;
+    m_topMargin = margin;
+    m_spacer->setFixedHeight(margin);
+}
+
+QWidget *DetailScrollColumn::rowWithAnchor(const QString &anchor) const
+{
+    if (anchor.isEmpty())
+        return nullptr;
+    return m_inner->findChild<QWidget *>(anchor);
+}
+
+void DetailScrollColumn::scrollToAnchor(const QString &anchor, bool animated)
+{
+    QWidget *row = rowWithAnchor(anchor);
+    if (!row)
+        return;
+    m_inner->adjustSize();
+    const QPoint top = row->mapTo(m_inner, QPoint(0, 0));
+    const int centre = top.y() + row->height() / 2;
+    QScrollBar *bar = verticalScrollBar();
+    const int target = std::clamp(centre - viewport()->height() / 2, bar->minimum(), bar->maximum());
+    if (!animated) {
+        bar->setValue(target);
+        return;
+    }
+    if (!m_scroll) {
+        m_scroll = new SpringAnimation(this);
+        m_scroll->setSpring(detail_scroll_column_detail::scrollSpring());
+        connect(m_scroll, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant &value) { verticalScrollBar()->setValue(int(value.toDouble())); });
+    }
+    m_scroll->animate(double(bar->value()), double(target));
+}
+
+void DetailScrollColumn::setHighlight(const QString &query, const QString &activeAnchor)
+{
+    for (AnchoredText *text : m_inner->findChildren<AnchoredText *>())
+        text->setHighlight(query, activeAnchor);
+}
+
+} // namespace pelko

@@ -1,0 +1,359 @@
+#include "ui/detail/detail_tab_body.h"
+
+#include "core/bilingual_text.h"
+#include "core/clock.h"
+#include "model/meeting_project.h"
+#include "processing/processing_coordinator.h"
+#include "ui/detail/detail_scroll_column.h"
+#include "ui/detail/project_detail_view.h"
+#include "ui/detail/summary_editor_stand_in.h"
+#include "ui/detail/title_layer_model.h"
+#include "ui/editor/summary_mind_map.h"
+#include "ui/editor/summary_status_views.h"
+#include "ui/kit/app_font.h"
+#include "ui/kit/button_styles.h"
+#include "ui/kit/status_badge.h"
+#include "ui/kit/styled_button.h"
+#include "ui/kit/theme_colors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+namespace detail_tab_body_detail {
+
+QLabel *secondaryLabel(const QString &text, qreal size, FontWeight weight = FontWeight::regular)
+{
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    applyAppFont(label, size, weight);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, secondaryTextColor().color());
+    label->setPalette(palette);
+    return label;
+}
+
+bool isWorkingStep(ProjectStatus status)
+{
+    return status == ProjectStatus::extracting || status == ProjectStatus::transcribing
+        || status == ProjectStatus::analyzing;
+}
+
+// Stands in for the processing status view until it is built: the status, the coordinator's line and a
+// pulsing placeholder while this device works on the recording.
+QWidget *processingStandIn(const MeetingProject &project, const ProcessingCoordinator *coordinator, bool running)
+{
+    auto *view = new QWidget;
+    view->setObjectName(u"ProcessingStatusView"_s);
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto *badge = new StatusBadge(project.status());
+    layout->addWidget(badge, 0, Qt::AlignLeft);
+    const QString line = project.errorMessage().value_or(project.statusMessage().value_or(QString()));
+    if (!line.isEmpty())
+        layout->addWidget(secondaryLabel(line, 14));
+    if (running)
+        layout->addWidget(new SummarySkeleton(summaryWaitText(summaryWaitState(project, coordinator))));
+    return view;
+}
+
+AnchoredText *row(DetailScrollColumn *column, const QString &anchor, const QString &text, qreal size)
+{
+    auto *label = new AnchoredText(anchor, text, size);
+    column->addRow(label);
+    return label;
+}
+
+// The structured summary until its own view comes: every text row under the anchor find-in-page names it by.
+void addSummaryContent(DetailScrollColumn *column, const MeetingSummary &summary)
+{
+    if (!summary.overview.isEmpty())
+        row(column, u"s-overview"_s, summary.overview, 16);
+    for (qsizetype i = 0; i < summary.sections.size(); ++i) {
+        const TopicSection &section = summary.sections.at(i);
+        const QString base = u"s-sec"_s + QString::number(i);
+        applyAppFont(row(column, base, section.title, 19), 19, FontWeight::semibold);
+        for (qsizetype j = 0; j < section.keyPoints.size(); ++j)
+            row(column, base + u"-kp"_s + QString::number(j), u"• "_s + section.keyPoints.at(j).text, 16);
+        const QStringList points = section.allPoints();
+        for (qsizetype j = 0; j < points.size(); ++j)
+            row(column, base + u'-' + QString::number(j), u"   • "_s + points.at(j), 15);
+    }
+    for (qsizetype i = 0; i < summary.timeline.size(); ++i) {
+        const TimelineEntry &entry = summary.timeline.at(i);
+        row(column, u"s-tl"_s + QString::number(i), entry.rangeLabel() + u"  "_s + entry.title, 15);
+    }
+    if (!summary.conclusion.isEmpty())
+        row(column, u"s-conclusion"_s, summary.conclusion, 16);
+    for (qsizetype i = 0; i < summary.decisions.size(); ++i)
+        row(column, u"s-dec"_s + QString::number(i), u"• "_s + summary.decisions.at(i).text, 16);
+    for (qsizetype i = 0; i < summary.actionItems.size(); ++i)
+        row(column, u"s-act"_s + QString::number(i), u"☐ "_s + summary.actionItems.at(i).task, 16);
+}
+
+} // namespace detail_tab_body_detail
+
+DetailTabBody::DetailTabBody(ProjectDetailView &page, QWidget *parent)
+    : QWidget(parent)
+    , m_page(page)
+{
+    setObjectName(u"DetailTabBody-"_s + ProjectDetailView::tabRaw(page.tab()));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    switch (page.tab()) {
+    case ProjectDetailView::Tab::summary:
+        buildSummary();
+        break;
+    case ProjectDetailView::Tab::transcript:
+        buildTranscript();
+        break;
+    case ProjectDetailView::Tab::glossary:
+        buildGlossary();
+        break;
+    case ProjectDetailView::Tab::review:
+        buildReview();
+        break;
+    }
+    followSearch();
+    // A match that is current when the tab is built is scrolled to, as on a new token.
+    if (page.tab() == ProjectDetailView::Tab::summary || page.tab() == ProjectDetailView::Tab::glossary)
+        scheduleMatchScroll();
+    // The line to show is scrolled to once the new list has been laid out.
+    if (page.tab() == ProjectDetailView::Tab::transcript)
+        QMetaObject::invokeMethod(this, &DetailTabBody::scrollTargetChanged, Qt::QueuedConnection);
+}
+
+DetailTabBody::~DetailTabBody() = default;
+
+SummaryEditorStandIn *DetailTabBody::editor() const { return m_editor; }
+DetailScrollColumn *DetailTabBody::column() const { return m_column; }
+StyledButton *DetailTabBody::createSummaryButton() const { return m_createSummary; }
+
+int DetailTabBody::topMargin() const
+{
+    const TitleLayerModel &layer = m_page.layer();
+    return int(layer.height() + layer.barHeight());
+}
+
+DetailScrollColumn *DetailTabBody::makeColumn(int spacing)
+{
+    auto *column = new DetailScrollColumn(m_page.layer().sink(), spacing, this);
+    column->setTopMargin(topMargin());
+    layout()->addWidget(column);
+    m_column = column;
+    return column;
+}
+
+void DetailTabBody::buildSummary()
+{
+    if (m_page.showsSummaryEditor() && !m_page.summaryLoaderUp()) {
+        m_summaryForm = SummaryForm::editor;
+        MeetingProject &project = *m_page.project();
+        SummaryEditorStandIn::Params params;
+        params.docKey = m_page.editorKey();
+        params.document = m_page.doc();
+        params.projectID = project.id();
+        params.topMargin = m_page.layer().height() + m_page.layer().barHeight() + 22;
+        params.onSave = [page = &m_page](const SummaryDocument &doc) { page->saveSummaryDocument(doc); };
+        params.onJump = [page = &m_page](qint64 segment) { page->jumpToTranscript(segment); };
+        params.onReset = [page = &m_page] { page->restoreAIOriginal(); };
+        params.aiOriginal = m_page.aiOriginalDocument();
+        params.bottomMargin = 80;
+        if (const std::optional<MeetingSummary> summary = project.summary()) {
+            params.footerKey = project.title() + u'\n' + QString::number(qHash(*summary));
+            params.footer = [page = &m_page, title = project.title(), summary = *summary]() -> QWidget * {
+                auto *map = new SummaryMindMap(title, summary, false,
+                                               [page](qint64 segment) { page->jumpToTranscript(segment); });
+                map->setObjectName(u"SummaryMindMap"_s);
+                return map;
+            };
+        }
+        params.scrollSink = m_page.layer().sink();
+        m_editor = new SummaryEditorStandIn(std::move(params), this);
+        layout()->addWidget(m_editor);
+        m_mindMap = m_editor->footerView();
+        return;
+    }
+    m_summaryForm = SummaryForm::stack;
+    buildSummaryStack();
+}
+
+void DetailTabBody::buildSummaryStack()
+{
+    namespace detail = detail_tab_body_detail;
+    MeetingProject &project = *m_page.project();
+    DetailScrollColumn *column = makeColumn(18);
+    const ProjectStatus status = project.status();
+    const bool processing = m_page.isProcessing();
+    if (status != ProjectStatus::completed || processing || m_page.summaryLoaderUp()) {
+        m_processing = detail::processingStandIn(project, ProcessingCoordinator::current(), processing);
+        column->addRow(m_processing);
+    }
+    const std::optional<MeetingSummary> &summary = m_page.summary();
+    if (m_page.summaryLoaderUp() && !processing && !detail::isWorkingStep(status))
+        return; // the loader plays its closing animation
+    if (!summary) {
+        if (project.summarySkipReason())
+            addSkipNotice();
+        else if (status == ProjectStatus::completed)
+            addNote(appLocalized(u"还没有总结。"_s), 15);
+        return;
+    }
+    detail::addSummaryContent(column, *summary);
+    auto *map = new SummaryMindMap(project.title(), *summary, false,
+                                   [page = &m_page](qint64 segment) { page->jumpToTranscript(segment); });
+    map->setObjectName(u"SummaryMindMap"_s);
+    column->column()->addSpacing(16);
+    column->addRow(map);
+    m_mindMap = map;
+}
+
+void DetailTabBody::addSkipNotice()
+{
+    namespace detail = detail_tab_body_detail;
+    auto *notice = new QWidget;
+    notice->setObjectName(u"skipNotice"_s);
+    auto *layout = new QVBoxLayout(notice);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto *heading = new QLabel(appLocalized(u"没有生成 AI 总结"_s));
+    applyAppFont(heading, 15, FontWeight::semibold);
+    layout->addWidget(heading);
+    layout->addWidget(detail::secondaryLabel(m_page.project()->summarySkipReason().value_or(QString()), 14));
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    m_createSummary = new StyledButton(std::make_unique<PrimaryButtonStyle>(),
+                                       bilingualText(u"生成 AI 总结"_s, u"Create AI Summary"));
+    m_createSummary->setSymbolName(u"sparkles"_s);
+    m_createSummary->setEnabled(!m_page.segments().isEmpty() && !m_page.isProcessing());
+    connect(m_createSummary, &QAbstractButton::clicked, this, [this] { m_page.startProcessing(); });
+    auto *transcript = new StyledButton(std::make_unique<SecondaryButtonStyle>(), appLocalized(u"查看转录原文"_s));
+    connect(transcript, &QAbstractButton::clicked, this,
+            [this] { m_page.setTab(ProjectDetailView::Tab::transcript); });
+    buttons->addWidget(m_createSummary);
+    buttons->addWidget(transcript);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    m_column->addRow(notice);
+}
+
+void DetailTabBody::addNote(const QString &text, qreal size)
+{
+    m_note = text;
+    auto *label = detail_tab_body_detail::secondaryLabel(text, size);
+    label->setObjectName(u"note"_s);
+    m_column->addRow(label);
+}
+
+void DetailTabBody::buildTranscript()
+{
+    // The transcript list stands in with one anchored row per line until the transcript view comes.
+    DetailScrollColumn *column = makeColumn(8);
+    const QHash<qint64, QString> translations = m_page.transcriptTranslations();
+    for (const TranscriptSegment &segment : m_page.segments()) {
+        QString text = segment.text;
+        const QString translation = translations.value(segment.id);
+        if (!translation.isEmpty())
+            text += u'\n' + translation;
+        detail_tab_body_detail::row(column, u"t-"_s + QString::number(segment.id), text, 15);
+    }
+}
+
+void DetailTabBody::buildGlossary()
+{
+    DetailScrollColumn *column = makeColumn(8);
+    const std::optional<MeetingSummary> &summary = m_page.summary();
+    if (summary && !summary->terms.isEmpty()) {
+        column->addRow(detail_tab_body_detail::secondaryLabel(
+            appLocalized(CatalogueKey(u"共 %lld 个术语 · 解释是这次内容里的意思，不是通用词典释义"_s,
+                                      {QString::number(summary->terms.size())})),
+            13));
+        for (qsizetype i = 0; i < summary->terms.size(); ++i) {
+            const GlossaryTerm &term = summary->terms.at(i);
+            detail_tab_body_detail::row(column, u"g-"_s + QString::number(i),
+                                        term.english + u" / "_s + term.chinese + u"\n"_s + term.explanation, 15);
+        }
+        return;
+    }
+    addNote(summary ? appLocalized(u"没有识别到需要解释的专业术语。"_s)
+                    : appLocalized(u"生成总结后会在这里列出重要术语（English / 中文 / 解释）。"_s),
+            15);
+}
+
+void DetailTabBody::buildReview()
+{
+    // The review pane of the recording comes with the review sets; until then the tab holds its place.
+    DetailScrollColumn *column = makeColumn(8);
+    column->setTopMargin(int(m_page.layer().barHeight() + 4 + m_page.layer().height()));
+    auto *pane = new QWidget;
+    pane->setObjectName(u"LectureReviewPane"_s);
+    pane->setMinimumHeight(120);
+    column->addRow(pane);
+}
+
+void DetailTabBody::followSearch()
+{
+    const QString query = m_page.isSearching() ? m_page.pageQuery() : QString();
+    const std::optional<PageSearchMatch> match = m_page.currentMatch();
+    const QString active = match ? match->anchor : QString();
+    if (m_editor) {
+        SummaryEditorStandIn::Params params = m_editor->params();
+        params.query = query;
+        params.activeBlock = ProjectDetailView::activeBlock(active);
+        params.focusToken = m_page.scrollToken();
+        m_editor->update(std::move(params));
+    }
+    if (m_column)
+        m_column->setHighlight(query, active);
+}
+
+void DetailTabBody::scrollTokenChanged()
+{
+    followSearch();
+    scheduleMatchScroll();
+}
+
+void DetailTabBody::scheduleMatchScroll()
+{
+    const std::optional<PageSearchMatch> match = m_page.currentMatch();
+    if (!match || !m_column || m_editor)
+        return;
+    const bool mine = (match->tab == PageSearchMatch::Tab::summary && m_page.tab() == ProjectDetailView::Tab::summary)
+                   || (match->tab == PageSearchMatch::Tab::glossary && m_page.tab() == ProjectDetailView::Tab::glossary);
+    if (!mine)
+        return;
+    // Each change scrolls on its own; none cancels an earlier one.
+    m_pendingScrolls.push_back(Clock::shared().callAfter(
+        Milliseconds(kMatchScrollDelayMs), this, [this, anchor = match->anchor] {
+            ++m_matchScrolls;
+            m_lastScrolledAnchor = anchor;
+            if (m_column)
+                m_column->scrollToAnchor(anchor);
+        }));
+}
+
+void DetailTabBody::scrollTargetChanged()
+{
+    if (m_page.tab() != ProjectDetailView::Tab::transcript || !m_column || !m_page.scrollTarget())
+        return;
+    m_lastScrolledAnchor = u"t-"_s + QString::number(*m_page.scrollTarget());
+    m_column->scrollToAnchor(m_lastScrolledAnchor, false);
+}
+
+void DetailTabBody::layerChanged()
+{
+    if (m_column && m_page.tab() != ProjectDetailView::Tab::review)
+        m_column->setTopMargin(topMargin());
+    if (m_editor) {
+        SummaryEditorStandIn::Params params = m_editor->params();
+        params.topMargin = m_page.layer().height() + m_page.layer().barHeight() + 22;
+        m_editor->update(std::move(params));
+    }
+}
+
+} // namespace pelko

@@ -1,0 +1,447 @@
+#include "ui/detail/detail_title_bar.h"
+
+#include "core/bilingual_text.h"
+#include "core/calendar.h"
+#include "core/clock.h"
+#include "core/date_formatters.h"
+#include "model/meeting_project.h"
+#include "ui/detail/editable_title.h"
+#include "ui/detail/project_detail_view.h"
+#include "ui/detail/title_layer_model.h"
+#include "ui/kit/app_font.h"
+#include "ui/kit/kind_icon.h"
+#include "ui/kit/status_badge.h"
+#include "ui/kit/symbol_icon.h"
+#include "ui/kit/theme_colors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+namespace detail_title_bar_detail {
+
+QLabel *metaLabel(const QString &text, const QString &symbol = {})
+{
+    auto *label = new QLabel(symbol.isEmpty() ? text : text);
+    applyAppFont(label, 14, FontWeight::regular);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, secondaryTextColor().color());
+    label->setPalette(palette);
+    label->setToolTip(text);
+    return label;
+}
+
+QWidget *metaItem(const QString &symbol, const QString &text, bool iconOnly = false)
+{
+    auto *item = new QWidget;
+    auto *layout = new QHBoxLayout(item);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto *icon = new QLabel;
+    icon->setPixmap(symbolIcon(symbol).pixmap(14, 14));
+    layout->addWidget(icon);
+    if (!iconOnly)
+        layout->addWidget(metaLabel(text));
+    item->setToolTip(text);
+    return item;
+}
+
+QFont tabFont(bool selected)
+{
+    return appFont(15.5, selected ? FontWeight::semibold : FontWeight::regular);
+}
+
+} // namespace detail_title_bar_detail
+
+// --- DetailTabButton ---
+
+DetailTabButton::DetailTabButton(const QString &title, QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setText(title);
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::ArrowCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void DetailTabButton::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    updateGeometry();
+    update();
+}
+
+void DetailTabButton::setMatchCount(int count)
+{
+    if (m_matchCount == count)
+        return;
+    m_matchCount = count;
+    updateGeometry();
+    update();
+}
+
+QSize DetailTabButton::sizeHint() const
+{
+    const QFontMetrics metrics(detail_title_bar_detail::tabFont(m_selected));
+    int width = 16 + metrics.horizontalAdvance(text());
+    if (m_matchCount >= 1) {
+        const QFontMetrics badge(appFont(10, FontWeight::semibold));
+        width += 5 + std::max(15, badge.horizontalAdvance(badgeText()) + 10);
+    }
+    return {width, 6 + metrics.height() + 7 + 2};
+}
+
+void DetailTabButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFont font = detail_title_bar_detail::tabFont(m_selected);
+    const QFontMetrics metrics(font);
+    const QRectF label(0, 0, width(), 6 + metrics.height());
+    if (m_hovering && !m_selected) {
+        QPainterPath path;
+        path.addRoundedRect(label, 6, 6);
+        painter.fillPath(path, detailHoverTint());
+    }
+    QColor color = m_selected ? primaryTextColor().color() : secondaryTextColor().color();
+    if (!m_selected && m_hovering) {
+        color = primaryTextColor().color();
+        color.setAlphaF(0.8);
+    }
+    painter.setFont(font);
+    painter.setPen(color);
+    const int textWidth = metrics.horizontalAdvance(text());
+    painter.drawText(QRectF(8, 3, textWidth + 1, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    const QColor brand = themeBrandColor().color();
+    if (m_matchCount >= 1) {
+        const QFont badgeFont = appFont(10, FontWeight::semibold);
+        const QFontMetrics badge(badgeFont);
+        const qreal w = std::max(15, badge.horizontalAdvance(badgeText()) + 10);
+        const QRectF capsule(8 + textWidth + 5, label.center().y() - 7.5, w, 15);
+        QColor fill = brand;
+        fill.setAlphaF(0.1);
+        QPainterPath path;
+        path.addRoundedRect(capsule, 7.5, 7.5);
+        painter.fillPath(path, fill);
+        painter.setFont(badgeFont);
+        painter.setPen(brand);
+        painter.drawText(capsule, Qt::AlignCenter, badgeText());
+    }
+    if (m_selected)
+        painter.fillRect(QRectF(6, height() - 2, width() - 12, 2), brand);
+}
+
+void DetailTabButton::enterEvent(QEnterEvent *event)
+{
+    m_hovering = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void DetailTabButton::leaveEvent(QEvent *event)
+{
+    m_hovering = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+// --- DetailTitleBlock ---
+
+DetailTitleBlock::DetailTitleBlock(MeetingProject &project, std::function<void(const QString &)> onRename,
+                                   QWidget *parent)
+    : QWidget(parent)
+    , m_project(&project)
+    , m_title(new EditableTitle(project.displayTitle(), std::move(onRename)))
+    , m_badge(new StatusBadge(project.status()))
+{
+    namespace detail = detail_title_bar_detail;
+    setObjectName(u"DetailTitleBlock"_s);
+    auto *outer = new QVBoxLayout(this);
+    // The title's hover highlight reaches 6 points past the content edge, so its text lines up with it.
+    outer->setContentsMargins(30, 26, 36, 14);
+    outer->setSpacing(14);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(12);
+    titleRow->addWidget(m_title, 1);
+    titleRow->addWidget(m_badge, 0, Qt::AlignVCenter);
+    outer->addLayout(titleRow);
+
+    m_wideMeta = makeMeta(false);
+    m_compactMeta = makeMeta(true);
+    outer->addWidget(m_wideMeta);
+    outer->addWidget(m_compactMeta);
+    m_compactMeta->hide();
+    refresh();
+}
+
+QWidget *DetailTitleBlock::makeMeta(bool compact)
+{
+    namespace detail = detail_title_bar_detail;
+    MeetingProject &project = *m_project;
+    auto *meta = new QWidget;
+    meta->setObjectName(compact ? u"compactMeta"_s : u"wideMeta"_s);
+    auto *layout = new QHBoxLayout(meta);
+    layout->setContentsMargins(6, 0, 0, 0);
+    layout->setSpacing(compact ? 14 : 18);
+    const QString when = dateTimeLine(project.createdAt(), Clock::shared().now(), Calendar::current());
+    layout->addWidget(detail::metaLabel(when));
+    if (project.durationSeconds() > 0)
+        layout->addWidget(detail::metaItem(u"clock"_s, durationText(project.durationSeconds())));
+    const SourceKind kind = project.sourceKind();
+    layout->addWidget(detail::metaItem(kindSymbolName(kind), project.sourceFileName().value_or(kind.title()),
+                                       compact));
+    auto *hairline = new QWidget;
+    hairline->setFixedSize(1, 16);
+    hairline->setAutoFillBackground(true);
+    QPalette palette = hairline->palette();
+    palette.setColor(QPalette::Window, hairlineColor().color());
+    hairline->setPalette(palette);
+    layout->addWidget(hairline);
+    layout->addStretch(1);
+    return meta;
+}
+
+void DetailTitleBlock::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The first variant that fits the width shows.
+    const bool wide = m_wideMeta->sizeHint().width() <= width() - 72;
+    m_wideMeta->setVisible(wide);
+    m_compactMeta->setVisible(!wide);
+}
+
+void DetailTitleBlock::refresh()
+{
+    if (!m_project)
+        return;
+    m_title->setTitle(m_project->displayTitle());
+    const ProjectStatus status = m_project->status();
+    m_badge->setStatus(status);
+    m_badge->setVisible(status != ProjectStatus::completed);
+}
+
+// --- DetailSearchBar ---
+
+DetailSearchBar::DetailSearchBar(std::function<void(int)> step, std::function<void()> close, QWidget *parent)
+    : QWidget(parent)
+    , m_query(new QLabel)
+    , m_count(new QLabel)
+{
+    setObjectName(u"PageSearchBar"_s);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 10, 0, 10);
+    layout->setSpacing(8);
+    auto *glass = new QLabel;
+    glass->setPixmap(symbolIcon(u"magnifyingglass"_s).pixmap(14, 14));
+    layout->addWidget(glass);
+    applyAppFont(m_query, 13, FontWeight::medium);
+    applyAppFont(m_count, 12, FontWeight::regular);
+    layout->addWidget(m_query);
+    layout->addWidget(m_count);
+    layout->addStretch(1);
+    const auto button = [this, layout](const QString &symbol, const QString &name, std::function<void()> action) {
+        auto *b = new QToolButton;
+        b->setObjectName(name);
+        b->setIcon(symbolIcon(symbol));
+        b->setAutoRaise(true);
+        connect(b, &QToolButton::clicked, this, std::move(action));
+        layout->addWidget(b);
+    };
+    button(u"chevron.up"_s, u"previous"_s, [step] { step(-1); });
+    button(u"chevron.down"_s, u"next"_s, [step] { step(1); });
+    button(u"xmark"_s, u"close"_s, std::move(close));
+}
+
+void DetailSearchBar::show(const QString &query, int current, int total)
+{
+    m_query->setText(query);
+    m_count->setText(total > 0 ? QString::number(current + 1) + u'/' + QString::number(total) : u"0/0"_s);
+    setVisible(true);
+}
+
+QString DetailSearchBar::countText() const
+{
+    return m_count->text();
+}
+
+// --- DetailTabBar ---
+
+DetailTabBar::DetailTabBar(ProjectDetailView &page, QWidget *parent)
+    : QWidget(parent)
+    , m_page(page)
+    , m_row(new QWidget(this))
+{
+    setObjectName(u"DetailTabBar"_s);
+    setCursor(Qt::ArrowCursor);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(36, 0, 36, 0);
+    outer->setSpacing(0);
+    auto *row = new QHBoxLayout(m_row);
+    row->setContentsMargins(0, 8, 0, 0);
+    row->setSpacing(4);
+    for (ProjectDetailView::Tab tab : ProjectDetailView::kAllTabs) {
+        auto *button = new DetailTabButton(ProjectDetailView::tabTitle(tab));
+        button->setObjectName(ProjectDetailView::tabRaw(tab));
+        connect(button, &QAbstractButton::clicked, this, [this, tab] { m_page.setTab(tab); });
+        row->addWidget(button, 0, Qt::AlignBottom);
+        m_buttons.append(button);
+    }
+    row->addStretch(1);
+    outer->addWidget(m_row);
+    m_search = new DetailSearchBar([this](int step) { m_page.advanceMatch(step); }, [this] { m_page.closeSearch(); });
+    outer->addWidget(m_search);
+    refresh();
+}
+
+void DetailTabBar::refresh()
+{
+    for (ProjectDetailView::Tab tab : ProjectDetailView::kAllTabs) {
+        DetailTabButton *b = m_buttons.at(int(tab));
+        b->setSelected(m_page.tab() == tab);
+        b->setMatchCount(m_page.matchCount(tab));
+    }
+    if (m_page.isSearching())
+        m_search->show(trimmedPageQuery(m_page.pageQuery()), m_page.matchIndex(), int(m_page.matches().size()));
+    else
+        m_search->hide();
+}
+
+void DetailTabBar::paintEvent(QPaintEvent *)
+{
+    // The hairline along the tab row's bottom edge.
+    QPainter painter(this);
+    const QRect row = m_row->geometry();
+    painter.fillRect(QRectF(row.left(), row.bottom() + 1 - 1, row.width(), 1), hairlineColor().color());
+}
+
+// --- TitleOverlay ---
+
+TitleOverlay::TitleOverlay(TitleLayerModel &layer, QWidget *title, QWidget *parent)
+    : QWidget(parent)
+    , m_layer(layer)
+    , m_title(title)
+{
+    setObjectName(u"TitleOverlay"_s);
+    title->setParent(this);
+}
+
+void TitleOverlay::place(qreal topInset, int width)
+{
+    const int height = std::max(1, int(m_layer.height()));
+    setGeometry(0, int(topInset), width, height);
+    const int titleHeight = m_title->hasHeightForWidth() ? m_title->heightForWidth(width)
+                                                         : m_title->sizeHint().height();
+    m_title->setGeometry(0, -int(std::lround(m_layer.clampedCollapse())), width, titleHeight);
+    setAttribute(Qt::WA_TransparentForMouseEvents, !m_layer.titleTakesClicks());
+}
+
+// --- PinnedBarContent ---
+
+PinnedBarContent::PinnedBarContent(TitleLayerModel &layer, QWidget *bar, QWidget *parent)
+    : QWidget(parent)
+    , m_layer(layer)
+    , m_bar(bar)
+{
+    setObjectName(u"PinnedBarContent"_s);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+bool PinnedBarContent::bandShown() const
+{
+    return m_layer.pinProgress() >= 1;
+}
+
+qreal PinnedBarContent::barTop() const
+{
+    return m_topInset + m_layer.height() - m_layer.clampedCollapse();
+}
+
+void PinnedBarContent::place(qreal topInset, int width)
+{
+    m_topInset = topInset;
+    const qreal frost = std::max(qreal(0), m_layer.barHeight() - m_layer.tabsHeight());
+    setGeometry(0, 0, width, int(topInset + m_layer.tabsHeight() + (frost > 0 ? frost + 14 : 0)) + 1);
+    m_bar->setGeometry(0, int(std::lround(barTop())), width, m_bar->sizeHint().height());
+    m_bar->raise();
+    update();
+}
+
+void PinnedBarContent::paintEvent(QPaintEvent *)
+{
+    if (!bandShown())
+        return;
+    QPainter painter(this);
+    const qreal bandHeight = m_topInset + m_layer.tabsHeight();
+    painter.fillRect(QRectF(0, 0, width(), bandHeight), themeSurfaceColor().color());
+    const qreal frost = m_layer.barHeight() - m_layer.tabsHeight();
+    if (frost > 0) {
+        // Opaque down to 45 % of the fade, then clear at its bottom edge.
+        const QRectF fade(0, bandHeight, width(), frost + 14);
+        QLinearGradient gradient(fade.topLeft(), fade.bottomLeft());
+        QColor surface = themeSurfaceColor().color();
+        gradient.setColorAt(0, surface);
+        gradient.setColorAt(0.45, surface);
+        surface.setAlphaF(0);
+        gradient.setColorAt(1, surface);
+        painter.fillRect(fade, gradient);
+    }
+    painter.fillRect(QRectF(0, bandHeight - 1, width(), 1), hairlineColor().color());
+}
+
+// --- DetailToast ---
+
+DetailToast::DetailToast(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"DetailToast"_s);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+void DetailToast::setText(const QString &text)
+{
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+QSize DetailToast::sizeHint() const
+{
+    const QFontMetrics metrics(appFont(12, FontWeight::medium));
+    return {metrics.horizontalAdvance(m_text) + 28, 30};
+}
+
+void DetailToast::place(const QRect &area)
+{
+    const QSize size = sizeHint();
+    setGeometry(area.center().x() - size.width() / 2, area.bottom() - 20 - size.height(), size.width() + 12,
+                size.height() + 10);
+}
+
+void DetailToast::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF capsule(6, 2, width() - 12, 30);
+    QPainterPath path;
+    path.addRoundedRect(capsule, 15, 15);
+    QPainterPath shadow;
+    shadow.addRoundedRect(capsule.translated(0, 2), 15, 15);
+    painter.fillPath(shadow, QColor(0, 0, 0, 20));
+    painter.fillPath(path, themePanelFill().color());
+    painter.setFont(appFont(12, FontWeight::medium));
+    painter.setPen(primaryTextColor().color());
+    painter.drawText(capsule, Qt::AlignCenter, m_text);
+}
+
+} // namespace pelko
