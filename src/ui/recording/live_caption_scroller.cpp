@@ -43,6 +43,8 @@ LiveCaptionScroller::LiveCaptionScroller(RowMaker row, std::function<QWidget *(Q
     // A short list sits at the bottom.
     m_column->addStretch(1);
     setWidget(m_content);
+    // setWidget() turns the content's background on; the captions sit on the panel's own.
+    m_content->setAutoFillBackground(false);
 
     QWidget *label = latest(m_jump);
     m_jump->setContent(label);

@@ -12,7 +12,9 @@
 #include "ui/recording/live_caption_scroller.h"
 
 #include <QActionGroup>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLinearGradient>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -120,6 +122,14 @@ LiveCaptionWindowView::LiveCaptionWindowView(QWidget *parent)
     emptyPalette.setColor(QPalette::WindowText, live_caption_window_view_detail::kQuiet);
     m_empty->setPalette(emptyPalette);
 
+    // Older lines fade out towards the top.
+    auto *fade = new QGraphicsOpacityEffect(m_scroller);
+    QLinearGradient mask(0, 0, 0, 1);
+    mask.setCoordinateMode(QGradient::ObjectBoundingMode);
+    mask.setColorAt(0, Qt::transparent);
+    mask.setColorAt(0.22, Qt::black);
+    fade->setOpacityMask(mask);
+    m_scroller->setGraphicsEffect(fade);
     m_scroller->setOnLatestFrame([this](const QRectF &frame) { m_jumpFrame = frame; });
     connect(m_scroller, &LiveCaptionScroller::followingChanged, this, [this](bool following) {
         m_following = following;

@@ -23,6 +23,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QFontMetricsF>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
@@ -103,47 +104,44 @@ QWidget *labeledRow(const QString &label, QWidget *content, QWidget *parent)
     return row;
 }
 
-// The start button's label: the microphone, the title and the shortcut.
+// The start button's label: the microphone, the title and the shortcut, in white, centred.
 class StartLabel : public QWidget
 {
 public:
-    explicit StartLabel(QWidget *parent) : QWidget(parent)
+    explicit StartLabel(QWidget *parent)
+        : QWidget(parent)
+        , m_title(bilingualText(u"开始录音"_s, u"Start Recording"))
+        , m_hint(QKeySequence(Qt::CTRL | Qt::Key_R).toString(QKeySequence::NativeText))
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10);
-        row->addStretch(1);
-        auto *mic = new QLabel(this);
-        mic->setPixmap(symbolPixmap());
-        row->addWidget(mic);
-        auto *title = new QLabel(bilingualText(u"开始录音"_s, u"Start Recording"), this);
-        applyAppFont(title, 16, FontWeight::semibold);
-        setWhite(title, 1.0);
-        row->addWidget(title);
-        auto *hint = new QLabel(QKeySequence(Qt::CTRL | Qt::Key_R).toString(QKeySequence::NativeText), this);
-        applyAppFont(hint, 12, FontWeight::medium);
-        hint->setContentsMargins(4, 0, 0, 0);
-        setWhite(hint, 0.78);
-        row->addWidget(hint);
-        row->addStretch(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QFont titleFont = appFont(16, FontWeight::semibold);
+        const QFont hintFont = appFont(12, FontWeight::medium);
+        const qreal symbol = 16;
+        const qreal titleWidth = QFontMetricsF(titleFont).horizontalAdvance(m_title);
+        const qreal hintWidth = QFontMetricsF(hintFont).horizontalAdvance(m_hint);
+        const qreal total = symbol + 10 + titleWidth + 10 + 4 + hintWidth;
+        qreal x = (width() - total) / 2;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintSymbol(painter, QRectF(x, (height() - symbol) / 2, symbol, symbol), u"mic.fill"_s, Qt::white);
+        x += symbol + 10;
+        painter.setPen(Qt::white);
+        painter.setFont(titleFont);
+        painter.drawText(QRectF(x, 0, titleWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+        x += titleWidth + 10 + 4;
+        painter.setPen(QColor::fromRgbF(1, 1, 1, 0.78f));
+        painter.setFont(hintFont);
+        painter.drawText(QRectF(x, 0, hintWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, m_hint);
     }
 
 private:
-    static void setWhite(QLabel *label, qreal alpha)
-    {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, QColor::fromRgbF(1, 1, 1, float(alpha)));
-        label->setPalette(palette);
-    }
-    static QPixmap symbolPixmap()
-    {
-        QPixmap pixmap(16, 16);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paintSymbol(painter, QRectF(0, 0, 16, 16), u"mic.fill"_s, Qt::white);
-        return pixmap;
-    }
+    QString m_title;
+    QString m_hint;
 };
 
 // The brand-filled start button.
@@ -159,6 +157,19 @@ public:
         painter.drawRoundedRect(rect, 12, 12);
     }
 };
+
+// The control column: `control` at its own width against the trailing edge, 36 high.
+QWidget *trailing(QWidget *control, QWidget *parent)
+{
+    auto *column = new QWidget(parent);
+    column->setFixedHeight(36);
+    auto *layout = new QHBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(7);
+    layout->addStretch(1);
+    layout->addWidget(control, 0, Qt::AlignVCenter);
+    return column;
+}
 
 void setDimmed(QWidget *row, bool dimmed)
 {
@@ -214,7 +225,6 @@ RecordingSetupPane::RecordingSetupPane(RecordingController *recorder, AccountSto
     applyAppFont(m_subtitle, 16, FontWeight::regular);
     m_subtitle->setAlignment(Qt::AlignCenter);
     m_subtitle->setWordWrap(true);
-    m_subtitle->setMaximumWidth(480);
     QPalette quiet = m_subtitle->palette();
     quiet.setColor(QPalette::WindowText, secondaryTextColor().color());
     m_subtitle->setPalette(quiet);
@@ -303,23 +313,23 @@ void RecordingSetupPane::buildRows(QWidget *card)
             m_settings.setString(SummaryLanguageSource::kDefaultsKey, tag);
     });
 
-    auto *switchBox = new QWidget(card);
-    auto *switchRow = new QHBoxLayout(switchBox);
-    switchRow->setContentsMargins(0, 0, 0, 0);
-    switchRow->setSpacing(7);
-    switchRow->addStretch(1);
-    switchRow->addWidget(m_translate);
-    m_controls = {m_language, switchBox, m_target, m_summary};
-
-    rows->addWidget(recording_setup_pane_detail::labeledRow(bilingualText(u"录音语言"_s, u"Recording Language"), m_language, card));
-    rows->addWidget(new recording_setup_pane_detail::Divider(card));
-    rows->addWidget(recording_setup_pane_detail::labeledRow(bilingualText(u"实时翻译"_s, u"Live Translation"), switchBox, card));
-    rows->addWidget(new recording_setup_pane_detail::Divider(card));
-    m_targetRow = recording_setup_pane_detail::labeledRow(bilingualText(u"翻译成"_s, u"Translate To"), m_target, card);
-    rows->addWidget(m_targetRow);
-    rows->addWidget(new recording_setup_pane_detail::Divider(card));
-    m_summaryRow = recording_setup_pane_detail::labeledRow(bilingualText(u"总结语言"_s, u"Summary Language"), m_summary, card);
-    rows->addWidget(m_summaryRow);
+    m_controls = {recording_setup_pane_detail::trailing(m_language, card),
+                  recording_setup_pane_detail::trailing(m_translate, card),
+                  recording_setup_pane_detail::trailing(m_target, card),
+                  recording_setup_pane_detail::trailing(m_summary, card)};
+    const QString titles[] = {bilingualText(u"录音语言"_s, u"Recording Language"),
+                              bilingualText(u"实时翻译"_s, u"Live Translation"),
+                              bilingualText(u"翻译成"_s, u"Translate To"),
+                              bilingualText(u"总结语言"_s, u"Summary Language")};
+    QList<QWidget *> made;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            rows->addWidget(new recording_setup_pane_detail::Divider(card));
+        made.append(recording_setup_pane_detail::labeledRow(titles[i], m_controls.at(i), card));
+        rows->addWidget(made.last());
+    }
+    m_targetRow = made.at(2);
+    m_summaryRow = made.at(3);
 }
 
 std::optional<QString> RecordingSetupPane::projectLanguage() const
@@ -377,13 +387,16 @@ void RecordingSetupPane::relayout()
     const int content = int(m_contentWidth);
     m_card->setFixedWidth(content);
     m_start->setFixedWidth(content);
-    m_signIn->setMaximumWidth(content);
-    m_error->setMaximumWidth(content);
-    for (QWidget *control : std::as_const(m_controls)) {
+    m_signIn->setFixedWidth(content);
+    // Wrapping labels get the width they may use, or a centring layout squeezes them to one word a line.
+    m_subtitle->setFixedWidth(std::min(480, std::max(width() - 48, 0)));
+    m_error->setFixedWidth(content);
+    for (QWidget *control : std::as_const(m_controls))
         control->setFixedWidth(int(m_controlWidth));
-        if (control != m_controls.at(1))
-            control->setFixedHeight(36);
-    }
+    // A long menu title gives way before the column does.
+    for (QWidget *picker : {static_cast<QWidget *>(m_language), static_cast<QWidget *>(m_target),
+                            static_cast<QWidget *>(m_summary)})
+        picker->setMaximumWidth(int(m_controlWidth));
 }
 
 void RecordingSetupPane::startPreview()

@@ -382,10 +382,12 @@ private Q_SLOTS:
     void pictures()
     {
         kit_test::RowLook look;
+        AccountStore signedOut(QUrl(u"https://api.example.invalid"_s));
         test::RecordingFixture::signIn();
         AccountStore signedIn(QUrl(u"https://api.example.invalid"_s));
         QCoro::waitFor(signedIn.refreshUser());
-        AccountStore signedOut(QUrl(u"https://api.example.invalid"_s));
+        QVERIFY(signedIn.isSignedIn());
+        QVERIFY(!signedOut.isSignedIn());
         ShownRecorder recorder(m_fixture.services());
         recorder.setErrorMessage(bilingualText(u"没有找到麦克风。"_s, u"No microphone was found."));
         for (AccountStore *account : {&signedIn, &signedOut}) {
