@@ -86,8 +86,6 @@ const QHash<QString, QString> &table()
         {u"pin.fill"_s, u"view-pin-symbolic"_s},
         {u"pin.slash"_s, u"view-pin-symbolic"_s},
         {u"circle.lefthalf.filled"_s, u"display-brightness-symbolic"_s},
-        {u"character.bubble"_s, u"preferences-desktop-locale-symbolic"_s},
-        {u"arrow.down"_s, u"go-down-symbolic"_s},
     };
     return names;
 }

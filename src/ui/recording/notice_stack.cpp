@@ -90,6 +90,7 @@ void NoticeStack::refresh()
     if (m_center)
         in.translationError = m_center->lastError();
     in.dismissedTranslationError = m_dismissedTranslationError;
+    const QList<Notice> before = m_notices;
     m_notices = recording_status::noticeStack(in);
 
     // Rows whose notice went away go; the others are kept, so a close button under the pointer stays put.
@@ -136,6 +137,8 @@ void NoticeStack::refresh()
         row->show();
     }
     setVisible(!m_notices.isEmpty());
+    if (m_notices != before)
+        Q_EMIT noticesChanged();
 }
 
 } // namespace pelko

@@ -42,6 +42,8 @@ public:
 Q_SIGNALS:
     void detailRequested(const QUuid &projectID);
     void homeRequested();
+    // Rows came or went; the header holding the stack changes height.
+    void noticesChanged();
 
 private:
     NoticeRow *makeRow(recording_status::Notice notice);

@@ -425,7 +425,7 @@ void RecordingSetupPane::showEvent(QShowEvent *event)
     recording_setup::normalizeOnShow(m_settings, projectLanguage());
     refreshFromSettings();
     refreshStartArea();
-    m_devices = AudioInputDevice::available();
+    m_devices = m_deviceSource ? m_deviceSource() : AudioInputDevice::available();
     startPreview();
 }
 

@@ -33,6 +33,11 @@ public:
 
     // Whether the page's start flow runs; the preview is not restarted meanwhile.
     void setStartingRecording(std::function<bool()> starting) { m_starting = std::move(starting); }
+    // Where the connected inputs come from; AudioInputDevice::available when unset.
+    void setDeviceSource(std::function<QList<AudioInputDevice>()> devices) { m_deviceSource = std::move(devices); }
+    // Starts the preview on the stored input when it is connected (as of the pane's last showing), else on the
+    // default one.
+    void startPreview();
 
     double contentWidth() const { return m_contentWidth; }
     double controlAreaWidth() const { return m_controlWidth; }
@@ -67,7 +72,6 @@ private:
     void refreshError();
     void refreshGlyph();
     void relayout();
-    void startPreview();
     std::optional<QString> projectLanguage() const;
 
     QPointer<RecordingController> m_recorder;
@@ -75,6 +79,7 @@ private:
     QPointer<AudioInputPreview> m_preview;
     Settings &m_settings;
     std::function<bool()> m_starting;
+    std::function<QList<AudioInputDevice>()> m_deviceSource;
     QList<AudioInputDevice> m_devices;
     double m_contentWidth = 0;
     double m_controlWidth = 0;
