@@ -10,9 +10,9 @@
 #include "ui/kit/button_styles.h"
 #include "ui/kit/dynamic_color.h"
 #include "ui/kit/status_badge.h"
-#include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_store.h"
 #include "ui/onboarding/pelko_loader.h"
+#include "ui/recording/tinted_symbol.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,31 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace pelko {
-namespace finished_row_detail {
-
-class StateSymbol : public QWidget
-{
-public:
-    StateSymbol(const QString &name, const AdaptiveColor &color, QWidget *parent)
-        : QWidget(parent), m_name(name), m_color(color)
-    {
-        setFixedSize(16, 16);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        paintSymbol(painter, rect(), m_name, m_color.color());
-    }
-
-private:
-    QString m_name;
-    AdaptiveColor m_color;
-};
-
-} // namespace finished_row_detail
-
 FinishedRow::FinishedRow(MeetingProject *project, ProcessingCoordinator *coordinator, LibraryStore *context,
                          QWidget *parent)
     : QWidget(parent), m_project(project), m_coordinator(coordinator), m_context(context), m_row(new QHBoxLayout(this))
@@ -107,7 +82,7 @@ void FinishedRow::rebuild()
     const auto openDetail = [this, id] { Q_EMIT detailRequested(id); };
     switch (state) {
     case FinishedState::failed: {
-        m_row->addWidget(new finished_row_detail::StateSymbol(u"exclamationmark.circle"_s, systemRedColor(), this));
+        m_row->addWidget(new TintedSymbol(u"exclamationmark.circle"_s, systemRedColor(), 16, this));
         m_message->setText(failure);
         m_message->setMaximumHeight(QFontMetrics(appFont(12, FontWeight::regular)).lineSpacing() * 2 + 2);
         applyAppFont(m_message, 12, FontWeight::regular);
@@ -130,7 +105,7 @@ void FinishedRow::rebuild()
         break;
     }
     case FinishedState::skipped: {
-        m_row->addWidget(new finished_row_detail::StateSymbol(u"checkmark.circle"_s, systemGreenColor(), this));
+        m_row->addWidget(new TintedSymbol(u"checkmark.circle"_s, systemGreenColor(), 16, this));
         m_message->setText(skip);
         m_message->setMaximumHeight(QFontMetrics(appFont(12, FontWeight::medium)).lineSpacing() * 2 + 2);
         applyAppFont(m_message, 12, FontWeight::medium);
@@ -140,7 +115,7 @@ void FinishedRow::rebuild()
         break;
     }
     case FinishedState::summarized: {
-        m_row->addWidget(new finished_row_detail::StateSymbol(u"checkmark.circle"_s, systemGreenColor(), this));
+        m_row->addWidget(new TintedSymbol(u"checkmark.circle"_s, systemGreenColor(), 16, this));
         m_message->setText(appLocalized(u"AI 总结已生成"_s));
         applyAppFont(m_message, 12, FontWeight::medium);
         m_row->addWidget(m_message, 1);

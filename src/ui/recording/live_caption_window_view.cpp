@@ -151,7 +151,8 @@ QString LiveCaptionWindowView::emptyText() const
         return bilingualText(u"已暂停"_s, u"Paused");
     if (m_snapshot.recording)
         return bilingualText(u"正在听…"_s, u"Listening…");
-    return bilingualText(u"开始录音后，这里显示实时字幕"_s, u"Live captions appear here once you start recording");
+    return bilingualText(u"开始录音后，这里显示实时字幕"_s,
+                         u"Live captions appear here once you start recording");
 }
 
 void LiveCaptionWindowView::refresh()
@@ -235,9 +236,10 @@ void LiveCaptionWindowView::rebuildTopBar()
 
     const caption_window::TopBar controls = caption_window::topBar(width(), m_snapshot.recording);
     if (controls.pinAndOpacity) {
-        m_pin = iconButton(m_pinned ? u"pin.fill"_s : u"pin.slash"_s,
-                           m_pinned ? bilingualText(u"已固定在最上面，点一下取消"_s, u"Pinned on top. Click to unpin")
-                                    : bilingualText(u"固定在最上面"_s, u"Pin on top"));
+        const QString help = m_pinned
+            ? bilingualText(u"已固定在最上面，点一下取消"_s, u"Pinned on top. Click to unpin")
+            : bilingualText(u"固定在最上面"_s, u"Pin on top");
+        m_pin = iconButton(m_pinned ? u"pin.fill"_s : u"pin.slash"_s, help);
         connect(m_pin, &QAbstractButton::clicked, this, &LiveCaptionWindowView::togglePin);
         bar->addWidget(m_pin);
         m_opacityButton = iconButton(u"circle.lefthalf.filled"_s, bilingualText(u"透明度"_s, u"Opacity"));
@@ -258,12 +260,14 @@ void LiveCaptionWindowView::rebuildTopBar()
         bar->addWidget(m_more);
     }
     if (controls.pause) {
-        m_pause = iconButton(m_snapshot.paused ? u"play.fill"_s : u"pause.fill"_s,
-                             m_snapshot.paused ? bilingualText(u"继续"_s, u"Resume") : bilingualText(u"暂停"_s, u"Pause"));
+        const QString help =
+            m_snapshot.paused ? bilingualText(u"继续"_s, u"Resume") : bilingualText(u"暂停"_s, u"Pause");
+        m_pause = iconButton(m_snapshot.paused ? u"play.fill"_s : u"pause.fill"_s, help);
         connect(m_pause, &QAbstractButton::clicked, this, &LiveCaptionWindowView::togglePause);
         bar->addWidget(m_pause);
     }
-    m_close = iconButton(u"xmark"_s, bilingualText(u"关闭浮窗，回到 Pelko"_s, u"Close captions and go back to Pelko"));
+    m_close = iconButton(u"xmark"_s,
+                         bilingualText(u"关闭浮窗，回到 Pelko"_s, u"Close captions and go back to Pelko"));
     connect(m_close, &QAbstractButton::clicked, this, &LiveCaptionWindowView::closeRequested);
     bar->addWidget(m_close);
 }

@@ -4,8 +4,8 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
-#include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/recording/tinted_symbol.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,32 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace pelko {
-namespace notice_row_detail {
-
-// A symbol in a colour that follows the look.
-class SymbolView : public QWidget
-{
-public:
-    SymbolView(const QString &name, const AdaptiveColor &color, qreal size, QWidget *parent)
-        : QWidget(parent), m_name(name), m_color(color)
-    {
-        setFixedSize(int(size), int(size));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        paintSymbol(painter, rect(), m_name, m_color.color());
-    }
-
-private:
-    QString m_name;
-    AdaptiveColor m_color;
-};
-
-} // namespace notice_row_detail
-
 NoticeRow::NoticeRow(const QString &icon, const AdaptiveColor &color, const QString &text, bool closable,
                      QWidget *parent)
     : QWidget(parent), m_icon(icon), m_color(color), m_text(new QLabel(text, this))
@@ -48,7 +22,7 @@ NoticeRow::NoticeRow(const QString &icon, const AdaptiveColor &color, const QStr
     row->setContentsMargins(20, 8, 20, 8);
     row->setSpacing(8);
     row->setAlignment(Qt::AlignTop);
-    row->addWidget(new notice_row_detail::SymbolView(icon, color, 14, this), 0, Qt::AlignTop);
+    row->addWidget(new TintedSymbol(icon, color, 14, this), 0, Qt::AlignTop);
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
     applyAppFont(m_text, 12, FontWeight::regular);

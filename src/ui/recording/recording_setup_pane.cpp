@@ -402,7 +402,8 @@ void RecordingSetupPane::relayout()
 void RecordingSetupPane::startPreview()
 {
     if (m_preview)
-        m_preview->start(recording_setup::previewDevice(m_devices, recording_setup::storedChoices(m_settings).inputDevice));
+        m_preview->start(
+            recording_setup::previewDevice(m_devices, recording_setup::storedChoices(m_settings).inputDevice));
 }
 
 void RecordingSetupPane::applicationStateChanged(Qt::ApplicationState state)
