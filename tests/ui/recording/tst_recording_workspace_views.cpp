@@ -1,4 +1,5 @@
 #include "account/account_store.h"
+#include "audio/audio_input_preview.h"
 #include "audio/bands/band_sample_feed.h"
 #include "audio/bands/live_bands.h"
 #include "core/app_language.h"
@@ -6,6 +7,7 @@
 #include "core/settings.h"
 #include "model/meeting_summary.h"
 #include "processing/translation_center.h"
+#include "model/translation_engine.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/recording/shown_recorder.h"
@@ -260,6 +262,27 @@ private Q_SLOTS:
         QCOMPARE(stack.notices(), QList<Notice>{Notice::automaticPause});
         recorder.setErrorMessage(u"Disk full again"_s);
         QVERIFY(stack.notices().contains(Notice::error));
+
+        // A centre without system translation fails every system request with a message.
+        TranslationCenter failing(TranslationCenter::Services{.systemTranslation = false, .packs = {}});
+        NoticeStack page(&recorder, &failing, nullptr);
+        page.setTranslationOn([] { return true; });
+        const QList<TranscriptSegment> lines{TranscriptSegment{.id = 1, .text = u"Hello."_s}};
+        const auto failOnce = [&] {
+            QCoro::waitFor(failing.translate(lines, SpeechLanguage::enUS, TranslationLanguage::zhHans,
+                                             TranslationEngine::system, {}));
+        };
+        failOnce();
+        QVERIFY(failing.lastError());
+        QVERIFY(page.notices().contains(Notice::translationFailure));
+        QCOMPARE(page.row(Notice::translationFailure)->text(),
+                 *failing.lastError() + appLocalized(u"（原文转录不受影响）"_s));
+        page.row(Notice::translationFailure)->closeButton()->click();
+        QCOMPARE(failing.lastError(), std::nullopt);
+        QVERIFY(!page.notices().contains(Notice::translationFailure));
+        failOnce();
+        QVERIFY(failing.lastError());
+        QVERIFY(!page.notices().contains(Notice::translationFailure));
     }
 
     void finishedRows_data()
@@ -364,6 +387,37 @@ private Q_SLOTS:
         QCOMPARE(m_settings->boolValue(u"phone.translateBeforeStart"_s), std::optional<bool>(true));
         QCOMPARE(pane.summaryPicker()->labelTitle(), u"Translation language"_s);
         QVERIFY(pane.summaryRow()->isEnabled());
+    }
+
+    // The preview runs while the pane is on screen and the application active, and is not restarted while a
+    // recording is starting.
+    void previewFollowsThePaneAndTheApplication()
+    {
+        AudioInputPreview preview([] { return std::make_unique<test::FakeAudioInput>(); });
+        m_settings->setString(u"recording.audioInputDeviceUID"_s, u"unplugged"_s);
+        bool starting = false;
+        RecordingSetupPane pane(nullptr, nullptr, &preview, *m_settings);
+        pane.setStartingRecording([&starting] { return starting; });
+        pane.setDeviceSource([] { return QList<AudioInputDevice>{{u"usb-1"_s, u"Headset"_s}}; });
+        pane.resize(700, 640);
+        pane.show();
+        QTRY_VERIFY(preview.isActive());
+        QTRY_VERIFY(pane.glyph()->isActive());
+
+        pane.applicationStateChanged(Qt::ApplicationInactive);
+        QVERIFY(!preview.isActive());
+        QCOMPARE(preview.levels(), QList<float>(AudioInputPreview::kLevelCount, 0.0f));
+        starting = true;
+        pane.applicationStateChanged(Qt::ApplicationActive);
+        QTest::qWait(50);
+        QVERIFY(!preview.isActive());
+        starting = false;
+        pane.applicationStateChanged(Qt::ApplicationActive);
+        QTRY_VERIFY(preview.isActive());
+        pane.hide();
+        QVERIFY(!preview.isActive());
+        QVERIFY(!pane.glyph()->isActive());
+        QCoro::waitFor(preview.stopAndWait());
     }
 
     void widthsFollowThePane()
