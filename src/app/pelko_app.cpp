@@ -266,6 +266,7 @@ RootView *PelkoApp::makeRootView()
         environment.recorder = &recorder();
         environment.coordinator = &coordinator();
         environment.translationCenter = &translationCenter();
+        environment.account = &account();
         environment.context = [this] { return &library().store(); };
         environment.topInset = topInset;
         auto *pageRouter = new WorkspacePageRouter(router());

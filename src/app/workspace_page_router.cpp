@@ -1,6 +1,7 @@
 #include "app/workspace_page_router.h"
 
 #include "app/app_router.h"
+#include "app/route.h"
 
 namespace pelko {
 
@@ -24,6 +25,16 @@ void WorkspacePageRouter::setPageQuery(const QString &query)
 int WorkspacePageRouter::pageSearchAdvance() const
 {
     return m_router.pageSearchAdvance();
+}
+
+void WorkspacePageRouter::openDetail(const QUuid &recordingID)
+{
+    m_router.navigate(Route::detail(recordingID));
+}
+
+void WorkspacePageRouter::openHome()
+{
+    m_router.navigate(Route::home());
 }
 
 } // namespace pelko

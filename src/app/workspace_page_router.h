@@ -1,5 +1,6 @@
 #pragma once
-// The recording page's view of the app router: the find-in-page query and the next-match counter.
+// The recording page's view of the app router: the find-in-page query, the next-match counter and the two
+// ways on from a finished recording.
 #include "ui/recording/recording_workspace_view.h"
 
 namespace pelko {
@@ -15,6 +16,8 @@ public:
     QString pageQuery() const override;
     void setPageQuery(const QString &query) override;
     int pageSearchAdvance() const override;
+    void openDetail(const QUuid &recordingID) override;
+    void openHome() override;
 
 private:
     AppRouter &m_router;

@@ -76,6 +76,8 @@ public:
     bool aiUnavailable() const { return m_aiUnavailable; }
     // The user-facing message of the latest problem, in the in-app language.
     const std::optional<QString> &lastError() const { return m_lastError; }
+    // The user closed the message; the engines' state stays as it is.
+    void clearLastError() { setLastError(std::nullopt); }
     // The engine of the latest successful engine batch.
     std::optional<TranslationEngine> lastEngineUsed() const { return m_lastEngineUsed; }
     // Language pairs ("en>zh-Hans") the system engine failed for; not sent to it again until resetErrors().

@@ -161,6 +161,8 @@ public:
     // For each line that starts a new speaker turn, the speaker text shown above it.
     const QHash<qint64, QString> &speakerLabels() const { return m_speakerLabels; }
     const QString &volatileText() const { return m_volatileText; }
+    // The newest live text, also while a hidden window holds volatileText() back; read by pollers.
+    const QString &latestVolatile() const { return m_latestVolatile; }
     const SentenceJoiner &joiner() const { return m_joiner; }
     bool transcriptNeedsWrite() const { return m_transcriptNeedsWrite; }
 
@@ -198,6 +200,8 @@ public:
     // Messages.
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     const std::optional<QString> &autoPauseReason() const { return m_autoPauseReason; }
+    // The user closed the error notice.
+    void clearErrorMessage() { setErrorMessage(std::nullopt); }
 
     // Starting and continuing. Failures show in errorMessage() and phase(), never to the caller.
     // Starts a new recording into a new project inserted into `context`. Does nothing while a recording is active.

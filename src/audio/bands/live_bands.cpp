@@ -27,16 +27,29 @@ CapsuleSpringSolver barSpring()
 
 LiveSpectrum &LiveSpectrum::shared()
 {
-    static LiveSpectrum *const spectrum = new LiveSpectrum(Clock::shared(), LiveSpectrumFeed::shared());
+    static LiveSpectrum *const spectrum = new LiveSpectrum(LiveSpectrumFeed::shared());
     return *spectrum;
 }
 
 LiveSpectrum::LiveSpectrum(Clock &clock, LiveSpectrumFeed &feed, QObject *parent)
     : QObject(parent)
-    , m_clock(clock)
+    , m_clock(&clock)
     , m_feed(feed)
     , m_follower(kBandCount, live_bands_detail::barSpring())
 {
+}
+
+LiveSpectrum::LiveSpectrum(LiveSpectrumFeed &feed, QObject *parent)
+    : QObject(parent)
+    , m_clock(nullptr)
+    , m_feed(feed)
+    , m_follower(kBandCount, live_bands_detail::barSpring())
+{
+}
+
+Clock &LiveSpectrum::clock() const
+{
+    return m_clock ? *m_clock : Clock::shared();
 }
 
 LiveSpectrum::~LiveSpectrum()
@@ -90,8 +103,9 @@ void LiveSpectrum::start()
         return;
     m_feed.setEnabled(true);
     m_lastTick.reset();
-    m_link = m_clock.repeat(live_bands_detail::kTickInterval, this, [this] {
-        tick(std::chrono::duration<double>(m_clock.preciseMonotonicNow()).count());
+    Clock &ticks = clock();
+    m_link = ticks.repeat(live_bands_detail::kTickInterval, this, [this, &ticks] {
+        tick(std::chrono::duration<double>(ticks.preciseMonotonicNow()).count());
     });
 }
 

@@ -35,6 +35,8 @@ public:
     // The one spectrum of the process, on the process clock and feed, made on first use.
     static LiveSpectrum &shared();
     LiveSpectrum(Clock &clock, LiveSpectrumFeed &feed, QObject *parent = nullptr);
+    // On the process clock of the moment.
+    explicit LiveSpectrum(LiveSpectrumFeed &feed, QObject *parent = nullptr);
     ~LiveSpectrum() override;
 
     // Low to high frequency, nominally 0...1 (the springs may overshoot a little); zeros while stopped.
@@ -68,7 +70,10 @@ private:
     void stop();
     void setBands(const Bands &bands);
 
-    Clock &m_clock;
+    Clock &clock() const;
+
+    // None: the process clock, looked up at each use, as tests put their own in place and take it away again.
+    Clock *m_clock;
     LiveSpectrumFeed &m_feed;
     Bands m_bands{};
     int m_viewers = 0;

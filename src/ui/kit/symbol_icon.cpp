@@ -37,8 +37,8 @@ const QHash<QString, QString> &table()
         {u"arrow.down"_s, u"go-down-symbolic"_s},
         {u"chevron.up"_s, u"pan-up-symbolic"_s},
         {u"doc.on.clipboard"_s, u"edit-paste-symbolic"_s},
-        {u"mic"_s, u"audio-input-microphone-symbolic"_s},
-        {u"mic.fill"_s, u"audio-input-microphone-symbolic"_s},
+        {u"mic"_s, u":/icons/mic.svg"_s},
+        {u"mic.fill"_s, u":/icons/mic.fill.svg"_s},
         {u"chevron.backward"_s, u"go-previous-symbolic"_s},
         {u"chevron.forward"_s, u"go-next-symbolic"_s},
         {u"magnifyingglass"_s, u"system-search-symbolic"_s},
@@ -78,6 +78,16 @@ const QHash<QString, QString> &table()
         {u"chevron.left.forwardslash.chevron.right"_s, u":/icons/code.svg"_s},
         {u"rectangle.topthird.inset.filled"_s, u":/icons/header.svg"_s},
         {u"rectangle.bottomthird.inset.filled"_s, u":/icons/footer.svg"_s},
+        // The recording workspace's status strip, notices and floating captions.
+        {u"circle.fill"_s, u":/icons/circle.fill.svg"_s},
+        {u"pause.circle.fill"_s, u"media-playback-pause-symbolic"_s},
+        {u"waveform.slash"_s, u"microphone-sensitivity-muted-symbolic"_s},
+        {u"exclamationmark.triangle"_s, u"dialog-warning-symbolic"_s},
+        {u"exclamationmark.circle"_s, u"dialog-error-symbolic"_s},
+        {u"checkmark.circle"_s, u"emblem-ok-symbolic"_s},
+        {u"pin.fill"_s, u"view-pin-symbolic"_s},
+        {u"pin.slash"_s, u"view-pin-symbolic"_s},
+        {u"circle.lefthalf.filled"_s, u"display-brightness-symbolic"_s},
     };
     return names;
 }

@@ -1,12 +1,21 @@
 #pragma once
-// The floating live-captions window: one per process, a tool window that floats over other windows without
-// taking the keyboard from them. What it shows comes from the recording session.
+// The floating live captions: one panel per process, a frameless tool window that stays above other windows while
+// pinned and never takes the keyboard from them. Pressing anywhere in its caption area drags it; its frame is
+// kept in the settings and checked against the screens when it opens again. It closes by itself when the
+// recording ends.
+//
+// Showing on every workspace has no portable form under X11 and Wayland: the panel stays on the workspace it was
+// opened on.
 #include <QObject>
 #include <QPointer>
+#include <memory>
 
 class QWidget;
 
 namespace pelko {
+
+class LiveCaptionWindowView;
+class ScheduledCall;
 
 class LiveCaptionWindow : public QObject
 {
@@ -17,6 +26,7 @@ public:
     bool isOpen() const { return m_isOpen; }
     // The floating panel; none while closed.
     QWidget *panel() const { return m_panel; }
+    LiveCaptionWindowView *view() const;
 
     // Opens the panel, or brings the open one to the front. Either way the active window stays active.
     void show();
@@ -33,8 +43,12 @@ private:
     LiveCaptionWindow() = default;
     void panelClosed();
     void setOpen(bool open);
+    void applyPin(bool pinned);
+    void saveFrameSoon();
 
     QPointer<QWidget> m_panel;
+    QPointer<LiveCaptionWindowView> m_view;
+    std::unique_ptr<ScheduledCall> m_frameSave;
     bool m_isOpen = false;
 };
 

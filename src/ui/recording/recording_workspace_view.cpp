@@ -17,7 +17,11 @@
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/live/live_ui.h"
+#include "ui/onboarding/first_visit_tip.h"
 #include "ui/recording/live_caption_window.h"
+#include "ui/recording/live_recording_meter.h"
+#include "ui/recording/notice_stack.h"
+#include "ui/recording/recording_setup_pane.h"
 #include "ui/recording/live_scroll_view.h"
 #include "ui/recording/recording_workspace_rules.h"
 #include "ui/shell/toolbar_glass_button_style.h"
@@ -135,21 +139,14 @@ bool RecordingWorkspaceView::translateBeforeStart() const
 
 void RecordingWorkspaceView::buildSetupPane()
 {
-    // The least setup pane: the start button. The recording settings come with the setup pane's own views.
-    m_setupPane = new QWidget(m_main);
+    m_setupPane = new RecordingSetupPane(m_recorder, m_env.account, m_preview.get(), Settings::standard(), m_main);
     m_setupPane->setObjectName(u"setupPane"_s);
-    auto *column = new QVBoxLayout(m_setupPane);
-    column->addStretch();
-    auto *title = new OneLineText(appLocalized(u"新录音"_s), TextStyle{24, FontWeight::semibold}, primaryTextColor(),
-                                  m_setupPane);
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    column->addSpacing(20);
-    m_start = new StyledButton(std::make_unique<PrimaryButtonStyle>(), appLocalized(u"开始录音"_s), m_setupPane);
+    m_setupPane->setStartingRecording([this] { return m_startingRecording; });
+    if (m_env.availableDevices)
+        m_setupPane->setDeviceSource(m_env.availableDevices);
+    m_start = m_setupPane->startButton();
     m_start->setObjectName(u"startButton"_s);
-    m_start->setSymbolName(u"mic.fill"_s);
-    connect(m_start, &QAbstractButton::clicked, this, [this] { startRequest(); });
-    column->addWidget(m_start, 0, Qt::AlignHCenter);
-    column->addStretch();
+    connect(m_setupPane, &RecordingSetupPane::startRequested, this, [this] { startRequest(); });
 }
 
 void RecordingWorkspaceView::buildLivePane()
@@ -172,6 +169,13 @@ void RecordingWorkspaceView::buildLivePane()
     m_title = new OneLineText(QString(), TextStyle{24, FontWeight::semibold}, primaryTextColor(), rowWidget);
     m_title->setObjectName(u"liveTitle"_s);
     row->addWidget(m_title, 0);
+    m_meter = new LiveRecordingMeter(m_recorder, rowWidget);
+    new FirstVisitTipModifier(m_meter, FirstVisitTipID::recordHandoff,
+                              bilingualText(u"录音时，你的其他设备会显示实时字幕。"_s,
+                                            u"Your other devices show live captions while you record."),
+                              true, Qt::AlignLeading);
+    row->addWidget(m_meter);
+    new FirstVisitTipLayer(rowWidget, {FirstVisitTipID::recordHandoff, FirstVisitTipID::recordCaptions});
 
     m_translate = new StyledButton(std::make_unique<HeaderToggleStyle>(false), QString(), rowWidget);
     m_translate->setObjectName(u"liveTranslationButton"_s);
@@ -192,6 +196,10 @@ void RecordingWorkspaceView::buildLivePane()
             captions.show();
     });
     row->addWidget(m_captions);
+    new FirstVisitTipModifier(m_captions, FirstVisitTipID::recordCaptions,
+                              bilingualText(u"点这里打开浮窗字幕，用别的 App 时也能看。"_s,
+                                            u"Tap here for floating captions that stay on top of other apps."),
+                              true, Qt::AlignHCenter);
     m_badge = new TranscriptionEngineBadge(rowWidget);
     row->addWidget(m_badge);
     row->addStretch(1);
@@ -205,6 +213,18 @@ void RecordingWorkspaceView::buildLivePane()
     row->addWidget(m_newRecording);
     stack->addWidget(rowWidget);
     stack->addWidget(new Hairline(m_header));
+    m_notices = new NoticeStack(m_recorder, m_env.translationCenter, m_env.coordinator, m_header);
+    m_notices->setTranslationOn([this] { return translationOn(); });
+    connect(m_notices, &NoticeStack::detailRequested, this, [this](const QUuid &id) {
+        if (m_env.router)
+            m_env.router->openDetail(id);
+    });
+    connect(m_notices, &NoticeStack::homeRequested, this, [this] {
+        if (m_env.router)
+            m_env.router->openHome();
+    });
+    stack->addWidget(m_notices);
+    connect(m_notices, &NoticeStack::noticesChanged, this, &RecordingWorkspaceView::layOutMain);
 
     m_searchRow = new QWidget(m_header);
     auto *searchLayout = new QHBoxLayout(m_searchRow);
@@ -326,6 +346,12 @@ void RecordingWorkspaceView::refreshHeader()
     m_badge->setEngine(m_recorder->activeEngine(), m_recorder->onDeviceReason(), false);
     m_badge->setVisible(project && m_recorder->engineReady() && (phase == Phase::recording || phase == Phase::paused));
     m_newRecording->setVisible(phase == Phase::finished);
+    m_meter->setVisible(project != nullptr);
+    m_meter->setSavedSeconds(project ? std::optional<double>(project->durationSeconds()) : std::nullopt);
+    if (FirstVisitTipModifier *tip = FirstVisitTipModifier::of(m_meter))
+        tip->setActive(phase == Phase::recording);
+    // The notices follow the project's translation switch too.
+    m_notices->refresh();
     m_live->setTranslationOn(on);
 }
 
@@ -382,8 +408,7 @@ void RecordingWorkspaceView::updatePreview()
     // The level preview runs while the setup pane is on screen, and not while a start is taking the microphone.
     const bool wanted = isVisible() && showsSetupPane() && !m_startingRecording;
     if (wanted && !m_preview->isActive()) {
-        const QString uid = setting(kInputDeviceKey, QString());
-        m_preview->start(uid.isEmpty() ? std::nullopt : std::optional(uid));
+        m_setupPane->startPreview();
     } else if (!wanted && m_preview->isActive()) {
         m_preview->stop();
     }

@@ -9,13 +9,18 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 namespace pelko {
 
+class AccountStore;
 class ChatPanel;
+class LiveRecordingMeter;
+class NoticeStack;
+class RecordingSetupPane;
 class LibraryStore;
 class LiveScrollView;
 class OneLineText;
@@ -35,6 +40,9 @@ public:
     virtual QString pageQuery() const = 0;
     virtual void setPageQuery(const QString &query) = 0;
     virtual int pageSearchAdvance() const = 0;
+    // Where the result row goes on: a recording's detail page, or home.
+    virtual void openDetail(const QUuid &recordingID) { Q_UNUSED(recordingID); }
+    virtual void openHome() {}
 
 Q_SIGNALS:
     void pageQueryChanged();
@@ -59,6 +67,8 @@ public:
         TranslationCenter *translationCenter = nullptr;
         std::function<LibraryStore *()> context;
         RecordingPageRouter *router = nullptr;
+        // Signed out (or none): the setup pane offers signing in in place of the start button.
+        AccountStore *account = nullptr;
         // The level preview's input; the microphone when empty.
         AudioInputPreview::InputMaker previewInput;
         // The connected inputs; AudioInputDevice::available when empty.
@@ -88,6 +98,9 @@ public:
     ChatPanel *chatPanel() const { return m_chat; }
     StyledButton *newRecordingButton() const { return m_newRecording; }
     StyledButton *startButton() const { return m_start; }
+    RecordingSetupPane *setupPane() const { return m_setupPane; }
+    LiveRecordingMeter *meter() const { return m_meter; }
+    NoticeStack *notices() const { return m_notices; }
     QString titleText() const;
     AudioInputPreview &audioPreview() const { return *m_preview; }
 
@@ -120,12 +133,14 @@ private:
     std::optional<QString> m_handledRecordHere;
 
     QWidget *m_main;
-    QWidget *m_setupPane;
+    RecordingSetupPane *m_setupPane;
     StyledButton *m_start;
     QWidget *m_livePane;
     LiveScrollView *m_live;
     QWidget *m_header;
     OneLineText *m_title;
+    LiveRecordingMeter *m_meter;
+    NoticeStack *m_notices;
     StyledButton *m_translate;
     StyledButton *m_captions;
     TranscriptionEngineBadge *m_badge;
