@@ -31,13 +31,6 @@ QColor withAlpha(QColor color, qreal alpha)
     return color;
 }
 
-// Each 8-bit channel moved linearly toward `to` and rounded.
-QColor mixedChannels(const QColor &from, const QColor &to, double amount)
-{
-    const auto mix = [amount](int a, int b) { return int(std::lround(a + (b - a) * amount)); };
-    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()));
-}
-
 } // namespace playback_scrubber_detail
 
 PlaybackScrubber::PlaybackScrubber(TranscriptPlayer &player, qreal height, QWidget *parent)
@@ -208,9 +201,9 @@ void PlaybackScrubber::paintEvent(QPaintEvent *)
 
     const QRectF knob = knobRect();
     const bool dark = Appearance::shared().colorScheme() == ColorScheme::dark;
-    const QColor backdrop = QColor::fromRgb(ThemeStore::shared().current().backdropColors().light);
+    const ColorValue backdrop = ThemeStore::shared().current().backdropColors().light;
     QColor shadow = dark ? QColor(Qt::black)
-                         : mixedChannels(mixedChannels(backdrop, QColor(0x1A, 0x25, 0x38), 0.09), Qt::black, 0.75);
+                         : QColor::fromRgb(mixColor(mixColor(backdrop, 0x1A2538, 0.09), 0x000000, 0.75));
     shadow.setAlphaF(0.18f);
     for (int ring = 1; ring >= 0; --ring) {
         painter.setBrush(withAlpha(shadow, shadow.alphaF() / (ring + 1)));
