@@ -1,5 +1,10 @@
 #include "app/pelko_app.h"
 
+#include "app/workspace_page_router.h"
+#include "integrations/quick_record_request.h"
+#include "ui/recording/end_recording_confirm.h"
+#include "ui/recording/recording_workspace_view.h"
+
 #include "account/account_store.h"
 #include "account/sign_in_prompt.h"
 #include "account/terms_update_prompt.h"
@@ -139,8 +144,10 @@ ProcessingCoordinator &PelkoApp::coordinator()
 
 AppRouter &PelkoApp::router()
 {
-    if (!m_router)
+    if (!m_router) {
         m_router = std::make_unique<AppRouter>();
+        m_router->setQuickRecordRequest([] { QuickRecordRequest::shared().setPending(true); });
+    }
     return *m_router;
 }
 
@@ -253,13 +260,34 @@ RootView *PelkoApp::makeRootView()
     services.repair.runningTasks = [this] { return coordinator().tasks(); };
     services.repair.wasStartedHere = &ProcessingCoordinator::wasStartedHere;
     services.discardIncomingCopy = &IncomingFiles::discardCopy;
+    services.makeWorkspace = [this](qreal topInset, QWidget *parent) -> QWidget * {
+        RecordingWorkspaceView::Environment environment;
+        environment.recorder = &recorder();
+        environment.coordinator = &coordinator();
+        environment.translationCenter = &translationCenter();
+        environment.context = [this] { return &library().store(); };
+        environment.topInset = topInset;
+        auto *pageRouter = new WorkspacePageRouter(router());
+        environment.router = pageRouter;
+        auto *page = new RecordingWorkspaceView(std::move(environment), parent);
+        pageRouter->setParent(page);
+        return page;
+    };
     auto *root = new RootView(router(), *m_recorderAdapter, coordinator(), std::move(services));
     connect(&IncomingFiles::shared(), &IncomingFiles::mediaFileChanged, root,
             [root] { root->openedMediaFile(IncomingFiles::shared().mediaFile()); });
     connect(&recorder(), &RecordingController::phaseChanged, root,
             [this, root] { root->recordingActiveChanged(recorder().isActive()); });
-    // The workspace's pause, resume and end flows are handed to the toolbar once they exist.
-    auto *toolbarRecorder = new ControllerToolbarRecorder(recorder(), {}, root);
+    // Pausing and resuming here come with the toolbar's own flows; ending goes through the end-of-recording checks.
+    ControllerToolbarRecorder::Actions actions;
+    actions.endRecording = [this] {
+        confirmEndRecording(recorder(), &coordinator(), &library().store(), [this] {
+            router().setLibraryFilter(LibraryFilter::all());
+            router().navigate(Route::home());
+        });
+    };
+    auto *toolbarRecorder = new ControllerToolbarRecorder(recorder(), std::move(actions), root);
+    connect(&QuickRecordRequest::shared(), &QuickRecordRequest::pendingChanged, root, &RootView::quickRecordRequested);
     root->setToolbarRow(new MacToolbarRow(root->metrics(), router(), *toolbarRecorder));
     return root;
 }

@@ -324,7 +324,12 @@ void RootView::replacePage()
     m_pageKey = identity;
     m_recentOpenedCall.reset();
     delete m_page.data();
-    m_page = makePage(route, pageTopInset(), m_pageStack, &m_router, m_services.context);
+    if (route.kind() == Route::Kind::workspace && m_services.makeWorkspace) {
+        m_page = m_services.makeWorkspace(pageTopInset(), m_pageStack);
+        m_page->setProperty(kUnderToolbarInsetProperty, pageTopInset());
+    } else {
+        m_page = makePage(route, pageTopInset(), m_pageStack, &m_router, m_services.context);
+    }
     m_pageStack->layout()->addWidget(m_page);
     if (route.kind() == Route::Kind::detail && m_services.touchRecentOpened) {
         // A recording counts as opened once its page has stayed up for a while.

@@ -66,6 +66,8 @@ public:
         std::function<void(const QUrl &file)> discardIncomingCopy;
         // Whether the launch intro animation plays (the toggle is then invisible, but not disabled).
         std::function<bool()> launchIntroPlaying;
+        // Makes the recording page, given where its content starts under the toolbar.
+        std::function<QWidget *(qreal topInset, QWidget *parent)> makeWorkspace;
     };
 
     RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingCoordinator &coordinator,

@@ -1,0 +1,126 @@
+#include "ui/recording/end_recording_confirm.h"
+
+#include "core/bilingual_text.h"
+#include "core/clock.h"
+#include "core/detached_task.h"
+#include "core/dialog_center.h"
+#include "core/snackbar_center.h"
+#include "library/library_store.h"
+#include "model/meeting_project.h"
+#include "processing/processing_coordinator.h"
+#include "recording/recording_controller.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+namespace end_recording_confirm_detail {
+
+DialogAction action(const QString &title, DialogAction::Kind kind, std::function<void()> run = [] {})
+{
+    return DialogAction{QUuid::createUuid(), title, kind, std::move(run)};
+}
+
+QCoro::Task<> discard(QPointer<RecordingController> recorder, QPointer<ProcessingCoordinator> coordinator,
+                      QPointer<LibraryStore> context, std::function<void()> leaveToHome)
+{
+    if (!recorder || !recorder->isActive() || !recorder->project())
+        co_return;
+    QPointer<MeetingProject> project = recorder->project();
+    co_await recorder->stop(coordinator, appLocalized(u"这段录音没有保存。"_s));
+    if (project) {
+        project->setDeletedAt(Clock::shared().now());
+        // A failed save leaves the bin date in memory; the next save carries it.
+        if (context)
+            (void)context->save();
+    }
+    if (recorder)
+        recorder->reset();
+    if (leaveToHome)
+        leaveToHome();
+    SnackbarCenter::shared().show(appLocalized(u"录音已移到回收站"_s),
+                                  [project, context] {
+                                      if (!project)
+                                          return;
+                                      project->setDeletedAt(std::nullopt);
+                                      if (context)
+                                          (void)context->save();
+                                  },
+                                  EndRecordingCheck::kUndoSeconds);
+}
+
+QCoro::Task<> stop(QPointer<RecordingController> recorder, QPointer<ProcessingCoordinator> coordinator,
+                   std::optional<QString> skipReason)
+{
+    if (recorder)
+        co_await recorder->stop(coordinator, skipReason);
+}
+
+} // namespace end_recording_confirm_detail
+
+EndRecordingOutcome EndRecordingCheck::outcome(double elapsed, long long characters)
+{
+    if (characters == 0)
+        return EndRecordingOutcome::nothingRecognised;
+    if (elapsed < kMinimumSeconds)
+        return EndRecordingOutcome::tooShort;
+    if (characters <= kThinCharacters)
+        return EndRecordingOutcome::thin;
+    return EndRecordingOutcome::normal;
+}
+
+void confirmEndRecording(RecordingController &recorder, ProcessingCoordinator *coordinator, LibraryStore *context,
+                         std::function<void()> leaveToHome)
+{
+    using namespace end_recording_confirm_detail;
+    using Kind = DialogAction::Kind;
+    if (!recorder.isActive() || DialogCenter::shared().current())
+        return;
+    const EndRecordingOutcome outcome =
+        EndRecordingCheck::outcome(recorder.elapsed(), recorder.transcriptCharacterCount());
+
+    const QPointer<RecordingController> rec(&recorder);
+    const QPointer<ProcessingCoordinator> coord(coordinator);
+    const QPointer<LibraryStore> store(context);
+    const auto discardAction = [rec, coord, store, leaveToHome] { runDetached(discard(rec, coord, store, leaveToHome)); };
+    const DialogAction goOn = action(appLocalized(u"继续录音"_s), Kind::cancel);
+
+    DialogModel model;
+    model.id = QUuid::createUuid();
+    model.width = EndRecordingCheck::kDialogWidth;
+    switch (outcome) {
+    case EndRecordingOutcome::nothingRecognised:
+        model.title = appLocalized(u"这段录音没有识别到内容"_s);
+        model.message = appLocalized(
+            u"没有可以保存的转录，也不会生成 AI 总结。结束后这段录音会移到回收站，需要的话可以在回收站里恢复。"_s);
+        model.actions = {goOn, action(appLocalized(u"结束录音，不保存"_s), Kind::destructive, discardAction)};
+        break;
+    case EndRecordingOutcome::tooShort:
+    case EndRecordingOutcome::thin: {
+        const bool shortOne = outcome == EndRecordingOutcome::tooShort;
+        model.title = appLocalized(u"录音太短，不会生成 AI 总结"_s);
+        model.message = appLocalized(shortOne ? u"这段录音不到 45 秒"_s : u"这段录音里几乎没有内容"_s)
+                        + appLocalized(u"，生成总结没有意义。要只保存转录原文吗？不保存的话，这段录音会移到回收站。"_s);
+        // Built now, so the note is stored in the language the user saw.
+        const QString note = appLocalized(
+            shortOne ? u"录音不到 45 秒，内容太少，没有生成 AI 总结。可以在「转录」里查看原文。"_s
+                     : u"录音里几乎没有可以总结的内容，没有生成 AI 总结。可以在「转录」里查看原文。"_s);
+        model.actions = {goOn, action(appLocalized(u"不保存"_s), Kind::destructive, discardAction),
+                         action(appLocalized(u"只保存原文"_s), Kind::normal,
+                                [rec, coord, note] { runDetached(stop(rec, coord, note)); })};
+        break;
+    }
+    case EndRecordingOutcome::normal:
+        model.title = appLocalized(u"结束这段录音？"_s);
+        model.message = appLocalized(
+            u"录音、转录和翻译都已保存在这台电脑上。结束后会请 AI 生成总结，这段录音之后不能再接着录。"_s);
+        model.actions = {goOn, action(appLocalized(u"结束并生成 AI 总结"_s), Kind::normal,
+                                      [rec, coord] { runDetached(stop(rec, coord, std::nullopt)); })};
+        break;
+    }
+    DialogCenter::shared().present(std::move(model));
+}
+
+} // namespace pelko

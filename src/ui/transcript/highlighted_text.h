@@ -1,0 +1,48 @@
+#pragma once
+// Text drawn with the find-in-page query highlighted: every occurrence of the trimmed query, compared without
+// regard to letter case and diacritics, gets a highlight, drawn stronger when the text's anchor is the active
+// match's anchor. The matching itself is shared with the pages that count matches.
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <utility>
+
+class QPainter;
+class QTextLayout;
+
+namespace pelko {
+
+// The query with spaces and tabs (not line breaks) trimmed from both ends.
+QString trimmedSearchQuery(const QString &query);
+// The [start, end) ranges of `text` in which `query` occurs, case and diacritics ignored; none for an empty query.
+QList<std::pair<qsizetype, qsizetype>> searchHighlightRanges(const QString &text, const QString &query);
+bool textContainsQuery(const QString &text, const QString &query);
+
+class HighlightedText
+{
+public:
+    HighlightedText(QString text, std::optional<QString> anchor = std::nullopt);
+
+    // The query from the page (trimmed here) and the anchor of its current match.
+    void setSearch(const QString &query, const std::optional<QString> &activeAnchor);
+    bool isActive() const;
+
+    // Height of the wrapped text at `width`.
+    qreal heightForWidth(qreal width, const QFont &font, qreal lineSpacing = 0) const;
+    void paint(QPainter &painter, const QPointF &topLeft, qreal width, const QFont &font, const QColor &color,
+               qreal lineSpacing = 0) const;
+
+    static QColor highlightColor(bool active, bool dark);
+
+private:
+    qreal layOut(QTextLayout &layout, qreal width, qreal lineSpacing) const;
+
+    QString m_text;
+    std::optional<QString> m_anchor;
+    QString m_query;
+    std::optional<QString> m_activeAnchor;
+};
+
+} // namespace pelko

@@ -1,0 +1,466 @@
+#include "core/bilingual_text.h"
+#include "core/detached_task.h"
+#include "core/dialog_center.h"
+#include "core/settings.h"
+#include "core/snackbar_center.h"
+#include "integrations/quick_record_request.h"
+#include "live/live_relay.h"
+#include "recording/recording_fixture.h"
+#include "support/test_registry.h"
+#include "support/widget_snapshot.h"
+#include "ui/account/recording_consent_gate.h"
+#include "ui/chat/chat_panel.h"
+#include "ui/chat/transcript_jump_bus.h"
+#include "ui/kit/kit_looks.h"
+#include "ui/kit/styled_button.h"
+#include "ui/live/live_ui.h"
+#include "ui/recording/end_recording_confirm.h"
+#include "ui/recording/live_scroll_view.h"
+#include "ui/recording/recording_workspace_rules.h"
+#include "ui/recording/recording_workspace_view.h"
+#include "ui/transcript/highlighted_text.h"
+#include "ui/transcript/page_search_bar.h"
+
+#include <QScrollBar>
+#include <QTest>
+
+using namespace pelko;
+using namespace pelko::test;
+using namespace Qt::StringLiterals;
+using Phase = RecordingController::Phase;
+
+namespace tst_recording_workspace_detail {
+
+// The recorder with its phase and project open to the test, for states a real recording reaches only slowly.
+class PageRecorder : public RecordingUnderTest
+{
+public:
+    using RecordingUnderTest::RecordingUnderTest;
+    using RecordingController::setPhase;
+    using RecordingController::setProject;
+};
+
+class TestRouter final : public RecordingPageRouter
+{
+public:
+    QString query;
+    int advance = 0;
+    QString pageQuery() const override { return query; }
+    void setPageQuery(const QString &q) override
+    {
+        query = q;
+        Q_EMIT pageQueryChanged();
+    }
+    int pageSearchAdvance() const override { return advance; }
+};
+
+} // namespace tst_recording_workspace_detail
+
+using tst_recording_workspace_detail::PageRecorder;
+using tst_recording_workspace_detail::TestRouter;
+
+class RecordingWorkspaceTest : public QObject
+{
+    Q_OBJECT
+
+    RecordingFixture m_fixture;
+    std::unique_ptr<PageRecorder> m_recorder;
+    std::unique_ptr<TestRouter> m_router;
+    QList<AudioInputDevice> m_devices;
+
+    std::unique_ptr<RecordingWorkspaceView> makePage()
+    {
+        RecordingWorkspaceView::Environment environment;
+        environment.recorder = m_recorder.get();
+        environment.context = [this] { return m_fixture.store.get(); };
+        environment.router = m_router.get();
+        environment.previewInput = [] { return std::make_unique<FakeAudioInput>(); };
+        environment.availableDevices = [this] { return m_devices; };
+        auto page = std::make_unique<RecordingWorkspaceView>(std::move(environment));
+        page->resize(1100, 720);
+        page->show();
+        return page;
+    }
+    // A recording under way in a stored project, with lines said by the engine.
+    void recordLines(const QStringList &lines)
+    {
+        m_fixture.record(*m_recorder, m_fixture.storedProject());
+        double t = 1.0;
+        for (const QString &line : lines) {
+            RecordingFixture::say(*m_recorder, line, t, t + 2.0);
+            t += 3.0;
+        }
+        m_fixture.advance(RecordingController::kJoinerFlushDelay.count() / 1000.0 + 1.0);
+    }
+    // Runs the recorder's clock until `done`, as the recorder's stop waits on it.
+    template<typename Done>
+    void runClockUntil(Done done)
+    {
+        for (int i = 0; i < 200 && !done(); ++i)
+            m_fixture.advance(0.25);
+    }
+    void stopRecording(const std::optional<QString> &skipReason)
+    {
+        runDetached(m_recorder->stop(nullptr, skipReason));
+        runClockUntil([this] { return m_recorder->phase() == Phase::finished; });
+        QCOMPARE(m_recorder->phase(), Phase::finished);
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fixture.setUp();
+        Settings::setStandard(std::make_shared<Settings>());
+        RecordingFixture::signIn();
+        RecordingConsentGate::recordRecordingConsent();
+        m_recorder = std::make_unique<PageRecorder>(m_fixture.services());
+        m_router = std::make_unique<TestRouter>();
+        m_devices = {{u"usb-1"_s, u"USB Microphone"_s}};
+        QuickRecordRequest::shared().setPending(false);
+        LiveUI::shared().setRecordHereRequest(std::nullopt);
+        DialogCenter::shared().dismiss();
+    }
+    void cleanup()
+    {
+        DialogCenter::shared().dismiss();
+        SnackbarCenter::shared().dismiss(SnackbarCenter::shared().current() ? std::optional(SnackbarCenter::shared().current()->id) : std::nullopt);
+        m_recorder.reset();
+        m_fixture.tearDown();
+    }
+
+    void panesFollowTheRecorder()
+    {
+        auto page = makePage();
+        QVERIFY(page->showsSetupPane());
+        // Idle but still holding a project: the live pane.
+        MeetingProject *project = m_fixture.storedProject();
+        m_recorder->setProject(project);
+        QVERIFY(!page->showsSetupPane());
+        QVERIFY(page->chatPanel()->isVisible());
+        // Finished: "新录音" resets the recorder and the setup pane returns.
+        m_recorder->setPhase(Phase::finished);
+        QVERIFY(page->newRecordingButton()->isVisible());
+        QCOMPARE(page->titleText(), project->title());
+        page->newRecordingButton()->click();
+        QCOMPARE(m_recorder->phase(), Phase::idle);
+        QVERIFY(!m_recorder->project());
+        QVERIFY(page->showsSetupPane());
+        QVERIFY(!page->chatPanel()->isVisible());
+    }
+
+    void startFlow_data()
+    {
+        QTest::addColumn<QString>("storedDevice");
+        QTest::addColumn<bool>("translateFirst");
+        QTest::addColumn<std::optional<QString>>("expectedDevice");
+        QTest::newRow("unplugged microphone") << u"gone-mic"_s << false << std::optional<QString>();
+        QTest::newRow("connected microphone") << u"usb-1"_s << false << std::optional(u"usb-1"_s);
+        QTest::newRow("translation before start") << QString() << true << std::optional<QString>();
+    }
+    void startFlow()
+    {
+        QFETCH(QString, storedDevice);
+        QFETCH(bool, translateFirst);
+        QFETCH(std::optional<QString>, expectedDevice);
+        Settings::standard().setString(RecordingWorkspaceView::kInputDeviceKey, storedDevice);
+        Settings::standard().setBool(RecordingWorkspaceView::kTranslateBeforeStartKey, translateFirst);
+        Settings::standard().setString(RecordingWorkspaceView::kTargetKey, u"ja"_s);
+        auto page = makePage();
+        page->startButton()->click();
+        QTRY_COMPARE(m_recorder->phase(), Phase::recording);
+        QTRY_VERIFY(!page->startingRecording());
+        QVERIFY(!page->showsSetupPane());
+        QCOMPARE(m_fixture.source->lastDeviceUID().value_or(QString()), expectedDevice.value_or(QString()));
+        // The stored choice is the user's: an unplugged microphone does not clear it.
+        QCOMPARE(Settings::standard().stringValue(RecordingWorkspaceView::kInputDeviceKey), storedDevice);
+        QCOMPARE(m_recorder->project()->translationEnabled(), translateFirst);
+        if (translateFirst)
+            QCOMPARE(m_recorder->project()->translationLanguageRaw(), u"ja"_s);
+    }
+
+    void consentComesFirst()
+    {
+        Settings::standard().setString(RecordingConsentGate::kRecordingVersionKey, u"2025-01-01"_s);
+        auto page = makePage();
+        page->startButton()->click();
+        QVERIFY(page->showRecordConsent());
+        QVERIFY(DialogCenter::shared().current());
+        QCOMPARE(m_recorder->phase(), Phase::idle);
+        const DialogModel dialog = *DialogCenter::shared().current();
+        DialogCenter::shared().choose(dialog.id, dialog.actions.first().id);
+        QVERIFY(RecordingConsentGate::storedConsent());
+        QTRY_COMPARE(m_recorder->phase(), Phase::recording);
+    }
+
+    void quickRecordWaitsForAnIdleRecorder()
+    {
+        auto page = makePage();
+        recordLines({u"First line of the lecture."_s});
+        QuickRecordRequest::shared().setPending(true);
+        settle();
+        QVERIFY(QuickRecordRequest::shared().pending());
+        const QUuid first = m_recorder->project()->id();
+        stopRecording(u"skip"_s);
+        QVERIFY(QuickRecordRequest::shared().pending());
+        m_recorder->reset();
+        QVERIFY(!QuickRecordRequest::shared().pending());
+        QTRY_COMPARE(m_recorder->phase(), Phase::recording);
+        QVERIFY(m_recorder->project()->id() != first);
+    }
+
+    void takeoverWhileRecordingLeavesItAlone()
+    {
+        auto page = makePage();
+        recordLines({u"Still recording here."_s});
+        LiveSession other;
+        other.id = u"S-1"_s;
+        other.deviceName = u"iPhone"_s;
+        LiveRelay::shared().markTakeover(other);
+        LiveUI::shared().setRecordHereRequest(other);
+        QVERIFY(!LiveUI::shared().recordHereRequest());
+        QVERIFY(!LiveRelay::shared().takeoverNext);
+        QCOMPARE(m_recorder->phase(), Phase::recording);
+        QVERIFY(SnackbarCenter::shared().current());
+        QCOMPARE(SnackbarCenter::shared().current()->message,
+                 bilingualText(u"这台正在录音，先结束这条再接过来。"_s,
+                               u"This computer is already recording. End it first, then take over."_s));
+    }
+
+    void findInPageStepsAround()
+    {
+        auto page = makePage();
+        recordLines({u"The apple falls."_s, u"Gravity pulls."_s, u"An APPLE a day."_s, u"Äpple is Swedish for apple."_s});
+        m_router->setPageQuery(u"  apple\t"_s);
+        PageSearchBar *bar = page->searchBar();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(page->searchMatches().size(), 3);
+        QCOMPARE(bar->countText(), u"1 / 3"_s);
+        QVERIFY(!page->liveScroll()->following());
+        QMetaObject::invokeMethod(bar, &PageSearchBar::previous);
+        QCOMPARE(page->liveScroll()->searchIndex(), 2);
+        QCOMPARE(bar->countText(), u"3 / 3"_s);
+        QMetaObject::invokeMethod(bar, &PageSearchBar::next);
+        QCOMPARE(page->liveScroll()->searchIndex(), 0);
+        QMetaObject::invokeMethod(bar, &PageSearchBar::close);
+        QCOMPARE(m_router->query, QString());
+        QVERIFY(!bar->isVisible());
+    }
+
+    void searchMatchRules_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("translationOn");
+        QTest::addColumn<QList<qint64>>("expected");
+        QTest::newRow("blank") << u" \t "_s << true << QList<qint64>{};
+        QTest::newRow("case and marks ignored") << u"CAFE"_s << false << QList<qint64>{0, 2};
+        QTest::newRow("translation only, off") << u"苹果"_s << false << QList<qint64>{};
+        QTest::newRow("translation only, on") << u"苹果"_s << true << QList<qint64>{1};
+        QTest::newRow("backchannel line counts") << u"ok"_s << false << QList<qint64>{3};
+    }
+    void searchMatchRules()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, translationOn);
+        QFETCH(QList<qint64>, expected);
+        const QList<TranscriptSegment> lines{{0, 1.0, 2.0, {}, u"Le café"_s}, {1, 3.0, 4.0, {}, u"An apple"_s},
+                                             {2, 5.0, 6.0, {}, u"cafe latte"_s}, {3, 7.0, 8.0, {}, u"ok"_s}};
+        QHash<qint64, TranslationSegment> translations;
+        translations.insert(1, TranslationSegment{1, u"zh-Hans"_s, u"一个苹果"_s});
+        QCOMPARE(liveSearchMatches(lines, translations, query, translationOn), expected);
+    }
+
+    void startOptions_data()
+    {
+        QTest::addColumn<QString>("speech");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("expectedSpeech");
+        QTest::addColumn<QString>("expectedTarget");
+        QTest::addColumn<bool>("summaryInTranslation");
+        QTest::newRow("own language English") << u"en-US"_s << u"en"_s << u"translation"_s << u"en-US"_s << u"zh-Hans"_s << true;
+        QTest::newRow("own language Chinese") << u"zh-CN"_s << u"zh-Hans"_s << u"recording"_s << u"zh-CN"_s << u"en"_s << false;
+        QTest::newRow("unknown values") << u"xx"_s << u"yy"_s << u"other"_s << u"en-US"_s << u"zh-Hans"_s << false;
+        QTest::newRow("unknown target, Chinese") << u"zh-CN"_s << u"yy"_s << u"translation"_s << u"zh-CN"_s << u"en"_s << true;
+        QTest::newRow("plain") << u"fr-FR"_s << u"de"_s << u"translation"_s << u"fr-FR"_s << u"de"_s << true;
+    }
+    void startOptions()
+    {
+        QFETCH(QString, speech);
+        QFETCH(QString, target);
+        QFETCH(QString, source);
+        QFETCH(QString, expectedSpeech);
+        QFETCH(QString, expectedTarget);
+        QFETCH(bool, summaryInTranslation);
+        const RecordingController::Choices choices = workspaceStartOptions(speech, target, source);
+        QCOMPARE(choices.language.toRaw(), expectedSpeech);
+        QCOMPARE(choices.target.toRaw(), expectedTarget);
+        QCOMPARE(choices.summarySource == SummaryLanguageSource::translation, summaryInTranslation);
+    }
+
+    void liveListRowsAndJumps()
+    {
+        auto page = makePage();
+        QStringList lines;
+        for (int i = 0; i < 60; ++i)
+            lines << u"Line %1 of a long lecture about the history of physics."_s.arg(i);
+        lines[30] = u"Mm-hmm."_s;
+        recordLines(lines);
+        LiveScrollView *list = page->liveScroll();
+        settle();
+        // The backchannel line has no row but still counts as a line.
+        const auto backchannel = std::find_if(m_recorder->segments().cbegin(), m_recorder->segments().cend(),
+                                              [](const TranscriptSegment &s) { return s.text == u"Mm-hmm."_s; });
+        QVERIFY(backchannel != m_recorder->segments().cend());
+        QCOMPARE(list->rowIDs().size(), m_recorder->segments().size() - 1);
+        QVERIFY(!list->rowIDs().contains(backchannel->id));
+        QVERIFY(list->following());
+        QVERIFY(!list->backToLatestButton()->isVisible());
+
+        // A jump to 0.4 s before a line's start lands on that line and stops following.
+        const TranscriptSegment target = m_recorder->segments().at(10);
+        TranscriptJumpBus::shared().request(m_recorder->project()->id(), *target.start - 0.4);
+        QVERIFY(!TranscriptJumpBus::shared().pending());
+        list->settleScrolling();
+        QVERIFY(!list->following());
+        const QRectF frame = *list->rowFrame(target.id);
+        const double centre = list->visibleTop() + list->overlayHeight()
+                              + (list->viewport()->height() - list->overlayHeight()) / 2;
+        QVERIFY(frame.top() <= centre && frame.bottom() >= centre);
+        QVERIFY(list->backToLatestButton()->isVisible());
+        // A request for another recording stays pending.
+        TranscriptJumpBus::shared().request(QUuid::createUuid(), 1.0);
+        QVERIFY(TranscriptJumpBus::shared().pending());
+        TranscriptJumpBus::shared().setPending(std::nullopt);
+
+        list->backToLatestButton()->click();
+        list->settleScrolling();
+        QVERIFY(list->following());
+        QVERIFY(list->bottomVisible());
+        QVERIFY(!list->backToLatestButton()->isVisible());
+    }
+
+    void volatileTextScrollsOnlyWhenNeeded()
+    {
+        auto page = makePage();
+        recordLines({u"One."_s, u"Two."_s});
+        LiveScrollView *list = page->liveScroll();
+        settle();
+        QVERIFY(list->bottomVisible());
+        m_recorder->transcriber()->onVolatile(u"Growing"_s);
+        settle();
+        const int before = list->verticalScrollBar()->value();
+        m_recorder->transcriber()->onVolatile(u"Growing text that changes"_s);
+        settle();
+        QCOMPARE(list->verticalScrollBar()->value(), before);
+        QVERIFY(list->showsVolatileRow());
+    }
+
+    void tailPlaceholders()
+    {
+        auto page = makePage();
+        m_fixture.record(*m_recorder, m_fixture.storedProject());
+        QCOMPARE(page->liveScroll()->tailPlaceholder(), appLocalized(u"正在聆听… 说话后文字会出现在这里。"_s));
+        m_recorder->pause();
+        QCOMPARE(page->liveScroll()->tailPlaceholder(), appLocalized(u"还没有转录内容。"_s));
+        QVERIFY(!page->liveScroll()->backToLatestButton()->isVisible());
+    }
+
+    void endOutcomes_data()
+    {
+        QTest::addColumn<double>("elapsed");
+        QTest::addColumn<int>("characters");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("44.9 s, 300 characters") << 44.9 << 300 << int(EndRecordingOutcome::tooShort);
+        QTest::newRow("45 s, 39 characters") << 45.0 << 39 << int(EndRecordingOutcome::thin);
+        QTest::newRow("45 s, 40 characters") << 45.0 << 40 << int(EndRecordingOutcome::normal);
+        QTest::newRow("10 minutes, nothing") << 600.0 << 0 << int(EndRecordingOutcome::nothingRecognised);
+        QTest::newRow("2 s, nothing") << 2.0 << 0 << int(EndRecordingOutcome::nothingRecognised);
+    }
+    void endOutcomes()
+    {
+        QFETCH(double, elapsed);
+        QFETCH(int, characters);
+        QFETCH(int, outcome);
+        QCOMPARE(int(EndRecordingCheck::outcome(elapsed, characters)), outcome);
+    }
+
+    void endRecordingDialogs()
+    {
+        int leaves = 0;
+        const auto leave = [&leaves] { ++leaves; };
+        // Idle: no dialog.
+        confirmEndRecording(*m_recorder, nullptr, m_fixture.store.get(), leave);
+        QVERIFY(!DialogCenter::shared().current());
+        recordLines({u"Short but real words."_s});
+        confirmEndRecording(*m_recorder, nullptr, m_fixture.store.get(), leave);
+        QVERIFY(DialogCenter::shared().current());
+        const QUuid shown = DialogCenter::shared().current()->id;
+        confirmEndRecording(*m_recorder, nullptr, m_fixture.store.get(), leave);
+        QCOMPARE(DialogCenter::shared().current()->id, shown);
+        const DialogModel dialog = *DialogCenter::shared().current();
+        QCOMPARE(dialog.title, appLocalized(u"录音太短，不会生成 AI 总结"_s));
+        QCOMPARE(dialog.actions.size(), 3);
+        QCOMPARE(dialog.width, 520.0);
+
+        // "不保存": binned, Home with all recordings, the six-second snackbar whose undo clears the bin date.
+        QPointer<MeetingProject> project = m_recorder->project();
+        DialogCenter::shared().choose(dialog.id, dialog.actions.at(1).id);
+        runClockUntil([&leaves] { return leaves == 1; });
+        QCOMPARE(leaves, 1);
+        QVERIFY(project && project->deletedAt());
+        QCOMPARE(m_recorder->phase(), Phase::idle);
+        QVERIFY(!m_recorder->project());
+        QVERIFY(SnackbarCenter::shared().current());
+        QCOMPARE(SnackbarCenter::shared().current()->message, appLocalized(u"录音已移到回收站"_s));
+        m_fixture.advance(5.9);
+        QVERIFY(SnackbarCenter::shared().current());
+        SnackbarCenter::shared().undo();
+        QVERIFY(!project->deletedAt());
+    }
+
+    void keepTranscriptOnly()
+    {
+        recordLines({u"Short words."_s});
+        confirmEndRecording(*m_recorder, nullptr, m_fixture.store.get(), [] {});
+        const DialogModel dialog = *DialogCenter::shared().current();
+        MeetingProject *project = m_recorder->project();
+        DialogCenter::shared().choose(dialog.id, dialog.actions.at(2).id);
+        runClockUntil([this] { return m_recorder->phase() == Phase::finished; });
+        QCOMPARE(m_recorder->phase(), Phase::finished);
+        QCOMPARE(project->statusRaw(), u"completed"_s);
+        QCOMPARE(project->summarySkipReason(),
+                 appLocalized(u"录音不到 45 秒，内容太少，没有生成 AI 总结。可以在「转录」里查看原文。"_s));
+    }
+
+    void pictures_data() { kit_test::addLookAndLanguageRows(); }
+    void pictures()
+    {
+        kit_test::RowLook look;
+        auto page = makePage();
+        settle();
+        saveWidgetPng(page.get(), u"recording_workspace-idle-"_s + look.suffix());
+        recordLines({u"Today we look at how Newton's laws explain the motion of the planets."_s,
+                     u"The first law says a body keeps its velocity unless a force acts on it."_s,
+                     u"ok"_s,
+                     u"So where does the force on a planet come from? From the sun's gravity."_s});
+        m_recorder->transcriber()->onVolatile(u"and that force falls with the square of the"_s);
+        m_router->setPageQuery(u"force"_s);
+        settle();
+        page->liveScroll()->settleScrolling();
+        settle();
+        saveWidgetPng(page.get(), u"recording_workspace-recording-"_s + look.suffix());
+        m_router->setPageQuery(QString());
+        stopRecording(u"skip"_s);
+        settle();
+        saveWidgetPng(page.get(), u"recording_workspace-finished-"_s + look.suffix());
+    }
+};
+
+PELKO_TEST(RecordingWorkspaceTest)
+
+#include "tst_recording_workspace.moc"
