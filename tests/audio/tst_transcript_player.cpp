@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMediaDevices>
+#include <QAudioDevice>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -424,6 +426,30 @@ private Q_SLOTS:
         QTRY_COMPARE(m_player->duration(), 8.0);
         QCOMPARE(m_player->state().kind, State::Case::ready);
         QCOMPARE(m_player->gaps(), Gaps({{2, 5}}));
+    }
+
+    void playsThroughTheDefaultOutput()
+    {
+        // The real sink, where the machine (or the test run's private audio server) has an output; the position
+        // then comes from what the sink has taken and played, on the real clock.
+        if (QMediaDevices::defaultAudioOutput().isNull())
+            QSKIP("no audio output");
+        makeParts({{0, 1}, {3, 1}});
+        Clock::setShared(nullptr);
+        TranscriptPlayer::Environment environment;
+        environment.recordingFolder = [this](const QUuid &) { return recordingFolder(); };
+        environment.sourcesFolder = [this] { return sourcesFolder(); };
+        TranscriptPlayer player(std::move(environment));
+        player.load(*project(), false);
+        QTRY_COMPARE(player.state().kind, State::Case::ready);
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(player.time() > 0.3, 5000);
+        player.pause();
+        QVERIFY(!player.isPlaying());
+        player.play(3.5);
+        QCOMPARE(player.time(), 3.5);
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 5000);
+        QCOMPARE(player.time(), 4.0);
     }
 
     void askedBeforeTheListArrivesAndFailedFetch()
