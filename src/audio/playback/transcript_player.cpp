@@ -15,6 +15,7 @@
 #include "model/clock_text.h"
 #include "model/meeting_project.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
@@ -55,6 +56,11 @@ TranscriptPlayer::Environment TranscriptPlayer::Environment::standard()
 TranscriptPlayer &TranscriptPlayer::shared()
 {
     static TranscriptPlayer player(Environment::standard());
+    // The audio output must go while the application still exists, not with the process's static objects.
+    static const bool released = QCoreApplication::instance()
+        && QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &player,
+                            [] { player.unload(); });
+    Q_UNUSED(released);
     return player;
 }
 
