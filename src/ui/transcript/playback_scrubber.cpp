@@ -8,6 +8,8 @@
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,11 +33,50 @@ QColor withAlpha(QColor color, qreal alpha)
     return color;
 }
 
+// One adjustable element for assistive technologies, its parts hidden: the value is the shown position, and the
+// increase and decrease actions step by ten seconds.
+class Accessible : public QAccessibleWidget
+{
+public:
+    explicit Accessible(PlaybackScrubber *widget) : QAccessibleWidget(widget, QAccessible::Slider) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return scrubber()->accessibleDescription();
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return 0; }
+    QStringList actionNames() const override { return {increaseAction(), decreaseAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == increaseAction())
+            scrubber()->increment();
+        else if (name == decreaseAction())
+            scrubber()->decrement();
+    }
+
+private:
+    PlaybackScrubber *scrubber() const { return static_cast<PlaybackScrubber *>(widget()); }
+};
+
+QAccessibleInterface *factory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(PlaybackScrubber::staticMetaObject.className()) && object->isWidgetType())
+        return new Accessible(static_cast<PlaybackScrubber *>(object));
+    return nullptr;
+}
+
 } // namespace playback_scrubber_detail
 
 PlaybackScrubber::PlaybackScrubber(TranscriptPlayer &player, qreal height, QWidget *parent)
     : QWidget(parent), m_player(player), m_height(height), m_knobAnimation(new SpringAnimation(this))
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(playback_scrubber_detail::factory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(bilingualText(u"播放进度"_s, u"Playback Position"_s));

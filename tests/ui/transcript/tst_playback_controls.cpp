@@ -10,6 +10,7 @@
 #include "ui/transcript/playback_scrubber.h"
 #include "ui/transcript/transcript_play_control.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -181,6 +182,17 @@ private Q_SLOTS:
         QTest::keyClick(&scrubber, Qt::Key_Right);
         QCOMPARE(m_player->time(), 10.0);
         QCOMPARE(scrubber.accessibleDescription(), u"0:10"_s);
+
+        // Assistive technologies see one adjustable element stepping the same way.
+        QAccessibleInterface *element = QAccessible::queryAccessibleInterface(&scrubber);
+        QVERIFY(element);
+        QCOMPARE(element->text(QAccessible::Name), u"Playback Position"_s);
+        QCOMPARE(element->text(QAccessible::Value), u"0:10"_s);
+        QCOMPARE(element->childCount(), 0);
+        element->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+        QCOMPARE(m_player->time(), 20.0);
+        element->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+        QCOMPARE(m_player->time(), 10.0);
     }
 
     void tinyGapIsStillVisible()
