@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test through ctest inside a private session bus with an unlocked, throw-away keyring, so tests of
 # key storage talk to a real Secret Service and nothing touches the user's own keyring. A private PulseAudio whose
-# default source is a null source (endless silence) lets the capture tests record through the real audio stack.
+# default source is a null source (endless silence) lets the capture tests record through the real audio stack, and
+# its null sink lets the player play through it.
 set -euo pipefail
 build_dir=${1:-build}
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -21,7 +22,8 @@ inner() {
   if command -v pulseaudio >/dev/null; then
     pulseaudio --daemonize=yes --exit-idle-time=-1 -n --log-target=stderr \
       --load="module-native-protocol-unix auth-anonymous=1" \
-      --load="module-null-source source_name=pelko_null" 2>"$scratch/pulseaudio.log" \
+      --load="module-null-source source_name=pelko_null" \
+      --load="module-null-sink sink_name=pelko_out" 2>"$scratch/pulseaudio.log" \
       && pactl set-default-source pelko_null 2>/dev/null || true
   fi
   status=0

@@ -200,7 +200,7 @@ void RecordingWorkspaceView::buildLivePane()
                               bilingualText(u"点这里打开浮窗字幕，用别的 App 时也能看。"_s,
                                             u"Tap here for floating captions that stay on top of other apps."),
                               true, Qt::AlignHCenter);
-    m_badge = new TranscriptionEngineBadge(rowWidget);
+    m_badge = new TranscriptionEngineBadge(LiveTranscriptionEngine::onDevice, std::nullopt, false, rowWidget);
     row->addWidget(m_badge);
     row->addStretch(1);
     row->addSpacing(12);
@@ -343,7 +343,8 @@ void RecordingWorkspaceView::refreshHeader()
                                                         u"Floating captions: show captions over games and online classes"_s));
     m_captions->setAccessibleDescription(captionsOpen ? bilingualText(u"开"_s, u"On"_s) : bilingualText(u"关"_s, u"Off"_s));
 
-    m_badge->setEngine(m_recorder->activeEngine(), m_recorder->onDeviceReason(), false);
+    m_badge->setEngine(m_recorder->activeEngine());
+    m_badge->setReason(m_recorder->onDeviceReason());
     m_badge->setVisible(project && m_recorder->engineReady() && (phase == Phase::recording || phase == Phase::paused));
     m_newRecording->setVisible(phase == Phase::finished);
     m_meter->setVisible(project != nullptr);
