@@ -45,6 +45,22 @@ private:
 struct LineCosts {
     std::vector<double> micros;
 
+    // Hands `lines` lines to the recorder one by one, runs the pending events and `afterLine`, and times each.
+    template<typename AfterLine>
+    void feed(LectureRecorder &recorder, int lines, AfterLine afterLine)
+    {
+        micros.clear();
+        micros.reserve(size_t(lines));
+        QElapsedTimer timer;
+        for (int i = 0; i < lines; ++i) {
+            timer.start();
+            recorder.addLine(i);
+            QCoreApplication::processEvents();
+            afterLine();
+            micros.push_back(double(timer.nsecsElapsed()) / 1e3);
+        }
+    }
+
     void report(benchmark::State &state) const
     {
         std::vector<double> sorted = micros;
@@ -73,16 +89,7 @@ void BM_LiveLinesOnPage(benchmark::State &state)
         QCoreApplication::processEvents();
         pelko::LiveScrollView &list = *page.liveScroll();
         QImage target(list.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-        costs.micros.clear();
-        costs.micros.reserve(size_t(lines));
-        QElapsedTimer timer;
-        for (int i = 0; i < lines; ++i) {
-            timer.start();
-            recorder.addLine(i);
-            QCoreApplication::processEvents();
-            list.viewport()->render(&target);
-            costs.micros.push_back(double(timer.nsecsElapsed()) / 1e3);
-        }
+        costs.feed(recorder, lines, [&] { list.viewport()->render(&target); });
         if (!list.following())
             state.SkipWithError("the list stopped following");
         benchmark::DoNotOptimize(list.verticalScrollBar()->value());
@@ -97,15 +104,7 @@ void BM_LiveLinesRecorderOnly(benchmark::State &state)
     LineCosts costs;
     for (auto _ : state) {
         LectureRecorder recorder;
-        costs.micros.clear();
-        costs.micros.reserve(size_t(lines));
-        QElapsedTimer timer;
-        for (int i = 0; i < lines; ++i) {
-            timer.start();
-            recorder.addLine(i);
-            QCoreApplication::processEvents();
-            costs.micros.push_back(double(timer.nsecsElapsed()) / 1e3);
-        }
+        costs.feed(recorder, lines, [] {});
         benchmark::DoNotOptimize(recorder.segments().size());
     }
     costs.report(state);
