@@ -14,6 +14,7 @@
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/recording/listening_dots.h"
+#include "ui/recording/recording_fades.h"
 #include "ui/recording/recording_workspace_rules.h"
 #include "ui/transcript/highlighted_text.h"
 #include "ui/transcript/transcript_line_row.h"
@@ -96,11 +97,16 @@ LiveScrollView::LiveScrollView(RecordingController &recorder, QWidget *parent)
     connect(bar, &QScrollBar::valueChanged, this, &LiveScrollView::updateBottomVisible);
     connect(bar, &QScrollBar::sliderPressed, this, &LiveScrollView::userScrollBegan);
     connect(bar, &QScrollBar::sliderReleased, this, &LiveScrollView::userScrollEnded);
+    // The scroll bar starts below the header that floats over the list.
+    m_indicatorInset = new QWidget(this);
+    m_indicatorInset->setFixedHeight(int(m_overlayHeight));
+    addScrollBarWidget(m_indicatorInset, Qt::AlignTop);
 
     m_backToLatest->setObjectName(u"backToLatest"_s);
     m_backToLatest->setText(appLocalized(u"回到最新"_s));
     m_backToLatest->setSymbolName(u"arrow.down"_s);
     m_backToLatest->hide();
+    m_backToLatestFade = new FadeTransition(m_backToLatest);
     connect(m_backToLatest, &QAbstractButton::clicked, this, &LiveScrollView::returnToLatest);
 
     connect(&recorder, &RecordingController::segmentsChanged, this, &LiveScrollView::segmentsChanged);
@@ -476,7 +482,17 @@ void LiveScrollView::updateBackToLatest()
                                     size.width(), size.height());
         m_backToLatest->raise();
     }
-    m_backToLatest->setVisible(shown);
+    m_backToLatestFade->setShown(shown);
+}
+
+void LiveScrollView::setReduceMotion(bool reduceMotion)
+{
+    m_backToLatestFade->setReduceMotion(reduceMotion);
+}
+
+void LiveScrollView::settleFades()
+{
+    m_backToLatestFade->settle();
 }
 
 // ---- Find in page and jumps ---------------------------------------------------------------------------------
@@ -600,6 +616,7 @@ void LiveScrollView::setOverlayHeight(double height)
         return;
     m_overlayHeight = height;
     m_reflow->topInset = height + 6;
+    m_indicatorInset->setFixedHeight(int(std::lround(height)));
     remeasureAll();
     viewport()->update();
 }

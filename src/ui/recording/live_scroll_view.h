@@ -19,6 +19,7 @@
 
 namespace pelko {
 
+class FadeTransition;
 class ReflowAnchor;
 class RecordingController;
 class RepeatingTimer;
@@ -68,6 +69,9 @@ public:
     void returnToLatest();
     // Ends a running scroll animation at its target.
     void settleScrolling();
+    // "回到最新" fades in and out; with reduce motion on it comes and goes at once.
+    void setReduceMotion(bool reduceMotion);
+    void settleFades();
 
     // What is laid out, in content coordinates (the scroll offset's space).
     QList<qint64> rowIDs() const;
@@ -153,6 +157,8 @@ private:
 
     SpringAnimation *m_scroll;
     StyledButton *m_backToLatest;
+    FadeTransition *m_backToLatestFade;
+    QWidget *m_indicatorInset;
     std::unique_ptr<RepeatingTimer> m_dots;
 };
 

@@ -23,12 +23,13 @@
 #include "ui/recording/notice_stack.h"
 #include "ui/recording/recording_setup_pane.h"
 #include "ui/recording/live_scroll_view.h"
+#include "ui/recording/recording_fades.h"
 #include "ui/recording/recording_workspace_rules.h"
-#include "ui/shell/toolbar_glass_button_style.h"
 #include "ui/transcript/highlighted_text.h"
 #include "ui/transcript/page_search_bar.h"
 #include "ui/transcript/transcription_engine_badge.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -39,21 +40,6 @@ namespace pelko {
 
 namespace recording_workspace_view_detail {
 
-// The header's round toggles: the brand colour while on, the secondary colour while off.
-class HeaderToggleStyle final : public ToolbarGlassButtonStyle
-{
-public:
-    explicit HeaderToggleStyle(bool on) : m_on(on) {}
-    std::optional<TextStyle> textStyle() const override { return TextStyle{15, FontWeight::regular}; }
-    std::optional<QColor> foreground(const ButtonState &) const override
-    {
-        return m_on ? themeBrandColor().color() : secondaryTextColor().color();
-    }
-
-private:
-    bool m_on;
-};
-
 // The one-point divider under the header row.
 class Hairline final : public QWidget
 {
@@ -63,12 +49,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), hairlineColor().color()); }
 };
-
-void setToggle(StyledButton *button, bool on, const QString &onSymbol, const QString &offSymbol)
-{
-    button->setButtonStyle(std::make_unique<HeaderToggleStyle>(on));
-    button->setSymbolName(on ? onSymbol : offSymbol);
-}
 
 } // namespace recording_workspace_view_detail
 
@@ -177,7 +157,8 @@ void RecordingWorkspaceView::buildLivePane()
     row->addWidget(m_meter);
     new FirstVisitTipLayer(rowWidget, {FirstVisitTipID::recordHandoff, FirstVisitTipID::recordCaptions});
 
-    m_translate = new StyledButton(std::make_unique<HeaderToggleStyle>(false), QString(), rowWidget);
+    m_translateToggle = new HeaderToggle(u"character.bubble.fill"_s, u"character.bubble"_s, rowWidget);
+    m_translate = m_translateToggle->button();
     m_translate->setObjectName(u"liveTranslationButton"_s);
     connect(m_translate, &QAbstractButton::clicked, this, [this] {
         if (m_recorder)
@@ -185,7 +166,8 @@ void RecordingWorkspaceView::buildLivePane()
         refresh();
     });
     row->addWidget(m_translate);
-    m_captions = new StyledButton(std::make_unique<HeaderToggleStyle>(false), QString(), rowWidget);
+    m_captionsToggle = new HeaderToggle(u"captions.bubble.fill"_s, u"captions.bubble"_s, rowWidget);
+    m_captions = m_captionsToggle->button();
     m_captions->setObjectName(u"captionsButton"_s);
     m_captions->setAccessibleName(bilingualText(u"浮窗字幕"_s, u"Floating captions"_s));
     connect(m_captions, &QAbstractButton::clicked, this, [] {
@@ -201,6 +183,7 @@ void RecordingWorkspaceView::buildLivePane()
                                             u"Tap here for floating captions that stay on top of other apps."),
                               true, Qt::AlignHCenter);
     m_badge = new TranscriptionEngineBadge(LiveTranscriptionEngine::onDevice, std::nullopt, false, rowWidget);
+    m_badgeFade = new FadeTransition(m_badge, 0.85);
     row->addWidget(m_badge);
     row->addStretch(1);
     row->addSpacing(12);
@@ -213,6 +196,8 @@ void RecordingWorkspaceView::buildLivePane()
     row->addWidget(m_newRecording);
     stack->addWidget(rowWidget);
     stack->addWidget(new Hairline(m_header));
+    // Whatever changes the header's height (the find bar, notices) moves the list's top margin with it.
+    m_header->installEventFilter(this);
     m_notices = new NoticeStack(m_recorder, m_env.translationCenter, m_env.coordinator, m_header);
     m_notices->setTranslationOn([this] { return translationOn(); });
     connect(m_notices, &NoticeStack::detailRequested, this, [this](const QUuid &id) {
@@ -233,6 +218,9 @@ void RecordingWorkspaceView::buildLivePane()
     searchLayout->addWidget(m_searchBar);
     stack->addWidget(m_searchRow);
     m_searchRow->hide();
+    m_searchFade = new FadeTransition(m_searchRow);
+    // The header keeps the bar's room until it has faded out.
+    connect(m_searchFade, &FadeTransition::settled, this, &RecordingWorkspaceView::layOutMain);
     connect(m_searchBar, &PageSearchBar::previous, this, [this] {
         m_live->setSearchIndex(steppedSearchIndex(m_live->searchIndex(), int(searchMatches().size()), -1));
     });
@@ -329,7 +317,7 @@ void RecordingWorkspaceView::refreshHeader()
     }
     const bool on = translationOn();
     m_translate->setVisible(project && m_recorder->translationOffered());
-    setToggle(m_translate, on, u"character.bubble.fill"_s, u"character.bubble"_s);
+    m_translateToggle->setOn(on);
     const QString name = targetLanguage().nativeName();
     m_translate->setToolTip(appLocalized(CatalogueKey(on ? u"关闭实时翻译（%@）"_s : u"打开实时翻译（%@）"_s, {name})));
     m_translate->setAccessibleName(appLocalized(u"实时翻译"_s));
@@ -337,7 +325,7 @@ void RecordingWorkspaceView::refreshHeader()
 
     const bool captionsOpen = LiveCaptionWindow::shared().isOpen();
     m_captions->setVisible(project && (phase == Phase::starting || phase == Phase::recording || phase == Phase::paused));
-    setToggle(m_captions, captionsOpen, u"captions.bubble.fill"_s, u"captions.bubble"_s);
+    m_captionsToggle->setOn(captionsOpen);
     m_captions->setToolTip(captionsOpen ? bilingualText(u"关闭浮窗字幕"_s, u"Close floating captions"_s)
                                         : bilingualText(u"浮窗字幕：在游戏、网课上面显示字幕"_s,
                                                         u"Floating captions: show captions over games and online classes"_s));
@@ -345,7 +333,7 @@ void RecordingWorkspaceView::refreshHeader()
 
     m_badge->setEngine(m_recorder->activeEngine());
     m_badge->setReason(m_recorder->onDeviceReason());
-    m_badge->setVisible(project && m_recorder->engineReady() && (phase == Phase::recording || phase == Phase::paused));
+    m_badgeFade->setShown(project && m_recorder->engineReady() && (phase == Phase::recording || phase == Phase::paused));
     m_newRecording->setVisible(phase == Phase::finished);
     m_meter->setVisible(project != nullptr);
     m_meter->setSavedSeconds(project ? std::optional<double>(project->durationSeconds()) : std::nullopt);
@@ -365,8 +353,8 @@ void RecordingWorkspaceView::refreshSearch()
     m_live->setSearch(query, matches);
     const int count = int(matches.size());
     m_searchBar->setState(query, count > 0 ? std::min(m_live->searchIndex(), count - 1) : 0, count);
-    if (m_searchRow->isVisibleTo(m_header) != !query.isEmpty()) {
-        m_searchRow->setVisible(!query.isEmpty());
+    if (m_searchFade->shown() != !query.isEmpty()) {
+        m_searchFade->setShown(!query.isEmpty());
         layOutMain();
     }
 }
@@ -381,6 +369,40 @@ void RecordingWorkspaceView::layOutMain()
     m_header->setGeometry(0, 0, m_livePane->width(), headerHeight);
     m_header->raise();
     m_live->setOverlayHeight(headerHeight);
+}
+
+void RecordingWorkspaceView::setReduceMotion(bool reduceMotion)
+{
+    for (FadeTransition *fade : {m_badgeFade, m_searchFade})
+        fade->setReduceMotion(reduceMotion);
+    for (HeaderToggle *toggle : {m_translateToggle, m_captionsToggle})
+        toggle->setReduceMotion(reduceMotion);
+    m_live->setReduceMotion(reduceMotion);
+}
+
+void RecordingWorkspaceView::settleFades()
+{
+    for (FadeTransition *fade : {m_badgeFade, m_searchFade})
+        fade->settle();
+    for (HeaderToggle *toggle : {m_translateToggle, m_captionsToggle})
+        toggle->settle();
+    m_live->settleFades();
+}
+
+void RecordingWorkspaceView::setTopInset(double topInset)
+{
+    if (topInset == m_env.topInset)
+        return;
+    m_env.topInset = topInset;
+    ChatPanelState::shared().setHeaderBottom(topInset + kHeaderRowHeight);
+    layOutMain();
+}
+
+bool RecordingWorkspaceView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_header && event->type() == QEvent::LayoutRequest)
+        layOutMain();
+    return QWidget::eventFilter(watched, event);
 }
 
 void RecordingWorkspaceView::resizeEvent(QResizeEvent *event)

@@ -21,6 +21,8 @@ class ChatPanel;
 class LiveRecordingMeter;
 class NoticeStack;
 class RecordingSetupPane;
+class FadeTransition;
+class HeaderToggle;
 class LibraryStore;
 class LiveScrollView;
 class OneLineText;
@@ -103,11 +105,23 @@ public:
     NoticeStack *notices() const { return m_notices; }
     QString titleText() const;
     AudioInputPreview &audioPreview() const { return *m_preview; }
+    FadeTransition *engineBadgeFade() const { return m_badgeFade; }
+    FadeTransition *searchBarFade() const { return m_searchFade; }
+    HeaderToggle *translationToggle() const { return m_translateToggle; }
+    HeaderToggle *captionsToggle() const { return m_captionsToggle; }
+
+    // With reduce motion on, the header's parts and "回到最新" come, go and switch at once.
+    void setReduceMotion(bool reduceMotion);
+    // Ends running fades at their targets.
+    void settleFades();
+    // The window's toolbar changed height.
+    void setTopInset(double topInset);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildSetupPane();
@@ -141,9 +155,13 @@ private:
     OneLineText *m_title;
     LiveRecordingMeter *m_meter;
     NoticeStack *m_notices;
+    HeaderToggle *m_translateToggle;
+    HeaderToggle *m_captionsToggle;
     StyledButton *m_translate;
     StyledButton *m_captions;
     TranscriptionEngineBadge *m_badge;
+    FadeTransition *m_badgeFade;
+    FadeTransition *m_searchFade;
     StyledButton *m_newRecording;
     QWidget *m_searchRow;
     PageSearchBar *m_searchBar;

@@ -15,7 +15,10 @@
 #include "ui/kit/styled_button.h"
 #include "ui/live/live_ui.h"
 #include "ui/recording/end_recording_confirm.h"
+#include "ui/chat/chat_panel_state.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/recording/live_scroll_view.h"
+#include "ui/recording/recording_fades.h"
 #include "ui/recording/recording_workspace_rules.h"
 #include "ui/recording/recording_workspace_view.h"
 #include "ui/transcript/highlighted_text.h"
@@ -248,6 +251,9 @@ private Q_SLOTS:
         QCOMPARE(page->liveScroll()->searchIndex(), 0);
         QMetaObject::invokeMethod(bar, &PageSearchBar::close);
         QCOMPARE(m_router->query, QString());
+        // The bar fades out before it goes.
+        QVERIFY(page->searchBarFade()->isRunning() && !page->searchBarFade()->shown());
+        page->settleFades();
         QVERIFY(!bar->isVisible());
     }
 
@@ -341,6 +347,7 @@ private Q_SLOTS:
         list->settleScrolling();
         QVERIFY(list->following());
         QVERIFY(list->bottomVisible());
+        list->settleFades();
         QVERIFY(!list->backToLatestButton()->isVisible());
     }
 
@@ -437,6 +444,86 @@ private Q_SLOTS:
                  appLocalized(u"录音不到 45 秒，内容太少，没有生成 AI 总结。可以在「转录」里查看原文。"_s));
     }
 
+    // Parts come and go with a fade (the badge also grows from 85 %), the toggles cross-fade; with reduce motion
+    // on, or off screen, every change shows at once.
+    void fades_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    void fades()
+    {
+        QFETCH(bool, reduceMotion);
+        QWidget host;
+        auto *badge = new QWidget(&host);
+        auto *fade = new FadeTransition(badge, 0.85);
+        fade->setReduceMotion(reduceMotion);
+        auto *toggle = new HeaderToggle(u"captions.bubble.fill"_s, u"captions.bubble"_s, &host);
+        toggle->setReduceMotion(reduceMotion);
+        host.show();
+
+        fade->setShown(false);
+        QCOMPARE(fade->isRunning(), !reduceMotion);
+        // A going widget stays on screen until it has faded out.
+        QCOMPARE(badge->isVisible(), !reduceMotion);
+        fade->settle();
+        QVERIFY(!badge->isVisible());
+        QCOMPARE(ShapeEffect::of(badge)->scale(), 0.85);
+        QCOMPARE(ShapeEffect::of(badge)->opacity(), 0.0);
+        fade->setShown(true);
+        QVERIFY(badge->isVisible());
+        QCOMPARE(fade->isRunning(), !reduceMotion);
+        fade->settle();
+        QCOMPARE(ShapeEffect::of(badge)->scale(), 1.0);
+        QCOMPARE(ShapeEffect::of(badge)->opacity(), 1.0);
+
+        toggle->setOn(true);
+        QCOMPARE(toggle->isRunning(), !reduceMotion);
+        QCOMPARE(toggle->onAmount(), reduceMotion ? 1.0 : 0.0);
+        toggle->settle();
+        QCOMPARE(toggle->onAmount(), 1.0);
+
+        // Nobody sees a hidden page: its parts change at once.
+        host.hide();
+        fade->setShown(false);
+        toggle->setOn(false);
+        QVERIFY(!fade->isRunning() && !toggle->isRunning());
+        QVERIFY(badge->isHidden());
+        QCOMPARE(toggle->onAmount(), 0.0);
+    }
+
+    // The list's top margin follows the header's height, the find bar's row included, and its scroll bar starts
+    // below the header; a taller toolbar moves the page and the side panel's header down.
+    void headerHeightAndInset()
+    {
+        auto page = makePage();
+        QStringList lines;
+        for (int i = 0; i < 60; ++i)
+            lines << u"Line %1 of a lecture long enough to scroll."_s.arg(i);
+        recordLines(lines);
+        settle();
+        LiveScrollView *list = page->liveScroll();
+        const double plain = list->overlayHeight();
+        QCOMPARE(plain, RecordingWorkspaceView::kHeaderRowHeight + 1);
+        QScrollBar *bar = list->verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->mapTo(list, QPoint(0, 0)).y() >= plain);
+
+        m_router->setPageQuery(u"lecture"_s);
+        settle();
+        QVERIFY(list->overlayHeight() > plain);
+        QVERIFY(bar->mapTo(list, QPoint(0, 0)).y() >= list->overlayHeight());
+        m_router->setPageQuery(QString());
+        page->settleFades();
+        settle();
+        QCOMPARE(list->overlayHeight(), plain);
+
+        page->setTopInset(30);
+        QCOMPARE(ChatPanelState::shared().headerBottom(), std::optional<double>(30 + RecordingWorkspaceView::kHeaderRowHeight));
+        QCOMPARE(list->mapTo(page.get(), QPoint(0, 0)).y(), 30);
+    }
+
     void pictures_data() { kit_test::addLookAndLanguageRows(); }
     void pictures()
     {
@@ -452,10 +539,12 @@ private Q_SLOTS:
         m_router->setPageQuery(u"force"_s);
         settle();
         page->liveScroll()->settleScrolling();
+        page->settleFades();
         settle();
         saveWidgetPng(page.get(), u"recording_workspace-recording-"_s + look.suffix());
         m_router->setPageQuery(QString());
         stopRecording(u"skip"_s);
+        page->settleFades();
         settle();
         saveWidgetPng(page.get(), u"recording_workspace-finished-"_s + look.suffix());
     }
