@@ -1,22 +1,49 @@
 #include "app/project_detail_wiring.h"
 
 #include "app/app_router.h"
+#include "audio/playback/transcript_player.h"
 #include "integrations/summary_ready_notification.h"
 #include "library/library_store.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
+#include "ui/chat/chat_panel.h"
 #include "ui/detail/project_detail_view.h"
 #include "ui/kit/app_visibility.h"
+#include "ui/transcript/transcript_play_control.h"
 
 #include <QGuiApplication>
 
 namespace pelko {
+
+namespace project_detail_wiring_detail {
+
+// The page's view of the one transcript player the app keeps.
+class SharedPlayer final : public ProjectDetailView::Player
+{
+public:
+    void load(MeetingProject &project, bool recordingActive) override
+    {
+        TranscriptPlayer::shared().load(project, recordingActive);
+    }
+    void unload(const QUuid &projectID) override { TranscriptPlayer::shared().unload(projectID); }
+    void requestAudio(const QUuid &projectID) override { TranscriptPlayer::shared().requestDownload(projectID); }
+    bool holdsAudio(const QUuid &projectID) const override { return TranscriptPlayControl::isAvailable(projectID); }
+};
+
+} // namespace project_detail_wiring_detail
 
 QWidget *makeProjectDetailPage(MeetingProject &project, AppRouter &router, LibraryStore *context, double topInset)
 {
     ProjectDetailView::Services services;
     services.context = context;
     services.coordinator = ProcessingCoordinator::current();
+    static project_detail_wiring_detail::SharedPlayer player;
+    services.player = &player;
+    services.makeSidePanel = [](MeetingProject &project) -> QWidget * {
+        auto *panel = new ChatPanel;
+        panel->setProject(&project);
+        return panel;
+    };
     services.pageQuery = [r = QPointer<AppRouter>(&router)] { return r ? r->pageQuery() : QString(); };
     services.setPageQuery = [r = QPointer<AppRouter>(&router)](const QString &query) {
         if (r)
