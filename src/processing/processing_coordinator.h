@@ -1,47 +1,109 @@
 #pragma once
-// The queue that turns recordings and imported files into transcripts and summaries. The scene creates it once.
-// Main thread only.
+// The one long-lived store that turns finished recordings and imported files into processed projects: which
+// projects are being processed, fetched back after a restart or held before their summary, and the small
+// operations the steps of a run call on it. The app makes it once; code without the app at hand reaches it through
+// current(). Main thread only.
+#include "core/async_result.h"
+#include "import/document_parse_error.h"
+#include "model/source_kind.h"
+#include "model/transcript_segment.h"
+
+#include <QCoroTask>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QUuid>
+#include <chrono>
+#include <optional>
 
 namespace pelko {
 
 class LibraryStore;
 class MeetingProject;
+struct ProcessingRun;
+struct ProcessingRunError;
+struct SummaryStepResult;
 
 class ProcessingCoordinator : public QObject
 {
     Q_OBJECT
 public:
-    // Makes the new coordinator the process's shared one.
+    // Makes the new coordinator the process's current one.
     ProcessingCoordinator();
     ~ProcessingCoordinator() override;
 
-    // The newest coordinator while it lives; nothing before the first is made.
-    static ProcessingCoordinator *shared();
+    // The most recently made coordinator while it lives; nothing before the first.
+    static ProcessingCoordinator *current();
+
+    // --- Observed state ---
+
+    // The projects this process is processing now.
+    const QSet<QUuid> &tasks() const { return m_tasks; }
+    // The projects whose interrupted summary is being fetched back after a restart.
+    const QSet<QUuid> &fetching() const { return m_fetching; }
+    void markFetching(const QUuid &id);
+    // The projects held in the grace window after their recording ended, before the summary is asked for.
+    const QSet<QUuid> &waiting() const { return m_waiting; }
+    void endWaiting(const QUuid &id);
+
+    // --- What the steps of a run call ---
+
+    // Progress of the transcription (0.6 × fraction) and of the summary (0.62 + 0.38 × fraction). Safe to call
+    // from any thread: each returns at once and applies the report later on the main thread, without a save, and
+    // only while the project is alive and still in the reporting step, so a late report changes nothing.
+    void reportTranscribingProgress(const QPointer<MeetingProject> &project, const QPointer<LibraryStore> &context,
+                                    const QString &message, double fraction);
+    void reportAnalyzingProgress(const QPointer<MeetingProject> &project, const QPointer<LibraryStore> &context,
+                                 const QString &message, double fraction);
+    // The name of the course folder with that id; nothing when there is none or the store cannot be read.
+    static std::optional<QString> categoryName(const QUuid &id, LibraryStore &context);
+    // Neither in the bin nor filed in a folder.
+    static bool isUnfiledLive(const MeetingProject &project);
+    // Reads an imported document on a worker thread and hands its lines, or the reader's error, back to the
+    // awaiting step. Cancelling the caller does not stop the reader.
+    static QCoro::Task<AsyncResult<QList<TranscriptSegment>, DocumentParseError>>
+    readDocumentText(const QString &filePath, SourceKind kind);
+
+    // --- Tasks ---
 
     // The user-defaults list of the projects whose processing was started on this device.
     static constexpr auto kStartedHereKey = "processing.startedHere";
-
-    // The projects this process is processing now; empty when nothing runs.
-    const QSet<QUuid> &tasks() const { return m_tasks; }
-    // The projects whose summary is being fetched from the server.
-    const QSet<QUuid> &fetching() const { return m_fetching; }
-    void addFetching(const QUuid &id);
-    // Recordings waiting to be processed.
-    const QSet<QUuid> &waiting() const { return m_waiting; }
-
     // Starts processing `project` unless it is being processed: its id is remembered in "processing.startedHere"
-    // and a task is registered for it. `justEnded` is set for a recording that has just ended or was taken over.
-    void start(MeetingProject &project, LibraryStore &context, bool justEnded);
-    // Re-translates lines left waiting for an on-device language pack. This platform has no on-device translation,
-    // so no line ever waits for a pack and there is nothing to fill.
-    void fillOfflineTranslations(MeetingProject &project, LibraryStore &context);
-
+    // and a task is registered for it. `afterRecording` is set for a recording that has just ended or was taken
+    // over.
+    void start(MeetingProject &project, LibraryStore &context, bool afterRecording);
     // Whether the processing of `id` was started on this device (its UUID text is in "processing.startedHere").
     static bool wasStartedHere(const QUuid &id);
 
+    // --- Ending a run (processing_coordinator_failure.cpp) ---
+
+    // The run's one ending for an error: a cancellation puts the project back ("completed" when it keeps a
+    // transcript and a summary, else "imported") at 0 with "已取消"; a failure marks it "failed" with the error's
+    // text and keeps its progress. Then a save whose failure is ignored. A project that is gone is left alone.
+    void handleRunError(const ProcessingRunError &error, const ProcessingRun &run);
+
+    // --- The summary step (processing_coordinator_summary.cpp) ---
+
+    // The grace window after a recording that just ended here: 20 polls 0.5 s apart.
+    static constexpr int kGraceWindowPolls = 20;
+    static constexpr std::chrono::milliseconds kGraceWindowPoll{500};
+    // Characters of rendered transcript summarised in one request, and the budget of one part of a longer one.
+    static constexpr qsizetype kSummarySinglePassLimit = 150000;
+    static constexpr qsizetype kSummaryChunkSize = 80000;
+    using SummaryStepOutcome = AsyncResult<std::optional<SummaryStepResult>, ProcessingRunError>;
+    // From a project that holds its transcript to the summary in hand. With `afterRecording` the project first
+    // waits out the grace window in `waiting` ("Preparing summary…" at 0.6); a project deleted or moved to the bin
+    // meanwhile ends the run with nothing (a binned one back to "imported"). Then the connecting state at 0.62, and
+    // the summary service on the gateway's summary route, its progress moving the project's bar. Nothing: the run
+    // ends normally without a summary. An error: the run hands it to handleRunError().
+    QCoro::Task<SummaryStepOutcome> runSummaryStep(ProcessingRun &run);
+
+    // --- Translation ---
+
+    // Re-translates lines left waiting for an on-device language pack. This platform has no on-device translation,
+    // so no line ever waits for a pack and there is nothing to fill.
+    void fillOfflineTranslations(MeetingProject &project, LibraryStore &context);
     // Empties every translation runner's queue and cancels its work, when the library's account is left. There are
     // no runners before the translation pipeline lands, so nothing is queued yet.
     void resetTranslationRunners() {}
@@ -49,11 +111,21 @@ public:
 Q_SIGNALS:
     void tasksChanged();
     void fetchingChanged();
+    void waitingChanged();
 
 protected:
     void setTasks(QSet<QUuid> tasks);
+    void beginWaiting(const QUuid &id);
 
 private:
+    // Applies a progress report on the main thread when the project is alive and still `status`.
+    void applyProgress(const QPointer<MeetingProject> &project, const QPointer<LibraryStore> &context,
+                       const QString &status, const QString &message, double progress);
+    enum class GraceWindowEnd { elapsed, projectGone, binned, cancelled };
+    QCoro::Task<GraceWindowEnd> holdForGraceWindow(const ProcessingRun &run);
+    void markRunCancelled(MeetingProject &project);
+    void markRunFailed(MeetingProject &project, const QString &description);
+
     QSet<QUuid> m_tasks;
     QSet<QUuid> m_fetching;
     QSet<QUuid> m_waiting;
