@@ -15,12 +15,16 @@
 #include <QSet>
 #include <QUuid>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace pelko {
 
 class LibraryStore;
+class LLMClient;
 class MeetingProject;
+class OpenAICompatibleClient;
+struct MeetingSummary;
 struct ProcessingRun;
 struct ProcessingRunError;
 struct SummaryStepResult;
@@ -98,6 +102,25 @@ public:
     // the summary service on the gateway's summary route, its progress moving the project's bar. Nothing: the run
     // ends normally without a summary. An error: the run hands it to handleRunError().
     QCoro::Task<SummaryStepOutcome> runSummaryStep(ProcessingRun &run);
+
+    // --- Completing a run (processing_coordinator_completion.cpp, processing_coordinator_filing.cpp) ---
+
+    // Stores the finished summary with its model, token counts and cost, may give the project the summary's title,
+    // marks it "completed" at 1.0 and saves; then announces the summary, lets a timetable filing be confirmed and
+    // files by AI, none of which touches the status again. `run` must outlive the call. A project gone before the
+    // step or after the verification ends it with a cancellation.
+    QCoro::Task<std::optional<ProcessingRunError>> completeRun(const ProcessingRun &run, MeetingSummary summary,
+                                                               std::shared_ptr<OpenAICompatibleClient> client);
+    // Whether the title is one nobody chose: empty, still the imported file's name, marked automatic, or a default
+    // recording title.
+    static bool isReplaceableTitle(const MeetingProject &project);
+    // The summary's topic, else its first section's title, trimmed; nothing when both are empty.
+    static std::optional<QString> summaryTitle(const MeetingSummary &summary);
+    // Asks the model for a course folder for an unfiled, completed project: an existing folder (stored as the
+    // suggested folder only after a strict second question) or, while no course name was suggested yet, the name
+    // of a new one (stored as the suggested course). Never files the project and never fails.
+    static QCoro::Task<> fileIntoFolderByAI(MeetingProject *project, LibraryStore *context, MeetingSummary summary,
+                                            std::shared_ptr<LLMClient> client);
 
     // --- Translation ---
 

@@ -9,6 +9,7 @@
 #include "support/test_registry.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 

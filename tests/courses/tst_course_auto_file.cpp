@@ -31,13 +31,13 @@ class CourseAutoFileTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_server.start()); }
     void init()
     {
         Settings::setStandard(std::make_shared<Settings>());
         auto store = LibraryStore::openInMemory();
         QVERIFY(store);
         m_store = std::move(*store);
-        QVERIFY(m_server.start());
         m_server.clearRequests();
         m_client = std::make_shared<OpenAICompatibleClient>(m_server.baseUrl().toString() + u"/v1"_s, u"token"_s,
                                                             u"pelko-summary"_s);

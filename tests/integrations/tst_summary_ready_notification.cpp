@@ -1,16 +1,11 @@
 #include "core/app_language.h"
 #include "integrations/summary_ready_notification.h"
 #include "platform/desktop_notifications.h"
+#include "support/fake_notification_service.h"
 #include "support/test_registry.h"
 
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
-#include <QVariantMap>
 
 using namespace pelko;
 using namespace Qt::Literals::StringLiterals;
@@ -18,30 +13,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace tst_summary_ready_notification_detail {
 
 constexpr auto kPrivateBusFlag = "PELKO_TEST_PRIVATE_NOTIFICATIONS";
-
-// The desktop's notification service as far as Notify goes: it remembers every call and answers with an id,
-// the same id for a call that replaces an earlier notification.
-class FakeNotificationService : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    struct Call {
-        uint replaces = 0;
-        QString title;
-        QString body;
-        QVariantMap hints;
-    };
-    QList<Call> calls;
-
-public Q_SLOTS:
-    uint Notify(const QString &appName, uint replacesID, const QString &appIcon, const QString &summary,
-                const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout)
-    {
-        calls.append(Call{replacesID, summary, body, hints});
-        return replacesID != 0 ? replacesID : uint(100 + calls.size());
-    }
-};
 
 } // namespace tst_summary_ready_notification_detail
 
@@ -85,19 +56,11 @@ private Q_SLOTS:
     // test's service is the only notification service there is.
     void onAPrivateBus()
     {
-        if (QStandardPaths::findExecutable(u"dbus-run-session"_s).isEmpty())
-            QSKIP("needs dbus-run-session");
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(tst_summary_ready_notification_detail::kPrivateBusFlag), u"1"_s);
-        child.setProcessEnvironment(environment);
-        child.start(u"dbus-run-session"_s, {u"--"_s, QCoreApplication::applicationFilePath(), u"-class"_s,
-                                            u"SummaryReadyNotificationBusTest"_s});
-        QVERIFY(child.waitForFinished(60000));
-        const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
-        QVERIFY2(child.exitCode() == 0, output.constData());
-        QVERIFY2(output.contains(" passed, 0 failed, 0 skipped") && !output.contains("Totals: 0 passed"),
-                 output.constData());
+        const QByteArray output = test::runClassOnPrivateBus(u"SummaryReadyNotificationBusTest"_s,
+                                                             tst_summary_ready_notification_detail::kPrivateBusFlag);
+        if (output.startsWith("!needs"))
+            QSKIP(output.constData());
+        QVERIFY2(!output.startsWith('!'), output.constData());
     }
 };
 
@@ -109,11 +72,7 @@ private Q_SLOTS:
     {
         if (qEnvironmentVariableIsEmpty(tst_summary_ready_notification_detail::kPrivateBusFlag))
             QSKIP("runs in the child that SummaryNotificationNameTest starts on a bus of its own");
-        QDBusConnection peer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"notifications"_s);
-        QVERIFY(peer.isConnected());
-        QVERIFY(peer.registerObject(QString::fromLatin1(DesktopNotifications::kPath), &m_service,
-                                    QDBusConnection::ExportAllSlots));
-        QVERIFY(peer.registerService(QString::fromLatin1(DesktopNotifications::kService)));
+        QVERIFY(m_service.registerOnSessionBus());
     }
     void init()
     {
@@ -125,7 +84,7 @@ private Q_SLOTS:
     {
         setRecordingOnScreenCheck({});
         AppLanguage::resetForTesting();
-        QDBusConnection::disconnectFromBus(u"notifications"_s);
+        test::FakeNotificationService::unregister();
     }
 
     void postsAndReplacesPerRecording()
@@ -173,7 +132,7 @@ private Q_SLOTS:
     }
 
 private:
-    tst_summary_ready_notification_detail::FakeNotificationService m_service;
+    test::FakeNotificationService m_service;
 };
 
 PELKO_TEST(SummaryNotificationNameTest)
