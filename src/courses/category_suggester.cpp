@@ -149,7 +149,8 @@ QString CategorySuggester::filingUserMessage(const QList<Candidate> &candidates,
 {
     QString message = u"Folders:\n"_s + (candidates.isEmpty() ? u"(none yet)"_s : folderList(candidates));
     if (newFolderAllowed && !namesAlreadySuggested.isEmpty())
-        message += u"\n\nNames already suggested: "_s + namesAlreadySuggested.first(std::min(namesAlreadySuggested.size(), kPendingNamesInPrompt)).join(u" | "_s);
+        message += u"\n\nNames already suggested: "_s
+            + namesAlreadySuggested.mid(0, kPendingNamesInPrompt).join(u" | "_s);
     return message + u"\n\nRecording:\n"_s + description;
 }
 

@@ -54,8 +54,8 @@ public:
     // Every folder in its order, with its five newest recordings outside the bin (never `excluding`) as examples.
     static QList<Candidate> candidates(const MeetingProject &excluding, LibraryStore &context);
 
-    // "Title: …", then "Topic: …", "Fields: …", "Overview: …" (1200 characters at most) and "Sections: …" (12 titles
-    // at most) where the summary has them.
+    // "Title: …", then "Topic: …", "Fields: …", "Overview: …" (1200 characters at most) and "Sections: …" (12
+    // titles at most) where the summary has them.
     static QString recordingDescription(const QString &title, const MeetingSummary &summary);
     // "Folder: " + name, then the examples as "  - " lines or "(no recordings yet)".
     static QString folderBlock(const Candidate &candidate);

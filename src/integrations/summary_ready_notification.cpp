@@ -53,9 +53,10 @@ void postSummaryReadyNotification(const QUuid &projectID, const QString &title,
     if (onScreen && onScreen(projectID))
         return;
     const QString name = summaryNotificationName(title, folderName);
-    const QString heading = name.isEmpty()
-        ? bilingualText(u"总结做好了"_s, u"Your summary is ready")
-        : bilingualText(u"「"_s + name + u"」的总结好了"_s, LocalizedText(u"“%@” summary is ready"_s, {name}));
+    const QString heading =
+        name.isEmpty() ? bilingualText(u"总结做好了"_s, u"Your summary is ready")
+                       : bilingualText(u"「"_s + name + u"」的总结好了"_s,
+                                       LocalizedText(u"“%@” summary is ready"_s, {name}));
     DesktopNotifications::shared().post(DesktopNotification{
         u"summary|"_s + uuidText(projectID),
         heading,

@@ -77,37 +77,31 @@ void ProcessingCoordinator::reportTranscribingProgress(const QPointer<MeetingPro
                                                        const QPointer<LibraryStore> &context, const QString &message,
                                                        double fraction)
 {
-    QMetaObject::invokeMethod(
-        this, [this, project, context, message, fraction] {
-            applyProgress(project, context, ProjectStatus(ProjectStatus::transcribing).toRaw(), message,
-                          0.6 * fraction);
-        },
-        Qt::QueuedConnection);
+    postProgress(project, context, ProjectStatus::transcribing, message, 0.6 * fraction);
 }
 
 void ProcessingCoordinator::reportAnalyzingProgress(const QPointer<MeetingProject> &project,
                                                     const QPointer<LibraryStore> &context, const QString &message,
                                                     double fraction)
 {
-    QMetaObject::invokeMethod(
-        this, [this, project, context, message, fraction] {
-            applyProgress(project, context, ProjectStatus(ProjectStatus::analyzing).toRaw(), message,
-                          0.62 + 0.38 * fraction);
-        },
-        Qt::QueuedConnection);
+    postProgress(project, context, ProjectStatus::analyzing, message, 0.62 + 0.38 * fraction);
 }
 
-void ProcessingCoordinator::applyProgress(const QPointer<MeetingProject> &project,
-                                          const QPointer<LibraryStore> &context, const QString &status,
-                                          const QString &message, double progress)
+void ProcessingCoordinator::postProgress(const QPointer<MeetingProject> &project, const QPointer<LibraryStore> &context,
+                                         ProjectStatus step, const QString &message, double progress)
 {
-    if (!ProcessingRun::isAlive(project.data(), context.data()) || project->statusRaw() != status)
-        return;
-    // The step's next save takes these along; a report alone is not worth a write.
-    project->setStatusRaw(status);
-    project->setProgress(progress);
-    project->setStatusMessage(message);
-    project->setUpdatedAt(Clock::shared().now());
+    const QString status = step.toRaw();
+    QMetaObject::invokeMethod(
+        this, [project, context, status, message, progress] {
+            if (!ProcessingRun::isAlive(project.data(), context.data()) || project->statusRaw() != status)
+                return;
+            // The step's next save takes these along; a report alone is not worth a write.
+            project->setStatusRaw(status);
+            project->setProgress(progress);
+            project->setStatusMessage(message);
+            project->setUpdatedAt(Clock::shared().now());
+        },
+        Qt::QueuedConnection);
 }
 
 std::optional<QString> ProcessingCoordinator::categoryName(const QUuid &id, LibraryStore &context)

@@ -5,6 +5,7 @@
 // current(). Main thread only.
 #include "core/async_result.h"
 #include "import/document_parse_error.h"
+#include "model/project_status.h"
 #include "model/source_kind.h"
 #include "model/transcript_segment.h"
 
@@ -141,9 +142,9 @@ protected:
     void beginWaiting(const QUuid &id);
 
 private:
-    // Applies a progress report on the main thread when the project is alive and still `status`.
-    void applyProgress(const QPointer<MeetingProject> &project, const QPointer<LibraryStore> &context,
-                       const QString &status, const QString &message, double progress);
+    // Applies a progress report later on the main thread, when the project is alive and still in `step`.
+    void postProgress(const QPointer<MeetingProject> &project, const QPointer<LibraryStore> &context,
+                      ProjectStatus step, const QString &message, double progress);
     enum class GraceWindowEnd { elapsed, projectGone, binned, cancelled };
     QCoro::Task<GraceWindowEnd> holdForGraceWindow(const ProcessingRun &run);
     void markRunCancelled(MeetingProject &project);

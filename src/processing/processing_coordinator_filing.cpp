@@ -24,7 +24,7 @@ QCoro::Task<> ProcessingCoordinator::fileIntoFolderByAI(MeetingProject *project,
     // The user has spoken for this recording: a dismissed suggestion, or a folder (or none) chosen by hand.
     if (CourseAutoFile::suggestState(id).dismissed || CourseAutoFile::isUserPicked(id))
         co_return;
-    const QList<FolderCandidate> candidates = folderCandidates(*recording, *store);
+    const QList<CategorySuggester::Candidate> candidates = folderCandidates(*recording, *store);
     // One course name per recording: once one was suggested, only existing folders are still worth asking about.
     const bool newFolderAllowed = !CourseAutoFile::suggestedCourse(id);
     if (!newFolderAllowed && candidates.isEmpty())

@@ -14,9 +14,6 @@ namespace pelko {
 class LibraryStore;
 class MeetingProject;
 
-// One course folder as the filing prompt offers it.
-using FolderCandidate = CategorySuggester::Candidate;
-
 // The one-line description of the transcript's source, e.g. "Audio, file: talk.m4a, automatic speech recognition
 // (cloud), 12 segments, has timestamps".
 QString sourceDescription(const MeetingProject &project, const QList<TranscriptSegment> &segments);

@@ -6,6 +6,7 @@
 #include "model/course_category.h"
 #include "model/meeting_project.h"
 #include "support/fake_server.h"
+#include "support/gateway_replies.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
@@ -24,13 +25,6 @@ QList<Candidate> folders()
 {
     return {Candidate{QUuid::createUuid(), u"Microeconomics"_s, {u"Lecture 3 — supply"_s}},
             Candidate{QUuid::createUuid(), u"LVS 1370"_s, {}}};
-}
-
-test::FakeResponse chatReply(const QString &content)
-{
-    const QJsonObject message{{u"role"_s, u"assistant"_s}, {u"content"_s, content}};
-    return test::FakeResponse::json(
-        200, QJsonObject{{u"choices"_s, QJsonArray{QJsonObject{{u"message"_s, message}, {u"finish_reason"_s, u"stop"_s}}}}});
 }
 
 } // namespace tst_category_suggester_detail
@@ -84,7 +78,8 @@ private Q_SLOTS:
         QCOMPARE(without.toUtf8().size(), 488 + 86 + 1);
         QVERIFY(withNew.contains(u"\nIf no existing folder fits, and the recording"_s));
         QVERIFY(withNew.endsWith(u"<0.0-1.0>, \"newFolder\": \"<name or null>\"}"_s));
-        QVERIFY(without.endsWith(u"\nReturn JSON only: {\"category\": \"<exact folder name or null>\", \"confidence\": <0.0-1.0>}"_s));
+        QVERIFY(without.endsWith(
+            u"\nReturn JSON only: {\"category\": \"<exact folder name or null>\", \"confidence\": <0.0-1.0>}"_s));
         QVERIFY(!without.contains(u"newFolder"_s));
         QVERIFY(withNew.contains(u"choose null \u2014 a wrong"_s));
         QCOMPARE(CategorySuggester::strictSystemMessage().toUtf8().size(), 250);
@@ -111,7 +106,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("chosen"); // index into folders(), -1 for none
         QTest::newRow("exact") << u"{\"category\": \"LVS 1370\", \"confidence\": 0.85}"_s << 1;
         QTest::newRow("padded name") << u"{\"category\": \" LVS 1370\\n\", \"confidence\": 0.9}"_s << 1;
-        QTest::newRow("in prose and fence") << u"Sure!\n```json\n{\"category\": \"Microeconomics\", \"confidence\": 1}\n```"_s << 0;
+        QTest::newRow("in prose and fence")
+            << u"Sure!\n```json\n{\"category\": \"Microeconomics\", \"confidence\": 1}\n```"_s << 0;
         QTest::newRow("0.849") << u"{\"category\": \"LVS 1370\", \"confidence\": 0.849}"_s << -1;
         QTest::newRow("letter case") << u"{\"category\": \"microeconomics\", \"confidence\": 0.95}"_s << -1;
         QTest::newRow("unknown folder") << u"{\"category\": \"Physics\", \"confidence\": 0.95}"_s << -1;
@@ -185,7 +181,8 @@ private Q_SLOTS:
         const Date base = Date::fromDateTime(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
         MeetingProject *filing = nullptr;
         for (int i = 0; i < 8; ++i) {
-            auto project = std::make_unique<MeetingProject>(i == 6 ? QString() : u"R%1"_s.arg(i), SourceKind::recording);
+            const QString title = i == 6 ? QString() : u"R%1"_s.arg(i);
+            auto project = std::make_unique<MeetingProject>(title, SourceKind::recording);
             project->setCreatedAt(base.addingTimeInterval(i * 60));
             project->setCategoryID(first->id());
             if (i == 7)
@@ -201,7 +198,8 @@ private Q_SLOTS:
         const QList<Candidate> candidates = CategorySuggester::candidates(*filing, context);
         QCOMPARE(candidates.size(), 2);
         QCOMPARE(candidates[0].name, u"First"_s);
-        QCOMPARE(candidates[0].examples, (QStringList{u"未命名 — "_s + QString(120, u'c'), u"R5"_s, u"R3"_s, u"R2"_s, u"R1"_s}));
+        const QStringList examples{u"未命名 — "_s + QString(120, u'c'), u"R5"_s, u"R3"_s, u"R2"_s, u"R1"_s};
+        QCOMPARE(candidates[0].examples, examples);
         QCOMPARE(candidates[1], (Candidate{second->id(), u"Second"_s, {}}));
     }
 
@@ -209,7 +207,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<test::FakeResponse>("response");
         QTest::addColumn<int>("verdict"); // 1 yes, 0 no, -1 none
-        using tst_category_suggester_detail::chatReply;
+        using test::chatReply;
         QTest::newRow("fits") << chatReply(u"{\"fits\": true, \"confidence\": 0.2}"_s) << 1;
         QTest::newRow("unsure no") << chatReply(u"{\"fits\": false, \"confidence\": 0.69}"_s) << 1;
         QTest::newRow("sure no") << chatReply(u"{\"fits\": false, \"confidence\": 0.7}"_s) << 0;

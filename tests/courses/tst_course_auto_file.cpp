@@ -5,6 +5,7 @@
 #include "model/course_category.h"
 #include "model/meeting_project.h"
 #include "support/fake_server.h"
+#include "support/gateway_replies.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
@@ -16,16 +17,6 @@ using namespace Qt::Literals::StringLiterals;
 
 using Record = CourseAutoFile::Record;
 using SuggestState = CourseAutoFile::SuggestState;
-
-namespace tst_course_auto_file_detail {
-
-test::FakeResponse chatReply(const QString &content)
-{
-    const QJsonObject message{{u"role"_s, u"assistant"_s}, {u"content"_s, content}};
-    return test::FakeResponse::json(200, QJsonObject{{u"choices"_s, QJsonArray{QJsonObject{{u"message"_s, message}}}}});
-}
-
-} // namespace tst_course_auto_file_detail
 
 class CourseAutoFileTest : public QObject
 {
@@ -102,7 +93,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, reply);
         QFETCH(bool, kept);
-        m_server.route("POST", u"/v1/chat/completions"_s, tst_course_auto_file_detail::chatReply(reply));
+        m_server.route("POST", u"/v1/chat/completions"_s, test::chatReply(reply));
         CourseCategory *folder = m_store->insert(std::make_unique<CourseCategory>(u"Algorithms"_s, 0));
         MeetingProject *other = m_store->insert(std::make_unique<MeetingProject>(u"Week 1"_s, SourceKind::recording));
         other->setCategoryID(folder->id());

@@ -1,7 +1,7 @@
 #include "ai/openai_compatible_client.h"
 #include "courses/category_suggester.h"
 #include "courses/course_auto_file.h"
-#include "gateway_replies.h"
+#include "support/gateway_replies.h"
 #include "model/course_category.h"
 #include "processing/processing_coordinator.h"
 #include "processing_fixture.h"
@@ -43,14 +43,16 @@ private Q_SLOTS:
 
     void newFolderInAnEmptyLibrary()
     {
-        m_server.route("POST", QString::fromLatin1(tst_ai_folder_filing_detail::kChat),
-                       test::chatReply(u"```json\n{\"category\": null, \"confidence\": 0, \"newFolder\": \"ECON 101\"}\n```"_s));
+        const QString reply = u"```json\n{\"category\": null, \"confidence\": 0, \"newFolder\": \"ECON 101\"}\n```"_s;
+        m_server.route("POST", QString::fromLatin1(tst_ai_folder_filing_detail::kChat), test::chatReply(reply));
         file();
         const auto sent = requests();
         QCOMPARE(sent.size(), 1);
-        QVERIFY(test::messageContent(sent[0], u"user"_s).startsWith(u"Folders:\n(none yet)\n\nRecording:\nTitle: Lecture 4\n"_s));
+        QVERIFY(test::messageContent(sent[0], u"user"_s)
+                    .startsWith(u"Folders:\n(none yet)\n\nRecording:\nTitle: Lecture 4\n"_s));
         QVERIFY(test::messageContent(sent[0], u"system"_s).endsWith(CategorySuggester::filingSystemMessage(true)));
-        QVERIFY(CategorySuggester::filingSystemMessage(true).contains(u"put a short folder name for that course in \"newFolder\""_s));
+        QVERIFY(CategorySuggester::filingSystemMessage(true).contains(
+            u"put a short folder name for that course in \"newFolder\""_s));
         const QJsonObject body = sent[0].json().toObject();
         QCOMPARE(body.value(u"max_tokens"_s).toInt(), 120);
         QCOMPARE(body.value(u"temperature"_s).toDouble(), 0.0);

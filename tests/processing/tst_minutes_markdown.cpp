@@ -130,7 +130,8 @@ private Q_SLOTS:
         summary.basicInfo.topic = u"Topic only"_s;
         summary.basicInfo.meetingType = u"Lecture"_s;
         summary.conclusion = u"Done"_s;
-        const QString expected = u"# Topic only\n\n## A. 会议基本信息\n- **主题**: Topic only\n- **类型**: Lecture\n\n"
+        const QString expected = u"# Topic only\n\n## A. 会议基本信息\n- **主题**: Topic only\n"
+                                 u"- **类型**: Lecture\n\n"
                                  u"## B. 会议内容总结\n\n\n## C. 主要内容\n## E. 核心结论\nDone\n"_s;
         QCOMPARE(minutesMarkdown(project, summary, {}), expected);
     }

@@ -1,7 +1,7 @@
 #include "ai/openai_compatible_client.h"
 #include "courses/category_suggester.h"
 #include "courses/course_auto_file.h"
-#include "gateway_replies.h"
+#include "support/gateway_replies.h"
 #include "model/course_category.h"
 #include "model/default_recording_title.h"
 #include "platform/desktop_notifications.h"
@@ -70,8 +70,9 @@ private Q_SLOTS:
         using namespace tst_project_completion_detail;
         // The summary's own request left its token counts on the client; filing then meets a gateway error, which
         // must not reach the status.
-        m_bench.server.routeSequence("POST", QString::fromLatin1(kChat),
-                                     {test::chatReply(u"{}"_s, 1200, 300), test::FakeResponse::json(502, QJsonObject{})});
+        const QList<test::FakeResponse> replies{test::chatReply(u"{}"_s, 1200, 300),
+                                                test::FakeResponse::json(502, QJsonObject{})};
+        m_bench.server.routeSequence("POST", QString::fromLatin1(kChat), replies);
         QVERIFY(QCoro::waitFor(m_bench.client->complete({ChatMessage::user(u"summarise"_s)}, true, 100, 0)).value);
 
         MeetingProject *project = m_bench.fixture.addProject(u"Lecture 4"_s);

@@ -208,44 +208,41 @@ private Q_SLOTS:
         QCOMPARE(m_server->requests().size(), 1);
     }
 
-    void binnedDuringTheWindow()
+    void leftDuringTheWindow_data()
+    {
+        QTest::addColumn<bool>("binned"); // else deleted for good
+        QTest::newRow("moved to the bin") << true;
+        QTest::newRow("deleted") << false;
+    }
+    void leftDuringTheWindow()
     {
         using namespace tst_summary_step_detail;
+        QFETCH(bool, binned);
         signIn();
         ProcessingCoordinator coordinator;
         MeetingProject *project = recording(lines(3));
+        const QPointer<MeetingProject> guard(project);
         TestRun testRun(*project, *m_fixture.store, true);
         testRun.start(coordinator);
         m_fixture.clock->advance(Milliseconds(3000));
-        project->setDeletedAt(m_fixture.clock->now());
+        if (binned) {
+            project->setDeletedAt(m_fixture.clock->now());
+        } else {
+            m_fixture.store->remove(project);
+            QVERIFY(m_fixture.store->save());
+        }
+        // The next poll notices.
         m_fixture.clock->advance(Milliseconds(500));
 
         QVERIFY(testRun.finished);
         QVERIFY(!testRun.summary);
         QVERIFY(coordinator.waiting().isEmpty());
-        expectStatus(*project, u"imported"_s, 0.0, std::nullopt);
-        QCOMPARE(project->errorMessage(), std::nullopt);
-        QVERIFY(!project->hasChanges());
-        m_fixture.clock->advance(Milliseconds(20000));
-        QVERIFY(m_server->requests().isEmpty());
-    }
-
-    void deletedDuringTheWindow()
-    {
-        using namespace tst_summary_step_detail;
-        signIn();
-        ProcessingCoordinator coordinator;
-        MeetingProject *project = recording(lines(3));
-        TestRun testRun(*project, *m_fixture.store, true);
-        testRun.start(coordinator);
-        m_fixture.clock->advance(Milliseconds(1000));
-        m_fixture.store->remove(project);
-        QVERIFY(m_fixture.store->save());
-        m_fixture.clock->advance(Milliseconds(500));
-
-        QVERIFY(testRun.finished);
-        QVERIFY(coordinator.waiting().isEmpty());
+        if (binned) {
+            expectStatus(*project, u"imported"_s, 0.0, std::nullopt);
+            QCOMPARE(project->errorMessage(), std::nullopt);
+        }
         QVERIFY(!m_fixture.store->hasChanges());
+        m_fixture.clock->advance(Milliseconds(20000));
         QVERIFY(m_server->requests().isEmpty());
     }
 
@@ -283,6 +280,27 @@ private Q_SLOTS:
         expectStatus(*project, u"failed"_s, 0.6, std::nullopt);
         QCOMPARE(project->errorMessage(), u"No readable text was found in the file."_s);
         QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void failedSavesNeverStopTheRun()
+    {
+        using namespace tst_summary_step_detail;
+        ProcessingCoordinator coordinator;
+        MeetingProject *project = recording(lines(3));
+        m_fixture.lock();
+        TestRun testRun(*project, *m_fixture.store, true);
+        testRun.start(coordinator);
+        QCOMPARE(project->statusMessage(), u"Preparing summary…"_s);
+        m_fixture.clock->advance(Milliseconds(10000));
+
+        // Every save failed, yet the run went through the window and the connecting state to its (signed-out)
+        // ending, and the next save that succeeds writes that ending.
+        QVERIFY(testRun.finished);
+        QCOMPARE(project->statusRaw(), u"failed"_s);
+        QVERIFY(project->hasChanges());
+        m_fixture.unlock();
+        QVERIFY(m_fixture.store->save());
+        QCOMPARE(m_fixture.reopened()->project(project->id())->statusRaw(), u"failed"_s);
     }
 
     void withoutRecordingNothingWaits()
