@@ -8,6 +8,7 @@
 #include "model/course_category.h"
 #include "model/meeting_project.h"
 #include "processing/processing_run.h"
+#include "processing/translation_runner.h"
 
 #include <QCoroFuture>
 #include <QFuture>
@@ -153,12 +154,6 @@ bool ProcessingCoordinator::wasStartedHere(const QUuid &id)
 {
     const auto started = Settings::standard().stringListValue(QString::fromLatin1(kStartedHereKey));
     return started && started->contains(uuidText(id));
-}
-
-void ProcessingCoordinator::fillOfflineTranslations(MeetingProject &project, LibraryStore &context)
-{
-    Q_UNUSED(project);
-    Q_UNUSED(context);
 }
 
 } // namespace pelko

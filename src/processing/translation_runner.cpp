@@ -79,16 +79,6 @@ void TranslationRunner::reset()
     ++m_generation;
 }
 
-void TranslationRunner::deliver(const QPointer<TranslationRunner> &runner, const QList<TranslationSegment> &results)
-{
-    if (!runner || results.isEmpty())
-        return;
-    // A copy: the owner may drop the runner from inside the callback.
-    const ResultsCallback callback = runner->m_onResults;
-    if (callback)
-        callback(results);
-}
-
 QCoro::Task<> TranslationRunner::work(QPointer<TranslationRunner> runner, CancelToken cancel, quint64 generation)
 {
     for (;;) {
@@ -106,18 +96,21 @@ QCoro::Task<> TranslationRunner::work(QPointer<TranslationRunner> runner, Cancel
         const TranslationLanguage target = runner->m_target;
         const SpeechLanguage source = runner->m_source;
         const TranslationEngine engine = runner->m_engine;
+        // A copy: the batch still reaches the owner when the owner dropped the runner meanwhile, and the owner may
+        // drop it from inside the callback.
+        const ResultsCallback onResults = runner->m_onResults;
         QCoro::Task<QList<TranslationSegment>> translating =
             runner->m_center->translate(batch, source, target, engine, runner->m_recentSources);
         const QList<TranslationSegment> records = co_await std::move(translating);
-        if (!runner)
-            co_return;
 
-        for (const TranscriptSegment &line : batch)
-            runner->m_recentSources.append(line.text);
-        if (runner->m_recentSources.size() > kContextLines)
-            runner->m_recentSources.remove(0, runner->m_recentSources.size() - kContextLines);
-
-        if (runner->m_generation != generation || cancel.isCancelled()) {
+        if (runner) {
+            for (const TranscriptSegment &line : batch)
+                runner->m_recentSources.append(line.text);
+            if (runner->m_recentSources.size() > kContextLines)
+                runner->m_recentSources.remove(0, runner->m_recentSources.size() - kContextLines);
+        }
+        // Owners reset a runner before they drop it, so a runner gone is a runner reset.
+        if (!runner || runner->m_generation != generation || cancel.isCancelled()) {
             // Stale: the new generation's queue is not ours to touch, but a finished translation is still worth
             // keeping.
             QList<TranslationSegment> done;
@@ -125,13 +118,15 @@ QCoro::Task<> TranslationRunner::work(QPointer<TranslationRunner> runner, Cancel
                 if (record.state == TranslationSegment::State::done)
                     done.append(record);
             }
-            deliver(runner, done);
+            if (!done.isEmpty() && onResults)
+                onResults(done);
             co_return;
         }
         for (const TranscriptSegment &line : batch)
             runner->m_queuedKeys.remove(key(line.id, target));
         runner->m_pendingCount = runner->m_queue.size();
-        deliver(runner, records);
+        if (!records.isEmpty() && onResults)
+            onResults(records);
     }
 }
 

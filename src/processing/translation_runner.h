@@ -10,7 +10,6 @@
 #include "model/translation_engine.h"
 #include "model/translation_language.h"
 #include "model/translation_segment.h"
-#include "processing/translation_center.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -68,7 +67,6 @@ public:
 
 private:
     static QCoro::Task<> work(QPointer<TranslationRunner> runner, CancelToken cancel, quint64 generation);
-    static void deliver(const QPointer<TranslationRunner> &runner, const QList<TranslationSegment> &results);
 
     QPointer<TranslationCenter> m_center;
     ResultsCallback m_onResults;

@@ -88,6 +88,13 @@ ScriptedTranslationHost::~ScriptedTranslationHost()
     leave();
 }
 
+bool ScriptedTranslationHost::firstBatchHeld()
+{
+    const bool held = QTest::qWaitFor([this] { return !sessions.isEmpty() && sessions.first()->waiting() == 1; });
+    holdNewSessions = false;
+    return held;
+}
+
 void ScriptedTranslationHost::leave()
 {
     if (m_running)
@@ -212,7 +219,8 @@ void TranslationSetup::setUp()
     AppLanguage::setSystemLanguagesForTesting(QStringList{u"en-US"_s});
     AppLanguage::resetForTesting();
     AIUsageGuard::resetForTesting();
-    Clock::setShared(std::make_shared<ManualClock>());
+    clock = std::make_shared<ManualClock>();
+    Clock::setShared(clock);
     Settings::standard().remove(AIUsageGuard::usageKey(u"translation"_s));
     network = std::make_shared<FakeNetworkWatch>();
     NetworkWatch::setShared(network);

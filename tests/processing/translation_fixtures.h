@@ -17,6 +17,7 @@
 class QTcpServer;
 
 namespace pelko {
+class ManualClock;
 class SystemTranslationBridge;
 class TranslationCenter;
 class TranslationPackProvider;
@@ -68,6 +69,8 @@ public:
     int invalidations = 0;
     // Sessions start held from now on.
     bool holdNewSessions = false;
+    // Waits until the first session holds a batch, and holds no new sessions from then on.
+    [[nodiscard]] bool firstBatchHeld();
 
     // The host leaves the window: its session task is cancelled.
     void leave();
@@ -121,6 +124,7 @@ struct FixedPackStatus;
 // system engine through a scripted session host; a manual clock, a fake network watch (online) and the pack
 // answer the test sets. Made in init(), dropped in cleanup().
 struct TranslationSetup {
+    std::shared_ptr<ManualClock> clock;
     std::shared_ptr<FakeNetworkWatch> network;
     std::shared_ptr<FixedPackStatus> packs;
     std::unique_ptr<TranslationGateway> gateway;
