@@ -112,6 +112,55 @@ public:
     // ends normally without a summary. An error: the run hands it to handleRunError().
     QCoro::Task<SummaryStepOutcome> runSummaryStep(ProcessingRun &run);
 
+    // --- Completing a run (processing_coordinator_completion.cpp, processing_coordinator_filing.cpp) ---
+
+    // Stores the finished summary with its model, token counts and cost, may give the project the summary's title,
+    // marks it "completed" at 1.0 and saves; then announces the summary, lets a timetable filing be confirmed and
+    // files by AI, none of which touches the status again. `run` must outlive the call. A project gone before the
+    // step or after the verification ends it with a cancellation.
+    QCoro::Task<std::optional<ProcessingRunError>> completeRun(const ProcessingRun &run, MeetingSummary summary,
+                                                               std::shared_ptr<OpenAICompatibleClient> client);
+    // Whether the title is one nobody chose: empty, still the imported file's name, marked automatic, or a default
+    // recording title.
+    static bool isReplaceableTitle(const MeetingProject &project);
+    // The summary's topic, else its first section's title, trimmed; nothing when both are empty.
+    static std::optional<QString> summaryTitle(const MeetingSummary &summary);
+    // Asks the model for a course folder for an unfiled, completed project: an existing folder (stored as the
+    // suggested folder only after a strict second question) or, while no course name was suggested yet, the name
+    // of a new one (stored as the suggested course). Never files the project and never fails.
+    static QCoro::Task<> fileIntoFolderByAI(MeetingProject *project, LibraryStore *context, MeetingSummary summary,
+                                            std::shared_ptr<LLMClient> client);
+
+    // --- The run of one project (processing_coordinator_run.cpp, processing_steps.cpp) ---
+
+    // What the run takes from outside this folder. The app hands in where a recording's part files live; tests
+    // replace the transcribers.
+    struct RunServices {
+        // The folder of a recording's part files.
+        std::function<QString(const QUuid &recordingID)> recordingFolder;
+        // A new file transcriber of `engine` for one run, stopped by the run's token. Unset: the cloud transcriber
+        // with the settings of the moment, or the on-device one.
+        std::function<std::unique_ptr<TranscriptionService>(TranscriptionEngine engine, const CancelToken &cancel)>
+            transcriber;
+    };
+    void setRunServices(RunServices services) { m_runServices = std::move(services); }
+    // Takes the project from what it has (a stored file, a recording's part files or a transcript) to its summary,
+    // keeping its status fields current and saving every result. Every ending, `cancel` among them, is recorded on
+    // the project; the run itself never fails.
+    QCoro::Task<> process(MeetingProject &project, LibraryStore &context, bool afterRecording,
+                          CancelToken cancel = {});
+
+private:
+    QCoro::Task<std::optional<ProcessingRunError>> runSteps(ProcessingRun &run);
+    QCoro::Task<std::optional<ProcessingRunError>> rebuildTranscriptFromParts(ProcessingRun &run);
+    QCoro::Task<std::optional<ProcessingRunError>> extractDocument(ProcessingRun &run, QString filePath);
+    QCoro::Task<std::optional<ProcessingRunError>> transcribeFile(ProcessingRun &run, QString filePath);
+    std::optional<ProcessingRunError> storeSegments(const ProcessingRun &run, const QList<TranscriptSegment> &segments);
+    std::unique_ptr<TranscriptionService> makeTranscriber(TranscriptionEngine engine, const CancelToken &cancel) const;
+
+    RunServices m_runServices;
+
+public:
     // --- Translation (processing_coordinator_translation.cpp) ---
 
     // The centre that translates; while there is none, no translation starts.
@@ -124,12 +173,6 @@ public:
     // The lines that failed for want of the on-device language pack, again with the on-device engine: at once when
     // online; offline, one wait per project and a retry kOfflineFillDelay after the network is back.
     void fillOfflineTranslations(MeetingProject &project, LibraryStore &context);
-    // The translation step of a freshly stored transcript; returns at once. A stand-in until the translation
-    // pipeline lands: nothing is translated yet.
-    void translate(MeetingProject &project, LibraryStore &context);
-    // Empties every translation runner's queue and cancels its work, when the library's account is left. There are
-    // no runners before the translation pipeline lands, so nothing is queued yet.
-    void resetTranslationRunners() {}
     static constexpr std::chrono::milliseconds kOfflineFillDelay{3000};
     // The project's runner, made on first use; its results are merged into the project's translations and saved.
     // The runner leaves the table once it has no work left.
