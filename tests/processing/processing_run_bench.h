@@ -106,7 +106,7 @@ struct RunBench {
     std::function<QString(const QUuid &)> recordingFolderOf() const
     {
         const QString root = fixture.folder->filePath(QStringLiteral("Recordings"));
-        return [root](const QUuid &id) { return root + u'/' + uuidText(id); };
+        return [root](const QUuid &id) -> QString { return root + u'/' + uuidText(id); };
     }
     std::function<std::unique_ptr<TranscriptionService>(TranscriptionEngine, const CancelToken &)>
     scriptedTranscribers() const
@@ -204,6 +204,13 @@ struct RunBench {
             watched->finished = true;
         }(*coordinator, project, *fixture.store, afterRecording, std::move(cancel), watched);
         return watched;
+    }
+    // Until the transcriber was called `count` times and its reports reached the project.
+    bool waitForTranscriberCalls(qsizetype count = 1)
+    {
+        const bool called = QTest::qWaitFor([&] { return book->calls.size() >= count; }, 10000);
+        QCoreApplication::processEvents();
+        return called;
     }
     static bool waitFor(const std::shared_ptr<Watched> &watched, int milliseconds = 10000)
     {

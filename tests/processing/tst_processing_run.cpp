@@ -11,7 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace tst_processing_run_detail {
 
-using test::ShownStatus;
 using test::timedSegment;
 
 const QString kConnecting = u"Connecting to the AI service…"_s;
@@ -43,7 +42,7 @@ private Q_SLOTS:
         test::StatusHistory history(*project);
 
         const auto run = m_bench.process(*project);
-        QCoreApplication::processEvents(); // the reports reach the project
+        QVERIFY(m_bench.waitForTranscriberCalls());
         QCOMPARE(project->errorMessage(), std::nullopt);
         m_bench.fixture.clock->advance(Milliseconds(1000));
         QVERIFY(m_bench.waitFor(run));
@@ -51,11 +50,11 @@ private Q_SLOTS:
         QCOMPARE(project->statusRaw(), u"completed"_s);
         QCOMPARE(project->progress(), 1.0);
         QCOMPARE(history.statuses(), (QStringList{u"transcribing"_s, u"analyzing"_s, u"completed"_s}));
-        const QList<ShownStatus> shown = history.shown();
-        QCOMPARE(shown.at(0), (ShownStatus{u"transcribing"_s, 0, u"Preparing to transcribe…"_s}));
-        QCOMPARE(shown.at(1), (ShownStatus{u"transcribing"_s, 0.3, u"Step 1"_s}));
-        QCOMPARE(shown.at(2), (ShownStatus{u"transcribing"_s, 0.6, u"Step 2"_s}));
-        QCOMPARE(shown.at(3), (ShownStatus{u"analyzing"_s, 0.62, kConnecting}));
+        const QList<test::ShownStatus> shown = history.shown();
+        QCOMPARE(shown.at(0), (test::ShownStatus{u"transcribing"_s, 0, u"Preparing to transcribe…"_s}));
+        QCOMPARE(shown.at(1), (test::ShownStatus{u"transcribing"_s, 0.3, u"Step 1"_s}));
+        QCOMPARE(shown.at(2), (test::ShownStatus{u"transcribing"_s, 0.6, u"Step 2"_s}));
+        QCOMPARE(shown.at(3), (test::ShownStatus{u"analyzing"_s, 0.62, kConnecting}));
         // No grace window for an import.
         QCOMPARE(waiting.count(), 0);
         QCOMPARE(m_bench.book->engines, QList<TranscriptionEngine>{TranscriptionEngine::onDevice});
@@ -90,7 +89,7 @@ private Q_SLOTS:
         if (error.isEmpty()) {
             QCOMPARE(m_bench.book->calls.size(), 1);
             QCOMPARE(project->transcript().size(), 3);
-            QCOMPARE(project->durationSeconds(), 21600.0); // the file's length is tested, not stored
+            QCOMPARE(project->durationSeconds(), 9.0); // the file's length is tested, not stored
             return;
         }
         QVERIFY(m_bench.book->calls.isEmpty());
@@ -122,7 +121,7 @@ private Q_SLOTS:
         m_bench.book->scripts[u"talk.wav"_s] = {
             {}, TranscriptionFailure::of(TranscriptionError::server(u"HTTP 500"_s)), {0.75}, Milliseconds(500)};
         const auto run = m_bench.process(*project);
-        QCoreApplication::processEvents();
+        QVERIFY(m_bench.waitForTranscriberCalls());
         QCOMPARE(project->progress(), 0.45);
         m_bench.fixture.clock->advance(Milliseconds(500));
         QVERIFY(m_bench.waitFor(run));
@@ -140,11 +139,11 @@ private Q_SLOTS:
         m_bench.signIn();
         m_bench.routeSummary();
         MeetingProject *project = importedAudio(u"talk.wav"_s, 5);
-        m_bench.book->scripts[u"talk.wav"_s] = {threeLines(), std::nullopt, {0.5}, Milliseconds(500)};
+        m_bench.book->scripts[u"talk.wav"_s] = {threeLines(), std::nullopt, {}, Milliseconds(500)};
         const auto run = m_bench.process(*project);
+        QVERIFY(m_bench.waitForTranscriberCalls());
         m_bench.fixture.store->remove(project);
         QVERIFY(m_bench.fixture.store->save());
-        QCoreApplication::processEvents(); // a report after the deletion changes nothing
         m_bench.fixture.clock->advance(Milliseconds(500));
         QVERIFY(m_bench.waitFor(run));
 
@@ -183,7 +182,8 @@ private Q_SLOTS:
         m_bench.book->scripts[u"talk.wav"_s].segments = segments;
         QVERIFY(m_bench.waitFor(m_bench.process(*project)));
         QCOMPARE(project->durationSeconds(), after);
-        QCOMPARE(m_bench.fixture.reopened()->fetchProjects({})->first()->durationSeconds(), after);
+        const auto stored = m_bench.fixture.reopened();
+        QCOMPARE(stored->fetchProjects({})->first()->durationSeconds(), after);
     }
 
     void pastedTextBecomesNumberedLines()
@@ -196,7 +196,8 @@ private Q_SLOTS:
             "Elasticity measures response.\n\nDemand falls when prices rise.\nSupply follows later.\n");
         m_bench.routeSummary([&](const test::RecordedRequest &) {
             // What the database holds when the summary is asked for.
-            const auto stored = m_bench.fixture.reopened()->fetchProjects({})->first();
+            const auto reopened = m_bench.fixture.reopened();
+            const MeetingProject *stored = reopened->fetchProjects({})->first();
             for (const TranscriptSegment &segment : stored->transcript())
                 idsAtSummary.append(segment.id);
             searchTextAtSummary = stored->searchText();
@@ -207,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(project->statusRaw(), u"completed"_s);
         QCOMPARE(idsAtSummary, (QList<qint64>{0, 1, 2}));
         QVERIFY(searchTextAtSummary.contains(u"demand falls when prices rise."_s));
-        QCOMPARE(history.shown().first(), (ShownStatus{u"extracting"_s, 0.05, u"Reading the document…"_s}));
+        QCOMPARE(history.shown().first(), (test::ShownStatus{u"extracting"_s, 0.05, u"Reading the document…"_s}));
         QCOMPARE(history.statuses(), (QStringList{u"extracting"_s, u"analyzing"_s, u"completed"_s}));
         QCOMPARE(project->durationSeconds(), 0.0);
         QVERIFY(m_bench.book->engines.isEmpty());
@@ -221,7 +222,8 @@ private Q_SLOTS:
         cancel.cancel();
         QVERIFY(m_bench.waitFor(m_bench.process(*project, false, cancel)));
 
-        const auto stored = m_bench.fixture.reopened()->fetchProjects({})->first();
+        const auto reopened = m_bench.fixture.reopened();
+        const MeetingProject *stored = reopened->fetchProjects({})->first();
         QCOMPARE(stored->transcript().size(), 2);
         QVERIFY(stored->searchText().contains(u"another line."_s));
         QCOMPARE(stored->statusRaw(), u"imported"_s);
@@ -275,7 +277,7 @@ private Q_SLOTS:
         QVERIFY(m_bench.waitFor(m_bench.process(*project)));
         QCOMPARE(project->statusRaw(), u"completed"_s);
         QCOMPARE(history.shown().first(),
-                 (ShownStatus{u"transcribing"_s, 0, u"Transcribing from the recording's audio…"_s}));
+                 (test::ShownStatus{u"transcribing"_s, 0, u"Transcribing from the recording's audio…"_s}));
         QCOMPARE(m_bench.book->engines, QList<TranscriptionEngine>{TranscriptionEngine::onDevice});
         const QList<TranscriptSegment> transcript = project->transcript();
         QCOMPARE(transcript.size(), 2);

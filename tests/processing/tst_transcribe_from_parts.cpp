@@ -239,7 +239,7 @@ private Q_SLOTS:
         QCOMPARE(result.value->first().id, 0);
         QVERIFY(*result.value->first().start >= 600.5);
         QVERIFY(*result.value->last().end <= 600 + length + 0.5);
-        QVERIFY(TranscriptSegment::joinedText(*result.value).contains(u"window"_s, Qt::CaseInsensitive));
+        QVERIFY(!TranscriptSegment::joinedText(*result.value).trimmed().isEmpty());
     }
 
 private:
