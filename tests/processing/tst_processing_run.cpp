@@ -1,5 +1,7 @@
 #include "core/app_language.h"
 #include "model/meeting_project.h"
+#include "processing/translation_center.h"
+#include "processing/translation_runner.h"
 #include "processing_run_bench.h"
 #include "support/test_registry.h"
 
@@ -212,6 +214,40 @@ private Q_SLOTS:
         QCOMPARE(history.statuses(), (QStringList{u"extracting"_s, u"analyzing"_s, u"completed"_s}));
         QCOMPARE(project->durationSeconds(), 0.0);
         QVERIFY(m_bench.book->engines.isEmpty());
+    }
+
+    // Translation starts as soon as the transcript is stored, and the summary does not wait for it.
+    void translationHandOff_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("translation on") << true;
+        QTest::newRow("translation off") << false;
+    }
+    void translationHandOff()
+    {
+        QFETCH(bool, enabled);
+        m_bench.signIn();
+        // The translator's requests are not answered while the test runs; folder filing's are refused at once.
+        m_bench.server->route("POST", u"/v1/chat/completions"_s, [](const test::RecordedRequest &request) {
+            if (request.json()[u"model"_s].toString() == u"pelko-translation"_s)
+                return test::FakeResponse::json(200, QJsonObject{}).withDelay(std::chrono::seconds(20));
+            return test::FakeResponse::json(400, QJsonObject{});
+        });
+        TranslationCenter center(TranslationCenter::Services{false, nullptr});
+        m_bench.coordinator->setTranslationCenter(&center);
+        MeetingProject *project =
+            m_bench.imported(SourceKind::pasted, u"pasted.txt"_s, "Demand falls when prices rise.\nSupply follows.\n");
+        project->setTranslationEnabled(enabled);
+        project->setTranslationLanguageRaw(u"zh-Hans"_s);
+        bool translatingAtSummary = false;
+        m_bench.routeSummary([&](const test::RecordedRequest &) {
+            translatingAtSummary = m_bench.coordinator->existingTranslationRunner(project->id()) != nullptr;
+        });
+
+        QVERIFY(m_bench.waitFor(m_bench.process(*project)));
+        QCOMPARE(project->statusRaw(), u"completed"_s);
+        QCOMPARE(translatingAtSummary, enabled);
+        m_bench.coordinator->resetTranslationRunners();
     }
 
     // The reader is not stopped by a cancel: what it read is kept, then the run ends cancelled.
