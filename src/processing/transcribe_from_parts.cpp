@@ -54,7 +54,8 @@ std::optional<QString> recordingPartPath(const QString &recordingFolder, const Q
 {
     const qsizetype cut = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
     const QString name = fileName.mid(cut + 1);
-    if (name.isEmpty() || name == u"."_s || name == u".."_s)
+    // An empty folder would be the working directory.
+    if (recordingFolder.isEmpty() || name.isEmpty() || name == u"."_s || name == u".."_s)
         return std::nullopt;
     const QDir folder(recordingFolder);
     const QFileInfo file(folder.filePath(name));
