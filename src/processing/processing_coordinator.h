@@ -199,10 +199,14 @@ private:
     // Applies a progress report later on the main thread, when the project is alive and still in `step`.
     void postProgress(const QPointer<MeetingProject> &project, const QPointer<LibraryStore> &context,
                       ProjectStatus step, const QString &message, double progress);
-    enum class GraceWindowEnd { elapsed, projectGone, binned, cancelled };
-    QCoro::Task<GraceWindowEnd> holdForGraceWindow(const ProcessingRun &run);
+
+    // Ending a run.
     void markRunCancelled(MeetingProject &project);
     void markRunFailed(MeetingProject &project, const QString &description);
+
+    // The summary step.
+    enum class GraceWindowEnd { elapsed, projectGone, binned, cancelled };
+    QCoro::Task<GraceWindowEnd> holdForGraceWindow(const ProcessingRun &run);
 
     QSet<QUuid> m_tasks;
     QSet<QUuid> m_fetching;
