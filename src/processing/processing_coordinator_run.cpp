@@ -14,12 +14,10 @@ QCoro::Task<> ProcessingCoordinator::process(MeetingProject &project, LibrarySto
 {
     ProcessingRun run(project, context, afterRecording);
     run.cancel = std::move(cancel);
-    // Kept by the coordinator only while it lives; the run's own state is in `run`.
-    const QPointer<ProcessingCoordinator> coordinator(this);
     auto steps = runSteps(run);
     const std::optional<ProcessingRunError> error = co_await std::move(steps);
-    if (error && coordinator)
-        coordinator->handleRunError(*error, run);
+    if (error)
+        handleRunError(*error, run);
 }
 
 QCoro::Task<std::optional<ProcessingRunError>> ProcessingCoordinator::runSteps(ProcessingRun &run)

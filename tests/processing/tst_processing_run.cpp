@@ -272,21 +272,27 @@ private Q_SLOTS:
     void nothingToReadFails_data()
     {
         QTest::addColumn<bool>("storedName");
+        QTest::addColumn<bool>("emptyFile");
         QTest::addColumn<bool>("emptyTranscript");
         QTest::addColumn<QString>("error");
         QTest::addColumn<double>("progress");
-        QTest::newRow("no stored file") << false << false << u"The file’s content can’t be read."_s << 0.3;
-        QTest::newRow("stored file gone") << true << false << u"The file’s content can’t be read."_s << 0.05;
-        QTest::newRow("transcript without lines")
-            << false << true << u"No readable text was found in the file."_s << 0.3;
+        const QString unreadable = u"The file’s content can’t be read."_s;
+        const QString empty = u"No readable text was found in the file."_s;
+        QTest::newRow("no stored file") << false << false << false << unreadable << 0.3;
+        QTest::newRow("stored file gone") << true << false << false << unreadable << 0.05;
+        QTest::newRow("empty file") << true << true << false << empty << 0.05;
+        QTest::newRow("transcript without lines") << false << false << true << empty << 0.3;
     }
     void nothingToReadFails()
     {
         QFETCH(bool, storedName);
+        QFETCH(bool, emptyFile);
         QFETCH(bool, emptyTranscript);
+        if (emptyFile)
+            QVERIFY(test::RunBench::writeSource(u"notes.txt"_s, {}));
         QFETCH(QString, error);
         QFETCH(double, progress);
-        MeetingProject *project = m_bench.imported(SourceKind::text, u"missing.txt"_s);
+        MeetingProject *project = m_bench.imported(SourceKind::text, u"notes.txt"_s);
         if (!storedName)
             project->setStoredFileName(std::nullopt);
         if (emptyTranscript)
