@@ -70,6 +70,41 @@ private Q_SLOTS:
         QVERIFY(!m_bench.fixture.store->hasChanges());
     }
 
+    // The cloud engine: the user's own Whisper-style endpoint with the user's key, its reports on the bar.
+    void cloudEngineTranscribesThroughTheEndpoint()
+    {
+        if (!test::mediaToolsAvailable())
+            QSKIP("sox, espeak-ng and ffmpeg make the speech of this test");
+        QTemporaryDir outside;
+        const QString speechPath = outside.filePath(u"seminar.wav"_s);
+        QVERIFY(test::writeSpeechWav(speechPath, 4, {u"Please open the window before the meeting starts."_s}));
+        Settings::standard().setString(u"transcription.baseURL"_s, m_bench.server->baseUrl().toString() + u"/v1"_s);
+        QVERIFY(KeychainStore::save(u"sk-own"_s, KeychainStore::Key::transcriptionAPIKey));
+        m_bench.server->route(
+            "POST", u"/v1/audio/transcriptions"_s,
+            test::FakeResponse::json(
+                200, QJsonObject{{u"segments"_s, QJsonArray{QJsonObject{{u"start"_s, 0.5},
+                                                                        {u"end"_s, 3.5},
+                                                                        {u"text"_s, u"Please open the window."_s}}}}}));
+        m_bench.coordinator->setRunServices({m_bench.recordingFolderOf(), {}});
+        MeetingProject *speech = importFile(speechPath);
+        QVERIFY(speech);
+        speech->setTranscriptionEngineRaw(u"cloud"_s);
+        test::StatusHistory history(*speech);
+
+        QVERIFY(m_bench.waitFor(m_bench.process(*speech), 60000));
+        // Signed out, so the run stops at the summary; the transcript is in.
+        QCOMPARE(history.statuses(), (QStringList{u"transcribing"_s, u"analyzing"_s, u"failed"_s}));
+        QVERIFY(history.shown().size() > 2); // the upload's reports
+        const QList<TranscriptSegment> transcript = speech->transcript();
+        QCOMPARE(transcript.size(), 1);
+        QCOMPARE(transcript.first().text, u"Please open the window."_s);
+        QCOMPARE(speech->durationSeconds(), 3.5);
+        const auto uploads = m_bench.server->requests("POST", u"/v1/audio/transcriptions"_s);
+        QCOMPARE(uploads.size(), 1);
+        QCOMPARE(uploads.first().header("Authorization"), QByteArray("Bearer sk-own"));
+    }
+
 private:
     MeetingProject *importFile(const QString &path)
     {
