@@ -12,9 +12,12 @@
 #include <QString>
 #include <QUrl>
 #include <expected>
+#include <functional>
 #include <memory>
 
 namespace pelko {
+
+struct SummaryPromptRequest;
 
 // A request ready to go: the network request (URL, headers, time-out), its method and its body.
 struct LLMRequest {
@@ -107,6 +110,22 @@ public:
     // off for good and sends the same request once more without it.
     QCoro::Task<LLMReply> complete(QList<ChatMessage> messages, bool jsonMode, std::optional<int> maxTokens,
                                    double temperature) override;
+
+    // JSON mode only ever goes off: the summary service turns it off for good when the gateway refused it.
+    void disableJSONMode() { m_supportsJSONMode = false; }
+
+    // Long work as a job (summary_jobs.cpp): posted, answered 202 with an id, then polled until its reply is
+    // ready. Servers without job endpoints get the direct request (summaries) or nothing (timetables). A summary
+    // job whose polling failed on the network is kept in interruptedJob and picked up by the next identical call.
+    QCoro::Task<LLMReply> summarize(SummaryPromptRequest request, bool jsonMode, std::optional<int> maxTokens,
+                                    double temperature);
+    // Called with the id of an accepted timetable job, and with nothing once that job has ended or was lost.
+    using JobIDCallback = std::function<void(const std::optional<QString> &id)>;
+    // The reply text, or nothing when the server has no timetable jobs. `resumeJobID` polls that job at once.
+    QCoro::Task<AsyncResult<std::optional<QString>, LLMFailure>> timetableJob(QString kind, QString text,
+                                                                             QString fileName, QString today,
+                                                                             std::optional<QString> resumeJobID,
+                                                                             JobIDCallback onJobID = {});
 
 private:
     QString m_baseURL;

@@ -130,8 +130,10 @@ void PelkoApp::runStartUpSteps()
 
 ProcessingCoordinator &PelkoApp::coordinator()
 {
-    if (!m_coordinator)
+    if (!m_coordinator) {
         m_coordinator = std::make_unique<ProcessingCoordinator>();
+        m_coordinator->setTranslationCenter(&translationCenter());
+    }
     return *m_coordinator;
 }
 

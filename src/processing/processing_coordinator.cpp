@@ -1,33 +1,47 @@
 #include "processing/processing_coordinator.h"
 
+#include "core/clock.h"
 #include "core/settings.h"
 #include "core/stored_json.h"
+#include "import/document_segments.h"
+#include "library/library_store.h"
+#include "model/course_category.h"
 #include "model/meeting_project.h"
+#include "processing/processing_run.h"
+#include "processing/translation_runner.h"
 
-#include <QPointer>
+#include <QCoroFuture>
+#include <QFuture>
+#include <QMetaObject>
+#include <QtConcurrent/qtconcurrenttask.h>
+
+using namespace Qt::StringLiterals;
 
 namespace pelko {
 
 namespace processing_coordinator_detail {
 
-QPointer<ProcessingCoordinator> &sharedCoordinator()
+QPointer<ProcessingCoordinator> &currentCoordinator()
 {
     static QPointer<ProcessingCoordinator> coordinator;
     return coordinator;
 }
 
+// The reader works for a user who waits for it, ahead of background work on the same pool.
+constexpr int kDocumentReaderPriority = 1;
+
 } // namespace processing_coordinator_detail
 
 ProcessingCoordinator::ProcessingCoordinator()
 {
-    processing_coordinator_detail::sharedCoordinator() = this;
+    processing_coordinator_detail::currentCoordinator() = this;
 }
 
 ProcessingCoordinator::~ProcessingCoordinator() = default;
 
-ProcessingCoordinator *ProcessingCoordinator::shared()
+ProcessingCoordinator *ProcessingCoordinator::current()
 {
-    return processing_coordinator_detail::sharedCoordinator().data();
+    return processing_coordinator_detail::currentCoordinator().data();
 }
 
 void ProcessingCoordinator::setTasks(QSet<QUuid> tasks)
@@ -38,7 +52,7 @@ void ProcessingCoordinator::setTasks(QSet<QUuid> tasks)
     Q_EMIT tasksChanged();
 }
 
-void ProcessingCoordinator::addFetching(const QUuid &id)
+void ProcessingCoordinator::markFetching(const QUuid &id)
 {
     if (m_fetching.contains(id))
         return;
@@ -46,10 +60,82 @@ void ProcessingCoordinator::addFetching(const QUuid &id)
     Q_EMIT fetchingChanged();
 }
 
-void ProcessingCoordinator::start(MeetingProject &project, LibraryStore &context, bool justEnded)
+void ProcessingCoordinator::beginWaiting(const QUuid &id)
+{
+    if (m_waiting.contains(id))
+        return;
+    m_waiting.insert(id);
+    Q_EMIT waitingChanged();
+}
+
+void ProcessingCoordinator::endWaiting(const QUuid &id)
+{
+    if (m_waiting.remove(id))
+        Q_EMIT waitingChanged();
+}
+
+void ProcessingCoordinator::reportTranscribingProgress(const QPointer<MeetingProject> &project,
+                                                       const QPointer<LibraryStore> &context, const QString &message,
+                                                       double fraction)
+{
+    postProgress(project, context, ProjectStatus::transcribing, message, 0.6 * fraction);
+}
+
+void ProcessingCoordinator::reportAnalyzingProgress(const QPointer<MeetingProject> &project,
+                                                    const QPointer<LibraryStore> &context, const QString &message,
+                                                    double fraction)
+{
+    postProgress(project, context, ProjectStatus::analyzing, message, 0.62 + 0.38 * fraction);
+}
+
+void ProcessingCoordinator::postProgress(const QPointer<MeetingProject> &project, const QPointer<LibraryStore> &context,
+                                         ProjectStatus step, const QString &message, double progress)
+{
+    const QString status = step.toRaw();
+    QMetaObject::invokeMethod(
+        this, [project, context, status, message, progress] {
+            if (!ProcessingRun::isAlive(project.data(), context.data()) || project->statusRaw() != status)
+                return;
+            // The step's next save takes these along; a report alone is not worth a write.
+            project->setStatusRaw(status);
+            project->setProgress(progress);
+            project->setStatusMessage(message);
+            project->setUpdatedAt(Clock::shared().now());
+        },
+        Qt::QueuedConnection);
+}
+
+std::optional<QString> ProcessingCoordinator::categoryName(const QUuid &id, LibraryStore &context)
+{
+    const RecordQuery query{RecordFilter::where(CourseCategory::Property::id, RecordFilter::Op::equal, id), {}};
+    const auto categories = context.fetchCategories(query);
+    if (!categories || categories->isEmpty())
+        return std::nullopt;
+    return categories->first()->name();
+}
+
+bool ProcessingCoordinator::isUnfiledLive(const MeetingProject &project)
+{
+    return !project.deletedAt() && !project.categoryID();
+}
+
+QCoro::Task<AsyncResult<QList<TranscriptSegment>, DocumentParseError>>
+ProcessingCoordinator::readDocumentText(const QString &filePath, SourceKind kind)
+{
+    QFuture<std::expected<QList<TranscriptSegment>, DocumentParseError>> reading =
+        QtConcurrent::task([filePath, kind] { return readDocumentSegments(filePath, kind); })
+            .withPriority(processing_coordinator_detail::kDocumentReaderPriority)
+            .spawn();
+    // Named steps: GCC 12 mishandles a co_await inside a braced initialiser.
+    std::expected<QList<TranscriptSegment>, DocumentParseError> segments = co_await reading;
+    AsyncResult<QList<TranscriptSegment>, DocumentParseError> result{std::move(segments)};
+    co_return result;
+}
+
+void ProcessingCoordinator::start(MeetingProject &project, LibraryStore &context, bool afterRecording)
 {
     Q_UNUSED(context);
-    Q_UNUSED(justEnded);
+    Q_UNUSED(afterRecording);
     const QUuid id = project.id();
     if (m_tasks.contains(id))
         return;
@@ -62,12 +148,6 @@ void ProcessingCoordinator::start(MeetingProject &project, LibraryStore &context
     QSet<QUuid> tasks = m_tasks;
     tasks.insert(id);
     setTasks(std::move(tasks));
-}
-
-void ProcessingCoordinator::fillOfflineTranslations(MeetingProject &project, LibraryStore &context)
-{
-    Q_UNUSED(project);
-    Q_UNUSED(context);
 }
 
 bool ProcessingCoordinator::wasStartedHere(const QUuid &id)

@@ -1,62 +1,187 @@
 #pragma once
-// The queue that turns recordings and imported files into transcripts and summaries. The scene creates it once.
-// Main thread only.
+// The one long-lived store that turns finished recordings and imported files into processed projects: which
+// projects are being processed, fetched back after a restart or held before their summary, and the small
+// operations the steps of a run call on it. The app makes it once; code without the app at hand reaches it through
+// current(). Main thread only.
+#include "core/async_result.h"
+#include "import/document_parse_error.h"
+#include "model/project_status.h"
+#include "model/source_kind.h"
+#include "model/translation_engine.h"
+#include "model/transcript_segment.h"
+
+#include <QCoroTask>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QUuid>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
 
 namespace pelko {
 
 class LibraryStore;
+class LLMClient;
 class MeetingProject;
+class OpenAICompatibleClient;
+class TranslationCenter;
+class TranslationRunner;
+struct MeetingSummary;
+struct ProcessingRun;
+struct ProcessingRunError;
+struct SummaryStepResult;
 
 class ProcessingCoordinator : public QObject
 {
     Q_OBJECT
 public:
-    // Makes the new coordinator the process's shared one.
+    // Makes the new coordinator the process's current one.
     ProcessingCoordinator();
     ~ProcessingCoordinator() override;
 
-    // The newest coordinator while it lives; nothing before the first is made.
-    static ProcessingCoordinator *shared();
+    // The most recently made coordinator while it lives; nothing before the first.
+    static ProcessingCoordinator *current();
+
+    // --- Observed state ---
+
+    // The projects this process is processing now.
+    const QSet<QUuid> &tasks() const { return m_tasks; }
+    // The projects whose interrupted summary is being fetched back after a restart.
+    const QSet<QUuid> &fetching() const { return m_fetching; }
+    void markFetching(const QUuid &id);
+    // The projects held in the grace window after their recording ended, before the summary is asked for.
+    const QSet<QUuid> &waiting() const { return m_waiting; }
+    void endWaiting(const QUuid &id);
+
+    // --- What the steps of a run call ---
+
+    // Progress of the transcription (0.6 × fraction) and of the summary (0.62 + 0.38 × fraction). Safe to call
+    // from any thread: each returns at once and applies the report later on the main thread, without a save, and
+    // only while the project is alive and still in the reporting step, so a late report changes nothing.
+    void reportTranscribingProgress(const QPointer<MeetingProject> &project, const QPointer<LibraryStore> &context,
+                                    const QString &message, double fraction);
+    void reportAnalyzingProgress(const QPointer<MeetingProject> &project, const QPointer<LibraryStore> &context,
+                                 const QString &message, double fraction);
+    // The name of the course folder with that id; nothing when there is none or the store cannot be read.
+    static std::optional<QString> categoryName(const QUuid &id, LibraryStore &context);
+    // Neither in the bin nor filed in a folder.
+    static bool isUnfiledLive(const MeetingProject &project);
+    // Reads an imported document on a worker thread and hands its lines, or the reader's error, back to the
+    // awaiting step. Cancelling the caller does not stop the reader.
+    static QCoro::Task<AsyncResult<QList<TranscriptSegment>, DocumentParseError>>
+    readDocumentText(const QString &filePath, SourceKind kind);
+
+    // --- Tasks ---
 
     // The user-defaults list of the projects whose processing was started on this device.
     static constexpr auto kStartedHereKey = "processing.startedHere";
-
-    // The projects this process is processing now; empty when nothing runs.
-    const QSet<QUuid> &tasks() const { return m_tasks; }
-    // The projects whose summary is being fetched from the server.
-    const QSet<QUuid> &fetching() const { return m_fetching; }
-    void addFetching(const QUuid &id);
-    // Recordings waiting to be processed.
-    const QSet<QUuid> &waiting() const { return m_waiting; }
-
     // Starts processing `project` unless it is being processed: its id is remembered in "processing.startedHere"
-    // and a task is registered for it. `justEnded` is set for a recording that has just ended or was taken over.
-    void start(MeetingProject &project, LibraryStore &context, bool justEnded);
-    // Re-translates lines left waiting for an on-device language pack. This platform has no on-device translation,
-    // so no line ever waits for a pack and there is nothing to fill.
-    void fillOfflineTranslations(MeetingProject &project, LibraryStore &context);
-
+    // and a task is registered for it. `afterRecording` is set for a recording that has just ended or was taken
+    // over.
+    void start(MeetingProject &project, LibraryStore &context, bool afterRecording);
     // Whether the processing of `id` was started on this device (its UUID text is in "processing.startedHere").
     static bool wasStartedHere(const QUuid &id);
 
-    // Empties every translation runner's queue and cancels its work, when the library's account is left. There are
-    // no runners before the translation pipeline lands, so nothing is queued yet.
-    void resetTranslationRunners() {}
+    // --- Ending a run (processing_coordinator_failure.cpp) ---
+
+    // The run's one ending for an error: a cancellation puts the project back ("completed" when it keeps a
+    // transcript and a summary, else "imported") at 0 with "已取消"; a failure marks it "failed" with the error's
+    // text and keeps its progress. Then a save whose failure is ignored. A project that is gone is left alone.
+    void handleRunError(const ProcessingRunError &error, const ProcessingRun &run);
+
+    // --- The summary step (processing_coordinator_summary.cpp) ---
+
+    // The grace window after a recording that just ended here: 20 polls 0.5 s apart.
+    static constexpr int kGraceWindowPolls = 20;
+    static constexpr std::chrono::milliseconds kGraceWindowPoll{500};
+    // Characters of rendered transcript summarised in one request, and the budget of one part of a longer one.
+    static constexpr qsizetype kSummarySinglePassLimit = 150000;
+    static constexpr qsizetype kSummaryChunkSize = 80000;
+    using SummaryStepOutcome = AsyncResult<std::optional<SummaryStepResult>, ProcessingRunError>;
+    // From a project that holds its transcript to the summary in hand. With `afterRecording` the project first
+    // waits out the grace window in `waiting` ("Preparing summary…" at 0.6); a project deleted or moved to the bin
+    // meanwhile ends the run with nothing (a binned one back to "imported"). Then the connecting state at 0.62, and
+    // the summary service on the gateway's summary route, its progress moving the project's bar. Nothing: the run
+    // ends normally without a summary. An error: the run hands it to handleRunError().
+    QCoro::Task<SummaryStepOutcome> runSummaryStep(ProcessingRun &run);
+
+    // --- Completing a run (processing_coordinator_completion.cpp, processing_coordinator_filing.cpp) ---
+
+    // Stores the finished summary with its model, token counts and cost, may give the project the summary's title,
+    // marks it "completed" at 1.0 and saves; then announces the summary, lets a timetable filing be confirmed and
+    // files by AI, none of which touches the status again. `run` must outlive the call. A project gone before the
+    // step or after the verification ends it with a cancellation.
+    QCoro::Task<std::optional<ProcessingRunError>> completeRun(const ProcessingRun &run, MeetingSummary summary,
+                                                               std::shared_ptr<OpenAICompatibleClient> client);
+    // Whether the title is one nobody chose: empty, still the imported file's name, marked automatic, or a default
+    // recording title.
+    static bool isReplaceableTitle(const MeetingProject &project);
+    // The summary's topic, else its first section's title, trimmed; nothing when both are empty.
+    static std::optional<QString> summaryTitle(const MeetingSummary &summary);
+    // Asks the model for a course folder for an unfiled, completed project: an existing folder (stored as the
+    // suggested folder only after a strict second question) or, while no course name was suggested yet, the name
+    // of a new one (stored as the suggested course). Never files the project and never fails.
+    static QCoro::Task<> fileIntoFolderByAI(MeetingProject *project, LibraryStore *context, MeetingSummary summary,
+                                            std::shared_ptr<LLMClient> client);
+
+    // --- Translation (processing_coordinator_translation.cpp) ---
+
+    // The centre that translates; while there is none, no translation starts.
+    void setTranslationCenter(TranslationCenter *center);
+    TranslationCenter *translationCenter() const;
+    // The translation step: the whole transcript into the project's target, with the engine the user chose.
+    void translate(MeetingProject &project, LibraryStore &context);
+    // The given lines again, as the translation step (the transcript view removed their old translations).
+    void translateSegments(const QList<TranscriptSegment> &segments, MeetingProject &project, LibraryStore &context);
+    // The lines that failed for want of the on-device language pack, again with the on-device engine: at once when
+    // online; offline, one wait per project and a retry kOfflineFillDelay after the network is back.
+    void fillOfflineTranslations(MeetingProject &project, LibraryStore &context);
+    static constexpr std::chrono::milliseconds kOfflineFillDelay{3000};
+    // The project's runner, made on first use; its results are merged into the project's translations and saved.
+    // The runner leaves the table once it has no work left.
+    TranslationRunner &translationRunner(MeetingProject &project, TranslationCenter &center, LibraryStore &context);
+    TranslationRunner *existingTranslationRunner(const QUuid &id) const;
+    // Resets the project's runner and drops it (the bin and permanent deletion).
+    void removeTranslationRunner(const QUuid &id);
+    // Resets and drops every runner, when the signed-in account changes. A batch in flight still delivers its
+    // successful translations to its project.
+    void resetTranslationRunners();
+    // The projects waiting for the network before their "offline-wait" lines are retried.
+    const QSet<QUuid> &offlineFillWaiting() const { return m_offlineFillWaiting; }
 
 Q_SIGNALS:
     void tasksChanged();
     void fetchingChanged();
+    void waitingChanged();
 
 protected:
     void setTasks(QSet<QUuid> tasks);
+    void beginWaiting(const QUuid &id);
 
 private:
+    // Applies a progress report later on the main thread, when the project is alive and still in `step`.
+    void postProgress(const QPointer<MeetingProject> &project, const QPointer<LibraryStore> &context,
+                      ProjectStatus step, const QString &message, double progress);
+    enum class GraceWindowEnd { elapsed, projectGone, binned, cancelled };
+    QCoro::Task<GraceWindowEnd> holdForGraceWindow(const ProcessingRun &run);
+    void markRunCancelled(MeetingProject &project);
+    void markRunFailed(MeetingProject &project, const QString &description);
+
     QSet<QUuid> m_tasks;
     QSet<QUuid> m_fetching;
     QSet<QUuid> m_waiting;
+
+    // Translation
+    void enqueueTranslation(const QList<TranscriptSegment> &lines, MeetingProject &project, LibraryStore &context,
+                            TranslationEngine engine);
+    static QCoro::Task<> fillWhenDevive(QPointer<ProcessingCoordinator> coordinator, QPointer<MeetingProject> project,
+                                        QPointer<LibraryStore> context);
+    QPointer<TranslationCenter> m_translationCenter;
+    std::map<QUuid, std::unique_ptr<TranslationRunner>> m_translationRunners;
+    QSet<QUuid> m_offlineFillWaiting;
 };
 
 } // namespace pelko

@@ -1,52 +1,133 @@
 #include "processing/translation_runner.h"
 
+#include "core/detached_task.h"
 #include "model/stable_hash.h"
 #include "processing/translation_center.h"
+
+#include <QCoreApplication>
 
 using namespace Qt::StringLiterals;
 
 namespace pelko {
 
-TranslationRunner::TranslationRunner(TranslationCenter *center)
-    : m_center(center)
+TranslationRunner::TranslationRunner(TranslationCenter &center, ResultsCallback onResults)
+    : m_center(&center)
+    , m_onResults(std::move(onResults))
 {
 }
 
-void TranslationRunner::enqueue(const QList<TranscriptSegment> &lines, SpeechLanguage source,
-                                TranslationLanguage target, TranslationEngine engine,
-                                const QHash<qint64, TranslationSegment> &current)
+TranslationRunner::~TranslationRunner()
 {
-    if (m_source != source || m_target != target || m_engine != engine) {
+    if (m_worker)
+        m_worker->cancel();
+}
+
+QString TranslationRunner::key(qint64 line, TranslationLanguage target)
+{
+    return QString::number(line) + u'|' + target.code();
+}
+
+void TranslationRunner::enqueue(const QList<TranscriptSegment> &segments, SpeechLanguage source,
+                                TranslationLanguage target, TranslationEngine engine,
+                                const QHash<qint64, TranslationSegment> &existing)
+{
+    if (target != m_target || source != m_source || engine != m_engine) {
         m_queue.clear();
         m_queuedKeys.clear();
-        m_source = source;
         m_target = target;
+        m_source = source;
         m_engine = engine;
     }
-    for (const TranscriptSegment &line : lines) {
-        const QString key = QString::number(line.id) + u'|' + target.code();
-        if (m_queuedKeys.contains(key))
+    for (const TranscriptSegment &line : segments) {
+        const QString lineKey = key(line.id, target);
+        const auto current = existing.constFind(line.id);
+        if (current != existing.cend() && current->state == TranslationSegment::State::done
+            && current->sourceHash == fnv1aHash(line.text))
             continue;
-        const auto have = current.constFind(line.id);
-        if (have != current.cend() && have->state == TranslationSegment::State::done
-            && have->language == target.code() && have->sourceHash == fnv1aHash(line.text))
+        if (m_queuedKeys.contains(lineKey))
             continue;
+        m_queuedKeys.insert(lineKey);
         m_queue.append(line);
-        m_queuedKeys.insert(key);
     }
+    m_pendingCount = m_queue.size();
+    startWorker();
 }
 
-QList<TranscriptSegment> TranslationRunner::takeQueue()
+void TranslationRunner::startWorker()
 {
-    m_queuedKeys.clear();
-    return std::exchange(m_queue, {});
+    if (m_worker || m_queue.isEmpty() || m_isPaused)
+        return;
+    const CancelToken cancel;
+    m_worker = cancel;
+    // Like any new task the worker begins from the event loop, never inside the owner's call.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [runner = QPointer<TranslationRunner>(this), cancel, generation = m_generation] {
+            runDetached(work(runner, cancel, generation));
+        },
+        Qt::QueuedConnection);
 }
 
-void TranslationRunner::cancel()
+void TranslationRunner::reset()
 {
     m_queue.clear();
     m_queuedKeys.clear();
+    m_pendingCount = 0;
+    if (m_worker)
+        m_worker->cancel();
+    m_worker.reset();
     ++m_generation;
+}
+
+QCoro::Task<> TranslationRunner::work(QPointer<TranslationRunner> runner, CancelToken cancel, quint64 generation)
+{
+    for (;;) {
+        if (!runner)
+            co_return;
+        if (cancel.isCancelled() || runner->m_generation != generation || runner->m_queue.isEmpty()
+            || runner->m_isPaused || !runner->m_center) {
+            if (runner->m_generation == generation)
+                runner->m_worker.reset();
+            co_return;
+        }
+        const qsizetype size = runner->m_engine == TranslationEngine::ai ? kAIBatchSize : kSystemBatchSize;
+        const QList<TranscriptSegment> batch = runner->m_queue.first(std::min(size, runner->m_queue.size()));
+        runner->m_queue.remove(0, batch.size());
+        const TranslationLanguage target = runner->m_target;
+        const SpeechLanguage source = runner->m_source;
+        const TranslationEngine engine = runner->m_engine;
+        // A copy: the batch still reaches the owner when the owner dropped the runner meanwhile, and the owner may
+        // drop it from inside the callback.
+        const ResultsCallback onResults = runner->m_onResults;
+        QCoro::Task<QList<TranslationSegment>> translating =
+            runner->m_center->translate(batch, source, target, engine, runner->m_recentSources);
+        const QList<TranslationSegment> records = co_await std::move(translating);
+
+        if (runner) {
+            for (const TranscriptSegment &line : batch)
+                runner->m_recentSources.append(line.text);
+            if (runner->m_recentSources.size() > kContextLines)
+                runner->m_recentSources.remove(0, runner->m_recentSources.size() - kContextLines);
+        }
+        // Owners reset a runner before they drop it, so a runner gone is a runner reset.
+        if (!runner || runner->m_generation != generation || cancel.isCancelled()) {
+            // Stale: the new generation's queue is not ours to touch, but a finished translation is still worth
+            // keeping.
+            QList<TranslationSegment> done;
+            for (const TranslationSegment &record : records) {
+                if (record.state == TranslationSegment::State::done)
+                    done.append(record);
+            }
+            if (!done.isEmpty() && onResults)
+                onResults(done);
+            co_return;
+        }
+        for (const TranscriptSegment &line : batch)
+            runner->m_queuedKeys.remove(key(line.id, target));
+        runner->m_pendingCount = runner->m_queue.size();
+        if (!records.isEmpty() && onResults)
+            onResults(records);
+    }
 }
 
 } // namespace pelko

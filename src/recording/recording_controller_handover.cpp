@@ -187,7 +187,7 @@ void RecordingController::adoptSeedNotes(MeetingProject &project, const std::opt
 void RecordingController::mergeSeedIntoWaitingProject(MeetingProject &project, const TakeoverSeed &seed)
 {
     // Only a recording still waiting for its summary can take the lines; one being summarised is left alone.
-    const ProcessingCoordinator *coordinator = ProcessingCoordinator::shared();
+    const ProcessingCoordinator *coordinator = ProcessingCoordinator::current();
     if (project.statusRaw() != u"analyzing"_s || !coordinator || !coordinator->tasks().contains(project.id()))
         return;
     const QString target = targetLanguage(&project).code();

@@ -30,7 +30,7 @@ bool isLocal(const MeetingProject &project)
 void RecordingController::resumeInterruptedProcessing(LibraryStore &context)
 {
     namespace detail = recording_controller_resume_processing_detail;
-    ProcessingCoordinator *coordinator = ProcessingCoordinator::shared();
+    ProcessingCoordinator *coordinator = ProcessingCoordinator::current();
     if (!coordinator)
         return;
     const auto projects = context.fetchProjects();
@@ -52,7 +52,7 @@ void RecordingController::resumeInterruptedProcessing(LibraryStore &context)
                 project->setStatusMessage(appLocalized(u"正在生成 AI 总结…"_s));
             } else {
                 project->setStatusMessage(bilingualText(u"正在取回 AI 总结…"_s, u"Fetching AI summary…"_s));
-                coordinator->addFetching(project->id());
+                coordinator->markFetching(project->id());
             }
             coordinator->start(*project, context, false);
         } else {

@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/settings.h"
 #include "library/library_store.h"
+#include "model/default_recording_title.h"
 #include "model/meeting_project.h"
 #include "model/output_language.h"
 #include "model/summary_style.h"
@@ -44,11 +45,7 @@ std::optional<QString> inputDevice(const std::optional<QString> &given)
 
 QString RecordingController::defaultRecordingTitle(Date date)
 {
-    const QDateTime local = date.toDateTime().toLocalTime();
-    const bool chinese = AppLanguage::current() == AppLanguage::zhHans;
-    const QString formatted =
-        AppLanguage::current().locale().toString(local, chinese ? u"M月d日 HH:mm"_s : u"MMM d HH:mm"_s);
-    return appLocalized(CatalogueKey(u"录音 %@"_s, {formatted}));
+    return ::pelko::defaultRecordingTitle(date);
 }
 
 TranslationCenter *RecordingController::translationCenter() const

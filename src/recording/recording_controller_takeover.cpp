@@ -172,7 +172,7 @@ QCoro::Task<> RecordingController::startTakeover(LiveTakeoverPlan plan, LibraryS
     projectGuard->setStatusMessage(bilingualText(u"准备总结…"_s, u"Preparing summary…"_s));
     projectGuard->setUpdatedAt(Clock::shared().now());
     (void)context->save();
-    if (ProcessingCoordinator *coordinator = ProcessingCoordinator::shared())
+    if (ProcessingCoordinator *coordinator = ProcessingCoordinator::current())
         coordinator->start(*projectGuard, *context, true);
 }
 

@@ -92,20 +92,19 @@ void RecordingController::makeTranslationRunner()
     if (!m_translationCenter || !m_project)
         return;
     dropTranslationRunner();
-    m_translationRunner = std::make_unique<TranslationRunner>(m_translationCenter);
-    m_translationRunner->onResults = [guard = QPointer<RecordingController>(this),
-                                      projectID = m_project->id()](const QList<TranslationSegment> &results) {
-        deliverTranslations(results, guard, projectID);
-    };
+    m_translationRunner = std::make_unique<TranslationRunner>(
+        *m_translationCenter, [guard = QPointer<RecordingController>(this),
+                               projectID = m_project->id()](const QList<TranslationSegment> &results) {
+            deliverTranslations(results, guard, projectID);
+        });
 }
 
 void RecordingController::setTranslationRunnerPaused(bool paused)
 {
     if (!m_translationRunner)
         return;
-    if (paused)
-        m_translationRunner->setPaused(true);
-    else
+    m_translationRunner->setPaused(paused);
+    if (!paused)
         m_translationRunner->startWorker();
 }
 
@@ -113,7 +112,7 @@ void RecordingController::dropTranslationRunner()
 {
     if (!m_translationRunner)
         return;
-    m_translationRunner->cancel();
+    m_translationRunner->reset();
     m_translationRunner.reset();
 }
 

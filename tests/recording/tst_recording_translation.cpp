@@ -41,7 +41,8 @@ class RecordingTranslationTest : public QObject
     using TranslatingRecording = tst_recording_translation_detail::TranslatingRecording;
 
     RecordingFixture m_fixture;
-    TranslationCenter m_center;
+    // An on-device engine that never answers (a bridge without a session host): lines stay in flight.
+    TranslationCenter m_center{TranslationCenter::Services{true, nullptr}};
 
     // A recording into a stored project in `language`, translating into `target` when `translate`.
     std::unique_ptr<TranslatingRecording> record(const QString &language, const QString &target, bool translate)
@@ -153,7 +154,7 @@ private Q_SLOTS:
         say(*controller, u"One."_s, 0.0, 1.0);
         say(*controller, u"Two."_s, 1.0, 2.0);
         TranslationRunner &runner = *controller->translationRunner();
-        (void)runner.takeQueue();
+        runner.reset();
         const auto failure = [&](qint64 line, const QString &engine) {
             return TranslationSegment{line, u"zh-Hans"_s, QString(), TranslationSegment::State::failed,
                                       fnv1aHash(controller->segments().at(line).text), engine, Date()};
@@ -162,10 +163,11 @@ private Q_SLOTS:
         QVERIFY(controller->hasTranslationRetry());
         controller->receiveTranslations({failure(1, u"offline-wait"_s)});
         m_fixture.advance(4.0);
-        QVERIFY(runner.queue().isEmpty());
+        QVERIFY(runner.queuedKeys().isEmpty());
         m_fixture.advance(1.5);
         QVERIFY(!controller->hasTranslationRetry());
-        QCOMPARE(runner.queue().size(), 2);
+        QVERIFY(controller->isTranslationQueued(0));
+        QVERIFY(controller->isTranslationQueued(1));
         // The failures are no longer shown while they are translated again.
         QVERIFY(controller->translations().isEmpty());
 

@@ -1,0 +1,88 @@
+#pragma once
+// The language-model side of course folders: what a filing question tells the model about a recording and the
+// user's folders, and how its JSON replies are read. A suggestion is only ever a suggestion; whoever asks decides
+// where it is stored. Prompt builders and readers are pure; candidates() and verify() run on the main thread.
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace pelko {
+
+class LLMClient;
+class LibraryStore;
+class MeetingProject;
+struct MeetingSummary;
+
+class CategorySuggester
+{
+public:
+    // One folder as the model sees it.
+    struct Candidate {
+        QUuid id;
+        QString name;
+        // Up to five lines about the folder's newest recordings.
+        QStringList examples;
+        bool operator==(const Candidate &) const = default;
+    };
+
+    // The model's choice: an existing folder, or the name of a new one for the recording's course.
+    struct Suggestion {
+        enum class Kind { existing, newFolder };
+        Kind kind = Kind::existing;
+        QUuid folderID;
+        QString name;
+
+        static Suggestion existing(const QUuid &id) { return {Kind::existing, id, {}}; }
+        static Suggestion newFolder(const QString &name) { return {Kind::newFolder, {}, name}; }
+        bool operator==(const Suggestion &) const = default;
+    };
+
+    // Reply limits of the two questions, and the confidence a choice needs in each of them.
+    static constexpr int kFilingMaxTokens = 120;
+    static constexpr int kStrictMaxTokens = 60;
+    static constexpr double kAcceptedConfidence = 0.85;
+    // A timetable filing is overturned only by a "does not fit" at least this sure.
+    static constexpr double kOverturnConfidence = 0.7;
+    // How many names already suggested the filing question lists.
+    static constexpr qsizetype kPendingNamesInPrompt = 20;
+
+    // Every folder in its order, with its five newest recordings outside the bin (never `excluding`) as examples.
+    static QList<Candidate> candidates(const MeetingProject &excluding, LibraryStore &context);
+
+    // "Title: …", then "Topic: …", "Fields: …", "Overview: …" (1200 characters at most) and "Sections: …" (12
+    // titles at most) where the summary has them.
+    static QString recordingDescription(const QString &title, const MeetingSummary &summary);
+    // "Folder: " + name, then the examples as "  - " lines or "(no recordings yet)".
+    static QString folderBlock(const Candidate &candidate);
+    // The blocks with a blank line between them.
+    static QString folderList(const QList<Candidate> &candidates);
+
+    // The filing question. With `newFolderAllowed` the model may also name a new course folder ("newFolder"), and
+    // the names already suggested for other recordings (the first 20) are listed so that it reuses one.
+    static QString filingSystemMessage(bool newFolderAllowed);
+    static QString filingUserMessage(const QList<Candidate> &candidates, const QStringList &namesAlreadySuggested,
+                                     bool newFolderAllowed, const QString &description);
+    // The strict question about one folder.
+    static QString strictSystemMessage();
+    static QString strictUserMessage(const Candidate &candidate, const QString &description);
+
+    // The candidate named exactly (letter case counts) by the reply's "category", when its "confidence" is at
+    // least 0.85.
+    static std::optional<Candidate> parseFolderChoice(const QString &reply, const QList<Candidate> &candidates);
+    // The reply's "newFolder" as one line of at most 30 characters; not "null", not ending in "." and without "。".
+    static std::optional<QString> parseNewFolder(const QString &reply);
+    // Whether the reply says "fits" with a confidence of at least 0.85, and that confidence (0 unless it fits).
+    static std::pair<bool, double> parseFitCheck(const QString &reply);
+
+    // The strict question about a timetable filing: nothing when the model gives no verdict (a failed call, no
+    // JSON, no "fits"), false only when it is at least 0.7 sure the recording does not fit.
+    static QCoro::Task<std::optional<bool>> verify(QString title, MeetingSummary summary, Candidate candidate,
+                                                   std::shared_ptr<LLMClient> client);
+};
+
+} // namespace pelko

@@ -1,0 +1,168 @@
+#include "courses/course_auto_file.h"
+
+#include "core/settings.h"
+#include "core/stored_json.h"
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+namespace course_auto_file_detail {
+
+// The stored forms leave an absent optional out and want every other key with its own JSON type; anything else
+// reads as no value at all, never as a half-filled one.
+std::optional<QJsonObject> storedObject(const QString &key)
+{
+    const std::optional<QVariantMap> stored = Settings::standard().dictValue(key);
+    if (!stored)
+        return std::nullopt;
+    return QJsonObject::fromVariantMap(*stored);
+}
+
+std::optional<bool> requiredBool(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isBool() ? std::optional<bool>(value.toBool()) : std::nullopt;
+}
+
+// Absent is fine; present with another type is not.
+bool readOptionalText(const QJsonObject &object, const QString &key, std::optional<QString> &out)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined())
+        return true;
+    if (!value.isString())
+        return false;
+    out = value.toString();
+    return true;
+}
+
+} // namespace course_auto_file_detail
+
+QJsonObject CourseAutoFile::Record::toJson() const
+{
+    QJsonObject object{
+        {u"categoryID"_s, uuidText(categoryID)},
+        {u"courseTitle"_s, courseTitle},
+        {u"createdFolder"_s, createdFolder},
+        {u"renamed"_s, renamed},
+        {u"verified"_s, verified},
+    };
+    if (previousTitle)
+        object.insert(u"previousTitle"_s, *previousTitle);
+    return object;
+}
+
+std::optional<CourseAutoFile::Record> CourseAutoFile::Record::fromJson(const QJsonObject &object)
+{
+    namespace detail = course_auto_file_detail;
+    const std::optional<QUuid> categoryID = parseUuid(object.value(u"categoryID"_s).toString());
+    const QJsonValue courseTitle = object.value(u"courseTitle"_s);
+    const auto createdFolder = detail::requiredBool(object, u"createdFolder"_s);
+    const auto renamed = detail::requiredBool(object, u"renamed"_s);
+    const auto verified = detail::requiredBool(object, u"verified"_s);
+    if (!categoryID || !courseTitle.isString() || !createdFolder || !renamed || !verified)
+        return std::nullopt;
+    Record record{*categoryID, courseTitle.toString(), *createdFolder, std::nullopt, *renamed, *verified};
+    if (!detail::readOptionalText(object, u"previousTitle"_s, record.previousTitle))
+        return std::nullopt;
+    return record;
+}
+
+QJsonObject CourseAutoFile::SuggestState::toJson() const
+{
+    QJsonObject object{{u"reshown"_s, reshown}, {u"dismissed"_s, dismissed}};
+    if (filedInto)
+        object.insert(u"filedInto"_s, uuidText(*filedInto));
+    if (course)
+        object.insert(u"course"_s, *course);
+    return object;
+}
+
+std::optional<CourseAutoFile::SuggestState> CourseAutoFile::SuggestState::fromJson(const QJsonObject &object)
+{
+    namespace detail = course_auto_file_detail;
+    const auto reshown = detail::requiredBool(object, u"reshown"_s);
+    const auto dismissed = detail::requiredBool(object, u"dismissed"_s);
+    if (!reshown || !dismissed)
+        return std::nullopt;
+    SuggestState state{std::nullopt, std::nullopt, *reshown, *dismissed};
+    std::optional<QString> filedInto;
+    if (!detail::readOptionalText(object, u"filedInto"_s, filedInto)
+        || !detail::readOptionalText(object, u"course"_s, state.course))
+        return std::nullopt;
+    if (filedInto) {
+        state.filedInto = parseUuid(*filedInto);
+        if (!state.filedInto)
+            return std::nullopt;
+    }
+    return state;
+}
+
+QString CourseAutoFile::recordKey(const QUuid &recordingID)
+{
+    return u"autoFile."_s + uuidText(recordingID);
+}
+
+QString CourseAutoFile::suggestStateKey(const QUuid &recordingID)
+{
+    return u"autoFile.state."_s + uuidText(recordingID);
+}
+
+QString CourseAutoFile::suggestedCourseKey(const QUuid &recordingID)
+{
+    return u"autoFile.suggest."_s + uuidText(recordingID);
+}
+
+QString CourseAutoFile::userPickedKey(const QUuid &recordingID)
+{
+    return u"autoFile.userPicked."_s + uuidText(recordingID);
+}
+
+std::optional<CourseAutoFile::Record> CourseAutoFile::record(const QUuid &recordingID)
+{
+    const auto object = course_auto_file_detail::storedObject(recordKey(recordingID));
+    return object ? Record::fromJson(*object) : std::nullopt;
+}
+
+void CourseAutoFile::setRecord(const std::optional<Record> &record, const QUuid &recordingID)
+{
+    if (record)
+        Settings::standard().setDict(recordKey(recordingID), record->toJson().toVariantMap());
+    else
+        Settings::standard().remove(recordKey(recordingID));
+}
+
+CourseAutoFile::SuggestState CourseAutoFile::suggestState(const QUuid &recordingID)
+{
+    const auto object = course_auto_file_detail::storedObject(suggestStateKey(recordingID));
+    return object ? SuggestState::fromJson(*object).value_or(SuggestState()) : SuggestState();
+}
+
+void CourseAutoFile::setSuggestState(const SuggestState &state, const QUuid &recordingID)
+{
+    Settings::standard().setDict(suggestStateKey(recordingID), state.toJson().toVariantMap());
+}
+
+std::optional<QString> CourseAutoFile::suggestedCourse(const QUuid &recordingID)
+{
+    const std::optional<QString> name = Settings::standard().stringValue(suggestedCourseKey(recordingID));
+    if (!name || name->isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+void CourseAutoFile::setSuggestedCourse(const std::optional<QString> &name, const QUuid &recordingID)
+{
+    if (name && !name->isEmpty())
+        Settings::standard().setString(suggestedCourseKey(recordingID), *name);
+    else
+        Settings::standard().remove(suggestedCourseKey(recordingID));
+}
+
+bool CourseAutoFile::isUserPicked(const QUuid &recordingID)
+{
+    return Settings::standard().boolValue(userPickedKey(recordingID)).value_or(false);
+}
+
+} // namespace pelko

@@ -1,0 +1,201 @@
+#include "library/library_store.h"
+#include "model/course_category.h"
+#include "processing/processing_coordinator.h"
+#include "processing_fixture.h"
+#include "support/test_registry.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <thread>
+
+using namespace pelko;
+using namespace Qt::StringLiterals;
+
+namespace tst_processing_coordinator_detail {
+
+template<typename T>
+T await(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+} // namespace tst_processing_coordinator_detail
+
+class ProcessingCoordinatorTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { m_fixture.setUp(); }
+    void cleanup() { m_fixture.tearDown(); }
+
+    void currentIsTheNewestLivingCoordinator()
+    {
+        auto first = std::make_unique<ProcessingCoordinator>();
+        QCOMPARE(ProcessingCoordinator::current(), first.get());
+        auto second = std::make_unique<ProcessingCoordinator>();
+        QCOMPARE(ProcessingCoordinator::current(), second.get());
+        // The handle is weak: it never keeps a coordinator alive, nor points at a dead one.
+        second.reset();
+        QCOMPARE(ProcessingCoordinator::current(), nullptr);
+    }
+
+    void observedSets()
+    {
+        ProcessingCoordinator coordinator;
+        QSignalSpy fetching(&coordinator, &ProcessingCoordinator::fetchingChanged);
+        QSignalSpy waiting(&coordinator, &ProcessingCoordinator::waitingChanged);
+        const QUuid id = QUuid::createUuid();
+        coordinator.markFetching(id);
+        coordinator.markFetching(id);
+        QCOMPARE(coordinator.fetching(), QSet<QUuid>{id});
+        QCOMPARE(fetching.count(), 1);
+        // Ending a wait that never began tells nobody anything.
+        coordinator.endWaiting(id);
+        QCOMPARE(waiting.count(), 0);
+    }
+
+    void progressReports_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("analyzing"); // which callback reports
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<double>("expected"); // -1: the project is left as it was
+        QTest::newRow("summary start") << u"analyzing"_s << true << 0.0 << 0.62;
+        QTest::newRow("summary half") << u"analyzing"_s << true << 0.5 << 0.81;
+        QTest::newRow("summary end") << u"analyzing"_s << true << 1.0 << 1.0;
+        QTest::newRow("transcription end") << u"transcribing"_s << false << 1.0 << 0.6;
+        QTest::newRow("transcription quarter") << u"transcribing"_s << false << 0.25 << 0.15;
+        QTest::newRow("summary after completion") << u"completed"_s << true << 0.5 << -1.0;
+        QTest::newRow("summary after failure") << u"failed"_s << true << 0.5 << -1.0;
+        QTest::newRow("transcription after it moved on") << u"analyzing"_s << false << 0.5 << -1.0;
+    }
+    void progressReports()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, analyzing);
+        QFETCH(double, fraction);
+        QFETCH(double, expected);
+        ProcessingCoordinator coordinator;
+        MeetingProject *project = m_fixture.addProject();
+        project->setStatusRaw(status);
+        project->setProgress(0.3);
+        project->setStatusMessage(u"before"_s);
+        QVERIFY(m_fixture.store->save());
+        const Date before = project->updatedAt();
+        m_fixture.clock->advance(Milliseconds(5000));
+
+        // Reports come from the service's own thread.
+        std::thread reporter([&] {
+            if (analyzing)
+                coordinator.reportAnalyzingProgress(project, m_fixture.store.get(), u"working"_s, fraction);
+            else
+                coordinator.reportTranscribingProgress(project, m_fixture.store.get(), u"working"_s, fraction);
+        });
+        reporter.join();
+        QCOMPARE(project->progress(), 0.3); // applied later, on the main thread
+        QCoreApplication::processEvents();
+
+        QCOMPARE(project->statusRaw(), status);
+        if (expected < 0) {
+            QCOMPARE(project->progress(), 0.3);
+            QCOMPARE(project->statusMessage(), u"before"_s);
+            QCOMPARE(project->updatedAt(), before);
+        } else {
+            QVERIFY(qFuzzyCompare(project->progress(), expected));
+            QCOMPARE(project->statusMessage(), u"working"_s);
+            QCOMPARE(project->updatedAt(), m_fixture.clock->now());
+            // Reports are not saved by themselves.
+            QVERIFY(project->hasChanges());
+        }
+    }
+
+    void progressOfAProjectThatIsGone_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("removed, not saved yet") << false;
+        QTest::newRow("removed and saved") << true;
+    }
+    void progressOfAProjectThatIsGone()
+    {
+        QFETCH(bool, saved);
+        ProcessingCoordinator coordinator;
+        MeetingProject *project = m_fixture.addProject();
+        project->setStatusRaw(u"analyzing"_s);
+        QVERIFY(m_fixture.store->save());
+        const QPointer<MeetingProject> guard(project);
+        coordinator.reportAnalyzingProgress(guard, m_fixture.store.get(), u"working"_s, 0.5);
+        m_fixture.store->remove(project);
+        if (saved)
+            QVERIFY(m_fixture.store->save());
+        QCoreApplication::processEvents();
+        if (guard)
+            QCOMPARE(guard->progress(), 0.0);
+        // Destroyed before its report runs: the report is dropped.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        coordinator.reportAnalyzingProgress(guard, m_fixture.store.get(), u"working"_s, 0.5);
+        QCoreApplication::processEvents();
+    }
+
+    void categoryName()
+    {
+        CourseCategory *category = m_fixture.store->insert(std::make_unique<CourseCategory>(u"Linear Algebra"_s, 0));
+        m_fixture.store->insert(std::make_unique<CourseCategory>(u"Physics"_s, 1));
+        QVERIFY(m_fixture.store->save());
+        QCOMPARE(ProcessingCoordinator::categoryName(category->id(), *m_fixture.store), u"Linear Algebra"_s);
+        QCOMPARE(ProcessingCoordinator::categoryName(QUuid::createUuid(), *m_fixture.store), std::nullopt);
+    }
+
+    void unfiledLive_data()
+    {
+        QTest::addColumn<bool>("binned");
+        QTest::addColumn<bool>("filed");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("neither") << false << false << true;
+        QTest::newRow("filed") << false << true << false;
+        QTest::newRow("binned without a course") << true << false << false;
+        QTest::newRow("binned and filed") << true << true << false;
+    }
+    void unfiledLive()
+    {
+        QFETCH(bool, binned);
+        QFETCH(bool, filed);
+        QFETCH(bool, expected);
+        MeetingProject project(u"Lecture"_s, SourceKind::recording);
+        if (binned)
+            project.setDeletedAt(m_fixture.clock->now());
+        if (filed)
+            project.setCategoryID(QUuid::createUuid());
+        QCOMPARE(ProcessingCoordinator::isUnfiledLive(project), expected);
+    }
+
+    void documentText()
+    {
+        using namespace tst_processing_coordinator_detail;
+        const QString path = m_fixture.folder->filePath(u"notes.txt"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("First line.\n\nSecond line.\n");
+        file.close();
+
+        const auto read = await(ProcessingCoordinator::readDocumentText(path, SourceKind::text));
+        QVERIFY(read.value);
+        QCOMPARE(read.value->size(), 2);
+        QCOMPARE(read.value->at(1).text, u"Second line."_s);
+        QCOMPARE(read.value->at(1).id, 1);
+
+        // The reader's error comes back unchanged.
+        const auto pdf = await(ProcessingCoordinator::readDocumentText(path, SourceKind::pdf));
+        QCOMPARE(pdf.value.error(), DocumentParseError::unreadable);
+        const auto missing =
+            await(ProcessingCoordinator::readDocumentText(m_fixture.folder->filePath(u"gone.txt"_s), SourceKind::text));
+        QCOMPARE(missing.value.error(), DocumentParseError::unreadable);
+    }
+
+private:
+    test::ProcessingFixture m_fixture;
+};
+
+PELKO_TEST(ProcessingCoordinatorTest)
+#include "tst_processing_coordinator.moc"

@@ -1,0 +1,54 @@
+#pragma once
+// The desktop's notification service as far as Notify goes, for tests that run on a session bus of their own
+// (dbus-run-session): it remembers every call and answers with an id, the same id for a call that replaces an
+// earlier notification.
+#include <QDBusConnection>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace pelko::test {
+
+class FakeNotificationService : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    struct Call {
+        uint replaces = 0;
+        QString title;
+        QString body;
+        QVariantMap hints;
+    };
+    QList<Call> calls;
+
+    // Takes the service's name on a connection of its own, so the code under test reaches it over the bus.
+    bool registerOnSessionBus()
+    {
+        QDBusConnection peer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName());
+        return peer.isConnected()
+            && peer.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
+                                   QDBusConnection::ExportAllSlots)
+            && peer.registerService(QStringLiteral("org.freedesktop.Notifications"));
+    }
+    static void unregister() { QDBusConnection::disconnectFromBus(connectionName()); }
+
+public Q_SLOTS:
+    uint Notify(const QString &appName, uint replacesID, const QString &appIcon, const QString &summary,
+                const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout)
+    {
+        calls.append(Call{replacesID, summary, body, hints});
+        return replacesID != 0 ? replacesID : uint(100 + calls.size());
+    }
+
+private:
+    static QString connectionName() { return QStringLiteral("fake-notification-service"); }
+};
+
+// Runs `testClass` of this test executable in a child on a session bus of its own, with `flag` set in its
+// environment; returns the child's output, or an error text starting with "!" when it did not pass.
+QByteArray runClassOnPrivateBus(const QString &testClass, const char *flag);
+
+} // namespace pelko::test
