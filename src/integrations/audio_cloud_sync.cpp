@@ -13,4 +13,9 @@ void AudioCloudSync::kick(LibraryStore &, std::function<bool()>)
     // Never possible here (see isAvailable): there is nowhere to upload to.
 }
 
+void AudioCloudSync::forget(const QUuid &)
+{
+    // Nothing was ever cached or uploaded (see isAvailable), so there is nothing to forget.
+}
+
 } // namespace pelko

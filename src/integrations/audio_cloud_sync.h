@@ -3,6 +3,7 @@
 // backup is never possible here and a kick starts nothing; the window still kicks it, as on every platform.
 // One process-wide instance. Main thread only.
 #include <QObject>
+#include <QUuid>
 #include <functional>
 
 namespace pelko {
@@ -21,6 +22,9 @@ public:
     // When the backup is possible and switched on, starts uploading the recordings of `context` whose audio is
     // not backed up yet; `stillCurrent` is asked before each step whether the account is still the current one.
     void kick(LibraryStore &context, std::function<bool()> stillCurrent);
+    // A recording deleted for good: its local cloud-audio cache and, when the cloud database is available, its
+    // cloud records go. Neither exists here.
+    void forget(const QUuid &recordingID);
 
 private:
     AudioCloudSync() = default;
