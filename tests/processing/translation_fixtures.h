@@ -5,6 +5,7 @@
 #include "core/cancel_token.h"
 #include "model/transcript_segment.h"
 #include "platform/translation_session.h"
+#include "processing/translation_center.h"
 #include "support/fake_server.h"
 
 #include <QList>
