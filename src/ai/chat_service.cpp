@@ -13,7 +13,8 @@ QString ChatService::ChatError::errorDescription() const
 {
     switch (m_kind) {
     case Kind::offline:
-        return bilingualText(u"网络未连接，请检查网络后重试。"_s, u"You’re offline. Check your connection and try again."_s);
+        return bilingualText(u"网络未连接，请检查网络后重试。"_s,
+                             u"You’re offline. Check your connection and try again."_s);
     case Kind::timeout:
         return bilingualText(u"AI 服务响应超时，请重试。"_s, u"The AI service timed out. Please retry."_s);
     case Kind::network:

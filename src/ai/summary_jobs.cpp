@@ -30,6 +30,13 @@ struct Polling {
     std::function<Milliseconds(int polls, int failures)> wait;
 };
 
+struct Submission {
+    enum class End { answered, noJobEndpoint, accepted };
+    End end = End::answered;
+    std::expected<QString, LLMFailure> reply; // answered: the final reply's text or the call's error
+    QString jobID;                            // accepted
+};
+
 struct PollOutcome {
     enum class End { finished, lost, networkFailed };
     End end = End::finished;
@@ -71,12 +78,32 @@ LLMRequest postRequest(const OpenAICompatibleClient &client, const QUrl &url, in
     return request;
 }
 
-// Polls `url` until the job ends, is lost, the network gives up or the poll limit is reached.
-QCoro::Task<PollOutcome> poll(OpenAICompatibleClient &client, QUrl url, Polling polling)
+// Posts a job. Servers without job endpoints answer 404 or 405; anything but a 202 with a usable id is the final
+// reply.
+QCoro::Task<Submission> submit(OpenAICompatibleClient &client, LLMRequest request)
+{
+    using End = Submission::End;
+    auto performing = client.perform(std::move(request));
+    const AsyncResult<LLMExchange, LLMFailure> exchange = co_await std::move(performing);
+    if (!exchange.value)
+        co_return Submission{End::answered, std::unexpected(exchange.value.error())};
+    if (!exchange.value->isHTTP())
+        co_return Submission{End::answered, std::unexpected(LLMFailure(LLMError::emptyResponse()))};
+    if (exchange.value->status == 404 || exchange.value->status == 405)
+        co_return Submission{End::noJobEndpoint};
+    if (const std::optional<QString> id = acceptedJobID(*exchange.value))
+        co_return Submission{End::accepted, {}, *id};
+    co_return Submission{End::answered,
+                         client.readReply(exchange.value->body, exchange.value->status, exchange.value->url)};
+}
+
+// Polls the job `id` under `jobURL` until it ends, is lost, the network gives up or the poll limit is reached.
+QCoro::Task<PollOutcome> poll(OpenAICompatibleClient &client, QUrl jobURL, QString id, Polling polling)
 {
     using End = PollOutcome::End;
+    jobURL.setPath(jobURL.path() + u'/' + id);
     LLMRequest request;
-    request.request = QNetworkRequest(url);
+    request.request = QNetworkRequest(jobURL);
     request.request.setTransferTimeout(kPollTimeoutMs);
     request.method = "GET";
     client.addGatewayHeaders(request.request);
@@ -103,7 +130,8 @@ QCoro::Task<PollOutcome> poll(OpenAICompatibleClient &client, QUrl url, Polling 
                                                                    exchange.value->url)};
         }
         if (polls + 1 == polling.limit)
-            co_return PollOutcome{End::finished, std::unexpected(LLMFailure(LLMError::http(504, polling.timeoutMessage)))};
+            co_return PollOutcome{End::finished,
+                                  std::unexpected(LLMFailure(LLMError::http(504, polling.timeoutMessage)))};
         ++polls;
         auto waiting = Clock::shared().sleep(polling.wait(polls, failures), client.cancelToken());
         if (!co_await std::move(waiting))
@@ -161,27 +189,21 @@ QCoro::Task<LLMReply> OpenAICompatibleClient::summarize(SummaryPromptRequest pro
     bool resubmitted = false;
     for (;;) {
         if (!jobID) {
-            LLMRequest submit = direct;
-            submit.request.setUrl(*jobURL);
-            submit.request.setTransferTimeout(detail::kSubmitTimeoutMs);
-            auto submitting = perform(std::move(submit));
-            const AsyncResult<LLMExchange, LLMFailure> exchange = co_await std::move(submitting);
-            if (!exchange.value)
-                co_return LLMReply{std::unexpected(exchange.value.error())};
-            if (!exchange.value->isHTTP())
-                co_return LLMReply{std::unexpected(LLMFailure(LLMError::emptyResponse()))};
-            if (exchange.value->status == 404 || exchange.value->status == 405) {
+            LLMRequest submitRequest = direct;
+            submitRequest.request.setUrl(*jobURL);
+            submitRequest.request.setTransferTimeout(detail::kSubmitTimeoutMs);
+            auto submitting = detail::submit(*this, std::move(submitRequest));
+            detail::Submission submission = co_await std::move(submitting);
+            if (submission.end == detail::Submission::End::noJobEndpoint) {
                 auto sending = send(direct);
                 co_return co_await std::move(sending);
             }
-            jobID = detail::acceptedJobID(*exchange.value);
-            if (!jobID)
-                co_return LLMReply{readReply(exchange.value->body, exchange.value->status, exchange.value->url)};
+            if (submission.end == detail::Submission::End::answered)
+                co_return LLMReply{std::move(submission.reply)};
+            jobID = submission.jobID;
         }
 
-        QUrl pollURL = *jobURL;
-        pollURL.setPath(pollURL.path() + u'/' + *jobID);
-        auto polling_ = detail::poll(*this, pollURL, polling);
+        auto polling_ = detail::poll(*this, *jobURL, *jobID, polling);
         detail::PollOutcome outcome = co_await std::move(polling_);
         switch (outcome.end) {
         case End::finished:
@@ -216,7 +238,7 @@ OpenAICompatibleClient::timetableJob(QString kind, QString text, QString fileNam
     if (!jobURL)
         co_return Result{std::unexpected(jobURL.error())};
     const JsonObject body{{u"kind"_s, kind}, {u"text"_s, text}, {u"fileName"_s, fileName}, {u"today"_s, today}};
-    const LLMRequest submit =
+    const LLMRequest submitRequest =
         detail::postRequest(*this, *jobURL, detail::kSubmitTimeoutMs, writeJson(body).value_or(QByteArray()));
 
     const detail::Polling polling{200, 21, u"Timetable timed out"_s, [](int, int) -> Milliseconds { return 2s; }};
@@ -224,28 +246,20 @@ OpenAICompatibleClient::timetableJob(QString kind, QString text, QString fileNam
     bool resubmitted = false;
     for (;;) {
         if (!jobID) {
-            auto submitting = perform(submit);
-            const AsyncResult<LLMExchange, LLMFailure> exchange = co_await std::move(submitting);
-            if (!exchange.value)
-                co_return Result{std::unexpected(exchange.value.error())};
-            if (!exchange.value->isHTTP())
-                co_return Result{std::unexpected(LLMFailure(LLMError::emptyResponse()))};
-            if (exchange.value->status == 404 || exchange.value->status == 405)
+            auto submitting = detail::submit(*this, submitRequest);
+            const detail::Submission submission = co_await std::move(submitting);
+            if (submission.end == detail::Submission::End::noJobEndpoint)
                 co_return Result{std::optional<QString>()};
-            jobID = detail::acceptedJobID(*exchange.value);
-            if (!jobID) {
-                const std::expected<QString, LLMFailure> reply =
-                    readReply(exchange.value->body, exchange.value->status, exchange.value->url);
-                if (!reply)
-                    co_return Result{std::unexpected(reply.error())};
-                co_return Result{std::optional<QString>(*reply)};
+            if (submission.end == detail::Submission::End::answered) {
+                if (!submission.reply)
+                    co_return Result{std::unexpected(submission.reply.error())};
+                co_return Result{std::optional<QString>(*submission.reply)};
             }
+            jobID = submission.jobID;
             report(jobID);
         }
 
-        QUrl pollURL = *jobURL;
-        pollURL.setPath(pollURL.path() + u'/' + *jobID);
-        auto polling_ = detail::poll(*this, pollURL, polling);
+        auto polling_ = detail::poll(*this, *jobURL, *jobID, polling);
         detail::PollOutcome outcome = co_await std::move(polling_);
         switch (outcome.end) {
         case End::finished:

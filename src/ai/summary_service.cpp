@@ -104,7 +104,8 @@ QCoro::Task<SummaryResult> SummaryService::summarize(QList<TranscriptSegment> se
         SummaryResult result = co_await std::move(inParts);
         summary = std::move(result.value);
     } else {
-        run.report(bilingualText(u"AI 正在阅读全文并整理主题…"_s, u"AI is reading the whole recording and organizing topics…"_s),
+        run.report(bilingualText(u"AI 正在阅读全文并整理主题…"_s,
+                                 u"AI is reading the whole recording and organizing topics…"_s),
                    0.2);
         auto whole = requestSummary(run, SummaryPromptRequest::full(run.common, rendered));
         SummaryResult result = co_await std::move(whole);

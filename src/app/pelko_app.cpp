@@ -33,6 +33,7 @@
 #include "processing/processing_coordinator.h"
 #include "processing/translation_center.h"
 #include "recording/recording_controller.h"
+#include "recording/recording_store.h"
 #include "sync/sync_engine.h"
 #include "transcription/settings_migrations.h"
 #include "ui/kit/app_visibility.h"
@@ -133,6 +134,8 @@ ProcessingCoordinator &PelkoApp::coordinator()
     if (!m_coordinator) {
         m_coordinator = std::make_unique<ProcessingCoordinator>();
         m_coordinator->setTranslationCenter(&translationCenter());
+        // A recording without a transcript is rebuilt from the part files the recorder left in its folder.
+        m_coordinator->setRunServices({&RecordingStore::folderPath, {}});
     }
     return *m_coordinator;
 }

@@ -9,6 +9,7 @@
 #include "import/document_parse_error.h"
 #include "model/project_status.h"
 #include "model/source_kind.h"
+#include "model/transcription_engine.h"
 #include "model/translation_engine.h"
 #include "model/transcript_segment.h"
 
@@ -36,6 +37,7 @@ struct MeetingSummary;
 struct ProcessingRun;
 struct ProcessingRunError;
 struct SummaryStepResult;
+class TranscriptionService;
 
 class ProcessingCoordinator : public QObject
 {
@@ -168,6 +170,36 @@ public:
     static QCoro::Task<> fileIntoFolderByAI(MeetingProject *project, LibraryStore *context, MeetingSummary summary,
                                             std::shared_ptr<LLMClient> client);
 
+    // --- The run of one project (processing_coordinator_run.cpp, processing_steps.cpp) ---
+
+    // What the run takes from outside this folder. The app hands in where a recording's part files live; tests
+    // replace the transcribers.
+    struct RunServices {
+        // The folder of a recording's part files.
+        std::function<QString(const QUuid &recordingID)> recordingFolder;
+        // A new file transcriber of `engine` for one run, stopped by the run's token. Unset: the cloud transcriber
+        // with the settings of the moment, or the on-device one.
+        std::function<std::unique_ptr<TranscriptionService>(TranscriptionEngine engine, const CancelToken &cancel)>
+            transcriber;
+    };
+    void setRunServices(RunServices services) { m_runServices = std::move(services); }
+    // Takes the project from what it has (a stored file, a recording's part files or a transcript) to its summary,
+    // keeping its status fields current and saving every result. Every ending, `cancel` among them, is recorded on
+    // the project; the run itself never fails.
+    QCoro::Task<> process(MeetingProject &project, LibraryStore &context, bool afterRecording,
+                          CancelToken cancel = {});
+
+private:
+    QCoro::Task<std::optional<ProcessingRunError>> runSteps(ProcessingRun &run);
+    QCoro::Task<std::optional<ProcessingRunError>> rebuildTranscriptFromParts(ProcessingRun &run);
+    QCoro::Task<std::optional<ProcessingRunError>> extractDocument(ProcessingRun &run, QString filePath);
+    QCoro::Task<std::optional<ProcessingRunError>> transcribeFile(ProcessingRun &run, QString filePath);
+    std::optional<ProcessingRunError> storeSegments(const ProcessingRun &run, const QList<TranscriptSegment> &segments);
+    std::unique_ptr<TranscriptionService> makeTranscriber(TranscriptionEngine engine, const CancelToken &cancel) const;
+
+    RunServices m_runServices;
+
+public:
     // --- Translation (processing_coordinator_translation.cpp) ---
 
     // The centre that translates; while there is none, no translation starts.
@@ -206,10 +238,14 @@ private:
     // Applies a progress report later on the main thread, when the project is alive and still in `step`.
     void postProgress(const QPointer<MeetingProject> &project, const QPointer<LibraryStore> &context,
                       ProjectStatus step, const QString &message, double progress);
-    enum class GraceWindowEnd { elapsed, projectGone, binned, cancelled };
-    QCoro::Task<GraceWindowEnd> holdForGraceWindow(const ProcessingRun &run);
+
+    // Ending a run.
     void markRunCancelled(MeetingProject &project);
     void markRunFailed(MeetingProject &project, const QString &description);
+
+    // The summary step.
+    enum class GraceWindowEnd { elapsed, projectGone, binned, cancelled };
+    QCoro::Task<GraceWindowEnd> holdForGraceWindow(const ProcessingRun &run);
 
     QSet<QUuid> m_tasks;
     QSet<QUuid> m_fetching;

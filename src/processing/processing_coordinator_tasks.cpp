@@ -48,6 +48,8 @@ QCoro::Task<> ProcessingCoordinator::runTask(QPointer<ProcessingCoordinator> coo
         TaskRun run = coordinator->m_taskRun;
         if (run)
             co_await run(*project, *context, afterRecording, cancel);
+        else
+            co_await coordinator->process(*project, *context, afterRecording, cancel);
     }
     if (coordinator)
         coordinator->endTask(id);

@@ -14,6 +14,7 @@
 
 #include <QNetworkReply>
 #include <QPointer>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -81,6 +82,16 @@ QString pairKey(SpeechLanguage source, TranslationLanguage target)
     return source.languageCode() + u'>' + target.code();
 }
 
+template<typename Predicate>
+std::pair<QList<TranscriptSegment>, QList<TranscriptSegment>> partition(const QList<TranscriptSegment> &lines,
+                                                                        Predicate picks)
+{
+    std::pair<QList<TranscriptSegment>, QList<TranscriptSegment>> parts;
+    for (const TranscriptSegment &line : lines)
+        (picks(line) ? parts.first : parts.second).append(line);
+    return parts;
+}
+
 bool isSignedIn()
 {
     return AccountSession::storedToken().has_value();
@@ -135,8 +146,8 @@ void TranslationCenter::applyDefaultEngineOnce()
 void TranslationCenter::resetErrors()
 {
     m_blockedSystemPairs.clear();
-    // Here the system engine never exists, so a refusal kept for the life of the process would leave every later
-    // line untranslatable: a retry, and the next project translation, give the AI engine another chance.
+    // Where the system has no on-device engine, a refusal kept for the life of the process would leave every later
+    // line untranslatable until a restart: the user's retry and the next project translation try AI again.
     m_aiUnavailable = false;
     setLastError(std::nullopt);
 }
@@ -170,32 +181,20 @@ QCoro::Task<QList<TranslationSegment>> TranslationCenter::translate(QList<Transc
     if (lines.isEmpty())
         co_return {};
 
-    // Acknowledgement words never reach an engine.
-    QList<TranscriptSegment> fillers;
-    QList<TranscriptSegment> rest;
-    for (const TranscriptSegment &line : std::as_const(lines))
-        (TranscriptSegment::isBackchannel(line.text) ? fillers : rest).append(line);
+    // Acknowledgement words never reach an engine, nor do lines already in the target language.
+    const auto [fillers, spoken] = detail::partition(
+        lines, [](const TranscriptSegment &line) { return TranscriptSegment::isBackchannel(line.text); });
     if (!fillers.isEmpty()) {
-        QList<TranslationSegment> result = detail::records(fillers, target, TranslationSegment::State::done,
-                                                           kFillerMarker);
-        if (!rest.isEmpty()) {
-            const QList<TranslationSegment> translated = co_await translate(rest, source, target, engine, context);
-            result.append(translated);
-        }
+        const QList<TranslationSegment> result = co_await setApart(fillers, kFillerMarker, spoken, source, target,
+                                                                   engine, context);
         co_return result;
     }
-
-    QList<TranscriptSegment> already;
-    QList<TranscriptSegment> foreign;
-    for (const TranscriptSegment &line : std::as_const(lines))
-        (lineInTargetLanguage(target, line.text, source) ? already : foreign).append(line);
+    const auto [already, foreign] = detail::partition(lines, [&](const TranscriptSegment &line) {
+        return lineInTargetLanguage(target, line.text, source);
+    });
     if (!already.isEmpty()) {
-        QList<TranslationSegment> result = detail::records(already, target, TranslationSegment::State::done,
-                                                           kSameLanguageMarker);
-        if (!foreign.isEmpty()) {
-            const QList<TranslationSegment> translated = co_await translate(foreign, source, target, engine, context);
-            result.append(translated);
-        }
+        const QList<TranslationSegment> result = co_await setApart(already, kSameLanguageMarker, foreign, source,
+                                                                   target, engine, context);
         co_return result;
     }
 
@@ -219,6 +218,20 @@ QCoro::Task<QList<TranslationSegment>> TranslationCenter::translate(QList<Transc
     }
     const QList<TranslationSegment> translated = co_await translateWithSystem(lines, source, target);
     co_return translated;
+}
+
+QCoro::Task<QList<TranslationSegment>> TranslationCenter::setApart(QList<TranscriptSegment> apart, QString marker,
+                                                                   QList<TranscriptSegment> rest,
+                                                                   SpeechLanguage source, TranslationLanguage target,
+                                                                   TranslationEngine engine, QStringList context)
+{
+    QList<TranslationSegment> result =
+        translation_center_detail::records(apart, target, TranslationSegment::State::done, marker);
+    if (!rest.isEmpty()) {
+        const QList<TranslationSegment> translated = co_await translate(rest, source, target, engine, context);
+        result.append(translated);
+    }
+    co_return result;
 }
 
 QCoro::Task<QList<TranslationSegment>> TranslationCenter::translateWithAI(QList<TranscriptSegment> lines,

@@ -86,6 +86,11 @@ Q_SIGNALS:
     void lastEngineUsedChanged();
 
 private:
+    // Records marked `marker` for the lines set apart, followed by the translation of the rest.
+    QCoro::Task<QList<TranslationSegment>> setApart(QList<TranscriptSegment> apart, QString marker,
+                                                    QList<TranscriptSegment> rest, SpeechLanguage source,
+                                                    TranslationLanguage target, TranslationEngine engine,
+                                                    QStringList context);
     QCoro::Task<QList<TranslationSegment>> translateWithAI(QList<TranscriptSegment> lines, SpeechLanguage source,
                                                            TranslationLanguage target, QStringList context);
     QCoro::Task<QList<TranslationSegment>> translateWithSystem(QList<TranscriptSegment> lines,

@@ -4,13 +4,12 @@
 #include "core/stored_json.h"
 #include "model/transcript_segment.h"
 #include "support/test_registry.h"
+#include "support/time_zone_override.h"
 
 #include <QDate>
 #include <QStringList>
 #include <QTest>
 #include <QTimeZone>
-#include <memory>
-#include <unicode/timezone.h>
 
 using namespace pelko;
 using namespace Qt::StringLiterals;
@@ -19,21 +18,6 @@ Q_DECLARE_METATYPE(TranscriptSegment)
 Q_DECLARE_METATYPE(SummaryPromptRequest)
 
 namespace tst_summary_prompt_detail {
-
-// The process's time zone for the length of a test, as ICU sees it; the previous one comes back afterwards.
-class TimeZoneOverride
-{
-public:
-    explicit TimeZoneOverride(const QString &zone) : m_previous(icu::TimeZone::createDefault())
-    {
-        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(
-            icu::UnicodeString(reinterpret_cast<const UChar *>(zone.utf16()), int32_t(zone.size()))));
-    }
-    ~TimeZoneOverride() { icu::TimeZone::setDefault(*m_previous); }
-
-private:
-    std::unique_ptr<icu::TimeZone> m_previous;
-};
 
 TranscriptSegment segment(qint64 id, std::optional<double> start, std::optional<double> end,
                           std::optional<qint64> page, std::optional<QString> speaker, const QString &text)
@@ -127,7 +111,7 @@ private Q_SLOTS:
         QFETCH(QDate, day);
         QFETCH(QTime, time);
         QFETCH(QString, expected);
-        const tst_summary_prompt_detail::TimeZoneOverride override(zone);
+        const test::TimeZoneOverride override(zone);
         QCOMPARE(pelko::weekdayDateText(tst_summary_prompt_detail::localTime(zone, day, time)), expected);
     }
 
@@ -149,7 +133,7 @@ private Q_SLOTS:
         QFETCH(QString, zone);
         QFETCH(QDate, day);
         QFETCH(QTime, time);
-        const tst_summary_prompt_detail::TimeZoneOverride override(zone);
+        const test::TimeZoneOverride override(zone);
         const QStringList entries =
             pelko::weekdayCalendarText(tst_summary_prompt_detail::localTime(zone, day, time)).split(u", "_s);
         QCOMPARE(entries.size(), 25);
@@ -163,7 +147,7 @@ private Q_SLOTS:
 
     void weekdayCalendarTextEnds()
     {
-        const tst_summary_prompt_detail::TimeZoneOverride override(u"UTC"_s);
+        const test::TimeZoneOverride override(u"UTC"_s);
         const QString text =
             pelko::weekdayCalendarText(tst_summary_prompt_detail::localTime(u"UTC"_s, QDate(2025, 3, 14), QTime(8, 0)));
         QVERIFY(text.startsWith(u"2025-03-11 Tue, 2025-03-12 Wed, "_s));

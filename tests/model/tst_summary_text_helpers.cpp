@@ -2,10 +2,9 @@
 #include "model/timeline_entry.h"
 #include "model/topic_section.h"
 #include "support/test_registry.h"
+#include "support/time_zone_override.h"
 
 #include <QTest>
-#include <memory>
-#include <unicode/timezone.h>
 
 using namespace pelko;
 using namespace Qt::StringLiterals;
@@ -13,25 +12,6 @@ using namespace Qt::StringLiterals;
 using OptionalSeconds = std::optional<double>;
 Q_DECLARE_METATYPE(OptionalSeconds)
 Q_DECLARE_METATYPE(TimelineEntry)
-
-namespace tst_summary_text_helpers_detail {
-
-// The device's time zone for the length of a test, as ICU sees it; the previous one comes back afterwards.
-class TimeZoneOverride
-{
-public:
-    explicit TimeZoneOverride(const QString &zone) : m_previous(icu::TimeZone::createDefault())
-    {
-        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(
-            icu::UnicodeString(reinterpret_cast<const UChar *>(zone.utf16()), int32_t(zone.size()))));
-    }
-    ~TimeZoneOverride() { icu::TimeZone::setDefault(*m_previous); }
-
-private:
-    std::unique_ptr<icu::TimeZone> m_previous;
-};
-
-} // namespace
 
 class SummaryTextHelpersTest : public QObject
 {
@@ -101,7 +81,7 @@ private Q_SLOTS:
         QFETCH(QString, zone);
         QFETCH(QString, dueDate);
         QFETCH(OptionalSeconds, unixSeconds);
-        const tst_summary_text_helpers_detail::TimeZoneOverride device(zone);
+        const test::TimeZoneOverride device(zone);
         const auto day = ActionItem{.dueDate = dueDate}.dueDay();
         QCOMPARE(day.has_value(), unixSeconds.has_value());
         if (day)

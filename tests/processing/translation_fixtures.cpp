@@ -88,6 +88,13 @@ ScriptedTranslationHost::~ScriptedTranslationHost()
     leave();
 }
 
+bool ScriptedTranslationHost::firstBatchHeld()
+{
+    const bool held = QTest::qWaitFor([this] { return !sessions.isEmpty() && sessions.first()->waiting() == 1; });
+    holdNewSessions = false;
+    return held;
+}
+
 void ScriptedTranslationHost::leave()
 {
     if (m_running)

@@ -70,6 +70,8 @@ public:
     int invalidations = 0;
     // Sessions start held from now on.
     bool holdNewSessions = false;
+    // Waits until the first session holds a batch, and holds no new sessions from then on.
+    [[nodiscard]] bool firstBatchHeld();
 
     // The host leaves the window: its session task is cancelled.
     void leave();

@@ -7,10 +7,9 @@
 #include "processing/processing_run.h"
 #include "processing_fixture.h"
 #include "support/fake_server.h"
+#include "support/gateway_replies.h"
 #include "support/test_registry.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
@@ -47,15 +46,10 @@ struct TestRun {
     }
 };
 
-// A chat-completions reply whose text is a small summary.
-QJsonObject summaryReply()
+// A gateway reply whose text is a small summary.
+test::FakeResponse summaryReply()
 {
-    const QJsonObject summary{{u"overview"_s, u"We planned the release."_s}, {u"cardSummary"_s, u"Release plan"_s}};
-    const QJsonObject message{{u"role"_s, u"assistant"_s},
-                              {u"content"_s, QString::fromUtf8(QJsonDocument(summary).toJson(QJsonDocument::Compact))}};
-    const QJsonObject choice{{u"index"_s, 0}, {u"message"_s, message}, {u"finish_reason"_s, u"stop"_s}};
-    const QJsonObject usage{{u"prompt_tokens"_s, 1200}, {u"completion_tokens"_s, 300}};
-    return QJsonObject{{u"choices"_s, QJsonArray{choice}}, {u"usage"_s, usage}};
+    return test::chatReply(u"{\"overview\":\"We planned the release.\",\"cardSummary\":\"Release plan\"}"_s, 1200, 300);
 }
 
 QList<TranscriptSegment> lines(int count)
@@ -122,7 +116,7 @@ private Q_SLOTS:
     {
         using namespace tst_summary_step_detail;
         signIn();
-        m_server->route("POST", u"/v1/summaries/jobs"_s, test::FakeResponse::json(200, summaryReply()));
+        m_server->route("POST", u"/v1/summaries/jobs"_s, summaryReply());
         ProcessingCoordinator coordinator;
         MeetingProject *project = recording(lines(3));
         TestRun first(*project, *m_fixture.store, true);
@@ -168,7 +162,7 @@ private Q_SLOTS:
         QFETCH(QString, status);
         signIn();
         m_server->route("POST", u"/v1/summaries/jobs"_s,
-                        test::FakeResponse::json(200, summaryReply()).withDelay(std::chrono::seconds(20)));
+                        summaryReply().withDelay(std::chrono::seconds(20)));
         ProcessingCoordinator coordinator;
         MeetingProject *project = recording(lines(3));
         if (olderSummary)

@@ -68,9 +68,7 @@ private Q_SLOTS:
         ScriptedTranslationHost host(bridge);
         host.holdNewSessions = true;
         auto first = bridge.translate({u"One"_s}, u"en"_s, u"zh-Hans"_s);
-        QTRY_COMPARE(host.sessions.size(), 1);
-        QTRY_COMPARE(host.sessions.first()->waiting(), 1);
-        host.holdNewSessions = false;
+        QVERIFY(host.firstBatchHeld());
 
         auto second = bridge.translate({u"Two"_s}, u"en"_s, u"zh-Hans"_s);
         auto japanese = bridge.translate({u"Three"_s}, u"en"_s, u"ja"_s);
@@ -95,9 +93,7 @@ private Q_SLOTS:
         ScriptedTranslationHost host(bridge);
         host.holdNewSessions = true;
         auto chinese = bridge.translate({u"One"_s}, u"en"_s, u"zh-Hans"_s);
-        QTRY_COMPARE(host.sessions.size(), 1);
-        QTRY_COMPARE(host.sessions.first()->waiting(), 1);
-        host.holdNewSessions = false;
+        QVERIFY(host.firstBatchHeld());
         auto french = bridge.translate({u"Two"_s}, u"en"_s, u"fr"_s);
         auto german = bridge.translate({u"Three"_s}, u"en"_s, u"de"_s);
         // The host has not run a session for either yet; the Chinese session drains and hands over to French.

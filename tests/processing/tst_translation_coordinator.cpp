@@ -247,8 +247,7 @@ private Q_SLOTS:
         m_setup.host->holdNewSessions = true;
         MeetingProject *made = project({u"One"_s, u"Two"_s});
         m_coordinator->translate(*made, *m_fixture.store);
-        QTRY_COMPARE(m_setup.host->sessions.size(), 1);
-        QTRY_COMPARE(m_setup.host->sessions.first()->waiting(), 1);
+        QVERIFY(m_setup.host->firstBatchHeld());
 
         if (all)
             m_coordinator->resetTranslationRunners();
@@ -270,8 +269,7 @@ private Q_SLOTS:
         MeetingProject *made = project({u"One"_s});
         const QUuid id = made->id();
         m_coordinator->translate(*made, *m_fixture.store);
-        QTRY_COMPARE(m_setup.host->sessions.size(), 1);
-        QTRY_COMPARE(m_setup.host->sessions.first()->waiting(), 1);
+        QVERIFY(m_setup.host->firstBatchHeld());
         m_fixture.store->remove(made);
         QVERIFY(m_fixture.store->save());
 

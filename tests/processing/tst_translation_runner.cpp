@@ -153,9 +153,7 @@ private Q_SLOTS:
         const auto runner = makeRunner();
         m_setup.host->holdNewSessions = true;
         enqueue(*runner, transcriptLines(tst_translation_runner_detail::numberedTexts(8)), TranslationEngine::system);
-        QTRY_COMPARE(m_setup.host->sessions.size(), 1);
-        QTRY_COMPARE(m_setup.host->sessions.first()->waiting(), 1);
-        m_setup.host->holdNewSessions = false;
+        QVERIFY(m_setup.host->firstBatchHeld());
 
         enqueue(*runner, transcriptLines({u"Bonjour"_s, u"Encore"_s}), TranslationEngine::system,
                 TranslationLanguage::french);
@@ -180,8 +178,7 @@ private Q_SLOTS:
             return prefixedTranslations(pair, requests);
         });
         enqueue(*runner, transcriptLines(tst_translation_runner_detail::numberedTexts(9)), TranslationEngine::system);
-        QTRY_COMPARE(m_setup.host->sessions.size(), 1);
-        QTRY_COMPARE(m_setup.host->sessions.first()->waiting(), 1);
+        QVERIFY(m_setup.host->firstBatchHeld());
 
         runner->reset();
         QVERIFY(runner->queue().isEmpty());

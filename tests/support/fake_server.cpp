@@ -104,6 +104,13 @@ FakeResponse &FakeResponse::withDelay(std::chrono::milliseconds wait)
     return *this;
 }
 
+FakeResponse FakeResponse::dropped()
+{
+    FakeResponse response;
+    response.dropConnection = true;
+    return response;
+}
+
 FakeServer::FakeServer(QObject *parent)
     : QObject(parent)
     , m_server(new QTcpServer(this))
@@ -215,6 +222,11 @@ FakeResponse FakeServer::answer(const RecordedRequest &request)
 void FakeServer::respond(QTcpSocket *socket, const RecordedRequest &request, bool keepAlive)
 {
     const FakeResponse response = answer(request);
+    if (response.dropConnection) {
+        // Later: the caller is still reading from this socket's buffer.
+        QTimer::singleShot(0, socket, [socket] { socket->abort(); });
+        return;
+    }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + fake_server_detail::reasonPhrase(response.status) + "\r\n";
     bool hasLength = false;
     for (const auto &[name, value] : response.headers) {

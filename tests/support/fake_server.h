@@ -38,11 +38,14 @@ struct FakeResponse {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     std::chrono::milliseconds delay{0};
+    // Close the connection without answering, as a server that went away mid-request.
+    bool dropConnection = false;
 
     static FakeResponse json(int status, const QJsonValue &body);
     static FakeResponse text(int status, const QByteArray &body, const QByteArray &contentType = "text/plain");
     FakeResponse &withHeader(const QByteArray &name, const QByteArray &value);
     FakeResponse &withDelay(std::chrono::milliseconds wait);
+    static FakeResponse dropped();
 };
 
 class FakeServer : public QObject

@@ -79,7 +79,7 @@ private Q_SLOTS:
             engine.noteSummarizedOnServer(id);
         summary_status_views_test::TaskCoordinator processing;
         if (coordinator == 2 || coordinator == 4)
-            processing.addFetching(id);
+            processing.markFetching(id);
         if (coordinator >= 3)
             processing.run(id);
         const QSet<QUuid> notified = awaiting ? QSet<QUuid>{id} : QSet<QUuid>{};
