@@ -94,7 +94,8 @@ QCoro::Task<> SyncEngine::syncNowAndWait(Milliseconds timeout)
 {
     // Listening before the run starts: a run that needs no await ends inside markDirtyNow() or syncNow().
     CancelToken ended;
-    const QMetaObject::Connection connection = connect(this, &SyncEngine::runFinished, this, [ended] { ended.cancel(); });
+    const QMetaObject::Connection connection =
+        connect(this, &SyncEngine::runFinished, this, [ended] { ended.cancel(); });
     if (m_running) {
         m_dirty = true;
         m_pending = true;

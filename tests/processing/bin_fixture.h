@@ -50,8 +50,8 @@ public:
     }
     void tearDown()
     {
-        SnackbarCenter::shared().dismiss(SnackbarCenter::shared().current() ? std::optional(SnackbarCenter::shared().current()->id)
-                                                                             : std::nullopt);
+        const auto &toast = SnackbarCenter::shared().current();
+        SnackbarCenter::shared().dismiss(toast ? std::optional(toast->id) : std::nullopt);
         clock->advance(std::chrono::hours(1)); // every pending task ends
         qunsetenv(kAPIBaseURLVariable);
         server.reset();

@@ -175,7 +175,8 @@ private Q_SLOTS:
         const QJsonObject item{{u"kind"_s, u"recording"_s}, {u"id"_s, u"A"_s}, {u"rev"_s, 3},
                                {u"modified_at"_s, u"2026-04-01T12:00:00.700Z"_s}, {u"data"_s, QJsonValue()}};
         server.route("POST", u"/v1/sync/fetch"_s,
-                     test::FakeResponse::json(200, QJsonObject{{u"items"_s, QJsonArray{item}}}).withHeader("Date", date));
+                     test::FakeResponse::json(200, QJsonObject{{u"items"_s, QJsonArray{item}}})
+                         .withHeader("Date", date));
 
         QVERIFY(!SyncAPI::clock().serverNow());
         bool done = false;
