@@ -30,4 +30,14 @@ std::optional<QString> AccountSession::storedToken()
     return session ? std::optional(session->token) : std::nullopt;
 }
 
+std::optional<QString> AccountSession::storedUserID()
+{
+    const auto session = stored();
+    if (!session)
+        return std::nullopt;
+    // A number is an id too: the user record is the server's, and its id type is not ours to insist on.
+    const QString id = session->user.value(QLatin1String("id")).toVariant().toString();
+    return id.isEmpty() ? std::nullopt : std::optional(id);
+}
+
 } // namespace pelko

@@ -21,6 +21,9 @@ public:
     // The token of the saved session, read from key storage at each call; nothing when no session is saved, it
     // does not decode, or its token is empty (so no caller ever sends an empty bearer token). Any thread.
     static std::optional<QString> storedToken();
+    // The id of the saved session's user, read from key storage at each call; nothing without a saved session or
+    // with an empty id. Any thread.
+    static std::optional<QString> storedUserID();
 };
 
 } // namespace pelko

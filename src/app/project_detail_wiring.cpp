@@ -39,6 +39,10 @@ QWidget *makeProjectDetailPage(MeetingProject &project, AppRouter &router, Libra
     services.coordinator = ProcessingCoordinator::current();
     static project_detail_wiring_detail::SharedPlayer player;
     services.player = &player;
+    services.cancelProcessing = [](MeetingProject &project) {
+        if (ProcessingCoordinator *coordinator = ProcessingCoordinator::current())
+            coordinator->cancel(project);
+    };
     services.makeSidePanel = [](MeetingProject &project) -> QWidget * {
         auto *panel = new ChatPanel;
         panel->setProject(&project);

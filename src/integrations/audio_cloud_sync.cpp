@@ -44,4 +44,9 @@ QString AudioCloudSync::cacheFolder(const QUuid &id) const
     return appSupportFolder() + u"/CloudAudio/"_s + uuidText(id);
 }
 
+void AudioCloudSync::forget(const QUuid &)
+{
+    // Nothing was ever cached or uploaded (see isAvailable), so there is nothing to forget.
+}
+
 } // namespace pelko

@@ -5,6 +5,7 @@
 #include "integrations/audio_cloud_playback.h"
 
 #include <QObject>
+#include <QUuid>
 #include <functional>
 
 namespace pelko {
@@ -25,6 +26,9 @@ public:
     // When the backup is possible and switched on, starts uploading the recordings of `context` whose audio is
     // not backed up yet; `stillCurrent` is asked before each step whether the account is still the current one.
     void kick(LibraryStore &context, std::function<bool()> stillCurrent);
+    // A recording deleted for good: its local cloud-audio cache and, when the cloud database is available, its
+    // cloud records go. Neither exists here.
+    void forget(const QUuid &recordingID);
 
     // The player's side: never capable here, so nothing is listed, fetched or cached, and no part of this machine
     // has a cloud name.

@@ -1,8 +1,6 @@
 #include "processing/processing_coordinator.h"
 
 #include "core/clock.h"
-#include "core/settings.h"
-#include "core/stored_json.h"
 #include "import/document_segments.h"
 #include "library/library_store.h"
 #include "model/course_category.h"
@@ -130,30 +128,6 @@ ProcessingCoordinator::readDocumentText(const QString &filePath, SourceKind kind
     std::expected<QList<TranscriptSegment>, DocumentParseError> segments = co_await reading;
     AsyncResult<QList<TranscriptSegment>, DocumentParseError> result{std::move(segments)};
     co_return result;
-}
-
-void ProcessingCoordinator::start(MeetingProject &project, LibraryStore &context, bool afterRecording)
-{
-    Q_UNUSED(context);
-    Q_UNUSED(afterRecording);
-    const QUuid id = project.id();
-    if (m_tasks.contains(id))
-        return;
-    const QString key = QString::fromLatin1(kStartedHereKey);
-    QStringList started = Settings::standard().stringListValue(key).value_or(QStringList());
-    if (!started.contains(uuidText(id))) {
-        started.append(uuidText(id));
-        Settings::standard().setStringList(key, started);
-    }
-    QSet<QUuid> tasks = m_tasks;
-    tasks.insert(id);
-    setTasks(std::move(tasks));
-}
-
-bool ProcessingCoordinator::wasStartedHere(const QUuid &id)
-{
-    const auto started = Settings::standard().stringListValue(QString::fromLatin1(kStartedHereKey));
-    return started && started->contains(uuidText(id));
 }
 
 } // namespace pelko

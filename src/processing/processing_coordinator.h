@@ -5,6 +5,7 @@
 // current(). Main thread only.
 #include "core/async_result.h"
 #include "core/cancel_token.h"
+#include "core/date.h"
 #include "import/document_parse_error.h"
 #include "model/project_status.h"
 #include "model/source_kind.h"
@@ -78,16 +79,54 @@ public:
     static QCoro::Task<AsyncResult<QList<TranscriptSegment>, DocumentParseError>>
     readDocumentText(const QString &filePath, SourceKind kind);
 
-    // --- Tasks ---
+    // --- Tasks (processing_coordinator_tasks.cpp) ---
 
-    // The user-defaults list of the projects whose processing was started on this device.
+    // The user-defaults list of the projects whose processing was started on this device, sorted, no duplicates.
     static constexpr auto kStartedHereKey = "processing.startedHere";
-    // Starts processing `project` unless it is being processed: its id is remembered in "processing.startedHere"
-    // and a task is registered for it. `afterRecording` is set for a recording that has just ended or was taken
-    // over.
+    // The longest a finished run waits for the sync that takes its result to the server.
+    static constexpr std::chrono::milliseconds kFinalSyncTimeout{8000};
+    // Starts processing `project` unless a task is registered for it (also one being cancelled): marks it as started
+    // here and registers a task that runs the pipeline. `afterRecording` is set for a recording that has just ended
+    // or was taken over.
     void start(MeetingProject &project, LibraryStore &context, bool afterRecording);
+    // Asks the project's task, if there is one, to stop; the task stays registered until it has ended.
+    void cancel(const MeetingProject &project);
+    // A task is registered for the project, also while it is being cancelled.
+    bool isProcessing(const MeetingProject &project) const;
     // Whether the processing of `id` was started on this device (its UUID text is in "processing.startedHere").
     static bool wasStartedHere(const QUuid &id);
+    static void setStartedHere(const QUuid &id, bool startedHere);
+    // What a task runs; the pipeline unless replaced.
+    using TaskRun = std::function<QCoro::Task<>(MeetingProject &project, LibraryStore &context, bool afterRecording,
+                                                CancelToken cancel)>;
+    void setTaskRun(TaskRun run) { m_taskRun = std::move(run); }
+
+    // --- The bin (processing_coordinator_bin.cpp, processing_coordinator_reconcile.cpp) ---
+
+    // Binned for longer than this on the server's clock, a recording is deleted for good once the server agrees.
+    static constexpr double kBinWindowSeconds = 2592000.0;
+    static constexpr qsizetype kReconcileBatchSize = 10;
+    static constexpr double kBinToastSeconds = 6.0;
+    // "recording/<UUID>": how the sync engine and its bookkeeping name a recording.
+    static QString changeKey(const QUuid &id);
+    // Bins the projects and shows one toast whose undo brings them back (and restarts the summary of those that
+    // were waiting for it).
+    void moveToBin(const QList<MeetingProject *> &projects, LibraryStore &context);
+    void binRecording(MeetingProject &project, LibraryStore &context);
+    void restoreFromBin(MeetingProject &project, LibraryStore &context);
+    // Deletes the projects for good. One the server knows leaves a pending delete (unless `automatic`: the purge
+    // recorded its own) and its audio in the hold; one it never saw is erased with its files at once.
+    void deleteForever(const QList<MeetingProject *> &projects, LibraryStore &context, bool automatic);
+    // Removes the project from the store (unsaved) after its audio went into the hold or, without `holdAudio`,
+    // removes its recording folder and source file on a worker thread.
+    static void removeRecordingData(MeetingProject &project, LibraryStore &context, bool holdAudio);
+    // Now on the server's clock; nothing until a server reply has told the offset.
+    static std::optional<Date> serverNow();
+    // Deletes for good the recordings binned past the window whose server copy agrees, and those the server never
+    // received. Asks the server in batches; a failed request ends the run quietly.
+    QCoro::Task<> reconcileBin(LibraryStore &context);
+    // The recordings binned longer than the window on the server's clock, in the store's order.
+    static QList<MeetingProject *> binnedPastWindow(LibraryStore &context);
 
     // --- Ending a run (processing_coordinator_failure.cpp) ---
 
@@ -220,6 +259,15 @@ private:
     QPointer<TranslationCenter> m_translationCenter;
     std::map<QUuid, std::unique_ptr<TranslationRunner>> m_translationRunners;
     QSet<QUuid> m_offlineFillWaiting;
+
+    // Tasks
+    static QCoro::Task<> runTask(QPointer<ProcessingCoordinator> coordinator, QPointer<MeetingProject> project,
+                                 QPointer<LibraryStore> context, bool afterRecording, QUuid id, CancelToken cancel);
+    void endTask(const QUuid &id);
+    TaskRun m_taskRun;
+    std::map<QUuid, CancelToken> m_taskCancels;
+    // The bin
+    void stopProjectWork(MeetingProject &project);
 };
 
 } // namespace pelko

@@ -4,8 +4,10 @@
 // The project's id and its two counts are not part of it: the receiver knows the id, and the counts are
 // recomputed from the blobs.
 #include "core/date.h"
+#include "core/stored_json.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QUuid>
 #include <optional>
@@ -25,6 +27,10 @@ struct RecordingPayload {
         qint64 summaryInputTokens = 0;
         qint64 summaryOutputTokens = 0;
         double summaryCostUSD = -1.0;
+
+        JsonObject toJson() const;
+        // Nothing when a required key is missing or of the wrong type.
+        static std::optional<LocalFields> fromJson(const QJsonObject &object);
     };
 
     qint64 v = 1;
@@ -62,7 +68,18 @@ struct RecordingPayload {
 
     RecordingPayload() = default;
     RecordingPayload(const MeetingProject &project, bool includeLocalFields);
+
+    // The form the shared sync coder writes (keys are the field names, "summaryDoc" and "notesDoc" for the two
+    // documents); absent optionals and an absent `local` are left out.
+    JsonObject toJson() const;
+    // Nothing when the data is no JSON object, a required key is missing or of the wrong type, an optional one is of
+    // the wrong type, or a bytes field is not Base64. A null reads as absent.
+    static std::optional<RecordingPayload> fromJson(const QByteArray &data);
 };
+
+// The content fingerprint of a recording: SHA-256 hex of the payload without its device-local fields; nothing when
+// it cannot be encoded.
+std::optional<QString> contentHashOfRecording(const RecordingPayload &payload);
 
 // Writes every field of the payload into the project through its setters, the local ones only when present.
 void apply(MeetingProject &project, const RecordingPayload &payload);

@@ -3,6 +3,8 @@
 #include "account/account_store.h"
 #include "core/detached_task.h"
 
+#include <QPointer>
+
 namespace pelko {
 
 SyncEngine &SyncEngine::shared()
@@ -88,6 +90,24 @@ void SyncEngine::markDirtyNow()
     run();
 }
 
+QCoro::Task<> SyncEngine::syncNowAndWait(Milliseconds timeout)
+{
+    // Listening before the run starts: a run that needs no await ends inside markDirtyNow() or syncNow().
+    CancelToken ended;
+    const QMetaObject::Connection connection =
+        connect(this, &SyncEngine::runFinished, this, [ended] { ended.cancel(); });
+    if (m_running) {
+        m_dirty = true;
+        m_pending = true;
+    } else {
+        markDirtyNow();
+    }
+    if (!m_runner) // nothing will run, so nothing is worth waiting for
+        ended.cancel();
+    co_await Clock::shared().sleep(timeout, ended);
+    disconnect(connection);
+}
+
 void SyncEngine::setPullProgress(const std::optional<PullProgress> &progress)
 {
     if (m_pullProgress == progress)
@@ -120,8 +140,13 @@ void SyncEngine::scheduleRun(Milliseconds delay)
 
 void SyncEngine::run()
 {
-    if (m_runner)
-        runDetached(m_runner());
+    if (!m_runner)
+        return;
+    runDetached([](QPointer<SyncEngine> engine, QCoro::Task<> running) -> QCoro::Task<> {
+        co_await std::move(running);
+        if (engine)
+            Q_EMIT engine->runFinished();
+    }(QPointer<SyncEngine>(this), m_runner()));
 }
 
 } // namespace pelko

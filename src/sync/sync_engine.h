@@ -59,6 +59,9 @@ public:
     void accountChanged(const std::optional<QString> &accountID);
     // Marks the library dirty and runs at once.
     void markDirtyNow();
+    // Marks the library dirty and runs at once (during a run, marks another one pending) and returns when a run
+    // has ended or `timeout` has passed on the process clock, whichever comes first. Never fails.
+    QCoro::Task<> syncNowAndWait(Milliseconds timeout);
 
     std::optional<Date> lastActivity() const { return m_lastActivity; }
     void setLastActivity(Date date) { m_lastActivity = date; }
@@ -75,6 +78,8 @@ public:
     void noteSummarizedOnServer(const QUuid &id);
 
 Q_SIGNALS:
+    // A run that the engine started has ended.
+    void runFinished();
     void pullProgressChanged();
     void summarizedOnServerChanged();
 

@@ -6,6 +6,7 @@
 #include "library/library_store.h"
 #include "model/meeting_project.h"
 #include "platform/keychain_store.h"
+#include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
 #include "recording/recording_store.h"
 #include "support/fake_audio_input.h"
@@ -19,6 +20,15 @@
 #include <vector>
 
 namespace pelko::test {
+
+// A processing run that holds the project where the hand-over left it until it is cancelled: these tests look at
+// the hand-over, not at the pipeline behind it.
+inline void holdProcessing(ProcessingCoordinator &coordinator)
+{
+    coordinator.setTaskRun([](MeetingProject &, LibraryStore &, bool, CancelToken cancel) -> QCoro::Task<> {
+        (void)co_await Clock::shared().sleep(std::chrono::hours(24 * 365), cancel);
+    });
+}
 
 // The controller with its protected steps open to the tests.
 class RecordingUnderTest : public RecordingController

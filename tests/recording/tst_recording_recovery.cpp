@@ -305,6 +305,10 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, expectedMessage);
         QFETCH(bool, fetching);
         ProcessingCoordinator coordinator;
+        // The resume is under test, not the pipeline it hands over to: the run holds the project as it was left.
+        coordinator.setTaskRun([](MeetingProject &, LibraryStore &, bool, CancelToken cancel) -> QCoro::Task<> {
+            (void)co_await Clock::shared().sleep(std::chrono::hours(1), cancel);
+        });
         MeetingProject *cut = project(status, transcript ? lines(0, 1, u"x "_s) : QList<TranscriptSegment>());
         cut->setStatusMessage(message);
         if (local)

@@ -98,6 +98,7 @@ private Q_SLOTS:
     {
         using namespace tst_recording_stop_detail;
         ProcessingCoordinator coordinator;
+        test::holdProcessing(coordinator);
         const auto controller = m_fixture.makeController();
         MeetingProject *project = m_fixture.storedProject();
         m_fixture.record(*controller, project);
@@ -148,6 +149,7 @@ private Q_SLOTS:
         using namespace tst_recording_stop_detail;
         QFETCH(bool, handOver);
         ProcessingCoordinator coordinator;
+        test::holdProcessing(coordinator);
         const auto controller = m_fixture.makeController();
         MeetingProject *project = m_fixture.storedProject();
         m_fixture.record(*controller, project);
@@ -198,6 +200,7 @@ private Q_SLOTS:
         auto engine = std::make_shared<SlowEngine>();
         m_fixture.factory->deviceResults.push_back(engine);
         ProcessingCoordinator coordinator;
+        test::holdProcessing(coordinator);
         const auto controller = m_fixture.makeController();
         MeetingProject *project = m_fixture.storedProject();
         m_fixture.record(*controller, project);
@@ -248,6 +251,7 @@ private Q_SLOTS:
         auto engine = std::make_shared<SlowCloudEngine>();
         m_fixture.factory->cloudResults.push_back(engine);
         ProcessingCoordinator coordinator;
+        test::holdProcessing(coordinator);
         const auto controller = m_fixture.makeController();
         MeetingProject *project = m_fixture.storedProject();
         m_fixture.record(*controller, project);
@@ -280,6 +284,7 @@ private Q_SLOTS:
         using namespace tst_recording_stop_detail;
         QFETCH(bool, opens);
         ProcessingCoordinator coordinator;
+        test::holdProcessing(coordinator);
         const auto controller = std::make_unique<StartingController>();
         MeetingProject *project = m_fixture.storedProject();
         controller->startWithoutMicrophone(project, m_fixture.store.get());
@@ -321,6 +326,7 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(QString, expected);
         ProcessingCoordinator coordinator;
+        test::holdProcessing(coordinator);
         const auto controller = m_fixture.makeController();
         MeetingProject *project = m_fixture.storedProject();
         project->setSpeechLanguageRaw(speech);

@@ -1,0 +1,96 @@
+#include "processing/processing_coordinator.h"
+
+#include "core/detached_task.h"
+#include "core/settings.h"
+#include "core/stored_json.h"
+#include "library/library_store.h"
+#include "model/meeting_project.h"
+#include "processing/processing_run.h"
+#include "sync/sync_engine.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace pelko {
+
+void ProcessingCoordinator::start(MeetingProject &project, LibraryStore &context, bool afterRecording)
+{
+    const QUuid id = project.id();
+    if (m_tasks.contains(id))
+        return;
+    setStartedHere(id, true);
+    const CancelToken cancel;
+    m_taskCancels.insert_or_assign(id, cancel);
+    m_tasks.insert(id);
+    Q_EMIT tasksChanged();
+    // Registered before the body runs: a run that never suspends still finds and clears its own entry.
+    runDetached(runTask(QPointer<ProcessingCoordinator>(this), QPointer<MeetingProject>(&project),
+                        QPointer<LibraryStore>(&context), afterRecording, id, cancel));
+}
+
+void ProcessingCoordinator::cancel(const MeetingProject &project)
+{
+    const auto found = m_taskCancels.find(project.id());
+    if (found != m_taskCancels.end())
+        found->second.cancel();
+}
+
+bool ProcessingCoordinator::isProcessing(const MeetingProject &project) const
+{
+    return m_tasks.contains(project.id());
+}
+
+QCoro::Task<> ProcessingCoordinator::runTask(QPointer<ProcessingCoordinator> coordinator,
+                                             QPointer<MeetingProject> project, QPointer<LibraryStore> context,
+                                             bool afterRecording, QUuid id, CancelToken cancel)
+{
+    if (coordinator && ProcessingRun::isAlive(project, context)) {
+        TaskRun run = coordinator->m_taskRun;
+        if (run)
+            co_await run(*project, *context, afterRecording, cancel);
+        else
+            co_await coordinator->process(*project, *context, afterRecording, cancel);
+    }
+    if (coordinator)
+        coordinator->endTask(id);
+
+    if (!ProcessingRun::isAlive(project, context))
+        co_return; // deleted during the run: nothing to read, nothing to sync
+    const ProjectStatus status = ProjectStatus::fromRaw(project->statusRaw()).value_or(ProjectStatus::imported);
+    if (status.isProcessing())
+        co_return; // still mid-way: the mark lets a resume at the next launch pick it up
+    setStartedHere(id, false);
+    if (status == ProjectStatus::completed || status == ProjectStatus::failed)
+        co_await SyncEngine::shared().syncNowAndWait(kFinalSyncTimeout);
+}
+
+void ProcessingCoordinator::endTask(const QUuid &id)
+{
+    m_taskCancels.erase(id);
+    if (m_tasks.remove(id))
+        Q_EMIT tasksChanged();
+    if (m_fetching.remove(id))
+        Q_EMIT fetchingChanged();
+    endWaiting(id);
+}
+
+bool ProcessingCoordinator::wasStartedHere(const QUuid &id)
+{
+    const auto started = Settings::standard().stringListValue(QString::fromLatin1(kStartedHereKey));
+    return started && started->contains(uuidText(id));
+}
+
+void ProcessingCoordinator::setStartedHere(const QUuid &id, bool startedHere)
+{
+    const QString key = QString::fromLatin1(kStartedHereKey);
+    QStringList marks = Settings::standard().stringListValue(key).value_or(QStringList());
+    marks.removeAll(uuidText(id));
+    if (startedHere)
+        marks.append(uuidText(id));
+    std::sort(marks.begin(), marks.end());
+    marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+    // Written also when nothing changed, so an unreadable value is replaced by a proper list.
+    Settings::standard().setStringList(key, marks);
+}
+
+} // namespace pelko
