@@ -12,6 +12,7 @@
 #include "ui/detail/detail_tab_body.h"
 #include "ui/detail/detail_title_bar.h"
 #include "ui/detail/title_layer_model.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QEvent>
@@ -337,6 +338,18 @@ QHash<qint64, QString> ProjectDetailView::transcriptTranslations() const
     return translations;
 }
 
+bool ProjectDetailView::playerHoldsAudio() const
+{
+    return m_services.player && m_services.player->holdsAudio(m_projectID);
+}
+
+void ProjectDetailView::playerChanged()
+{
+    if (m_tabBar)
+        m_tabBar->refresh();
+    layoutLayers();
+}
+
 void ProjectDetailView::setTab(Tab tab)
 {
     if (m_tab == tab)
@@ -347,6 +360,8 @@ void ProjectDetailView::setTab(Tab tab)
     if (tab == Tab::transcript && m_services.player)
         m_services.player->requestAudio(m_projectID);
     rebuildBody();
+    // Every tab gets a fresh body, which fades in over the old place.
+    fadeInDetailWidget(m_body, easeInOutCurve(), 180);
     m_tabBar->refresh();
     Q_EMIT tabChanged();
 }
@@ -492,9 +507,9 @@ void ProjectDetailView::setToast(std::optional<QString> text)
         m_toastView->setText(*m_toast);
         m_toastView->place(m_content->rect());
         m_toastView->raise();
-        m_toastView->show();
+        m_toastView->enter();
     } else {
-        m_toastView->hide();
+        m_toastView->leave();
     }
     Q_EMIT toastChanged();
 }

@@ -72,6 +72,10 @@ public:
         std::function<void(MeetingProject &)> cancelProcessing;
         // The side panel beside the page (the chat and notes panel); none leaves the page alone.
         std::function<QWidget *(MeetingProject &)> makeSidePanel;
+        // The shared player's play control and the transcript tools for the tab bar; none leaves them out.
+        std::function<QWidget *()> makePlayControl;
+        std::function<QWidget *(MeetingProject &, const QList<TranscriptSegment> &, bool compact)>
+            makeTranscriptTools;
         // Removes a delivered local notification by our identifier; the desktop service's by default.
         std::function<void(const QString &)> removeDeliveredNotification;
     };
@@ -152,6 +156,10 @@ public:
     bool handleTranscriptJump(const QUuid &projectID, double seconds);
     // The recording controller became active or idle.
     void recordingActiveChanged(bool active);
+    // Whether the shared player holds this recording's audio, and the notice that this may have changed.
+    bool playerHoldsAudio() const;
+    void playerChanged();
+    const Services &services() const { return m_services; }
 
     void rename(const QString &title);
     void saveSummaryDocument(const SummaryDocument &document);
