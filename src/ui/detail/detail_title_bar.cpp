@@ -325,6 +325,8 @@ void DetailTabBar::refresh()
         DetailTabButton *b = m_buttons.at(int(tab));
         b->setSelected(m_page.tab() == tab);
         b->setMatchCount(m_page.matchCount(tab));
+        ProjectDetailView::transcriptAskTip(b, tab == ProjectDetailView::Tab::transcript,
+                                            m_page.tab() == ProjectDetailView::Tab::transcript);
     }
     const bool transcript = m_page.tab() == ProjectDetailView::Tab::transcript;
     const ProjectDetailView::Services &services = m_page.services();

@@ -12,7 +12,9 @@
 #include "ui/detail/detail_tab_body.h"
 #include "ui/detail/detail_title_bar.h"
 #include "ui/detail/title_layer_model.h"
+#include "ui/kit/island_frame.h"
 #include "ui/kit/spring.h"
+#include "ui/onboarding/first_visit_tip.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QEvent>
@@ -154,7 +156,8 @@ ProjectDetailView::ProjectDetailView(MeetingProject &project, Services services,
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_content = new QWidget(this);
+    // The surface the hero transition reveals the recording's page on.
+    m_content = new HeroReveal(m_projectID, this);
     m_content->setObjectName(u"DetailPageContent"_s);
     m_content->setMinimumWidth(420);
     m_content->installEventFilter(this);
@@ -336,6 +339,20 @@ QHash<qint64, QString> ProjectDetailView::transcriptTranslations() const
             translations.insert(segment.segmentID, segment.text);
     }
     return translations;
+}
+
+void ProjectDetailView::transcriptAskTip(QWidget *view, bool on, bool active)
+{
+    if (!on)
+        return;
+    FirstVisitTipModifier *tip = FirstVisitTipModifier::of(view);
+    if (!tip) {
+        tip = new FirstVisitTipModifier(
+            view, FirstVisitTipID::selectAsk,
+            bilingualText(u"选中不懂的一句，就能在 AI Chat 里问。"_s, u"Select a line you don’t get to ask about it in AI Chat."),
+            true, Qt::AlignHCenter);
+    }
+    tip->setActive(active);
 }
 
 bool ProjectDetailView::playerHoldsAudio() const

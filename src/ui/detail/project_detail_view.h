@@ -43,6 +43,9 @@ public:
     static constexpr std::array<Tab, 4> kAllTabs{Tab::summary, Tab::transcript, Tab::glossary, Tab::review};
     static QString tabRaw(Tab tab);
     static QString tabTitle(Tab tab);
+    // The one-time coach mark on a tab button: with `on` it marks the "select a line to ask" tip below the view,
+    // armed only while `active`; without, the view stays as it is.
+    static void transcriptAskTip(QWidget *view, bool on, bool active);
 
     // What the page uses of the shared audio player of recordings.
     class Player

@@ -14,6 +14,7 @@
 #include "ui/detail/title_layer_model.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/styled_button.h"
+#include "ui/onboarding/first_visit_tip.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -248,12 +249,18 @@ private Q_SLOTS:
         auto page = f.page();
         page->show();
         DetailTabBar *bar = page->tabBar();
+        // The ask tip sits on the transcript tab alone and is armed only while that tab shows.
+        QVERIFY(!FirstVisitTipModifier::of(bar->button(int(Tab::summary))));
+        FirstVisitTipModifier *tip = FirstVisitTipModifier::of(bar->button(int(Tab::transcript)));
+        QCOMPARE(tip->id(), FirstVisitTipID::selectAsk);
+        QVERIFY(!tip->isActive());
         // Nothing is made for a page whose transcript is never opened.
         QVERIFY(!bar->playControl());
         QVERIFY(!bar->transcriptTools());
         page->setTab(Tab::transcript);
         QVERIFY(!bar->playControl()); // the player does not hold this recording
         QVERIFY(bar->transcriptTools()->isVisibleTo(bar));
+        QVERIFY(tip->isActive());
         f.player.holds = true;
         page->playerChanged();
         QVERIFY(bar->playControl()->isVisibleTo(bar));
