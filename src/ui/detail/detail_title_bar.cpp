@@ -37,7 +37,16 @@ void fadeInDetailWidget(QWidget *widget, const QEasingCurve &curve, int duration
     fade->setTimingCurve(curve, Milliseconds(durationMs));
     QObject::connect(fade, &QVariantAnimation::valueChanged, effect,
                      [effect](const QVariant &value) { effect->setOpacity(value.toReal()); });
-    QObject::connect(fade, &QAbstractAnimation::finished, widget, [widget] { widget->setGraphicsEffect(nullptr); });
+    // Dropped after the animation has returned: the effect owns it.
+    QObject::connect(fade, &QAbstractAnimation::finished, widget, [widget, effect = QPointer(effect)] {
+        QMetaObject::invokeMethod(
+            widget,
+            [widget, effect] {
+                if (effect && widget->graphicsEffect() == effect)
+                    widget->setGraphicsEffect(nullptr);
+            },
+            Qt::QueuedConnection);
+    });
     fade->animate(qreal(0), qreal(1));
 }
 
@@ -527,9 +536,11 @@ void DetailToast::enter()
     m_motion->setSpring(Spring::fromResponse(0.34, 0.52));
     connect(m_motion, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { setPresence(value.toReal()); });
-    setPresence(0);
+    // A toast replacing one still on screen goes on from where that one stands.
+    const qreal from = isVisible() ? m_presence : 0;
+    setPresence(from);
     show();
-    m_motion->animate(qreal(0), qreal(1));
+    m_motion->animate(from, qreal(1));
 }
 
 void DetailToast::leave()

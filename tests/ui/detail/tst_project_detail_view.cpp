@@ -451,6 +451,8 @@ private Q_SLOTS:
         page->setAutoFillBackground(true);
         page->show();
         page->setTab(Tab::summary);
+        // The first match took the page through the transcript and back: let the fades end.
+        test::stepAnimations(page.get(), 400);
         QCoreApplication::processEvents();
         test::saveWidgetPng(page.get(), u"detail-rest-"_s + look.suffix());
         QScrollBar *bar = page->body()->editor()->column()->verticalScrollBar();
