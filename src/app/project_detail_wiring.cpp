@@ -61,7 +61,13 @@ QWidget *makeProjectDetailPage(MeetingProject &project, AppRouter &router, Libra
         RecordingController *recorder = RecordingController::shared();
         return recorder && recorder->isActive();
     };
+    services.makePlayControl = []() -> QWidget * { return new TranscriptPlayControl(TranscriptPlayer::shared()); };
     auto *page = new ProjectDetailView(project, std::move(services), topInset);
+    // The play control shows while the player holds this recording's audio, which it loads in its own time.
+    QObject::connect(&TranscriptPlayer::shared(), &TranscriptPlayer::projectIDChanged, page,
+                     &ProjectDetailView::playerChanged);
+    QObject::connect(&TranscriptPlayer::shared(), &TranscriptPlayer::stateChanged, page,
+                     &ProjectDetailView::playerChanged);
     QObject::connect(&router, &AppRouter::pageQueryChanged, page, &ProjectDetailView::pageQueryChanged);
     QObject::connect(&router, &AppRouter::pageSearchAdvanceChanged, page, &ProjectDetailView::pageSearchAdvanced);
     if (RecordingController *recorder = RecordingController::shared()) {

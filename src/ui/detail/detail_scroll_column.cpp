@@ -73,12 +73,26 @@ void AnchoredText::render()
 
 DetailScrollColumn::DetailScrollColumn(std::function<void(qreal)> sink, int spacing, QWidget *parent)
     : QScrollArea(parent)
+    , m_indicator(new QScrollBar(Qt::Vertical, this))
     , m_inner(new QWidget)
     , m_spacer(new QWidget(m_inner))
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The area's own bar keeps the range and the position; the indicator mirrors it below the margin.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollBar *own = verticalScrollBar();
+    m_indicator->setObjectName(u"DetailScrollIndicator"_s);
+    m_indicator->hide();
+    connect(own, &QScrollBar::rangeChanged, m_indicator, [this](int min, int max) {
+        m_indicator->setRange(min, max);
+        m_indicator->setPageStep(verticalScrollBar()->pageStep());
+        m_indicator->setSingleStep(verticalScrollBar()->singleStep());
+        m_indicator->setVisible(max > min);
+    });
+    connect(own, &QScrollBar::valueChanged, m_indicator, &QScrollBar::setValue);
+    connect(m_indicator, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
     viewport()->setAutoFillBackground(false);
     m_inner->setAutoFillBackground(false);
 
@@ -106,6 +120,28 @@ DetailScrollColumn::DetailScrollColumn(std::function<void(qreal)> sink, int spac
         connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
                 [sink = std::move(sink)](int value) { sink(qreal(value)); });
     }
+}
+
+void DetailScrollColumn::setIndicatorTopMargin(int margin)
+{
+    if (m_indicatorTop == margin)
+        return;
+    m_indicatorTop = margin;
+    placeIndicator();
+}
+
+void DetailScrollColumn::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    placeIndicator();
+}
+
+void DetailScrollColumn::placeIndicator()
+{
+    const int barWidth = m_indicator->sizeHint().width();
+    const int top = std::clamp(m_indicatorTop, 0, std::max(0, height() - 1));
+    m_indicator->setGeometry(width() - barWidth, top, barWidth, height() - top);
+    m_indicator->raise();
 }
 
 void DetailScrollColumn::addRow(QWidget *row)

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <functional>
 
+class QScrollBar;
 class QVBoxLayout;
 
 namespace pelko {
@@ -47,13 +48,25 @@ public:
     // The room left above the column for the layers drawn over it.
     void setTopMargin(int margin);
     int topMargin() const { return m_topMargin; }
+    // The room left above the scroll indicator (the tab bar lies over it; the title scrolls away).
+    void setIndicatorTopMargin(int margin);
+    int indicatorTopMargin() const { return m_indicatorTop; }
+    // The indicator drawn in place of the area's own bar, which cannot start below a margin.
+    QScrollBar *indicator() const { return m_indicator; }
 
     QWidget *rowWithAnchor(const QString &anchor) const;
     // Centres the row with that anchor, along the scroll spring; nothing without such a row.
     void scrollToAnchor(const QString &anchor, bool animated = true);
     void setHighlight(const QString &query, const QString &activeAnchor);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void placeIndicator();
+
+    QScrollBar *m_indicator;
+    int m_indicatorTop = 0;
     QWidget *m_inner;
     QWidget *m_spacer;
     QVBoxLayout *m_column;

@@ -120,6 +120,7 @@ DetailTabBody::DetailTabBody(ProjectDetailView &page, QWidget *parent)
         break;
     }
     followSearch();
+    placeIndicators();
     // A match that is current when the tab is built is scrolled to, as on a new token.
     if (page.tab() == ProjectDetailView::Tab::summary || page.tab() == ProjectDetailView::Tab::glossary)
         scheduleMatchScroll();
@@ -345,8 +346,16 @@ void DetailTabBody::scrollTargetChanged()
     m_column->scrollToAnchor(m_lastScrolledAnchor, false);
 }
 
+void DetailTabBody::placeIndicators()
+{
+    const int top = int(m_page.layer().barHeight());
+    for (DetailScrollColumn *column : findChildren<DetailScrollColumn *>())
+        column->setIndicatorTopMargin(top);
+}
+
 void DetailTabBody::layerChanged()
 {
+    placeIndicators();
     if (m_column && m_page.tab() != ProjectDetailView::Tab::review)
         m_column->setTopMargin(topMargin());
     if (m_editor) {

@@ -48,6 +48,8 @@ public:
     void layerChanged();
 
 private:
+    // Every scroll view of the body keeps its indicator below the tab bar.
+    void placeIndicators();
     void buildSummary();
     void buildSummaryStack();
     void buildTranscript();

@@ -10,10 +10,12 @@
 #include "ui/detail/title_layer_model.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/kind_icon.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/status_badge.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -25,6 +27,28 @@
 using namespace Qt::StringLiterals;
 
 namespace pelko {
+
+void fadeInDetailWidget(QWidget *widget, const QEasingCurve &curve, int durationMs)
+{
+    auto *effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(0);
+    widget->setGraphicsEffect(effect);
+    auto *fade = new SpringAnimation(effect);
+    fade->setTimingCurve(curve, Milliseconds(durationMs));
+    QObject::connect(fade, &QVariantAnimation::valueChanged, effect,
+                     [effect](const QVariant &value) { effect->setOpacity(value.toReal()); });
+    // Dropped after the animation has returned: the effect owns it.
+    QObject::connect(fade, &QAbstractAnimation::finished, widget, [widget, effect = QPointer(effect)] {
+        QMetaObject::invokeMethod(
+            widget,
+            [widget, effect] {
+                if (effect && widget->graphicsEffect() == effect)
+                    widget->setGraphicsEffect(nullptr);
+            },
+            Qt::QueuedConnection);
+    });
+    fade->animate(qreal(0), qreal(1));
+}
 
 namespace detail_title_bar_detail {
 
@@ -287,6 +311,7 @@ DetailTabBar::DetailTabBar(ProjectDetailView &page, QWidget *parent)
     outer->setContentsMargins(36, 0, 36, 0);
     outer->setSpacing(0);
     auto *row = new QHBoxLayout(m_row);
+    m_rowLayout = row;
     row->setContentsMargins(0, 8, 0, 0);
     row->setSpacing(4);
     for (ProjectDetailView::Tab tab : ProjectDetailView::kAllTabs) {
@@ -309,11 +334,75 @@ void DetailTabBar::refresh()
         DetailTabButton *b = m_buttons.at(int(tab));
         b->setSelected(m_page.tab() == tab);
         b->setMatchCount(m_page.matchCount(tab));
+        ProjectDetailView::transcriptAskTip(b, tab == ProjectDetailView::Tab::transcript,
+                                            m_page.tab() == ProjectDetailView::Tab::transcript);
+    }
+    const bool transcript = m_page.tab() == ProjectDetailView::Tab::transcript;
+    const ProjectDetailView::Services &services = m_page.services();
+    // Made the first time they are wanted: most pages never open the transcript.
+    const bool playing = transcript && m_page.playerHoldsAudio();
+    if (playing && !m_playControl && services.makePlayControl) {
+        m_playControl = new QWidget(m_row);
+        m_playControl->setObjectName(u"DetailPlayControlSlot"_s);
+        auto *slot = new QHBoxLayout(m_playControl);
+        slot->setContentsMargins(12, 0, 0, 4);
+        slot->addWidget(services.makePlayControl());
+        m_playControl->hide();
+        m_rowLayout->insertWidget(int(m_buttons.size()), m_playControl, 0, Qt::AlignBottom);
+    }
+    if (transcript && !m_tools && services.makeTranscriptTools && m_page.project()) {
+        m_tools = new QWidget(m_row);
+        m_tools->setObjectName(u"DetailTranscriptTools"_s);
+        auto *slot = new QHBoxLayout(m_tools);
+        slot->setContentsMargins(0, 0, 0, 8);
+        m_fullTools = services.makeTranscriptTools(*m_page.project(), m_page.segments(), false);
+        m_compactTools = services.makeTranscriptTools(*m_page.project(), m_page.segments(), true);
+        slot->addWidget(m_fullTools);
+        slot->addWidget(m_compactTools);
+        m_tools->hide();
+        m_rowLayout->addWidget(m_tools, 0, Qt::AlignBottom);
+    }
+    if (m_playControl)
+        showInRow(m_playControl, playing);
+    if (m_tools) {
+        showInRow(m_tools, transcript);
+        fitTools();
     }
     if (m_page.isSearching())
         m_search->show(trimmedPageQuery(m_page.pageQuery()), m_page.matchIndex(), int(m_page.matches().size()));
     else
         m_search->hide();
+}
+
+void DetailTabBar::showInRow(QWidget *widget, bool shown)
+{
+    if (widget->isVisibleTo(this) == shown)
+        return;
+    widget->setVisible(shown);
+    if (shown)
+        fadeInDetailWidget(widget, easeOutCurve(), 150);
+}
+
+void DetailTabBar::fitTools()
+{
+    if (!m_fullTools || !m_compactTools)
+        return;
+    // The room right of the tabs (and the play control), less the 12-point gap before the tools.
+    int used = 12;
+    for (DetailTabButton *b : std::as_const(m_buttons))
+        used += b->sizeHint().width() + m_rowLayout->spacing();
+    if (m_playControl && m_playControl->isVisibleTo(this))
+        used += m_playControl->sizeHint().width() + m_rowLayout->spacing();
+    const int room = m_row->width() - used;
+    const bool full = m_fullTools->sizeHint().width() <= room;
+    m_fullTools->setVisible(full);
+    m_compactTools->setVisible(!full);
+}
+
+void DetailTabBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitTools();
 }
 
 void DetailTabBar::paintEvent(QPaintEvent *)
@@ -341,7 +430,7 @@ void TitleOverlay::place(qreal topInset, int width)
     setGeometry(0, int(topInset), width, height);
     const int titleHeight = m_title->hasHeightForWidth() ? m_title->heightForWidth(width)
                                                          : m_title->sizeHint().height();
-    m_title->setGeometry(0, -int(std::lround(m_layer.clampedCollapse())), width, titleHeight);
+    m_title->setGeometry(0, -int(std::lround(m_layer.shownCollapse())), width, titleHeight);
     setAttribute(Qt::WA_TransparentForMouseEvents, !m_layer.titleTakesClicks());
 }
 
@@ -363,7 +452,7 @@ bool PinnedBarContent::bandShown() const
 
 qreal PinnedBarContent::barTop() const
 {
-    return m_topInset + m_layer.height() - m_layer.clampedCollapse();
+    return m_topInset + m_layer.height() - m_layer.shownCollapse();
 }
 
 void PinnedBarContent::place(qreal topInset, int width)
@@ -423,9 +512,49 @@ QSize DetailToast::sizeHint() const
 
 void DetailToast::place(const QRect &area)
 {
+    m_area = area;
     const QSize size = sizeHint();
-    setGeometry(area.center().x() - size.width() / 2, area.bottom() - 20 - size.height(), size.width() + 12,
+    // Moving 8 points down as it leaves (and up into place as it enters).
+    const int drop = int(std::lround(8 * (1 - m_presence)));
+    setGeometry(area.center().x() - size.width() / 2, area.bottom() - 20 - size.height() + drop, size.width() + 12,
                 size.height() + 10);
+}
+
+void DetailToast::setPresence(qreal presence)
+{
+    m_presence = presence;
+    if (!m_area.isNull())
+        place(m_area);
+    update();
+}
+
+void DetailToast::enter()
+{
+    if (!m_motion)
+        m_motion = new SpringAnimation(this);
+    m_motion->disconnect(this);
+    m_motion->setSpring(Spring::fromResponse(0.34, 0.52));
+    connect(m_motion, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setPresence(value.toReal()); });
+    // A toast replacing one still on screen goes on from where that one stands.
+    const qreal from = isVisible() ? m_presence : 0;
+    setPresence(from);
+    show();
+    m_motion->animate(from, qreal(1));
+}
+
+void DetailToast::leave()
+{
+    if (!isVisible())
+        return;
+    if (!m_motion)
+        m_motion = new SpringAnimation(this);
+    m_motion->disconnect(this);
+    m_motion->setTimingCurve(easeInOutCurve(), Milliseconds(350));
+    connect(m_motion, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setPresence(value.toReal()); });
+    connect(m_motion, &QAbstractAnimation::finished, this, &QWidget::hide);
+    m_motion->animate(m_presence, qreal(0));
 }
 
 void DetailToast::paintEvent(QPaintEvent *)
@@ -433,6 +562,12 @@ void DetailToast::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF capsule(6, 2, width() - 12, 30);
+    // Growing from 0.8 about its centre and fading in; the spring may carry it a little past full size.
+    painter.setOpacity(std::clamp(m_presence, qreal(0), qreal(1)));
+    const qreal scale = 0.8 + 0.2 * std::max(m_presence, qreal(0));
+    painter.translate(capsule.center());
+    painter.scale(scale, scale);
+    painter.translate(-capsule.center());
     QPainterPath path;
     path.addRoundedRect(capsule, 15, 15);
     QPainterPath shadow;

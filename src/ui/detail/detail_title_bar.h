@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+class QEasingCurve;
 class QLabel;
 class QHBoxLayout;
 
@@ -15,8 +16,13 @@ namespace pelko {
 class EditableTitle;
 class MeetingProject;
 class ProjectDetailView;
+class SpringAnimation;
 class StatusBadge;
 class TitleLayerModel;
+
+// Fades a widget in over `duration` along `curve` (the tab bar's pieces, a new tab body); the effect goes once
+// the widget is opaque, so it costs nothing at rest.
+void fadeInDetailWidget(QWidget *widget, const QEasingCurve &curve, int durationMs);
 
 class DetailTabButton : public QAbstractButton
 {
@@ -92,16 +98,32 @@ public:
     DetailTabButton *button(int tab) const { return m_buttons.value(tab); }
     DetailSearchBar *searchBar() const { return m_search; }
     QWidget *tabRow() const { return m_row; }
-    // Follows the page's tab, matches and search.
+    // The transcript's play control and tools; null until the transcript tab first asks for them, or when the
+    // app gives none.
+    QWidget *playControl() const { return m_playControl; }
+    QWidget *transcriptTools() const { return m_tools; }
+    // Follows the page's tab, matches, search and what the player holds.
     void refresh();
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
+
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Shows or hides a widget of the row, fading it in.
+    void showInRow(QWidget *widget, bool shown);
+    // The full tools when they fit beside the tabs, else the compact ones.
+    void fitTools();
+
     ProjectDetailView &m_page;
     QWidget *m_row;
+    QHBoxLayout *m_rowLayout = nullptr;
     QList<DetailTabButton *> m_buttons;
+    QWidget *m_playControl = nullptr;
+    QWidget *m_tools = nullptr;
+    QWidget *m_fullTools = nullptr;
+    QWidget *m_compactTools = nullptr;
     DetailSearchBar *m_search;
 };
 
@@ -151,12 +173,22 @@ public:
     QString text() const { return m_text; }
     void place(const QRect &area);
     QSize sizeHint() const override;
+    // Enters along the toast spring (moving up 8 points, growing from 0.8, fading in); leaves along the default
+    // curve, then hides.
+    void enter();
+    void leave();
+    qreal presence() const { return m_presence; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void setPresence(qreal presence);
+
     QString m_text;
+    qreal m_presence = 1;
+    QRect m_area;
+    SpringAnimation *m_motion = nullptr;
 };
 
 } // namespace pelko

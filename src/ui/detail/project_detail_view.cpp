@@ -12,6 +12,9 @@
 #include "ui/detail/detail_tab_body.h"
 #include "ui/detail/detail_title_bar.h"
 #include "ui/detail/title_layer_model.h"
+#include "ui/kit/island_frame.h"
+#include "ui/kit/spring.h"
+#include "ui/onboarding/first_visit_tip.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QEvent>
@@ -153,7 +156,8 @@ ProjectDetailView::ProjectDetailView(MeetingProject &project, Services services,
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_content = new QWidget(this);
+    // The surface the hero transition reveals the recording's page on.
+    m_content = new HeroReveal(m_projectID, this);
     m_content->setObjectName(u"DetailPageContent"_s);
     m_content->setMinimumWidth(420);
     m_content->installEventFilter(this);
@@ -337,6 +341,32 @@ QHash<qint64, QString> ProjectDetailView::transcriptTranslations() const
     return translations;
 }
 
+void ProjectDetailView::transcriptAskTip(QWidget *view, bool on, bool active)
+{
+    if (!on)
+        return;
+    FirstVisitTipModifier *tip = FirstVisitTipModifier::of(view);
+    if (!tip) {
+        tip = new FirstVisitTipModifier(
+            view, FirstVisitTipID::selectAsk,
+            bilingualText(u"选中不懂的一句，就能在 AI Chat 里问。"_s, u"Select a line you don’t get to ask about it in AI Chat."),
+            true, Qt::AlignHCenter);
+    }
+    tip->setActive(active);
+}
+
+bool ProjectDetailView::playerHoldsAudio() const
+{
+    return m_services.player && m_services.player->holdsAudio(m_projectID);
+}
+
+void ProjectDetailView::playerChanged()
+{
+    if (m_tabBar)
+        m_tabBar->refresh();
+    layoutLayers();
+}
+
 void ProjectDetailView::setTab(Tab tab)
 {
     if (m_tab == tab)
@@ -347,6 +377,8 @@ void ProjectDetailView::setTab(Tab tab)
     if (tab == Tab::transcript && m_services.player)
         m_services.player->requestAudio(m_projectID);
     rebuildBody();
+    // Every tab gets a fresh body, which fades in over the old place.
+    fadeInDetailWidget(m_body, easeInOutCurve(), 180);
     m_tabBar->refresh();
     Q_EMIT tabChanged();
 }
@@ -492,9 +524,9 @@ void ProjectDetailView::setToast(std::optional<QString> text)
         m_toastView->setText(*m_toast);
         m_toastView->place(m_content->rect());
         m_toastView->raise();
-        m_toastView->show();
+        m_toastView->enter();
     } else {
-        m_toastView->hide();
+        m_toastView->leave();
     }
     Q_EMIT toastChanged();
 }

@@ -43,6 +43,9 @@ public:
     static constexpr std::array<Tab, 4> kAllTabs{Tab::summary, Tab::transcript, Tab::glossary, Tab::review};
     static QString tabRaw(Tab tab);
     static QString tabTitle(Tab tab);
+    // The one-time coach mark on a tab button: with `on` it marks the "select a line to ask" tip below the view,
+    // armed only while `active`; without, the view stays as it is.
+    static void transcriptAskTip(QWidget *view, bool on, bool active);
 
     // What the page uses of the shared audio player of recordings.
     class Player
@@ -72,6 +75,10 @@ public:
         std::function<void(MeetingProject &)> cancelProcessing;
         // The side panel beside the page (the chat and notes panel); none leaves the page alone.
         std::function<QWidget *(MeetingProject &)> makeSidePanel;
+        // The shared player's play control and the transcript tools for the tab bar; none leaves them out.
+        std::function<QWidget *()> makePlayControl;
+        std::function<QWidget *(MeetingProject &, const QList<TranscriptSegment> &, bool compact)>
+            makeTranscriptTools;
         // Removes a delivered local notification by our identifier; the desktop service's by default.
         std::function<void(const QString &)> removeDeliveredNotification;
     };
@@ -152,6 +159,10 @@ public:
     bool handleTranscriptJump(const QUuid &projectID, double seconds);
     // The recording controller became active or idle.
     void recordingActiveChanged(bool active);
+    // Whether the shared player holds this recording's audio, and the notice that this may have changed.
+    bool playerHoldsAudio() const;
+    void playerChanged();
+    const Services &services() const { return m_services; }
 
     void rename(const QString &title);
     void saveSummaryDocument(const SummaryDocument &document);

@@ -2,6 +2,7 @@
 
 #include "ui/chat/chat_panel_state.h"
 #include "ui/chat/chrome_state.h"
+#include "ui/kit/spring.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -56,8 +57,13 @@ void TitleLayerModel::report(qreal offset)
     if (std::isnan(offset))
         return;
     const qreal v = std::min(m_height, offset > 0 ? offset : qreal(0));
-    if (std::abs(v - m_collapse) > kCollapseJitter)
+    if (std::abs(v - m_collapse) > kCollapseJitter) {
+        // Scrolling the new tab takes the title from the spring.
+        if (m_return)
+            m_return->stop();
+        m_returning.reset();
         setCollapse(v);
+    }
     syncLineHidden();
 }
 
@@ -68,8 +74,27 @@ void TitleLayerModel::syncLineHidden()
 
 void TitleLayerModel::resetCollapse()
 {
+    const qreal from = shownCollapse();
     setCollapse(0);
     syncLineHidden();
+    if (from <= 0)
+        return;
+    if (!m_return) {
+        m_return = new SpringAnimation(this);
+        m_return->setSpring(Spring::interpolating(1, 320, 44, 0));
+        connect(m_return, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            if (m_return->state() != QAbstractAnimation::Running)
+                return;
+            m_returning = value.toReal();
+            Q_EMIT geometryChanged();
+        });
+        connect(m_return, &QAbstractAnimation::finished, this, [this] {
+            m_returning.reset();
+            Q_EMIT geometryChanged();
+        });
+    }
+    m_returning = from;
+    m_return->animate(from, qreal(0));
 }
 
 namespace title_layer_model_detail {

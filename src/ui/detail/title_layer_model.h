@@ -5,8 +5,11 @@
 // a real change, so scrolling at frame rate does not relayout for sub-point jitter. Main thread.
 #include <QObject>
 #include <functional>
+#include <optional>
 
 namespace pelko {
+
+class SpringAnimation;
 
 class TitleLayerModel : public QObject
 {
@@ -42,6 +45,9 @@ public:
     bool titleTakesClicks() const { return collapseFraction() < 0.5; }
     // How far the title has moved up: the collapse clamped to 0 … height.
     qreal clampedCollapse() const;
+    // Where the layers draw the title: the clamped collapse, or while the title comes back after a tab change,
+    // the point on its way down the scroll spring has reached.
+    qreal shownCollapse() const { return m_returning.value_or(clampedCollapse()); }
 
     // A scroll report: negative (overscroll) counts as 0, a value that is not a number changes nothing.
     void report(qreal offset);
@@ -52,7 +58,8 @@ public:
     // The tab row: also lines the side panel's header up with it (`topInset` + the row).
     void measureTabs(qreal height, qreal topInset);
 
-    // Brings the title back (the tab changed) and shows the window's hairline again; the views animate the move.
+    // Brings the title back (the tab changed) and shows the window's hairline again. The collapse is 0 at once;
+    // shownCollapse() follows it down along the scroll spring.
     void resetCollapse();
 
     // Writes the window's hairline flag from the pin state; also called when the page goes away (with false).
@@ -69,6 +76,8 @@ private:
     qreal m_tabsHeight = 44;
     qreal m_collapse = 0;
     Sink m_sink;
+    std::optional<qreal> m_returning;
+    SpringAnimation *m_return = nullptr;
 };
 
 } // namespace pelko

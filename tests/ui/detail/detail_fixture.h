@@ -1,6 +1,7 @@
 #pragma once
 // A recording's detail page over a real in-memory library, a manual clock, a player that notes its calls and a
 // find-in-page query the test sets. Recordings come from small JSON blobs.
+#include <QLabel>
 #include "core/clock.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
@@ -40,7 +41,8 @@ struct RecordingPlayer : ProjectDetailView::Player {
     void load(MeetingProject &, bool active) override { calls << (active ? QStringLiteral("load-active") : QStringLiteral("load")); }
     void unload(const QUuid &) override { calls << QStringLiteral("unload"); }
     void requestAudio(const QUuid &) override { calls << QStringLiteral("request"); }
-    bool holdsAudio(const QUuid &) const override { return false; }
+    bool holds = false;
+    bool holdsAudio(const QUuid &) const override { return holds; }
 };
 
 struct Fixture {
@@ -87,6 +89,18 @@ struct Fixture {
         s.setPageQuery = [this](const QString &q) { query = q; };
         s.recordingActive = [this] { return recording; };
         s.removeDeliveredNotification = [this](const QString &id) { removedNotifications << id; };
+        s.makePlayControl = [] {
+            auto *control = new QLabel(QStringLiteral("▶ 0:42 / 1:02:05"));
+            control->setObjectName(QStringLiteral("PlayControl"));
+            return control;
+        };
+        s.makeTranscriptTools = [](MeetingProject &, const QList<TranscriptSegment> &segments, bool compact) {
+            auto *tools = new QLabel(compact ? QStringLiteral("⋯")
+                                             : QStringLiteral("Copy · Export · Translate · %1 lines")
+                                                   .arg(segments.size()));
+            tools->setObjectName(compact ? QStringLiteral("CompactTools") : QStringLiteral("FullTools"));
+            return tools;
+        };
         return s;
     }
 

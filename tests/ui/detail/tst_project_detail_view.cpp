@@ -4,6 +4,7 @@
 
 #include "core/app_language.h"
 #include "support/test_registry.h"
+#include "support/animation_stepper.h"
 #include "support/widget_snapshot.h"
 #include "ui/detail/detail_scroll_column.h"
 #include "ui/detail/detail_tab_body.h"
@@ -13,6 +14,7 @@
 #include "ui/detail/title_layer_model.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/styled_button.h"
+#include "ui/onboarding/first_visit_tip.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -241,6 +243,95 @@ private Q_SLOTS:
         QCOMPARE(f.project->title(), u"Entropy"_s);
     }
 
+    void transcriptBarPiecesFollowTabAndPlayer()
+    {
+        Fixture f;
+        auto page = f.page();
+        page->show();
+        DetailTabBar *bar = page->tabBar();
+        // The ask tip sits on the transcript tab alone and is armed only while that tab shows.
+        QVERIFY(!FirstVisitTipModifier::of(bar->button(int(Tab::summary))));
+        FirstVisitTipModifier *tip = FirstVisitTipModifier::of(bar->button(int(Tab::transcript)));
+        QCOMPARE(tip->id(), FirstVisitTipID::selectAsk);
+        QVERIFY(!tip->isActive());
+        // Nothing is made for a page whose transcript is never opened.
+        QVERIFY(!bar->playControl());
+        QVERIFY(!bar->transcriptTools());
+        page->setTab(Tab::transcript);
+        QVERIFY(!bar->playControl()); // the player does not hold this recording
+        QVERIFY(bar->transcriptTools()->isVisibleTo(bar));
+        QVERIFY(tip->isActive());
+        f.player.holds = true;
+        page->playerChanged();
+        QVERIFY(bar->playControl()->isVisibleTo(bar));
+        page->setTab(Tab::summary);
+        QVERIFY(!bar->playControl()->isVisibleTo(bar));
+        QVERIFY(!bar->transcriptTools()->isVisibleTo(bar));
+        page->setTab(Tab::transcript);
+        f.player.holds = false;
+        page->playerChanged();
+        QVERIFY(!bar->playControl()->isVisibleTo(bar));
+        QVERIFY(bar->transcriptTools()->isVisibleTo(bar));
+    }
+
+    void transcriptToolsCompactWhenNarrow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("full");
+        QTest::newRow("wide") << 1100 << true;
+        QTest::newRow("narrow") << 560 << false;
+    }
+
+    void transcriptToolsCompactWhenNarrow()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, full);
+        Fixture f;
+        f.player.holds = true;
+        auto page = f.page();
+        page->resize(width, 640);
+        page->show();
+        page->setTab(Tab::transcript);
+        QCoreApplication::processEvents();
+        QWidget *tools = page->tabBar()->transcriptTools();
+        QCOMPARE(tools->findChild<QWidget *>(u"FullTools"_s)->isVisibleTo(tools), full);
+        QCOMPARE(tools->findChild<QWidget *>(u"CompactTools"_s)->isVisibleTo(tools), !full);
+    }
+
+    void indicatorStartsBelowTheBar()
+    {
+        Fixture f;
+        auto page = f.page();
+        page->show();
+        page->setTab(Tab::glossary);
+        QCoreApplication::processEvents();
+        DetailScrollColumn *column = page->body()->column();
+        QCOMPARE(column->indicatorTopMargin(), int(page->layer().barHeight()));
+        QCOMPARE(column->indicator()->y(), int(page->layer().barHeight()));
+        // It drives the same scroll position as the area.
+        column->indicator()->setValue(column->indicator()->maximum());
+        QCOMPARE(column->verticalScrollBar()->value(), column->indicator()->maximum());
+    }
+
+    void titleComesBackAlongTheSpring()
+    {
+        Fixture f;
+        auto page = f.page();
+        page->show();
+        page->layer().report(80);
+        const qreal top = page->titleBlock()->y();
+        page->setTab(Tab::transcript);
+        // The model is back at once; the drawn title follows on the spring.
+        QCOMPARE(page->layer().collapse(), 0);
+        QCOMPARE(page->layer().shownCollapse(), 80);
+        test::stepAnimations(page.get(), 60);
+        const qreal midway = page->layer().shownCollapse();
+        QVERIFY(midway > 0 && midway < 80);
+        test::stepAnimations(page.get(), 1000);
+        QCOMPARE(page->layer().shownCollapse(), 0);
+        QVERIFY(page->titleBlock()->y() > top);
+    }
+
     void eachToastTimerClearsWhatShows()
     {
         Fixture f;
@@ -252,7 +343,8 @@ private Q_SLOTS:
         QVERIFY(page->toastView()->isVisible());
         f.clock->advance(Milliseconds(500));
         QVERIFY(!page->toast());
-        QVERIFY(!page->toastView()->isVisible());
+        // It fades out, then goes.
+        QTRY_VERIFY(!page->toastView()->isVisible());
     }
 
     void halfCollapsedTitleLetsClicksThrough()
@@ -359,6 +451,8 @@ private Q_SLOTS:
         page->setAutoFillBackground(true);
         page->show();
         page->setTab(Tab::summary);
+        // The first match took the page through the transcript and back: let the fades end.
+        test::stepAnimations(page.get(), 400);
         QCoreApplication::processEvents();
         test::saveWidgetPng(page.get(), u"detail-rest-"_s + look.suffix());
         QScrollBar *bar = page->body()->editor()->column()->verticalScrollBar();
@@ -369,7 +463,9 @@ private Q_SLOTS:
         f.coordinator.run(f.project->id());
         QCoreApplication::processEvents();
         test::saveWidgetPng(page.get(), u"detail-processing-"_s + look.suffix());
+        f.player.holds = true;
         page->setTab(Tab::transcript);
+        test::stepAnimations(page.get(), 400);
         QCoreApplication::processEvents();
         test::saveWidgetPng(page.get(), u"detail-transcript-"_s + look.suffix());
     }
