@@ -145,6 +145,12 @@ const Spring &settleSpring()
     return spring;
 }
 
+const Spring &snappySpring()
+{
+    static const Spring spring = Spring::interpolating(1, 320, 44, 0);
+    return spring;
+}
+
 QEasingCurve easeOutCurve()
 {
     QEasingCurve curve(QEasingCurve::BezierSpline);

@@ -52,6 +52,8 @@ const Spring &gentleSpring();
 const Spring &smoothSpring();
 const Spring &softBounceSpring();
 const Spring &settleSpring();
+// Quick and barely overshooting: a knob growing under the pointer, a badge changing its text.
+const Spring &snappySpring();
 
 // The platform's ease-out and ease-in-out timing curves.
 QEasingCurve easeOutCurve();

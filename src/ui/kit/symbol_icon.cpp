@@ -45,6 +45,8 @@ const QHash<QString, QString> &table()
         {u"xmark.circle.fill"_s, u"process-stop-symbolic"_s},
         {u"pause.fill"_s, u"media-playback-pause-symbolic"_s},
         {u"play.fill"_s, u"media-playback-start-symbolic"_s},
+        {u"cpu"_s, u"computer-symbolic"_s},
+        {u"cloud.fill"_s, u"weather-overcast-symbolic"_s},
         {u"stop.fill"_s, u"media-playback-stop-symbolic"_s},
         {u"square.and.arrow.up"_s, u"send-to-symbolic"_s},
         {u"trash"_s, u"user-trash-symbolic"_s},

@@ -192,7 +192,7 @@ void RecordingWorkspaceView::buildLivePane()
             captions.show();
     });
     row->addWidget(m_captions);
-    m_badge = new TranscriptionEngineBadge(rowWidget);
+    m_badge = new TranscriptionEngineBadge(LiveTranscriptionEngine::onDevice, std::nullopt, false, rowWidget);
     row->addWidget(m_badge);
     row->addStretch(1);
     row->addSpacing(12);
@@ -323,7 +323,8 @@ void RecordingWorkspaceView::refreshHeader()
                                                         u"Floating captions: show captions over games and online classes"_s));
     m_captions->setAccessibleDescription(captionsOpen ? bilingualText(u"开"_s, u"On"_s) : bilingualText(u"关"_s, u"Off"_s));
 
-    m_badge->setEngine(m_recorder->activeEngine(), m_recorder->onDeviceReason(), false);
+    m_badge->setEngine(m_recorder->activeEngine());
+    m_badge->setReason(m_recorder->onDeviceReason());
     m_badge->setVisible(project && m_recorder->engineReady() && (phase == Phase::recording || phase == Phase::paused));
     m_newRecording->setVisible(phase == Phase::finished);
     m_live->setTranslationOn(on);
