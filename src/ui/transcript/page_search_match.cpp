@@ -40,7 +40,9 @@ QList<PageSearchMatch> pageSearchMatches(const QString &query, const std::option
         if (search.matches(text))
             add(PageSearchMatch::Tab::summary, std::move(anchor));
     };
-    const auto numbered = [](QString prefix, qsizetype index) { return prefix + QString::number(index); };
+    const auto numbered = [](const QString &prefix, qsizetype index) -> QString {
+        return prefix + QString::number(index);
+    };
 
     if (document) {
         for (qsizetype i = 0; i < qsizetype(document->size()); ++i)

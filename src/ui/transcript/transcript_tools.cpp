@@ -9,7 +9,6 @@
 #include "ui/transcript/transcript_line_marks.h"
 
 #include <QClipboard>
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 
@@ -17,11 +16,25 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 
+namespace transcript_tools_detail {
+
+// The toggle with nothing to show is drawn faded, not just inert.
+class ToggleStyle : public PlainBounceStyle
+{
+public:
+    qreal opacity(const ButtonState &state) const override
+    {
+        return state.enabled ? 1.0 : TranscriptTools::kDisabledOpacity;
+    }
+};
+
+} // namespace transcript_tools_detail
+
 TranscriptTools::TranscriptTools(MeetingProject &project, bool compact, QWidget *parent)
     : QWidget(parent),
       m_project(project),
       m_compact(compact),
-      m_toggle(new StyledButton(std::make_unique<PlainBounceStyle>(), QString(), this)),
+      m_toggle(new StyledButton(std::make_unique<transcript_tools_detail::ToggleStyle>(), QString(), this)),
       m_copy(new StyledButton(std::make_unique<PlainBounceStyle>(), QString(), this))
 {
     auto *layout = new QHBoxLayout(this);
@@ -31,7 +44,6 @@ TranscriptTools::TranscriptTools(MeetingProject &project, bool compact, QWidget 
     layout->addWidget(m_toggle);
     layout->addWidget(m_copy);
     m_toggle->setFixedSize(26, 26);
-    m_toggle->setGraphicsEffect(new QGraphicsOpacityEffect(m_toggle));
     m_toggle->setAccessibleName(bilingualText(u"显示翻译"_s, u"Show Translation"_s));
     connect(m_toggle, &QAbstractButton::clicked, this, [this] { setTranslationShown(!m_project.translationEnabled()); });
     connect(m_copy, &QAbstractButton::clicked, this, &TranscriptTools::copyAll);
@@ -61,7 +73,9 @@ void TranscriptTools::setTranslationShown(bool shown)
 
 double TranscriptTools::toggleOpacity() const
 {
-    return m_toggle->isEnabled() ? 1.0 : kDisabledOpacity;
+    ButtonState state;
+    state.enabled = m_toggle->isEnabled();
+    return m_toggle->buttonStyle().opacity(state);
 }
 
 void TranscriptTools::copyAll()
@@ -85,7 +99,6 @@ void TranscriptTools::refresh()
     const bool none = currentTranslations().isEmpty();
     m_toggle->setSymbolName(on ? u"character.bubble.fill"_s : u"character.bubble"_s);
     m_toggle->setEnabled(!none);
-    static_cast<QGraphicsOpacityEffect *>(m_toggle->graphicsEffect())->setOpacity(toggleOpacity());
     m_toggle->setToolTip(none ? appLocalized(u"录音时没有开翻译，没有译文"_s)
                               : appLocalized(u"显示录音时的译文（"_s) + shownTranslationLanguage(m_project).nativeName()
                                     + u"）"_s);

@@ -514,6 +514,8 @@ void TranscriptView::mouseReleaseEvent(QMouseEvent *event)
         m_dragStart.reset();
         m_handlePressed = false;
         m_selection->endDrag();
+        event->accept();
+        return;
     }
     QAbstractScrollArea::mouseReleaseEvent(event);
 }

@@ -1,6 +1,12 @@
 #include "support/test_registry.h"
 #include "model/document/doc_block.h"
 #include "model/meeting_summary.h"
+#include "support/widget_snapshot.h"
+#include "core/bilingual_text.h"
+#include "ui/kit/kit_looks.h"
+#include "ui/kit/styled_button.h"
+#include "ui/transcript/highlighted_text.h"
+#include "ui/transcript/page_search_bar.h"
 #include "ui/transcript/page_search_match.h"
 #include "ui/transcript/page_search_query.h"
 
@@ -138,6 +144,51 @@ private Q_SLOTS:
         using namespace page_search_test;
         QVERIFY(pageSearchMatches(u" \t "_s, summary(), {line(1, u"  "_s)}, {}, std::nullopt).isEmpty());
         QVERIFY(pageSearchMatches(u"x"_s, std::nullopt, {}, {}, std::nullopt).isEmpty());
+    }
+
+    void activeTextsAreHighlightedStronger()
+    {
+        HighlightedText active(u"abab"_s, u"t-3"_s);
+        active.setSearch(u"AB"_s, u"t-3"_s);
+        HighlightedText other(u"abab"_s, u"t-4"_s);
+        other.setSearch(u"AB"_s, u"t-3"_s);
+        const QList<QTextLayout::FormatRange> strong = active.formats(false);
+        QCOMPARE(strong.size(), 2);
+        QCOMPARE(strong.at(1).start, 2);
+        QCOMPARE(strong.at(0).format.background().color().alphaF(), 0.75f);
+        QCOMPARE(other.formats(false).at(0).format.background().color().alphaF(), 0.32f);
+        HighlightedText blank(u"abab"_s, u"t-3"_s);
+        blank.setSearch(u"  "_s, u"t-3"_s);
+        QVERIFY(blank.formats(false).isEmpty());
+    }
+
+    void theFindBar()
+    {
+        PageSearchBar bar;
+        bar.setState(u" cafe"_s, 0, 1);
+        QVERIFY(!bar.previousButton()->isEnabled());
+        QVERIFY(!bar.nextButton()->isEnabled());
+        QCOMPARE(bar.countText(), u"1 / 1"_s);
+        bar.setState(u"cafe"_s, 0, 0);
+        QCOMPARE(bar.countText(), appLocalized(u"没有搜索结果"_s));
+        bar.setState(u"cafe"_s, 2, 12);
+        QVERIFY(bar.nextButton()->isEnabled());
+        QCOMPARE(bar.countText(), u"3 / 12"_s);
+    }
+
+    void findBarPictures_data() { kit_test::addLookAndLanguageRows(); }
+    void findBarPictures()
+    {
+        kit_test::RowLook look;
+        QWidget backdrop;
+        backdrop.resize(460, 110);
+        auto *found = new PageSearchBar(&backdrop);
+        found->setState(u"cafe"_s, 2, 12);
+        found->setGeometry(10, 10, found->sizeHint().width(), PageSearchBar::kHeight);
+        auto *none = new PageSearchBar(&backdrop);
+        none->setState(u"没有的词"_s, 0, 0);
+        none->setGeometry(10, 60, none->sizeHint().width(), PageSearchBar::kHeight);
+        saveWidgetPng(&backdrop, u"page_search_bar-"_s + look.suffix());
     }
 };
 
