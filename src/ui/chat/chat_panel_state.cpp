@@ -16,4 +16,16 @@ void ChatPanelState::setHeaderBottom(std::optional<double> bottom)
     Q_EMIT headerBottomChanged();
 }
 
+void ChatPanelState::switchMode()
+{
+    m_mode = m_mode == Mode::chat ? Mode::notes : Mode::chat;
+    Q_EMIT modeChanged();
+}
+
+void ChatPanelState::toggle()
+{
+    m_open = !m_open;
+    Q_EMIT openChanged();
+}
+
 } // namespace pelko

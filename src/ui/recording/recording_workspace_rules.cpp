@@ -1,6 +1,8 @@
 #include "ui/recording/recording_workspace_rules.h"
 
-#include "ui/transcript/highlighted_text.h"
+#include "model/document/doc_block.h"
+#include "model/meeting_summary.h"
+#include "ui/transcript/page_search_match.h"
 
 namespace pelko {
 
@@ -24,17 +26,9 @@ QList<qint64> liveSearchMatches(const QList<TranscriptSegment> &segments,
                                 bool translationOn)
 {
     QList<qint64> matches;
-    if (trimmedSearchQuery(query).isEmpty())
-        return matches;
-    for (const TranscriptSegment &segment : segments) {
-        bool hit = textContainsQuery(segment.text, query);
-        if (!hit && translationOn) {
-            const auto translation = translations.constFind(segment.id);
-            hit = translation != translations.cend() && textContainsQuery(translation->text, query);
-        }
-        if (hit)
-            matches.append(segment.id);
-    }
+    const QHash<qint64, TranslationSegment> shown = translationOn ? translations : QHash<qint64, TranslationSegment>();
+    for (const PageSearchMatch &match : pageSearchMatches(query, std::nullopt, segments, shown, std::nullopt))
+        matches.append(*match.segmentID);
     return matches;
 }
 

@@ -1,5 +1,8 @@
 #include "ui/transcript/highlighted_text.h"
 
+#include "ai/chat_quote_state.h"
+#include "ui/editor/doc_style.h"
+
 #include <QPainter>
 #include <QTextLayout>
 #include <QVector>
@@ -7,77 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace pelko {
-
-namespace highlighted_text_detail {
-
-// The text folded for comparison, and for each folded character the index of the original one it came from.
-struct Folded {
-    QString text;
-    QList<qsizetype> origin;
-};
-
-Folded fold(const QString &text)
-{
-    Folded folded;
-    folded.text.reserve(text.size());
-    folded.origin.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isSurrogate()) {
-            folded.text.append(c);
-            folded.origin.append(i);
-            continue;
-        }
-        // Letters with marks lose the marks: "é" compares as "e".
-        const QString decomposed = c.decompositionTag() == QChar::Canonical ? c.decomposition() : QString(c);
-        for (const QChar part : decomposed) {
-            if (part.category() == QChar::Mark_NonSpacing || part.category() == QChar::Mark_Enclosing)
-                continue;
-            const QString lower = QString(part).toCaseFolded();
-            for (const QChar l : lower) {
-                folded.text.append(l);
-                folded.origin.append(i);
-            }
-        }
-    }
-    return folded;
-}
-
-} // namespace highlighted_text_detail
-
-QString trimmedSearchQuery(const QString &query)
-{
-    qsizetype from = 0;
-    qsizetype to = query.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (from < to && blank(query.at(from)))
-        ++from;
-    while (to > from && blank(query.at(to - 1)))
-        --to;
-    return query.mid(from, to - from);
-}
-
-QList<std::pair<qsizetype, qsizetype>> searchHighlightRanges(const QString &text, const QString &query)
-{
-    QList<std::pair<qsizetype, qsizetype>> ranges;
-    const QString needle = highlighted_text_detail::fold(trimmedSearchQuery(query)).text;
-    if (needle.isEmpty() || text.isEmpty())
-        return ranges;
-    const highlighted_text_detail::Folded hay = highlighted_text_detail::fold(text);
-    qsizetype at = hay.text.indexOf(needle);
-    while (at >= 0) {
-        const qsizetype last = at + needle.size() - 1;
-        ranges.append({hay.origin.at(at), hay.origin.at(last) + 1});
-        at = hay.text.indexOf(needle, at + needle.size());
-    }
-    return ranges;
-}
-
-bool textContainsQuery(const QString &text, const QString &query)
-{
-    const QString needle = highlighted_text_detail::fold(trimmedSearchQuery(query)).text;
-    return !needle.isEmpty() && highlighted_text_detail::fold(text).text.contains(needle);
-}
 
 HighlightedText::HighlightedText(QString text, std::optional<QString> anchor)
     : m_text(std::move(text)), m_anchor(std::move(anchor))
@@ -119,10 +51,32 @@ qreal HighlightedText::heightForWidth(qreal width, const QFont &font, qreal line
 
 QColor HighlightedText::highlightColor(bool active, bool dark)
 {
-    // The current match stands out in the find colour; the others are a pale wash of it.
-    QColor color = dark ? QColor(0xD9A21B) : QColor(0xFFD84D);
-    color.setAlphaF(active ? 0.95f : 0.42f);
+    // The system yellow; the texts of the current match in a strong wash, every other match in a pale one.
+    QColor color = dark ? QColor(0xFFD60A) : QColor(0xFFCC00);
+    color.setAlphaF(active ? 0.75f : 0.32f);
     return color;
+}
+
+QList<QTextLayout::FormatRange> HighlightedText::formats(bool dark) const
+{
+    QList<QTextLayout::FormatRange> formats;
+    const auto mark = [&formats](qsizetype from, qsizetype length, const QColor &color) {
+        QTextLayout::FormatRange range;
+        range.start = int(from);
+        range.length = int(length);
+        range.format.setBackground(color);
+        formats.append(range);
+    };
+    for (const auto &[from, to] : PageSearchQuery(m_query).ranges(m_text))
+        mark(from, to - from, highlightColor(isActive(), dark));
+    // The lines of the chat's quote that this text shows, over any find highlight.
+    const AdaptiveColor soft = DocStyle::accentSoft();
+    for (const QString &line : ChatQuoteState::shared().quotedLines(m_text)) {
+        const qsizetype at = m_text.indexOf(line);
+        if (at >= 0)
+            mark(at, line.size(), dark ? soft.dark() : soft.light());
+    }
+    return formats;
 }
 
 void HighlightedText::paint(QPainter &painter, const QPointF &topLeft, qreal width, const QFont &font,
@@ -130,18 +84,10 @@ void HighlightedText::paint(QPainter &painter, const QPointF &topLeft, qreal wid
 {
     QTextLayout layout(m_text, font);
     layOut(layout, width, lineSpacing);
-    QList<QTextLayout::FormatRange> formats;
-    const bool dark = color.lightnessF() > 0.5;
-    for (const auto &[from, to] : searchHighlightRanges(m_text, m_query)) {
-        QTextLayout::FormatRange range;
-        range.start = int(from);
-        range.length = int(to - from);
-        range.format.setBackground(highlightColor(isActive(), dark));
-        formats.append(range);
-    }
+    const QList<QTextLayout::FormatRange> ranges = formats(color.lightnessF() > 0.5);
     painter.save();
     painter.setPen(color);
-    layout.draw(&painter, topLeft, QVector<QTextLayout::FormatRange>(formats.begin(), formats.end()));
+    layout.draw(&painter, topLeft, QVector<QTextLayout::FormatRange>(ranges.begin(), ranges.end()));
     painter.restore();
 }
 

@@ -2,6 +2,8 @@
 // Text drawn with the find-in-page query highlighted: every occurrence of the trimmed query, compared without
 // regard to letter case and diacritics, gets a highlight, drawn stronger when the text's anchor is the active
 // match's anchor. The matching itself is shared with the pages that count matches.
+#include "ui/transcript/page_search_query.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -9,16 +11,11 @@
 #include <optional>
 #include <utility>
 
+#include <QTextLayout>
+
 class QPainter;
-class QTextLayout;
 
 namespace pelko {
-
-// The query with spaces and tabs (not line breaks) trimmed from both ends.
-QString trimmedSearchQuery(const QString &query);
-// The [start, end) ranges of `text` in which `query` occurs, case and diacritics ignored; none for an empty query.
-QList<std::pair<qsizetype, qsizetype>> searchHighlightRanges(const QString &text, const QString &query);
-bool textContainsQuery(const QString &text, const QString &query);
 
 class HighlightedText
 {
@@ -35,6 +32,8 @@ public:
                qreal lineSpacing = 0) const;
 
     static QColor highlightColor(bool active, bool dark);
+    // The backgrounds painted under the text: find matches, then the lines of the chat's quote.
+    QList<QTextLayout::FormatRange> formats(bool dark) const;
 
 private:
     qreal layOut(QTextLayout &layout, qreal width, qreal lineSpacing) const;

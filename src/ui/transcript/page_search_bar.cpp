@@ -4,44 +4,75 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/styled_button.h"
+#include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/transcript/floating_glass.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
-#include <QPainterPath>
 
 using namespace Qt::StringLiterals;
 
 namespace pelko {
 
 namespace page_search_bar_detail {
-constexpr int kHeight = 36;
-constexpr int kButton = 26;
-constexpr int kPadding = 12;
 
-StyledButton *makeButton(const QString &symbol, QWidget *parent)
+constexpr int kLeading = 12;
+constexpr int kTrailing = 6;
+constexpr int kSpacing = 10;
+constexpr int kGlyph = 11;
+
+StyledButton *makeButton(const QString &symbol, const QString &name, QWidget *parent)
 {
-    auto *button = new StyledButton(std::make_unique<IconButtonStyle>(kButton), QString(), parent);
+    auto *button = new StyledButton(std::make_unique<IconButtonStyle>(PageSearchBar::kButtonSize), QString(), parent);
     button->setSymbolName(symbol);
+    button->setObjectName(name);
     return button;
 }
+
+QFont queryFont()
+{
+    return appFont(13, FontWeight::medium);
+}
+
+QFont countFont()
+{
+    QFont font = appFont(12, FontWeight::regular);
+    // Digits of one width, so the count does not jiggle while stepping.
+    font.setStyleHint(QFont::Monospace, QFont::PreferDefault);
+    return font;
+}
+
 } // namespace page_search_bar_detail
 
 PageSearchBar::PageSearchBar(QWidget *parent)
     : QWidget(parent)
-    , m_previous(page_search_bar_detail::makeButton(u"chevron.up"_s, this))
-    , m_next(page_search_bar_detail::makeButton(u"chevron.down"_s, this))
-    , m_close(page_search_bar_detail::makeButton(u"xmark"_s, this))
+    , m_previous(page_search_bar_detail::makeButton(u"chevron.up"_s, u"previous"_s, this))
+    , m_next(page_search_bar_detail::makeButton(u"chevron.down"_s, u"next"_s, this))
+    , m_close(page_search_bar_detail::makeButton(u"xmark"_s, u"close"_s, this))
 {
-    m_previous->setObjectName(u"previous"_s);
-    m_next->setObjectName(u"next"_s);
-    m_close->setObjectName(u"close"_s);
-    m_previous->setToolTip(bilingualText(u"上一个"_s, u"Previous"_s));
-    m_next->setToolTip(bilingualText(u"下一个"_s, u"Next"_s));
-    m_close->setToolTip(bilingualText(u"关闭"_s, u"Close"_s));
+    m_previous->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Return));
     connect(m_previous, &QAbstractButton::clicked, this, &PageSearchBar::previous);
     connect(m_next, &QAbstractButton::clicked, this, &PageSearchBar::next);
     connect(m_close, &QAbstractButton::clicked, this, &PageSearchBar::close);
-    setFixedHeight(page_search_bar_detail::kHeight);
+    setFixedHeight(kHeight);
+    retranslate();
+    setState({}, 0, 0);
+}
+
+void PageSearchBar::retranslate()
+{
+    m_previous->setToolTip(appLocalized(u"上一个（⇧⏎）"_s));
+    m_next->setToolTip(appLocalized(u"下一个（⏎）"_s));
+    m_close->setToolTip(appLocalized(u"关闭搜索（Esc）"_s));
+}
+
+void PageSearchBar::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }
 
 void PageSearchBar::setState(const QString &query, int current, int total)
@@ -49,31 +80,48 @@ void PageSearchBar::setState(const QString &query, int current, int total)
     m_query = query;
     m_current = current;
     m_total = total;
-    m_previous->setEnabled(total > 0);
-    m_next->setEnabled(total > 0);
+    m_previous->setEnabled(total >= 2);
+    m_next->setEnabled(total >= 2);
+    updateGeometry();
     update();
+}
+
+QString PageSearchBar::queryText() const
+{
+    return bilingualText(u"「"_s + m_query + u"」"_s, u"“%@”"_s).replace(u"%@"_s, m_query);
 }
 
 QString PageSearchBar::countText() const
 {
-    return m_total > 0 ? u"%1 / %2"_s.arg(m_current + 1).arg(m_total) : u"0 / 0"_s;
+    return m_total > 0 ? u"%1 / %2"_s.arg(m_current + 1).arg(m_total) : appLocalized(u"没有搜索结果"_s);
 }
 
 QSize PageSearchBar::sizeHint() const
 {
-    return {360, page_search_bar_detail::kHeight};
+    using namespace page_search_bar_detail;
+    // A little slack: quotation marks may come from a fallback font whose advance the metrics underrate.
+    const int query = QFontMetrics(queryFont()).horizontalAdvance(queryText()) + 6;
+    const int count = QFontMetrics(countFont()).horizontalAdvance(countText());
+    return {kLeading + kGlyph + kSpacing + std::min(query, 320) + kSpacing + count + 3 * (kSpacing + kButtonSize)
+                + kTrailing,
+            kHeight};
+}
+
+int PageSearchBar::countLeft() const
+{
+    using namespace page_search_bar_detail;
+    return m_previous->geometry().left() - kSpacing - QFontMetrics(countFont()).horizontalAdvance(countText());
 }
 
 void PageSearchBar::resizeEvent(QResizeEvent *)
 {
     using namespace page_search_bar_detail;
-    const int top = (height() - kButton) / 2;
-    int x = width() - kPadding / 2 - kButton;
-    m_close->setGeometry(x, top, kButton, kButton);
-    x -= kButton + 4;
-    m_next->setGeometry(x, top, kButton, kButton);
-    x -= kButton;
-    m_previous->setGeometry(x, top, kButton, kButton);
+    const int top = (height() - kButtonSize) / 2;
+    int x = width() - kTrailing - kButtonSize;
+    for (StyledButton *button : {m_close, m_next, m_previous}) {
+        button->setGeometry(x, top, kButtonSize, kButtonSize);
+        x -= kButtonSize + kSpacing;
+    }
 }
 
 void PageSearchBar::paintEvent(QPaintEvent *)
@@ -81,23 +129,24 @@ void PageSearchBar::paintEvent(QPaintEvent *)
     using namespace page_search_bar_detail;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath capsule;
-    capsule.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
-    painter.fillPath(capsule, themePanelFill().color());
-    painter.setPen(hairlineColor().color());
-    painter.drawPath(capsule);
+    FloatingGlass::paint(painter, QRectF(rect()));
 
-    const int buttonsLeft = m_previous->geometry().left() - 8;
-    const QFont countFont = appFont(12, FontWeight::medium);
-    const int countWidth = QFontMetrics(countFont).horizontalAdvance(countText());
-    painter.setFont(countFont);
-    painter.setPen(secondaryTextColor().color());
-    painter.drawText(QRect(buttonsLeft - countWidth, 0, countWidth, height()), Qt::AlignVCenter, countText());
-    painter.setFont(appFont(13, FontWeight::regular));
+    const QColor secondary = secondaryTextColor().color();
+    const QRect glyph(kLeading, (height() - kGlyph) / 2, kGlyph, kGlyph);
+    paintSymbol(painter, QRectF(glyph), u"magnifyingglass"_s, secondary);
+
+    const int queryLeft = glyph.right() + 1 + kSpacing;
+    const int left = countLeft();
+    painter.setFont(queryFont());
     painter.setPen(primaryTextColor().color());
-    const QRect queryRect(kPadding + 4, 0, std::max(0, buttonsLeft - countWidth - kPadding - 12), height());
+    const QRect queryRect(queryLeft, 0, std::max(0, left - kSpacing - queryLeft), height());
     painter.drawText(queryRect, Qt::AlignVCenter,
-                     QFontMetrics(painter.font()).elidedText(m_query, Qt::ElideRight, queryRect.width()));
+                     QFontMetrics(painter.font()).elidedText(queryText(), Qt::ElideRight, queryRect.width()));
+
+    painter.setFont(countFont());
+    painter.setPen(m_total > 0 ? themeBrandColor().color() : secondary);
+    painter.drawText(QRect(left, 0, m_previous->geometry().left() - kSpacing - left, height()), Qt::AlignVCenter,
+                     countText());
 }
 
 } // namespace pelko

@@ -109,31 +109,40 @@ void SpeakerTag::setRaw(const QString &raw)
     update();
 }
 
-QFont SpeakerTag::labelFont() const
+QSizeF SpeakerTag::tagSize(const QString &raw, qreal size)
 {
-    return appFont(m_size, FontWeight::semibold);
+    const QFontMetricsF metrics(appFont(size, FontWeight::semibold));
+    return QSizeF(size * 0.55 + speaker_tag_detail::kSpacing + metrics.horizontalAdvance(label(raw)),
+                  std::max(metrics.height(), size * 0.55));
+}
+
+void SpeakerTag::paintTag(QPainter &painter, const QRectF &rect, const QString &raw, qreal size)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor color = dynamicColor(speakerPalette().at(size_t(colorIndex(raw)))).color();
+    const qreal dot = size * 0.55;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(rect.left(), rect.top() + (rect.height() - dot) / 2, dot, dot));
+    painter.setFont(appFont(size, FontWeight::semibold));
+    painter.setPen(color);
+    const qreal textLeft = rect.left() + dot + speaker_tag_detail::kSpacing;
+    painter.drawText(QRectF(textLeft, rect.top(), rect.right() - textLeft, rect.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, label(raw));
+    painter.restore();
 }
 
 QSize SpeakerTag::sizeHint() const
 {
-    const QFontMetricsF metrics(labelFont());
-    const qreal width = m_size * 0.55 + speaker_tag_detail::kSpacing + metrics.horizontalAdvance(label(m_raw));
-    return QSize(int(std::ceil(width)), int(std::ceil(std::max(metrics.height(), m_size * 0.55))));
+    const QSizeF size = tagSize(m_raw, m_size);
+    return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
 }
 
 void SpeakerTag::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor color = dynamicColor(speakerPalette().at(size_t(colorIndex(m_raw)))).color();
-    const qreal dot = m_size * 0.55;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(QRectF(0, (height() - dot) / 2, dot, dot));
-    painter.setFont(labelFont());
-    painter.setPen(color);
-    const QRectF text(dot + speaker_tag_detail::kSpacing, 0, width() - dot - speaker_tag_detail::kSpacing, height());
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, label(m_raw));
+    paintTag(painter, QRectF(rect()), m_raw, m_size);
 }
 
 void SpeakerTag::changeEvent(QEvent *event)

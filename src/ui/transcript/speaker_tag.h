@@ -7,6 +7,8 @@
 #include <array>
 #include <optional>
 
+class QPainter;
+
 namespace pelko {
 
 // The number of a numbered raw speaker value; nothing for a name.
@@ -27,6 +29,10 @@ public:
     static int colorIndex(const QString &raw);
     static const std::array<ColorPair, kPaletteSize> &speakerPalette();
 
+    // The tag drawn into `rect` (vertically centred), for lists that paint their rows themselves.
+    static void paintTag(QPainter &painter, const QRectF &rect, const QString &raw, qreal size);
+    static QSizeF tagSize(const QString &raw, qreal size);
+
     QSize sizeHint() const override;
 
 protected:
@@ -34,8 +40,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QFont labelFont() const;
-
     QString m_raw;
     qreal m_size;
 };

@@ -1,14 +1,17 @@
 #include "ui/transcript/transcript_line_row.h"
 
 #include "core/bilingual_text.h"
-#include "model/clock_text.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/transcript/highlighted_text.h"
+#include "ui/transcript/page_search_match.h"
+#include "ui/transcript/speaker_tag.h"
 
+#include <QClipboard>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
-#include <QRectF>
+#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -18,39 +21,115 @@ namespace pelko {
 
 namespace transcript_line_row_detail {
 
-constexpr qreal kTextSize = 15;
-constexpr qreal kTranslationSize = 14;
-constexpr qreal kSmallSize = 12;
-constexpr qreal kLineSpacing = 3;
-constexpr qreal kGap = 3;
+constexpr qreal kTimeSize = 13;
+constexpr qreal kTextSize = 16;
+constexpr qreal kTextSpacing = 4;
+constexpr qreal kTranslationSize = 15;
+constexpr qreal kTranslationSpacing = 2;
+constexpr qreal kPendingSize = 12;
+constexpr qreal kSpeakerSize = 12;
+constexpr qreal kSpeakerTop = 4;
+constexpr qreal kItemGap = 4;
+constexpr qreal kGlyphSize = 8;
+constexpr qreal kGlyphGap = 3;
 
 QString pendingText()
 {
-    return bilingualText(u"正在翻译…"_s, u"Translating…"_s);
+    return appLocalized(u"翻译中…"_s);
+}
+
+QFont textFont()
+{
+    return appFont(kTextSize, FontWeight::regular);
+}
+
+QFont translationFont()
+{
+    return appFont(kTranslationSize, FontWeight::regular);
+}
+
+void copyText(const QString &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
 }
 
 } // namespace transcript_line_row_detail
 
+QString TranscriptLineRow::timeLabel(const TranscriptSegment &segment)
+{
+    if (segment.start) {
+        const qint64 total = std::isfinite(*segment.start) ? std::max<qint64>(0, qint64(*segment.start)) : 0;
+        return QString::asprintf("%02lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+    }
+    if (segment.page)
+        return u"p."_s + QString::number(*segment.page);
+    return u"#"_s + QString::number(segment.id);
+}
+
 QString TranscriptLineRow::anchor() const
 {
-    return u"t-"_s + QString::number(segment.id);
+    return transcriptLineAnchor(segment.id);
+}
+
+TranscriptLineRow::TranslationBlock TranscriptLineRow::translationBlock() const
+{
+    if (!showTranslation || translationSkipped)
+        return TranslationBlock::none;
+    if (!translation)
+        return TranslationBlock::pending;
+    if (translation->state == TranslationSegment::State::done)
+        return TranslationBlock::text;
+    // A failed attempt never shows its (empty) text; only a new attempt on its way shows.
+    return translationQueued ? TranslationBlock::pending : TranslationBlock::none;
+}
+
+QList<TranscriptLineRow::MenuItem> TranscriptLineRow::contextMenuItems() const
+{
+    using transcript_line_row_detail::copyText;
+    QList<MenuItem> items;
+    items.append({appLocalized(u"复制这一段"_s), [text = segment.text] { copyText(text); }});
+    if (translation && translation->state == TranslationSegment::State::done)
+        items.append({appLocalized(u"复制译文"_s), [text = translation->text] { copyText(text); }});
+    if (onRetryTranslation && showTranslation)
+        items.append({appLocalized(u"重新翻译这一段"_s), onRetryTranslation});
+    return items;
+}
+
+QRectF TranscriptLineRow::playArea(const QRectF &rect) const
+{
+    if (!onPlay)
+        return {};
+    const qreal labelHeight = QFontMetricsF(appFont(transcript_line_row_detail::kTimeSize, FontWeight::regular)).height();
+    return QRectF(rect.left() + kHorizontalPadding, rect.top() + kVerticalPadding - kPlaySlop, kTimeColumn,
+                  labelHeight + 2 * kPlaySlop);
+}
+
+QString TranscriptLineRow::playAccessibleLabel() const
+{
+    return bilingualText(u"从 %@ 开始播放"_s, u"Play from %@"_s)
+        .replace(u"%@"_s, segment.start ? timeLabel(segment) : QString());
 }
 
 qreal TranscriptLineRow::height(qreal width) const
 {
     using namespace transcript_line_row_detail;
-    const qreal textWidth = std::max<qreal>(1, width - kTimeColumn - 2 * kHorizontalPadding);
+    const qreal textWidth = std::max<qreal>(1, width - 2 * kHorizontalPadding - kTimeColumn - kColumnGap);
     qreal h = 2 * kVerticalPadding;
-    if (speakerLabel && !speakerLabel->isEmpty())
-        h += QFontMetricsF(appFont(kSmallSize, FontWeight::semibold)).height() + kGap;
-    h += HighlightedText(segment.text).heightForWidth(textWidth, appFont(kTextSize, FontWeight::regular),
-                                                       kLineSpacing);
-    if (showTranslation) {
-        if (translation && !translation->text.isEmpty())
-            h += kGap + HighlightedText(translation->text)
-                            .heightForWidth(textWidth, appFont(kTranslationSize, FontWeight::regular), kLineSpacing);
-        else if (translationQueued)
-            h += kGap + QFontMetricsF(appFont(kSmallSize, FontWeight::regular)).height();
+    if (speakerLabel)
+        h += kSpeakerTop + SpeakerTag::tagSize(*speakerLabel, kSpeakerSize).height() + kItemGap;
+    h += HighlightedText(segment.text).heightForWidth(textWidth, textFont(), kTextSpacing);
+    switch (translationBlock()) {
+    case TranslationBlock::text:
+        h += kItemGap + HighlightedText(translation->text).heightForWidth(textWidth, translationFont(),
+                                                                           kTranslationSpacing);
+        break;
+    case TranslationBlock::pending:
+        h += kItemGap + QFontMetricsF(appFont(kPendingSize, FontWeight::regular)).height();
+        break;
+    case TranslationBlock::none:
+        break;
     }
     return std::ceil(h);
 }
@@ -58,46 +137,80 @@ qreal TranscriptLineRow::height(qreal width) const
 void TranscriptLineRow::paint(QPainter &painter, const QRectF &rect) const
 {
     using namespace transcript_line_row_detail;
-    const qreal textLeft = rect.left() + kHorizontalPadding + kTimeColumn;
-    const qreal textWidth = std::max<qreal>(1, rect.width() - kTimeColumn - 2 * kHorizontalPadding);
-    qreal y = rect.top() + kVerticalPadding;
-    if (highlighted || playing)
-        painter.fillRect(rect, themeSoftTint().color());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor brand = themeBrandColor().color();
+    if (highlighted || playing) {
+        QColor tint = brand;
+        tint.setAlphaF(0.10f);
+        QPainterPath background;
+        background.addRoundedRect(rect, 6, 6);
+        painter.fillPath(background, tint);
+    }
 
     const QColor secondary = secondaryTextColor().color();
-    if (segment.start) {
-        painter.setFont(appFont(kSmallSize, FontWeight::regular));
-        painter.setPen(secondary);
-        const qreal baseline = y + QFontMetricsF(appFont(kTextSize, FontWeight::regular)).ascent();
-        painter.drawText(QPointF(rect.left() + kHorizontalPadding, baseline), model::clockText(*segment.start));
+    const qreal textLeft = rect.left() + kHorizontalPadding + kTimeColumn + kColumnGap;
+    const qreal textWidth = std::max<qreal>(1, rect.right() - kHorizontalPadding - textLeft);
+    qreal y = rect.top() + kVerticalPadding;
+
+    // The time sits on the first baseline of the column beside it.
+    const QFont timeFont = appFont(kTimeSize, FontWeight::regular);
+    qreal firstBaseline = y + QFontMetricsF(textFont()).ascent();
+    if (speakerLabel)
+        firstBaseline = y + kSpeakerTop + SpeakerTag::tagSize(*speakerLabel, kSpeakerSize).height() / 2
+                        + QFontMetricsF(appFont(kSpeakerSize, FontWeight::semibold)).ascent() / 2;
+    const QString time = timeLabel(segment);
+    const QColor timeColor = onPlay && playing ? brand : secondary;
+    painter.setFont(timeFont);
+    painter.setPen(timeColor);
+    const QPointF timeOrigin(rect.left() + kHorizontalPadding, firstBaseline);
+    painter.drawText(timeOrigin, time);
+    if (onPlay && playing) {
+        // The play mark keeps its place when hidden, so only the playing row draws it.
+        const QFontMetricsF metrics(timeFont);
+        const qreal left = timeOrigin.x() + metrics.horizontalAdvance(time) + kGlyphGap;
+        const qreal middle = firstBaseline - metrics.ascent() / 2 + metrics.descent() / 2;
+        QPainterPath glyph;
+        glyph.moveTo(left, middle - kGlyphSize / 2);
+        glyph.lineTo(left + kGlyphSize * 0.85, middle);
+        glyph.lineTo(left, middle + kGlyphSize / 2);
+        glyph.closeSubpath();
+        painter.fillPath(glyph, brand);
     }
-    if (speakerLabel && !speakerLabel->isEmpty()) {
-        const QFont font = appFont(kSmallSize, FontWeight::semibold);
-        painter.setFont(font);
-        painter.setPen(secondary);
-        painter.drawText(QPointF(textLeft, y + QFontMetricsF(font).ascent()), *speakerLabel);
-        y += QFontMetricsF(font).height() + kGap;
+
+    if (speakerLabel) {
+        const QSizeF tag = SpeakerTag::tagSize(*speakerLabel, kSpeakerSize);
+        y += kSpeakerTop;
+        SpeakerTag::paintTag(painter, QRectF(QPointF(textLeft, y), tag), *speakerLabel, kSpeakerSize);
+        y += tag.height() + kItemGap;
     }
+
     HighlightedText text(segment.text, anchor());
     text.setSearch(query, activeAnchor);
-    const QFont textFont = appFont(kTextSize, FontWeight::regular);
-    text.paint(painter, QPointF(textLeft, y), textWidth, textFont, primaryTextColor().color(), kLineSpacing);
-    y += text.heightForWidth(textWidth, textFont, kLineSpacing);
-    if (!showTranslation)
-        return;
-    if (translation && !translation->text.isEmpty()) {
+    text.paint(painter, QPointF(textLeft, y), textWidth, textFont(), primaryTextColor().color(), kTextSpacing);
+    y += text.heightForWidth(textWidth, textFont(), kTextSpacing);
+
+    switch (translationBlock()) {
+    case TranslationBlock::text: {
         HighlightedText translated(translation->text, anchor());
         translated.setSearch(query, activeAnchor);
-        translated.paint(painter, QPointF(textLeft, y + kGap), textWidth,
-                         appFont(kTranslationSize, FontWeight::regular), secondary, kLineSpacing);
-    } else if (translationQueued) {
-        const QFont font = appFont(kSmallSize, FontWeight::regular);
-        painter.setFont(font);
-        QColor tertiary = secondary;
-        tertiary.setAlphaF(tertiary.alphaF() * 0.7f);
-        painter.setPen(tertiary);
-        painter.drawText(QPointF(textLeft, y + kGap + QFontMetricsF(font).ascent()), pendingText());
+        translated.paint(painter, QPointF(textLeft, y + kItemGap), textWidth, translationFont(), secondary,
+                         kTranslationSpacing);
+        break;
     }
+    case TranslationBlock::pending: {
+        const QFont font = appFont(kPendingSize, FontWeight::regular);
+        QColor tertiary = secondary;
+        tertiary.setAlphaF(tertiary.alphaF() * 0.6f);
+        painter.setFont(font);
+        painter.setPen(tertiary);
+        painter.drawText(QPointF(textLeft, y + kItemGap + QFontMetricsF(font).ascent()), pendingText());
+        break;
+    }
+    case TranslationBlock::none:
+        break;
+    }
+    painter.restore();
 }
 
 } // namespace pelko

@@ -1,16 +1,18 @@
 #pragma once
-// One transcript line as a list draws it: its time, the speaker heading of a new turn, the text with find-in-page
-// highlights and, while translation is shown, its translation or the note that it is on its way. A row is a
+// One transcript line as a list draws it: its time (which plays the line when the list offers that), the speaker
+// tag of a new turn, the text with find-in-page highlights and, while translation is shown, its translation or the
+// note that it is on its way. The row holds no state: its owner hands in the values and the actions. A row is a
 // value that measures and paints itself, so a list of thousands of lines builds only the rows it shows.
 #include "model/transcript_segment.h"
 #include "model/translation_segment.h"
 
+#include <QList>
+#include <QRectF>
 #include <QString>
 #include <functional>
 #include <optional>
 
 class QPainter;
-class QRectF;
 
 namespace pelko {
 
@@ -30,12 +32,32 @@ struct TranscriptLineRow {
     QString query;
     std::optional<QString> activeAnchor;
 
-    static constexpr qreal kVerticalPadding = 6;
+    static constexpr qreal kVerticalPadding = 7;
     static constexpr qreal kHorizontalPadding = 10;
-    static constexpr qreal kTimeColumn = 70;
+    static constexpr qreal kTimeColumn = 68;
+    static constexpr qreal kColumnGap = 14;
+    // The click area of the time reaches this far above and below the label.
+    static constexpr qreal kPlaySlop = 6;
 
+    // What shows under the line's text.
+    enum class TranslationBlock { none, text, pending };
+
+    struct MenuItem {
+        QString title;
+        std::function<void()> action;
+    };
+
+    // "01:02:05" from the start, else "p.3" from the page, else "#12" from the line number.
+    static QString timeLabel(const TranscriptSegment &segment);
     // This line's find-in-page anchor.
     QString anchor() const;
+    TranslationBlock translationBlock() const;
+    // Copy the line, copy its translation, translate it again: the ones that apply, in that order.
+    QList<MenuItem> contextMenuItems() const;
+    // Where a click plays the line, in the coordinates of `rect` (the row's frame); empty without onPlay.
+    QRectF playArea(const QRectF &rect) const;
+    QString playAccessibleLabel() const;
+
     qreal height(qreal width) const;
     void paint(QPainter &painter, const QRectF &rect) const;
 };

@@ -1,0 +1,106 @@
+// The transcript tab with long recordings: building the find-in-page matches of a three-hour lecture (two
+// speakers, a translation per line, a full summary) for a query typed letter by letter, and opening the tab on
+// 10,000 lines (the row memo, measuring every row and painting the first screen).
+#include "model/meeting_project.h"
+#include "model/meeting_summary.h"
+#include "ui/transcript/page_search_match.h"
+#include "ui/transcript/transcript_view.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <benchmark/benchmark.h>
+
+namespace bench_transcript_view {
+
+// One line every 4 seconds for `seconds`, speakers taking turns every five lines.
+QList<pelko::TranscriptSegment> lecture(int lines)
+{
+    QList<pelko::TranscriptSegment> result;
+    result.reserve(lines);
+    for (int i = 0; i < lines; ++i) {
+        pelko::TranscriptSegment segment;
+        segment.id = i;
+        segment.start = i * 4.0;
+        segment.end = i * 4.0 + 3.5;
+        segment.speaker = (i / 5) % 2 ? QStringLiteral("Speaker 2") : QStringLiteral("Speaker 1");
+        segment.text = QStringLiteral("Line %1: the enzyme binds its substrate, and the Café study measured how "
+                                      "quickly the reaction ran at body temperature.")
+                           .arg(i);
+        result.append(segment);
+    }
+    return result;
+}
+
+QHash<qint64, pelko::TranslationSegment> translations(const QList<pelko::TranscriptSegment> &lines)
+{
+    QHash<qint64, pelko::TranslationSegment> result;
+    for (const pelko::TranscriptSegment &line : lines) {
+        pelko::TranslationSegment translation;
+        translation.segmentID = line.id;
+        translation.language = QStringLiteral("zh-Hans");
+        translation.text = QStringLiteral("第 %1 行：酶与底物结合，咖啡馆研究测量了反应在体温下的速度。").arg(line.id);
+        result.insert(line.id, translation);
+    }
+    return result;
+}
+
+pelko::MeetingSummary summary()
+{
+    pelko::MeetingSummary summary;
+    summary.overview = QStringLiteral("A lecture on enzyme kinetics.");
+    for (int i = 0; i < 12; ++i) {
+        pelko::TopicSection section;
+        section.title = QStringLiteral("Section %1").arg(i);
+        for (int j = 0; j < 6; ++j)
+            section.keyPoints.append({QStringLiteral("Key point %1 about reaction rates").arg(j), {}});
+        section.examples = {QStringLiteral("An example with a catalyst")};
+        summary.sections.append(section);
+    }
+    for (int k = 0; k < 40; ++k)
+        summary.terms.append({QStringLiteral("enzyme %1").arg(k), QStringLiteral("酶 %1").arg(k),
+                              QStringLiteral("A protein that speeds up a reaction")});
+    return summary;
+}
+
+void BM_PageSearchMatches(benchmark::State &state)
+{
+    // Three hours at one line every four seconds.
+    const QList<pelko::TranscriptSegment> lines = lecture(2700);
+    const QHash<qint64, pelko::TranslationSegment> translated = translations(lines);
+    const std::optional<pelko::MeetingSummary> structured = summary();
+    const QString query = QStringLiteral("cafe stud");
+    for (auto _ : state) {
+        for (qsizetype n = 1; n <= query.size(); ++n)
+            benchmark::DoNotOptimize(
+                pelko::pageSearchMatches(query.left(n), structured, lines, translated, std::nullopt).size());
+    }
+    state.SetLabel("one keystroke each for the 9 letters of \"cafe stud\"");
+}
+BENCHMARK(BM_PageSearchMatches)->Unit(benchmark::kMillisecond);
+
+void BM_OpenTranscriptTab(benchmark::State &state)
+{
+    const QList<pelko::TranscriptSegment> lines = lecture(int(state.range(0)));
+    pelko::MeetingProject project(QStringLiteral("Lecture"), pelko::SourceKind::recording);
+    QPixmap screen(900, 700);
+    for (auto _ : state) {
+        pelko::TranscriptView view(project, nullptr);
+        view.resize(900, 700);
+        view.setSegments(lines);
+        view.viewport()->render(&screen);
+        benchmark::DoNotOptimize(view.shownLines().size());
+    }
+}
+BENCHMARK(BM_OpenTranscriptTab)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace bench_transcript_view
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,156 @@
+#pragma once
+// The transcript tab of a recording's page: one row per line (bare acknowledgements left out), speaker tags where
+// the speaker changes, translations of the recording's language under the lines, the playing line marked and
+// followed, jumps centred and briefly highlighted, and lines selected with a marquee or their handles for the
+// chat and the clipboard.
+//
+// Rows are measured once per width and painted only near the visible area, so ten thousand lines open and scroll
+// like a hundred; the playing and jumped-to marks repaint only the two rows whose mark changes. The list follows
+// the playing line except within four seconds of the user's own scrolling (wheel or scroll bar); jumps always run.
+#include "model/transcript_segment.h"
+#include "model/translation_segment.h"
+#include "ui/transcript/transcript_line_marks.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pelko {
+
+class FormatToolbar;
+class MeetingProject;
+class PlaybackLineFollower;
+class ScheduledCall;
+class SpringAnimation;
+class TranscriptPlayer;
+class TranscriptSelectionModel;
+struct TranscriptLineRow;
+
+class TranscriptView : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    static constexpr qreal kRowSpacing = 2;
+    static constexpr qreal kSideInset = 18;
+    static constexpr qreal kTopInset = 14;
+    static constexpr qreal kMaxWidth = 1180;
+    static constexpr double kJumpDelaySeconds = 0.15;
+    static constexpr double kHighlightSeconds = 2.5;
+    // The handle sits this far left of and below its row's top-left corner.
+    static constexpr qreal kHandleLeft = 22;
+    static constexpr qreal kHandleDown = 6;
+
+    // `player`: the shared player (none in views that never play).
+    TranscriptView(MeetingProject &project, TranscriptPlayer *player, QWidget *parent = nullptr);
+    ~TranscriptView() override;
+
+    // The host's copy of the recording's lines, in display order.
+    void setSegments(const QList<TranscriptSegment> &segments);
+    const QList<TranscriptSegment> &segments() const { return m_segments; }
+    // A jump the host asks for; the view clears it once it has scrolled (scrollTargetChanged).
+    std::optional<qint64> scrollTarget() const { return m_scrollTarget; }
+    void setScrollTarget(std::optional<qint64> line);
+    // Find in page: the page's query and its current match's anchor.
+    void setSearch(const QString &query, const std::optional<QString> &activeAnchor);
+
+    // Wiring to the services the host owns: translating lines again (the processing coordinator), saving the
+    // recording, and the page's scroll sink, which hears how far the list is scrolled from its top.
+    std::function<void(const QList<TranscriptSegment> &)> retranslate;
+    std::function<void()> saveProject;
+    std::function<void(qreal)> detailScrollSink;
+
+    // The recording's translation blob or language changed.
+    void refreshTranslations();
+    void retryTranslation(const TranscriptSegment &line);
+    void playLine(const TranscriptSegment &line);
+    void followPlayingLine(std::optional<qint64> line);
+    // The user moved the list (wheel, scroll bar): following pauses for a while.
+    void noteUserScroll();
+
+    TranscriptLineMarks &marks() const { return *m_marks; }
+    TranscriptSelectionModel &selection() const { return *m_selection; }
+    const QHash<qint64, TranslationSegment> &translations() const { return m_translations; }
+    // The rows as they stand: the shown lines and their frames in content coordinates.
+    const QList<TranscriptSegment> &shownLines() const;
+    std::optional<QRectF> rowFrame(qint64 line) const;
+    QString emptyText() const;
+    bool showsEmptyText() const;
+    FormatToolbar *toolbarView() const { return m_toolbarView; }
+    // The row value a line is drawn from.
+    TranscriptLineRow lineRow(const TranscriptSegment &segment) const;
+    double contentTop() const;
+    // Ends a running scroll animation at its target.
+    void settleScrolling();
+
+Q_SIGNALS:
+    void scrollTargetChanged(std::optional<qint64> line);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    struct Row {
+        qsizetype line = 0; // index into the shown lines
+        qreal top = 0;
+        qreal height = 0;
+    };
+
+    void rebuildRows();
+    void relayout();
+    qreal rowWidth() const;
+    qreal rowLeft() const;
+    // The row under a viewport point.
+    std::optional<qsizetype> rowAt(const QPointF &viewportPoint) const;
+    QRectF contentRect(const Row &row) const;
+    QRectF handleRect(const QRectF &rowFrame) const;
+    QPointF toContent(const QPointF &viewportPoint) const;
+    void reportFrames();
+    void repaintLine(std::optional<qint64> line);
+    void placeToolbar();
+    void selectionChanged(const QSet<qint64> &before);
+    void runJump(qint64 line);
+    void scrollLineToCentre(qint64 line);
+    void followPlayerState();
+    bool isFollowing() const;
+    bool isPlayable() const;
+
+    MeetingProject &m_project;
+    QPointer<TranscriptPlayer> m_player;
+    QList<TranscriptSegment> m_segments;
+    TranscriptLineMarks *m_marks;
+    TranscriptLineMemo m_memo;
+    TranscriptSelectionModel *m_selection;
+    QHash<qint64, TranslationSegment> m_translations;
+    std::optional<qint64> m_scrollTarget;
+    std::optional<double> m_userScrolledAt; // monotonic seconds
+    QString m_query;
+    std::optional<QString> m_activeAnchor;
+
+    std::vector<Row> m_rows;
+    QHash<qint64, qsizetype> m_rowOfLine;
+    qreal m_contentHeight = 0;
+    qreal m_layoutWidth = -1;
+
+    std::optional<QPointF> m_dragStart;
+    bool m_handlePressed = false;
+    FormatToolbar *m_toolbarView;
+    PlaybackLineFollower *m_follower = nullptr;
+    SpringAnimation *m_scroll;
+    std::vector<std::unique_ptr<ScheduledCall>> m_pending;
+};
+
+} // namespace pelko
