@@ -3,7 +3,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/theme_colors.h"
-#include "ui/transcript/page_search_matches.h"
+#include "ui/detail/detail_page_matches.h"
 
 #include <QHBoxLayout>
 #include <QScrollBar>

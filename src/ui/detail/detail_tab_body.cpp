@@ -300,7 +300,7 @@ void DetailTabBody::buildReview()
 void DetailTabBody::followSearch()
 {
     const QString query = m_page.isSearching() ? m_page.pageQuery() : QString();
-    const std::optional<PageSearchMatch> match = m_page.currentMatch();
+    const std::optional<DetailPageMatch> match = m_page.currentMatch();
     const QString active = match ? match->anchor : QString();
     if (m_editor) {
         SummaryEditorStandIn::Params params = m_editor->params();
@@ -321,11 +321,11 @@ void DetailTabBody::scrollTokenChanged()
 
 void DetailTabBody::scheduleMatchScroll()
 {
-    const std::optional<PageSearchMatch> match = m_page.currentMatch();
+    const std::optional<DetailPageMatch> match = m_page.currentMatch();
     if (!match || !m_column || m_editor)
         return;
-    const bool mine = (match->tab == PageSearchMatch::Tab::summary && m_page.tab() == ProjectDetailView::Tab::summary)
-                   || (match->tab == PageSearchMatch::Tab::glossary && m_page.tab() == ProjectDetailView::Tab::glossary);
+    const bool mine = (match->tab == DetailPageMatch::Tab::summary && m_page.tab() == ProjectDetailView::Tab::summary)
+                   || (match->tab == DetailPageMatch::Tab::glossary && m_page.tab() == ProjectDetailView::Tab::glossary);
     if (!mine)
         return;
     // Each change scrolls on its own; none cancels an earlier one.

@@ -408,7 +408,7 @@ bool ProjectDetailView::isSearching() const
     return !trimmedPageQuery(pageQuery()).isEmpty();
 }
 
-std::optional<PageSearchMatch> ProjectDetailView::currentMatch() const
+std::optional<DetailPageMatch> ProjectDetailView::currentMatch() const
 {
     if (m_matchIndex < 0 || m_matchIndex >= m_matches.size())
         return std::nullopt;
@@ -419,14 +419,14 @@ int ProjectDetailView::matchCount(Tab tab) const
 {
     if (!isSearching() || tab == Tab::review)
         return 0;
-    const auto matchTab = PageSearchMatch::Tab(int(tab));
+    const auto matchTab = DetailPageMatch::Tab(int(tab));
     return int(std::count_if(m_matches.cbegin(), m_matches.cend(),
-                             [matchTab](const PageSearchMatch &m) { return m.tab == matchTab; }));
+                             [matchTab](const DetailPageMatch &m) { return m.tab == matchTab; }));
 }
 
 void ProjectDetailView::refreshMatches(bool keepIndex)
 {
-    m_matches = pageSearchMatches(pageQuery(), m_summary, m_segments, transcriptTranslations(),
+    m_matches = detailPageMatches(pageQuery(), m_summary, m_segments, transcriptTranslations(),
                                   showsSummaryEditor() ? m_doc : std::nullopt);
     if (keepIndex) {
         m_matchIndex = std::min(m_matchIndex, m_matches.isEmpty() ? 0 : int(m_matches.size()) - 1);
@@ -453,7 +453,7 @@ void ProjectDetailView::advanceMatch(int step)
 
 void ProjectDetailView::goToCurrentMatch()
 {
-    const std::optional<PageSearchMatch> match = currentMatch();
+    const std::optional<DetailPageMatch> match = currentMatch();
     if (!match)
         return;
     if (match->segmentID)

@@ -6,7 +6,7 @@
 #include "model/document/summary_document.h"
 #include "model/meeting_summary.h"
 #include "model/transcript_segment.h"
-#include "ui/transcript/page_search_matches.h"
+#include "ui/detail/detail_page_matches.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -140,9 +140,9 @@ public:
     // spaces and tabs).
     QString pageQuery() const;
     bool isSearching() const;
-    const QList<PageSearchMatch> &matches() const { return m_matches; }
+    const QList<DetailPageMatch> &matches() const { return m_matches; }
     int matchIndex() const { return m_matchIndex; }
-    std::optional<PageSearchMatch> currentMatch() const;
+    std::optional<DetailPageMatch> currentMatch() const;
     // The number of matches a tab's badge shows; none for the review tab or while not searching.
     int matchCount(Tab tab) const;
     void refreshMatches(bool keepIndex);
@@ -221,7 +221,7 @@ private:
     std::optional<MeetingSummary> m_summary;
     QList<TranscriptSegment> m_segments;
     std::optional<QString> m_toast;
-    QList<PageSearchMatch> m_matches;
+    QList<DetailPageMatch> m_matches;
     int m_matchIndex = 0;
     int m_scrollToken = 0;
     TitleLayerModel *m_layer;

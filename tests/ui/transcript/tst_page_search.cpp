@@ -188,7 +188,7 @@ private Q_SLOTS:
         auto *none = new PageSearchBar(&backdrop);
         none->setState(u"没有的词"_s, 0, 0);
         none->setGeometry(10, 60, none->sizeHint().width(), PageSearchBar::kHeight);
-        saveWidgetPng(&backdrop, u"page_search_bar-"_s + look.suffix());
+        test::saveWidgetPng(&backdrop, u"page_search_bar-"_s + look.suffix());
     }
 };
 

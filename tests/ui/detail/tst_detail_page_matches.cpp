@@ -4,7 +4,7 @@
 #include "model/meeting_summary.h"
 #include "model/transcript_segment.h"
 #include "support/test_registry.h"
-#include "ui/transcript/page_search_matches.h"
+#include "ui/detail/detail_page_matches.h"
 
 #include <QTest>
 
@@ -23,17 +23,17 @@ MeetingSummary summary()
     })").value();
 }
 
-QStringList anchors(const QList<PageSearchMatch> &matches)
+QStringList anchors(const QList<DetailPageMatch> &matches)
 {
     QStringList out;
-    for (const PageSearchMatch &m : matches)
+    for (const DetailPageMatch &m : matches)
         out << m.anchor;
     return out;
 }
 
 } // namespace pelko::tst_page_search_matches_detail
 
-class PageSearchMatchesTest : public QObject
+class DetailPageMatchesTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -46,12 +46,12 @@ private Q_SLOTS:
             TranscriptSegment{2, 8.0, std::nullopt, std::nullopt, u"nothing"_s},
         };
         const QHash<qint64, QString> translations{{1, u"然后去了 café"_s}, {0, u"在咖啡馆 café"_s}};
-        const QList<PageSearchMatch> matches = pageSearchMatches(u" \tCAFE "_s, d::summary(), lines, translations, {});
+        const QList<DetailPageMatch> matches = detailPageMatches(u" \tCAFE "_s, d::summary(), lines, translations, {});
         QCOMPARE(d::anchors(matches),
                  (QStringList{u"s-overview"_s, u"s-sec0"_s, u"s-sec0-kp0"_s, u"s-sec0-0"_s, u"s-sec0-1"_s,
                               u"s-tl0"_s, u"s-dec0"_s, u"s-act0"_s, u"t-0"_s, u"t-1"_s, u"g-0"_s}));
         QCOMPARE(matches.at(8).segmentID, std::optional<qint64>(0));
-        QCOMPARE(matches.at(10).tab, PageSearchMatch::Tab::glossary);
+        QCOMPARE(matches.at(10).tab, DetailPageMatch::Tab::glossary);
     }
 
     void documentTakesTheSummarysPlace()
@@ -60,16 +60,16 @@ private Q_SLOTS:
         SummaryDocument doc;
         for (const QString &text : {u"Intro"_s, u"A café"_s, u"Cafe again"_s})
             doc.blocks.push_back(DocBlock{.runs = {DocRun{text}}});
-        const QList<PageSearchMatch> matches = pageSearchMatches(u"cafe"_s, d::summary(), {}, {}, doc);
+        const QList<DetailPageMatch> matches = detailPageMatches(u"cafe"_s, d::summary(), {}, {}, doc);
         QCOMPARE(d::anchors(matches), (QStringList{u"d-1"_s, u"d-2"_s, u"g-0"_s}));
     }
 
     void blankQueryFindsNothing()
     {
         namespace d = tst_page_search_matches_detail;
-        QVERIFY(pageSearchMatches(u" \t "_s, d::summary(), {}, {}, {}).isEmpty());
+        QVERIFY(detailPageMatches(u" \t "_s, d::summary(), {}, {}, {}).isEmpty());
     }
 };
 
-PELKO_TEST(PageSearchMatchesTest)
-#include "tst_page_search_matches.moc"
+PELKO_TEST(DetailPageMatchesTest)
+#include "tst_detail_page_matches.moc"

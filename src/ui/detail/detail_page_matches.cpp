@@ -1,4 +1,4 @@
-#include "ui/transcript/page_search_matches.h"
+#include "ui/detail/detail_page_matches.h"
 
 #include "core/space_trim.h"
 #include "model/document/summary_document.h"
@@ -29,19 +29,19 @@ QString folded(const QString &text)
 
 struct Collector {
     QString needle; // folded
-    QList<PageSearchMatch> matches;
+    QList<DetailPageMatch> matches;
 
     bool holds(const QString &text) const { return !text.isEmpty() && folded(text).contains(needle); }
-    void add(PageSearchMatch::Tab tab, const QString &text, const QString &anchor)
+    void add(DetailPageMatch::Tab tab, const QString &text, const QString &anchor)
     {
         if (holds(text))
-            matches.append(PageSearchMatch{tab, anchor, std::nullopt});
+            matches.append(DetailPageMatch{tab, anchor, std::nullopt});
     }
 };
 
 void collectSummary(Collector &c, const MeetingSummary &summary)
 {
-    using Tab = PageSearchMatch::Tab;
+    using Tab = DetailPageMatch::Tab;
     c.add(Tab::summary, summary.overview, u"s-overview"_s);
     for (qsizetype i = 0; i < summary.sections.size(); ++i) {
         const TopicSection &section = summary.sections.at(i);
@@ -76,13 +76,13 @@ bool pageTextMatches(const QString &text, const QString &query)
     return !query.isEmpty() && !text.isEmpty() && detail::folded(text).contains(detail::folded(query));
 }
 
-QList<PageSearchMatch> pageSearchMatches(const QString &query, const std::optional<MeetingSummary> &summary,
+QList<DetailPageMatch> detailPageMatches(const QString &query, const std::optional<MeetingSummary> &summary,
                                          const QList<TranscriptSegment> &segments,
                                          const QHash<qint64, QString> &translations,
                                          const std::optional<SummaryDocument> &document)
 {
     namespace detail = page_search_matches_detail;
-    using Tab = PageSearchMatch::Tab;
+    using Tab = DetailPageMatch::Tab;
     const QString trimmed = trimmedPageQuery(query);
     if (trimmed.isEmpty())
         return {};
@@ -96,13 +96,13 @@ QList<PageSearchMatch> pageSearchMatches(const QString &query, const std::option
     }
     for (const TranscriptSegment &segment : segments) {
         if (c.holds(segment.text) || c.holds(translations.value(segment.id)))
-            c.matches.append(PageSearchMatch{Tab::transcript, u"t-"_s + QString::number(segment.id), segment.id});
+            c.matches.append(DetailPageMatch{Tab::transcript, u"t-"_s + QString::number(segment.id), segment.id});
     }
     if (summary) {
         for (qsizetype i = 0; i < summary->terms.size(); ++i) {
             const GlossaryTerm &term = summary->terms.at(i);
             if (c.holds(term.english) || c.holds(term.chinese) || c.holds(term.explanation))
-                c.matches.append(PageSearchMatch{Tab::glossary, u"g-"_s + QString::number(i), std::nullopt});
+                c.matches.append(DetailPageMatch{Tab::glossary, u"g-"_s + QString::number(i), std::nullopt});
         }
     }
     return c.matches;

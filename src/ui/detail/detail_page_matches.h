@@ -12,7 +12,7 @@ struct MeetingSummary;
 struct SummaryDocument;
 struct TranscriptSegment;
 
-struct PageSearchMatch {
+struct DetailPageMatch {
     enum class Tab : quint8 { summary, transcript, glossary };
     Tab tab = Tab::summary;
     // "s-overview", "s-sec3-kp1", "d-12", "t-40", "g-2", ...
@@ -20,7 +20,7 @@ struct PageSearchMatch {
     // The transcript line of a transcript match.
     std::optional<qint64> segmentID;
 
-    bool operator==(const PageSearchMatch &) const = default;
+    bool operator==(const DetailPageMatch &) const = default;
 };
 
 // The query trimmed of spaces and tabs (line breaks stay): what the page searches for and highlights.
@@ -32,7 +32,7 @@ bool pageTextMatches(const QString &text, const QString &query);
 // The matches of `query` in page order: the summary document's blocks when a document is given, else the
 // structured summary; then the transcript lines (a line counts once, by its text or its translation); then the
 // glossary. A query that is blank after trimming spaces and tabs gives none.
-QList<PageSearchMatch> pageSearchMatches(const QString &query, const std::optional<MeetingSummary> &summary,
+QList<DetailPageMatch> detailPageMatches(const QString &query, const std::optional<MeetingSummary> &summary,
                                          const QList<TranscriptSegment> &segments,
                                          const QHash<qint64, QString> &translations,
                                          const std::optional<SummaryDocument> &document);
