@@ -2,17 +2,17 @@
 
 #include "core/bilingual_text.h"
 #include "core/clock.h"
+#include "library/library_store.h"
 #include "model/meeting_project.h"
 #include "processing/processing_coordinator.h"
 #include "ui/detail/detail_scroll_column.h"
+#include "ui/detail/processing_status_view.h"
 #include "ui/detail/project_detail_view.h"
 #include "ui/detail/summary_editor_stand_in.h"
 #include "ui/detail/title_layer_model.h"
 #include "ui/editor/summary_mind_map.h"
-#include "ui/editor/summary_status_views.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/button_styles.h"
-#include "ui/kit/status_badge.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
 
@@ -41,25 +41,6 @@ bool isWorkingStep(ProjectStatus status)
 {
     return status == ProjectStatus::extracting || status == ProjectStatus::transcribing
         || status == ProjectStatus::analyzing;
-}
-
-// Stands in for the processing status view until it is built: the status, the coordinator's line and a
-// pulsing placeholder while this device works on the recording.
-QWidget *processingStandIn(const MeetingProject &project, const ProcessingCoordinator *coordinator, bool running)
-{
-    auto *view = new QWidget;
-    view->setObjectName(u"ProcessingStatusView"_s);
-    auto *layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    auto *badge = new StatusBadge(project.status());
-    layout->addWidget(badge, 0, Qt::AlignLeft);
-    const QString line = project.errorMessage().value_or(project.statusMessage().value_or(QString()));
-    if (!line.isEmpty())
-        layout->addWidget(secondaryLabel(line, 14));
-    if (running)
-        layout->addWidget(new SummarySkeleton(summaryWaitText(summaryWaitState(project, coordinator))));
-    return view;
 }
 
 AnchoredText *row(DetailScrollColumn *column, const QString &anchor, const QString &text, qreal size)
@@ -191,7 +172,17 @@ void DetailTabBody::buildSummaryStack()
     const ProjectStatus status = project.status();
     const bool processing = m_page.isProcessing();
     if (status != ProjectStatus::completed || processing || m_page.summaryLoaderUp()) {
-        m_processing = detail::processingStandIn(project, ProcessingCoordinator::current(), processing);
+        ProcessingStatusView::Actions actions;
+        actions.onStart = [page = &m_page] { page->startProcessing(); };
+        actions.onCancel = [page = &m_page] { page->cancelProcessing(); };
+        actions.onOpenSettings = [page = &m_page] {
+            if (page->services().open)
+                page->services().open(ProjectDetailView::Destination::settings);
+        };
+        if (m_page.services().open)
+            actions.onGoHome = [page = &m_page] { page->services().open(ProjectDetailView::Destination::home); };
+        m_processing = new ProcessingStatusView(project, processing, m_page.summaryLoaderUp(), std::move(actions),
+                                                m_page.services().context);
         column->addRow(m_processing);
     }
     const std::optional<MeetingSummary> &summary = m_page.summary();
