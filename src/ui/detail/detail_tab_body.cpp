@@ -8,6 +8,7 @@
 #include "ui/detail/detail_scroll_column.h"
 #include "ui/detail/processing_status_view.h"
 #include "ui/detail/project_detail_view.h"
+#include "ui/detail/summary_content_view.h"
 #include "ui/detail/summary_editor_stand_in.h"
 #include "ui/detail/title_layer_model.h"
 #include "ui/editor/summary_mind_map.h"
@@ -48,33 +49,6 @@ AnchoredText *row(DetailScrollColumn *column, const QString &anchor, const QStri
     auto *label = new AnchoredText(anchor, text, size);
     column->addRow(label);
     return label;
-}
-
-// The structured summary until its own view comes: every text row under the anchor find-in-page names it by.
-void addSummaryContent(DetailScrollColumn *column, const MeetingSummary &summary)
-{
-    if (!summary.overview.isEmpty())
-        row(column, u"s-overview"_s, summary.overview, 16);
-    for (qsizetype i = 0; i < summary.sections.size(); ++i) {
-        const TopicSection &section = summary.sections.at(i);
-        const QString base = u"s-sec"_s + QString::number(i);
-        applyAppFont(row(column, base, section.title, 19), 19, FontWeight::semibold);
-        for (qsizetype j = 0; j < section.keyPoints.size(); ++j)
-            row(column, base + u"-kp"_s + QString::number(j), u"• "_s + section.keyPoints.at(j).text, 16);
-        const QStringList points = section.allPoints();
-        for (qsizetype j = 0; j < points.size(); ++j)
-            row(column, base + u'-' + QString::number(j), u"   • "_s + points.at(j), 15);
-    }
-    for (qsizetype i = 0; i < summary.timeline.size(); ++i) {
-        const TimelineEntry &entry = summary.timeline.at(i);
-        row(column, u"s-tl"_s + QString::number(i), entry.rangeLabel() + u"  "_s + entry.title, 15);
-    }
-    if (!summary.conclusion.isEmpty())
-        row(column, u"s-conclusion"_s, summary.conclusion, 16);
-    for (qsizetype i = 0; i < summary.decisions.size(); ++i)
-        row(column, u"s-dec"_s + QString::number(i), u"• "_s + summary.decisions.at(i).text, 16);
-    for (qsizetype i = 0; i < summary.actionItems.size(); ++i)
-        row(column, u"s-act"_s + QString::number(i), u"☐ "_s + summary.actionItems.at(i).task, 16);
 }
 
 } // namespace detail_tab_body_detail
@@ -195,9 +169,13 @@ void DetailTabBody::buildSummaryStack()
             addNote(appLocalized(u"还没有总结。"_s), 15);
         return;
     }
-    detail::addSummaryContent(column, *summary);
-    auto *map = new SummaryMindMap(project.title(), *summary, false,
-                                   [page = &m_page](qint64 segment) { page->jumpToTranscript(segment); });
+    // Summary jumps name a line by its position in the transcript; the transcript scrolls by line id.
+    auto jump = [page = &m_page](qint64 position) {
+        page->jumpToTranscript(transcriptLineId(page->segments(), position));
+    };
+    const SummaryStyle style = SummaryStyle::fromRaw(project.summaryStyleRaw()).value_or(SummaryStyle::standard);
+    column->addRow(new SummaryContentView(*summary, m_page.segments(), style, jump));
+    auto *map = new SummaryMindMap(project.title(), *summary, false, jump);
     map->setObjectName(u"SummaryMindMap"_s);
     column->column()->addSpacing(16);
     column->addRow(map);
