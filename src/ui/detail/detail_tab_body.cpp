@@ -6,6 +6,7 @@
 #include "model/meeting_project.h"
 #include "processing/processing_coordinator.h"
 #include "ui/detail/detail_scroll_column.h"
+#include "ui/detail/glossary_table.h"
 #include "ui/detail/processing_status_view.h"
 #include "ui/detail/project_detail_view.h"
 #include "ui/detail/summary_content_view.h"
@@ -242,11 +243,7 @@ void DetailTabBody::buildGlossary()
             appLocalized(CatalogueKey(u"共 %lld 个术语 · 解释是这次内容里的意思，不是通用词典释义"_s,
                                       {QString::number(summary->terms.size())})),
             13));
-        for (qsizetype i = 0; i < summary->terms.size(); ++i) {
-            const GlossaryTerm &term = summary->terms.at(i);
-            detail_tab_body_detail::row(column, u"g-"_s + QString::number(i),
-                                        term.english + u" / "_s + term.chinese + u"\n"_s + term.explanation, 15);
-        }
+        column->addRow(new GlossaryTable(summary->terms));
         return;
     }
     addNote(summary ? appLocalized(u"没有识别到需要解释的专业术语。"_s)

@@ -1,6 +1,7 @@
 // Which form the processing panel takes for each state of a recording, what its card offers, and that the
 // thin-content banner survives a language switch.
 #include "core/app_language.h"
+#include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
