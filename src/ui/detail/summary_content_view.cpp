@@ -282,7 +282,8 @@ QWidget *SummaryContentView::sourcedRow(const QString &anchor, const QString &te
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     layout->addWidget(d::plain(bullet, 16, FontWeight::regular, secondaryTextColor().color()), 0, Qt::AlignTop);
-    layout->addWidget(d::anchored(anchor, text, 16), 1);
+    // The chip follows the text; the stretch after them keeps a short item at the leading edge.
+    layout->addWidget(d::anchored(anchor, text, 16));
     if (!sources.isEmpty()) {
         const qint64 first = sources.constFirst();
         if (const std::optional<QString> label = sourceLabel(first)) {
@@ -292,6 +293,7 @@ QWidget *SummaryContentView::sourcedRow(const QString &anchor, const QString &te
             }), 0, Qt::AlignTop);
         }
     }
+    layout->addStretch(1);
     return row;
 }
 
