@@ -18,9 +18,7 @@ AnchoredText *cell(const QString &anchor, const QString &text, qreal size, FontW
 {
     auto *label = new AnchoredText(anchor, text, size);
     applyAppFont(label, size, weight);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    label->setStyleSheet(u"color: %1;"_s.arg(color.name(QColor::HexArgb)));
     return label;
 }
 

@@ -10,6 +10,7 @@
 #include "processing/processing_coordinator.h"
 #include "transcription/transcription_error.h"
 #include "ui/editor/summary_status_views.h"
+#include "ui/detail/detail_label.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/page_header.h"
@@ -32,17 +33,6 @@ namespace processing_status_view_detail {
 bool isWorkingStep(ProjectStatus status)
 {
     return status.isProcessing();
-}
-
-QLabel *text(const QString &content, qreal size, FontWeight weight, const QColor &color)
-{
-    auto *label = new QLabel(content);
-    label->setWordWrap(true);
-    applyAppFont(label, size, weight);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
 }
 
 QLabel *symbol(const QString &name, const QColor &color, int side = 16)
@@ -70,6 +60,16 @@ QFrame *panel(const QString &name, const QColor &fill, int radius, const QMargin
     frame->setStyleSheet(u"QFrame#%1 { background-color: rgba(%2,%3,%4,%5); border-radius: %6px; }"_s.arg(name)
                              .arg(fill.red()).arg(fill.green()).arg(fill.blue()).arg(fill.alpha()).arg(radius));
     frame->setContentsMargins(padding);
+    return frame;
+}
+
+// The two banners: a row on the panel fill, rounded 16.
+QFrame *banner(const QString &name, QHBoxLayout *&row)
+{
+    QFrame *frame = panel(name, themePanelFill().color(), 16, QMargins(18, 16, 18, 16));
+    row = new QHBoxLayout(frame);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
     return frame;
 }
 
@@ -208,12 +208,10 @@ void ProcessingStatusView::summarizeHere(MeetingProject &project, LibraryStore &
 QWidget *ProcessingStatusView::handOffBanner()
 {
     namespace d = processing_status_view_detail;
-    QFrame *banner = d::panel(u"handOffBanner"_s, themePanelFill().color(), 16, QMargins(18, 16, 18, 16));
-    auto *row = new QHBoxLayout(banner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    QHBoxLayout *row = nullptr;
+    QFrame *banner = d::banner(u"handOffBanner"_s, row);
     row->addWidget(d::symbol(u"arrow.triangle.2.circlepath"_s, themeBrandColor().color()), 0, Qt::AlignVCenter);
-    row->addWidget(d::text(bilingualText(u"这段录音交给了另一台设备继续处理。"_s,
+    row->addWidget(detailLabel(bilingualText(u"这段录音交给了另一台设备继续处理。"_s,
                                          u"This recording is being finished on another device."),
                            14, FontWeight::regular, secondaryTextColor().color()),
                    1);
@@ -236,18 +234,16 @@ QWidget *ProcessingStatusView::handOffBanner()
 QWidget *ProcessingStatusView::thinContentBanner()
 {
     namespace d = processing_status_view_detail;
-    QFrame *banner = d::panel(u"thinContentBanner"_s, themePanelFill().color(), 16, QMargins(18, 16, 18, 16));
-    auto *row = new QHBoxLayout(banner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    QHBoxLayout *row = nullptr;
+    QFrame *banner = d::banner(u"thinContentBanner"_s, row);
     QLabel *mark = d::symbol(u"waveform.slash"_s, secondaryTextColor().color());
     mark->setContentsMargins(0, 1, 0, 0);
     row->addWidget(mark, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
-    column->addWidget(d::text(appLocalized(u"内容不足，无法生成总结"_s), 15, FontWeight::semibold,
+    column->addWidget(detailLabel(appLocalized(u"内容不足，无法生成总结"_s), 15, FontWeight::semibold,
                               primaryTextColor().color()));
-    column->addWidget(d::text(appLocalized(u"这段录音里没有识别到足够的内容。"_s), 13, FontWeight::regular,
+    column->addWidget(detailLabel(appLocalized(u"这段录音里没有识别到足够的内容。"_s), 13, FontWeight::regular,
                               secondaryTextColor().color()));
     row->addLayout(column, 1);
     return banner;
@@ -292,7 +288,7 @@ QWidget *ProcessingStatusView::detailsCard()
         }
         mark->setFixedWidth(20);
         row->addWidget(mark, 0, Qt::AlignVCenter);
-        QLabel *name = d::text(d::stepTitle(m_project, step), 11, FontWeight::regular,
+        QLabel *name = detailLabel(d::stepTitle(m_project, step), 11, FontWeight::regular,
                                state == StepState::pending ? secondaryTextColor().color() : primaryTextColor().color());
         name->setObjectName(u"step%1"_s.arg(step));
         row->addWidget(name, 1);
@@ -311,7 +307,7 @@ QWidget *ProcessingStatusView::detailsCard()
         auto *line = new QHBoxLayout;
         line->setSpacing(6);
         line->addWidget(d::symbol(u"exclamationmark.triangle.fill"_s, dangerColor().color(), 13), 0, Qt::AlignTop);
-        QLabel *message = d::text(*error, 12, FontWeight::regular, dangerColor().color());
+        QLabel *message = detailLabel(*error, 12, FontWeight::regular, dangerColor().color());
         message->setObjectName(u"errorMessage"_s);
         line->addWidget(message, 1);
         column->addLayout(line);
@@ -335,7 +331,7 @@ QWidget *ProcessingStatusView::detailsCard()
         auto *start = new QVBoxLayout;
         start->setSpacing(8);
         if (const std::optional<QString> message = m_project.statusMessage()) {
-            QLabel *line = d::text(*message, 12, FontWeight::regular, secondaryTextColor().color());
+            QLabel *line = detailLabel(*message, 12, FontWeight::regular, secondaryTextColor().color());
             line->setObjectName(u"statusMessage"_s);
             start->addWidget(line);
         }
@@ -374,11 +370,11 @@ QWidget *ProcessingStatusView::waitingView()
     auto *layout = new QVBoxLayout(view);
     layout->setSpacing(10);
     layout->addStretch();
-    QLabel *heading = d::text(title, 17, FontWeight::semibold, primaryTextColor().color());
+    QLabel *heading = detailLabel(title, 17, FontWeight::semibold, primaryTextColor().color());
     heading->setObjectName(u"workingTitle"_s);
     heading->setAlignment(Qt::AlignHCenter);
     layout->addWidget(heading);
-    QLabel *line = d::text(appLocalized(u"这需要几分钟。你可以先回主页做别的事，完成后会自动出现在列表里。"_s), 13,
+    QLabel *line = detailLabel(appLocalized(u"这需要几分钟。你可以先回主页做别的事，完成后会自动出现在列表里。"_s), 13,
                            FontWeight::regular, secondaryTextColor().color());
     line->setAlignment(Qt::AlignHCenter);
     layout->addWidget(line);

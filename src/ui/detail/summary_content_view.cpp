@@ -3,6 +3,7 @@
 #include "core/bilingual_text.h"
 #include "model/clock_text.h"
 #include "ui/detail/detail_scroll_column.h"
+#include "ui/detail/detail_label.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/theme_colors.h"
 
@@ -18,17 +19,6 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 
 namespace summary_content_view_detail {
-
-QLabel *plain(const QString &text, qreal size, FontWeight weight, const QColor &color)
-{
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    applyAppFont(label, size, weight);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 AnchoredText *anchored(const QString &anchor, const QString &text, qreal size,
                        FontWeight weight = FontWeight::regular)
@@ -183,7 +173,7 @@ SummaryContentView::SummaryContentView(const MeetingSummary &summary, const QLis
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(0, 10, 0, 10);
             line->setSpacing(16);
-            QLabel *time = d::plain(entry.rangeLabel(), 14, FontWeight::regular, themeBrandColor().color());
+            QLabel *time = detailLabel(entry.rangeLabel(), 14, FontWeight::regular, themeBrandColor().color());
             time->setFixedWidth(160);
             line->addWidget(time, 0, Qt::AlignTop);
             AnchoredText *title = d::anchored(u"s-tl"_s + QString::number(i), entry.title, 15);
@@ -216,7 +206,7 @@ SummaryContentView::SummaryContentView(const MeetingSummary &summary, const QLis
         rowsLayout->setContentsMargins(0, 0, 0, 0);
         rowsLayout->setSpacing(14);
         if (summary.decisions.isEmpty() && summary.actionItems.isEmpty()) {
-            QLabel *empty = d::plain(appLocalized(u"原文中没有明确的决策或行动事项。"_s), 14, FontWeight::regular,
+            QLabel *empty = detailLabel(appLocalized(u"原文中没有明确的决策或行动事项。"_s), 14, FontWeight::regular,
                                      secondaryTextColor().color());
             empty->setObjectName(u"noDecisions"_s);
             rowsLayout->addWidget(empty);
@@ -237,7 +227,7 @@ SummaryContentView::SummaryContentView(const MeetingSummary &summary, const QLis
             if (item.deadline)
                 meta << appLocalized(CatalogueKey(u"截止：%@"_s, {*item.deadline}));
             if (!meta.isEmpty()) {
-                QLabel *line = d::plain(meta.join(u"    "_s), 13, FontWeight::regular, secondaryTextColor().color());
+                QLabel *line = detailLabel(meta.join(u"    "_s), 13, FontWeight::regular, secondaryTextColor().color());
                 line->setContentsMargins(22, 0, 0, 0);
                 stackLayout->addWidget(line);
             }
@@ -267,7 +257,7 @@ void SummaryContentView::addBlock(const QString &heading, QWidget *content)
     auto *layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
-    layout->addWidget(summary_content_view_detail::plain(heading, 21, FontWeight::semibold,
+    layout->addWidget(detailLabel(heading, 21, FontWeight::semibold,
                                                           primaryTextColor().color()));
     layout->addWidget(content);
     static_cast<QVBoxLayout *>(this->layout())->addWidget(block);
@@ -281,7 +271,7 @@ QWidget *SummaryContentView::sourcedRow(const QString &anchor, const QString &te
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addWidget(d::plain(bullet, 16, FontWeight::regular, secondaryTextColor().color()), 0, Qt::AlignTop);
+    layout->addWidget(detailLabel(bullet, 16, FontWeight::regular, secondaryTextColor().color()), 0, Qt::AlignTop);
     // The chip follows the text; the stretch after them keeps a short item at the leading edge.
     layout->addWidget(d::anchored(anchor, text, 16));
     if (!sources.isEmpty()) {
