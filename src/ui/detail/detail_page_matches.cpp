@@ -3,6 +3,7 @@
 #include "core/space_trim.h"
 #include "model/document/summary_document.h"
 #include "model/meeting_summary.h"
+#include "model/summary_item_anchor.h"
 #include "model/transcript_segment.h"
 
 using namespace Qt::StringLiterals;
@@ -52,7 +53,7 @@ void collectSummary(Collector &c, const MeetingSummary &summary)
         // The details list shows the merged, de-duplicated points, so a match names its row there.
         const QStringList points = section.allPoints();
         for (qsizetype j = 0; j < points.size(); ++j)
-            c.add(Tab::summary, points.at(j), base + u'-' + QString::number(j));
+            c.add(Tab::summary, points.at(j), summaryItemAnchor(i, j));
     }
     for (qsizetype i = 0; i < summary.timeline.size(); ++i)
         c.add(Tab::summary, summary.timeline.at(i).title, u"s-tl"_s + QString::number(i));

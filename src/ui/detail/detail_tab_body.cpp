@@ -2,17 +2,19 @@
 
 #include "core/bilingual_text.h"
 #include "core/clock.h"
+#include "library/library_store.h"
 #include "model/meeting_project.h"
 #include "processing/processing_coordinator.h"
 #include "ui/detail/detail_scroll_column.h"
+#include "ui/detail/glossary_table.h"
+#include "ui/detail/processing_status_view.h"
 #include "ui/detail/project_detail_view.h"
+#include "ui/detail/summary_content_view.h"
 #include "ui/detail/summary_editor_stand_in.h"
 #include "ui/detail/title_layer_model.h"
 #include "ui/editor/summary_mind_map.h"
-#include "ui/editor/summary_status_views.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/button_styles.h"
-#include "ui/kit/status_badge.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
 
@@ -43,57 +45,11 @@ bool isWorkingStep(ProjectStatus status)
         || status == ProjectStatus::analyzing;
 }
 
-// Stands in for the processing status view until it is built: the status, the coordinator's line and a
-// pulsing placeholder while this device works on the recording.
-QWidget *processingStandIn(const MeetingProject &project, const ProcessingCoordinator *coordinator, bool running)
-{
-    auto *view = new QWidget;
-    view->setObjectName(u"ProcessingStatusView"_s);
-    auto *layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    auto *badge = new StatusBadge(project.status());
-    layout->addWidget(badge, 0, Qt::AlignLeft);
-    const QString line = project.errorMessage().value_or(project.statusMessage().value_or(QString()));
-    if (!line.isEmpty())
-        layout->addWidget(secondaryLabel(line, 14));
-    if (running)
-        layout->addWidget(new SummarySkeleton(summaryWaitText(summaryWaitState(project, coordinator))));
-    return view;
-}
-
 AnchoredText *row(DetailScrollColumn *column, const QString &anchor, const QString &text, qreal size)
 {
     auto *label = new AnchoredText(anchor, text, size);
     column->addRow(label);
     return label;
-}
-
-// The structured summary until its own view comes: every text row under the anchor find-in-page names it by.
-void addSummaryContent(DetailScrollColumn *column, const MeetingSummary &summary)
-{
-    if (!summary.overview.isEmpty())
-        row(column, u"s-overview"_s, summary.overview, 16);
-    for (qsizetype i = 0; i < summary.sections.size(); ++i) {
-        const TopicSection &section = summary.sections.at(i);
-        const QString base = u"s-sec"_s + QString::number(i);
-        applyAppFont(row(column, base, section.title, 19), 19, FontWeight::semibold);
-        for (qsizetype j = 0; j < section.keyPoints.size(); ++j)
-            row(column, base + u"-kp"_s + QString::number(j), u"• "_s + section.keyPoints.at(j).text, 16);
-        const QStringList points = section.allPoints();
-        for (qsizetype j = 0; j < points.size(); ++j)
-            row(column, base + u'-' + QString::number(j), u"   • "_s + points.at(j), 15);
-    }
-    for (qsizetype i = 0; i < summary.timeline.size(); ++i) {
-        const TimelineEntry &entry = summary.timeline.at(i);
-        row(column, u"s-tl"_s + QString::number(i), entry.rangeLabel() + u"  "_s + entry.title, 15);
-    }
-    if (!summary.conclusion.isEmpty())
-        row(column, u"s-conclusion"_s, summary.conclusion, 16);
-    for (qsizetype i = 0; i < summary.decisions.size(); ++i)
-        row(column, u"s-dec"_s + QString::number(i), u"• "_s + summary.decisions.at(i).text, 16);
-    for (qsizetype i = 0; i < summary.actionItems.size(); ++i)
-        row(column, u"s-act"_s + QString::number(i), u"☐ "_s + summary.actionItems.at(i).task, 16);
 }
 
 } // namespace detail_tab_body_detail
@@ -192,7 +148,17 @@ void DetailTabBody::buildSummaryStack()
     const ProjectStatus status = project.status();
     const bool processing = m_page.isProcessing();
     if (status != ProjectStatus::completed || processing || m_page.summaryLoaderUp()) {
-        m_processing = detail::processingStandIn(project, ProcessingCoordinator::current(), processing);
+        ProcessingStatusView::Actions actions;
+        actions.onStart = [page = &m_page] { page->startProcessing(); };
+        actions.onCancel = [page = &m_page] { page->cancelProcessing(); };
+        actions.onOpenSettings = [page = &m_page] {
+            if (page->services().open)
+                page->services().open(ProjectDetailView::Destination::settings);
+        };
+        if (m_page.services().open)
+            actions.onGoHome = [page = &m_page] { page->services().open(ProjectDetailView::Destination::home); };
+        m_processing = new ProcessingStatusView(project, processing, m_page.summaryLoaderUp(), std::move(actions),
+                                                m_page.services().context);
         column->addRow(m_processing);
     }
     const std::optional<MeetingSummary> &summary = m_page.summary();
@@ -205,9 +171,13 @@ void DetailTabBody::buildSummaryStack()
             addNote(appLocalized(u"还没有总结。"_s), 15);
         return;
     }
-    detail::addSummaryContent(column, *summary);
-    auto *map = new SummaryMindMap(project.title(), *summary, false,
-                                   [page = &m_page](qint64 segment) { page->jumpToTranscript(segment); });
+    // Summary jumps name a line by its position in the transcript; the transcript scrolls by line id.
+    auto jump = [page = &m_page](qint64 position) {
+        page->jumpToTranscript(transcriptLineId(page->segments(), position));
+    };
+    const SummaryStyle style = SummaryStyle::fromRaw(project.summaryStyleRaw()).value_or(SummaryStyle::standard);
+    column->addRow(new SummaryContentView(*summary, m_page.segments(), style, jump));
+    auto *map = new SummaryMindMap(project.title(), *summary, false, jump);
     map->setObjectName(u"SummaryMindMap"_s);
     column->column()->addSpacing(16);
     column->addRow(map);
@@ -274,11 +244,7 @@ void DetailTabBody::buildGlossary()
             appLocalized(CatalogueKey(u"共 %lld 个术语 · 解释是这次内容里的意思，不是通用词典释义"_s,
                                       {QString::number(summary->terms.size())})),
             13));
-        for (qsizetype i = 0; i < summary->terms.size(); ++i) {
-            const GlossaryTerm &term = summary->terms.at(i);
-            detail_tab_body_detail::row(column, u"g-"_s + QString::number(i),
-                                        term.english + u" / "_s + term.chinese + u"\n"_s + term.explanation, 15);
-        }
+        column->addRow(new GlossaryTable(summary->terms));
         return;
     }
     addNote(summary ? appLocalized(u"没有识别到需要解释的专业术语。"_s)

@@ -11,6 +11,9 @@
 #include "ui/chat/chrome_state.h"
 #include "ui/detail/detail_tab_body.h"
 #include "ui/detail/detail_title_bar.h"
+#include "ui/detail/editable_title.h"
+#include "ui/detail/export_actions.h"
+#include "ui/detail/title_context_menu.h"
 #include "ui/detail/title_layer_model.h"
 #include "ui/kit/island_frame.h"
 #include "ui/kit/spring.h"
@@ -21,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QLocale>
+#include <QMenu>
 
 using namespace Qt::StringLiterals;
 
@@ -173,6 +177,22 @@ ProjectDetailView::ProjectDetailView(MeetingProject &project, Services services,
     m_pinned = new PinnedBarContent(*m_layer, m_tabBar, m_content);
     m_tabBar->raise();
     m_titleBlock = new DetailTitleBlock(project, [this](const QString &title) { rename(title); });
+    // The Export control ends both variants of the meta line; the compact one shows its icon alone.
+    auto *exports = new ExportActions(*this, this);
+    for (const bool compact : {false, true}) {
+        QWidget *meta = m_titleBlock->findChild<QWidget *>(compact ? u"compactMeta"_s : u"wideMeta"_s);
+        if (auto *row = meta ? qobject_cast<QHBoxLayout *>(meta->layout()) : nullptr)
+            row->insertWidget(row->count() - 1, exports->makeButton(compact));
+    }
+    // No share-link store reaches the page yet, so the share entry stays disabled until one is handed in.
+    auto *titleMenu = new TitleContextMenu(*this, nullptr, this);
+    EditableTitle *title = m_titleBlock->title();
+    title->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(title, &QWidget::customContextMenuRequested, this, [this, titleMenu, title](const QPoint &at) {
+        QMenu *menu = titleMenu->buildMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(title->mapToGlobal(at));
+    });
     m_titleOverlay = new TitleOverlay(*m_layer, m_titleBlock, m_content);
     m_toastView = new DetailToast(m_content);
 

@@ -104,6 +104,7 @@ public:
     static std::optional<QUuid> visibleDetailProjectID();
 
     ProjectDetailView(MeetingProject &project, Services services, qreal topInset = 0, QWidget *parent = nullptr);
+    const Services &services() const { return m_services; }
     ~ProjectDetailView() override;
 
     MeetingProject *project() const;

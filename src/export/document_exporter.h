@@ -1,0 +1,55 @@
+#pragma once
+// The texts a recording is copied, saved and shared as (summary, notes, transcript, glossary as Markdown, and the
+// plain-text form of any of them), the safe base name of an exported file, and the atomic write of a file.
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <expected>
+#include <optional>
+
+namespace pelko {
+
+class MeetingProject;
+struct GlossaryTerm;
+struct MeetingSummary;
+struct TranscriptSegment;
+
+class DocumentExporter
+{
+public:
+    enum class Format : quint8 { markdown, pdf, word, plainText };
+    static constexpr std::array<Format, 4> kFormats{Format::markdown, Format::pdf, Format::word, Format::plainText};
+
+    struct ExportError {
+        enum class Kind : quint8 { conversionFailed, fileSystem };
+        Kind kind = Kind::conversionFailed;
+        // The file system's own words for a failed write.
+        QString reason;
+        QString description() const;
+    };
+
+    static QString fileExtension(Format format);
+    // The MIME type the save dialog filters by.
+    static QString contentType(Format format);
+
+    static QString summaryMarkdown(const MeetingProject &project, const std::optional<MeetingSummary> &summary,
+                                   const QList<TranscriptSegment> &segments);
+    static QString summaryAndNotesMarkdown(const MeetingProject &project,
+                                           const std::optional<MeetingSummary> &summary,
+                                           const QList<TranscriptSegment> &segments);
+    static QString notesMarkdown(const MeetingProject &project);
+    static QString glossaryMarkdown(const MeetingProject &project, const QList<GlossaryTerm> &terms);
+    // `translations` maps a line's id to its translation; empty ones are left out.
+    static QString transcriptText(const MeetingProject &project, const QList<TranscriptSegment> &segments,
+                                  const QHash<qint64, QString> &translations);
+    // Heading and emphasis marks and rules removed, list marks as bullets, to-dos as check boxes.
+    static QString plainText(const QString &markdown);
+    // A base name with no character a file system refuses, at most 80 characters, never empty.
+    static QString fileName(const QString &base);
+    // Writes `markdown` in `format` to `path` through a temporary file that replaces the target only when it is
+    // complete, so a failed write leaves no partial file. Word and PDF come with their writers; until then they
+    // fail with conversionFailed.
+    static std::expected<void, ExportError> write(Format format, const QString &markdown, const QString &path);
+};
+
+} // namespace pelko
