@@ -163,7 +163,6 @@ public:
     // Whether the shared player holds this recording's audio, and the notice that this may have changed.
     bool playerHoldsAudio() const;
     void playerChanged();
-    const Services &services() const { return m_services; }
 
     void rename(const QString &title);
     void saveSummaryDocument(const SummaryDocument &document);

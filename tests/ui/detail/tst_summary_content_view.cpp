@@ -6,7 +6,8 @@
 #include "ui/detail/detail_scroll_column.h"
 #include "ui/detail/summary_content_view.h"
 #include "ui/kit/kit_looks.h"
-#include "ui/transcript/page_search_matches.h"
+#include "model/document/summary_document.h"
+#include "ui/detail/detail_page_matches.h"
 
 #include <QLabel>
 #include <QTest>
@@ -147,7 +148,7 @@ private Q_SLOTS:
         QVERIFY(!names.contains(u"s-sec0-2"_s));
         QCOMPARE(view.findChild<AnchoredText *>(u"s-sec0-1"_s)->plainText(), u"Ice melts"_s);
         // The page's match for a detail names the row that shows it.
-        const QList<PageSearchMatch> matches = pageSearchMatches(u"melts"_s, summary, {}, {}, std::nullopt);
+        const QList<DetailPageMatch> matches = detailPageMatches(u"melts"_s, summary, {}, {}, std::nullopt);
         QCOMPARE(matches.size(), 1);
         QVERIFY(view.findChild<AnchoredText *>(matches.first().anchor));
     }
