@@ -2,7 +2,7 @@
 
 #include "audio/bands/live_bands.h"
 #include "recording/recording_controller.h"
-#include "ui/recording/mac_spectrum_bars.h"
+#include "ui/recording/mac_band_bars.h"
 #include "ui/recording/recording_status_chip.h"
 #include "ui/recording/recording_status_rules.h"
 

@@ -22,7 +22,7 @@
 #include "ui/recording/finished_row.h"
 #include "ui/recording/live_caption_snapshot.h"
 #include "ui/recording/live_recording_meter.h"
-#include "ui/recording/mac_spectrum_bars.h"
+#include "ui/recording/mac_band_bars.h"
 #include "ui/recording/notice_row.h"
 #include "ui/recording/notice_stack.h"
 #include "ui/recording/recording_setup_pane.h"

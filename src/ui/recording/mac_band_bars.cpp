@@ -1,4 +1,4 @@
-#include "ui/recording/mac_spectrum_bars.h"
+#include "ui/recording/mac_band_bars.h"
 
 #include "audio/bands/live_bands.h"
 #include "core/bilingual_text.h"
