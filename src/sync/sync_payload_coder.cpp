@@ -11,7 +11,7 @@ QString syncPayloadDateText(Date date)
 {
     // Whole seconds, rounded down: two dates within the same second give the same text.
     const double seconds = std::floor(date.timeIntervalSince1970());
-    // Qt::UTC, not a UTC zone: only the spec is written as "Z" rather than "+00:00".
+    // Qt::UTC, not a UTC time zone: only a Qt::UTC date-time is written with "Z" rather than "+00:00".
     return QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC).toString(Qt::ISODate);
 }
 
