@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/bilingual_text.h"
+#include "core/stored_json.h"
 #include "core/text_safety.h"
 
 #include <QDir>
@@ -106,6 +107,11 @@ QString FileStoreError::description() const
     case Kind::cancelled: return appLocalized(u"已取消导入。"_s);
     }
     return {};
+}
+
+QString FileStore::recordingFolder(const QUuid &id)
+{
+    return appSupportFolder() + u"/Recordings/"_s + uuidText(id);
 }
 
 QString FileStore::sourcesFolder()

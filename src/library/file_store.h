@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class QUuid;
+
 namespace pelko {
 
 class FileStore
@@ -26,6 +28,8 @@ public:
 
     // Made when missing (a failure to make it is ignored).
     static QString sourcesFolder();
+    // "Recordings/<UUID>" in the application's support folder: where a recording's part files live. Not made here.
+    static QString recordingFolder(const QUuid &id);
     static QString tempFolder();
     static void clearTempFolder();
 

@@ -86,6 +86,24 @@ void ProcessingCoordinator::reportAnalyzingProgress(const QPointer<MeetingProjec
     postProgress(project, context, ProjectStatus::analyzing, message, 0.62 + 0.38 * fraction);
 }
 
+ProcessingCoordinator::ProgressReport ProcessingCoordinator::transcribingProgress(const ProcessingRun &run)
+{
+    return [coordinator = QPointer(this), project = run.project, context = run.context](const QString &message,
+                                                                                       double fraction) {
+        if (coordinator)
+            coordinator->reportTranscribingProgress(project, context, message, fraction);
+    };
+}
+
+ProcessingCoordinator::ProgressReport ProcessingCoordinator::analyzingProgress(const ProcessingRun &run)
+{
+    return [coordinator = QPointer(this), project = run.project, context = run.context](const QString &message,
+                                                                                       double fraction) {
+        if (coordinator)
+            coordinator->reportAnalyzingProgress(project, context, message, fraction);
+    };
+}
+
 void ProcessingCoordinator::postProgress(const QPointer<MeetingProject> &project, const QPointer<LibraryStore> &context,
                                          ProjectStatus step, const QString &message, double progress)
 {

@@ -70,6 +70,11 @@ public:
                                     const QString &message, double fraction);
     void reportAnalyzingProgress(const QPointer<MeetingProject> &project, const QPointer<LibraryStore> &context,
                                  const QString &message, double fraction);
+    // The two reports above as callbacks for `run`, safe to hand to other threads; a report that arrives after the
+    // coordinator, the project or its store is gone changes nothing.
+    using ProgressReport = std::function<void(const QString &message, double fraction)>;
+    ProgressReport transcribingProgress(const ProcessingRun &run);
+    ProgressReport analyzingProgress(const ProcessingRun &run);
     // The name of the course folder with that id; nothing when there is none or the store cannot be read.
     static std::optional<QString> categoryName(const QUuid &id, LibraryStore &context);
     // Neither in the bin nor filed in a folder.

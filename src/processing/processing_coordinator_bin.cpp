@@ -48,7 +48,7 @@ QList<QPointer<MeetingProject>> guarded(const QList<MeetingProject *> &projects)
 // out of the application's folders.
 void removeRecordingFolder(const QUuid &id)
 {
-    const QString folder = AudioHold::recordingFolder(id);
+    const QString folder = FileStore::recordingFolder(id);
     if (QFileInfo(folder).isSymLink())
         QFile::remove(folder);
     else
@@ -182,7 +182,7 @@ void ProcessingCoordinator::removeRecordingData(MeetingProject &project, Library
         info.local = RecordingPayload(project, true).local;
         QMutexLocker locker(&AudioHold::lock());
         info.at = serverNow();
-        AudioHold::hold(id, AudioHold::recordingFolder(id), sourceFile, info);
+        AudioHold::hold(id, FileStore::recordingFolder(id), sourceFile, info);
         AudioHold::setInfo(id, info);
     } else {
         AudioCloudSync::shared().forget(id);

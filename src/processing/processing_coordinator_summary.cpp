@@ -52,13 +52,7 @@ QCoro::Task<ProcessingCoordinator::SummaryStepOutcome> ProcessingCoordinator::ru
     const QString title = run.project->title();
     const QString source = sourceDescription(*run.project, segments);
     const OutputLanguage language = run.project->outputLanguage();
-    const QPointer<ProcessingCoordinator> coordinator(this);
-    const QPointer<MeetingProject> project = run.project;
-    const QPointer<LibraryStore> context = run.context;
-    const auto progress = [coordinator, project, context](const QString &text, double fraction) {
-        if (coordinator)
-            coordinator->reportAnalyzingProgress(project, context, text, fraction);
-    };
+    const ProgressReport progress = analyzingProgress(run);
     SummaryResult summarized = co_await service.summarize(segments, title, source, language, progress, run.cancel);
     if (!summarized.value) {
         const SummaryFailure &failure = summarized.value.error();

@@ -98,14 +98,8 @@ QCoro::Task<std::optional<ProcessingRunError>> ProcessingCoordinator::transcribe
 
     const std::unique_ptr<TranscriptionService> transcriber =
         makeTranscriber(run.project->transcriptionEngine(), run.cancel);
-    const QPointer<ProcessingCoordinator> coordinator(this);
-    const QPointer<MeetingProject> project = run.project;
-    const QPointer<LibraryStore> context = run.context;
     // Called on the transcriber's thread; the coordinator applies the report on the main thread.
-    const auto progress = [coordinator, project, context](const QString &message, double fraction) {
-        if (coordinator)
-            coordinator->reportTranscribingProgress(project, context, message, fraction);
-    };
+    const ProgressReport progress = transcribingProgress(run);
     auto transcribing = transcriber->transcribe(QUrl::fromLocalFile(filePath), run.project->speechLanguage(), progress);
     TranscriptionResult transcribed = co_await std::move(transcribing);
     if (!transcribed.value)

@@ -1,6 +1,7 @@
 #include "recording/recording_store.h"
 
 #include "core/app_paths.h"
+#include "library/file_store.h"
 #include "model/stored_object_reader.h"
 #include "recording/recording_line_files.h"
 
@@ -78,7 +79,7 @@ std::optional<RecordingStore::Session> RecordingStore::Session::fromJson(const Q
 
 QString RecordingStore::folderPath(const QUuid &id)
 {
-    return appSupportFolder() + u"/Recordings/"_s + uuidText(id);
+    return FileStore::recordingFolder(id);
 }
 
 QString RecordingStore::directory(const QUuid &id)

@@ -82,11 +82,6 @@ QRecursiveMutex &AudioHold::lock()
     return mutex;
 }
 
-QString AudioHold::recordingFolder(const QUuid &id)
-{
-    return appSupportFolder() + u"/Recordings/"_s + uuidText(id);
-}
-
 QString AudioHold::holdFolder(const QUuid &id)
 {
     return appSupportFolder() + u"/PendingDeletion/"_s + uuidText(id);

@@ -39,9 +39,8 @@ public:
     // Every reader and writer of the records and the hold folders takes it; hold() expects its caller to hold it.
     static QRecursiveMutex &lock();
 
-    // "Recordings/<UUID>" and "PendingDeletion/<UUID>" in the application's support folder. The id is the only
-    // part that varies, so no path leaves these folders.
-    static QString recordingFolder(const QUuid &id);
+    // "PendingDeletion/<UUID>" in the application's support folder. The id is the only part that varies, so no
+    // path leaves that folder.
     static QString holdFolder(const QUuid &id);
 
     // All records by recording id text; empty when missing or not decodable as a whole.

@@ -8,6 +8,7 @@
 #include "platform/api_base_url.h"
 #include "support/fake_server.h"
 #include "support/test_registry.h"
+#include "library/file_store.h"
 #include "sync/audio_hold.h"
 #include "sync/pending_delete.h"
 #include "sync/recording_payload.h"
@@ -220,7 +221,7 @@ private Q_SLOTS:
     {
         using namespace tst_sync_bin_support_detail;
         const QUuid id = QUuid::createUuid();
-        const QString recording = AudioHold::recordingFolder(id);
+        const QString recording = FileStore::recordingFolder(id);
         const QString source = appSupportFolder() + u"/Sources/"_s + uuidText(id) + u".m4a"_s;
         writeFile(recording + u"/part-1.caf"_s);
         writeFile(source);
@@ -254,7 +255,7 @@ private Q_SLOTS:
         const QUuid empty = QUuid::createUuid();
         {
             QMutexLocker locker(&AudioHold::lock());
-            AudioHold::hold(empty, AudioHold::recordingFolder(empty), std::nullopt, info);
+            AudioHold::hold(empty, FileStore::recordingFolder(empty), std::nullopt, info);
         }
         QVERIFY(!QFileInfo::exists(AudioHold::holdFolder(empty)));
     }

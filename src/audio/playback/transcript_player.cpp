@@ -43,9 +43,7 @@ struct TranscriptPlayer::Playback {
 TranscriptPlayer::Environment TranscriptPlayer::Environment::standard()
 {
     Environment environment;
-    environment.recordingFolder = [](const QUuid &id) {
-        return appSupportFolder() + u"/Recordings/"_s + uuidText(id);
-    };
+    environment.recordingFolder = &FileStore::recordingFolder;
     environment.sourcesFolder = [] { return FileStore::sourcesFolder(); };
     environment.cloud = &AudioCloudSync::shared();
     environment.cloudEnabled = [] { return Settings::standard().boolValue(u"audioCloud.enabled"_s).value_or(false); };
