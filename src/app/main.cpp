@@ -4,8 +4,10 @@
 #include "app/pelko_app.h"
 #include "audio/bands/live_bands.h"
 #include "core/app_identity.h"
+#include "integrations/share_link_store.h"
 #include "library/file_store.h"
 #include "library/library_container.h"
+#include "model/meeting_project.h"
 #include "platform/single_instance.h"
 #include "processing/minutes_markdown.h"
 #include "sync/legacy_record_copier.h"
@@ -47,6 +49,10 @@ int main(int argc, char **argv)
     pelko::ChatService::setMinutesWriter([](const pelko::MeetingProject &project, const pelko::MeetingSummary &summary) {
         return pelko::minutesMarkdown(project, summary, {});
     });
+    pelko::ShareLinkStore::setMinutesWriter(
+        [](const pelko::MeetingProject &project, const pelko::MeetingSummary &summary) {
+            return pelko::minutesMarkdown(project, summary, project.transcript());
+        });
     pelko::LibraryContainer::shared().guest();
 
     pelko::PelkoApp app;

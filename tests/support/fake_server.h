@@ -22,6 +22,7 @@ namespace pelko::test {
 struct RecordedRequest {
     QByteArray method;
     QString path;
+    QByteArray target; // the request line's target as sent, escapes kept
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;

@@ -184,8 +184,7 @@ ProjectDetailView::ProjectDetailView(MeetingProject &project, Services services,
         if (auto *row = meta ? qobject_cast<QHBoxLayout *>(meta->layout()) : nullptr)
             row->insertWidget(row->count() - 1, exports->makeButton(compact));
     }
-    // No share-link store reaches the page yet, so the share entry stays disabled until one is handed in.
-    auto *titleMenu = new TitleContextMenu(*this, nullptr, this);
+    auto *titleMenu = new TitleContextMenu(*this, &TitleContextMenu::storeShares(), this);
     EditableTitle *title = m_titleBlock->title();
     title->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(title, &QWidget::customContextMenuRequested, this, [this, titleMenu, title](const QPoint &at) {

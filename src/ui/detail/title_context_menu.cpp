@@ -2,6 +2,7 @@
 
 #include "core/bilingual_text.h"
 #include "core/detached_task.h"
+#include "integrations/share_link_store.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
 #include "processing/processing_coordinator.h"
@@ -15,6 +16,44 @@
 using namespace Qt::StringLiterals;
 
 namespace pelko {
+
+namespace title_context_menu_detail {
+
+class StoreShares final : public TitleContextMenu::Shares
+{
+public:
+    static std::optional<Link> converted(const std::optional<ShareLinkStore::Link> &link)
+    {
+        return link ? std::optional(Link{link->token, link->url}) : std::nullopt;
+    }
+    std::optional<Link> link(const QUuid &recordingID) const override
+    {
+        return converted(ShareLinkStore::shared().link(recordingID));
+    }
+    bool isBusy(const QUuid &recordingID) const override { return ShareLinkStore::shared().isBusy(recordingID); }
+    QCoro::Task<std::optional<Link>> ensureLink(MeetingProject &project) override
+    {
+        const std::optional<ShareLinkStore::Link> link = co_await ShareLinkStore::shared().share(project);
+        co_return converted(link);
+    }
+    QCoro::Task<> updateSharedPage(MeetingProject &project) override
+    {
+        return ShareLinkStore::shared().updateSharedPage(project);
+    }
+    QCoro::Task<> stopSharing(MeetingProject &project) override
+    {
+        return ShareLinkStore::shared().stopSharing(project);
+    }
+    void copyLink(const QString &url) override { ShareLinkStore::shared().copyLink(url); }
+};
+
+} // namespace title_context_menu_detail
+
+TitleContextMenu::Shares &TitleContextMenu::storeShares()
+{
+    static title_context_menu_detail::StoreShares shares;
+    return shares;
+}
 
 TitleContextMenu::TitleContextMenu(ProjectDetailView &page, Shares *shares, QObject *parent)
     : QObject(parent)

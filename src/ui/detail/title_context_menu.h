@@ -39,6 +39,8 @@ public:
         virtual QCoro::Task<> stopSharing(MeetingProject &project) = 0;
         virtual void copyLink(const QString &url) = 0;
     };
+    // The application's share-link store behind that interface.
+    static Shares &storeShares();
 
     // A confirmation: title, message, action label and whether the action is destructive; true to go ahead.
     using Confirm = std::function<bool(const QString &, const QString &, const QString &, bool)>;
