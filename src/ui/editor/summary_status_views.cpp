@@ -1,4 +1,5 @@
 #include "ui/editor/summary_status_views.h"
+#include "platform/reduce_motion.h"
 
 #include "core/bilingual_text.h"
 #include "core/clock.h"
@@ -136,6 +137,7 @@ SummarySkeleton::SummarySkeleton(const QString &text, QWidget *parent)
       m_label(status_detail::secondaryLabel(13, FontWeight::semibold, this)),
       m_bars(new status_detail::SkeletonBars(*this, this)), m_timeline(new AnimationTimeline(kFramesPerSecond, this))
 {
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);

@@ -1,4 +1,5 @@
 #include "ui/kit/pulsing_dot.h"
+#include "platform/reduce_motion.h"
 
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/appearance.h"
@@ -17,6 +18,7 @@ PulsingDot::PulsingDot(const AdaptiveColor &color, QWidget *parent)
 PulsingDot::PulsingDot(const AdaptiveColor &color, AppVisibility &visibility, QWidget *parent)
     : QWidget(parent), m_color(color), m_visibility(visibility), m_breath(new QVariantAnimation(this))
 {
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
     setFixedSize(sizeHint());
     // One cycle: eased down to the dim opacity over the first half, eased back up over the second.
     m_breath->setStartValue(0.0);

@@ -1,4 +1,5 @@
 #include "ui/recording/live_caption_scroller.h"
+#include "platform/reduce_motion.h"
 
 #include "core/clock.h"
 #include "ui/kit/button_styles.h"
@@ -33,6 +34,7 @@ LiveCaptionScroller::LiveCaptionScroller(RowMaker row, std::function<QWidget *(Q
     , m_jump(new StyledButton(std::make_unique<PlainBounceStyle>(), QString(), this))
     , m_scroll(new QVariantAnimation(this))
 {
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,4 +1,5 @@
 #include "ui/recording/mac_band_bars.h"
+#include "platform/reduce_motion.h"
 
 #include "audio/bands/live_bands.h"
 #include "core/bilingual_text.h"
@@ -16,6 +17,7 @@ MacSpectrumBars::MacSpectrumBars(QWidget *parent) : MacSpectrumBars(LiveSpectrum
 
 MacSpectrumBars::MacSpectrumBars(LiveSpectrum &spectrum, QWidget *parent) : QWidget(parent), m_spectrum(spectrum)
 {
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
     setFixedSize(sizeHint());
     setAccessibleName(accessibleLabel(m_active));
     connect(&m_spectrum, &LiveSpectrum::bandsChanged, this, [this] {

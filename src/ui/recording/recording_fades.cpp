@@ -1,4 +1,5 @@
 #include "ui/recording/recording_fades.h"
+#include "platform/reduce_motion.h"
 
 #include "ui/kit/shape_effect.h"
 #include "ui/kit/spring.h"
@@ -73,6 +74,7 @@ FadeTransition::FadeTransition(QWidget *widget, double fromScale)
     , m_amount(widget->isHidden() ? 0.0 : 1.0)
     , m_shown(!widget->isHidden())
 {
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { apply(value.toDouble()); });
     connect(m_animation, &QAbstractAnimation::finished, this, &FadeTransition::finish);
@@ -143,6 +145,7 @@ HeaderToggle::HeaderToggle(const QString &onSymbol, const QString &offSymbol, QW
     , m_onSymbol(onSymbol)
     , m_offSymbol(offSymbol)
 {
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
     // The toggle lives and dies with its button, whose style reads it.
     setParent(m_button);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
