@@ -18,6 +18,7 @@
 #include "ui/detail/title_layer_model.h"
 #include "ui/kit/island_frame.h"
 #include "ui/kit/spring.h"
+#include "ui/kit/styled_button.h"
 #include "ui/onboarding/first_visit_tip.h"
 #include "ui/kit/theme_colors.h"
 
