@@ -1,5 +1,7 @@
 #include "ai/chat_ask_bus.h"
 
+#include "core/pending_request.h"
+
 namespace pelko {
 
 ChatAskBus &ChatAskBus::shared()
@@ -24,11 +26,9 @@ void ChatAskBus::post(const QUuid &projectID, const QString &question, const std
 
 std::optional<ChatAskBus::Request> ChatAskBus::take(const QUuid &projectID)
 {
-    if (!m_pending || m_pending->projectID != projectID)
-        return std::nullopt;
-    std::optional<Request> request;
-    request.swap(m_pending);
-    Q_EMIT pendingChanged();
+    std::optional<Request> request = takePendingRequest(m_pending, projectID);
+    if (request)
+        Q_EMIT pendingChanged();
     return request;
 }
 

@@ -52,8 +52,7 @@ const Spring &ChatPanelState::toggleSpring(bool opening)
 
 void ChatPanelState::assignOpen(bool open, bool animated)
 {
-    const bool changed = open != m_open;
-    m_open = open;
+    const bool changed = assign(m_open, open);
     settings().setBool(kOpenKey, open);
     if (changed)
         Q_EMIT openChanged(animated);
@@ -74,8 +73,7 @@ void ChatPanelState::toggle()
 
 void ChatPanelState::assignMode(Mode mode, bool animated)
 {
-    const bool changed = mode != m_mode;
-    m_mode = mode;
+    const bool changed = assign(m_mode, mode);
     settings().setString(kModeKey, toRaw(mode));
     if (changed)
         Q_EMIT modeChanged(animated);
@@ -102,26 +100,20 @@ void ChatPanelState::showChatPage()
 
 void ChatPanelState::setHeaderBottom(std::optional<double> bottom)
 {
-    if (bottom == m_headerBottom)
-        return;
-    m_headerBottom = bottom;
-    Q_EMIT headerBottomChanged();
+    if (assign(m_headerBottom, bottom))
+        Q_EMIT headerBottomChanged();
 }
 
 void ChatPanelState::setWidth(double width)
 {
-    if (width == m_width)
-        return;
-    m_width = width;
-    Q_EMIT widthChanged();
+    if (assign(m_width, width))
+        Q_EMIT widthChanged();
 }
 
 void ChatPanelState::setToolbarMaxWidth(double width)
 {
-    if (width == m_toolbarMaxWidth)
-        return;
-    m_toolbarMaxWidth = width;
-    Q_EMIT toolbarMaxWidthChanged();
+    if (assign(m_toolbarMaxWidth, width))
+        Q_EMIT toolbarMaxWidthChanged();
 }
 
 void ChatPanelState::requestClearAll()
@@ -132,18 +124,14 @@ void ChatPanelState::requestClearAll()
 
 void ChatPanelState::setHasMessages(bool has)
 {
-    if (has == m_hasMessages)
-        return;
-    m_hasMessages = has;
-    Q_EMIT hasMessagesChanged();
+    if (assign(m_hasMessages, has))
+        Q_EMIT hasMessagesChanged();
 }
 
 void ChatPanelState::setFormatSheetOpen(bool open)
 {
-    if (open != m_formatSheetOpen) {
-        m_formatSheetOpen = open;
+    if (assign(m_formatSheetOpen, open))
         Q_EMIT formatSheetOpenChanged();
-    }
     unpinClosedFormatSheet();
 }
 
@@ -154,10 +142,8 @@ void ChatPanelState::toggleFormatSheet()
 
 void ChatPanelState::setFormatSheetPinned(bool pinned)
 {
-    if (pinned == m_formatSheetPinned)
-        return;
-    m_formatSheetPinned = pinned;
-    Q_EMIT formatSheetPinnedChanged();
+    if (assign(m_formatSheetPinned, pinned))
+        Q_EMIT formatSheetPinnedChanged();
 }
 
 void ChatPanelState::unpinClosedFormatSheet()
@@ -168,18 +154,14 @@ void ChatPanelState::unpinClosedFormatSheet()
 
 void ChatPanelState::setPainterRequest(int request)
 {
-    if (request == m_painterRequest)
-        return;
-    m_painterRequest = request;
-    Q_EMIT painterRequestChanged();
+    if (assign(m_painterRequest, request))
+        Q_EMIT painterRequestChanged();
 }
 
 void ChatPanelState::setPainterArmed(bool armed)
 {
-    if (armed == m_painterArmed)
-        return;
-    m_painterArmed = armed;
-    Q_EMIT painterArmedChanged();
+    if (assign(m_painterArmed, armed))
+        Q_EMIT painterArmedChanged();
 }
 
 } // namespace pelko

@@ -109,6 +109,15 @@ Q_SIGNALS:
     void painterArmedChanged();
 
 private:
+    // Stores `value`; true when it differs from what was there.
+    template<typename T>
+    static bool assign(T &member, const T &value)
+    {
+        if (member == value)
+            return false;
+        member = value;
+        return true;
+    }
     Settings &settings() const;
     void assignOpen(bool open, bool animated);
     void assignMode(Mode mode, bool animated);

@@ -1,5 +1,6 @@
 #include "ui/chat/transcript_jump_bus.h"
 
+#include "core/pending_request.h"
 #include "ui/chat/chat_reply_renderer.h"
 
 #include <QUrl>
@@ -36,11 +37,9 @@ bool TranscriptJumpBus::openTimeLink(const QUrl &url, const QUuid &projectID)
 
 std::optional<TranscriptJumpBus::Request> TranscriptJumpBus::take(const QUuid &projectID)
 {
-    if (!m_pending || m_pending->projectID != projectID)
-        return std::nullopt;
-    std::optional<Request> request;
-    request.swap(m_pending);
-    Q_EMIT pendingChanged();
+    std::optional<Request> request = takePendingRequest(m_pending, projectID);
+    if (request)
+        Q_EMIT pendingChanged();
     return request;
 }
 
