@@ -1,5 +1,7 @@
 #include "ai/chat_ask_bus.h"
 
+#include "core/pending_request.h"
+
 namespace pelko {
 
 ChatAskBus &ChatAskBus::shared()
@@ -14,6 +16,20 @@ void ChatAskBus::setPending(const std::optional<Request> &request)
         return;
     m_pending = request;
     Q_EMIT pendingChanged();
+}
+
+void ChatAskBus::post(const QUuid &projectID, const QString &question, const std::optional<QString> &quote,
+                      std::optional<double> quoteStart)
+{
+    setPending(Request{QUuid::createUuid(), projectID, question, quote, quoteStart});
+}
+
+std::optional<ChatAskBus::Request> ChatAskBus::take(const QUuid &projectID)
+{
+    std::optional<Request> request = takePendingRequest(m_pending, projectID);
+    if (request)
+        Q_EMIT pendingChanged();
+    return request;
 }
 
 } // namespace pelko
