@@ -6,7 +6,12 @@
 #include "ui/editor/format_action.h"
 #include "ui/editor/format_toolbar_model.h"
 
+#include "ui/kit/theme_colors.h"
+
 #include <QClipboard>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
 #include <QGuiApplication>
 #include <QLineF>
 
@@ -71,6 +76,36 @@ void TranscriptSelectionModel::leaveRow(qint64 id)
         setHovering(std::nullopt);
 }
 
+namespace transcript_selection_model_detail {
+
+QColor brandAt(qreal opacity)
+{
+    QColor color = themeBrandColor().color();
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+} // namespace transcript_selection_model_detail
+
+void TranscriptSelectionModel::paintRowTint(QPainter &painter, const QRectF &frame)
+{
+    QPainterPath tint;
+    tint.addRoundedRect(frame, 8, 8);
+    painter.fillPath(tint, transcript_selection_model_detail::brandAt(0.12));
+}
+
+void TranscriptSelectionModel::paintMarquee(QPainter &painter) const
+{
+    using transcript_selection_model_detail::brandAt;
+    if (!m_marquee)
+        return;
+    QPainterPath path;
+    path.addRoundedRect(*m_marquee, 8, 8);
+    painter.fillPath(path, brandAt(0.10));
+    painter.setPen(QPen(brandAt(0.35), 1));
+    painter.drawPath(path);
+}
+
 QRectF TranscriptSelectionModel::marqueeRect(const QPointF &start, const QPointF &current)
 {
     return QRectF(QPointF(std::min(start.x(), current.x()), std::min(start.y(), current.y())),
@@ -125,6 +160,19 @@ std::optional<QPointF> TranscriptSelectionModel::toolbarOrigin() const
     if (!top)
         return std::nullopt;
     return QPointF(top->left() + kToolbarInset, bottom->bottom() + kToolbarGap);
+}
+
+void TranscriptSelectionModel::placeToolbar(QWidget &toolbar, qreal scrollTop) const
+{
+    const std::optional<QPointF> origin = toolbarOrigin();
+    if (!origin) {
+        toolbar.hide();
+        return;
+    }
+    toolbar.resize(toolbar.sizeHint());
+    toolbar.move((*origin - QPointF(0, scrollTop)).toPoint());
+    toolbar.show();
+    toolbar.raise();
 }
 
 QList<TranscriptSegment> TranscriptSelectionModel::selectedSegments(const QList<TranscriptSegment> &segments,

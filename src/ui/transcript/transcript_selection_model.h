@@ -14,6 +14,9 @@
 #include <QUuid>
 #include <optional>
 
+class QPainter;
+class QWidget;
+
 namespace pelko {
 
 class FormatToolbarModel;
@@ -58,8 +61,13 @@ public:
 
     // The toolbar's top-left corner while it shows: no marquee, a selection, and a framed selected row.
     std::optional<QPointF> toolbarOrigin() const;
+    // Shows `toolbar` (a child of the list's viewport) at its origin while it shows, hides it otherwise.
+    void placeToolbar(QWidget &toolbar, qreal scrollTop) const;
 
     static QRectF marqueeRect(const QPointF &start, const QPointF &current);
+    // The brand-coloured tint behind a selected row, and the marquee while a drag is under way.
+    static void paintRowTint(QPainter &painter, const QRectF &frame);
+    void paintMarquee(QPainter &painter) const;
     // The selected lines in list order, whatever order they were selected in.
     static QList<TranscriptSegment> selectedSegments(const QList<TranscriptSegment> &segments,
                                                      const QSet<qint64> &selected);

@@ -165,8 +165,9 @@ private Q_SLOTS:
     {
         makeView(transcript_view_test::lines(20));
         QWidget *viewport = m_view->viewport();
-        const QPoint inFirst = rowPoint(0, 200);
-        const QPoint inThird = rowPoint(2, 260);
+        // The marquee starts beside the lines' texts (a press on a text selects text).
+        const QPoint inFirst = rowPoint(0, 40);
+        const QPoint inThird = rowPoint(2, 50);
 
         // Under four points: nothing.
         QTest::mousePress(viewport, Qt::LeftButton, {}, inFirst);
@@ -245,10 +246,10 @@ private Q_SLOTS:
         saveWidgetPng(m_view.get(), u"transcript_view-find-"_s + look.suffix());
         m_view->setSearch(QString(), std::nullopt);
         QWidget *viewport = m_view->viewport();
-        QTest::mousePress(viewport, Qt::LeftButton, {}, rowPoint(2, 400));
-        QTest::mouseMove(viewport, rowPoint(2, 400) - QPoint(0, 10));
-        QTest::mouseMove(viewport, rowPoint(1, 380));
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, rowPoint(1, 380));
+        QTest::mousePress(viewport, Qt::LeftButton, {}, rowPoint(2, 40));
+        QTest::mouseMove(viewport, rowPoint(2, 40) - QPoint(0, 10));
+        QTest::mouseMove(viewport, rowPoint(1, 50));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, rowPoint(1, 50));
         saveWidgetPng(m_view.get(), u"transcript_view-selection-"_s + look.suffix());
         makeView({});
         saveWidgetPng(m_view.get(), u"transcript_view-empty-"_s + look.suffix());
