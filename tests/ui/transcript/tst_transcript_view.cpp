@@ -251,8 +251,23 @@ private Q_SLOTS:
         QTest::mouseMove(viewport, rowPoint(1, 50));
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, rowPoint(1, 50));
         saveWidgetPng(m_view.get(), u"transcript_view-selection-"_s + look.suffix());
+        // Text selected from the middle of one line into the next.
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, rowPoint(4, 300));
+        QTest::mouseMove(viewport, rowPoint(5, 420));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, rowPoint(5, 420));
+        QCoreApplication::processEvents();
+        saveWidgetPng(m_view.get(), u"transcript_view-text-"_s + look.suffix());
         makeView({});
         saveWidgetPng(m_view.get(), u"transcript_view-empty-"_s + look.suffix());
+        for (const bool compact : {false, true}) {
+            TranscriptTools tools(*m_project, compact);
+            tools.setSegments(transcript_view_test::lines(3));
+            tools.setAutoFillBackground(true);
+            tools.resize(220, 44);
+            tools.show();
+            saveWidgetPng(&tools, u"transcript_tools-%1-"_s.arg(compact ? u"compact"_s : u"wide"_s) + look.suffix());
+        }
     }
 
 private:
