@@ -5,6 +5,7 @@
 #include "model/meeting_project.h"
 #include "ui/editor/format_toolbar.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/styled_button.h"
 #include "ui/transcript/transcript_line_row.h"
 #include "ui/transcript/transcript_selection_model.h"
 #include "ui/transcript/transcript_tools.h"
@@ -243,30 +244,30 @@ private Q_SLOTS:
         m_project->setTranslationEnabled(true);
         m_view->setSearch(u"cafe"_s, u"t-2"_s);
         m_view->marks().setPlaying(3);
-        saveWidgetPng(m_view.get(), u"transcript_view-find-"_s + look.suffix());
+        test::saveWidgetPng(m_view.get(), u"transcript_view-find-"_s + look.suffix());
         m_view->setSearch(QString(), std::nullopt);
         QWidget *viewport = m_view->viewport();
         QTest::mousePress(viewport, Qt::LeftButton, {}, rowPoint(2, 40));
         QTest::mouseMove(viewport, rowPoint(2, 40) - QPoint(0, 10));
         QTest::mouseMove(viewport, rowPoint(1, 50));
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, rowPoint(1, 50));
-        saveWidgetPng(m_view.get(), u"transcript_view-selection-"_s + look.suffix());
+        test::saveWidgetPng(m_view.get(), u"transcript_view-selection-"_s + look.suffix());
         // Text selected from the middle of one line into the next.
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
         QTest::mousePress(viewport, Qt::LeftButton, {}, rowPoint(4, 300));
         QTest::mouseMove(viewport, rowPoint(5, 420));
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, rowPoint(5, 420));
         QCoreApplication::processEvents();
-        saveWidgetPng(m_view.get(), u"transcript_view-text-"_s + look.suffix());
+        test::saveWidgetPng(m_view.get(), u"transcript_view-text-"_s + look.suffix());
         makeView({});
-        saveWidgetPng(m_view.get(), u"transcript_view-empty-"_s + look.suffix());
+        test::saveWidgetPng(m_view.get(), u"transcript_view-empty-"_s + look.suffix());
         for (const bool compact : {false, true}) {
             TranscriptTools tools(*m_project, compact);
             tools.setSegments(transcript_view_test::lines(3));
             tools.setAutoFillBackground(true);
             tools.resize(220, 44);
             tools.show();
-            saveWidgetPng(&tools, u"transcript_tools-%1-"_s.arg(compact ? u"compact"_s : u"wide"_s) + look.suffix());
+            test::saveWidgetPng(&tools, u"transcript_tools-%1-"_s.arg(compact ? u"compact"_s : u"wide"_s) + look.suffix());
         }
     }
 
