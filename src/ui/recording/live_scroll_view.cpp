@@ -94,6 +94,7 @@ LiveScrollView::LiveScrollView(RecordingController &recorder, QWidget *parent)
         placeToolbar();
         viewport()->update();
     });
+    connect(m_selection, &TranscriptSelectionModel::marqueeFadeChanged, viewport(), qOverload<>(&QWidget::update));
     connect(m_selection, &TranscriptSelectionModel::framesChanged, this, &LiveScrollView::placeToolbar);
     setObjectName(u"liveScroll"_s);
     setFrameShape(QFrame::NoFrame);

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 #include <QWidget>
 #include <QGuiApplication>
 #include <QLineF>
@@ -18,8 +19,17 @@
 namespace pelko {
 
 TranscriptSelectionModel::TranscriptSelectionModel(QObject *parent)
-    : QObject(parent), m_toolbar(new FormatToolbarModel(this))
+    : QObject(parent), m_marqueeFade(new QVariantAnimation(this)), m_toolbar(new FormatToolbarModel(this))
 {
+    m_marqueeFade->setDuration(kMarqueeFadeMs);
+    m_marqueeFade->setEasingCurve(QEasingCurve::OutCubic);
+    m_marqueeFade->setStartValue(1.0);
+    m_marqueeFade->setEndValue(0.0);
+    connect(m_marqueeFade, &QVariantAnimation::valueChanged, this, &TranscriptSelectionModel::marqueeFadeChanged);
+    connect(m_marqueeFade, &QVariantAnimation::finished, this, [this] {
+        m_fadingMarquee.reset();
+        Q_EMIT marqueeFadeChanged();
+    });
     // A transcript can be asked about and copied, not formatted.
     m_toolbar->setFormatting(false);
 }
@@ -97,12 +107,14 @@ void TranscriptSelectionModel::paintRowTint(QPainter &painter, const QRectF &fra
 void TranscriptSelectionModel::paintMarquee(QPainter &painter) const
 {
     using transcript_selection_model_detail::brandAt;
-    if (!m_marquee)
+    const std::optional<QRectF> rect = m_marquee ? m_marquee : m_fadingMarquee;
+    if (!rect)
         return;
+    const qreal opacity = m_marquee ? 1.0 : m_marqueeFade->currentValue().toReal();
     QPainterPath path;
-    path.addRoundedRect(*m_marquee, 8, 8);
-    painter.fillPath(path, brandAt(0.10));
-    painter.setPen(QPen(brandAt(0.35), 1));
+    path.addRoundedRect(*rect, 8, 8);
+    painter.fillPath(path, brandAt(0.10 * opacity));
+    painter.setPen(QPen(brandAt(0.35 * opacity), 1));
     painter.drawPath(path);
 }
 
@@ -134,6 +146,11 @@ void TranscriptSelectionModel::dragTo(const QPointF &start, const QPointF &curre
 void TranscriptSelectionModel::endDrag()
 {
     m_dragging = false;
+    if (m_marquee) {
+        m_fadingMarquee = m_marquee;
+        m_marqueeFade->stop();
+        m_marqueeFade->start();
+    }
     setMarquee(std::nullopt);
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 
 class QPainter;
+class QVariantAnimation;
 class QWidget;
 
 namespace pelko {
@@ -31,6 +32,8 @@ public:
     // Where the toolbar's top-left corner sits: right of the top row's left edge, below the bottom row.
     static constexpr qreal kToolbarInset = 70;
     static constexpr qreal kToolbarGap = 8;
+    // The marquee fades out this long (ease-out) when the drag ends.
+    static constexpr int kMarqueeFadeMs = 120;
 
     explicit TranscriptSelectionModel(QObject *parent = nullptr);
     ~TranscriptSelectionModel() override;
@@ -89,6 +92,8 @@ Q_SIGNALS:
     void framesChanged();
     void marqueeChanged();
     void hoveringChanged();
+    // The ended marquee's fade moved on: its list repaints.
+    void marqueeFadeChanged();
 
 private:
     QSet<qint64> m_selected;
@@ -96,6 +101,8 @@ private:
     std::optional<QRectF> m_marquee;
     std::optional<qint64> m_hovering;
     bool m_dragging = false;
+    std::optional<QRectF> m_fadingMarquee;
+    QVariantAnimation *m_marqueeFade;
     FormatToolbarModel *m_toolbar;
 };
 

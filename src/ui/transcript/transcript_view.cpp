@@ -96,6 +96,7 @@ TranscriptView::TranscriptView(MeetingProject &project, TranscriptPlayer *player
         placeToolbar();
         viewport()->update();
     });
+    connect(m_selection, &TranscriptSelectionModel::marqueeFadeChanged, viewport(), qOverload<>(&QWidget::update));
     connect(m_selection, &TranscriptSelectionModel::framesChanged, this, &TranscriptView::placeToolbar);
     connect(m_selection, &TranscriptSelectionModel::hoveringChanged, viewport(), qOverload<>(&QWidget::update));
 
