@@ -350,8 +350,11 @@ void TranscriptView::repaintLine(std::optional<qint64> line)
 {
     if (!line)
         return;
+    // The handle sits left of the row.
     if (const std::optional<QRectF> frame = rowFrame(*line))
-        viewport()->update(frame->translated(0, -verticalScrollBar()->value()).toAlignedRect().adjusted(-2, -2, 2, 2));
+        viewport()->update(frame->translated(0, -verticalScrollBar()->value())
+                               .toAlignedRect()
+                               .adjusted(-int(kHandleLeft) - 2, -2, 2, 2));
 }
 
 void TranscriptView::resizeEvent(QResizeEvent *event)
@@ -405,10 +408,18 @@ void TranscriptView::paintEvent(QPaintEvent *event)
             TranscriptSelectionModel::paintRowTint(painter, frame);
         lineRow(segment).paint(painter, frame);
         if (selected || m_selection->hovering() == segment.id) {
-            // The handle: a grip of two by three dots.
+            // The handle: a grip of two by three dots, stronger on a faint card while the pointer is on it.
             const QRectF handle = handleRect(frame);
+            const bool onHandle = m_hoveredHandle == segment.id;
+            if (onHandle) {
+                QColor card = primaryTextColor().color();
+                card.setAlphaF(0.07f);
+                QPainterPath shape;
+                shape.addRoundedRect(handle, 5, 5);
+                painter.fillPath(shape, card);
+            }
             QColor dot = secondaryTextColor().color();
-            dot.setAlphaF(0.5f);
+            dot.setAlphaF(onHandle ? 0.9f : 0.5f);
             painter.setPen(Qt::NoPen);
             painter.setBrush(dot);
             for (int column = 0; column < 2; ++column)
@@ -515,6 +526,13 @@ void TranscriptView::mouseMoveEvent(QMouseEvent *event)
         else if (m_selection->hovering())
             m_selection->leaveRow(*m_selection->hovering());
         viewport()->setCursor(cursorAt(point));
+        std::optional<qint64> onHandle;
+        if (m_selection->hovering() && viewport()->cursor().shape() == Qt::OpenHandCursor)
+            onHandle = m_selection->hovering();
+        if (onHandle != m_hoveredHandle) {
+            repaintLine(std::exchange(m_hoveredHandle, onHandle));
+            repaintLine(m_hoveredHandle);
+        }
         return;
     }
     if (m_handlePressed) {

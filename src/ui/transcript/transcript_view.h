@@ -161,6 +161,7 @@ private:
     std::optional<QPointF> m_dragStart;
     bool m_handlePressed = false;
     bool m_pickedWholeLines = false;
+    std::optional<qint64> m_hoveredHandle;
     TranscriptTextPicker m_textPicker;
     TranscriptQuoteSource *m_quoteSource;
     FormatToolbar *m_toolbarView;
