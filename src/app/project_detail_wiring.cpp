@@ -10,6 +10,7 @@
 #include "ui/detail/project_detail_view.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/transcript/transcript_play_control.h"
+#include "ui/transcript/transcript_tools.h"
 
 #include <QGuiApplication>
 
@@ -62,6 +63,18 @@ QWidget *makeProjectDetailPage(MeetingProject &project, AppRouter &router, Libra
         return recorder && recorder->isActive();
     };
     services.makePlayControl = []() -> QWidget * { return new TranscriptPlayControl(TranscriptPlayer::shared()); };
+    services.transcriptPlayer = &TranscriptPlayer::shared();
+    services.makeTranscriptTools = [context = QPointer<LibraryStore>(context)](
+                                       MeetingProject &project, const QList<TranscriptSegment> &segments,
+                                       bool compact) -> QWidget * {
+        auto *tools = new TranscriptTools(project, compact);
+        tools->setSegments(segments);
+        tools->saveProject = [context] {
+            if (context)
+                (void)context->save();
+        };
+        return tools;
+    };
     auto *page = new ProjectDetailView(project, std::move(services), topInset);
     // The play control shows while the player holds this recording's audio, which it loads in its own time.
     QObject::connect(&TranscriptPlayer::shared(), &TranscriptPlayer::projectIDChanged, page,

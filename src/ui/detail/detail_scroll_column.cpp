@@ -3,7 +3,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/theme_colors.h"
-#include "ui/detail/detail_page_matches.h"
+#include "ui/transcript/highlighted_text.h"
 
 #include <QHBoxLayout>
 #include <QScrollBar>
@@ -37,10 +37,15 @@ AnchoredText::AnchoredText(const QString &anchor, const QString &text, qreal siz
     render();
 }
 
+bool AnchoredText::answersTo(const QString &anchor) const
+{
+    return !anchor.isEmpty() && (anchor == objectName() || m_aliases.contains(anchor));
+}
+
 void AnchoredText::setHighlight(const QString &query, const QString &activeAnchor)
 {
-    const QString trimmed = trimmedPageQuery(query);
-    const bool active = !trimmed.isEmpty() && !anchor().isEmpty() && anchor() == activeAnchor;
+    const QString trimmed = trimmedSearchQuery(query);
+    const bool active = !trimmed.isEmpty() && answersTo(activeAnchor);
     if (trimmed == m_query && active == m_active)
         return;
     m_query = trimmed;
@@ -54,18 +59,16 @@ void AnchoredText::render()
         setText(m_text.toHtmlEscaped().replace(u'\n', u"<br>"_s));
         return;
     }
-    const QString fill = m_active ? themeBrandColor().withOpacity(0.45).color().name(QColor::HexArgb)
-                                  : themeBrandColor().withOpacity(0.18).color().name(QColor::HexArgb);
+    // The same matching and yellows as the transcript's lines, so the page highlights alike everywhere.
+    const bool dark = primaryTextColor().color().lightnessF() > 0.5;
+    const QString fill = HighlightedText::highlightColor(m_active, dark).name(QColor::HexArgb);
     QString html;
     qsizetype from = 0;
-    while (true) {
-        const qsizetype at = m_text.indexOf(m_query, from, Qt::CaseInsensitive);
-        if (at < 0)
-            break;
-        html += m_text.mid(from, at - from).toHtmlEscaped();
+    for (const auto &[start, end] : searchHighlightRanges(m_text, m_query)) {
+        html += m_text.mid(from, start - from).toHtmlEscaped();
         html += u"<span style=\"background-color:"_s + fill + u"\">"_s
-              + m_text.mid(at, m_query.size()).toHtmlEscaped() + u"</span>"_s;
-        from = at + m_query.size();
+              + m_text.mid(start, end - start).toHtmlEscaped() + u"</span>"_s;
+        from = end;
     }
     html += m_text.mid(from).toHtmlEscaped();
     setText(html.replace(u'\n', u"<br>"_s));
@@ -161,7 +164,13 @@ QWidget *DetailScrollColumn::rowWithAnchor(const QString &anchor) const
 {
     if (anchor.isEmpty())
         return nullptr;
-    return m_inner->findChild<QWidget *>(anchor);
+    if (auto *row = m_inner->findChild<QWidget *>(anchor))
+        return row;
+    for (AnchoredText *text : m_inner->findChildren<AnchoredText *>()) {
+        if (text->answersTo(anchor))
+            return text;
+    }
+    return nullptr;
 }
 
 void DetailScrollColumn::scrollToAnchor(const QString &anchor, bool animated)

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QStringList>
 #include <functional>
 
 class QScrollBar;
@@ -22,6 +23,9 @@ public:
     AnchoredText(const QString &anchor, const QString &text, qreal size, QWidget *parent = nullptr);
 
     QString anchor() const { return objectName(); }
+    // Further anchors the text answers to (an element shown once for several matched items).
+    void setAliases(const QStringList &aliases) { m_aliases = aliases; }
+    bool answersTo(const QString &anchor) const;
     QString plainText() const { return m_text; }
     void setHighlight(const QString &query, const QString &activeAnchor);
     bool isActiveMatch() const { return m_active; }
@@ -30,6 +34,7 @@ private:
     void render();
 
     QString m_text;
+    QStringList m_aliases;
     QString m_query;
     bool m_active = false;
 };

@@ -17,6 +17,8 @@
 #include "ui/kit/button_styles.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/transcript/page_search_match.h"
+#include "ui/transcript/transcript_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,13 +45,6 @@ bool isWorkingStep(ProjectStatus status)
 {
     return status == ProjectStatus::extracting || status == ProjectStatus::transcribing
         || status == ProjectStatus::analyzing;
-}
-
-AnchoredText *row(DetailScrollColumn *column, const QString &anchor, const QString &text, qreal size)
-{
-    auto *label = new AnchoredText(anchor, text, size);
-    column->addRow(label);
-    return label;
 }
 
 } // namespace detail_tab_body_detail
@@ -89,6 +84,7 @@ DetailTabBody::~DetailTabBody() = default;
 
 SummaryEditorStandIn *DetailTabBody::editor() const { return m_editor; }
 DetailScrollColumn *DetailTabBody::column() const { return m_column; }
+TranscriptView *DetailTabBody::transcript() const { return m_transcript; }
 StyledButton *DetailTabBody::createSummaryButton() const { return m_createSummary; }
 
 int DetailTabBody::topMargin() const
@@ -223,16 +219,30 @@ void DetailTabBody::addNote(const QString &text, qreal size)
 
 void DetailTabBody::buildTranscript()
 {
-    // The transcript list stands in with one anchored row per line until the transcript view comes.
-    DetailScrollColumn *column = makeColumn(8);
-    const QHash<qint64, QString> translations = m_page.transcriptTranslations();
-    for (const TranscriptSegment &segment : m_page.segments()) {
-        QString text = segment.text;
-        const QString translation = translations.value(segment.id);
-        if (!translation.isEmpty())
-            text += u'\n' + translation;
-        detail_tab_body_detail::row(column, u"t-"_s + QString::number(segment.id), text, 15);
-    }
+    MeetingProject &project = *m_page.project();
+    const ProjectDetailView::Services &services = m_page.services();
+    auto *view = new TranscriptView(project, services.transcriptPlayer, this);
+    view->setObjectName(u"TranscriptView"_s);
+    view->setTopMargin(topMargin());
+    view->setSegments(m_page.segments());
+    view->detailScrollSink = m_page.layer().sink();
+    view->saveProject = [context = services.context] {
+        if (context)
+            (void)context->save(); // the change stays on the recording in memory either way
+    };
+    if (services.retranslate)
+        view->retranslate = [retranslate = services.retranslate, project = QPointer<MeetingProject>(&project)](
+                                const QList<TranscriptSegment> &lines) {
+            if (project)
+                retranslate(*project, lines);
+        };
+    // The jump has run: the page forgets its target so that the same line can be asked for again.
+    connect(view, &TranscriptView::scrollTargetChanged, this, [this](std::optional<qint64> line) {
+        if (!line)
+            m_page.clearScrollTarget();
+    });
+    layout()->addWidget(view);
+    m_transcript = view;
 }
 
 void DetailTabBody::buildGlossary()
@@ -266,7 +276,7 @@ void DetailTabBody::buildReview()
 void DetailTabBody::followSearch()
 {
     const QString query = m_page.isSearching() ? m_page.pageQuery() : QString();
-    const std::optional<DetailPageMatch> match = m_page.currentMatch();
+    const std::optional<PageSearchMatch> match = m_page.currentMatch();
     const QString active = match ? match->anchor : QString();
     if (m_editor) {
         SummaryEditorStandIn::Params params = m_editor->params();
@@ -277,6 +287,8 @@ void DetailTabBody::followSearch()
     }
     if (m_column)
         m_column->setHighlight(query, active);
+    if (m_transcript)
+        m_transcript->setSearch(query, match ? std::optional<QString>(active) : std::nullopt);
 }
 
 void DetailTabBody::scrollTokenChanged()
@@ -287,11 +299,11 @@ void DetailTabBody::scrollTokenChanged()
 
 void DetailTabBody::scheduleMatchScroll()
 {
-    const std::optional<DetailPageMatch> match = m_page.currentMatch();
+    const std::optional<PageSearchMatch> match = m_page.currentMatch();
     if (!match || !m_column || m_editor)
         return;
-    const bool mine = (match->tab == DetailPageMatch::Tab::summary && m_page.tab() == ProjectDetailView::Tab::summary)
-                   || (match->tab == DetailPageMatch::Tab::glossary && m_page.tab() == ProjectDetailView::Tab::glossary);
+    const bool mine = (match->tab == PageSearchMatch::Tab::summary && m_page.tab() == ProjectDetailView::Tab::summary)
+                   || (match->tab == PageSearchMatch::Tab::glossary && m_page.tab() == ProjectDetailView::Tab::glossary);
     if (!mine)
         return;
     // Each change scrolls on its own; none cancels an earlier one.
@@ -306,10 +318,10 @@ void DetailTabBody::scheduleMatchScroll()
 
 void DetailTabBody::scrollTargetChanged()
 {
-    if (m_page.tab() != ProjectDetailView::Tab::transcript || !m_column || !m_page.scrollTarget())
+    if (m_page.tab() != ProjectDetailView::Tab::transcript || !m_transcript || !m_page.scrollTarget())
         return;
-    m_lastScrolledAnchor = u"t-"_s + QString::number(*m_page.scrollTarget());
-    m_column->scrollToAnchor(m_lastScrolledAnchor, false);
+    m_lastScrolledAnchor = transcriptLineAnchor(*m_page.scrollTarget());
+    m_transcript->setScrollTarget(m_page.scrollTarget());
 }
 
 void DetailTabBody::placeIndicators()
@@ -324,6 +336,8 @@ void DetailTabBody::layerChanged()
     placeIndicators();
     if (m_column && m_page.tab() != ProjectDetailView::Tab::review)
         m_column->setTopMargin(topMargin());
+    if (m_transcript)
+        m_transcript->setTopMargin(topMargin());
     if (m_editor) {
         SummaryEditorStandIn::Params params = m_editor->params();
         params.topMargin = m_page.layer().height() + m_page.layer().barHeight() + 22;

@@ -15,6 +15,7 @@ class ProjectDetailView;
 class ScheduledCall;
 class SummaryEditorStandIn;
 class StyledButton;
+class TranscriptView;
 
 class DetailTabBody : public QWidget
 {
@@ -31,6 +32,7 @@ public:
     std::optional<SummaryForm> summaryForm() const { return m_summaryForm; }
     SummaryEditorStandIn *editor() const;
     DetailScrollColumn *column() const;
+    TranscriptView *transcript() const;
     // The processing view above the summary stack, when it shows.
     QWidget *processingView() const { return m_processing; }
     QWidget *mindMap() const { return m_mindMap; }
@@ -65,6 +67,7 @@ private:
     std::optional<SummaryForm> m_summaryForm;
     QPointer<SummaryEditorStandIn> m_editor;
     QPointer<DetailScrollColumn> m_column;
+    QPointer<TranscriptView> m_transcript;
     QPointer<QWidget> m_processing;
     QPointer<QWidget> m_mindMap;
     QPointer<StyledButton> m_createSummary;

@@ -14,6 +14,7 @@
 #include "ui/kit/status_badge.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/transcript/page_search_query.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -369,7 +370,7 @@ void DetailTabBar::refresh()
         fitTools();
     }
     if (m_page.isSearching())
-        m_search->show(trimmedPageQuery(m_page.pageQuery()), m_page.matchIndex(), int(m_page.matches().size()));
+        m_search->show(trimmedSearchQuery(m_page.pageQuery()), m_page.matchIndex(), int(m_page.matches().size()));
     else
         m_search->hide();
 }

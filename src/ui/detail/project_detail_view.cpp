@@ -20,6 +20,8 @@
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/onboarding/first_visit_tip.h"
+#include "ui/transcript/page_search_query.h"
+#include "ui/transcript/transcript_line_marks.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QEvent>
@@ -433,10 +435,10 @@ QString ProjectDetailView::pageQuery() const
 
 bool ProjectDetailView::isSearching() const
 {
-    return !trimmedPageQuery(pageQuery()).isEmpty();
+    return !trimmedSearchQuery(pageQuery()).isEmpty();
 }
 
-std::optional<DetailPageMatch> ProjectDetailView::currentMatch() const
+std::optional<PageSearchMatch> ProjectDetailView::currentMatch() const
 {
     if (m_matchIndex < 0 || m_matchIndex >= m_matches.size())
         return std::nullopt;
@@ -447,15 +449,20 @@ int ProjectDetailView::matchCount(Tab tab) const
 {
     if (!isSearching() || tab == Tab::review)
         return 0;
-    const auto matchTab = DetailPageMatch::Tab(int(tab));
+    const auto matchTab = PageSearchMatch::Tab(int(tab));
     return int(std::count_if(m_matches.cbegin(), m_matches.cend(),
-                             [matchTab](const DetailPageMatch &m) { return m.tab == matchTab; }));
+                             [matchTab](const PageSearchMatch &m) { return m.tab == matchTab; }));
 }
 
 void ProjectDetailView::refreshMatches(bool keepIndex)
 {
-    m_matches = detailPageMatches(pageQuery(), m_summary, m_segments, transcriptTranslations(),
-                                  showsSummaryEditor() ? m_doc : std::nullopt);
+    // Translations count only while shown, and only those of the recording's translation language.
+    const QHash<qint64, TranslationSegment> translations =
+        m_project && m_project->translationEnabled() ? shownTranslations(*m_project) : QHash<qint64, TranslationSegment>();
+    std::optional<std::vector<DocBlock>> document;
+    if (showsSummaryEditor())
+        document = m_doc->blocks;
+    m_matches = pageSearchMatches(pageQuery(), m_summary, m_segments, translations, document);
     if (keepIndex) {
         m_matchIndex = std::min(m_matchIndex, m_matches.isEmpty() ? 0 : int(m_matches.size()) - 1);
     } else {
@@ -481,7 +488,7 @@ void ProjectDetailView::advanceMatch(int step)
 
 void ProjectDetailView::goToCurrentMatch()
 {
-    const std::optional<DetailPageMatch> match = currentMatch();
+    const std::optional<PageSearchMatch> match = currentMatch();
     if (!match)
         return;
     if (match->segmentID)

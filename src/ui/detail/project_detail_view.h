@@ -6,7 +6,7 @@
 #include "model/document/summary_document.h"
 #include "model/meeting_summary.h"
 #include "model/transcript_segment.h"
-#include "ui/detail/detail_page_matches.h"
+#include "ui/transcript/page_search_match.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -33,6 +33,7 @@ class ProcessingCoordinator;
 class ScheduledCall;
 class TitleLayerModel;
 class TitleOverlay;
+class TranscriptPlayer;
 class DetailToast;
 
 class ProjectDetailView : public QWidget
@@ -77,6 +78,11 @@ public:
         std::function<QWidget *(MeetingProject &)> makeSidePanel;
         // The shared player's play control and the transcript tools for the tab bar; none leaves them out.
         std::function<QWidget *()> makePlayControl;
+        // The player the transcript tab plays lines with and follows; none shows the lines without playing.
+        TranscriptPlayer *transcriptPlayer = nullptr; // the process-wide one
+        // Translates lines of the recording again (the processing coordinator's); none leaves a retry at removing
+        // the line's old translation.
+        std::function<void(MeetingProject &, const QList<TranscriptSegment> &)> retranslate;
         std::function<QWidget *(MeetingProject &, const QList<TranscriptSegment> &, bool compact)>
             makeTranscriptTools;
         // Removes a delivered local notification by our identifier; the desktop service's by default.
@@ -117,6 +123,8 @@ public:
     const QList<TranscriptSegment> &segments() const { return m_segments; }
     const std::optional<SummaryDocument> &doc() const { return m_doc; }
     std::optional<qint64> scrollTarget() const { return m_scrollTarget; }
+    // The transcript has run the jump; the same line can be asked for again.
+    void clearScrollTarget() { m_scrollTarget.reset(); }
     int scrollToken() const { return m_scrollToken; }
     int docReset() const { return m_docReset; }
     bool summaryLoaderUp() const { return m_summaryLoaderUp; }
@@ -141,9 +149,9 @@ public:
     // spaces and tabs).
     QString pageQuery() const;
     bool isSearching() const;
-    const QList<DetailPageMatch> &matches() const { return m_matches; }
+    const QList<PageSearchMatch> &matches() const { return m_matches; }
     int matchIndex() const { return m_matchIndex; }
-    std::optional<DetailPageMatch> currentMatch() const;
+    std::optional<PageSearchMatch> currentMatch() const;
     // The number of matches a tab's badge shows; none for the review tab or while not searching.
     int matchCount(Tab tab) const;
     void refreshMatches(bool keepIndex);
@@ -221,7 +229,7 @@ private:
     std::optional<MeetingSummary> m_summary;
     QList<TranscriptSegment> m_segments;
     std::optional<QString> m_toast;
-    QList<DetailPageMatch> m_matches;
+    QList<PageSearchMatch> m_matches;
     int m_matchIndex = 0;
     int m_scrollToken = 0;
     TitleLayerModel *m_layer;

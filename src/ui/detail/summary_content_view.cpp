@@ -6,7 +6,9 @@
 #include "ui/detail/detail_label.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/transcript/page_search_match.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -149,9 +151,22 @@ SummaryContentView::SummaryContentView(const MeetingSummary &summary, const QLis
                 sources << *point.source;
             column->addWidget(sourcedRow(base + u"-kp"_s + QString::number(j), point.text, sources, u"•"_s));
         }
-        const QStringList details = section.allPoints();
-        for (qsizetype j = 0; j < details.size(); ++j)
-            column->addWidget(sourcedRow(summaryItemAnchor(i, j), details.at(j), {}, u"•"_s));
+        // A shown detail stands for every group item with its text (the list merges repeats), so it answers to
+        // the anchors of all of them and a match on any lands on it.
+        QHash<QString, QStringList> anchorsOfText;
+        const QList<QString> labels = summaryGroupLabels();
+        const QStringList *groups[] = {&section.explanations, &section.examples, &section.data, &section.viewpoints};
+        for (qsizetype g = 0; g < 4; ++g) {
+            for (qsizetype j = 0; j < groups[g]->size(); ++j)
+                anchorsOfText[groups[g]->at(j).trimmed()].append(summaryItemAnchor(i, labels.at(g), j));
+        }
+        for (const QString &detail : section.allPoints()) {
+            const QStringList anchors = anchorsOfText.value(detail);
+            QWidget *row = sourcedRow(anchors.value(0), detail, {}, u"•"_s);
+            if (auto *text = row->findChild<AnchoredText *>())
+                text->setAliases(anchors.mid(1));
+            column->addWidget(row);
+        }
         sectionsLayout->addLayout(column);
     }
     layout->addWidget(sections);

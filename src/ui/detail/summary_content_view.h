@@ -3,7 +3,6 @@
 // key points and details, timeline, core conclusion, decisions and action items. Every text row carries the
 // anchor find-in-page names it by; items with a known source show a chip that jumps to the transcript.
 #include "model/meeting_summary.h"
-#include "model/summary_item_anchor.h"
 #include "model/summary_style.h"
 #include "model/transcript_segment.h"
 

@@ -1,5 +1,6 @@
 #include "ui/recording/live_scroll_view.h"
 
+#include "ai/chat_quote_state.h"
 #include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "model/meeting_project.h"
@@ -17,9 +18,15 @@
 #include "ui/recording/recording_fades.h"
 #include "ui/recording/recording_workspace_rules.h"
 #include "ui/transcript/highlighted_text.h"
+#include "ui/editor/format_action.h"
+#include "ui/editor/format_toolbar.h"
+#include "ui/editor/format_toolbar_model.h"
 #include "ui/transcript/transcript_line_row.h"
+#include "ui/transcript/transcript_selection_model.h"
 
+#include <QKeyEvent>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -75,7 +82,20 @@ LiveScrollView::LiveScrollView(RecordingController &recorder, QWidget *parent)
     , m_reflow(new ReflowAnchor(this))
     , m_scroll(new SpringAnimation(this))
     , m_backToLatest(new StyledButton(std::make_unique<live_scroll_view_detail::BackToLatestStyle>(), QString(), this))
+    , m_selection(new TranscriptSelectionModel(this))
+    , m_toolbarView(new FormatToolbar(&m_selection->toolbar(), viewport()))
+    , m_quoteSource(new TranscriptQuoteSource(this))
 {
+    setFocusPolicy(Qt::StrongFocus);
+    m_toolbarView->hide();
+    connect(&ChatQuoteState::shared(), &ChatQuoteState::quoteChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(m_selection, &TranscriptSelectionModel::selectedChanged, this, &LiveScrollView::selectionChanged);
+    connect(m_selection, &TranscriptSelectionModel::marqueeChanged, this, [this] {
+        placeToolbar();
+        viewport()->update();
+    });
+    connect(m_selection, &TranscriptSelectionModel::marqueeFadeChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(m_selection, &TranscriptSelectionModel::framesChanged, this, &LiveScrollView::placeToolbar);
     setObjectName(u"liveScroll"_s);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -125,6 +145,7 @@ LiveScrollView::LiveScrollView(RecordingController &recorder, QWidget *parent)
     connect(&recorder, &RecordingController::translationsChanged, this, remeasure);
     connect(&recorder, &RecordingController::speakerLabelsChanged, this, remeasure);
     connect(&recorder, &RecordingController::phaseChanged, this, [this] {
+        followRecording();
         relayoutTail();
         viewport()->update();
     });
@@ -161,6 +182,8 @@ TranscriptLineRow LiveScrollView::lineRow(const TranscriptSegment &segment) cons
         row.speakerLabel = *label;
     row.query = m_query;
     row.activeAnchor = activeSearchAnchor();
+    if (const auto index = m_rowIndex.constFind(segment.id); index != m_rowIndex.cend())
+        row.textSelection = m_textPicker.rangeIn(*index, segment.text.size());
     const qint64 id = segment.id;
     row.onRetryTranslation = [recorder = QPointer<RecordingController>(&m_recorder), id] {
         if (recorder)
@@ -332,8 +355,13 @@ void LiveScrollView::reportFrames()
     const auto first = std::lower_bound(m_rows.begin(), m_rows.end(), top - page,
                                         [](const Row &row, double y) { return row.top + row.height < y; });
     QHash<qint64, QRectF> near;
-    for (auto it = first; it != m_rows.end() && it->top < top + 2 * page; ++it)
+    QHash<qint64, QRectF> frames;
+    for (auto it = first; it != m_rows.end() && it->top < top + 2 * page; ++it) {
         near.insert(it->id, ReflowAnchor::rowFrame(QRectF(0, it->top, contentWidth(), it->height)));
+        frames.insert(it->id, frameOfRow(*it));
+    }
+    // The same rows are what a marquee can reach.
+    m_selection->setFrames(frames);
     for (auto it = m_reported.begin(); it != m_reported.end();) {
         if (!near.contains(it.key())) {
             m_reflow->forget(QString::number(it.key()));
@@ -644,6 +672,13 @@ void LiveScrollView::resizeEvent(QResizeEvent *event)
 void LiveScrollView::showEvent(QShowEvent *event)
 {
     QAbstractScrollArea::showEvent(event);
+    followRecording();
+    // The bar acts on the lines and the selection as they are when it is used.
+    m_selection->toolbar().perform = [self = QPointer<LiveScrollView>(this)](const FormatAction &action) {
+        if (self && self->m_recorder.project())
+            self->m_selection->performSelectionAction(action, self->m_recorder.project()->id(),
+                                                      self->m_recorder.segments());
+    };
     prepareLiveScroll();
     handleTranscriptJump();
     updateDots();
@@ -701,8 +736,12 @@ void LiveScrollView::paintEvent(QPaintEvent *event)
     for (auto it = first; it != m_rows.end() && it->top < bottom; ++it) {
         if (it->segment >= segments.size())
             break;
-        lineRow(segments.at(it->segment)).paint(painter, QRectF(kSideMargin, it->top, width, it->height));
+        const QRectF frame(kSideMargin, it->top, width, it->height);
+        if (m_selection->selected().contains(it->id))
+            TranscriptSelectionModel::paintRowTint(painter, frame);
+        lineRow(segments.at(it->segment)).paint(painter, frame);
     }
+    m_selection->paintMarquee(painter);
 
     const QRectF tail = tailFrame();
     if (showsVolatileRow()) {
@@ -737,6 +776,112 @@ void LiveScrollView::paintEvent(QPaintEvent *event)
     clear.setAlpha(0);
     fade.setColorAt(1, clear);
     painter.fillRect(QRectF(0, hidden, viewport()->width(), kFadeHeight), fade);
+}
+
+// ---- Selection ----------------------------------------------------------------------------------------------
+
+QRectF LiveScrollView::frameOfRow(const Row &row) const
+{
+    return QRectF(kSideMargin, row.top, contentWidth(), row.height);
+}
+
+TranscriptTextPicker::Rows LiveScrollView::textRows() const
+{
+    TranscriptTextPicker::Rows rows;
+    rows.count = qsizetype(m_rows.size());
+    rows.value = [this](qsizetype i) { return lineRow(m_recorder.segments().at(m_rows.at(size_t(i)).segment)); };
+    rows.frame = [this](qsizetype i) { return frameOfRow(m_rows.at(size_t(i))); };
+    rows.firstEndingAtOrBelow = [this](qreal y) { return TranscriptTextPicker::firstEndingAtOrBelow(m_rows, y); };
+    return rows;
+}
+
+QList<TranscriptTextLines::Line> LiveScrollView::selectedTextLines() const
+{
+    return m_textPicker.selectedLines(textRows(), *this);
+}
+
+void LiveScrollView::followRecording()
+{
+    if (!isVisible())
+        return;
+    if (const MeetingProject *project = m_recorder.project())
+        m_quoteSource->setProjectID(project->id());
+    m_quoteSource->setSegments(m_recorder.segments());
+}
+
+void LiveScrollView::placeToolbar()
+{
+    m_selection->placeToolbar(*m_toolbarView, visibleTop());
+}
+
+void LiveScrollView::selectionChanged(const QSet<qint64> &before)
+{
+    if (const MeetingProject *project = m_recorder.project())
+        m_selection->offerQuote(before, project->id(), m_recorder.segments());
+    placeToolbar();
+    viewport()->update();
+}
+
+void LiveScrollView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    const QPointF content = event->position() + QPointF(0, visibleTop());
+    m_pickedWholeLines = false;
+    // The quote source finds a quote's start among the lines as they are now.
+    m_quoteSource->setSegments(m_recorder.segments());
+    if (m_textPicker.press(textRows(), content))
+        m_dragStart.reset();
+    else
+        m_dragStart = content;
+    viewport()->update();
+}
+
+void LiveScrollView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const QPointF content = event->position() + QPointF(0, visibleTop());
+    if (m_textPicker.isDragging()) {
+        m_textPicker.drag(textRows(), content);
+        viewport()->update();
+        return;
+    }
+    if (!m_dragStart)
+        return;
+    m_selection->dragTo(*m_dragStart, content);
+    if (m_selection->marquee())
+        m_pickedWholeLines = true;
+}
+
+void LiveScrollView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    m_dragStart.reset();
+    m_textPicker.release();
+    m_selection->endDrag();
+}
+
+void LiveScrollView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && !m_selection->selected().isEmpty()) {
+        m_selection->clear();
+        return;
+    }
+    if (event->key() != Qt::Key_Escape) {
+        m_quoteSource->setSegments(m_recorder.segments());
+        if (m_textPicker.key(textRows(), *event)) {
+            viewport()->update();
+            return;
+        }
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 } // namespace pelko

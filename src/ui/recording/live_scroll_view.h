@@ -7,7 +7,13 @@
 // in view. The user's own scrolling (wheel or scroll-bar drag) that takes the bottom marker off screen stops
 // following; the marker coming back, or the user's scroll ending with it visible, starts it again. Find in page and
 // transcript jumps move the list to a line and stop following; "回到最新" brings it back.
+//
+// Lines are selected as in the transcript tab, without handles: a marquee from beside the texts picks whole lines
+// for the floating Ask AI and copy bar and the chat's quote (Escape lets go), and text selected in the lines is
+// offered to the chat as its quote.
 #include "model/transcript_segment.h"
+#include "ui/transcript/transcript_quote_source.h"
+#include "ui/transcript/transcript_text_picker.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -20,6 +26,8 @@
 namespace pelko {
 
 class FadeTransition;
+class FormatToolbar;
+class TranscriptSelectionModel;
 class ReflowAnchor;
 class RecordingController;
 class RepeatingTimer;
@@ -27,7 +35,7 @@ class SpringAnimation;
 class StyledButton;
 struct TranscriptLineRow;
 
-class LiveScrollView : public QAbstractScrollArea
+class LiveScrollView : public QAbstractScrollArea, public TranscriptTextLines
 {
     Q_OBJECT
 public:
@@ -85,6 +93,12 @@ public:
     StyledButton *backToLatestButton() const { return m_backToLatest; }
     bool dotsRunning() const;
 
+    TranscriptSelectionModel &selection() const { return *m_selection; }
+    FormatToolbar *toolbarView() const { return m_toolbarView; }
+    const LineTextSelection &textSelection() const { return m_textPicker.selection(); }
+    QList<Line> selectedTextLines() const override;
+    bool pressPickedWholeLines() const override { return m_pickedWholeLines; }
+
 Q_SIGNALS:
     void followingChanged(bool following);
     void bottomVisibleChanged(bool visible);
@@ -97,6 +111,10 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct Row {
@@ -130,6 +148,12 @@ private:
     void scrollToOffset(double y, Motion motion);
     std::optional<QRectF> frameOfRowID(const QString &id) const;
     double uptime() const;
+    TranscriptTextPicker::Rows textRows() const;
+    QRectF frameOfRow(const Row &row) const;
+    void placeToolbar();
+    void selectionChanged(const QSet<qint64> &before);
+    // The quote source follows the recording once the list is on screen.
+    void followRecording();
 
     RecordingController &m_recorder;
     ReflowAnchor *m_reflow;
@@ -160,6 +184,13 @@ private:
     FadeTransition *m_backToLatestFade;
     QWidget *m_indicatorInset;
     std::unique_ptr<RepeatingTimer> m_dots;
+
+    TranscriptSelectionModel *m_selection;
+    FormatToolbar *m_toolbarView;
+    TranscriptQuoteSource *m_quoteSource;
+    TranscriptTextPicker m_textPicker;
+    std::optional<QPointF> m_dragStart;
+    bool m_pickedWholeLines = false;
 };
 
 } // namespace pelko

@@ -3,7 +3,9 @@
 #include "ai/chat_quote_state.h"
 #include "ui/editor/doc_style.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPalette>
 #include <QTextLayout>
 #include <QVector>
 
@@ -49,6 +51,22 @@ qreal HighlightedText::heightForWidth(qreal width, const QFont &font, qreal line
     return layOut(layout, width, lineSpacing);
 }
 
+qsizetype HighlightedText::offsetAt(const QPointF &point, qreal width, const QFont &font, qreal lineSpacing) const
+{
+    QTextLayout layout(m_text, font);
+    layOut(layout, width, lineSpacing);
+    if (layout.lineCount() == 0)
+        return 0;
+    if (point.y() < 0)
+        return 0;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        if (point.y() < line.y() + line.height() + lineSpacing)
+            return line.xToCursor(point.x());
+    }
+    return m_text.size();
+}
+
 QColor HighlightedText::highlightColor(bool active, bool dark)
 {
     // The system yellow; the texts of the current match in a strong wash, every other match in a pale one.
@@ -75,6 +93,12 @@ QList<QTextLayout::FormatRange> HighlightedText::formats(bool dark) const
         const qsizetype at = m_text.indexOf(line);
         if (at >= 0)
             mark(at, line.size(), dark ? soft.dark() : soft.light());
+    }
+    if (m_selection && m_selection->first < m_selection->second) {
+        // The system's selection colour, washed so that the text keeps its own colour over it.
+        QColor selection = QGuiApplication::palette().color(QPalette::Highlight);
+        selection.setAlphaF(0.4f);
+        mark(m_selection->first, m_selection->second - m_selection->first, selection);
     }
     return formats;
 }

@@ -25,6 +25,10 @@ public:
     // The query from the page (trimmed here) and the anchor of its current match.
     void setSearch(const QString &query, const std::optional<QString> &activeAnchor);
     bool isActive() const;
+    // The part of the text the user has selected, [from, to), drawn over every other mark.
+    void setSelection(std::optional<std::pair<qsizetype, qsizetype>> range) { m_selection = range; }
+    // The character offset nearest to `point` (relative to the text's top-left) in the text wrapped at `width`.
+    qsizetype offsetAt(const QPointF &point, qreal width, const QFont &font, qreal lineSpacing = 0) const;
 
     // Height of the wrapped text at `width`.
     qreal heightForWidth(qreal width, const QFont &font, qreal lineSpacing = 0) const;
@@ -42,6 +46,7 @@ private:
     std::optional<QString> m_anchor;
     QString m_query;
     std::optional<QString> m_activeAnchor;
+    std::optional<std::pair<qsizetype, qsizetype>> m_selection;
 };
 
 } // namespace pelko

@@ -112,6 +112,26 @@ QString TranscriptLineRow::playAccessibleLabel() const
         .replace(u"%@"_s, segment.start ? timeLabel(segment) : QString());
 }
 
+QRectF TranscriptLineRow::textRect(const QRectF &rect) const
+{
+    using namespace transcript_line_row_detail;
+    const qreal left = rect.left() + kHorizontalPadding + kTimeColumn + kColumnGap;
+    const qreal width = std::max<qreal>(1, rect.right() - kHorizontalPadding - left);
+    qreal top = rect.top() + kVerticalPadding;
+    if (speakerLabel)
+        top += kSpeakerTop + SpeakerTag::tagSize(*speakerLabel, kSpeakerSize).height() + kItemGap;
+    return QRectF(left, top, width, HighlightedText(segment.text).heightForWidth(width, textFont(), kTextSpacing));
+}
+
+qsizetype TranscriptLineRow::textOffsetAt(const QRectF &rect, const QPointF &point) const
+{
+    using namespace transcript_line_row_detail;
+    const QRectF text = textRect(rect);
+    if (point.y() >= text.bottom())
+        return segment.text.size();
+    return HighlightedText(segment.text).offsetAt(point - text.topLeft(), text.width(), textFont(), kTextSpacing);
+}
+
 qreal TranscriptLineRow::height(qreal width) const
 {
     using namespace transcript_line_row_detail;
@@ -187,6 +207,7 @@ void TranscriptLineRow::paint(QPainter &painter, const QRectF &rect) const
 
     HighlightedText text(segment.text, anchor());
     text.setSearch(query, activeAnchor);
+    text.setSelection(textSelection);
     text.paint(painter, QPointF(textLeft, y), textWidth, textFont(), primaryTextColor().color(), kTextSpacing);
     y += text.heightForWidth(textWidth, textFont(), kTextSpacing);
 

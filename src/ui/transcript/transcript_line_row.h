@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QPainter;
 
@@ -31,6 +32,8 @@ struct TranscriptLineRow {
     // Find in page: the page's query and the anchor of its current match ("t-" and the segment id).
     QString query;
     std::optional<QString> activeAnchor;
+    // The selected part of the line's text, [from, to).
+    std::optional<std::pair<qsizetype, qsizetype>> textSelection;
 
     static constexpr qreal kVerticalPadding = 7;
     static constexpr qreal kHorizontalPadding = 10;
@@ -57,6 +60,10 @@ struct TranscriptLineRow {
     // Where a click plays the line, in the coordinates of `rect` (the row's frame); empty without onPlay.
     QRectF playArea(const QRectF &rect) const;
     QString playAccessibleLabel() const;
+
+    // Where the line's text is drawn in a row of frame `rect`, and the character of it nearest to `point`.
+    QRectF textRect(const QRectF &rect) const;
+    qsizetype textOffsetAt(const QRectF &rect, const QPointF &point) const;
 
     qreal height(qreal width) const;
     void paint(QPainter &painter, const QRectF &rect) const;

@@ -6,15 +6,30 @@
 #include "ui/editor/format_action.h"
 #include "ui/editor/format_toolbar_model.h"
 
+#include "ui/kit/theme_colors.h"
+
 #include <QClipboard>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+#include <QWidget>
 #include <QGuiApplication>
 #include <QLineF>
 
 namespace pelko {
 
 TranscriptSelectionModel::TranscriptSelectionModel(QObject *parent)
-    : QObject(parent), m_toolbar(new FormatToolbarModel(this))
+    : QObject(parent), m_marqueeFade(new QVariantAnimation(this)), m_toolbar(new FormatToolbarModel(this))
 {
+    m_marqueeFade->setDuration(kMarqueeFadeMs);
+    m_marqueeFade->setEasingCurve(QEasingCurve::OutCubic);
+    m_marqueeFade->setStartValue(1.0);
+    m_marqueeFade->setEndValue(0.0);
+    connect(m_marqueeFade, &QVariantAnimation::valueChanged, this, &TranscriptSelectionModel::marqueeFadeChanged);
+    connect(m_marqueeFade, &QVariantAnimation::finished, this, [this] {
+        m_fadingMarquee.reset();
+        Q_EMIT marqueeFadeChanged();
+    });
     // A transcript can be asked about and copied, not formatted.
     m_toolbar->setFormatting(false);
 }
@@ -71,6 +86,38 @@ void TranscriptSelectionModel::leaveRow(qint64 id)
         setHovering(std::nullopt);
 }
 
+namespace transcript_selection_model_detail {
+
+QColor brandAt(qreal opacity)
+{
+    QColor color = themeBrandColor().color();
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+} // namespace transcript_selection_model_detail
+
+void TranscriptSelectionModel::paintRowTint(QPainter &painter, const QRectF &frame)
+{
+    QPainterPath tint;
+    tint.addRoundedRect(frame, 8, 8);
+    painter.fillPath(tint, transcript_selection_model_detail::brandAt(0.12));
+}
+
+void TranscriptSelectionModel::paintMarquee(QPainter &painter) const
+{
+    using transcript_selection_model_detail::brandAt;
+    const std::optional<QRectF> rect = m_marquee ? m_marquee : m_fadingMarquee;
+    if (!rect)
+        return;
+    const qreal opacity = m_marquee ? 1.0 : m_marqueeFade->currentValue().toReal();
+    QPainterPath path;
+    path.addRoundedRect(*rect, 8, 8);
+    painter.fillPath(path, brandAt(0.10 * opacity));
+    painter.setPen(QPen(brandAt(0.35 * opacity), 1));
+    painter.drawPath(path);
+}
+
 QRectF TranscriptSelectionModel::marqueeRect(const QPointF &start, const QPointF &current)
 {
     return QRectF(QPointF(std::min(start.x(), current.x()), std::min(start.y(), current.y())),
@@ -99,6 +146,11 @@ void TranscriptSelectionModel::dragTo(const QPointF &start, const QPointF &curre
 void TranscriptSelectionModel::endDrag()
 {
     m_dragging = false;
+    if (m_marquee) {
+        m_fadingMarquee = m_marquee;
+        m_marqueeFade->stop();
+        m_marqueeFade->start();
+    }
     setMarquee(std::nullopt);
 }
 
@@ -125,6 +177,19 @@ std::optional<QPointF> TranscriptSelectionModel::toolbarOrigin() const
     if (!top)
         return std::nullopt;
     return QPointF(top->left() + kToolbarInset, bottom->bottom() + kToolbarGap);
+}
+
+void TranscriptSelectionModel::placeToolbar(QWidget &toolbar, qreal scrollTop) const
+{
+    const std::optional<QPointF> origin = toolbarOrigin();
+    if (!origin) {
+        toolbar.hide();
+        return;
+    }
+    toolbar.resize(toolbar.sizeHint());
+    toolbar.move((*origin - QPointF(0, scrollTop)).toPoint());
+    toolbar.show();
+    toolbar.raise();
 }
 
 QList<TranscriptSegment> TranscriptSelectionModel::selectedSegments(const QList<TranscriptSegment> &segments,

@@ -14,6 +14,10 @@
 #include <QUuid>
 #include <optional>
 
+class QPainter;
+class QVariantAnimation;
+class QWidget;
+
 namespace pelko {
 
 class FormatToolbarModel;
@@ -28,6 +32,8 @@ public:
     // Where the toolbar's top-left corner sits: right of the top row's left edge, below the bottom row.
     static constexpr qreal kToolbarInset = 70;
     static constexpr qreal kToolbarGap = 8;
+    // The marquee fades out this long (ease-out) when the drag ends.
+    static constexpr int kMarqueeFadeMs = 120;
 
     explicit TranscriptSelectionModel(QObject *parent = nullptr);
     ~TranscriptSelectionModel() override;
@@ -58,8 +64,13 @@ public:
 
     // The toolbar's top-left corner while it shows: no marquee, a selection, and a framed selected row.
     std::optional<QPointF> toolbarOrigin() const;
+    // Shows `toolbar` (a child of the list's viewport) at its origin while it shows, hides it otherwise.
+    void placeToolbar(QWidget &toolbar, qreal scrollTop) const;
 
     static QRectF marqueeRect(const QPointF &start, const QPointF &current);
+    // The brand-coloured tint behind a selected row, and the marquee while a drag is under way.
+    static void paintRowTint(QPainter &painter, const QRectF &frame);
+    void paintMarquee(QPainter &painter) const;
     // The selected lines in list order, whatever order they were selected in.
     static QList<TranscriptSegment> selectedSegments(const QList<TranscriptSegment> &segments,
                                                      const QSet<qint64> &selected);
@@ -81,6 +92,8 @@ Q_SIGNALS:
     void framesChanged();
     void marqueeChanged();
     void hoveringChanged();
+    // The ended marquee's fade moved on: its list repaints.
+    void marqueeFadeChanged();
 
 private:
     QSet<qint64> m_selected;
@@ -88,6 +101,8 @@ private:
     std::optional<QRectF> m_marquee;
     std::optional<qint64> m_hovering;
     bool m_dragging = false;
+    std::optional<QRectF> m_fadingMarquee;
+    QVariantAnimation *m_marqueeFade;
     FormatToolbarModel *m_toolbar;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/transcript/transcript_view.h"
 
+#include "ai/chat_quote_state.h"
 #include "audio/playback/transcript_player.h"
 #include "core/bilingual_text.h"
 #include "core/clock.h"
@@ -43,13 +44,6 @@ Milliseconds after(double seconds)
     return Milliseconds(qint64(std::lround(seconds * 1000)));
 }
 
-QColor brandAt(qreal opacity)
-{
-    QColor color = themeBrandColor().color();
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
 } // namespace transcript_view_detail
 
 TranscriptView::TranscriptView(MeetingProject &project, TranscriptPlayer *player, QWidget *parent)
@@ -58,9 +52,13 @@ TranscriptView::TranscriptView(MeetingProject &project, TranscriptPlayer *player
       m_player(player),
       m_marks(new TranscriptLineMarks(this)),
       m_selection(new TranscriptSelectionModel(this)),
+      m_quoteSource(new TranscriptQuoteSource(this)),
       m_toolbarView(nullptr),
       m_scroll(new SpringAnimation(this))
 {
+    m_quoteSource->setProjectID(m_project.id());
+    // The quoted passage stays marked in the lines it was selected in.
+    connect(&ChatQuoteState::shared(), &ChatQuoteState::quoteChanged, viewport(), qOverload<>(&QWidget::update));
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -98,6 +96,7 @@ TranscriptView::TranscriptView(MeetingProject &project, TranscriptPlayer *player
         placeToolbar();
         viewport()->update();
     });
+    connect(m_selection, &TranscriptSelectionModel::marqueeFadeChanged, viewport(), qOverload<>(&QWidget::update));
     connect(m_selection, &TranscriptSelectionModel::framesChanged, this, &TranscriptView::placeToolbar);
     connect(m_selection, &TranscriptSelectionModel::hoveringChanged, viewport(), qOverload<>(&QWidget::update));
 
@@ -125,6 +124,8 @@ void TranscriptView::setSegments(const QList<TranscriptSegment> &segments)
     if (segments == m_segments)
         return;
     m_segments = segments;
+    m_textPicker.clear();
+    m_quoteSource->setSegments(segments);
     rebuildRows();
     if (m_follower)
         m_follower->setSegments(shownLines());
@@ -189,6 +190,8 @@ TranscriptLineRow TranscriptView::lineRow(const TranscriptSegment &segment) cons
     row.playing = m_marks->playing() == segment.id;
     row.query = m_query;
     row.activeAnchor = m_activeAnchor;
+    if (const auto index = m_rowOfLine.constFind(segment.id); index != m_rowOfLine.cend())
+        row.textSelection = m_textPicker.rangeIn(*index, segment.text.size());
     QPointer<TranscriptView> self(const_cast<TranscriptView *>(this));
     row.onRetryTranslation = [self, segment] {
         if (self)
@@ -237,9 +240,17 @@ qreal TranscriptView::rowLeft() const
     return std::max<qreal>(kSideInset, (viewport()->width() - rowWidth()) / 2);
 }
 
+void TranscriptView::setTopMargin(qreal margin)
+{
+    if (qFuzzyCompare(margin + 1, m_topMargin + 1))
+        return;
+    m_topMargin = margin;
+    relayout();
+}
+
 double TranscriptView::contentTop() const
 {
-    return kTopInset + (showsEmptyText() ? 20 + QFontMetricsF(appFont(13, FontWeight::regular)).height() : 0);
+    return m_topMargin + kTopInset + (showsEmptyText() ? 20 + QFontMetricsF(appFont(13, FontWeight::regular)).height() : 0);
 }
 
 void TranscriptView::rebuildRows()
@@ -291,6 +302,21 @@ QPointF TranscriptView::toContent(const QPointF &viewportPoint) const
     return viewportPoint + QPointF(0, verticalScrollBar()->value());
 }
 
+TranscriptTextPicker::Rows TranscriptView::textRows() const
+{
+    TranscriptTextPicker::Rows rows;
+    rows.count = qsizetype(m_rows.size());
+    rows.value = [this](qsizetype i) { return lineRow(shownLines().at(m_rows.at(size_t(i)).line)); };
+    rows.frame = [this](qsizetype i) { return contentRect(m_rows.at(size_t(i))); };
+    rows.firstEndingAtOrBelow = [this](qreal y) { return TranscriptTextPicker::firstEndingAtOrBelow(m_rows, y); };
+    return rows;
+}
+
+QList<TranscriptTextLines::Line> TranscriptView::selectedTextLines() const
+{
+    return m_textPicker.selectedLines(textRows(), *this);
+}
+
 std::optional<qsizetype> TranscriptView::rowAt(const QPointF &viewportPoint) const
 {
     const qreal y = toContent(viewportPoint).y();
@@ -324,8 +350,11 @@ void TranscriptView::repaintLine(std::optional<qint64> line)
 {
     if (!line)
         return;
+    // The handle sits left of the row.
     if (const std::optional<QRectF> frame = rowFrame(*line))
-        viewport()->update(frame->translated(0, -verticalScrollBar()->value()).toAlignedRect().adjusted(-2, -2, 2, 2));
+        viewport()->update(frame->translated(0, -verticalScrollBar()->value())
+                               .toAlignedRect()
+                               .adjusted(-int(kHandleLeft) - 2, -2, 2, 2));
 }
 
 void TranscriptView::resizeEvent(QResizeEvent *event)
@@ -364,7 +393,8 @@ void TranscriptView::paintEvent(QPaintEvent *event)
         tertiary.setAlphaF(tertiary.alphaF() * 0.6f);
         painter.setFont(font);
         painter.setPen(tertiary);
-        painter.drawText(QPointF(rowLeft() + 10, kTopInset + 10 + QFontMetricsF(font).ascent()), emptyText());
+        painter.drawText(QPointF(rowLeft() + 10, m_topMargin + kTopInset + 10 + QFontMetricsF(font).ascent()),
+                         emptyText());
     }
 
     const QList<TranscriptSegment> &shown = shownLines();
@@ -374,17 +404,22 @@ void TranscriptView::paintEvent(QPaintEvent *event)
         const TranscriptSegment &segment = shown.at(it->line);
         const QRectF frame = contentRect(*it);
         const bool selected = m_selection->selected().contains(segment.id);
-        if (selected) {
-            QPainterPath tint;
-            tint.addRoundedRect(frame, 8, 8);
-            painter.fillPath(tint, brandAt(0.12));
-        }
+        if (selected)
+            TranscriptSelectionModel::paintRowTint(painter, frame);
         lineRow(segment).paint(painter, frame);
         if (selected || m_selection->hovering() == segment.id) {
-            // The handle: a grip of two by three dots.
+            // The handle: a grip of two by three dots, stronger on a faint card while the pointer is on it.
             const QRectF handle = handleRect(frame);
+            const bool onHandle = m_hoveredHandle == segment.id;
+            if (onHandle) {
+                QColor card = primaryTextColor().color();
+                card.setAlphaF(0.07f);
+                QPainterPath shape;
+                shape.addRoundedRect(handle, 5, 5);
+                painter.fillPath(shape, card);
+            }
             QColor dot = secondaryTextColor().color();
-            dot.setAlphaF(0.5f);
+            dot.setAlphaF(onHandle ? 0.9f : 0.5f);
             painter.setPen(Qt::NoPen);
             painter.setBrush(dot);
             for (int column = 0; column < 2; ++column)
@@ -393,28 +428,14 @@ void TranscriptView::paintEvent(QPaintEvent *event)
         }
     }
 
-    if (const std::optional<QRectF> marquee = m_selection->marquee()) {
-        QPainterPath path;
-        path.addRoundedRect(*marquee, 8, 8);
-        painter.fillPath(path, brandAt(0.10));
-        painter.setPen(QPen(brandAt(0.35), 1));
-        painter.drawPath(path);
-    }
+    m_selection->paintMarquee(painter);
 }
 
 // ---- Selection ----------------------------------------------------------------------------------------------
 
 void TranscriptView::placeToolbar()
 {
-    const std::optional<QPointF> origin = m_selection->toolbarOrigin();
-    if (!origin) {
-        m_toolbarView->hide();
-        return;
-    }
-    m_toolbarView->resize(m_toolbarView->sizeHint());
-    m_toolbarView->move((*origin - QPointF(0, verticalScrollBar()->value())).toPoint());
-    m_toolbarView->show();
-    m_toolbarView->raise();
+    m_selection->placeToolbar(*m_toolbarView, verticalScrollBar()->value());
 }
 
 void TranscriptView::selectionChanged(const QSet<qint64> &before)
@@ -449,30 +470,46 @@ void TranscriptView::mousePressEvent(QMouseEvent *event)
     const QPointF content = toContent(point);
     if (const auto index = rowAt(point)) {
         const Row &row = m_rows.at(size_t(*index));
-        const TranscriptSegment &segment = shownLines().at(row.line);
-        const TranscriptLineRow value = lineRow(segment);
+        const TranscriptLineRow value = lineRow(shownLines().at(row.line));
         // The time plays the line before any other gesture sees the click.
         if (value.onPlay && value.playArea(contentRect(row)).contains(content)) {
             value.onPlay();
             return;
         }
     }
+    // A press on a line's text selects text, as in any text view; any other press drops that selection.
+    const bool hadText = !m_textPicker.selection().isEmpty();
+    if (m_textPicker.press(textRows(), content)) {
+        m_pickedWholeLines = false;
+        m_dragStart.reset();
+        viewport()->update();
+        return;
+    }
+    if (hadText)
+        viewport()->update();
     for (auto it = m_selection->frames().cbegin(); it != m_selection->frames().cend(); ++it) {
         const bool handleShown = m_selection->selected().contains(it.key()) || m_selection->hovering() == it.key();
         if (handleShown && handleRect(it.value()).contains(content)) {
             m_selection->selectOnly(it.key());
+            m_pickedWholeLines = true;
             m_handlePressed = true;
             m_dragStart = point;
             return;
         }
     }
     m_handlePressed = false;
+    m_pickedWholeLines = false;
     m_dragStart = content;
 }
 
 void TranscriptView::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF point = event->position();
+    if (m_textPicker.isDragging() && (event->buttons() & Qt::LeftButton)) {
+        m_textPicker.drag(textRows(), toContent(point));
+        viewport()->update();
+        return;
+    }
     if (!(event->buttons() & Qt::LeftButton) || !m_dragStart) {
         const auto index = rowAt(point);
         std::optional<qint64> hovered;
@@ -488,6 +525,14 @@ void TranscriptView::mouseMoveEvent(QMouseEvent *event)
             m_selection->setHovering(hovered);
         else if (m_selection->hovering())
             m_selection->leaveRow(*m_selection->hovering());
+        viewport()->setCursor(cursorAt(point));
+        std::optional<qint64> onHandle;
+        if (m_selection->hovering() && viewport()->cursor().shape() == Qt::OpenHandCursor)
+            onHandle = m_selection->hovering();
+        if (onHandle != m_hoveredHandle) {
+            repaintLine(std::exchange(m_hoveredHandle, onHandle));
+            repaintLine(m_hoveredHandle);
+        }
         return;
     }
     if (m_handlePressed) {
@@ -506,6 +551,8 @@ void TranscriptView::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     m_selection->dragTo(*m_dragStart, toContent(point));
+    if (m_selection->marquee())
+        m_pickedWholeLines = true;
 }
 
 void TranscriptView::mouseReleaseEvent(QMouseEvent *event)
@@ -513,6 +560,7 @@ void TranscriptView::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         m_dragStart.reset();
         m_handlePressed = false;
+        m_textPicker.release();
         m_selection->endDrag();
         event->accept();
         return;
@@ -524,6 +572,10 @@ void TranscriptView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && !m_selection->selected().isEmpty()) {
         m_selection->clear();
+        return;
+    }
+    if (m_textPicker.key(textRows(), *event)) {
+        viewport()->update();
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
@@ -539,6 +591,25 @@ void TranscriptView::contextMenuEvent(QContextMenuEvent *event)
     for (const TranscriptLineRow::MenuItem &item : row.contextMenuItems())
         menu.addAction(item.title, this, item.action);
     menu.exec(event->globalPos());
+}
+
+Qt::CursorShape TranscriptView::cursorAt(const QPointF &viewportPoint) const
+{
+    const QPointF content = toContent(viewportPoint);
+    if (const std::optional<qint64> hovered = m_selection->hovering()) {
+        const auto frame = m_selection->frames().constFind(*hovered);
+        if (frame != m_selection->frames().cend() && handleRect(*frame).contains(content))
+            return Qt::OpenHandCursor;
+    }
+    if (const auto index = rowAt(viewportPoint)) {
+        const Row &row = m_rows.at(size_t(*index));
+        const TranscriptLineRow value = lineRow(shownLines().at(row.line));
+        if (value.onPlay && value.playArea(contentRect(row)).contains(content))
+            return Qt::PointingHandCursor;
+        if (value.textRect(contentRect(row)).contains(content))
+            return Qt::IBeamCursor;
+    }
+    return Qt::ArrowCursor;
 }
 
 bool TranscriptView::viewportEvent(QEvent *event)

@@ -10,6 +10,8 @@
 #include "model/transcript_segment.h"
 #include "model/translation_segment.h"
 #include "ui/transcript/transcript_line_marks.h"
+#include "ui/transcript/transcript_quote_source.h"
+#include "ui/transcript/transcript_text_picker.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -30,7 +32,7 @@ class TranscriptPlayer;
 class TranscriptSelectionModel;
 struct TranscriptLineRow;
 
-class TranscriptView : public QAbstractScrollArea
+class TranscriptView : public QAbstractScrollArea, public TranscriptTextLines
 {
     Q_OBJECT
 public:
@@ -54,6 +56,8 @@ public:
     // A jump the host asks for; the view clears it once it has scrolled (scrollTargetChanged).
     std::optional<qint64> scrollTarget() const { return m_scrollTarget; }
     void setScrollTarget(std::optional<qint64> line);
+    // Room above the list for what the host lays over its top (its title and tab bar).
+    void setTopMargin(qreal margin);
     // Find in page: the page's query and its current match's anchor.
     void setSearch(const QString &query, const std::optional<QString> &activeAnchor);
 
@@ -85,6 +89,11 @@ public:
     double contentTop() const;
     // Ends a running scroll animation at its target.
     void settleScrolling();
+
+    // Text selected across the lines: a drag that starts on a line's text, Shift with the arrow keys, Ctrl-A.
+    const LineTextSelection &textSelection() const { return m_textPicker.selection(); }
+    QList<Line> selectedTextLines() const override;
+    bool pressPickedWholeLines() const override { return m_pickedWholeLines; }
 
 Q_SIGNALS:
     void scrollTargetChanged(std::optional<qint64> line);
@@ -118,6 +127,9 @@ private:
     QRectF contentRect(const Row &row) const;
     QRectF handleRect(const QRectF &rowFrame) const;
     QPointF toContent(const QPointF &viewportPoint) const;
+    TranscriptTextPicker::Rows textRows() const;
+    // The pointing hand over a time that plays, the open hand over a handle, the text cursor over a line's text.
+    Qt::CursorShape cursorAt(const QPointF &viewportPoint) const;
     void reportFrames();
     void repaintLine(std::optional<qint64> line);
     void placeToolbar();
@@ -143,10 +155,15 @@ private:
     std::vector<Row> m_rows;
     QHash<qint64, qsizetype> m_rowOfLine;
     qreal m_contentHeight = 0;
+    qreal m_topMargin = 0;
     qreal m_layoutWidth = -1;
 
     std::optional<QPointF> m_dragStart;
     bool m_handlePressed = false;
+    bool m_pickedWholeLines = false;
+    std::optional<qint64> m_hoveredHandle;
+    TranscriptTextPicker m_textPicker;
+    TranscriptQuoteSource *m_quoteSource;
     FormatToolbar *m_toolbarView;
     PlaybackLineFollower *m_follower = nullptr;
     SpringAnimation *m_scroll;

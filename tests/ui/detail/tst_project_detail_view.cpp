@@ -4,6 +4,7 @@
 
 #include "core/app_language.h"
 #include "support/test_registry.h"
+#include "ui/transcript/transcript_view.h"
 #include "support/animation_stepper.h"
 #include "support/widget_snapshot.h"
 #include "ui/chat/transcript_jump_bus.h"
@@ -165,6 +166,16 @@ private Q_SLOTS:
         QVERIFY(page->handleTranscriptJump(f.project->id(), 10.2));
         QCOMPARE(page->tab(), Tab::transcript);
         QCOMPARE(page->scrollTarget(), std::optional<qint64>(2));
+        // The tab is the transcript view: it runs the jump once laid out, then the page can ask for it again.
+        QCoreApplication::processEvents();
+        TranscriptView *transcript = page->body()->transcript();
+        QVERIFY(transcript);
+        QCOMPARE(transcript->segments(), page->segments());
+        f.clock->advance(Milliseconds(150));
+        QCOMPARE(transcript->marks().highlighted(), std::optional<qint64>(2));
+        QCOMPARE(page->scrollTarget(), std::nullopt);
+        QVERIFY(page->handleTranscriptJump(f.project->id(), 10.2));
+        QCOMPARE(transcript->scrollTarget(), std::optional<qint64>(2));
 
         // Through the shared bus: another recording's request stays, this one's is taken.
         TranscriptJumpBus &bus = TranscriptJumpBus::shared();

@@ -7,7 +7,7 @@
 #include "ui/detail/summary_content_view.h"
 #include "ui/kit/kit_looks.h"
 #include "model/document/summary_document.h"
-#include "ui/detail/detail_page_matches.h"
+#include "ui/transcript/page_search_match.h"
 
 #include <QLabel>
 #include <QTest>
@@ -141,16 +141,24 @@ private Q_SLOTS:
         section.examples = {u"Entropy grows"_s, u"Ice melts"_s};
         summary.sections << section;
         SummaryContentView view(summary, {}, SummaryStyle(SummaryStyle::standard), {});
+        const QList<QString> labels = summaryGroupLabels();
+        const QString entropy = summaryItemAnchor(0, labels.at(0), 1);
+        const QString melts = summaryItemAnchor(0, labels.at(1), 1);
         const QStringList names = summary_content_test::anchors(view);
         QVERIFY(names.contains(u"s-sec0-kp0"_s));
-        QVERIFY(names.contains(u"s-sec0-0"_s));
-        QVERIFY(names.contains(u"s-sec0-1"_s));
-        QVERIFY(!names.contains(u"s-sec0-2"_s));
-        QCOMPARE(view.findChild<AnchoredText *>(u"s-sec0-1"_s)->plainText(), u"Ice melts"_s);
-        // The page's match for a detail names the row that shows it.
-        const QList<DetailPageMatch> matches = detailPageMatches(u"melts"_s, summary, {}, {}, std::nullopt);
-        QCOMPARE(matches.size(), 1);
-        QVERIFY(view.findChild<AnchoredText *>(matches.first().anchor));
+        QVERIFY(names.contains(entropy));
+        QVERIFY(names.contains(melts));
+        QCOMPARE(view.findChild<AnchoredText *>(melts)->plainText(), u"Ice melts"_s);
+        // Every match of the page's builder lands on the one row that shows it, a repeated item included.
+        const QList<PageSearchMatch> matches = pageSearchMatches(u"GROWS"_s, summary, {}, {}, std::nullopt)
+                                             + pageSearchMatches(u"melts"_s, summary, {}, {}, std::nullopt);
+        QCOMPARE(matches.size(), 3);
+        for (const PageSearchMatch &match : matches) {
+            int answering = 0;
+            for (const AnchoredText *text : view.findChildren<AnchoredText *>())
+                answering += text->answersTo(match.anchor) ? 1 : 0;
+            QCOMPARE(answering, 1);
+        }
     }
 
     void timelineDividersAndJumps()

@@ -1,3 +1,4 @@
+#include "ai/chat_quote_state.h"
 #include "core/bilingual_text.h"
 #include "core/detached_task.h"
 #include "core/dialog_center.h"
@@ -23,6 +24,9 @@
 #include "ui/recording/recording_workspace_view.h"
 #include "ui/transcript/highlighted_text.h"
 #include "ui/transcript/page_search_bar.h"
+#include "ui/transcript/transcript_line_row.h"
+#include "ui/transcript/transcript_selection_model.h"
+#include "ui/editor/format_toolbar.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -349,6 +353,48 @@ private Q_SLOTS:
         QVERIFY(list->bottomVisible());
         list->settleFades();
         QVERIFY(!list->backToLatestButton()->isVisible());
+    }
+
+    void liveListSelectsLinesAndText()
+    {
+        auto page = makePage();
+        recordLines({u"Zero is first."_s, u"One follows."_s, u"Two comes next."_s, u"Three is late."_s});
+        LiveScrollView *list = page->liveScroll();
+        settle();
+        ChatQuoteState::shared().clear();
+        const QList<TranscriptSegment> lines = m_recorder->segments();
+        QWidget *viewport = list->viewport();
+        const auto at = [list](qint64 id, int x) {
+            const QRectF frame = *list->rowFrame(id);
+            return QPoint(int(frame.left()) + x, int(frame.center().y() - list->visibleTop()));
+        };
+        // A marquee from beside the texts picks whole lines; no handles here.
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at(lines.at(2).id, 20));
+        QTest::mouseMove(viewport, at(lines.at(2).id, 20) - QPoint(0, 8));
+        QTest::mouseMove(viewport, at(lines.at(1).id, 24));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(lines.at(1).id, 24));
+        settle();
+        QCOMPARE(list->selection().selected(), (QSet<qint64>{lines.at(1).id, lines.at(2).id}));
+        QVERIFY(!list->toolbarView()->isHidden());
+        QCOMPARE(ChatQuoteState::shared().quote()->text, u"One follows.\nTwo comes next."_s);
+        QCOMPARE(ChatQuoteState::shared().quote()->start, lines.at(1).start);
+        QTest::keyClick(list, Qt::Key_Escape);
+        QVERIFY(list->toolbarView()->isHidden());
+        QCOMPARE(ChatQuoteState::shared().quote(), std::nullopt);
+
+        // Text dragged over two lines' texts is quoted with the lines it was selected in.
+        const int textX = int(TranscriptLineRow::kHorizontalPadding + TranscriptLineRow::kTimeColumn
+                              + TranscriptLineRow::kColumnGap) + 2;
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at(lines.at(2).id, textX));
+        QTest::mouseMove(viewport, at(lines.at(3).id, textX + 30));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(lines.at(3).id, textX + 30));
+        settle();
+        const std::optional<ChatQuoteState::Quote> quote = ChatQuoteState::shared().quote();
+        QVERIFY(quote);
+        QCOMPARE(quote->rows, (QStringList{lines.at(2).text, lines.at(3).text}));
+        QVERIFY(quote->text.startsWith(lines.at(2).text + u'\n'));
+        QCOMPARE(quote->start, lines.at(2).start);
+        ChatQuoteState::shared().clear();
     }
 
     void volatileTextScrollsOnlyWhenNeeded()

@@ -166,8 +166,9 @@ private Q_SLOTS:
     {
         makeView(transcript_view_test::lines(20));
         QWidget *viewport = m_view->viewport();
-        const QPoint inFirst = rowPoint(0, 200);
-        const QPoint inThird = rowPoint(2, 260);
+        // The marquee starts beside the lines' texts (a press on a text selects text).
+        const QPoint inFirst = rowPoint(0, 40);
+        const QPoint inThird = rowPoint(2, 50);
 
         // Under four points: nothing.
         QTest::mousePress(viewport, Qt::LeftButton, {}, inFirst);
@@ -246,13 +247,28 @@ private Q_SLOTS:
         test::saveWidgetPng(m_view.get(), u"transcript_view-find-"_s + look.suffix());
         m_view->setSearch(QString(), std::nullopt);
         QWidget *viewport = m_view->viewport();
-        QTest::mousePress(viewport, Qt::LeftButton, {}, rowPoint(2, 400));
-        QTest::mouseMove(viewport, rowPoint(2, 400) - QPoint(0, 10));
-        QTest::mouseMove(viewport, rowPoint(1, 380));
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, rowPoint(1, 380));
+        QTest::mousePress(viewport, Qt::LeftButton, {}, rowPoint(2, 40));
+        QTest::mouseMove(viewport, rowPoint(2, 40) - QPoint(0, 10));
+        QTest::mouseMove(viewport, rowPoint(1, 50));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, rowPoint(1, 50));
         test::saveWidgetPng(m_view.get(), u"transcript_view-selection-"_s + look.suffix());
+        // Text selected from the middle of one line into the next.
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, rowPoint(4, 300));
+        QTest::mouseMove(viewport, rowPoint(5, 420));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, rowPoint(5, 420));
+        QCoreApplication::processEvents();
+        test::saveWidgetPng(m_view.get(), u"transcript_view-text-"_s + look.suffix());
         makeView({});
         test::saveWidgetPng(m_view.get(), u"transcript_view-empty-"_s + look.suffix());
+        for (const bool compact : {false, true}) {
+            TranscriptTools tools(*m_project, compact);
+            tools.setSegments(transcript_view_test::lines(3));
+            tools.setAutoFillBackground(true);
+            tools.resize(220, 44);
+            tools.show();
+            test::saveWidgetPng(&tools, u"transcript_tools-%1-"_s.arg(compact ? u"compact"_s : u"wide"_s) + look.suffix());
+        }
     }
 
 private:
