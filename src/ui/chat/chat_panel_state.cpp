@@ -16,6 +16,14 @@ void ChatPanelState::setHeaderBottom(std::optional<double> bottom)
     Q_EMIT headerBottomChanged();
 }
 
+void ChatPanelState::setPainterArmed(bool armed)
+{
+    if (armed == m_painterArmed)
+        return;
+    m_painterArmed = armed;
+    Q_EMIT painterArmedChanged();
+}
+
 void ChatPanelState::switchMode()
 {
     m_mode = m_mode == Mode::chat ? Mode::notes : Mode::chat;

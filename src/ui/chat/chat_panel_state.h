@@ -26,16 +26,23 @@ public:
     // Tells observers only when the value changes.
     void setHeaderBottom(std::optional<double> bottom);
 
+    // A document editor holds a picked-up format; written only by the editor's host.
+    bool painterArmed() const { return m_painterArmed; }
+    // Tells observers only when the value changes.
+    void setPainterArmed(bool armed);
+
 Q_SIGNALS:
     void headerBottomChanged();
     void modeChanged();
     void openChanged();
+    void painterArmedChanged();
 
 private:
     using QObject::QObject;
     std::optional<double> m_headerBottom;
     Mode m_mode = Mode::chat;
     bool m_open = false;
+    bool m_painterArmed = false;
 };
 
 } // namespace pelko
