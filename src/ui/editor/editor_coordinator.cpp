@@ -656,7 +656,10 @@ void SummaryEditorView::Coordinator::refreshFormatState()
     const qsizetype total = tv->textLength();
     const qsizetype start = tv->textCursor().selectionStart();
     std::optional<BlockInfo> info;
-    const bool openEnd = total == 0 || (start >= total && tv->plainString().endsWith(u'\n'));
+    // At the very end after a final line break the caret stands on a line only the typing format describes.
+    const QTextDocument *document = tv->document();
+    const bool openEnd = total == 0
+        || (start >= total && document->blockCount() > 1 && document->lastBlock().length() == 1);
     if (openEnd)
         info = BlockInfo::parse(tv->currentCharFormat().property(blockProperty));
     else
