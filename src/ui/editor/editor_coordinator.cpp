@@ -178,11 +178,8 @@ void SummaryEditorView::Coordinator::loadDocument(std::vector<DocBlock> blocks, 
         checkSpelling();
     if (EditorScrollView *scroll = m_scroll) {
         scroll->scrollClipTo(-scroll->topInset());
-        if (restored && selection.location != 0) {
-            const QRect caret = tv->cursorRect();
-            const QPoint inScroll = tv->viewport()->mapTo(scroll->widget(), caret.center());
-            scroll->ensureVisible(inScroll.x(), inScroll.y(), 0, caret.height());
-        }
+        if (restored && selection.location != 0)
+            scroll->ensureCaretVisible();
     }
 }
 
@@ -279,11 +276,8 @@ void SummaryEditorView::Coordinator::focusAtEnd()
     QTextCursor cursor = tv->textCursor();
     cursor.movePosition(QTextCursor::End);
     tv->setTextCursor(cursor);
-    if (EditorScrollView *scroll = m_scroll) {
-        const QRect caret = tv->cursorRect();
-        const QPoint inScroll = tv->viewport()->mapTo(scroll->widget(), caret.center());
-        scroll->ensureVisible(inScroll.x(), inScroll.y(), 0, caret.height());
-    }
+    if (EditorScrollView *scroll = m_scroll)
+        scroll->ensureCaretVisible();
 }
 
 // MARK: search, scrolling, zoom
@@ -444,11 +438,8 @@ void SummaryEditorView::Coordinator::fitTextWidth(bool keepCaretVisible)
     const qreal width = scroll->clipWidth();
     if (width > 10 && std::abs(width - tv->width()) > 0.5)
         scroll->layoutDocument();
-    if (keepCaretVisible && tv->hasFocus()) {
-        const QRect caret = tv->cursorRect();
-        const QPoint inScroll = tv->viewport()->mapTo(scroll->widget(), caret.center());
-        scroll->ensureVisible(inScroll.x(), inScroll.y(), 0, caret.height());
-    }
+    if (keepCaretVisible && tv->hasFocus())
+        scroll->ensureCaretVisible();
 }
 
 ChainedNotes::TextRange SummaryEditorView::Coordinator::clampedParagraphRange(qsizetype location,

@@ -74,18 +74,24 @@ void EditorScrollView::setDocumentView(QWidget *view)
                 [this] { layoutDocument(); });
         // Typing at the bottom of the visible area keeps the caret in sight, as the text view did on its own.
         connect(text, &QTextEdit::cursorPositionChanged, this, [this] {
-            DocTextView *text = textView();
-            if (!text || !text->hasFocus())
-                return;
-            const QRect caret = text->cursorRect();
-            const QPoint inHolder = text->viewport()->mapTo(m_holder, caret.center());
-            ensureVisible(inHolder.x(), inHolder.y(), 0, caret.height());
+            if (DocTextView *text = textView(); text && text->hasFocus())
+                ensureCaretVisible();
         });
     }
     if (auto *container = qobject_cast<DocFooterContainer *>(view))
         connect(container, &DocFooterContainer::contentHeightChanged, this, [this] { layoutDocument(); });
     view->show();
     layoutDocument();
+}
+
+void EditorScrollView::ensureCaretVisible()
+{
+    DocTextView *text = textView();
+    if (!text)
+        return;
+    const QRect caret = text->cursorRect();
+    const QPoint inHolder = text->viewport()->mapTo(m_holder, caret.center());
+    ensureVisible(inHolder.x(), inHolder.y(), 0, caret.height());
 }
 
 DocTextView *EditorScrollView::textView() const
