@@ -1,4 +1,5 @@
 #include "support/test_registry.h"
+#include "support/animation_stepper.h"
 #include "support/widget_snapshot.h"
 #include "ai/chat_quote_state.h"
 #include "core/clock.h"
@@ -19,6 +20,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -506,6 +508,39 @@ private Q_SLOTS:
         QCOMPARE(h.chapters, (QList<qint64>{1, 2, 3}));
     }
 
+    void scrollRequestsJumpFirstAndAnimateAfter()
+    {
+        summary_view_ns::Harness h;
+        SummaryDocument document = summary_view_ns::longDocument(80);
+        for (size_t i = 0; i < document.blocks.size(); ++i)
+            document.blocks[i].origin = qint64(i);
+        SummaryEditorView::Params params = h.params(document);
+        params.scrollOrigin = 40;
+        params.scrollToken = 0;
+        h.open(params);
+        EditorScrollView *scroll = h.view->scrollView();
+        const auto blockTop = [&](int number) {
+            const QTextBlock block = h.tv().document()->findBlockByNumber(number);
+            return h.tv().document()->documentLayout()->blockBoundingRect(block).top();
+        };
+        // The first request jumps: the block's top stands 6 points under the top inset.
+        QCOMPARE(scroll->clipY(), blockTop(40) - 6);
+        params.scrollOrigin = 60;
+        params.scrollToken = 1;
+        h.view->update(params);
+        QCoreApplication::processEvents();
+        QCOMPARE(scroll->clipY(), blockTop(40) - 6);
+        test::stepAnimations(scroll, 300);
+        QCOMPARE(scroll->clipY(), blockTop(60) - 6);
+        // Near the end the view goes only as far as the end allows.
+        params.scrollOrigin = 79;
+        params.scrollToken = 2;
+        h.view->update(params);
+        QCoreApplication::processEvents();
+        test::stepAnimations(scroll, 300);
+        QCOMPARE(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
+    }
+
     void readOnlyFlushesAndDropsFocus()
     {
         summary_view_ns::Harness h;
@@ -539,6 +574,15 @@ private Q_SLOTS:
         const std::optional<DocTextViewHost::Misspelling> misspelled = h.coordinator().misspellingAt(text.indexOf(u"teh"_s) + 1);
         QVERIFY(misspelled);
         QVERIFY(misspelled->suggestions.contains(u"the"_s));
+        // The menu of a flagged word offers its replacements first and keeps the selection.
+        h.placeCaret(1);
+        QTextCursor word(h.tv().document());
+        word.setPosition(int(text.indexOf(u"teh"_s)) + 1);
+        std::unique_ptr<QMenu> menu(h.tv().contextMenu(QPointF(h.tv().cursorRect(word).center())));
+        QVERIFY(menu->actions().size() > misspelled->suggestions.size());
+        QCOMPARE(menu->actions().constFirst()->text(), misspelled->suggestions.constFirst());
+        QCOMPARE(h.tv().textCursor().position(), 1);
+        QVERIFY(!h.tv().textCursor().hasSelection());
         h.placeCaret(text.size());
         QTest::keyClicks(&h.tv(), u" zzqx"_s);
         QCOMPARE(h.coordinator().spellingSelections().size(), 3);
