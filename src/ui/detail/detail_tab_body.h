@@ -13,7 +13,7 @@ namespace pelko {
 class DetailScrollColumn;
 class ProjectDetailView;
 class ScheduledCall;
-class SummaryEditorStandIn;
+class SummaryEditorView;
 class StyledButton;
 class TranscriptView;
 
@@ -30,7 +30,7 @@ public:
     ~DetailTabBody() override;
 
     std::optional<SummaryForm> summaryForm() const { return m_summaryForm; }
-    SummaryEditorStandIn *editor() const;
+    SummaryEditorView *editor() const;
     DetailScrollColumn *column() const;
     TranscriptView *transcript() const;
     // The processing view above the summary stack, when it shows.
@@ -65,7 +65,7 @@ private:
 
     ProjectDetailView &m_page;
     std::optional<SummaryForm> m_summaryForm;
-    QPointer<SummaryEditorStandIn> m_editor;
+    QPointer<SummaryEditorView> m_editor;
     QPointer<DetailScrollColumn> m_column;
     QPointer<TranscriptView> m_transcript;
     QPointer<QWidget> m_processing;

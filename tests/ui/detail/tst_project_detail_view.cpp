@@ -12,7 +12,9 @@
 #include "ui/detail/detail_tab_body.h"
 #include "ui/detail/detail_title_bar.h"
 #include "ui/detail/editable_title.h"
-#include "ui/detail/summary_editor_stand_in.h"
+#include "ui/editor/doc_text_view.h"
+#include "ui/editor/editor_scroll_view.h"
+#include "ui/editor/summary_editor_view.h"
 #include "ui/detail/title_layer_model.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/styled_button.h"
@@ -460,6 +462,34 @@ private Q_SLOTS:
         QCOMPARE(f.project->updatedAt(), updated);
     }
 
+    void summaryEditsReachTheProject()
+    {
+        Fixture f;
+        auto page = f.page();
+        page->show();
+        page->setTab(Tab::summary);
+        SummaryEditorView *editor = page->body()->editor();
+        QVERIFY(editor);
+        DocTextView *text = editor->textView();
+        const QString first = f.project->displayDocument()->blocks.front().plainText();
+        QTextCursor cursor = text->textCursor();
+        cursor.setPosition(0);
+        text->setTextCursor(cursor);
+        QTest::keyClicks(text, u"Note "_s);
+        f.clock->advance(Milliseconds(599));
+        QCOMPARE(f.project->displayDocument()->blocks.front().plainText(), first);
+        f.clock->advance(Milliseconds(1));
+        QCOMPARE(f.project->displayDocument()->blocks.front().plainText(), u"Note "_s + first);
+        QVERIFY(f.project->summaryDocData());
+
+        // A restore with edits still waiting keeps the AI text: the edits go in first, not over it.
+        QTest::keyClicks(text, u"more "_s);
+        page->restoreAIOriginal();
+        QVERIFY(!f.project->summaryDocData());
+        f.clock->advance(Milliseconds(1000));
+        QVERIFY(!f.project->summaryDocData());
+    }
+
     void pictures_data() { kit_test::addLookAndLanguageRows(); }
 
     void pictures()
@@ -475,7 +505,7 @@ private Q_SLOTS:
         test::stepAnimations(page.get(), 400);
         QCoreApplication::processEvents();
         test::saveWidgetPng(page.get(), u"detail-rest-"_s + look.suffix());
-        QScrollBar *bar = page->body()->editor()->column()->verticalScrollBar();
+        QScrollBar *bar = page->body()->editor()->scrollView()->verticalScrollBar();
         bar->setValue(bar->maximum());
         QCoreApplication::processEvents();
         QCOMPARE(page->layer().pinProgress(), 1);
