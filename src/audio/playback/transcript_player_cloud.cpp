@@ -3,6 +3,7 @@
 #include "audio/playback/transcript_player.h"
 
 #include "audio/playback/playback_output.h"
+#include "audio/playback/transcript_player_playback.h"
 #include "core/bilingual_text.h"
 #include "core/detached_task.h"
 #include "model/meeting_project.h"
