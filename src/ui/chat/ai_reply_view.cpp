@@ -1,5 +1,6 @@
 #include "ui/chat/ai_reply_view.h"
 
+#include "ui/chat/ai_reveal_text.h"
 #include "ui/chat/ai_thinking_dots.h"
 #include "ui/chat/selectable_answer_text.h"
 #include "ui/kit/appearance.h"
@@ -10,7 +11,6 @@
 #include <QHideEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cmath>
@@ -23,37 +23,6 @@ const Spring &revealSpring()
 {
     static const Spring spring = Spring::fromResponse(0.26, 0.95);
     return spring;
-}
-
-// The runs of `text` up to `length` UTF-16 units.
-StyledText prefix(const StyledText &text, qsizetype length)
-{
-    StyledText cut;
-    qsizetype left = length;
-    for (const TextRun &run : text.runs()) {
-        if (left <= 0)
-            break;
-        TextRun piece = run;
-        piece.text = run.text.left(left);
-        left -= piece.text.size();
-        cut.append(piece);
-    }
-    return cut;
-}
-
-QList<qsizetype> characterMarks(const QString &plain)
-{
-    QList<qsizetype> marks;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, plain);
-    for (qsizetype at = 0; at >= 0 && at < plain.size(); at = finder.toNextBoundary())
-        marks.append(at);
-    marks.append(plain.size());
-    return marks;
-}
-
-qsizetype divisor(bool done)
-{
-    return done ? 10 : 14;
 }
 
 int heightFor(const QWidget *view, qreal width)
@@ -81,7 +50,8 @@ public:
         const qsizetype total = marks.size() - 1;
         const qsizetype a = std::min(shown, total);
         m_document.clear();
-        const StyledText cut = a >= total ? styled : prefix(styled, marks.value(end, whole.size()));
+        const StyledText cut
+            = a >= total ? styled : AIRevealText::firstUnits(styled, marks.value(end, whole.size()));
         SelectableAnswerText::buildDisplayText(m_document, cut, dark ? look.size - 1 : look.size, look.lineSpacing,
                                                dark);
         if (a < total) {
@@ -148,6 +118,7 @@ AIReplyView::AIReplyView(const AIReplyStage &stage, const AIReplyStyle &style, C
     connect(m_boxAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_box = value.toSizeF();
         applyGeometry();
+        updateGeometry();
         if (!m_settled && m_content.onGrow)
             m_content.onGrow();
     });
@@ -188,8 +159,8 @@ AIReplyView::Phase AIReplyView::phase() const
 
 qsizetype AIReplyView::stepSize(qsizetype total, qsizetype shown, int ticks, bool done)
 {
-    return std::max<qsizetype>(1, std::min<qsizetype>((total - shown) / ai_reply_view_detail::divisor(done),
-                                                      2 * qsizetype(ticks) + 2));
+    // A streamed text eases out more slowly: more of it may still come.
+    return AIRevealText::stepSize(total, shown, ticks, done ? 10 : 14);
 }
 
 qsizetype AIReplyView::lookAhead(qsizetype total, qsizetype shown, int ticks, bool done)
@@ -244,11 +215,11 @@ void AIReplyView::ingestText()
     m_source = m_stage.text();
     m_styled = m_content.render ? m_content.render(m_stage.text()) : StyledText(m_stage.text());
     m_plain = m_styled.plainText();
-    m_marks = ai_reply_view_detail::characterMarks(m_plain);
+    m_marks = AIRevealText::characterMarks(m_plain);
     m_total = m_marks.size() - 1;
     if (m_shown > 0) {
         // An unchanged beginning stays on screen; the reveal resumes where the texts part.
-        const QList<qsizetype> before = ai_reply_view_detail::characterMarks(previous);
+        const QList<qsizetype> before = AIRevealText::characterMarks(previous);
         qsizetype same = 0;
         while (same < m_shown && same + 1 < before.size() && same < m_total
                && QStringView(previous).mid(before.at(same), before.at(same + 1) - before.at(same))
@@ -371,21 +342,21 @@ QWidget *AIReplyView::viewOf(Phase phase)
             m_revealed = new ai_reply_view_detail::RevealedText(this);
         return m_revealed;
     case Phase::full:
-        if (!m_full && m_content.full) {
-            m_full = m_content.full();
-            if (m_full)
-                m_full->setParent(this);
-        }
-        return m_full;
+        return callerView(m_full, m_content.full);
     case Phase::failure:
-        if (!m_failure && m_content.failure) {
-            m_failure = m_content.failure();
-            if (m_failure)
-                m_failure->setParent(this);
-        }
-        return m_failure;
+        return callerView(m_failure, m_content.failure);
     }
     return nullptr;
+}
+
+QWidget *AIReplyView::callerView(QPointer<QWidget> &view, const std::function<QWidget *()> &make)
+{
+    if (!view && make) {
+        view = make();
+        if (view)
+            view->setParent(this);
+    }
+    return view;
 }
 
 void AIReplyView::refresh()
@@ -400,11 +371,8 @@ void AIReplyView::refresh()
         const qsizetype end = std::min(a + lookAhead(m_total, a, m_ticks, m_target.isDone()), m_total);
         m_revealed->setText(m_styled, m_plain, m_marks, m_shown, end, m_content.typing);
     }
-    if (current == Phase::full && !m_footer && m_content.footer) {
-        m_footer = m_content.footer();
-        if (m_footer)
-            m_footer->setParent(this);
-    }
+    if (current == Phase::full)
+        callerView(m_footer, m_content.footer);
     for (QWidget *child : {static_cast<QWidget *>(m_dots), static_cast<QWidget *>(m_revealed), m_full.data(),
                            m_failure.data()}) {
         if (child)
@@ -510,8 +478,8 @@ void AIReplyView::applyGeometry()
         const bool clip = !m_settled && current != Phase::failure && !AIReplyStyle::isClear(m_style.fill)
                           && !m_box.isEmpty();
         if (clip) {
-            const QPainterPath shape
-                = continuousRoundedRect(QRectF(QPointF(0, 0), m_box), kCornerRadius).translated(-layout.content.topLeft());
+            const QPainterPath shape = continuousRoundedRect(QRectF(QPointF(0, 0), m_box), kCornerRadius)
+                                           .translated(-layout.content.topLeft());
             view->setMask(QRegion(shape.toFillPolygon().toPolygon()));
         } else {
             view->clearMask();

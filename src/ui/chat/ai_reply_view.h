@@ -112,6 +112,8 @@ private:
     // Brings the child views, the revealed text and the geometry up to date with the state.
     void refresh();
     QWidget *viewOf(Phase phase);
+    // The caller's view in `view`, made by `make` the first time.
+    QWidget *callerView(QPointer<QWidget> &view, const std::function<QWidget *()> &make);
     Layout layoutFor(qreal width, Phase phase) const;
     void measureChanged(const QSizeF &size);
     void applyGeometry();

@@ -6,24 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 
-namespace ai_reveal_text_detail {
-
-StyledText firstUnits(const StyledText &text, qsizetype length)
-{
-    StyledText cut;
-    for (const TextRun &run : text.runs()) {
-        if (length <= 0)
-            break;
-        TextRun piece = run;
-        piece.text = run.text.left(length);
-        length -= piece.text.size();
-        cut.append(piece);
-    }
-    return cut;
-}
-
-} // namespace ai_reveal_text_detail
-
 AIRevealText::AIRevealText(QWidget *parent) : QLabel(parent)
 {
     setWordWrap(true);
@@ -55,9 +37,33 @@ QString AIRevealText::html(const StyledText &text)
     return out;
 }
 
-qsizetype AIRevealText::stepSize(qsizetype count, qsizetype shown, int k)
+StyledText AIRevealText::firstUnits(const StyledText &text, qsizetype length)
 {
-    return std::max<qsizetype>(1, std::min<qsizetype>((count - shown) / 10, 2 * qsizetype(k) + 2));
+    StyledText cut;
+    for (const TextRun &run : text.runs()) {
+        if (length <= 0)
+            break;
+        TextRun piece = run;
+        piece.text = run.text.left(length);
+        length -= piece.text.size();
+        cut.append(piece);
+    }
+    return cut;
+}
+
+QList<qsizetype> AIRevealText::characterMarks(const QString &text)
+{
+    QList<qsizetype> marks;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = 0; at >= 0 && at < text.size(); at = finder.toNextBoundary())
+        marks.append(at);
+    marks.append(text.size());
+    return marks;
+}
+
+qsizetype AIRevealText::stepSize(qsizetype count, qsizetype shown, int k, qsizetype divisor)
+{
+    return std::max<qsizetype>(1, std::min<qsizetype>((count - shown) / divisor, 2 * qsizetype(k) + 2));
 }
 
 void AIRevealText::setStyledText(const StyledText &text)
@@ -66,11 +72,7 @@ void AIRevealText::setStyledText(const StyledText &text)
         return;
     m_text = text;
     const QString plain = text.plainText();
-    m_marks.clear();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, plain);
-    for (qsizetype at = 0; at >= 0 && at < plain.size(); at = finder.toNextBoundary())
-        m_marks.append(at);
-    m_marks.append(plain.size());
+    m_marks = characterMarks(plain);
     setAccessibleName(plain);
     m_step = 0;
     m_shown = m_reduceMotion ? count() : 0;
@@ -92,7 +94,7 @@ void AIRevealText::step()
 void AIRevealText::showPrefix()
 {
     const StyledText visible = m_shown >= count() ? m_text
-                                                  : ai_reveal_text_detail::firstUnits(m_text, m_marks.at(m_shown));
+                                                  : firstUnits(m_text, m_marks.at(m_shown));
     setText(html(visible));
 }
 

@@ -28,9 +28,14 @@ public:
     qsizetype count() const { return m_marks.size() - 1; }
     qsizetype shown() const { return m_shown; }
 
-    // Characters added by the k-th tick (k from 0).
-    static qsizetype stepSize(qsizetype count, qsizetype shown, int k);
+    // Characters added by the k-th tick (k from 0): at most 2 more than the tick before, then a `divisor`th of
+    // what is left, at least one.
+    static qsizetype stepSize(qsizetype count, qsizetype shown, int k, qsizetype divisor = 10);
     static QString html(const StyledText &text);
+    // The UTF-16 offset of every character of `text`, then its end.
+    static QList<qsizetype> characterMarks(const QString &text);
+    // The runs of `text` up to `length` UTF-16 units.
+    static StyledText firstUnits(const StyledText &text, qsizetype length);
 
 private:
     void step();

@@ -10,10 +10,10 @@
 #include "core/stored_json.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
+#include "ui/chat/chat_panel_state.h"
 #include "ui/chat/transcript_jump_bus.h"
 
 #include <algorithm>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -80,6 +80,8 @@ ChatPanelContent::ChatPanelContent(MeetingProject *project, const QList<Transcri
             Q_EMIT activityChanged();
     });
     connect(&ChatAskBus::shared(), &ChatAskBus::pendingChanged, this, &ChatPanelContent::takeAskRequest);
+    connect(&ChatPanelState::shared(), &ChatPanelState::clearRequestChanged, this,
+            &ChatPanelContent::deleteAllHistory);
     watch(project);
 }
 
@@ -187,6 +189,7 @@ void ChatPanelContent::refreshConversation()
 void ChatPanelContent::updateHasMessages()
 {
     const bool has = m_project && chat_panel_content_detail::anyTurns(m_project->conversations());
+    ChatPanelState::shared().setHasMessages(has);
     if (has == m_hasMessages)
         return;
     m_hasMessages = has;
@@ -245,23 +248,22 @@ void ChatPanelContent::takeAskRequest()
 {
     if (!m_project || isBusy())
         return;
-    ChatAskBus &bus = ChatAskBus::shared();
     // Only a request made for this recording is taken; another recording's stays for that recording's page.
-    if (!bus.pending() || bus.pending()->projectID != recordingID())
+    const std::optional<ChatAskBus::Request> request = ChatAskBus::shared().take(recordingID());
+    if (!request)
         return;
-    const ChatAskBus::Request request = *bus.pending();
-    bus.setPending(std::nullopt);
 
     const QList<ChatTurn> history = m_conversation.turns;
-    ChatTurn turn = chat_panel_content_detail::newTurn(ChatTurn::Role::user, request.question);
-    turn.quote = ChatService::characterPrefix(request.quote, kStoredQuoteLength);
-    turn.quoteStart = request.quoteStart;
+    ChatTurn turn = chat_panel_content_detail::newTurn(ChatTurn::Role::user, request->question);
+    if (request->quote)
+        turn.quote = ChatService::characterPrefix(*request->quote, kStoredQuoteLength);
+    turn.quoteStart = request->quoteStart;
     ChatConversation conversation = m_conversation;
     conversation.turns.append(turn);
     setConversation(conversation);
     saveConversation();
 
-    ask(request.question, history, request.quote, request.quoteStart);
+    ask(request->question, history, request->quote, request->quoteStart);
 }
 
 void ChatPanelContent::retry(const ChatTurn &failed)
@@ -343,18 +345,7 @@ void ChatPanelContent::openSettings()
 
 bool ChatPanelContent::openLink(const QUrl &url)
 {
-    if (!m_project || url.scheme() != u"pelko-time")
-        return false;
-    static const QString prefix = u"pelko-time:"_s;
-    const QString absolute = url.toString();
-    if (!absolute.startsWith(prefix))
-        return false;
-    bool ok = false;
-    const double seconds = absolute.mid(prefix.size()).toDouble(&ok);
-    if (!ok || !std::isfinite(seconds))
-        return false;
-    TranscriptJumpBus::shared().request(recordingID(), seconds);
-    return true;
+    return m_project && TranscriptJumpBus::shared().openTimeLink(url, recordingID());
 }
 
 void ChatPanelContent::ask(const QString &question, const QList<ChatTurn> &history,

@@ -59,7 +59,8 @@ public:
     const std::optional<QUuid> &dropToken() const { return m_dropToken; }
     // A question of this recording is in flight; every way of asking does nothing meanwhile.
     bool isBusy() const;
-    // Any stored conversation of the recording has a turn (the delete button's state).
+    // Any stored conversation of the recording has a turn; also told to the side panel's state, whose header
+    // enables its delete button by it.
     bool hasMessages() const { return m_hasMessages; }
     // The conversation, plus an answer that arrived before the page's copy caught up.
     QList<ChatTurn> displayTurns() const;

@@ -60,7 +60,8 @@ SelectableAnswerText::SelectableAnswerText(QWidget *parent) : QTextBrowser(paren
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QTextEdit::WidgetWidth);
-    setContextMenuPolicy(Qt::DefaultContextMenu);
+    // Read-only text shows its selection, never a caret.
+    setCursorWidth(0);
     document()->setDocumentMargin(0);
     setViewportMargins(0, 0, 0, 0);
     // The row behind shows through.
@@ -107,6 +108,8 @@ void SelectableAnswerText::rebuild()
         return;
     document()->clear();
     buildDisplayText(*document(), m_text, dark ? m_size - 1 : m_size, m_lineSpacing, dark);
+    // The view's caret moved along with the inserted text; at the end it would scroll the answer to its bottom.
+    moveCursor(QTextCursor::Start);
     updateGeometry();
 }
 

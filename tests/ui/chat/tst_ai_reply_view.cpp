@@ -7,6 +7,7 @@
 #include "ui/chat/ai_reply_view.h"
 #include "ui/chat/ai_reveal_text.h"
 #include "ui/chat/ai_thinking_dots.h"
+#include "ui/chat/chat_reply_renderer.h"
 #include "ui/chat/selectable_answer_text.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/kit_looks.h"
@@ -35,12 +36,14 @@ struct Reply {
     {
         AIReplyView::Content content;
         content.render = [](const QString &text) { return StyledText(text); };
-        content.full = [this] {
+        // The view makes its finished or failure view as soon as it needs one, also while it is being made.
+        const auto text = [this, stage] { return view ? view->stage().text() : stage.text(); };
+        content.full = [text] {
             auto *answer = new SelectableAnswerText;
-            answer->render(StyledText(view->stage().text()), 15, 5, {});
+            answer->render(StyledText(text()), 15, 5, {});
             return answer;
         };
-        content.failure = [this] { return new QLabel(view->stage().text()); };
+        content.failure = [text] { return new QLabel(text()); };
         content.footer = [] { return new QLabel(u"copy · 👍 · 👎"_s); };
         view = std::make_unique<AIReplyView>(stage, style, std::move(content));
         view->resize(320, 40);
@@ -91,7 +94,7 @@ private Q_SLOTS:
         QTest::newRow("none") << std::optional<QString>() << waiting << QString();
         QTest::newRow("open bold on last line") << std::optional(u"Intro **bold** ok\nsee **impor"_s) << streaming
                                                 << u"Intro **bold** ok\nsee "_s;
-        QTest::newRow("bold closed on earlier line") << std::optional(u"**a\nb** c"_s) << streaming << u"**a\nb** c"_s;
+        QTest::newRow("markers are counted per line") << std::optional(u"**a\nb** c"_s) << streaming << u"**a\nb"_s;
         QTest::newRow("only a bracket and letters") << std::optional(u"[See"_s) << waiting << QString();
         QTest::newRow("long bracket text stays") << std::optional(u"a [abcdefghijklmnopqrstuvwxyz"_s) << streaming
                                                  << u"a [abcdefghijklmnopqrstuvwxyz"_s;
@@ -211,7 +214,7 @@ private Q_SLOTS:
         QVERIFY(!view.isSettled());
         m_clock->advance(Milliseconds(1));
         QVERIFY(view.isSettled());
-        QCOMPARE(view.nudge(), 0.0);
+        QTRY_COMPARE(view.nudge(), 0.0); // slid to the text inset with a spring
     }
 
     void endings_data()
@@ -347,20 +350,10 @@ private Q_SLOTS:
     void pictures()
     {
         kit_test::RowLook look;
-        const QString answer = u"The lecture explains **entropy** as a measure of disorder. At [12:05](pelko-time:725) "
-                               "the professor shows why heat flows from hot to cold, and later compares it "
-                               "with *information*."_s;
-        const auto render = [](const QString &) {
-            StyledText text;
-            text.append({u"The lecture explains "_s});
-            text.append({u"entropy"_s, true});
-            text.append({u" as a measure of disorder. At "_s});
-            text.append({u"12:05"_s, false, false, false, false, QUrl(u"pelko-time:725"_s)});
-            text.append({u" the professor shows why heat flows from hot to cold, and later compares it with "_s});
-            text.append({u"information"_s, false, true});
-            text.append({u"."_s});
-            return text;
-        };
+        const QString answer = u"The lecture explains **entropy** as a measure of disorder. At 00:12:05 the "
+                               "professor shows why heat flows from hot to cold, and later compares it with "
+                               "*information*."_s;
+        const auto render = [](const QString &text) { return renderReplyText(text).value; };
         for (const AIReplyStyle *style : {&AIReplyStyle::panel(), &AIReplyStyle::bubble()}) {
             const QString name = style == &AIReplyStyle::panel() ? u"panel"_s : u"bubble"_s;
             QWidget page;
@@ -374,7 +367,7 @@ private Q_SLOTS:
                     text->render(render(answer), 15, 5, {});
                     return text;
                 };
-                content.footer = [] { return new QLabel(u"⧉  👍  👎"_s); };
+                content.footer = [] { return new QLabel(u"Copy · Good · Bad"_s); };
                 auto *view = new AIReplyView(stage, *style, std::move(content));
                 column->addWidget(view);
                 return view;
@@ -390,7 +383,8 @@ private Q_SLOTS:
             while (halfway->shown() < halfway->total() / 2)
                 tick();
             QCOMPARE(halfway->phase(), AIReplyView::Phase::typing);
-            QCoreApplication::processEvents();
+            // The bubble follows its content with a spring on the animation clock; let it arrive.
+            QTest::qWait(600);
             test::saveWidgetPng(&page, u"ai_reply_"_s + name + u'-' + look.suffix());
         }
     }

@@ -8,6 +8,7 @@
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 #include "ui/chat/chat_panel_content.h"
+#include "ui/chat/chat_panel_state.h"
 #include "ui/chat/transcript_jump_bus.h"
 
 #include <QSignalSpy>
@@ -30,7 +31,8 @@ struct Fixture {
 
     Fixture()
     {
-        project = store->insert(std::make_unique<MeetingProject>(u"Thermodynamics"_s, SourceKind(SourceKind::recording)));
+        project = store->insert(
+            std::make_unique<MeetingProject>(u"Thermodynamics"_s, SourceKind(SourceKind::recording)));
         (void)store->save();
         open();
     }
@@ -166,9 +168,10 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("first");
         QTest::addColumn<std::optional<QString>>("second");
         QTest::addColumn<std::optional<QString>>("expected");
-        QTest::newRow("same twice unrates") << std::optional(u"up"_s) << std::optional(u"up"_s) << std::optional<QString>();
-        QTest::newRow("other replaces") << std::optional(u"up"_s) << std::optional(u"down"_s) << std::optional(u"down"_s);
-        QTest::newRow("none clears") << std::optional(u"down"_s) << std::optional<QString>() << std::optional<QString>();
+        const std::optional<QString> up = u"up"_s, down = u"down"_s, none;
+        QTest::newRow("same twice unrates") << up << up << none;
+        QTest::newRow("other replaces") << up << down << down;
+        QTest::newRow("none clears") << down << none << none;
     }
     void rating()
     {
@@ -200,11 +203,12 @@ private Q_SLOTS:
         QCOMPARE(before.size(), 1);
         QVERIFY(f.page->hasMessages());
 
+        QVERIFY(ChatPanelState::shared().hasMessages());
         QSignalSpy drop(f.page.get(), &ChatPanelContent::dropTokenChanged);
-        f.page->deleteAllHistory();
+        ChatPanelState::shared().requestClearAll(); // the header's delete button
         QVERIFY(f.project->conversations().isEmpty());
         QVERIFY(f.page->conversation().turns.isEmpty());
-        QVERIFY(!f.page->hasMessages());
+        QVERIFY(!ChatPanelState::shared().hasMessages());
         QVERIFY(f.page->dropToken());
         QVERIFY(SnackbarCenter::shared().current());
         QCOMPARE(SnackbarCenter::shared().current()->message, u"Deleted all chat history"_s);
@@ -214,7 +218,7 @@ private Q_SLOTS:
 
         SnackbarCenter::shared().undo();
         QCOMPARE(f.project->conversations(), before);
-        QVERIFY(f.page->hasMessages());
+        QVERIFY(ChatPanelState::shared().hasMessages());
         QCOMPARE(f.page->conversation(), before.constLast());
         QVERIFY(!f.store->hasChanges());
 
@@ -254,7 +258,10 @@ private Q_SLOTS:
     {
         chat_panel_content_test::Fixture f;
         m_gateway.answer({test::chatReply(u"It is the definition."_s)});
-        const QString quote = QString(5000, u'q');
+        // Only what lies past the first 4,000 characters reaches the model once the service trims the quote, so
+        // the request shows whether the service was given all of it.
+        const QString tail = u"the passage beyond the stored part"_s;
+        const QString quote = QString(4000, u' ') + tail + QString(1000 - tail.size(), u'.');
         // A request for another recording stays for that recording's page.
         const ChatAskBus::Request other{QUuid::createUuid(), QUuid::createUuid(), u"Other?"_s, u"x"_s, {}};
         ChatAskBus::shared().setPending(other);
@@ -263,13 +270,13 @@ private Q_SLOTS:
 
         f.page->draft().setText(u"half typed"_s);
         m_gateway.nextQuestion();
-        ChatAskBus::shared().setPending(ChatAskBus::Request{QUuid::createUuid(), f.project->id(), u"What is this?"_s, quote, 3.0});
+        ChatAskBus::shared().post(f.project->id(), u"What is this?"_s, quote, 3.0);
         QVERIFY(!ChatAskBus::shared().pending());
         QCOMPARE(f.page->draft().text(), u"half typed"_s);
         QCOMPARE(f.storedTurns().first().quote->size(), 4000);
         QCOMPARE(f.storedTurns().first().quoteStart, std::optional(3.0));
         QVERIFY(settled(f));
-        QVERIFY(test::messageContent(m_gateway.sent().last(), u"user"_s).contains(quote));
+        QVERIFY(test::messageContent(m_gateway.sent().last(), u"user"_s).contains(tail));
     }
 
     void links_data()

@@ -2,13 +2,11 @@
 #include "ui/chat/selectable_answer_text.h"
 #include "ui/kit/kit_looks.h"
 
-#include <QFontInfo>
-#include <QScrollArea>
+#include <QFontDatabase>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QVBoxLayout>
 #include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
@@ -79,7 +77,7 @@ private Q_SLOTS:
         QVERIFY(boldItalic.italic());
         const QFont code = formatAt(34).font();
         QVERIFY(code.italic());
-        QVERIFY(QFontInfo(code).fixedPitch());
+        QCOMPARE(code.family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     }
 
     void sizes()
@@ -122,25 +120,23 @@ private Q_SLOTS:
         QCOMPARE(view.toPlainText(), before);
     }
 
-    void wheelScrollsTheList()
+    // The answer never scrolls itself: it leaves the wheel to the chat list around it (the application passes an
+    // ignored wheel event on to the parent).
+    void wheelIsLeftToTheList()
     {
-        QScrollArea list;
-        auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        auto *view = new SelectableAnswerText;
-        view->render(selectable_answer_text_test::answer(), 15, 5, {});
-        column->addWidget(view);
-        column->addSpacing(2000);
-        list.setWidget(content);
-        list.setWidgetResizable(true);
-        list.resize(320, 200);
-        list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        SelectableAnswerText view;
+        StyledText longer;
+        longer.append({QString(40, u'w') + u'\n' + QString(40, u'w') + u'\n' + QString(40, u'w')});
+        view.render(longer, 15, 5, {});
+        view.resize(120, 30);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
         const QPointF at(20, 10);
-        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+        QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(view->viewport(), &wheel);
-        QVERIFY(list.verticalScrollBar()->value() > 0);
+        QCoreApplication::sendEvent(view.viewport(), &wheel);
+        QVERIFY(!wheel.isAccepted());
+        QCOMPARE(view.verticalScrollBar()->value(), 0);
     }
 };
 
