@@ -194,7 +194,7 @@ void SelectableAnswerText::wheelEvent(QWheelEvent *event)
 
 void SelectableAnswerText::mouseMoveEvent(QMouseEvent *event)
 {
-    if (ArrowOverlayHostingView::hitsOverlay(this, event)) {
+    if (ArrowOverlayHostingView::hitsOverlay(viewport(), event)) {
         viewport()->setCursor(Qt::ArrowCursor);
         event->accept();
         return;

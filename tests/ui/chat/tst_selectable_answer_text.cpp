@@ -1,5 +1,6 @@
 #include "support/test_registry.h"
 #include "ui/chat/selectable_answer_text.h"
+#include "ui/kit/arrow_overlay.h"
 #include "ui/kit/kit_looks.h"
 
 #include <QFontDatabase>
@@ -118,6 +119,24 @@ private Q_SLOTS:
         // The browser did not go anywhere.
         QVERIFY(view.source().isEmpty());
         QCOMPARE(view.toPlainText(), before);
+    }
+
+    void arrowOverFloatingPieces()
+    {
+        QWidget window;
+        window.resize(320, 120);
+        auto *view = new SelectableAnswerText(&window);
+        view->render(selectable_answer_text_test::answer(), 15, 5, {});
+        view->setGeometry(0, 0, 320, 120);
+        auto *zone = new ArrowCursorZone(&window);
+        zone->setGeometry(0, 0, 320, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        view->viewport()->setCursor(Qt::IBeamCursor);
+        QTest::mouseMove(view->viewport(), QPoint(10, 80));
+        QCOMPARE(view->viewport()->cursor().shape(), Qt::IBeamCursor);
+        QTest::mouseMove(view->viewport(), QPoint(10, 10));
+        QCOMPARE(view->viewport()->cursor().shape(), Qt::ArrowCursor);
     }
 
     // The answer never scrolls itself: it leaves the wheel to the chat list around it (the application passes an
