@@ -331,7 +331,10 @@ void ChatPanelContent::deleteAllHistory()
         [project, store, setAside] {
             if (!project)
                 return;
-            project->setConversations(setAside);
+            // A question asked since the deletion stays, after the conversations that come back.
+            QList<ChatConversation> restored = setAside;
+            restored.append(project->conversations());
+            project->setConversations(restored);
             chat_panel_content_detail::saveStore(store);
         },
         kToastSeconds);

@@ -216,10 +216,15 @@ private Q_SLOTS:
         QVERIFY(!f.page->dropToken());
         QCOMPARE(drop.count(), 2);
 
+        // A question asked before Undo is kept along with what comes back.
+        send(f, u"Fresh question"_s);
+        QVERIFY(settled(f));
+        const QList<ChatConversation> fresh = f.project->conversations();
+        QCOMPARE(fresh.size(), 1);
         SnackbarCenter::shared().undo();
-        QCOMPARE(f.project->conversations(), before);
+        QCOMPARE(f.project->conversations(), before + fresh);
         QVERIFY(ChatPanelState::shared().hasMessages());
-        QCOMPARE(f.page->conversation(), before.constLast());
+        QCOMPARE(f.page->conversation(), fresh.constLast());
         QVERIFY(!f.store->hasChanges());
 
         // With nothing left to delete there is no toast.
