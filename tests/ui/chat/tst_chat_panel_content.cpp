@@ -135,6 +135,20 @@ private Q_SLOTS:
         QVERIFY(f.page->hasMessages());
     }
 
+    void replyForADeletedRecordingOnlyEndsTheWait()
+    {
+        chat_panel_content_test::Fixture f;
+        m_gateway.answer({test::chatReply(u"Too late."_s).withDelay(200ms)});
+        send(f, u"Anyone there?"_s);
+        const QUuid id = f.project->id();
+        f.page.reset();
+        f.store->remove(f.project);
+        QVERIFY(f.store->save());
+        QVERIFY(QTest::qWaitFor([&] { return !ChatActivity::shared().isPending(id); }, 5000));
+        QVERIFY(!ChatActivity::shared().arrived(id));
+        QVERIFY(!f.store->hasChanges());
+    }
+
     void failureIsStoredAndRetriedWithItsQuote()
     {
         chat_panel_content_test::Fixture f;
