@@ -1,4 +1,5 @@
 #include "ui/chat/ai_reply_view.h"
+#include "platform/reduce_motion.h"
 
 #include "ui/chat/ai_reveal_text.h"
 #include "ui/chat/ai_thinking_dots.h"
@@ -109,6 +110,7 @@ AIReplyView::AIReplyView(const AIReplyStage &stage, const AIReplyStyle &style, C
     , m_nudgeAnimation(new SpringAnimation(this))
     , m_fillAnimation(new SpringAnimation(this))
 {
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
     using namespace ai_reply_view_detail;
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);

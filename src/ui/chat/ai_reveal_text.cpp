@@ -1,4 +1,5 @@
 #include "ui/chat/ai_reveal_text.h"
+#include "platform/reduce_motion.h"
 
 #include <QTextBoundaryFinder>
 
@@ -8,6 +9,7 @@ namespace pelko {
 
 AIRevealText::AIRevealText(QWidget *parent) : QLabel(parent)
 {
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
     setWordWrap(true);
     setTextFormat(Qt::RichText);
     setTextInteractionFlags(Qt::TextSelectableByMouse);

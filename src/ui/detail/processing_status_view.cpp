@@ -1,4 +1,5 @@
 #include "ui/detail/processing_status_view.h"
+#include "ui/onboarding/pelko_loader.h"
 
 #include "core/app_language.h"
 #include "core/bilingual_text.h"
@@ -368,13 +369,16 @@ QWidget *ProcessingStatusView::waitingView()
     view->setObjectName(u"workingView"_s);
     view->setMinimumHeight(320);
     auto *layout = new QVBoxLayout(view);
-    layout->setSpacing(10);
+    layout->setSpacing(8);
     layout->addStretch();
+    auto *loader = new PelkoLoader(112);
+    loader->setObjectName(u"workingLoader"_s);
+    layout->addWidget(loader, 0, Qt::AlignHCenter);
     QLabel *heading = detailLabel(title, 17, FontWeight::semibold, primaryTextColor().color());
     heading->setObjectName(u"workingTitle"_s);
     heading->setAlignment(Qt::AlignHCenter);
     layout->addWidget(heading);
-    QLabel *line = detailLabel(appLocalized(u"这需要几分钟。你可以先回主页做别的事，完成后会自动出现在列表里。"_s), 13,
+    QLabel *line = detailLabel(appLocalized(u"这需要几分钟。你可以先回主页做别的事，完成后会自动出现在列表里。"_s), 14,
                            FontWeight::regular, secondaryTextColor().color());
     line->setAlignment(Qt::AlignHCenter);
     layout->addWidget(line);

@@ -1,4 +1,5 @@
 #include "ui/onboarding/pelko_loader.h"
+#include "platform/reduce_motion.h"
 
 #include "ui/kit/appearance.h"
 #include "ui/kit/theme_colors.h"
@@ -16,6 +17,7 @@ PelkoLoader::PelkoLoader(qreal size, QWidget *parent)
     , m_size(size)
     , m_motion(new QVariantAnimation(this))
 {
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_motion->setStartValue(0.0);

@@ -1,4 +1,5 @@
 #include "ui/recording/live_scroll_view.h"
+#include "platform/reduce_motion.h"
 
 #include "ai/chat_quote_state.h"
 #include "core/bilingual_text.h"
@@ -86,6 +87,7 @@ LiveScrollView::LiveScrollView(RecordingController &recorder, QWidget *parent)
     , m_toolbarView(new FormatToolbar(&m_selection->toolbar(), viewport()))
     , m_quoteSource(new TranscriptQuoteSource(this))
 {
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
     setFocusPolicy(Qt::StrongFocus);
     m_toolbarView->hide();
     connect(&ChatQuoteState::shared(), &ChatQuoteState::quoteChanged, viewport(), qOverload<>(&QWidget::update));
