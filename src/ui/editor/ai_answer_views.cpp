@@ -12,41 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 
-AIRevealText::AIRevealText(QWidget *parent)
-    : QLabel(parent)
-{
-    setWordWrap(true);
-    setTextFormat(Qt::RichText);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-    setOpenExternalLinks(true);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-}
-
-QString AIRevealText::html(const StyledText &text)
-{
-    QString out;
-    for (const TextRun &run : text.runs()) {
-        QString piece = run.text.toHtmlEscaped().replace(u'\n', u"<br>"_s);
-        if (run.code)
-            piece = u"<code>"_s + piece + u"</code>"_s;
-        if (run.bold)
-            piece = u"<b>"_s + piece + u"</b>"_s;
-        if (run.italic)
-            piece = u"<i>"_s + piece + u"</i>"_s;
-        if (run.strikethrough)
-            piece = u"<s>"_s + piece + u"</s>"_s;
-        if (run.hasLink())
-            piece = u"<a href=\""_s + run.link.toString().toHtmlEscaped() + u"\">"_s + piece + u"</a>"_s;
-        out += piece;
-    }
-    return out;
-}
-
-void AIRevealText::setStyledText(const StyledText &text)
-{
-    setText(html(text));
-}
-
 AIThinkingBubble::AIThinkingBubble(bool compact, QWidget *parent)
     : QWidget(parent)
     , m_compact(compact)

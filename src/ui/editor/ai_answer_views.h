@@ -1,25 +1,13 @@
 #pragma once
-// What the toolbar's inline answer shows of the chat's views: the answer text and the waiting bubble. These are
-// the least the toolbar needs; the chat side panel brings the full reveal and bubble.
-#include "core/styled_text.h"
+// What the toolbar's inline answer shows of the chat's views: the revealed answer text (the chat's own) and the
+// waiting bubble.
+#include "ui/chat/ai_reveal_text.h"
 
-#include <QLabel>
 #include <QWidget>
 
 class QVariantAnimation;
 
 namespace pelko {
-
-// Styled text shown in a label: the answer arrives whole (the progressive reveal is the chat's), selectable,
-// wrapping to the label's width.
-class AIRevealText : public QLabel
-{
-    Q_OBJECT
-public:
-    explicit AIRevealText(QWidget *parent = nullptr);
-    void setStyledText(const StyledText &text);
-    static QString html(const StyledText &text);
-};
 
 // The waiting bubble: three dots that brighten in turn. `compact` is the small form, 24 points high.
 class AIThinkingBubble : public QWidget
