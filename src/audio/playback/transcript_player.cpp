@@ -1,4 +1,5 @@
 #include "audio/playback/transcript_player.h"
+#include "audio/playback/transcript_player_playback.h"
 
 #include "audio/playback/playback_output.h"
 #include "audio/playback/timeline_device.h"
@@ -26,19 +27,6 @@
 using namespace Qt::StringLiterals;
 
 namespace pelko {
-
-struct TranscriptPlayer::Playback {
-    std::unique_ptr<TimelineDevice> device;
-    std::unique_ptr<PlaybackOutput> output;
-    std::unique_ptr<RepeatingTimer> ticker;
-
-    // What has been heard: taken from the timeline minus what the output still holds.
-    qint64 heardFrame() const
-    {
-        const qint64 queued = output->queuedFrames();
-        return std::max<qint64>(device->framePosition() - queued, 0);
-    }
-};
 
 TranscriptPlayer::Environment TranscriptPlayer::Environment::standard()
 {

@@ -1,6 +1,7 @@
 // The player's side of the audio backup: offering parts that only the cloud has, fetching them into the backup's
 // cache, and rebuilding the timeline with them while nothing has been played yet.
 #include "audio/playback/transcript_player.h"
+#include "audio/playback/transcript_player_playback.h"
 
 #include "audio/playback/playback_output.h"
 #include "core/bilingual_text.h"

@@ -254,7 +254,8 @@ void ChatPanelContent::takeAskRequest()
 
     const QList<ChatTurn> history = m_conversation.turns;
     ChatTurn turn = chat_panel_content_detail::newTurn(ChatTurn::Role::user, request.question);
-    turn.quote = ChatService::characterPrefix(request.quote, kStoredQuoteLength);
+    if (request.quote)
+        turn.quote = ChatService::characterPrefix(*request.quote, kStoredQuoteLength);
     turn.quoteStart = request.quoteStart;
     ChatConversation conversation = m_conversation;
     conversation.turns.append(turn);

@@ -3,6 +3,7 @@
 #include "ui/kit/progressive_frost.h"
 
 #include <QEvent>
+#include <algorithm>
 
 namespace pelko {
 
@@ -30,7 +31,8 @@ int FrostedBars::barHeight(QWidget *bar) const
 {
     if (!bar || bar->isHidden())
         return 0;
-    return bar->hasHeightForWidth() ? bar->heightForWidth(width()) : bar->sizeHint().height();
+    const int height = bar->hasHeightForWidth() ? bar->heightForWidth(width()) : bar->sizeHint().height();
+    return std::max({height, bar->minimumHeight(), 0});
 }
 
 void FrostedBars::relayout()

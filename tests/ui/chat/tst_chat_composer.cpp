@@ -135,10 +135,9 @@ private Q_SLOTS:
         composer.resize(360, 200);
         composer.show();
         ComposerField *field = composer.field();
-        const int lineHeight = int(std::ceil(field->lineHeight()));
         composer.setText(u"一行"_s);
         QCOMPARE(field->visibleLineCount(), 2);
-        QCOMPARE(field->height(), lineHeight * 2);
+        QCOMPARE(field->height(), int(std::ceil(2 * field->lineHeight())));
         composer.setText(u"1\n2\n3\n4\n5\n6"_s);
         QCOMPARE(field->visibleLineCount(), 6);
         const int six = field->height();

@@ -22,11 +22,12 @@ QList<qreal> positions(const QGradientStops &stops)
     return result;
 }
 
-QList<qreal> opacities(const QGradientStops &stops)
+// In percent.
+QList<int> opacities(const QGradientStops &stops)
 {
-    QList<qreal> result;
+    QList<int> result;
     for (const QGradientStop &stop : stops)
-        result << std::round(stop.second.alphaF() * 100) / 100;
+        result << qRound(stop.second.alphaF() * 100);
     return result;
 }
 
@@ -60,13 +61,13 @@ private Q_SLOTS:
         QFETCH(qreal, used);
         QCOMPARE(frost_test::positions(HeaderFrost::overlayStops(solidUntil)), QList<qreal>({0, used, 1}));
         QCOMPARE(frost_test::positions(HeaderFrost::materialStops(solidUntil)), QList<qreal>({0, used, 1}));
-        QCOMPARE(frost_test::opacities(HeaderFrost::overlayStops(solidUntil)), QList<qreal>({0.88, 0.78, 0}));
+        QCOMPARE(frost_test::opacities(HeaderFrost::overlayStops(solidUntil)), QList<int>({88, 78, 0}));
     }
 
     void progressiveFrostWithoutStrengthKeepsOnlyTheMaterial()
     {
-        QCOMPARE(frost_test::opacities(ProgressiveFrost::overlayStops(0)), QList<qreal>({0, 0, 0}));
-        QCOMPARE(frost_test::opacities(ProgressiveFrost::overlayStops(0.7)), QList<qreal>({0.53, 0.28, 0}));
+        QCOMPARE(frost_test::opacities(ProgressiveFrost::overlayStops(0)), QList<int>({0, 0, 0}));
+        QCOMPARE(frost_test::opacities(ProgressiveFrost::overlayStops(0.7)), QList<int>({53, 28, 0}));
         QVERIFY(frost_test::opacities(ProgressiveFrost::materialStops()).first() > 0);
     }
 
@@ -77,6 +78,7 @@ private Q_SLOTS:
         bar->setMinimumHeight(80);
         FrostedBars bars(content, nullptr, bar);
         bars.resize(360, 600);
+        bars.show();
         QCOMPARE(bars.bottomInset(), 80);
         QCOMPARE(bars.topInset(), 0);
         QCOMPARE(content->geometry(), QRect(0, 0, 360, 600));
