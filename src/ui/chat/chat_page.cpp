@@ -77,7 +77,6 @@ ChatPage::ChatPage(MeetingProject *project, const QList<TranscriptSegment> &segm
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_list = new QWidget;
-    m_list->setAutoFillBackground(false);
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setSpacing(kSpacing);
     m_end = new QWidget;
@@ -86,6 +85,9 @@ ChatPage::ChatPage(MeetingProject *project, const QList<TranscriptSegment> &segm
     m_listLayout->addWidget(m_end);
     m_listLayout->addStretch(1);
     m_scroll->setWidget(m_list);
+    // The panel's surface shows through the list; the scroll area would fill its page with the window colour.
+    m_list->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     new ChatFollowModifier(*m_follow, m_scroll);
 
     m_composer = new ChatComposer(project ? project->id() : QUuid());
