@@ -1,6 +1,8 @@
 #include "core/clock.h"
 #include "core/settings.h"
 #include "support/test_registry.h"
+#include "support/widget_snapshot.h"
+#include "ui/kit/kit_looks.h"
 #include "ui/chat/ai_chat_toolbar_control.h"
 #include "ui/chat/chat_panel.h"
 #include "ui/chat/chat_panel_state.h"
@@ -157,6 +159,27 @@ private Q_SLOTS:
         state.setMode(ChatPanelState::Mode::notes);
         QVERIFY(remove->isHidden());
         QVERIFY(!control.formatButton()->isHidden());
+    }
+
+    void toolbarPictures_data() { kit_test::addLookAndLanguageRows(); }
+    void toolbarPictures()
+    {
+        kit_test::RowLook look;
+        ChatPanelState &state = ChatPanelState::shared();
+        QWidget strip;
+        strip.resize(420, 52);
+        auto *control = new AIChatToolbarControl(&strip);
+        strip.show();
+        const auto shoot = [&](const QString &name) {
+            control->move(strip.width() - control->width() - 10, (strip.height() - control->height()) / 2);
+            test::saveWidgetPng(&strip, u"chat-toolbar-"_s + name + u"-"_s + look.suffix());
+        };
+        shoot(u"closed"_s);
+        state.setHasMessages(true);
+        state.setOpen(true);
+        shoot(u"open-chat"_s);
+        state.setMode(ChatPanelState::Mode::notes);
+        shoot(u"open-notes"_s);
     }
 };
 
