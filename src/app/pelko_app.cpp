@@ -42,6 +42,9 @@
 #include "recording/recording_store.h"
 #include "sync/sync_engine.h"
 #include "transcription/settings_migrations.h"
+#include "ui/chat/ai_chat_toolbar_control.h"
+#include "ui/chat/chat_panel.h"
+#include "ui/chat/chat_panel_state.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/app_palette.h"
 #include "ui/kit/theme_store.h"
@@ -294,8 +297,22 @@ RootView *PelkoApp::makeRootView()
     };
     auto *toolbarRecorder = new ControllerToolbarRecorder(recorder(), std::move(actions), root);
     connect(&QuickRecordRequest::shared(), &QuickRecordRequest::pendingChanged, root, &RootView::quickRecordRequested);
-    root->setToolbarRow(new MacToolbarRow(root->metrics(), router(), *toolbarRecorder));
+    auto *row = new MacToolbarRow(root->metrics(), router(), *toolbarRecorder);
+    wireChatPanel(*root, *row);
+    root->setToolbarRow(row);
     return root;
+}
+
+void PelkoApp::wireChatPanel(RootView &root, MacToolbarRow &row)
+{
+    ChatPanel::setDefaultServices({&library().store(), [this] { router().navigate(Route::settings()); }, {}});
+    row.setChatControl(new AIChatToolbarControl);
+    ChatPanelState &state = ChatPanelState::shared();
+    connect(&row, &MacToolbarRow::toolbarMaxWidthChanged, &state, &ChatPanelState::setToolbarMaxWidth);
+    const auto sync = [&root, &state] { root.setChatPanel(state.isOpen(), state.width()); };
+    connect(&state, &ChatPanelState::openChanged, &root, sync);
+    connect(&state, &ChatPanelState::widthChanged, &root, sync);
+    sync();
 }
 
 void PelkoApp::rebuildContent()

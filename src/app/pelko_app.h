@@ -14,6 +14,7 @@ namespace pelko {
 class AccountLibrary;
 class AccountStore;
 class AppDelegate;
+class MacToolbarRow;
 class MainWindow;
 class ProcessingCoordinator;
 class RecordingController;
@@ -56,6 +57,8 @@ private:
     std::function<void()> openWindowAction();
     void installDeepLinks();
     RootView *makeRootView();
+    // The side panel's control in the window toolbar, and what the toolbar and the root view learn of the panel.
+    void wireChatPanel(RootView &root, MacToolbarRow &row);
     // A new root view in place of the window's current one (another library, another interface language).
     void rebuildContent();
     void installMenus(MainWindow *window);

@@ -44,9 +44,11 @@ QWidget *makeProjectDetailPage(MeetingProject &project, AppRouter &router, Libra
         if (ProcessingCoordinator *coordinator = ProcessingCoordinator::current())
             coordinator->cancel(project);
     };
-    services.makeSidePanel = [](MeetingProject &project) -> QWidget * {
+    services.makeSidePanel = [topInset](MeetingProject &project) -> QWidget * {
         auto *panel = new ChatPanel;
         panel->setProject(&project);
+        panel->setSegments(project.transcript());
+        panel->setTopInset(topInset);
         return panel;
     };
     services.pageQuery = [r = QPointer<AppRouter>(&router)] { return r ? r->pageQuery() : QString(); };

@@ -40,6 +40,15 @@ void ShapeEffect::setOpacity(qreal opacity)
     update();
 }
 
+void ShapeEffect::setOffset(const QPointF &offset)
+{
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    updateBoundingRect();
+    update();
+}
+
 void ShapeEffect::setShadows(ShadowSource shadows, qreal cornerRadius)
 {
     m_shadows = std::move(shadows);
@@ -61,6 +70,8 @@ QRectF ShapeEffect::boundingRectFor(const QRectF &rect) const
         bounds = bounds.united(QRectF(centre - QPointF(rect.width(), rect.height()) * m_scale / 2,
                                       rect.size() * m_scale));
     }
+    if (!m_offset.isNull())
+        bounds = bounds.united(bounds.translated(m_offset));
     // Whole points, so the parent repaints every pixel a blurred edge touches.
     return bounds.toAlignedRect();
 }
@@ -71,6 +82,7 @@ void ShapeEffect::draw(QPainter *painter)
         return;
     painter->save();
     painter->setOpacity(painter->opacity() * m_opacity);
+    painter->translate(m_offset);
     const QRectF shape = sourceBoundingRect(Qt::LogicalCoordinates);
     const bool scaled = !qFuzzyCompare(m_scale, 1.0);
     if (scaled) {
@@ -81,7 +93,7 @@ void ShapeEffect::draw(QPainter *painter)
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
     }
     paintShadows(*painter, shape, m_cornerRadius, shadows(), Appearance::currentColorScheme());
-    if (scaled || m_opacity < 1.0) {
+    if (scaled || m_opacity < 1.0 || !m_offset.isNull()) {
         // A scaled or faded widget is drawn from a picture of itself: its own painting knows neither.
         QPoint offset;
         const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);

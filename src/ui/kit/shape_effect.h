@@ -1,6 +1,6 @@
 #pragma once
 // What a widget shows around and over its own painting: shadows under its rounded outline, a scale about its
-// centre (the press and tap bounces) and an overall opacity. Shadows and a scale above 1 reach past the widget's
+// centre (the press and tap bounces), an offset from its place and an overall opacity. Shadows and a scale above 1 reach past the widget's
 // rectangle; the effect paints them into the parent, which is why they live here and not in paintEvent().
 #include "ui/kit/shadow.h"
 
@@ -26,6 +26,9 @@ public:
     void setScale(qreal scale);
     qreal opacity() const { return m_opacity; }
     void setOpacity(qreal opacity);
+    // Draws the widget moved by `offset` from its place (a drop-in); clicks still land on its place.
+    QPointF offset() const { return m_offset; }
+    void setOffset(const QPointF &offset);
     // Shadows under the widget's rectangle with corners of `cornerRadius` (half the height or more: a capsule).
     void setShadows(ShadowSource shadows, qreal cornerRadius);
     QList<Shadow> shadows() const;
@@ -38,6 +41,7 @@ protected:
 private:
     qreal m_scale = 1.0;
     qreal m_opacity = 1.0;
+    QPointF m_offset;
     ShadowSource m_shadows;
     qreal m_cornerRadius = 0;
 };

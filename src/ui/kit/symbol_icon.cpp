@@ -95,6 +95,14 @@ const QHash<QString, QString> &table()
         {u"exclamationmark.triangle.fill"_s, u"dialog-warning-symbolic"_s},
         {u"arrow.triangle.2.circlepath"_s, u"view-refresh-symbolic"_s},
         {u"arrow.clockwise"_s, u"view-refresh-symbolic"_s},
+        // The chat's rows, remedies and side-panel control.
+        {u"hand.thumbsup"_s, u":/icons/hand.thumbsup.svg"_s},
+        {u"hand.thumbsup.fill"_s, u":/icons/hand.thumbsup.fill.svg"_s},
+        {u"hand.thumbsdown"_s, u":/icons/hand.thumbsdown.svg"_s},
+        {u"hand.thumbsdown.fill"_s, u":/icons/hand.thumbsdown.fill.svg"_s},
+        {u"bubble.left.and.bubble.right"_s, u":/icons/bubble.left.and.bubble.right.svg"_s},
+        {u"square.and.pencil"_s, u"document-edit-symbolic"_s},
+        {u"gearshape"_s, u"emblem-system-symbolic"_s},
     };
     return names;
 }

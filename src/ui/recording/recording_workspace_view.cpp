@@ -90,6 +90,10 @@ RecordingWorkspaceView::RecordingWorkspaceView(Environment environment, QWidget 
                 &LiveScrollView::advanceSearchMatch);
     }
     connect(m_live, &LiveScrollView::searchIndexChanged, this, &RecordingWorkspaceView::refreshSearch);
+    // The chat asks about the transcript as far as it has come.
+    connect(&recorder, &RecordingController::segmentsChanged, m_chat,
+            [this] { m_chat->setSegments(m_recorder->segments()); });
+    m_chat->setTopInset(m_env.topInset);
     // The side panel's header lines up with the bottom of the live header row.
     ChatPanelState::shared().setHeaderBottom(m_env.topInset + kHeaderRowHeight);
     refresh();
@@ -280,6 +284,7 @@ void RecordingWorkspaceView::refresh()
     m_chat->setVisible(m_recorder->project() != nullptr);
     m_chat->setProject(m_recorder->project());
     m_chat->setLive(m_recorder->isActive());
+    m_chat->setSegments(m_recorder->segments());
     watchProject();
     refreshHeader();
     refreshSearch();
@@ -394,6 +399,7 @@ void RecordingWorkspaceView::setTopInset(double topInset)
     if (topInset == m_env.topInset)
         return;
     m_env.topInset = topInset;
+    m_chat->setTopInset(topInset);
     ChatPanelState::shared().setHeaderBottom(topInset + kHeaderRowHeight);
     layOutMain();
 }
