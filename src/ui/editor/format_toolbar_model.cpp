@@ -1,5 +1,6 @@
 #include "ui/editor/format_toolbar_model.h"
 
+#include "core/space_trim.h"
 #include "ui/kit/spring.h"
 
 #include <cmath>
@@ -22,19 +23,6 @@ void assignGeometry(FormatToolbarModel *model, qreal &member, qreal value, void 
         return;
     member = value;
     (model->*signal)();
-}
-
-// Trimmed of spaces and tabs only: a question of line breaks still enables the send button.
-QString trimmedOfSpaces(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
 }
 
 } // namespace format_toolbar_model_detail
@@ -165,7 +153,8 @@ void FormatToolbarModel::clearAnswer()
 
 bool FormatToolbarModel::canSend() const
 {
-    return !format_toolbar_model_detail::trimmedOfSpaces(m_question).isEmpty();
+    // Spaces only: a question of line breaks still enables the send button.
+    return !trimmedOfSpaces(m_question).isEmpty();
 }
 
 void FormatToolbarModel::sendQuestion()

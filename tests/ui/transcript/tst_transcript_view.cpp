@@ -5,6 +5,7 @@
 #include "model/meeting_project.h"
 #include "ui/editor/format_toolbar.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/styled_button.h"
 #include "ui/transcript/transcript_line_row.h"
 #include "ui/transcript/transcript_selection_model.h"
 #include "ui/transcript/transcript_tools.h"
@@ -242,16 +243,16 @@ private Q_SLOTS:
         m_project->setTranslationEnabled(true);
         m_view->setSearch(u"cafe"_s, u"t-2"_s);
         m_view->marks().setPlaying(3);
-        saveWidgetPng(m_view.get(), u"transcript_view-find-"_s + look.suffix());
+        test::saveWidgetPng(m_view.get(), u"transcript_view-find-"_s + look.suffix());
         m_view->setSearch(QString(), std::nullopt);
         QWidget *viewport = m_view->viewport();
         QTest::mousePress(viewport, Qt::LeftButton, {}, rowPoint(2, 400));
         QTest::mouseMove(viewport, rowPoint(2, 400) - QPoint(0, 10));
         QTest::mouseMove(viewport, rowPoint(1, 380));
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, rowPoint(1, 380));
-        saveWidgetPng(m_view.get(), u"transcript_view-selection-"_s + look.suffix());
+        test::saveWidgetPng(m_view.get(), u"transcript_view-selection-"_s + look.suffix());
         makeView({});
-        saveWidgetPng(m_view.get(), u"transcript_view-empty-"_s + look.suffix());
+        test::saveWidgetPng(m_view.get(), u"transcript_view-empty-"_s + look.suffix());
     }
 
 private:
