@@ -20,35 +20,39 @@ ToolbarHostingView::ToolbarHostingView(FormatToolbarModel *model, QWidget *paren
     : QWidget(parent)
     , m_toolbar(new FormatToolbar(model, this))
 {
+    m_toolbar->setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::ArrowCursor);
     hide();
 }
 
-void ToolbarHostingView::setActiveRects(const QList<QRectF> &rects)
+void ToolbarHostingView::setFrame(const QRect &frame, const QList<QRectF> &rects)
 {
-    m_activeRects = rects;
+    m_frame = frame;
+    m_rects = rects;
+    const int margin = kShadowMargin;
+    setGeometry(frame.adjusted(-margin, -margin, margin, margin));
+    m_toolbar->setGeometry(rect());
     QRegion region;
-    for (const QRectF &rect : rects)
-        region += rect.toAlignedRect();
-    // An empty mask would mean no mask at all: the whole host would take the mouse.
-    if (region.isEmpty())
-        region = QRect(0, 0, 1, 1);
+    for (const QRectF &rect : activeRects())
+        region += rect.toAlignedRect().adjusted(-margin, -margin, margin, margin);
     setMask(region);
+}
+
+QList<QRectF> ToolbarHostingView::activeRects() const
+{
+    QList<QRectF> rects;
+    for (const QRectF &rect : m_rects)
+        rects.append(rect.translated(kShadowMargin, kShadowMargin));
+    return rects;
 }
 
 bool ToolbarHostingView::hits(QPointF point) const
 {
-    if (isHidden() || !geometry().contains(point.toPoint()))
+    if (isHidden())
         return false;
-    const QPointF local = point - pos();
-    return std::any_of(m_activeRects.begin(), m_activeRects.end(), [&](const QRectF &rect) { return rect.contains(local); });
-}
-
-void ToolbarHostingView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_toolbar->setGeometry(rect());
+    const QPointF local = point - m_frame.topLeft();
+    return std::any_of(m_rects.begin(), m_rects.end(), [&](const QRectF &rect) { return rect.contains(local); });
 }
 
 FormatToolbarHost::FormatToolbarHost(DocTextView *view, NotesAsk notesAsk, QObject *parent)
@@ -268,19 +272,17 @@ void FormatToolbarHost::applyFrame(Panel panel)
     const qreal bw = m_barSize.width();
     const qreal bh = m_barSize.height();
     if (panel == Panel::none) {
-        m_host->setGeometry(frame(m_barOrigin.x(), m_barOrigin.y(), bw, bh));
-        m_host->setActiveRects({QRectF(0, 0, bw, bh)});
+        m_host->setFrame(frame(m_barOrigin.x(), m_barOrigin.y(), bw, bh), {QRectF(0, 0, bw, bh)});
         return;
     }
     const qreal pw = m_panelSize.width();
     const qreal ph = m_panelSize.height();
     const bool above = m_model.panelAbove();
     const qreal y = m_barOrigin.y() - (above ? kPanelGap + ph : 0);
-    m_host->setGeometry(frame(m_barOrigin.x(), y, std::max(bw, pw), ph + kPanelGap + bh));
     const bool styles = panel == Panel::styles;
-    m_host->setActiveRects({QRectF(0, above ? kPanelGap + ph : 0, bw, bh),
-                            QRectF(styles ? m_model.stylesX() : 0, above ? 0 : kPanelGap + bh,
-                                   styles ? kStylesWidth : bw, ph)});
+    m_host->setFrame(frame(m_barOrigin.x(), y, std::max(bw, pw), ph + kPanelGap + bh),
+                     {QRectF(0, above ? kPanelGap + ph : 0, bw, bh),
+                      QRectF(styles ? m_model.stylesX() : 0, above ? 0 : kPanelGap + bh, styles ? kStylesWidth : bw, ph)});
 }
 
 void FormatToolbarHost::fadeIn()

@@ -22,26 +22,30 @@ class FormatToolbar;
 class ScheduledCall;
 class ToolbarInlineAsk;
 
-// Shows the toolbar over the text view's viewport. Its mask is its active rectangles, so a click anywhere else
-// reaches the text below, and the arrow cursor shows only over the bar and the panel.
+// Shows the toolbar over the text view's viewport. It reaches a margin beyond the toolbar's frame, so the cards'
+// shadows are not cut off; its mask is the active rectangles with that margin, and a click outside the active
+// rectangles reaches the text below (in the margin the toolbar passes the event on to the view).
 class ToolbarHostingView : public QWidget, public FloatingOverlay
 {
     Q_OBJECT
 public:
+    static constexpr int kShadowMargin = 12;
+
     ToolbarHostingView(FormatToolbarModel *model, QWidget *parent);
 
     FormatToolbar *toolbar() const { return m_toolbar; }
-    QList<QRectF> activeRects() const override { return m_activeRects; }
-    void setActiveRects(const QList<QRectF> &rects);
+    // The toolbar's frame in the parent, and the active rectangles in that frame's coordinates.
+    QRect frame() const { return m_frame; }
+    void setFrame(const QRect &frame, const QList<QRectF> &rects);
+    // In the widget's own coordinates, the margin included.
+    QList<QRectF> activeRects() const override;
     // A point of the parent's coordinates lands on the host: it is shown and the point is in an active rectangle.
     bool hits(QPointF point) const;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     FormatToolbar *m_toolbar;
-    QList<QRectF> m_activeRects;
+    QRect m_frame;
+    QList<QRectF> m_rects;
 };
 
 class FormatToolbarHost : public QObject

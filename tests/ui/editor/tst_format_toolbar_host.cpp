@@ -60,7 +60,15 @@ struct Stage {
         }
         return found;
     }
-    QRect hostGeometry() const { return host->hostingView()->geometry(); }
+    QRect hostGeometry() const { return host->hostingView()->frame(); }
+    // The active rectangles in the toolbar's frame.
+    QList<QRectF> activeRects() const
+    {
+        QList<QRectF> rects;
+        for (const QRectF &rect : host->hostingView()->activeRects())
+            rects.append(rect.translated(-ToolbarHostingView::kShadowMargin, -ToolbarHostingView::kShadowMargin));
+        return rects;
+    }
 
     DocTextView view;
     std::unique_ptr<FormatToolbarHost> host;
@@ -104,7 +112,7 @@ private Q_SLOTS:
         else
             QCOMPARE(frame.top(), qRound(selection.bottom() + 10));
         QCOMPARE(frame.left(), qRound(std::max(selection.left(), 8.0)));
-        QCOMPARE(stage.host->hostingView()->activeRects(), (QList<QRectF>{QRectF(QPointF(0, 0), stage.host->barSize())}));
+        QCOMPARE(stage.activeRects(), (QList<QRectF>{QRectF(QPointF(0, 0), stage.host->barSize())}));
     }
 
     void narrowViewKeepsTheLeftMargin()
@@ -134,18 +142,23 @@ private Q_SLOTS:
         QCOMPARE(stage.host->model().panel(), Panel::styles);
         const qreal stylesX = stage.host->model().stylesX();
         QVERIFY(stylesX > 20);
-        const QList<QRectF> rects = stage.host->hostingView()->activeRects();
+        const QList<QRectF> rects = stage.activeRects();
         QCOMPARE(rects.size(), 2);
         QVERIFY(stage.host->model().panelAbove());
         QCOMPARE(rects[1], QRectF(stylesX, 0, 220, stage.host->panelSize().height()));
         const QPoint beside = stage.hostGeometry().topLeft() + QPoint(int(stylesX / 2), 10);
         QVERIFY(!stage.host->hostingView()->hits(beside));
         QVERIFY(stage.host->hostingView()->hits(stage.hostGeometry().topLeft() + QPoint(int(stylesX) + 20, 10)));
-        QVERIFY(stage.view.viewport()->childAt(beside) != stage.host->hostingView());
-        // A real click there lands in the text: the selection becomes a caret.
+        // A real click there lands in the text, and so does one in the margin the shadows are drawn in.
         QWindow *window = stage.view.window()->windowHandle();
-        QTest::mouseClick(window, Qt::LeftButton, {}, stage.view.viewport()->mapTo(stage.view.window(), beside));
-        QVERIFY(!stage.view.textCursor().hasSelection());
+        const QPoint inShadow = stage.hostGeometry().topLeft() + QPoint(int(stylesX) - 5, 10);
+        for (const QPoint point : {beside, inShadow}) {
+            stage.selectAndShow(stage.paragraphNearBottom());
+            stage.host->openPanel(Panel::styles);
+            QVERIFY(stage.view.textCursor().hasSelection());
+            QTest::mouseClick(window, Qt::LeftButton, {}, stage.view.viewport()->mapTo(stage.view.window(), point));
+            QVERIFY(!stage.view.textCursor().hasSelection());
+        }
     }
 
     void closingThenReopeningDoesNotShrink()
