@@ -16,4 +16,20 @@ void ChatAskBus::setPending(const std::optional<Request> &request)
     Q_EMIT pendingChanged();
 }
 
+void ChatAskBus::post(const QUuid &projectID, const QString &question, const std::optional<QString> &quote,
+                      std::optional<double> quoteStart)
+{
+    setPending(Request{QUuid::createUuid(), projectID, question, quote, quoteStart});
+}
+
+std::optional<ChatAskBus::Request> ChatAskBus::take(const QUuid &projectID)
+{
+    if (!m_pending || m_pending->projectID != projectID)
+        return std::nullopt;
+    std::optional<Request> request;
+    request.swap(m_pending);
+    Q_EMIT pendingChanged();
+    return request;
+}
+
 } // namespace pelko

@@ -4,8 +4,8 @@ namespace pelko {
 
 ChromeState &ChromeState::shared()
 {
-    static ChromeState state;
-    return state;
+    static ChromeState *state = new ChromeState;
+    return *state;
 }
 
 void ChromeState::setLineHidden(bool hidden)

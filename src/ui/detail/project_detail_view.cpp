@@ -9,6 +9,7 @@
 #include "platform/desktop_notifications.h"
 #include "processing/processing_coordinator.h"
 #include "ui/chat/chrome_state.h"
+#include "ui/chat/transcript_jump_bus.h"
 #include "ui/detail/detail_tab_body.h"
 #include "ui/detail/detail_title_bar.h"
 #include "ui/detail/editable_title.h"
@@ -202,6 +203,13 @@ ProjectDetailView::ProjectDetailView(MeetingProject &project, Services services,
             m_body->layerChanged();
     });
     connect(&project, &StoredRecord::changed, this, &ProjectDetailView::dataChanged);
+    // A time link clicked in this recording's chat; a request for another recording stays for its own page.
+    connect(&TranscriptJumpBus::shared(), &TranscriptJumpBus::pendingChanged, this, [this] {
+        if (!m_visible)
+            return;
+        if (const std::optional<TranscriptJumpBus::Request> request = TranscriptJumpBus::shared().take(m_projectID))
+            handleTranscriptJump(request->projectID, request->seconds);
+    });
     if (m_services.coordinator) {
         connect(m_services.coordinator, &ProcessingCoordinator::tasksChanged, this, [this] {
             if (m_tab == Tab::summary)

@@ -158,17 +158,8 @@ void TranscriptSelectionModel::performSelectionAction(const FormatAction &action
         return;
     switch (action.type) {
     case FormatAction::Type::askAI: {
-        ChatAskBus::Request request;
-        request.projectID = projectID;
-        request.question = action.question;
-        request.quote = linesText(lines);
-        request.quoteStart = selectionStart(lines);
-        ChatAskBus::shared().setPending(request);
-        ChatPanelState &panel = ChatPanelState::shared();
-        if (panel.mode() == ChatPanelState::Mode::notes)
-            panel.switchMode();
-        if (!panel.isOpen())
-            panel.toggle();
+        ChatAskBus::shared().post(projectID, action.question, linesText(lines), selectionStart(lines));
+        ChatPanelState::shared().showChatPage();
         break;
     }
     case FormatAction::Type::copy:

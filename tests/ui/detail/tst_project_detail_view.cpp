@@ -6,6 +6,7 @@
 #include "support/test_registry.h"
 #include "support/animation_stepper.h"
 #include "support/widget_snapshot.h"
+#include "ui/chat/transcript_jump_bus.h"
 #include "ui/detail/detail_scroll_column.h"
 #include "ui/detail/detail_tab_body.h"
 #include "ui/detail/detail_title_bar.h"
@@ -164,6 +165,14 @@ private Q_SLOTS:
         QVERIFY(page->handleTranscriptJump(f.project->id(), 10.2));
         QCOMPARE(page->tab(), Tab::transcript);
         QCOMPARE(page->scrollTarget(), std::optional<qint64>(2));
+
+        // Through the shared bus: another recording's request stays, this one's is taken.
+        TranscriptJumpBus &bus = TranscriptJumpBus::shared();
+        bus.request(QUuid::createUuid(), 0);
+        QVERIFY(bus.pending());
+        bus.request(f.project->id(), 0);
+        QVERIFY(!bus.pending());
+        QCOMPARE(page->scrollTarget(), std::optional<qint64>(0));
     }
 
     void activeBlocks_data()

@@ -232,7 +232,7 @@ private Q_SLOTS:
         fourth.highlighted = true;
         fourth.translationSkipped = true;
         line_row_test::RowStrip strip({first, second, third, fourth});
-        saveWidgetPng(&strip, u"transcript_line_rows-"_s + look.suffix());
+        pelko::test::saveWidgetPng(&strip, u"transcript_line_rows-"_s + look.suffix());
     }
 };
 

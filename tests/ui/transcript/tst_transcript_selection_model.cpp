@@ -161,10 +161,8 @@ private Q_SLOTS:
     void askingPostsTheQuoteAndOpensTheChat()
     {
         ChatPanelState &panel = ChatPanelState::shared();
-        if (panel.mode() == ChatPanelState::Mode::chat)
-            panel.switchMode();
-        if (panel.isOpen())
-            panel.toggle();
+        panel.setMode(ChatPanelState::Mode::notes);
+        panel.setOpen(false);
         TranscriptSelectionModel model;
         model.setSelected({12, 11});
         model.performSelectionAction(FormatAction::askAI(u"What next?"_s), m_project, selection_model_test::lines());
@@ -172,7 +170,7 @@ private Q_SLOTS:
         const ChatAskBus::Request request = *ChatAskBus::shared().pending();
         QCOMPARE(request.projectID, m_project);
         QCOMPARE(request.question, u"What next?"_s);
-        QCOMPARE(request.quote, u"Second line\nThird"_s);
+        QCOMPARE(request.quote, std::optional<QString>(u"Second line\nThird"_s));
         QCOMPARE(request.quoteStart, 4.5);
         QCOMPARE(panel.mode(), ChatPanelState::Mode::chat);
         QVERIFY(panel.isOpen());
