@@ -13,6 +13,8 @@ PACKAGES=(
   qcoro-qt6-dev
   # storage, secrets, text
   libsqlite3-dev libsecret-1-dev libicu-dev libssl-dev zlib1g-dev
+  # spelling in the editor: the checker and the English dictionaries it offers
+  libhunspell-dev hunspell-en-us hunspell-en-gb
   # audio, speech, vision
   libsndfile1-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libfftw3-dev
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim

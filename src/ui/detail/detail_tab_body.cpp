@@ -10,8 +10,10 @@
 #include "ui/detail/processing_status_view.h"
 #include "ui/detail/project_detail_view.h"
 #include "ui/detail/summary_content_view.h"
-#include "ui/detail/summary_editor_stand_in.h"
 #include "ui/detail/title_layer_model.h"
+#include "ui/editor/doc_footer_container.h"
+#include "ui/editor/editor_coordinator.h"
+#include "ui/editor/summary_editor_view.h"
 #include "ui/editor/summary_mind_map.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/button_styles.h"
@@ -87,7 +89,7 @@ DetailTabBody::DetailTabBody(ProjectDetailView &page, QWidget *parent)
 
 DetailTabBody::~DetailTabBody() = default;
 
-SummaryEditorStandIn *DetailTabBody::editor() const { return m_editor; }
+SummaryEditorView *DetailTabBody::editor() const { return m_editor; }
 DetailScrollColumn *DetailTabBody::column() const { return m_column; }
 StyledButton *DetailTabBody::createSummaryButton() const { return m_createSummary; }
 
@@ -111,18 +113,17 @@ void DetailTabBody::buildSummary()
     if (m_page.showsSummaryEditor() && !m_page.summaryLoaderUp()) {
         m_summaryForm = SummaryForm::editor;
         MeetingProject &project = *m_page.project();
-        SummaryEditorStandIn::Params params;
+        SummaryEditorView::Params params;
         params.docKey = m_page.editorKey();
-        params.document = m_page.doc();
+        params.document = m_page.doc().value_or(SummaryDocument());
         params.projectID = project.id();
         params.topMargin = m_page.layer().height() + m_page.layer().barHeight() + 22;
+        params.bottomMargin = 80;
         params.onSave = [page = &m_page](const SummaryDocument &doc) { page->saveSummaryDocument(doc); };
         params.onJump = [page = &m_page](qint64 segment) { page->jumpToTranscript(segment); };
-        params.onReset = [page = &m_page] { page->restoreAIOriginal(); };
-        params.aiOriginal = m_page.aiOriginalDocument();
-        params.bottomMargin = 80;
+        params.aiOriginal = [page = &m_page] { return page->aiOriginalDocument(); };
         if (const std::optional<MeetingSummary> summary = project.summary()) {
-            params.footerKey = project.title() + u'\n' + QString::number(qHash(*summary));
+            params.footerKey = DocFooterKey{project.title(), *summary};
             params.footer = [page = &m_page, title = project.title(), summary = *summary]() -> QWidget * {
                 auto *map = new SummaryMindMap(title, summary, false,
                                                [page](qint64 segment) { page->jumpToTranscript(segment); });
@@ -131,9 +132,11 @@ void DetailTabBody::buildSummary()
             };
         }
         params.scrollSink = m_page.layer().sink();
-        m_editor = new SummaryEditorStandIn(std::move(params), this);
+        params.query = m_page.isSearching() ? m_page.pageQuery() : QString();
+        m_editor = new SummaryEditorView(std::move(params), this);
         layout()->addWidget(m_editor);
-        m_mindMap = m_editor->footerView();
+        if (DocFooterContainer *container = m_editor->footerContainer())
+            m_mindMap = container->footer();
         return;
     }
     m_summaryForm = SummaryForm::stack;
@@ -269,7 +272,7 @@ void DetailTabBody::followSearch()
     const std::optional<DetailPageMatch> match = m_page.currentMatch();
     const QString active = match ? match->anchor : QString();
     if (m_editor) {
-        SummaryEditorStandIn::Params params = m_editor->params();
+        SummaryEditorView::Params params = m_editor->params();
         params.query = query;
         params.activeBlock = ProjectDetailView::activeBlock(active);
         params.focusToken = m_page.scrollToken();
@@ -325,7 +328,7 @@ void DetailTabBody::layerChanged()
     if (m_column && m_page.tab() != ProjectDetailView::Tab::review)
         m_column->setTopMargin(topMargin());
     if (m_editor) {
-        SummaryEditorStandIn::Params params = m_editor->params();
+        SummaryEditorView::Params params = m_editor->params();
         params.topMargin = m_page.layer().height() + m_page.layer().barHeight() + 22;
         m_editor->update(std::move(params));
     }

@@ -13,7 +13,7 @@ namespace pelko {
 class DetailScrollColumn;
 class ProjectDetailView;
 class ScheduledCall;
-class SummaryEditorStandIn;
+class SummaryEditorView;
 class StyledButton;
 
 class DetailTabBody : public QWidget
@@ -29,7 +29,7 @@ public:
     ~DetailTabBody() override;
 
     std::optional<SummaryForm> summaryForm() const { return m_summaryForm; }
-    SummaryEditorStandIn *editor() const;
+    SummaryEditorView *editor() const;
     DetailScrollColumn *column() const;
     // The processing view above the summary stack, when it shows.
     QWidget *processingView() const { return m_processing; }
@@ -63,7 +63,7 @@ private:
 
     ProjectDetailView &m_page;
     std::optional<SummaryForm> m_summaryForm;
-    QPointer<SummaryEditorStandIn> m_editor;
+    QPointer<SummaryEditorView> m_editor;
     QPointer<DetailScrollColumn> m_column;
     QPointer<QWidget> m_processing;
     QPointer<QWidget> m_mindMap;

@@ -11,6 +11,7 @@
 #include "ui/chat/chrome_state.h"
 #include "ui/chat/transcript_jump_bus.h"
 #include "ui/detail/detail_tab_body.h"
+#include "ui/editor/editor_coordinator.h"
 #include "ui/detail/detail_title_bar.h"
 #include "ui/detail/editable_title.h"
 #include "ui/detail/export_actions.h"
@@ -609,6 +610,10 @@ void ProjectDetailView::restoreAIOriginal()
 {
     if (!m_project)
         return;
+    // Edits still waiting for their save go in first: saved when the editor goes away, they would undo the
+    // restore.
+    if (m_body && m_body->editor())
+        m_body->editor()->coordinator().flush();
     m_project->setSummaryDocData(std::nullopt);
     saveContext();
     m_doc = m_project->displayDocument(m_segments);

@@ -196,6 +196,14 @@ void DocTextView::didChangeText()
         scheduleCaretUpdate();
 }
 
+void DocTextView::withoutEditTracking(const std::function<void()> &change)
+{
+    const bool restyling = m_restyling;
+    m_restyling = true;
+    change();
+    m_restyling = restyling;
+}
+
 bool DocTextView::performEdit(TextRange range, const std::optional<QString> &replacement,
                               const std::function<void()> &change)
 {
@@ -657,6 +665,7 @@ void DocTextView::leaveEvent(QEvent *event)
 
 void DocTextView::mousePressEvent(QMouseEvent *event)
 {
+    m_mouseDown = event->button() == Qt::LeftButton;
     if (m_host)
         m_host->selectionChanged(*this);
     const bool plainLeft = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier;
@@ -686,6 +695,9 @@ void DocTextView::mousePressEvent(QMouseEvent *event)
 
 void DocTextView::mouseReleaseEvent(QMouseEvent *event)
 {
+    const bool wasDown = m_mouseDown && event->button() == Qt::LeftButton;
+    if (event->button() == Qt::LeftButton)
+        m_mouseDown = false;
     if (trackMarquee(event))
         return;
     if (m_pressedLink) {
@@ -699,6 +711,9 @@ void DocTextView::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     QTextEdit::mouseReleaseEvent(event);
+    // The selection a drag made settles when the button comes up.
+    if (wasDown && m_host)
+        m_host->selectionChanged(*this);
 }
 
 void DocTextView::focusInEvent(QFocusEvent *event)

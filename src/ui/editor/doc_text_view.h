@@ -100,6 +100,11 @@ public:
     // The guard. `replacement` is none for a change of formats only.
     bool shouldChangeText(TextRange range, const std::optional<QString> &replacement);
     void didChangeText();
+    // Runs `change` (formats the host sets itself, joined to the last edit step) without counting it as an edit:
+    // it is neither restyled again nor reported as a text change.
+    void withoutEditTracking(const std::function<void()> &change);
+    // A primary-button press in the text has not been released yet (a drag selection may be under way).
+    bool isMouseDown() const { return m_mouseDown; }
     // Asks the guard, runs `change`, then finishes the edit. False (and nothing run) when refused.
     bool performEdit(TextRange range, const std::optional<QString> &replacement, const std::function<void()> &change);
 
@@ -309,6 +314,7 @@ private:
     qreal m_inset = -1;
     bool m_restyling = false;
     bool m_inEdit = false;
+    bool m_mouseDown = false;
     std::optional<QUrl> m_pressedLink;
     // A press beside the text, in document coordinates, until the mouse is released.
     std::optional<QPointF> m_marqueeStart;

@@ -4,7 +4,9 @@
 #include "model/document/chained_notes.h"
 #include "ui/editor/format_action.h"
 
+#include <QStringList>
 #include <QUrl>
+#include <optional>
 
 namespace pelko {
 
@@ -31,6 +33,18 @@ public:
     virtual void refreshFormatState() {}
     virtual void positionToolbar(bool recomputeSide) { Q_UNUSED(recomputeSide); }
     virtual void hideToolbar() {}
+
+    // A word the spell checker flags, with its replacements.
+    struct Misspelling {
+        ChainedNotes::TextRange range;
+        QStringList suggestions;
+    };
+    // The flagged word at character `index`; none where nothing is flagged (or spelling is off).
+    virtual std::optional<Misspelling> misspellingAt(qsizetype index) const
+    {
+        Q_UNUSED(index);
+        return std::nullopt;
+    }
 };
 
 } // namespace pelko

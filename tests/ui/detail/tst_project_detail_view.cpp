@@ -11,7 +11,8 @@
 #include "ui/detail/detail_tab_body.h"
 #include "ui/detail/detail_title_bar.h"
 #include "ui/detail/editable_title.h"
-#include "ui/detail/summary_editor_stand_in.h"
+#include "ui/editor/editor_scroll_view.h"
+#include "ui/editor/summary_editor_view.h"
 #include "ui/detail/title_layer_model.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/styled_button.h"
@@ -464,7 +465,7 @@ private Q_SLOTS:
         test::stepAnimations(page.get(), 400);
         QCoreApplication::processEvents();
         test::saveWidgetPng(page.get(), u"detail-rest-"_s + look.suffix());
-        QScrollBar *bar = page->body()->editor()->column()->verticalScrollBar();
+        QScrollBar *bar = page->body()->editor()->scrollView()->verticalScrollBar();
         bar->setValue(bar->maximum());
         QCoreApplication::processEvents();
         QCOMPARE(page->layer().pinProgress(), 1);
