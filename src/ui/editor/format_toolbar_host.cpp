@@ -55,9 +55,10 @@ bool ToolbarHostingView::hits(QPointF point) const
     return std::any_of(m_rects.begin(), m_rects.end(), [&](const QRectF &rect) { return rect.contains(local); });
 }
 
-FormatToolbarHost::FormatToolbarHost(DocTextView *view, NotesAsk notesAsk, QObject *parent)
+FormatToolbarHost::FormatToolbarHost(DocTextView *view, FormatToolbarModel &model, NotesAsk notesAsk, QObject *parent)
     : QObject(parent)
     , m_view(view)
+    , m_model(model)
     , m_inlineAsk(std::make_unique<ToolbarInlineAsk>(notesAsk ? std::move(notesAsk) : NotesAskService::notesAsk()))
 {
     if (view)
@@ -80,7 +81,7 @@ FormatToolbarHost::FormatToolbarHost(DocTextView *view, NotesAsk notesAsk, QObje
 
 FormatToolbarHost::~FormatToolbarHost()
 {
-    // The toolbar view holds the model, which dies with this object: take the view first.
+    // The model may already be gone (its closures hold this object weakly): only the view is taken down here.
     delete m_host;
 }
 

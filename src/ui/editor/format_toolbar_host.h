@@ -61,9 +61,9 @@ public:
     static constexpr int kFadeInMs = 140;
     static constexpr int kShrinkDelayMs = 320;
 
-    // The host is made hidden over `view`'s viewport. The model's relayout, requestPanel and resizePanel come
-    // here; its perform is the editor's to install.
-    explicit FormatToolbarHost(DocTextView *view, NotesAsk notesAsk = {}, QObject *parent = nullptr);
+    // The host is made hidden over `view`'s viewport. The model (the editor's, outliving this) sends its
+    // relayout, requestPanel and resizePanel here; its perform is the editor's to install.
+    FormatToolbarHost(DocTextView *view, FormatToolbarModel &model, NotesAsk notesAsk = {}, QObject *parent = nullptr);
     ~FormatToolbarHost() override;
 
     FormatToolbarModel &model() { return m_model; }
@@ -110,7 +110,7 @@ private:
     void fadeIn();
 
     QPointer<DocTextView> m_view;
-    FormatToolbarModel m_model;
+    FormatToolbarModel &m_model;
     QPointer<ToolbarHostingView> m_host;
     std::unique_ptr<ToolbarInlineAsk> m_inlineAsk;
     std::unique_ptr<ScheduledCall> m_shrink;

@@ -31,7 +31,7 @@ struct Stage {
         view.resize(size);
         view.loadDocument(editor_test::documentOf(blocks));
         view.show();
-        host = std::make_unique<FormatToolbarHost>(&view, std::move(ask));
+        host = std::make_unique<FormatToolbarHost>(&view, model, std::move(ask));
         host->model().setInline(notes);
     }
     // Selects the word "Paragraph" of paragraph `index` and shows the toolbar over it.
@@ -71,6 +71,7 @@ struct Stage {
     }
 
     DocTextView view;
+    FormatToolbarModel model;
     std::unique_ptr<FormatToolbarHost> host;
 };
 
