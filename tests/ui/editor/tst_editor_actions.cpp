@@ -8,6 +8,7 @@
 #include "ui/chat/chat_panel_state.h"
 #include "ui/editor/doc_text_view.h"
 #include "ui/editor/editor_actions.h"
+#include "ui/editor/editor_coordinator.h"
 #include "ui/editor/editor_fixtures.h"
 #include "ui/editor/format_toolbar_host.h"
 #include "ui/editor/notes_editor_bridge.h"
@@ -285,6 +286,94 @@ private Q_SLOTS:
 };
 
 PELKO_TEST(EditorActionsTest)
+
+// The same actions in a real editor: the coordinator with its toolbar host, saves and notes bridge.
+class EditorActionsInEditorTest : public QObject
+{
+    Q_OBJECT
+
+    static SummaryEditorView::Params params(DocEditorMode mode, std::vector<SummaryDocument> *saves,
+                                            NotesEditorBridge *bridge = nullptr)
+    {
+        SummaryEditorView::Params params;
+        params.docKey = u"doc-1"_s;
+        params.document = editor_actions_test::Editor::defaultDocument();
+        params.projectID = QUuid::createUuid();
+        params.mode = mode;
+        params.bridge = bridge;
+        params.onSave = [saves](const SummaryDocument &document) { saves->push_back(document); };
+        return params;
+    }
+    static void select(SummaryEditorView &editor, int paragraph, int from, int length)
+    {
+        DocTextView &view = *editor.textView();
+        const int start = view.document()->findBlockByNumber(paragraph).position() + from;
+        QTextCursor cursor = view.textCursor();
+        cursor.setPosition(start);
+        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+        view.setTextCursor(cursor);
+    }
+
+private Q_SLOTS:
+    void init() { AppLanguage::applyLive(AppLanguage::zhHans); }
+    void cleanup() { editor_actions_test::dismissToast(); }
+
+    void feedbackIsSavedAfterTheEarlierNotes()
+    {
+        std::vector<SummaryDocument> saves;
+        SummaryEditorView::Params setup = params(DocEditorMode::summary, &saves);
+        DocFeedback earlier;
+        earlier.rating = DocFeedback::Rating::down;
+        earlier.excerpt = u"Decisions"_s;
+        setup.document.feedback = {earlier};
+        SummaryEditorView editor(setup);
+        select(editor, 1, 0, 4);
+        editor_actions_test::answerFeedbackDialog(u"Which Friday?"_s);
+        editor.coordinator().perform(FormatAction::plain(FormatAction::Type::feedbackComment));
+        QCOMPARE(saves.size(), size_t(1));
+        QCOMPARE(saves[0].feedback.size(), size_t(2));
+        QCOMPARE(saves[0].feedback[0], earlier);
+        QCOMPARE(saves[0].feedback[1].excerpt, u"Ship"_s);
+        QCOMPARE(saves[0].feedback[1].comment, u"Which Friday?"_s);
+        QCOMPARE(saves[0].plainText(), u"Decisions\nShip the beta on Friday"_s);
+        QVERIFY(!editor.coordinator().isDirty());
+    }
+
+    void askAIFromASummaryNamesItsRecording()
+    {
+        ChatAskBus::shared().setPending(std::nullopt);
+        std::vector<SummaryDocument> saves;
+        SummaryEditorView editor(params(DocEditorMode::summary, &saves));
+        select(editor, 1, 0, 4);
+        editor.coordinator().perform(FormatAction::askAI(u"Why?"_s));
+        QVERIFY(ChatAskBus::shared().pending());
+        QCOMPARE(ChatAskBus::shared().pending()->projectID, editor.params().projectID);
+        QCOMPARE(ChatAskBus::shared().pending()->quote, u"Ship"_s);
+    }
+
+    void bridgeFollowsItsEditorAndFallsSilent()
+    {
+        NotesEditorBridge bridge;
+        std::vector<SummaryDocument> saves;
+        auto editor = std::make_unique<SummaryEditorView>(params(DocEditorMode::notes, &saves, &bridge));
+        QVERIFY(!bridge.isEmpty());
+        QCOMPARE(bridge.kind(), DocBlockKind(DocBlockKind::h2)); // the caret starts in the heading
+        select(*editor, 1, 0, 4);
+        bridge.perform(FormatAction::plain(FormatAction::Type::bold));
+        QVERIFY(bridge.bold() && bridge.hasSelection());
+        QVERIFY(editor->textView()->isBoldActive());
+        bridge.flush();
+        QCOMPARE(saves.size(), size_t(1));
+
+        editor.reset();
+        bridge.perform(FormatAction::plain(FormatAction::Type::bold));
+        bridge.flush();
+        QVERIFY(bridge.bold());
+        QCOMPARE(saves.size(), size_t(1));
+    }
+};
+
+PELKO_TEST(EditorActionsInEditorTest)
 
 } // namespace pelko
 
