@@ -58,16 +58,39 @@ QMenu *DocTextView::contextMenu(QPointF point)
     const qsizetype clicked = document()->documentLayout()->hitTest(documentPoint, Qt::ExactHit);
     const bool insideSelection = selection.hasSelection() && clicked >= selection.selectionStart()
                                  && clicked < selection.selectionEnd();
-    if (!insideSelection) {
+    // A right-click on a flagged word offers its replacements first and leaves the selection alone.
+    std::optional<DocTextViewHost::Misspelling> misspelling =
+        m_host && clicked >= 0 ? m_host->misspellingAt(clicked) : std::nullopt;
+    if (misspelling && misspelling->suggestions.isEmpty())
+        misspelling.reset();
+    if (!insideSelection && !misspelling) {
         if (const std::optional<TextRange> paragraph = paragraphRange(point))
             selectBlocks(*paragraph);
     }
-    if (!textCursor().hasSelection() || !m_host)
+    if ((!textCursor().hasSelection() && !misspelling) || !m_host)
         return createStandardContextMenu(documentPoint);
 
     auto *menu = new QMenu(this);
     const detail::MenuTarget target{this, m_host};
     const auto editable = [](DocTextView &view) { return !view.isReadOnly(); };
+
+    if (misspelling) {
+        for (const QString &suggestion : std::as_const(misspelling->suggestions)) {
+            detail::addItem(menu, suggestion, [target, editable, word = misspelling->range, suggestion] {
+                target([&](DocTextView &view, DocTextViewHost &) {
+                    if (!editable(view) || word.location + word.length > view.textLength())
+                        return;
+                    view.performEdit(word, suggestion, [&] {
+                        QTextCursor cursor = view.textCursor();
+                        cursor.setPosition(int(word.location));
+                        cursor.setPosition(int(word.location + word.length), QTextCursor::KeepAnchor);
+                        cursor.insertText(suggestion);
+                    });
+                });
+            });
+        }
+        menu->addSeparator();
+    }
 
     detail::addItem(menu, u"Ask AI…"_s, [target] { target([](DocTextView &, DocTextViewHost &host) { host.askAI(); }); });
     menu->addSeparator();

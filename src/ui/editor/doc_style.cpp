@@ -200,7 +200,7 @@ void DocStyle::applyNotesSpacing(QTextBlockFormat &format, const BlockInfo &info
 }
 
 QTextCharFormat DocStyle::runAttributes(const QTextCharFormat &run, const BlockInfo &info, qreal baseSize,
-                                        qreal sizeDrop, bool notes)
+                                        qreal sizeDrop, bool notes, qreal zoom)
 {
     using namespace doc_style_detail;
     QTextCharFormat result;
@@ -225,7 +225,7 @@ QTextCharFormat DocStyle::runAttributes(const QTextCharFormat &run, const BlockI
         size = kSegmentSize;
     else if (const QVariant value = run.property(sizeProperty); isNumber(value) && std::isfinite(value.toDouble()))
         size = value.toDouble();
-    size -= sizeDrop;
+    size = (size - sizeDrop) * zoom;
 
     const QFont face = font(code && !segment, size, isBold ? QFont::DemiBold : QFont::Normal);
     result.setFont(face, QTextCharFormat::FontPropertiesAll);
@@ -271,6 +271,7 @@ void DocStyle::apply(QTextDocument *document, qsizetype location, qsizetype leng
         return;
     const bool notes = isNotesStorage(document);
     const qreal drop = darkSizeDrop() + (notes ? 1 : 0);
+    const qreal scale = zoom(document);
     const int textLength = document->characterCount() - 1;
     if (textLength <= 0)
         return;
@@ -297,7 +298,7 @@ void DocStyle::apply(QTextDocument *document, qsizetype location, qsizetype leng
             cursor.setBlockFormat(paragraph);
         }
         // The empty line's height and the caret's size come from the block's own character format.
-        const QTextCharFormat empty = runAttributes(QTextCharFormat(), info, base, drop, notes);
+        const QTextCharFormat empty = runAttributes(QTextCharFormat(), info, base, drop, notes, scale);
         if (block.charFormat() != empty) {
             cursor.setPosition(block.position());
             cursor.setBlockCharFormat(empty);
@@ -314,7 +315,7 @@ void DocStyle::apply(QTextDocument *document, qsizetype location, qsizetype leng
             const int to = std::min(fragment.position() + fragment.length(), targetEnd);
             if (from >= to)
                 continue;
-            QTextCharFormat styled = runAttributes(fragment.charFormat(), info, base, drop, notes);
+            QTextCharFormat styled = runAttributes(fragment.charFormat(), info, base, drop, notes, scale);
             if (styled != fragment.charFormat())
                 edits.push_back({from, to, std::move(styled)});
         }
@@ -418,6 +419,18 @@ void DocStyle::addNotesStorage(QTextDocument *document)
 bool DocStyle::isNotesStorage(const QTextDocument *document)
 {
     return document && doc_style_detail::notesStorages().contains(document);
+}
+
+void DocStyle::setZoom(QTextDocument *document, qreal zoom)
+{
+    if (document)
+        document->setProperty("pelkoZoom", zoom);
+}
+
+qreal DocStyle::zoom(const QTextDocument *document)
+{
+    const QVariant value = document ? document->property("pelkoZoom") : QVariant();
+    return value.isValid() ? value.toDouble() : 1.0;
 }
 
 AdaptiveColor DocStyle::accent()

@@ -47,7 +47,7 @@ public:
 
     // The display format of one run: its private properties kept, everything else derived.
     static QTextCharFormat runAttributes(const QTextCharFormat &run, const BlockInfo &info, qreal baseSize,
-                                         qreal sizeDrop, bool notes);
+                                         qreal sizeDrop, bool notes, qreal zoom = 1);
 
     // The block's format, read from its block property; nothing when that is missing or unreadable.
     static std::optional<BlockInfo> blockInfo(const QTextBlock &block);
@@ -60,6 +60,9 @@ public:
     // Notes documents are styled compactly. Held weakly: a document leaves the set when it is destroyed.
     static void addNotesStorage(QTextDocument *document);
     static bool isNotesStorage(const QTextDocument *document);
+    // The notes zoom a document's text is drawn at (1 unless set); apply() sizes the text by it.
+    static void setZoom(QTextDocument *document, qreal zoom);
+    static qreal zoom(const QTextDocument *document);
 
     // Themed colours, read from the current theme on every call.
     static AdaptiveColor accent();

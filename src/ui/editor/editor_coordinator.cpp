@@ -179,11 +179,8 @@ void SummaryEditorView::Coordinator::loadDocument(std::vector<DocBlock> blocks, 
         checkSpelling();
     if (EditorScrollView *scroll = m_scroll) {
         scroll->scrollClipTo(-scroll->topInset());
-        if (restored && selection.location != 0) {
-            const QRect caret = tv->cursorRect();
-            const QPoint inScroll = tv->viewport()->mapTo(scroll->widget(), caret.center());
-            scroll->ensureVisible(inScroll.x(), inScroll.y(), 0, caret.height());
-        }
+        if (restored && selection.location != 0)
+            scroll->ensureCaretVisible();
     }
 }
 
@@ -280,11 +277,8 @@ void SummaryEditorView::Coordinator::focusAtEnd()
     QTextCursor cursor = tv->textCursor();
     cursor.movePosition(QTextCursor::End);
     tv->setTextCursor(cursor);
-    if (EditorScrollView *scroll = m_scroll) {
-        const QRect caret = tv->cursorRect();
-        const QPoint inScroll = tv->viewport()->mapTo(scroll->widget(), caret.center());
-        scroll->ensureVisible(inScroll.x(), inScroll.y(), 0, caret.height());
-    }
+    if (EditorScrollView *scroll = m_scroll)
+        scroll->ensureCaretVisible();
 }
 
 // MARK: search, scrolling, zoom
@@ -376,7 +370,9 @@ void SummaryEditorView::Coordinator::installZoom()
     scroll->setAllowsMagnification(true, DocZoom::kMinimum, DocZoom::kMaximum);
     m_tv->zoomable = true;
     scroll->setMagnification(DocZoom::current());
+    applyMagnification();
     QMetaObject::invokeMethod(this, [this] { fitTextWidth(false); }, Qt::QueuedConnection);
+    m_zoomTokens.push_back(connect(scroll, &EditorScrollView::magnificationChanged, this, &Coordinator::applyMagnification));
     m_zoomTokens.push_back(connect(scroll, &EditorScrollView::liveMagnifyStarted, this, [this] { m_magnifying = true; }));
     m_zoomTokens.push_back(connect(scroll, &EditorScrollView::liveMagnifyEnded, this, [this] {
         m_magnifying = false;
@@ -385,6 +381,38 @@ void SummaryEditorView::Coordinator::installZoom()
             DocZoom::set(m_scroll->magnification(), this);
     }));
     m_zoomTokens.push_back(connect(&DocZoom::shared(), &DocZoom::changed, this, &Coordinator::zoomChanged));
+}
+
+void SummaryEditorView::Coordinator::applyMagnification()
+{
+    DocTextView *tv = m_tv;
+    if (!tv || !m_scroll)
+        return;
+    QTextDocument *document = tv->document();
+    const qreal zoom = m_scroll->magnification();
+    if (std::abs(DocStyle::zoom(document) - zoom) < 1e-6)
+        return;
+    DocStyle::setZoom(document, zoom);
+    if (tv->textLength() == 0)
+        return;
+    const QTextCursor selection = tv->textCursor();
+    tv->withoutEditTracking([&] {
+        // The zoom is no edit: it rides on the last step, or on none when there is nothing to undo.
+        const bool undoable = document->isUndoRedoEnabled();
+        const bool join = undoable && document->availableUndoSteps() > 0;
+        if (undoable && !join)
+            document->setUndoRedoEnabled(false);
+        QTextCursor cursor(document);
+        if (join)
+            cursor.joinPreviousEditBlock();
+        else
+            cursor.beginEditBlock();
+        DocStyle::apply(document, 0, tv->textLength(), false);
+        cursor.endEditBlock();
+        if (undoable && !join)
+            document->setUndoRedoEnabled(true);
+    });
+    tv->setTextCursor(selection);
 }
 
 void SummaryEditorView::Coordinator::zoomChanged(QObject *sender)
@@ -411,11 +439,8 @@ void SummaryEditorView::Coordinator::fitTextWidth(bool keepCaretVisible)
     const qreal width = scroll->clipWidth();
     if (width > 10 && std::abs(width - tv->width()) > 0.5)
         scroll->layoutDocument();
-    if (keepCaretVisible && tv->hasFocus()) {
-        const QRect caret = tv->cursorRect();
-        const QPoint inScroll = tv->viewport()->mapTo(scroll->widget(), caret.center());
-        scroll->ensureVisible(inScroll.x(), inScroll.y(), 0, caret.height());
-    }
+    if (keepCaretVisible && tv->hasFocus())
+        scroll->ensureCaretVisible();
 }
 
 ChainedNotes::TextRange SummaryEditorView::Coordinator::clampedParagraphRange(qsizetype location,
@@ -456,8 +481,10 @@ void SummaryEditorView::Coordinator::contentsChanged(int position, int removed, 
         // only the last piece joins the paragraph it landed in. (Without a line break, the text simply joins
         // that paragraph, format and all.)
         const QTextBlock last = document->findBlock(position + added);
-        if (last.position() > position)
+        if (last.position() > position) {
             m_startInsertion = TextRange{position, last.position() - position};
+            m_landedSignature = document->findBlock(position).blockFormat().property(blockProperty);
+        }
     }
     const TextRange around = clampedParagraphRange(position, added);
     if (!m_pendingRestyle) {
@@ -505,6 +532,14 @@ void SummaryEditorView::Coordinator::flushPendingRestyle()
                 else
                     format.clearProperty(blockProperty);
                 cursor.setPosition(block.position());
+                cursor.setBlockFormat(format);
+            }
+            // The paragraph the text landed in keeps its own format.
+            const QTextBlock landed = document->findBlock(int(insertion->location + insertion->length));
+            if (landed.isValid() && m_landedSignature.isValid()) {
+                QTextBlockFormat format = landed.blockFormat();
+                format.setProperty(blockProperty, m_landedSignature);
+                cursor.setPosition(landed.position());
                 cursor.setBlockFormat(format);
             }
             const qsizetype end = std::max(range.location + range.length, insertion->location + insertion->length);

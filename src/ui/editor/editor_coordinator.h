@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTextEdit>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -132,6 +133,8 @@ private:
     void flushPendingRestyle();
     void applyExtraSelections();
     void zoomChanged(QObject *sender);
+    // The text drawn at the scroll view's magnification.
+    void applyMagnification();
 
     std::optional<Params> m_parent;
     QPointer<DocTextView> m_tv;
@@ -154,6 +157,8 @@ private:
     std::optional<TextRange> m_pendingRestyle;
     // Paragraphs made by a multi-line insertion at a paragraph start: they take the format of the text before.
     std::optional<TextRange> m_startInsertion;
+    // The format of the paragraph such an insertion landed in.
+    QVariant m_landedSignature;
     int m_lastFocusEndToken = 0;
     bool m_adjustingSelection = false;
     BlockInfo m_currentInfo;

@@ -71,21 +71,27 @@ void EditorScrollView::setDocumentView(QWidget *view)
         text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         text->viewport()->installEventFilter(this);
         connect(text->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-                [this] { fitTextHeight(); });
+                [this] { layoutDocument(); });
         // Typing at the bottom of the visible area keeps the caret in sight, as the text view did on its own.
         connect(text, &QTextEdit::cursorPositionChanged, this, [this] {
-            DocTextView *text = textView();
-            if (!text || !text->hasFocus())
-                return;
-            const QRect caret = text->cursorRect();
-            const QPoint inHolder = text->viewport()->mapTo(m_holder, caret.center());
-            ensureVisible(inHolder.x(), inHolder.y(), 0, caret.height());
+            if (DocTextView *text = textView(); text && text->hasFocus())
+                ensureCaretVisible();
         });
     }
     if (auto *container = qobject_cast<DocFooterContainer *>(view))
         connect(container, &DocFooterContainer::contentHeightChanged, this, [this] { layoutDocument(); });
     view->show();
     layoutDocument();
+}
+
+void EditorScrollView::ensureCaretVisible()
+{
+    DocTextView *text = textView();
+    if (!text)
+        return;
+    const QRect caret = text->cursorRect();
+    const QPoint inHolder = text->viewport()->mapTo(m_holder, caret.center());
+    ensureVisible(inHolder.x(), inHolder.y(), 0, caret.height());
 }
 
 DocTextView *EditorScrollView::textView() const
@@ -215,8 +221,6 @@ void EditorScrollView::fitTextHeight()
     const int wanted = std::max(1, int(height));
     if (text->height() != wanted)
         text->resize(text->width(), wanted);
-    if (text == m_document)
-        layoutDocument();
 }
 
 void EditorScrollView::layoutDocument()
@@ -230,11 +234,7 @@ void EditorScrollView::layoutDocument()
         m_document->move(0, int(std::lround(m_top)));
         if (m_document->width() != width)
             m_document->resize(width, m_document->height());
-        if (m_document == textView()) {
-            m_laying = false;
-            fitTextHeight();
-            m_laying = true;
-        }
+        fitTextHeight();
         height = documentHeight();
     }
     m_holder->resize(width, int(std::ceil(m_top + height + m_bottom)));

@@ -55,6 +55,9 @@ public:
     void magnifyBy(qreal delta);
     void endLiveMagnify();
 
+    // Scrolls as little as needed to show the text view's caret.
+    void ensureCaretVisible();
+
     // Lays the document view out again (its width follows this view's, its height its content).
     void layoutDocument();
 

@@ -11,6 +11,7 @@
 #include "ui/detail/detail_tab_body.h"
 #include "ui/detail/detail_title_bar.h"
 #include "ui/detail/editable_title.h"
+#include "ui/editor/doc_text_view.h"
 #include "ui/editor/editor_scroll_view.h"
 #include "ui/editor/summary_editor_view.h"
 #include "ui/detail/title_layer_model.h"
@@ -448,6 +449,34 @@ private Q_SLOTS:
         QCOMPARE(page->body()->editor()->params().docKey, page->editorKey());
         QCOMPARE(page->toast(), std::optional<QString>(u"已恢复为 AI 生成的总结"_s));
         QCOMPARE(f.project->updatedAt(), updated);
+    }
+
+    void summaryEditsReachTheProject()
+    {
+        Fixture f;
+        auto page = f.page();
+        page->show();
+        page->setTab(Tab::summary);
+        SummaryEditorView *editor = page->body()->editor();
+        QVERIFY(editor);
+        DocTextView *text = editor->textView();
+        const QString first = f.project->displayDocument()->blocks.front().plainText();
+        QTextCursor cursor = text->textCursor();
+        cursor.setPosition(0);
+        text->setTextCursor(cursor);
+        QTest::keyClicks(text, u"Note "_s);
+        f.clock->advance(Milliseconds(599));
+        QCOMPARE(f.project->displayDocument()->blocks.front().plainText(), first);
+        f.clock->advance(Milliseconds(1));
+        QCOMPARE(f.project->displayDocument()->blocks.front().plainText(), u"Note "_s + first);
+        QVERIFY(f.project->summaryDocData());
+
+        // A restore with edits still waiting keeps the AI text: the edits go in first, not over it.
+        QTest::keyClicks(text, u"more "_s);
+        page->restoreAIOriginal();
+        QVERIFY(!f.project->summaryDocData());
+        f.clock->advance(Milliseconds(1000));
+        QVERIFY(!f.project->summaryDocData());
     }
 
     void pictures_data() { kit_test::addLookAndLanguageRows(); }
