@@ -105,8 +105,10 @@ void EditorActions::install(SummaryEditorView::Coordinator &coordinator)
     hooks.positionToolbar = [toolbar](bool recomputeSide) { toolbar->placeToolbar(recomputeSide); };
     hooks.updateBridge = [&coordinator] {
         const auto &params = coordinator.params();
-        if (params && params->bridge && coordinator.textView())
-            params->bridge->update(coordinator.toolbarModel(), coordinator.currentInfo(), *coordinator.textView());
+        if (!params || !params->bridge || !coordinator.textView())
+            return;
+        coordinator.refreshFormatState();
+        params->bridge->update(coordinator.toolbarModel(), coordinator.currentInfo(), *coordinator.textView());
     };
     const auto &params = coordinator.params();
     if (params && params->bridge) {

@@ -296,7 +296,7 @@ class EditorActionsInEditorTest : public QObject
                                             NotesEditorBridge *bridge = nullptr)
     {
         SummaryEditorView::Params params;
-        params.docKey = u"doc-1"_s;
+        params.docKey = QUuid::createUuid().toString(); // no selection saved under it by an earlier test
         params.document = editor_actions_test::Editor::defaultDocument();
         params.projectID = QUuid::createUuid();
         params.mode = mode;
