@@ -1,5 +1,6 @@
 #include "ui/editor/notes_editor_bridge.h"
 
+#include "core/assign_changed.h"
 #include "ui/editor/doc_style.h"
 #include "ui/editor/doc_text_view.h"
 #include "ui/editor/editor_key.h"
@@ -10,18 +11,6 @@
 #include <algorithm>
 
 namespace pelko {
-namespace notes_editor_bridge_detail {
-
-template<typename T, typename Signal>
-void assign(NotesEditorBridge *bridge, T &member, const T &value, Signal signal)
-{
-    if (member == value)
-        return;
-    member = value;
-    (bridge->*signal)();
-}
-
-} // namespace notes_editor_bridge_detail
 
 SelectionFormat SelectionFormat::of(const DocTextView &view)
 {
@@ -74,21 +63,20 @@ void NotesEditorBridge::attach(QObject *editor, std::function<void(const FormatA
 
 void NotesEditorBridge::update(const FormatToolbarModel &model, const BlockInfo &currentInfo, const DocTextView &view)
 {
-    namespace detail = notes_editor_bridge_detail;
-    detail::assign(this, m_bold, model.bold(), &NotesEditorBridge::boldChanged);
-    detail::assign(this, m_italic, model.italic(), &NotesEditorBridge::italicChanged);
-    detail::assign(this, m_strike, model.strike(), &NotesEditorBridge::strikeChanged);
-    detail::assign(this, m_kind, model.kind(), &NotesEditorBridge::kindChanged);
+    assignChanged(this, m_bold, model.bold(), &NotesEditorBridge::boldChanged);
+    assignChanged(this, m_italic, model.italic(), &NotesEditorBridge::italicChanged);
+    assignChanged(this, m_strike, model.strike(), &NotesEditorBridge::strikeChanged);
+    assignChanged(this, m_kind, model.kind(), &NotesEditorBridge::kindChanged);
     const DocBlockKind base = currentInfo.kind.carriesStyle()
         ? currentInfo.style.value_or(DocBlockKind(DocBlockKind::text))
         : currentInfo.kind;
-    detail::assign(this, m_textStyle, base.isTextStyle() ? base : DocBlockKind(DocBlockKind::text),
+    assignChanged(this, m_textStyle, base.isTextStyle() ? base : DocBlockKind(DocBlockKind::text),
                    &NotesEditorBridge::textStyleChanged);
     const std::optional<DocBlockKind> listKind =
         currentInfo.kind.isTextStyle() ? std::nullopt : std::optional(currentInfo.kind);
-    detail::assign(this, m_listKind, listKind, &NotesEditorBridge::listKindChanged);
-    detail::assign(this, m_hasSelection, view.textCursor().hasSelection(), &NotesEditorBridge::hasSelectionChanged);
-    detail::assign(this, m_isEmpty, view.document()->toPlainText().trimmed().isEmpty(), &NotesEditorBridge::isEmptyChanged);
+    assignChanged(this, m_listKind, listKind, &NotesEditorBridge::listKindChanged);
+    assignChanged(this, m_hasSelection, view.textCursor().hasSelection(), &NotesEditorBridge::hasSelectionChanged);
+    assignChanged(this, m_isEmpty, view.document()->toPlainText().trimmed().isEmpty(), &NotesEditorBridge::isEmptyChanged);
 }
 
 } // namespace pelko
