@@ -56,6 +56,8 @@ public:
     void nextQuestion() { m_clock->advance(std::chrono::seconds(2)); }
 
     void answer(const QList<FakeResponse> &replies) { m_server.routeSequence("POST", kPath, replies); }
+    // Answers each request as the handler decides from what it asks.
+    void answerWith(FakeServer::Handler handler) { m_server.route("POST", kPath, std::move(handler)); }
     QList<RecordedRequest> sent() const { return m_server.requests("POST", kPath); }
 
     static FakeResponse failing(int status, const QString &message)

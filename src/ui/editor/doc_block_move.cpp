@@ -145,7 +145,7 @@ bool DocTextView::moveBlocks(TextRange range, QPointF point)
         m_undoName.reset();
         return false;
     }
-    m_undoName = std::pair{document()->availableUndoSteps(), detail::moveStepKey()};
+    nameUndoStep(detail::moveStepKey());
     selectBlocks({insertAt + (leadingBreak ? 1 : 0), body.length});
     return true;
 }
@@ -184,6 +184,11 @@ std::optional<TextRange> DocTextView::parseBlockDragText(const QString &text)
     if (!locationOk || !lengthOk || !digitsOnly(parts[0]) || !digitsOnly(parts[1]))
         return std::nullopt;
     return TextRange{location, length};
+}
+
+void DocTextView::nameUndoStep(const QString &catalogueKey)
+{
+    m_undoName = std::pair{document()->availableUndoSteps(), catalogueKey};
 }
 
 void DocTextView::undoBlockMove()

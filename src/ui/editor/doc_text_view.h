@@ -226,8 +226,15 @@ public:
     void applyPaintedFormat();
     void applyBlockFormat(const PaintedFormat &format);
 
+    // The caret stands on the line after a final line break (or in an empty text), which only the typing
+    // format describes.
+    bool isOnOpenLastLine() const;
+    BlockInfo typingBlockInfo() const;
+
     // The toast's Undo: the view's undo history takes back one step.
     void undoBlockMove();
+    // Names the step just made (a catalogue key), for undoActionName().
+    void nameUndoStep(const QString &catalogueKey);
     // The name of the step Undo would take back, when that step was named (in the in-app language); else empty.
     QString undoActionName() const;
 
@@ -279,10 +286,6 @@ private:
     static QFont fontAt(const QTextBlock &block, int position);
     static qreal fontSize(const QFont &font);
 
-    // The caret stands on the line after a final line break (or in an empty text), which only the typing
-    // format describes.
-    bool isOnOpenLastLine() const;
-    BlockInfo typingBlockInfo() const;
     // The typing format of `info` with the run format of the current typing format kept.
     void setTypingFor(const BlockInfo &info);
     void changeBlocks(const std::function<BlockInfo(const BlockInfo &)> &rule);

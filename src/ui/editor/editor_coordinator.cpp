@@ -9,6 +9,7 @@
 #include "ui/editor/doc_text_view.h"
 #include "ui/editor/doc_zoom.h"
 #include "ui/editor/editor_scroll_view.h"
+#include "ui/editor/notes_editor_bridge.h"
 #include "ui/editor/spell_checker.h"
 #include "ui/kit/appearance.h"
 #include "ui/transcript/page_search_query.h"
@@ -641,22 +642,9 @@ void SummaryEditorView::Coordinator::refreshFormatState()
     DocTextView *tv = m_tv;
     if (!tv)
         return;
-    m_toolbarModel.setBold(tv->isBoldActive());
-    m_toolbarModel.setItalic(tv->isInlineActive(italicProperty));
-    m_toolbarModel.setStrike(tv->isInlineActive(strikeProperty));
-    const qsizetype total = tv->textLength();
-    const qsizetype start = tv->textCursor().selectionStart();
-    std::optional<BlockInfo> info;
-    // At the very end after a final line break the caret stands on a line only the typing format describes.
-    const QTextDocument *document = tv->document();
-    const bool openEnd = total == 0
-        || (start >= total && document->blockCount() > 1 && document->lastBlock().length() == 1);
-    if (openEnd)
-        info = BlockInfo::parse(tv->currentCharFormat().property(blockProperty));
-    else
-        info = DocStyle::blockInfo(tv->document()->findBlock(int(std::min(start, total - 1))));
-    m_currentInfo = info.value_or(BlockInfo());
-    m_toolbarModel.setKind(m_currentInfo.kind);
+    const SelectionFormat format = SelectionFormat::of(*tv);
+    format.applyTo(m_toolbarModel);
+    m_currentInfo = format.info;
 }
 
 // MARK: scrolling reports

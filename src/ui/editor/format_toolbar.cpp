@@ -761,15 +761,18 @@ void FormatToolbar::layoutParts()
     if (panel)
         panelSize.setWidth(std::min(panelSize.width(), panel->maximumWidth()));
     const int total = barSize.height() + (panel ? 6 + panelSize.height() : 0);
-    // Pinned to the top of the frame, or to its bottom when the panel is above the bar.
-    const int top = m_model->panelAbove() ? std::max(0, height() - total) : 0;
+    // Pinned to the top of the frame, or to its bottom when the panel is above the bar; the contents margins
+    // leave room for the cards' shadows.
+    const QRect content = contentsRect();
+    const int left = content.left();
+    const int top = m_model->panelAbove() ? std::max(content.top(), content.bottom() + 1 - total) : content.top();
     if (panel && m_model->panelAbove()) {
-        panel->setGeometry(0, top, panelSize.width(), panelSize.height());
-        m_bar->setGeometry(0, top + panelSize.height() + 6, barSize.width(), barSize.height());
+        panel->setGeometry(left, top, panelSize.width(), panelSize.height());
+        m_bar->setGeometry(left, top + panelSize.height() + 6, barSize.width(), barSize.height());
     } else {
-        m_bar->setGeometry(0, top, barSize.width(), barSize.height());
+        m_bar->setGeometry(left, top, barSize.width(), barSize.height());
         if (panel)
-            panel->setGeometry(0, top + barSize.height() + 6, panelSize.width(), panelSize.height());
+            panel->setGeometry(left, top + barSize.height() + 6, panelSize.width(), panelSize.height());
     }
     if (panel && panel == m_arriving)
         panel->move(-20000, panel->y());

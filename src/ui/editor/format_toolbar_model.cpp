@@ -1,5 +1,7 @@
 #include "ui/editor/format_toolbar_model.h"
 
+#include "core/assign_changed.h"
+#include "core/space_trim.h"
 #include "ui/kit/spring.h"
 
 #include <cmath>
@@ -7,34 +9,12 @@
 namespace pelko {
 namespace format_toolbar_model_detail {
 
-template<typename T, typename Signal>
-void assign(FormatToolbarModel *model, T &member, const T &value, Signal signal)
-{
-    if (member == value)
-        return;
-    member = value;
-    (model->*signal)();
-}
-
 void assignGeometry(FormatToolbarModel *model, qreal &member, qreal value, void (FormatToolbarModel::*signal)())
 {
     if (std::abs(member - value) <= 0.5)
         return;
     member = value;
     (model->*signal)();
-}
-
-// Trimmed of spaces and tabs only: a question of line breaks still enables the send button.
-QString trimmedOfSpaces(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
 }
 
 } // namespace format_toolbar_model_detail
@@ -56,22 +36,22 @@ Spring FormatToolbarModel::copiedSpring()
 
 void FormatToolbarModel::setBold(bool value)
 {
-    format_toolbar_model_detail::assign(this, m_bold, value, &FormatToolbarModel::boldChanged);
+    assignChanged(this, m_bold, value, &FormatToolbarModel::boldChanged);
 }
 
 void FormatToolbarModel::setItalic(bool value)
 {
-    format_toolbar_model_detail::assign(this, m_italic, value, &FormatToolbarModel::italicChanged);
+    assignChanged(this, m_italic, value, &FormatToolbarModel::italicChanged);
 }
 
 void FormatToolbarModel::setStrike(bool value)
 {
-    format_toolbar_model_detail::assign(this, m_strike, value, &FormatToolbarModel::strikeChanged);
+    assignChanged(this, m_strike, value, &FormatToolbarModel::strikeChanged);
 }
 
 void FormatToolbarModel::setKind(DocBlockKind value)
 {
-    format_toolbar_model_detail::assign(this, m_kind, value, &FormatToolbarModel::kindChanged);
+    assignChanged(this, m_kind, value, &FormatToolbarModel::kindChanged);
 }
 
 void FormatToolbarModel::setPanel(Panel value, bool animated)
@@ -84,7 +64,7 @@ void FormatToolbarModel::setPanel(Panel value, bool animated)
 
 void FormatToolbarModel::setPanelAbove(bool value)
 {
-    format_toolbar_model_detail::assign(this, m_panelAbove, value, &FormatToolbarModel::panelAboveChanged);
+    assignChanged(this, m_panelAbove, value, &FormatToolbarModel::panelAboveChanged);
 }
 
 void FormatToolbarModel::setBarWidth(qreal value)
@@ -99,42 +79,42 @@ void FormatToolbarModel::setStylesX(qreal value)
 
 void FormatToolbarModel::setQuestion(const QString &value)
 {
-    format_toolbar_model_detail::assign(this, m_question, value, &FormatToolbarModel::questionChanged);
+    assignChanged(this, m_question, value, &FormatToolbarModel::questionChanged);
 }
 
 void FormatToolbarModel::setCopied(bool value)
 {
-    format_toolbar_model_detail::assign(this, m_copied, value, &FormatToolbarModel::copiedChanged);
+    assignChanged(this, m_copied, value, &FormatToolbarModel::copiedChanged);
 }
 
 void FormatToolbarModel::setFormatting(bool value)
 {
-    format_toolbar_model_detail::assign(this, m_formatting, value, &FormatToolbarModel::formattingChanged);
+    assignChanged(this, m_formatting, value, &FormatToolbarModel::formattingChanged);
 }
 
 void FormatToolbarModel::setInline(bool value)
 {
-    format_toolbar_model_detail::assign(this, m_inline, value, &FormatToolbarModel::inlineChanged);
+    assignChanged(this, m_inline, value, &FormatToolbarModel::inlineChanged);
 }
 
 void FormatToolbarModel::setAsked(const std::optional<QString> &value)
 {
-    format_toolbar_model_detail::assign(this, m_asked, value, &FormatToolbarModel::askedChanged);
+    assignChanged(this, m_asked, value, &FormatToolbarModel::askedChanged);
 }
 
 void FormatToolbarModel::setAnswer(const std::optional<QString> &value)
 {
-    format_toolbar_model_detail::assign(this, m_answer, value, &FormatToolbarModel::answerChanged);
+    assignChanged(this, m_answer, value, &FormatToolbarModel::answerChanged);
 }
 
 void FormatToolbarModel::setAnswerError(const std::optional<QString> &value)
 {
-    format_toolbar_model_detail::assign(this, m_answerError, value, &FormatToolbarModel::answerErrorChanged);
+    assignChanged(this, m_answerError, value, &FormatToolbarModel::answerErrorChanged);
 }
 
 void FormatToolbarModel::setAnswerHeight(qreal value)
 {
-    format_toolbar_model_detail::assign(this, m_answerHeight, value, &FormatToolbarModel::answerHeightChanged);
+    assignChanged(this, m_answerHeight, value, &FormatToolbarModel::answerHeightChanged);
 }
 
 void FormatToolbarModel::togglePanel(Panel panel)
@@ -165,7 +145,8 @@ void FormatToolbarModel::clearAnswer()
 
 bool FormatToolbarModel::canSend() const
 {
-    return !format_toolbar_model_detail::trimmedOfSpaces(m_question).isEmpty();
+    // Spaces only: a question of line breaks still enables the send button.
+    return !trimmedOfSpaces(m_question).isEmpty();
 }
 
 void FormatToolbarModel::sendQuestion()

@@ -3,6 +3,7 @@
 #include "ui/editor/doc_footer_container.h"
 #include "ui/editor/doc_style.h"
 #include "ui/editor/doc_text_view.h"
+#include "ui/editor/editor_actions.h"
 #include "ui/editor/editor_coordinator.h"
 #include "ui/editor/editor_scroll_view.h"
 
@@ -49,6 +50,7 @@ SummaryEditorView::SummaryEditorView(Params params, QWidget *parent)
     coordinator.m_lastFooterKey = params.footerKey;
     coordinator.attach(tv, m_scroll);
     coordinator.setParams(params);
+    EditorActions::install(coordinator);
     if (notes)
         coordinator.installZoom();
     coordinator.toolbarModel().setInline(notes);

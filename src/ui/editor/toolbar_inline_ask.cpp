@@ -25,8 +25,9 @@ void ToolbarInlineAsk::ask(FormatToolbarModel &model, const NotesAskRequest &req
     model.setAnswerError(std::nullopt);
     model.setAnswerHeight(0);
     model.resizePanel();
+    // The answer is measured for the bar as it was when the question went out.
     if (m_notesAsk)
-        run(&model, request, m_generation);
+        run(&model, request, m_generation, model.barWidth());
 }
 
 void ToolbarInlineAsk::cancel()
@@ -34,7 +35,8 @@ void ToolbarInlineAsk::cancel()
     ++m_generation;
 }
 
-QCoro::Task<> ToolbarInlineAsk::run(QPointer<FormatToolbarModel> model, NotesAskRequest request, quint64 generation)
+QCoro::Task<> ToolbarInlineAsk::run(QPointer<FormatToolbarModel> model, NotesAskRequest request, quint64 generation,
+                                    qreal barWidth)
 {
     const QPointer<ToolbarInlineAsk> self(this);
     const NotesAsk notesAsk = m_notesAsk;
@@ -42,20 +44,27 @@ QCoro::Task<> ToolbarInlineAsk::run(QPointer<FormatToolbarModel> model, NotesAsk
     if (!self || !model || generation != m_generation || model->asked() != request.question)
         co_return; // a newer ask, a cancel or a clear came in between
     if (result.value) {
-        model->setAnswerHeight(answerHeight(*result.value, model->barWidth()));
+        model->setAnswerHeight(answerHeight(*result.value, barWidth));
         model->setAnswer(*result.value);
-        model->resizePanel();
     } else {
+        // The failure's text fills the answer area, measured like an answer so the panel fits it.
+        model->setAnswerHeight(plainTextHeight(result.value.error(), barWidth));
         model->setAnswerError(result.value.error());
     }
+    model->resizePanel();
 }
 
 qreal ToolbarInlineAsk::answerHeight(const QString &markdown, qreal barWidth)
 {
+    return plainTextHeight(parseInlineMarkdown(markdown).plainText(), barWidth);
+}
+
+qreal ToolbarInlineAsk::plainTextHeight(const QString &plain, qreal barWidth)
+{
     QTextDocument text;
     text.setDocumentMargin(0);
     text.setDefaultFont(makeAppFont(false, 14.5, FontWeight::regular));
-    text.setPlainText(parseInlineMarkdown(markdown).plainText());
+    text.setPlainText(plain);
     QTextCursor all(&text);
     all.select(QTextCursor::Document);
     QTextBlockFormat spacing;

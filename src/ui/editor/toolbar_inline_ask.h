@@ -24,9 +24,11 @@ public:
     // The height the answer needs at the Ask AI panel's inner width (the bar's less 24, at least 40): 14.5-point
     // system text with 3 points between lines, rounded up, plus 4.
     static qreal answerHeight(const QString &markdown, qreal barWidth);
+    // The same for a text shown as it is (a failure's text).
+    static qreal plainTextHeight(const QString &text, qreal barWidth);
 
 private:
-    QCoro::Task<> run(QPointer<FormatToolbarModel> model, NotesAskRequest request, quint64 generation);
+    QCoro::Task<> run(QPointer<FormatToolbarModel> model, NotesAskRequest request, quint64 generation, qreal barWidth);
 
     NotesAsk m_notesAsk;
     quint64 m_generation = 0;
