@@ -28,3 +28,38 @@ endfunction()
 function(pelko_refresh_automoc target)
   file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
 endfunction()
+
+# AUTOMOC's moc reads every Qt and standard library header a moc'd file reaches, which cost more than a second of
+# CPU per header and test file. cmake/moc_project_includes.sh.in runs moc with only the project's include folders
+# and falls back to the full run where that could change the generated code. Applied to every target below `dir`
+# that uses AUTOMOC, so new targets need nothing.
+option(PELKO_FAST_MOC "Run moc with the project's include folders only where the output stays the same" ON)
+function(pelko_fast_automoc dir)
+  if(NOT PELKO_FAST_MOC)
+    return()
+  endif()
+  get_target_property(PELKO_REAL_MOC Qt6::moc IMPORTED_LOCATION)
+  if(NOT PELKO_REAL_MOC)
+    get_target_property(configs Qt6::moc IMPORTED_CONFIGURATIONS)
+    list(GET configs 0 config)
+    get_target_property(PELKO_REAL_MOC Qt6::moc IMPORTED_LOCATION_${config})
+  endif()
+  set(wrapper "${PROJECT_BINARY_DIR}/pelko-moc.sh")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/moc_project_includes.sh.in" "${wrapper}" @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  _pelko_fast_automoc_in("${dir}" "${wrapper}")
+endfunction()
+
+function(_pelko_fast_automoc_in dir wrapper)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      set_property(TARGET ${target} PROPERTY AUTOMOC_EXECUTABLE "${wrapper}")
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    _pelko_fast_automoc_in("${subdir}" "${wrapper}")
+  endforeach()
+endfunction()
