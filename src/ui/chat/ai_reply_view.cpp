@@ -110,7 +110,6 @@ AIReplyView::AIReplyView(const AIReplyStage &stage, const AIReplyStyle &style, C
     , m_nudgeAnimation(new SpringAnimation(this))
     , m_fillAnimation(new SpringAnimation(this))
 {
-    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
     using namespace ai_reply_view_detail;
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -135,6 +134,7 @@ AIReplyView::AIReplyView(const AIReplyStage &stage, const AIReplyStyle &style, C
     connect(&Appearance::shared(), &Appearance::colorsChanged, this, &AIReplyView::refresh);
     m_fillMix = phase() == Phase::dots ? 0 : 1;
     refresh();
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
 }
 
 AIReplyView::~AIReplyView() = default;

@@ -9,12 +9,12 @@ namespace pelko {
 
 AIRevealText::AIRevealText(QWidget *parent) : QLabel(parent)
 {
-    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
     setWordWrap(true);
     setTextFormat(Qt::RichText);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
     setOpenExternalLinks(false);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
 }
 
 AIRevealText::~AIRevealText() = default;

@@ -137,7 +137,6 @@ SummarySkeleton::SummarySkeleton(const QString &text, QWidget *parent)
       m_label(status_detail::secondaryLabel(13, FontWeight::semibold, this)),
       m_bars(new status_detail::SkeletonBars(*this, this)), m_timeline(new AnimationTimeline(kFramesPerSecond, this))
 {
-    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
@@ -154,6 +153,7 @@ SummarySkeleton::SummarySkeleton(const QString &text, QWidget *parent)
     setText(text);
     connect(m_timeline, &AnimationTimeline::frame, m_bars, qOverload<>(&QWidget::update));
     updatePause();
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
 }
 
 QString SummarySkeleton::text() const

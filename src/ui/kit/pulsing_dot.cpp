@@ -18,7 +18,6 @@ PulsingDot::PulsingDot(const AdaptiveColor &color, QWidget *parent)
 PulsingDot::PulsingDot(const AdaptiveColor &color, AppVisibility &visibility, QWidget *parent)
     : QWidget(parent), m_color(color), m_visibility(visibility), m_breath(new QVariantAnimation(this))
 {
-    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
     setFixedSize(sizeHint());
     // One cycle: eased down to the dim opacity over the first half, eased back up over the second.
     m_breath->setStartValue(0.0);
@@ -34,6 +33,7 @@ PulsingDot::PulsingDot(const AdaptiveColor &color, AppVisibility &visibility, QW
     connect(&m_visibility, &AppVisibility::visibleChanged, this, &PulsingDot::sync);
     connect(&Appearance::shared(), &Appearance::colorsChanged, this, qOverload<>(&QWidget::update));
     sync();
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
 }
 
 void PulsingDot::setColor(const AdaptiveColor &color)

@@ -17,7 +17,6 @@ PelkoLoader::PelkoLoader(qreal size, QWidget *parent)
     , m_size(size)
     , m_motion(new QVariantAnimation(this))
 {
-    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_motion->setStartValue(0.0);
@@ -28,6 +27,7 @@ PelkoLoader::PelkoLoader(qreal size, QWidget *parent)
         update();
     });
     repaintOnColorChange(this);
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
 }
 
 QSize PelkoLoader::sizeHint() const

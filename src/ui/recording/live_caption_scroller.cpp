@@ -34,7 +34,6 @@ LiveCaptionScroller::LiveCaptionScroller(RowMaker row, std::function<QWidget *(Q
     , m_jump(new StyledButton(std::make_unique<PlainBounceStyle>(), QString(), this))
     , m_scroll(new QVariantAnimation(this))
 {
-    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -65,6 +64,7 @@ LiveCaptionScroller::LiveCaptionScroller(RowMaker row, std::function<QWidget *(Q
     connect(bar, &QAbstractSlider::valueChanged, this, &LiveCaptionScroller::metricsMayHaveChanged);
     connect(m_scroll, &QVariantAnimation::valueChanged, this,
             [bar](const QVariant &value) { bar->setValue(value.toInt()); });
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
 }
 
 LiveCaptionScroller::~LiveCaptionScroller() = default;

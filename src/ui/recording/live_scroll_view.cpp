@@ -87,7 +87,6 @@ LiveScrollView::LiveScrollView(RecordingController &recorder, QWidget *parent)
     , m_toolbarView(new FormatToolbar(&m_selection->toolbar(), viewport()))
     , m_quoteSource(new TranscriptQuoteSource(this))
 {
-    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
     setFocusPolicy(Qt::StrongFocus);
     m_toolbarView->hide();
     connect(&ChatQuoteState::shared(), &ChatQuoteState::quoteChanged, viewport(), qOverload<>(&QWidget::update));
@@ -157,6 +156,8 @@ LiveScrollView::LiveScrollView(RecordingController &recorder, QWidget *parent)
 
     m_lastVolatile = recorder.volatileText();
     rebuildRows();
+    // Last: the reading reaches the fades made above.
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
 }
 
 LiveScrollView::~LiveScrollView() = default;

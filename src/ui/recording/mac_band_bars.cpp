@@ -17,7 +17,6 @@ MacSpectrumBars::MacSpectrumBars(QWidget *parent) : MacSpectrumBars(LiveSpectrum
 
 MacSpectrumBars::MacSpectrumBars(LiveSpectrum &spectrum, QWidget *parent) : QWidget(parent), m_spectrum(spectrum)
 {
-    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
     setFixedSize(sizeHint());
     setAccessibleName(accessibleLabel(m_active));
     connect(&m_spectrum, &LiveSpectrum::bandsChanged, this, [this] {
@@ -25,6 +24,7 @@ MacSpectrumBars::MacSpectrumBars(LiveSpectrum &spectrum, QWidget *parent) : QWid
             update();
     });
     repaintOnColorChange(this);
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
 }
 
 MacSpectrumBars::~MacSpectrumBars()

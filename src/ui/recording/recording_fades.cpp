@@ -74,11 +74,11 @@ FadeTransition::FadeTransition(QWidget *widget, double fromScale)
     , m_amount(widget->isHidden() ? 0.0 : 1.0)
     , m_shown(!widget->isHidden())
 {
-    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { apply(value.toDouble()); });
     connect(m_animation, &QAbstractAnimation::finished, this, &FadeTransition::finish);
     apply(m_amount);
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
 }
 
 bool FadeTransition::isRunning() const
@@ -145,13 +145,13 @@ HeaderToggle::HeaderToggle(const QString &onSymbol, const QString &offSymbol, QW
     , m_onSymbol(onSymbol)
     , m_offSymbol(offSymbol)
 {
-    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
     // The toggle lives and dies with its button, whose style reads it.
     setParent(m_button);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_onAmount = value.toDouble();
         m_button->update();
     });
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
 }
 
 bool HeaderToggle::isRunning() const
