@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QPixmap>
 #include <benchmark/benchmark.h>
+#include "widget_bench_main.h"
 
 namespace {
 
@@ -73,11 +74,4 @@ BENCHMARK(BM_OpenDetailPageUncached)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+PELKO_WIDGET_BENCHMARK_MAIN()

@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
+#include "widget_bench_main.h"
 
 namespace {
 
@@ -89,12 +90,4 @@ BENCHMARK(BM_KeystrokeInView)->Arg(200)->Arg(2000)->Arg(8000)->Unit(benchmark::k
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PELKO_WIDGET_BENCHMARK_MAIN()

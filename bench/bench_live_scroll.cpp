@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <numeric>
 #include <vector>
+#include "widget_bench_main.h"
 
 namespace {
 
@@ -113,12 +114,4 @@ BENCHMARK(BM_LiveLinesRecorderOnly)->Arg(5000)->Unit(benchmark::kMillisecond)->I
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PELKO_WIDGET_BENCHMARK_MAIN()

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <vector>
+#include "widget_bench_main.h"
 
 namespace {
 
@@ -51,12 +52,4 @@ BENCHMARK(BM_AppendTenThousandLines)->Arg(10000)->Unit(benchmark::kMillisecond)-
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PELKO_WIDGET_BENCHMARK_MAIN()

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QPixmap>
 #include <benchmark/benchmark.h>
+#include "widget_bench_main.h"
 
 namespace bench_transcript_view {
 
@@ -95,12 +96,4 @@ BENCHMARK(BM_OpenTranscriptTab)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillise
 
 } // namespace bench_transcript_view
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PELKO_WIDGET_BENCHMARK_MAIN()
