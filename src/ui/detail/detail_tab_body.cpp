@@ -13,6 +13,7 @@
 #include "ui/detail/title_layer_model.h"
 #include "ui/editor/doc_footer_container.h"
 #include "ui/editor/editor_coordinator.h"
+#include "ui/editor/editor_scroll_view.h"
 #include "ui/editor/summary_editor_view.h"
 #include "ui/editor/summary_mind_map.h"
 #include "ui/kit/app_font.h"
@@ -332,6 +333,8 @@ void DetailTabBody::placeIndicators()
     const int top = int(m_page.layer().barHeight());
     for (DetailScrollColumn *column : findChildren<DetailScrollColumn *>())
         column->setIndicatorTopMargin(top);
+    if (m_editor)
+        m_editor->scrollView()->setScrollBarTopMargin(top);
 }
 
 void DetailTabBody::layerChanged()

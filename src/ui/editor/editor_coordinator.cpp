@@ -211,9 +211,9 @@ void SummaryEditorView::Coordinator::replaceContent(const std::vector<DocBlock> 
     DocTextView *tv = m_tv;
     if (!tv)
         return;
-    // Content the program sets is never saved back.
-    m_saveTask.reset();
-    m_dirty = false;
+    // Edits still waiting are the user's and go to the save handler first; the content set here is the
+    // program's and is never saved back.
+    flush();
     QTextDocument *document = tv->document();
     const QTextCursor cursor = tv->textCursor();
     const detail::ParagraphPosition start = detail::paragraphPosition(document, cursor.selectionStart());

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace pelko {
 
 namespace editor_scroll_view_detail {
@@ -92,6 +94,25 @@ void EditorScrollView::ensureCaretVisible()
     const QRect caret = text->cursorRect();
     const QPoint inHolder = text->viewport()->mapTo(m_holder, caret.center());
     ensureVisible(inHolder.x(), inHolder.y(), 0, caret.height());
+}
+
+void EditorScrollView::setScrollBarTopMargin(int margin)
+{
+    margin = std::max(0, margin);
+    if (!m_barSpacer) {
+        if (margin == 0)
+            return;
+        m_barSpacer = new QWidget;
+        m_barSpacer->setObjectName(u"ScrollBarTopMargin"_s);
+        m_barSpacer->setAttribute(Qt::WA_TransparentForMouseEvents);
+        addScrollBarWidget(m_barSpacer, Qt::AlignTop);
+    }
+    m_barSpacer->setFixedHeight(margin);
+}
+
+int EditorScrollView::scrollBarTopMargin() const
+{
+    return m_barSpacer ? m_barSpacer->maximumHeight() : 0;
 }
 
 DocTextView *EditorScrollView::textView() const

@@ -55,6 +55,10 @@ public:
     void magnifyBy(qreal delta);
     void endLiveMagnify();
 
+    // Keeps the scroll bar clear of a bar floating over the top `margin` points of this view.
+    void setScrollBarTopMargin(int margin);
+    int scrollBarTopMargin() const;
+
     // Scrolls as little as needed to show the text view's caret.
     void ensureCaretVisible();
 
@@ -99,6 +103,8 @@ private:
     QPointer<QObject> m_magnifyAnimation;
     QPointer<QObject> m_scrollAnimation;
     bool m_forwarding = false;
+    // An empty piece stacked above the scroll bar, as tall as the top margin.
+    QPointer<QWidget> m_barSpacer;
 };
 
 } // namespace pelko

@@ -325,6 +325,14 @@ private Q_SLOTS:
         Fixture f;
         auto page = f.page();
         page->show();
+        page->setTab(Tab::summary);
+        QCoreApplication::processEvents();
+        // The summary editor's own scroll bar keeps clear of the bar as well.
+        EditorScrollView *editor = page->body()->editor()->scrollView();
+        QVERIFY(editor->verticalScrollBar()->isVisible());
+        QCOMPARE(editor->verticalScrollBar()->mapTo(editor, QPoint(0, 0)).y(), int(page->layer().barHeight()));
+        QCOMPARE(editor->verticalScrollBar()->geometry().bottom(), editor->verticalScrollBar()->parentWidget()->height() - 1);
+
         page->setTab(Tab::glossary);
         QCoreApplication::processEvents();
         DetailScrollColumn *column = page->body()->column();

@@ -215,23 +215,37 @@ private Q_SLOTS:
         QCOMPARE(h.tv().plainString(), u"Intro\nHeading\nBody"_s);
     }
 
-    void aNewKeySavesPendingEditsToTheOldDocumentFirst()
+    void pendingEditsAreSavedBeforeTheTextGoes_data()
     {
+        QTest::addColumn<bool>("newKey");
+        QTest::newRow("another document") << true;
+        QTest::newRow("replaced in place") << false;
+    }
+
+    void pendingEditsAreSavedBeforeTheTextGoes()
+    {
+        QFETCH(bool, newKey);
         summary_view_ns::Harness h;
         SummaryEditorView::Params params = h.params(summary_view_ns::headingDocument());
         h.open(params);
         h.placeCaret(0);
         QTest::keyClick(&h.tv(), Qt::Key_Z);
         QList<SummaryDocument> newSaves;
-        params.docKey = u"doc-2"_s;
+        if (newKey)
+            params.docKey = u"doc-2"_s;
+        else
+            params.replaceToken = 1;
         params.document = editor_test::documentOf({editor_test::paragraph(DocBlock::Kind::text, u"Second"_s)});
         params.onSave = [&newSaves](const SummaryDocument &saved) { newSaves.append(saved); };
         h.view->update(params);
-        QCOMPARE(h.saves.size(), 1);
-        QCOMPARE(h.saves.constFirst().blocks.front().plainText(), u"zIntro"_s);
+        // The edits go to the handler of the document they were made in, before the new text is set.
+        QCOMPARE(h.saves.size() + newSaves.size(), 1);
+        const SummaryDocument saved = newKey ? h.saves.constFirst() : newSaves.constFirst();
+        QCOMPARE(saved.blocks.front().plainText(), u"zIntro"_s);
         QCOMPARE(h.tv().plainString(), u"Second"_s);
+        // The new text itself is never saved back.
         h.clock->advance(Milliseconds(1000));
-        QVERIFY(newSaves.isEmpty());
+        QCOMPARE(h.saves.size() + newSaves.size(), 1);
     }
 
     void pasteAtAParagraphStart_data()
