@@ -127,9 +127,8 @@ void ChatPanelContent::show()
 
 void ChatPanelContent::keepQuoteOnlyForRecording()
 {
-    ChatQuoteState &quotes = ChatQuoteState::shared();
-    if (quotes.quote() && quotes.quote()->projectID != recordingID())
-        quotes.clearQuote(quotes.quote()->projectID);
+    // Another recording's quote goes at once, without the chip's leaving animation.
+    ChatQuoteState::shared().keepOnlyFor(m_project ? std::optional<QUuid>(recordingID()) : std::nullopt);
 }
 
 bool ChatPanelContent::isBusy() const

@@ -241,8 +241,10 @@ private Q_SLOTS:
         m_clock->advance(Milliseconds(0));
         tick();
         view.setStage(failed ? AIReplyStage::failed(text) : AIReplyStage::done(text));
-        if (!reduceMotion)
+        if (!reduceMotion) {
             QCOMPARE(int(view.phase()), phase); // at once, before any tick
+            QVERIFY(view.isLive());             // the tick ends it
+        }
         tick();
         QCOMPARE(int(view.phase()), phase);
         if (reduceMotion) {

@@ -177,6 +177,31 @@ private Q_SLOTS:
         QVERIFY(!f.busy());
     }
 
+    // A quote is only ever sent from its own recording's chat; another recording's goes at once, unanimated.
+    void onlyThisRecordingsQuoteStays()
+    {
+        chat_panel_content_test::Fixture f;
+        MeetingProject *other
+            = f.store->insert(std::make_unique<MeetingProject>(u"Optics"_s, SourceKind(SourceKind::recording)));
+        ChatQuoteState &quotes = ChatQuoteState::shared();
+        const ChatQuoteState::Quote own{f.project->id(), u"entropy never decreases"_s, 0.0, {}};
+        const ChatQuoteState::Quote foreign{other->id(), u"light bends"_s, 4.0, {}};
+
+        quotes.setQuote(own);
+        f.page->show();
+        QCOMPARE(quotes.quote(), std::optional(own));
+
+        quotes.setQuote(foreign);
+        f.page->show();
+        QCOMPARE(quotes.quote(), std::nullopt);
+        QCOMPARE(quotes.lastTransition(), ChatQuoteState::Transition::none);
+
+        quotes.setQuote(own);
+        f.page->setProject(other);
+        QCOMPARE(quotes.quote(), std::nullopt);
+        QCOMPARE(quotes.lastTransition(), ChatQuoteState::Transition::none);
+    }
+
     void rating_data()
     {
         QTest::addColumn<std::optional<QString>>("first");

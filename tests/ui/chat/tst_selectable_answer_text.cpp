@@ -1,7 +1,11 @@
+#include "core/date.h"
 #include "support/test_registry.h"
 #include "ui/chat/selectable_answer_text.h"
+#include "ui/kit/appearance.h"
 #include "ui/kit/arrow_overlay.h"
+#include "ui/kit/dynamic_color.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/theme_store.h"
 
 #include <QFontDatabase>
 #include <QScrollBar>
@@ -79,6 +83,20 @@ private Q_SLOTS:
         const QFont code = formatAt(34).font();
         QVERIFY(code.italic());
         QCOMPARE(code.family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    }
+
+    // An answer already on screen takes the new theme's brand colour for its time links.
+    void aThemeChangeRedrawsTheLinks()
+    {
+        SelectableAnswerText view;
+        view.render(selectable_answer_text_test::answer(), 15, 5, {});
+        const ColorTheme &sage = ColorTheme::theme(u"Sage");
+        ThemeStore::shared().adopt(sage, Date::now());
+        QTextCursor cursor(view.document());
+        cursor.setPosition(int(u"See "_s.size()) + 1);
+        const QColor shown = cursor.charFormat().foreground().color();
+        ThemeStore::shared().adopt(ColorTheme::theme(ColorTheme::kDefaultId), Date::now());
+        QCOMPARE(shown, dynamicColor(sage.brandL, sage.brandD).resolved(Appearance::currentColorScheme()));
     }
 
     void sizes()
