@@ -29,16 +29,25 @@ qreal HeaderFrost::solidFraction(qreal solidUntil)
     return std::clamp(solidUntil, 0.05, 1.0);
 }
 
-QGradientStops HeaderFrost::materialStops(qreal solidUntil)
+QGradientStops HeaderFrost::solidThenClear(qreal solidUntil, qreal top, qreal atSolid)
 {
     const qreal s = solidFraction(solidUntil);
-    return {{0.0, opacityStop(kMaterialOpacity)}, {s, opacityStop(kMaterialOpacity)}, {1.0, opacityStop(0)}};
+    QGradientStops stops{{0.0, opacityStop(top)}, {s, opacityStop(atSolid)}};
+    // Solid down to the bottom edge leaves nothing to fade. A clear stop there as well would take the solid one's
+    // place, since a gradient keeps one colour per position, and the strip would fade out after all.
+    if (s < 1)
+        stops.append({1.0, opacityStop(0)});
+    return stops;
+}
+
+QGradientStops HeaderFrost::materialStops(qreal solidUntil)
+{
+    return solidThenClear(solidUntil, kMaterialOpacity, kMaterialOpacity);
 }
 
 QGradientStops HeaderFrost::overlayStops(qreal solidUntil)
 {
-    const qreal s = solidFraction(solidUntil);
-    return {{0.0, opacityStop(0.88)}, {s, opacityStop(0.78)}, {1.0, opacityStop(0)}};
+    return solidThenClear(solidUntil, 0.88, 0.78);
 }
 
 void HeaderFrost::paintEvent(QPaintEvent *)

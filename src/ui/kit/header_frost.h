@@ -28,6 +28,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    static QGradientStops solidThenClear(qreal solidUntil, qreal top, qreal atSolid);
+
     qreal m_solidUntil;
 };
 

@@ -6,6 +6,7 @@
 #include "ui/kit/header_frost.h"
 #include "ui/kit/progressive_frost.h"
 
+#include <QImage>
 #include <QTest>
 #include <QWidget>
 
@@ -49,19 +50,50 @@ private Q_SLOTS:
     void headerFrostKeepsItsSolidPartInRange_data()
     {
         QTest::addColumn<qreal>("solidUntil");
-        QTest::addColumn<qreal>("used");
-        QTest::newRow("zero") << 0.0 << 0.05;
-        QTest::newRow("negative") << -2.0 << 0.05;
-        QTest::newRow("half") << 0.5 << 0.5;
-        QTest::newRow("three") << 3.0 << 1.0;
+        QTest::addColumn<QList<qreal>>("positions");
+        QTest::addColumn<QList<int>>("overlay");
+        QTest::newRow("zero") << 0.0 << QList<qreal>({0, 0.05, 1}) << QList<int>({88, 78, 0});
+        QTest::newRow("negative") << -2.0 << QList<qreal>({0, 0.05, 1}) << QList<int>({88, 78, 0});
+        QTest::newRow("half") << 0.5 << QList<qreal>({0, 0.5, 1}) << QList<int>({88, 78, 0});
+        // Solid down to the bottom: no fade is left to draw.
+        QTest::newRow("one") << 1.0 << QList<qreal>({0, 1}) << QList<int>({88, 78});
+        QTest::newRow("three") << 3.0 << QList<qreal>({0, 1}) << QList<int>({88, 78});
     }
     void headerFrostKeepsItsSolidPartInRange()
     {
         QFETCH(qreal, solidUntil);
-        QFETCH(qreal, used);
-        QCOMPARE(frost_test::positions(HeaderFrost::overlayStops(solidUntil)), QList<qreal>({0, used, 1}));
-        QCOMPARE(frost_test::positions(HeaderFrost::materialStops(solidUntil)), QList<qreal>({0, used, 1}));
-        QCOMPARE(frost_test::opacities(HeaderFrost::overlayStops(solidUntil)), QList<int>({88, 78, 0}));
+        QFETCH(QList<qreal>, positions);
+        QFETCH(QList<int>, overlay);
+        QCOMPARE(frost_test::positions(HeaderFrost::overlayStops(solidUntil)), positions);
+        QCOMPARE(frost_test::positions(HeaderFrost::materialStops(solidUntil)), positions);
+        QCOMPARE(frost_test::opacities(HeaderFrost::overlayStops(solidUntil)), overlay);
+    }
+
+    // What is painted, not only the stops: a gradient keeps one colour per position.
+    void headerFrostPaintsItsSolidPartDownToTheBottomEdge_data()
+    {
+        QTest::addColumn<qreal>("solidUntil");
+        QTest::addColumn<bool>("solidBottom");
+        QTest::newRow("half") << 0.5 << false;
+        QTest::newRow("one") << 1.0 << true;
+        QTest::newRow("three") << 3.0 << true;
+    }
+    void headerFrostPaintsItsSolidPartDownToTheBottomEdge()
+    {
+        QFETCH(qreal, solidUntil);
+        QFETCH(bool, solidBottom);
+        HeaderFrost frost(solidUntil);
+        frost.resize(20, 100);
+        QImage image(frost.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        frost.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const int top = qAlpha(image.pixel(10, 0));
+        const int bottom = qAlpha(image.pixel(10, 99));
+        QVERIFY(top > 200);
+        if (solidBottom)
+            QVERIFY2(bottom > 200, qPrintable(QString::number(bottom)));
+        else
+            QVERIFY2(bottom < 20, qPrintable(QString::number(bottom)));
     }
 
     void progressiveFrostWithoutStrengthKeepsOnlyTheMaterial()
