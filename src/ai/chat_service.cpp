@@ -206,18 +206,16 @@ bool ChatService::containsCJK(const QString &text)
     });
 }
 
-const QStringList &ChatService::inProgressSuggestions()
+QStringList ChatService::inProgressSuggestions()
 {
-    static const QStringList keys{u"总结一下目前讲了什么"_s, u"刚才最重要的观点是什么？"_s, u"解释一下提到的专业术语"_s,
-                                  u"有没有布置作业或待办事项？"_s};
-    return keys;
+    return {appLocalized(u"总结一下目前讲了什么"_s), appLocalized(u"刚才最重要的观点是什么？"_s),
+            appLocalized(u"解释一下提到的专业术语"_s), appLocalized(u"有没有布置作业或待办事项？"_s)};
 }
 
-const QStringList &ChatService::finishedSuggestions()
+QStringList ChatService::finishedSuggestions()
 {
-    static const QStringList keys{u"这次最需要记住的三点是什么？"_s, u"列出所有待办事项和截止时间"_s,
-                                  u"用一个例子讲清楚最难的概念"_s, u"出三道题考考我"_s};
-    return keys;
+    return {appLocalized(u"这次最需要记住的三点是什么？"_s), appLocalized(u"列出所有待办事项和截止时间"_s),
+            appLocalized(u"用一个例子讲清楚最难的概念"_s), appLocalized(u"出三道题考考我"_s)};
 }
 
 const QList<QRegularExpression> &ChatService::identityGuardPatterns()

@@ -157,9 +157,10 @@ public:
     // with this on the user's question.
     static bool containsCJK(const QString &text);
 
-    // Four catalogue keys each: while a recording runs or has no summary yet, and once it has one.
-    static const QStringList &inProgressSuggestions();
-    static const QStringList &finishedSuggestions();
+    // Four questions each, in the in-app language of the call: while a recording runs or has no summary yet, and
+    // once it has one.
+    static QStringList inProgressSuggestions();
+    static QStringList finishedSuggestions();
 
     // The seven patterns that find a reply naming the model behind the gateway, in the order they are tried.
     static const QList<QRegularExpression> &identityGuardPatterns();

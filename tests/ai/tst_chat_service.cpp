@@ -1,5 +1,6 @@
 #include "ai/chat_service.h"
 #include "ai/openai_compatible_client.h"
+#include "core/app_language.h"
 #include "chat_gateway_fixture.h"
 #include "model/chat_turn.h"
 #include "summary_gateway_fixture.h"
@@ -59,6 +60,17 @@ private Q_SLOTS:
     void cleanupTestCase() { ChatGateway::stop(); }
     void init() { m_gateway.reset(); }
     void cleanup() { ChatGateway::release(); }
+
+    // The suggested questions are read in the language of the moment, not the one of their first use.
+    void suggestionsFollowTheAppLanguage()
+    {
+        AppLanguage::applyLive(AppLanguage::zhHans);
+        QCOMPARE(ChatService::inProgressSuggestions().first(), u"总结一下目前讲了什么"_s);
+        AppLanguage::applyLive(AppLanguage::en);
+        QCOMPARE(ChatService::inProgressSuggestions().first(), u"Sum up what has been covered so far"_s);
+        QCOMPARE(ChatService::finishedSuggestions().last(), u"Quiz me with three questions"_s);
+        AppLanguage::resetForTesting();
+    }
 
     void requestForm()
     {
