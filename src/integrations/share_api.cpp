@@ -19,17 +19,11 @@ namespace pelko {
 QCoro::Task<AsyncResult<QByteArray, ShareAPI::Failure>> ShareAPI::send(QByteArray method, QString path, std::optional<QJsonObject> body,
                                             QString token)
 {
-    const auto base = apiBaseURL();
-    if (!base)
-        co_return {std::unexpected(Failure{Failure::Kind::account, AccountError::serverUnavailable})};
-    QString text = base->toString();
-    while (text.endsWith(u'/'))
-        text.chop(1);
-    const QUrl url(text + path, QUrl::StrictMode);
-    if (!url.isValid())
+    const std::optional<QUrl> url = apiEndpointURL(path);
+    if (!url)
         co_return {std::unexpected(Failure{Failure::Kind::account, AccountError::serverUnavailable})};
 
-    QNetworkRequest request(url);
+    QNetworkRequest request(*url);
     request.setTransferTimeout(kTimeoutMs);
     request.setRawHeader("X-Pelko-Platform", "macOS");
     request.setRawHeader(kDeviceModelHeader, NetworkPolicy::deviceModel().toUtf8());

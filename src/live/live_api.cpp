@@ -103,17 +103,11 @@ QCoro::Task<LiveReply> LiveAPI::send(QString method, QString path, std::optional
     const std::optional<QString> token = cachedToken();
     if (!token)
         co_return LiveReply{std::unexpected(LiveError::unavailable())};
-    const auto base = apiBaseURL();
-    if (!base)
-        co_return LiveReply{std::unexpected(LiveError::unavailable())};
-    QString text = base->toString();
-    while (text.endsWith(u'/'))
-        text.chop(1);
-    const QUrl url(text + path, QUrl::StrictMode);
-    if (!url.isValid())
+    const std::optional<QUrl> url = apiEndpointURL(path);
+    if (!url)
         co_return LiveReply{std::unexpected(LiveError::unavailable())};
 
-    QNetworkRequest request(url);
+    QNetworkRequest request(*url);
     request.setTransferTimeout(int(timeout * 1000.0));
     request.setRawHeader("X-Pelko-Platform", "macOS");
     request.setRawHeader(kDeviceModelHeader, NetworkPolicy::deviceModel().toUtf8());

@@ -8,6 +8,18 @@ std::expected<QUrl, NetworkPolicy::Rejected> apiBaseURL()
     return NetworkPolicy::checkedURL(replaced.isEmpty() ? QString::fromLatin1(kDefaultAPIBaseURL) : replaced);
 }
 
+std::optional<QUrl> apiEndpointURL(const QString &path)
+{
+    const auto base = apiBaseURL();
+    if (!base)
+        return std::nullopt;
+    QString text = base->toString();
+    while (text.endsWith(u'/'))
+        text.chop(1);
+    const QUrl url(text + path, QUrl::StrictMode);
+    return url.isValid() ? std::optional(url) : std::nullopt;
+}
+
 std::expected<QUrl, NetworkPolicy::Rejected> gatewayBaseURL()
 {
     auto url = apiBaseURL();
