@@ -13,6 +13,7 @@
 #include "ui/shell/toolbar_geometry.h"
 #include "ui/shell/toolbar_glass_button_style.h"
 #include "ui/shell/window_drag_area.h"
+#include "ui/kit/discard_widget.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -139,7 +140,7 @@ void MacToolbarRow::setChatPanel(bool open, qreal width)
 
 void MacToolbarRow::setChatControl(QWidget *control)
 {
-    delete m_chatControl.data();
+    discardWidget(m_chatControl.data());
     m_chatControl = control;
     if (control)
         static_cast<QHBoxLayout *>(m_bar->layout())->addWidget(control);

@@ -8,6 +8,7 @@
 #include "ui/kit/page_header.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/shell/symbol_glyph.h"
+#include "ui/kit/discard_widget.h"
 
 #include <QVBoxLayout>
 
@@ -63,7 +64,7 @@ void ProjectDetailContainer::refresh()
     if (content == m_content && m_view)
         return;
     m_content = content;
-    delete m_view.data();
+    discardWidget(m_view.data());
     switch (content) {
     case Content::detail:
         m_view = m_makeDetailPage ? m_makeDetailPage(*project) : new QWidget;

@@ -25,6 +25,7 @@
 #include "ui/kit/theme_colors.h"
 #include "ui/shell/fullscreen_window_buttons.h"
 #include "ui/shell/toolbar_geometry.h"
+#include "ui/kit/discard_widget.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -243,7 +244,7 @@ void RootView::setWindowFullScreen(bool fullScreen)
 
 void RootView::setToolbarRow(QWidget *row)
 {
-    delete m_toolbarRow.data();
+    discardWidget(m_toolbarRow.data());
     m_toolbarRow = row;
     if (row) {
         row->setParent(m_toolbarOverlay);
@@ -323,7 +324,7 @@ void RootView::replacePage()
     const bool keyChanged = !m_page || !m_pageKey.startsWith(key + u'@');
     m_pageKey = identity;
     m_recentOpenedCall.reset();
-    delete m_page.data();
+    discardWidget(m_page.data());
     if (route.kind() == Route::Kind::workspace && m_services.makeWorkspace) {
         m_page = m_services.makeWorkspace(pageTopInset(), m_pageStack);
         m_page->setProperty(kUnderToolbarInsetProperty, pageTopInset());

@@ -22,6 +22,7 @@
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/kit/discard_widget.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -35,16 +36,6 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 namespace chat_page_detail {
-
-// Rows and the empty state go while one of their own buttons may still be handling the click that removed them.
-void discard(QWidget *widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-}
 
 // A suggested question: the question on a rounded panel fill, with the press bounce.
 class SuggestionStyle : public PlainBounceStyle
@@ -116,7 +107,7 @@ ChatPage::ChatPage(MeetingProject *project, const QList<TranscriptSegment> &segm
     connect(&state, &ChatPanelState::clearRequestChanged, m_content, &ChatPanelContent::deleteAllHistory);
     connect(&state, &ChatPanelState::headerBottomChanged, this, &ChatPage::relayout);
     retranslateOn(this, [this] {
-        chat_page_detail::discard(m_empty);
+        discardWidget(m_empty);
         m_empty = nullptr;
         refreshEmptyState();
     });
@@ -157,7 +148,7 @@ void ChatPage::setLive(bool live)
         return;
     m_isLive = live;
     m_content->setLive(live);
-    chat_page_detail::discard(m_empty);
+    discardWidget(m_empty);
     m_empty = nullptr;
     refreshEmptyState();
 }
@@ -220,7 +211,7 @@ void ChatPage::refreshEmptyState()
 {
     const bool empty = m_content->conversation().turns.isEmpty();
     if (!empty) {
-        chat_page_detail::discard(m_empty);
+        discardWidget(m_empty);
         m_empty = nullptr;
         return;
     }
@@ -301,13 +292,13 @@ void ChatPage::refreshRows()
         QWidget *widget = m_rows.take(row.id);
         if (row.kind == AIChatRow::Kind::user) {
             if (!qobject_cast<MessageRow *>(widget)) {
-                chat_page_detail::discard(widget);
+                discardWidget(widget);
                 widget = new MessageRow(*row.turn);
             }
         } else if (auto *reply = qobject_cast<MacReplyRow *>(widget)) {
             reply->setReply(row.stage, row.turn, busy);
         } else {
-            chat_page_detail::discard(widget);
+            discardWidget(widget);
             MacReplyRow::Actions actions;
             const QPointer<ChatPanelContent> content = m_content;
             const QString id = row.id;
@@ -336,7 +327,7 @@ void ChatPage::refreshRows()
         order << row.id;
     }
     for (QWidget *gone : std::as_const(m_rows))
-        chat_page_detail::discard(gone);
+        discardWidget(gone);
     m_rows = kept;
     m_order = order;
     const int first = m_empty ? 1 : 0;

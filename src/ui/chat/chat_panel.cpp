@@ -8,6 +8,7 @@
 #include "ui/kit/split_handle.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/kit/discard_widget.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -172,7 +173,7 @@ void ChatPanel::openChanged(bool animated)
         }));
         buildPage();
     } else {
-        delete m_page.data();
+        discardWidget(m_page.data());
     }
     const qreal target = open ? effectiveWidth() + kGutter : 0;
     if (animated) {
@@ -186,7 +187,7 @@ void ChatPanel::openChanged(bool animated)
 
 void ChatPanel::buildPage()
 {
-    delete m_page.data();
+    discardWidget(m_page.data());
     m_page = nullptr;
     if (!m_project)
         return;

@@ -24,6 +24,7 @@
 #include "ui/transcript/page_search_query.h"
 #include "ui/transcript/transcript_line_marks.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/kit/discard_widget.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -418,7 +419,7 @@ void ProjectDetailView::rebuildBody()
 {
     if (!m_content || !m_tabBar)
         return;
-    delete m_body;
+    discardWidget(m_body);
     m_body = new DetailTabBody(*this, m_content);
     m_body->lower();
     m_body->show();

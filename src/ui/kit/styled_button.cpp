@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <cmath>
 
 namespace pelko {
@@ -233,7 +234,11 @@ void StyledButton::changeEvent(QEvent *event)
 void StyledButton::mousePressEvent(QMouseEvent *event)
 {
     const bool wasDown = isDown();
+    // A handler of pressed() may take the button's page away with it.
+    const QPointer<StyledButton> alive(this);
     QAbstractButton::mousePressEvent(event);
+    if (!alive)
+        return;
     if (m_style->firesOnPress() && !wasDown && isDown()) {
         // Once per press, after this event has been handled, wherever the pointer goes from here.
         QMetaObject::invokeMethod(this, [this] { Q_EMIT clicked(isChecked()); }, Qt::QueuedConnection);
@@ -242,16 +247,21 @@ void StyledButton::mousePressEvent(QMouseEvent *event)
 
 void StyledButton::mouseReleaseEvent(QMouseEvent *event)
 {
+    // The click's handler may navigate away and destroy the page holding this button: touch nothing of ours
+    // after the base class has emitted unless the button is still there.
+    const QPointer<StyledButton> alive(this);
     if (m_style->firesOnPress() && event->button() == Qt::LeftButton && isDown()) {
         // The action ran on the way down; the release only ends the press.
         setDown(false);
         QAbstractButton::mouseReleaseEvent(event);
         event->accept();
-        syncPressed();
+        if (alive)
+            syncPressed();
         return;
     }
     QAbstractButton::mouseReleaseEvent(event);
-    syncPressed();
+    if (alive)
+        syncPressed();
 }
 
 bool StyledButton::hitButton(const QPoint &pos) const

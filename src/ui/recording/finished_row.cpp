@@ -13,6 +13,7 @@
 #include "ui/kit/theme_store.h"
 #include "ui/onboarding/pelko_loader.h"
 #include "ui/recording/tinted_symbol.h"
+#include "ui/kit/discard_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,8 +70,7 @@ void FinishedRow::rebuild()
     m_state = state;
 
     while (QLayoutItem *item = m_row->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
+        discardWidget(item->widget());
         delete item;
     }
     m_buttons.clear();
