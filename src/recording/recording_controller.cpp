@@ -75,6 +75,11 @@ qint64 RecordingController::transcriptCharacterCount() const
     return count;
 }
 
+qint64 RecordingController::shownCharacterCount() const
+{
+    return transcriptCharacterCount() + graphemeCount(m_latestVolatile.trimmed());
+}
+
 bool RecordingController::translationOn() const
 {
     if (m_translationOffered)

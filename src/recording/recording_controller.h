@@ -132,6 +132,9 @@ public:
     double recordedSeconds() const;
     // Characters of all live lines, each trimmed of white space and line breaks.
     qint64 transcriptCharacterCount() const;
+    // What the user sees on screen: the live lines' characters and those of the live text under them, which an
+    // engine may hold back from its lines until its request ends.
+    qint64 shownCharacterCount() const;
     // Live translation was asked for in this recording, or the project has translation on.
     bool translationOn() const;
     // Back to a clean idle state from finished or idle; any other phase is left alone.

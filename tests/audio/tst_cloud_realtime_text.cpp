@@ -63,13 +63,13 @@ private Q_SLOTS:
         QTest::newRow("server of Pelko, zh") << u"zh-Hans"_s << CloudRealtimeError::server(u"Pelko"_s, u"额度用完"_s)
                                              << u"Pelko：额度用完"_s;
         QTest::newRow("server of Pelko, en") << u"en"_s << CloudRealtimeError::server(u"Pelko"_s, u"No quota"_s)
-                                             << u"Pelko：No quota"_s;
+                                             << u"Pelko: No quota"_s;
         QTest::newRow("server of Deepgram, zh") << u"zh-Hans"_s << CloudRealtimeError::server(u"Deepgram"_s, u"x"_s)
                                                 << u"云端：x"_s;
         QTest::newRow("server of Deepgram, en") << u"en"_s << CloudRealtimeError::server(u"Deepgram"_s, u"x"_s)
-                                                << u"Cloud：x"_s;
+                                                << u"Cloud: x"_s;
         QTest::newRow("empty server message") << u"en"_s << CloudRealtimeError::server(u"Soniox"_s, QString())
-                                              << u"Cloud："_s;
+                                              << u"Cloud: "_s;
         QTest::newRow("timeout of Soniox, zh") << u"zh-Hans"_s << CloudRealtimeError::timeout(u"Soniox"_s)
                                                << u"连接 云端 超时"_s;
         QTest::newRow("timeout of Soniox, en") << u"en"_s << CloudRealtimeError::timeout(u"Soniox"_s)
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QCOMPARE(publicErrorText(u"The network connection was lost"_s), u"The network connection was lost"_s);
         QTest::ignoreMessage(QtCriticalMsg, "realtime upstream error=soniox: quota");
         QCOMPARE(connectError(ConnectFailure(u"soniox: quota"_s), std::nullopt, u"Soniox"_s).description(),
-                 u"Cloud：Live transcription ran into an error"_s);
+                 u"Cloud: Live transcription ran into an error"_s);
     }
 
     void upgradeStatusIsReadFromTheSocketsErrorText_data()

@@ -1,5 +1,6 @@
 #include "audio/cloud/cloud_websocket_transcriber_base.h"
 #include "core/app_language.h"
+#include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "support/fake_websocket_server.h"
 #include "support/realtime_engine_harness.h"
@@ -253,7 +254,10 @@ private Q_SLOTS:
         QVERIFY(detail::spinUntil([&] { return result.has_value(); }));
         QVERIFY(!*result);
         QCOMPARE(result->error().kind, CloudRealtimeError::Case::server);
-        QVERIFY(result->error().description().startsWith(u"Cloud："_s));
+        // Qt's socket text ("Unknown error", "Connection refused") is nothing a user can act on.
+        QCOMPARE(result->error().description(),
+                 bilingualText(u"云端：连不上云端服务，请检查网络"_s,
+                               u"Cloud: can’t reach the cloud service; check your connection"_s));
         QVERIFY(!result->error().description().contains(u"Deepgram"_s, Qt::CaseInsensitive));
         QVERIFY(m_heard->failures.isEmpty());
     }

@@ -186,7 +186,7 @@ private Q_SLOTS:
         m_server->sendText(uR"({"type":"Error","message":"second"})"_s);
         spinFor(std::chrono::milliseconds(50));
         QCOMPARE(m_heard->failures.size(), 1);
-        QCOMPARE(m_heard->failures.first().description, u"Cloud：Live transcription ran into an error"_s);
+        QCOMPARE(m_heard->failures.first().description, u"Cloud: Live transcription ran into an error"_s);
         QVERIFY(m_heard->volatiles.isEmpty());
     }
 };

@@ -78,7 +78,7 @@ private Q_SLOTS:
 
     void errorsReadAsTheOtherCloudErrors()
     {
-        QCOMPARE(MistralRealtimeError::server(u"x"_s).errorDescription(), u"Cloud：x"_s);
+        QCOMPARE(MistralRealtimeError::server(u"x"_s).errorDescription(), u"Cloud: x"_s);
         QCOMPARE(MistralRealtimeError::timeout().errorDescription(), u"Connecting to Cloud timed out"_s);
         QCOMPARE(MistralRealtimeError::missingKey().toLiveEngineError().kind, LiveEngineError::Kind::missingKey);
         QCOMPARE(MistralRealtimeError::missingKey().errorDescription(),
@@ -112,11 +112,11 @@ private Q_SLOTS:
             << uR"({"type":"error","error":{"message":"Invalid model"}})"_s << u"Invalid model"_s << u"zh-Hans"_s
             << u"云端：实时转录出错"_s;
         QTest::newRow("error detail") << uR"({"type":"error","error":{"message":{"detail":"bad key"}}})"_s
-                                      << u"bad key"_s << u"en"_s << u"Cloud：Live transcription ran into an error"_s;
+                                      << u"bad key"_s << u"en"_s << u"Cloud: Live transcription ran into an error"_s;
         QTest::newRow("error without text") << uR"({"type":"error","error":"nope"})"_s << QString() << u"en"_s
-                                            << u"Cloud：Live transcription ran into an error"_s;
+                                            << u"Cloud: Live transcription ran into an error"_s;
         QTest::newRow("not an object") << u"[1]"_s << QString() << u"en"_s
-                                       << u"Cloud：Couldn’t read the server’s response"_s;
+                                       << u"Cloud: Couldn’t read the server’s response"_s;
     }
     void aFirstReplyThatIsNoGreetingFailsStart()
     {

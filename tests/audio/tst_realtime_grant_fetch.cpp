@@ -72,17 +72,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("description");
-        QTest::newRow("429 without a code") << 429 << QByteArray() << u"Pelko：Too many requests"_s;
+        QTest::newRow("429 without a code") << 429 << QByteArray() << u"Pelko: Too many requests"_s;
         QTest::newRow("rate_limited code") << 400 << QByteArray(R"({"error":{"code":"rate_limited"}})")
-                                           << u"Pelko：Too many requests"_s;
+                                           << u"Pelko: Too many requests"_s;
         QTest::newRow("realtime paused") << 403 << QByteArray(R"({"error":{"code":"realtime_paused"}})")
-                                         << u"Pelko：Can’t reach the Pelko server right now. Try again later."_s;
-        QTest::newRow("401") << 401 << QByteArray() << u"Pelko：Your session expired. Sign in again."_s;
+                                         << u"Pelko: Can’t reach the Pelko server right now. Try again later."_s;
+        QTest::newRow("401") << 401 << QByteArray() << u"Pelko: Your session expired. Sign in again."_s;
         QTest::newRow("502") << 502 << QByteArray()
-                             << u"Pelko：Can’t reach the Pelko server right now. Try again later."_s;
-        QTest::newRow("403") << 403 << QByteArray() << u"Pelko：Something went wrong. Try again later."_s;
+                             << u"Pelko: Can’t reach the Pelko server right now. Try again later."_s;
+        QTest::newRow("403") << 403 << QByteArray() << u"Pelko: Something went wrong. Try again later."_s;
         QTest::newRow("no grant id") << 200 << QByteArray(R"({"engine":"soniox","token":"t"})")
-                                     << u"Pelko：Something went wrong. Try again later."_s;
+                                     << u"Pelko: Something went wrong. Try again later."_s;
     }
     void refusalsBecomeServerErrorsOfPelko()
     {
@@ -104,7 +104,7 @@ private Q_SLOTS:
         const RealtimeGrantResult result = QCoro::waitFor(fetchRealtimeGrant(LiveTranscriptionEngine::soniox));
         QVERIFY(!result.value);
         QCOMPARE(result.value.error().kind, LiveEngineError::Kind::server);
-        QVERIFY(result.value.error().description.startsWith(u"Pelko："_s));
+        QVERIFY(result.value.error().description.startsWith(u"Pelko: "_s));
     }
 };
 

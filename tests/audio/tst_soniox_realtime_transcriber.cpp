@@ -244,7 +244,7 @@ private Q_SLOTS:
         spinFor(std::chrono::milliseconds(50));
 
         QCOMPARE(m_heard->failures.size(), 1);
-        QCOMPARE(m_heard->failures.first().description, u"Cloud：Live transcription ran into an error"_s);
+        QCOMPARE(m_heard->failures.first().description, u"Cloud: Live transcription ran into an error"_s);
         QVERIFY(m_heard->finals.isEmpty());
         QVERIFY(m_heard->volatiles.isEmpty());
         QCOMPARE(m_settings->boolValue(QString::fromLatin1(kSonioxStrictUnsupportedKey)).value_or(false),

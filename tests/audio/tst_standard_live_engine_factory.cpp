@@ -136,7 +136,7 @@ private Q_SLOTS:
         const LiveEngineResult made = makeCloud(LiveTranscriptionEngine::deepgram);
         QVERIFY(!made.value);
         QCOMPARE(made.value.error().kind, LiveEngineError::Kind::server);
-        QCOMPARE(made.value.error().description, u"Pelko：Your session expired. Sign in again."_s);
+        QCOMPARE(made.value.error().description, u"Pelko: Your session expired. Sign in again."_s);
     }
 
     void onDeviceIsThePocketSphinxEngine()

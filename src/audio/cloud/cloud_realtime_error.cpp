@@ -13,6 +13,11 @@ QString displayProviderName(const QString &provider)
     return bilingualText(u"云端"_s, u"Cloud"_s);
 }
 
+QString providerMessage(const QString &provider, const QString &message)
+{
+    return displayProviderName(provider) + bilingualText(u"："_s, u": "_s) + message;
+}
+
 QString CloudRealtimeError::description() const
 {
     switch (kind) {
@@ -22,7 +27,7 @@ QString CloudRealtimeError::description() const
     case Case::timeout: return appLocalized(CatalogueKey(u"连接 %@ 超时"_s, {displayProviderName(provider)}));
     case Case::badKey:
     case Case::noCredit: return appLocalized(u"实时转录出错"_s);
-    case Case::server: return displayProviderName(provider) + u"："_s + message;
+    case Case::server: return providerMessage(provider, message);
     }
     return {};
 }

@@ -42,6 +42,8 @@ struct CloudRealtimeError {
 
 // "Pelko" for the maker's own server; every other provider shows as "云端" / "Cloud".
 QString displayProviderName(const QString &provider);
+// "<provider>: <message>" with the colon of the shown language (full width in Chinese).
+QString providerMessage(const QString &provider, const QString &message);
 
 } // namespace pelko
 

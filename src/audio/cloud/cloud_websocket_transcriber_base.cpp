@@ -279,7 +279,10 @@ QCoro::Task<> CloudWebSocketTranscriberBase::runConnectHook(std::shared_ptr<Clou
     std::optional<ConnectFailure> failure;
     if (const std::optional<QString> refused = co_await *handshake) {
         *upgradeStatus = upgradeStatusFromErrorText(*refused);
-        failure = ConnectFailure(*refused);
+        if (*upgradeStatus)
+            failure = ConnectFailure(*refused);
+        else
+            failure = ConnectFailure(unreachableError(*refused, self->providerName()));
     } else {
         failure = co_await self->afterConnect();
     }
@@ -429,7 +432,7 @@ QCoro::Task<std::optional<ConnectFailure>> CloudWebSocketTranscriberBase::sendFi
 
 void CloudWebSocketTranscriberBase::reportUpstreamError(const QString &upstreamText)
 {
-    reportFailure(displayProviderName(providerName()) + u"："_s + logUpstreamError(upstreamText));
+    reportFailure(providerMessage(providerName(), logUpstreamError(upstreamText)));
 }
 
 void CloudWebSocketTranscriberBase::handleReply(const QByteArray &payload)

@@ -59,6 +59,14 @@ CloudRealtimeError connectError(const ConnectFailure &error, std::optional<int> 
     return CloudRealtimeError::server(providerName, publicErrorText(description));
 }
 
+CloudRealtimeError unreachableError(const QString &socketError, const QString &providerName)
+{
+    if (lcRealtimeUpstream().isWarningEnabled())
+        qCWarning(lcRealtimeUpstream, "realtime connect failed error=%s", qUtf8Printable(redactForLog(socketError)));
+    return CloudRealtimeError::server(providerName, bilingualText(u"连不上云端服务，请检查网络"_s,
+                                                                  u"can’t reach the cloud service; check your connection"_s));
+}
+
 std::optional<int> upgradeStatusFromErrorText(const QString &errorText)
 {
     // Qt writes "… Unhandled http status code: 403 (Forbidden)." for every refusal except 400, which it reports

@@ -23,6 +23,10 @@ QString publicErrorText(const QString &description);
 // status; anything else is a server error with the public text of the description.
 CloudRealtimeError connectError(const ConnectFailure &error, std::optional<int> httpStatus,
                                 const QString &providerName);
+// A connection that never got an answer over HTTP (no route, refused, name not found, TLS failed): the socket's
+// own text ("Unknown error", "Host not found") goes to the log and the user reads that the service can't be
+// reached.
+CloudRealtimeError unreachableError(const QString &socketError, const QString &providerName);
 // The HTTP status of a refused websocket upgrade, read from the websocket's error text (Qt reports the reply
 // only there).
 std::optional<int> upgradeStatusFromErrorText(const QString &errorText);

@@ -153,7 +153,7 @@ void StyledButton::setContent(QWidget *content)
     if (content) {
         content->setParent(this);
         content->setAttribute(Qt::WA_TransparentForMouseEvents);
-        content->setGeometry(labelRect().toAlignedRect());
+        content->setGeometry(contentGeometry());
         content->show();
     }
     updateGeometry();
@@ -205,7 +205,16 @@ void StyledButton::resizeEvent(QResizeEvent *event)
 {
     QAbstractButton::resizeEvent(event);
     if (m_content)
-        m_content->setGeometry(labelRect().toAlignedRect());
+        m_content->setGeometry(contentGeometry());
+}
+
+QRect StyledButton::contentGeometry() const
+{
+    // Content of a fixed or bounded size sits in the middle of the label's room rather than at its top left.
+    const QRect room = labelRect().toAlignedRect();
+    const QSize size = room.size().boundedTo(m_content->maximumSize()).expandedTo(m_content->minimumSize());
+    return QRect(QPoint(room.x() + (room.width() - size.width()) / 2, room.y() + (room.height() - size.height()) / 2),
+                 size);
 }
 
 void StyledButton::enterEvent(QEnterEvent *event)

@@ -101,6 +101,7 @@ private:
     void applyStyle();
     void refreshEffect();
     QRectF labelRect() const;
+    QRect contentGeometry() const;
 
     std::unique_ptr<ButtonStyle> m_style;
     QString m_symbolName;

@@ -78,8 +78,8 @@ void confirmEndRecording(RecordingController &recorder, ProcessingCoordinator *c
     using Kind = DialogAction::Kind;
     if (!recorder.isActive() || DialogCenter::shared().current())
         return;
-    const EndRecordingOutcome outcome =
-        EndRecordingCheck::outcome(recorder.elapsed(), recorder.transcriptCharacterCount());
+    // Counted as seen: live text not yet made into lines still holds speech, and ending flushes it into lines.
+    const EndRecordingOutcome outcome = EndRecordingCheck::outcome(recorder.elapsed(), recorder.shownCharacterCount());
 
     const QPointer<RecordingController> rec(&recorder);
     const QPointer<ProcessingCoordinator> coord(coordinator);

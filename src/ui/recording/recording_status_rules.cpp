@@ -45,7 +45,12 @@ QList<Notice> noticeStack(const NoticeInputs &in)
     QList<Notice> notices;
     if (in.errorMessage)
         notices.append(Notice::error);
-    if (in.transcriptionWarning)
+    // The live engine's warnings speak of the recording under way ("switching back automatically"); once it has
+    // ended they are stale.
+    const bool underWay = in.phase == RecordingController::Phase::starting
+                          || in.phase == RecordingController::Phase::recording
+                          || in.phase == RecordingController::Phase::paused;
+    if (in.transcriptionWarning && underWay)
         notices.append(Notice::transcriptionWarning);
     if (in.phase == RecordingController::Phase::paused && in.autoPauseReason)
         notices.append(Notice::automaticPause);

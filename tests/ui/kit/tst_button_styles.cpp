@@ -9,7 +9,9 @@
 #include <QAccessibleActionInterface>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -214,6 +216,50 @@ private Q_SLOTS:
         QCOMPARE(ordinaryClicks.count(), 0);
         QTest::mouseRelease(&ordinary, Qt::LeftButton, {}, QPoint(50, 16));
         QCOMPARE(ordinaryClicks.count(), 1);
+    }
+
+    // A click or press handler may destroy the button (its page goes away); the event that is still being
+    // delivered must not touch it afterwards. Both the release-firing and the press-firing kinds.
+    void aButtonMayBeDestroyedByItsOwnClick_data()
+    {
+        QTest::addColumn<bool>("firesOnPress");
+        QTest::newRow("on release") << false;
+        QTest::newRow("on press") << true;
+    }
+    void aButtonMayBeDestroyedByItsOwnClick()
+    {
+        QFETCH(bool, firesOnPress);
+        QPointer<StyledButton> button =
+            firesOnPress ? new StyledButton(std::make_unique<PressDownToolbarPillStyle>(Kind::secondary), u"Go"_s)
+                         : new StyledButton(button_styles_test::pill(Kind::secondary), u"Go"_s);
+        button->resize(100, 32);
+        button->show();
+        QVERIFY(QTest::qWaitForWindowExposed(button));
+        connect(button, &QAbstractButton::clicked, button, [&button] { delete button.data(); });
+        connect(button, &QAbstractButton::pressed, button, [&button, firesOnPress] {
+            if (!firesOnPress)
+                return;
+            // The press-firing kind acts once the press is handled; a page can still vanish on the press itself.
+            delete button.data();
+        });
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(50, 16));
+        if (button)
+            QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(50, 16));
+        QCoreApplication::processEvents();
+        QVERIFY(!button);
+    }
+
+    // Content of a fixed size sits in the middle of the button, not at its top.
+    void fixedContentIsCentred()
+    {
+        QWidget host;
+        auto *pill = new StyledButton(button_styles_test::pill(Kind::primary), QString(), &host);
+        auto *content = new QLabel(u"Chat"_s);
+        content->setFixedSize(40, 16);
+        pill->setContent(content);
+        pill->resize(96, 32);
+        host.show();
+        QCOMPARE(content->geometry(), QRect(28, 8, 40, 16));
     }
 
     // Holding a button keeps it at the pressed scale; disabling it lets go.

@@ -15,6 +15,7 @@ public:
     using RecordingController::setPhase;
     using RecordingController::setSegments;
     using RecordingController::setTimerOffset;
+    using RecordingController::setTranscriptionWarning;
     using RecordingController::setTranslations;
 };
 

@@ -476,6 +476,19 @@ private Q_SLOTS:
         QVERIFY(!project->deletedAt());
     }
 
+    // Words still shown as live text count: an engine that commits lines only when its request ends must not get
+    // a recording with visible speech offered to the bin as empty.
+    void liveTextIsNotNothing()
+    {
+        recordLines({});
+        QCOMPARE(m_recorder->transcriptCharacterCount(), 0);
+        Q_EMIT m_recorder->volatileTextArrived(u"  words on screen  "_s);
+        QCOMPARE(m_recorder->shownCharacterCount(), 15);
+        confirmEndRecording(*m_recorder, nullptr, m_fixture.store.get(), [] {});
+        QVERIFY(DialogCenter::shared().current());
+        QCOMPARE(DialogCenter::shared().current()->title, appLocalized(u"录音太短，不会生成 AI 总结"_s));
+    }
+
     void keepTranscriptOnly()
     {
         recordLines({u"Short words."_s});

@@ -147,14 +147,19 @@ private Q_SLOTS:
         in.autoPauseReason = u"quiet"_s;
         in.errorMessage = u"boom"_s;
         QCOMPARE(recording_status::noticeStack(in), (QList<Notice>{Notice::error, Notice::automaticPause}));
+        in.transcriptionWarning = u"slow"_s;
+        QCOMPARE(recording_status::noticeStack(in),
+                 (QList<Notice>{Notice::error, Notice::transcriptionWarning, Notice::automaticPause}));
 
+        // The engine's warning belongs to the recording under way and goes when it ends.
         in.phase = Phase::finished;
         in.hasProject = true;
-        in.transcriptionWarning = u"slow"_s;
         in.translationOn = true;
         in.translationError = u"down"_s;
-        QCOMPARE(recording_status::noticeStack(in), (QList<Notice>{Notice::error, Notice::transcriptionWarning,
-                                                                   Notice::translationFailure, Notice::result}));
+        QCOMPARE(recording_status::noticeStack(in),
+                 (QList<Notice>{Notice::error, Notice::translationFailure, Notice::result}));
+        in.phase = Phase::stopping;
+        QVERIFY(!recording_status::noticeStack(in).contains(Notice::transcriptionWarning));
         in.dismissedTranslationError = true;
         QVERIFY(!recording_status::noticeStack(in).contains(Notice::translationFailure));
         in.dismissedTranslationError = false;

@@ -256,6 +256,13 @@ private Q_SLOTS:
         recorder.setErrorMessage(u"Disk full"_s);
         using recording_status::Notice;
         QCOMPARE(stack.notices(), (QList<Notice>{Notice::error, Notice::automaticPause}));
+        // The engine's fall-back banner leaves with the recording it speaks of.
+        recorder.setTranscriptionWarning(u"Cloud transcription disconnected"_s);
+        QVERIFY(stack.notices().contains(Notice::transcriptionWarning));
+        recorder.setPhase(Phase::finished);
+        QVERIFY(!stack.notices().contains(Notice::transcriptionWarning));
+        recorder.setTranscriptionWarning(std::nullopt);
+        recorder.setPhase(Phase::paused);
 
         stack.row(Notice::error)->closeButton()->click();
         QCOMPARE(recorder.errorMessage(), std::nullopt);
