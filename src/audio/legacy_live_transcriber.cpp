@@ -7,11 +7,13 @@
 #include <QMutexLocker>
 #include <QPromise>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <pthread.h>
+#include <span>
 #include <thread>
 #include <variant>
 
@@ -86,6 +88,17 @@ public:
 
     int waitingBuffers() const { return m_waitingBuffers.load(); }
 
+    // Where the request went on after its latest pause, in seconds of the engine's audio.
+    struct PauseRestart {
+        quint64 utterance = 0;
+        double offset = 0.0;
+    };
+    std::optional<PauseRestart> pauseRestart() const
+    {
+        const std::lock_guard locker(m_queueLock);
+        return m_pauseRestart;
+    }
+
     // The rest of the utterance's audio is skipped and it ends with what was decoded.
     void cutShort(quint64 utterance) { m_cutShort.store(utterance); }
 
@@ -109,11 +122,15 @@ private:
 
     struct Utterance {
         quint64 id = 0;
+        // Seconds of the engine's audio before the decoder's utterance began.
         double offset = 0.0;
         std::shared_ptr<QPromise<void>> delivered;
         bool failed = false;
         QString partial;
+        size_t decodedSamples = 0;
     };
+
+    static constexpr size_t pauseCheckSamples = PocketSphinxDecoder::kSampleRate / 10;
 
     void run(PocketSphinxDecoder &decoder)
     {
@@ -142,53 +159,89 @@ private:
             m_current = Utterance{begin->utterance, begin->offset, begin->delivered};
             m_current->failed = !decoder.startUtterance();
         } else if (auto *audio = std::get_if<Audio>(&command)) {
+            decode(decoder, audio->samples, callbacks);
+            // Counted down only now, so that no waiting buffers means every callback of the audio has been made.
             --m_waitingBuffers;
-            if (!m_current || m_current->failed || m_cutShort.load() == m_current->id)
-                return;
-            if (!decoder.process(audio->samples)) {
-                // A failed request gives no more text; the decoder is reset for the next one.
-                m_current->failed = true;
-                decoder.endUtterance();
-                return;
-            }
-            const QString partial = decoder.hypothesis();
-            if (partial.isEmpty() || partial == m_current->partial)
-                return;
-            m_current->partial = partial;
-            if (callbacks.onVolatile)
-                callbacks.onVolatile(partial);
         } else if (auto *end = std::get_if<End>(&command)) {
             if (m_current && m_current->id == end->utterance)
                 finishUtterance(decoder, callbacks);
         }
     }
 
+    // In steps of a tenth of a second, so that a request ends close to where the pause reaches its length.
+    void decode(PocketSphinxDecoder &decoder, std::span<const qint16> samples, const Callbacks &callbacks)
+    {
+        while (!samples.empty()) {
+            if (!m_current || m_current->failed || m_cutShort.load() == m_current->id)
+                return;
+            const std::span<const qint16> step = samples.first(std::min(samples.size(), pauseCheckSamples));
+            samples = samples.subspan(step.size());
+            if (!decoder.process(step)) {
+                // A failed request gives no more text; the decoder is reset for the next one.
+                m_current->failed = true;
+                decoder.endUtterance();
+                return;
+            }
+            m_current->decodedSamples += step.size();
+            const QString partial = decoder.hypothesis();
+            if (!partial.isEmpty() && partial != m_current->partial) {
+                m_current->partial = partial;
+                if (callbacks.onVolatile)
+                    callbacks.onVolatile(partial);
+            }
+            if (!m_current->partial.isEmpty()
+                && decoder.pauseAfterSpeech() >= LegacyLiveTranscriber::pauseSeconds)
+                endAtPause(decoder, callbacks);
+        }
+    }
+
+    // The request's words so far become final and the rest of its audio goes to a new utterance that starts where
+    // this one stopped; it keeps the request's identity, so ending the request ends it, and its delivery.
+    void endAtPause(PocketSphinxDecoder &decoder, const Callbacks &callbacks)
+    {
+        Utterance &utterance = *m_current;
+        report(decoder, utterance, callbacks);
+        utterance.offset += double(utterance.decodedSamples) / PocketSphinxDecoder::kSampleRate;
+        utterance.decodedSamples = 0;
+        utterance.partial.clear();
+        utterance.failed = !decoder.startUtterance();
+        const std::lock_guard locker(m_queueLock);
+        m_pauseRestart = PauseRestart{utterance.id, utterance.offset};
+    }
+
     void finishUtterance(PocketSphinxDecoder &decoder, const Callbacks &callbacks)
     {
         const Utterance utterance = std::move(*m_current);
         m_current.reset();
-        if (!utterance.failed) {
-            if (const std::optional<PocketSphinxDecoder::Final> final = decoder.endUtterance()) {
-                std::optional<double> start;
-                std::optional<double> end;
-                if (final->firstFrame && final->endFrame) {
-                    start = utterance.offset + double(*final->firstFrame) / PocketSphinxDecoder::kFramesPerSecond;
-                    end = utterance.offset + double(*final->endFrame) / PocketSphinxDecoder::kFramesPerSecond;
-                }
-                if (!final->text.isEmpty() && callbacks.onFinal)
-                    callbacks.onFinal(final->text, start, end, std::nullopt);
-                if (callbacks.onVolatile)
-                    callbacks.onVolatile(QString());
-            }
-        }
+        if (!utterance.failed)
+            report(decoder, utterance, callbacks);
         utterance.delivered->finish();
     }
 
-    std::mutex m_queueLock;
+    // Ends the decoder's utterance and reports its final text; the provisional text is cleared after it.
+    static void report(PocketSphinxDecoder &decoder, const Utterance &utterance, const Callbacks &callbacks)
+    {
+        const std::optional<PocketSphinxDecoder::Final> final = decoder.endUtterance();
+        if (!final)
+            return;
+        std::optional<double> start;
+        std::optional<double> end;
+        if (final->firstFrame && final->endFrame) {
+            start = utterance.offset + double(*final->firstFrame) / PocketSphinxDecoder::kFramesPerSecond;
+            end = utterance.offset + double(*final->endFrame) / PocketSphinxDecoder::kFramesPerSecond;
+        }
+        if (!final->text.isEmpty() && callbacks.onFinal)
+            callbacks.onFinal(final->text, start, end, std::nullopt);
+        if (callbacks.onVolatile)
+            callbacks.onVolatile(QString());
+    }
+
+    mutable std::mutex m_queueLock;
     std::condition_variable m_wake;
     std::deque<Command> m_queue;
     bool m_stopping = false;
     Callbacks m_callbacks;
+    std::optional<PauseRestart> m_pauseRestart;
     std::atomic<quint64> m_cutShort{0};
     std::atomic<int> m_waitingBuffers{0};
     // Decoding thread only.
@@ -240,7 +293,7 @@ void LegacyLiveTranscriber::append(const AudioBuffer &buffer)
     if (m_request)
         m_recognizer->enqueue(legacy_live_transcriber_detail::Audio{buffer.samples()});
     m_fedSeconds += buffer.duration();
-    if (m_fedSeconds - m_requestOffset > maxRequestSeconds) {
+    if (m_fedSeconds - currentRequestOffset() > maxRequestSeconds) {
         endRequestAudio();
         startRequest();
     }
@@ -289,6 +342,17 @@ double LegacyLiveTranscriber::fedSeconds() const
 double LegacyLiveTranscriber::requestOffset() const
 {
     const QMutexLocker locker(&m_lock);
+    return currentRequestOffset();
+}
+
+double LegacyLiveTranscriber::currentRequestOffset() const
+{
+    // The decoder ends a request at a pause only once it has decoded that far, which may be well after the audio
+    // was appended; until then the request counts from where the engine began it.
+    const std::optional<legacy_live_transcriber_detail::Recognizer::PauseRestart> restart =
+        m_recognizer->pauseRestart();
+    if (m_request && restart && restart->utterance == *m_request)
+        return std::max(m_requestOffset, restart->offset);
     return m_requestOffset;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The on-device live engine: PocketSphinx with the installed model for the recording language. One utterance of
 // the decoder stands for one recognition request; a request takes at most 50 seconds of audio, then the next one
-// begins where it ended, and every flush() begins a new one too. Times reported by a request are shifted by the
-// seconds of audio appended before it began, so they run on across requests.
+// begins where it ended, and every flush() begins a new one too. A request also ends where speech has paused for
+// a second and a half after recognised words, so a sentence becomes final text while the speaker pauses rather
+// than when the 50 seconds are up. Times reported by a request are shifted by the seconds of audio appended
+// before it began, so they run on across requests.
 //
 // append() runs on the capture thread and only copies the audio into the decoding queue under the engine's lock;
 // the decoder runs on a thread of the engine's own and calls the callbacks there. After start() the engine never
@@ -30,6 +32,8 @@ class LegacyLiveTranscriber final : public LiveTranscriber
 public:
     // The longest stretch of audio one request receives.
     static constexpr double maxRequestSeconds = 50.0;
+    // How long speech must have stopped, after words were recognised, for the request to end there.
+    static constexpr double pauseSeconds = 1.5;
     // How long finish() lets the last request complete on its own before cutting it short.
     static constexpr std::chrono::milliseconds finishGrace{1500};
 
@@ -49,7 +53,8 @@ public:
     // returns once its final text is delivered.
     QCoro::Task<> finish() override;
 
-    // Seconds of audio appended since the engine was made, and their count when the current request began.
+    // Seconds of audio appended since the engine was made, and their count where the current request began
+    // (where the engine began it, or where the decoder found the pause that ended the one before).
     double fedSeconds() const;
     double requestOffset() const;
     // Buffers appended to a request and not yet decoded.
@@ -57,9 +62,10 @@ public:
 
 private:
     explicit LegacyLiveTranscriber(std::shared_ptr<legacy_live_transcriber_detail::Recognizer> recognizer);
-    // Both with m_lock held.
+    // All with m_lock held.
     void startRequest();
     void endRequestAudio();
+    double currentRequestOffset() const;
 
     const std::shared_ptr<legacy_live_transcriber_detail::Recognizer> m_recognizer;
     mutable QMutex m_lock;

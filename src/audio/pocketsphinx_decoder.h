@@ -1,6 +1,7 @@
 #pragma once
 // One PocketSphinx decoder with its model loaded: utterances are decoded one after another, partial hypotheses
 // can be read while audio goes in, and the end of an utterance gives its text with the frames its words span.
+// PocketSphinx's voice-activity detector listens alongside and tells how long speech has been over.
 // Not thread-safe: one thread owns a decoder. The PocketSphinx headers stay inside the .cpp, since their
 // include folders hold headers named like the C library's.
 #include <QList>
@@ -16,6 +17,10 @@ struct cmd_ln_s;
 namespace pelko {
 
 struct SpeechModel;
+
+namespace pocketsphinx_decoder_detail {
+class VoiceActivity;
+}
 
 class PocketSphinxDecoder
 {
@@ -52,15 +57,20 @@ public:
     // Frames of the utterance's words count from its start.
     bool startUtterance();
     bool process(std::span<const qint16> samples);
+    // Seconds since speech stopped in this utterance, as the voice-activity detector hears it; 0 before any
+    // speech and while speech goes on.
+    double pauseAfterSpeech() const;
     // The best hypothesis of the utterance so far; empty when there is none yet.
     QString hypothesis() const;
     // Ends the utterance; none when the decoder failed.
     std::optional<Final> endUtterance();
 
 private:
-    PocketSphinxDecoder(cmd_ln_s *config, ps_decoder_s *decoder) : m_config(config), m_decoder(decoder) {}
+    PocketSphinxDecoder(cmd_ln_s *config, ps_decoder_s *decoder,
+                        std::unique_ptr<pocketsphinx_decoder_detail::VoiceActivity> voiceActivity);
     cmd_ln_s *m_config;
     ps_decoder_s *m_decoder;
+    std::unique_ptr<pocketsphinx_decoder_detail::VoiceActivity> m_voiceActivity;
 };
 
 } // namespace pelko

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <random>
+
 using namespace pelko;
 using namespace pelko::test;
 using namespace Qt::Literals::StringLiterals;
@@ -91,9 +93,28 @@ const std::vector<qint16> &sentence()
     return samples;
 }
 
+// Seconds into `samples` where the last audible sound ends.
+double soundEnd(const std::vector<qint16> &samples)
+{
+    const auto last =
+        std::find_if(samples.rbegin(), samples.rend(), [](qint16 sample) { return std::abs(sample) > 300; });
+    return double(samples.rend() - last) / 16000.0;
+}
+
 std::vector<qint16> silence(double seconds)
 {
     return soxSamples({u"trim"_s, u"0"_s, QString::number(seconds)}).value_or(std::vector<qint16>());
+}
+
+// The hiss of a quiet room, about 60 dB below full scale; the same every run.
+std::vector<qint16> hiss(double seconds)
+{
+    std::mt19937 generator(160);
+    std::normal_distribution<double> level(0.0, 30.0);
+    std::vector<qint16> samples(size_t(seconds * 16000));
+    for (qint16 &sample : samples)
+        sample = qint16(std::lround(level(generator)));
+    return samples;
 }
 
 } // namespace tst_legacy_live_transcriber_detail
@@ -115,7 +136,8 @@ class LegacyLiveTranscriberTest : public QObject
     {
         for (const AudioBuffer &buffer : inBuffers(samples, 4096))
             engine.append(buffer);
-        QTRY_COMPARE_WITH_TIMEOUT(engine.waitingBuffers(), 0, 60000);
+        // Only a hang detector: decoding takes what it takes on a busy machine.
+        QTRY_COMPARE_WITH_TIMEOUT(engine.waitingBuffers(), 0, 300000);
     }
 
 private Q_SLOTS:
@@ -268,21 +290,93 @@ private Q_SLOTS:
         finish(*engine);
     }
 
-    // In a longer recording the second request begins after 50 s; a sentence spoken 10 s into it is
-    // reported at about 60 s, and the sentence of the first request keeps its own time.
+    // A sentence followed by two seconds of silence becomes final text before the next sentence is heard, while
+    // a shorter pause leaves it provisional. The request that goes on after the pause reports its times from
+    // where it began, and the 50 s it may take count from there.
+    void pauseEndsTheRequest_data()
+    {
+        QTest::addColumn<bool>("hissing");
+        QTest::newRow("silent room") << false;
+        QTest::newRow("quiet hiss") << true;
+    }
+    void pauseEndsTheRequest()
+    {
+        using namespace tst_legacy_live_transcriber_detail;
+        QFETCH(bool, hissing);
+        const auto quiet = [&](double seconds) { return hissing ? hiss(seconds) : silence(seconds); };
+        Events events;
+        const std::shared_ptr<LegacyLiveTranscriber> engine = startedEngine(events);
+        QVERIFY(engine);
+        const double spoken = double(sentence().size()) / 16000.0;
+
+        // Half a second after the clip (whose own tail is quiet for a few tenths): still one request.
+        std::vector<qint16> first = quiet(1.0 + spoken + 0.5);
+        mixIn(first, sentence(), 1.0);
+        feedAndDrain(*engine, first);
+        QVERIFY(events.finals().empty());
+        QCOMPARE(engine->requestOffset(), 0.0);
+        QVERIFY(!events.all().empty() && !events.all().back().text.isEmpty());
+
+        // Two seconds in all: the sentence is final and the provisional text cleared, with no flush.
+        feedAndDrain(*engine, quiet(1.5));
+        std::vector<Events::Event> finals = events.finals();
+        QCOMPARE(finals.size(), size_t(1));
+        QVERIFY(finals[0].start && std::abs(*finals[0].start - 1.0) < 0.5);
+        QVERIFY(finals[0].end && *finals[0].end <= 1.0 + spoken);
+        QVERIFY(!events.all().back().final && events.all().back().text.isEmpty());
+        // The request ended about a pause's length after the speech did.
+        const double pause = engine->requestOffset();
+        const double quietFor = pause - (1.0 + soundEnd(sentence()));
+        QVERIFY2(std::abs(quietFor - LegacyLiveTranscriber::pauseSeconds) < 0.3, qPrintable(QString::number(quietFor)));
+
+        // The next sentence is reported at its place in the recording.
+        const double next = engine->fedSeconds();
+        std::vector<qint16> second = quiet(spoken + 2.0);
+        mixIn(second, sentence(), 0.0);
+        feedAndDrain(*engine, second);
+        finals = events.finals();
+        QCOMPARE(finals.size(), size_t(2));
+        QVERIFY2(finals[1].start && std::abs(*finals[1].start - next) < 0.5,
+                 qPrintable(u"%1 for %2"_s.arg(finals[1].start.value_or(-1)).arg(next)));
+        QVERIFY(engine->requestOffset() > pause);
+        finish(*engine);
+        QCOMPARE(events.finals().size(), size_t(2));
+        QCOMPARE(events.failures(), 0);
+    }
+
+    // In a longer recording a request that hears no pause ends after 50 s; a sentence spoken 10 s into the next
+    // is reported at about that time in the recording, and the sentence of an earlier request keeps its own.
     void timesRunOnAcrossRequests()
     {
         using namespace tst_legacy_live_transcriber_detail;
         Events events;
         const std::shared_ptr<LegacyLiveTranscriber> engine = startedEngine(events);
         QVERIFY(engine);
-        // 4,096-frame buffers: the 196th takes the first request past 50 s, so the second begins at 50.176 s.
-        const double secondRequest = 196 * 4096 / 16000.0;
-        // Silence runs on a few seconds past the second sentence so that its request ends on its own.
-        std::vector<qint16> track = silence(secondRequest + 15.0);
-        mixIn(track, sentence(), 5.0);
-        mixIn(track, sentence(), secondRequest + 10.0);
-        feedAndDrain(*engine, track);
+        // The first request ends in the pause after a sentence at 5 s.
+        std::vector<qint16> start = silence(80 * 4096 / 16000.0);
+        mixIn(start, sentence(), 5.0);
+        feedAndDrain(*engine, start);
+        const double pause = engine->requestOffset();
+        QVERIFY(pause > 5.0);
+
+        // Silence until the next request has taken 50 s: the buffer that takes it past them begins a new one.
+        const AudioBuffer quiet(std::vector<qint16>(4096, 0));
+        double cut = 0.0;
+        for (int i = 0; i < 300 && cut == 0.0; ++i) {
+            const double before = engine->fedSeconds();
+            engine->append(quiet);
+            if (engine->requestOffset() != pause) {
+                cut = engine->fedSeconds();
+                QCOMPARE(engine->requestOffset(), cut);
+                QVERIFY(before - pause <= LegacyLiveTranscriber::maxRequestSeconds);
+                QVERIFY(cut - pause > LegacyLiveTranscriber::maxRequestSeconds);
+            }
+        }
+        QVERIFY(cut > 0.0);
+
+        std::vector<qint16> rest = silence(15.0);
+        mixIn(rest, sentence(), 10.0);
+        feedAndDrain(*engine, rest);
         finish(*engine);
 
         const std::vector<Events::Event> finals = events.finals();
@@ -293,7 +387,7 @@ private Q_SLOTS:
             });
         };
         QVERIFY(near(5.0));
-        QVERIFY(near(secondRequest + 10.0));
+        QVERIFY(near(cut + 10.0));
         for (size_t i = 1; i < finals.size(); ++i)
             QVERIFY(*finals[i - 1].start < *finals[i].start);
     }
