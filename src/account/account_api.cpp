@@ -134,7 +134,10 @@ QCoro::Task<AccountResult<QByteArray>> AccountAPI::send(AccountRequest request) 
     timeout.reset();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    // The connection and proxy errors come before the content ones: a transfer cut off after the status line (a
+    // dropped connection, the time-out) failed as a whole, and half a body is no answer.
+    const bool cutOff = reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied;
+    if (!status.isValid() || cutOff)
         co_return fail(transportFailureError(reply->error()));
     const QByteArray body = reply->readAll();
     if (status.toInt() >= 200 && status.toInt() <= 299)

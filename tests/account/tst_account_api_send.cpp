@@ -255,11 +255,25 @@ private Q_SLOTS:
         QCOMPARE(tst_account_api_send_detail::errorOf(reply), AccountError(AccountError::serverUnavailable));
     }
 
+    void timeOutOnTheClock_data()
+    {
+        QTest::addColumn<bool>("headersSent");
+        QTest::newRow("no answer yet") << false;
+        QTest::newRow("200 with half its body") << true;
+    }
     void timeOutOnTheClock()
     {
-        server().route("GET", u"/v1/me"_s, FakeResponse::json(200, QJsonObject()).withDelay(60s));
+        QFETCH(bool, headersSent);
+        if (headersSent) {
+            FakeResponse half = FakeResponse::text(200, R"({"id":"u1")", "application/json");
+            half.withHeader("Content-Length", "500");
+            server().route("GET", u"/v1/me"_s, half);
+        } else {
+            server().route("GET", u"/v1/me"_s, FakeResponse::json(200, QJsonObject()).withDelay(60s));
+        }
         QCoro::Task<AccountResult<QByteArray>> task = AccountAPI().send({.method = "GET", .path = u"/v1/me"_s});
         QVERIFY(server().waitForRequests(1));
+        QTest::qWait(50);
         m_fixture.clock->advance(19s);
         QCoreApplication::processEvents();
         QVERIFY(!task.isReady());
