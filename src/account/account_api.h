@@ -27,6 +27,8 @@ namespace pelko {
 
 template<typename T>
 using AccountResult = AsyncResult<T, AccountError>;
+// The outcome of a call whose reply is not read.
+using AccountDone = std::expected<void, AccountError>;
 
 struct AccountRequest {
     QByteArray method; // "GET", "POST", "PUT", "PATCH", "DELETE", used as given
@@ -73,7 +75,7 @@ public:
     QCoro::Task<AccountResult<QByteArray>> send(AccountRequest request) const;
 
     // The endpoints. Tokens are the caller's: nothing here reads key storage.
-    QCoro::Task<std::expected<void, AccountError>> startEmailSignIn(QString email) const;
+    QCoro::Task<AccountDone> startEmailSignIn(QString email) const;
     QCoro::Task<AccountResult<AccountSession>> verifyEmailCode(QString email, QString code) const;
     QCoro::Task<AccountResult<AuthConfig>> authConfig() const;
     // `provider` is "apple" or "google"; anything else fails as unexpected before a request is made.
@@ -81,7 +83,7 @@ public:
     QCoro::Task<AccountResult<QString>> linkTicket(QString token) const;
     QCoro::Task<AccountResult<AccountSession>> redeemApple(QString code, QString verifier) const;
     QCoro::Task<AccountResult<AccountSession>> redeemGoogle(QString code, QString verifier) const;
-    QCoro::Task<std::expected<void, AccountError>> redeemGoogleLink(QString code) const;
+    QCoro::Task<AccountDone> redeemGoogleLink(QString code) const;
     QCoro::Task<AccountResult<Me>> me(QString token) const;
     // No animal sends "animal": null, which clears it.
     QCoro::Task<AccountResult<AccountUser>> setAvatarAnimal(std::optional<AvatarAnimal> animal, QString token) const;
@@ -90,7 +92,7 @@ public:
     QCoro::Task<AccountResult<ProfileReview>> profileReview(QString token) const;
     // The photo's bytes; none, not an error, for an answer that would be `unexpected`.
     QCoro::Task<AccountResult<std::optional<QByteArray>>> avatar(QString token) const;
-    QCoro::Task<std::expected<void, AccountError>> startEmailChange(QString email, QString token) const;
+    QCoro::Task<AccountDone> startEmailChange(QString email, QString token) const;
     QCoro::Task<AccountResult<RealtimeGrant>> realtimeToken(QString engine, QString token) const;
     QCoro::Task<AccountResult<std::optional<AccountUser::TermsRecord>>> acceptTerms(QString termsVersion,
                                                                                    QString token) const;
@@ -98,12 +100,12 @@ public:
     QCoro::Task<AccountResult<std::optional<AccountUser::MarketingRecord>>>
     setMarketingPreference(bool optedIn, bool declined, QString token) const;
     // Without a code the DELETE carries no body at all.
-    QCoro::Task<std::expected<void, AccountError>> deleteAccount(std::optional<QString> code, QString token) const;
-    QCoro::Task<std::expected<void, AccountError>> startDeletion(QString token) const;
+    QCoro::Task<AccountDone> deleteAccount(std::optional<QString> code, QString token) const;
+    QCoro::Task<AccountDone> startDeletion(QString token) const;
     QCoro::Task<AccountResult<QList<AccountDevice>>> devices(QString token) const;
     // The id has to be ASCII letters, digits, "-" and "_" (else unexpected, nothing sent); a server without the
     // route counts as done.
-    QCoro::Task<std::expected<void, AccountError>> signOutDevice(QString id, QString token) const;
+    QCoro::Task<AccountDone> signOutDevice(QString id, QString token) const;
     // None for a JSON null and for a server without the route.
     QCoro::Task<AccountResult<std::optional<AccountDeletionStatus>>> deletionStatus(QString token) const;
 
@@ -114,9 +116,9 @@ public:
     QCoro::Task<AccountResult<AccountUser>> linkApple(QString identityToken, QString nonce,
                                                       std::optional<QString> authorizationCode, QString token) const;
     QCoro::Task<AccountResult<AccountUser>> confirmEmailChange(QString email, QString code, QString token) const;
-    QCoro::Task<std::expected<void, AccountError>> sendFeedback(QJsonObject feedback, QString token) const;
-    QCoro::Task<std::expected<void, AccountError>> signOutOtherDevices(QString token) const;
-    QCoro::Task<std::expected<void, AccountError>> logout(QString token) const;
+    QCoro::Task<AccountDone> sendFeedback(QJsonObject feedback, QString token) const;
+    QCoro::Task<AccountDone> signOutOtherDevices(QString token) const;
+    QCoro::Task<AccountDone> logout(QString token) const;
 
     // The start addresses of the browser sign-ins; serverUnavailable when the base URL is refused.
     std::expected<QUrl, AccountError> appleWebStartURL(quint16 port, const QString &state,

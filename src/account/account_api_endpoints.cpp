@@ -13,9 +13,7 @@ namespace pelko {
 
 namespace account_api_endpoints_detail {
 
-using Done = std::expected<void, AccountError>;
-
-Done done(const AccountResult<QByteArray> &reply)
+AccountDone done(const AccountResult<QByteArray> &reply)
 {
     if (!reply.value)
         return std::unexpected(reply.value.error());
@@ -58,14 +56,13 @@ QUrl withQuery(QUrl url, const QList<std::pair<QString, QString>> &items)
 
 } // namespace account_api_endpoints_detail
 
-using namespace account_api_endpoints_detail;
 
-QCoro::Task<Done> AccountAPI::startEmailSignIn(QString email) const
+QCoro::Task<AccountDone> AccountAPI::startEmailSignIn(QString email) const
 {
     const AccountRequest request{.method = "POST", .path = u"/v1/auth/email/start"_s,
                                  .body = QJsonObject{{u"email"_s, email}}};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return done(reply);
+    co_return account_api_endpoints_detail::done(reply);
 }
 
 QCoro::Task<AccountResult<AccountSession>> AccountAPI::verifyEmailCode(QString email, QString code) const
@@ -74,7 +71,7 @@ QCoro::Task<AccountResult<AccountSession>> AccountAPI::verifyEmailCode(QString e
                                  .body = QJsonObject{{u"email"_s, email}, {u"code"_s, code}},
                                  .sendTermsVersion = true};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return decodeReply<AccountSession>(reply, &readSession);
+    co_return decodeReply<AccountSession>(reply, &account_api_endpoints_detail::readSession);
 }
 
 QCoro::Task<AccountResult<AccountAPI::AuthConfig>> AccountAPI::authConfig() const
@@ -94,7 +91,7 @@ QCoro::Task<AccountResult<AccountUser>> AccountAPI::unlinkProvider(QString provi
         co_return AccountResult<AccountUser>{std::unexpected(AccountError(AccountError::unexpected))};
     const AccountRequest request{.method = "DELETE", .path = u"/v1/me/link/"_s + provider, .token = token};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return decodeReply<AccountUser>(reply, &readUser);
+    co_return decodeReply<AccountUser>(reply, &account_api_endpoints_detail::readUser);
 }
 
 QCoro::Task<AccountResult<QString>> AccountAPI::linkTicket(QString token) const
@@ -114,7 +111,7 @@ QCoro::Task<AccountResult<AccountSession>> AccountAPI::redeemApple(QString code,
                                  .body = QJsonObject{{u"code"_s, code}, {u"code_verifier"_s, verifier}},
                                  .sendTermsVersion = true};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return decodeReply<AccountSession>(reply, &readSession);
+    co_return decodeReply<AccountSession>(reply, &account_api_endpoints_detail::readSession);
 }
 
 QCoro::Task<AccountResult<AccountSession>> AccountAPI::redeemGoogle(QString code, QString verifier) const
@@ -123,26 +120,26 @@ QCoro::Task<AccountResult<AccountSession>> AccountAPI::redeemGoogle(QString code
                                  .body = QJsonObject{{u"code"_s, code}, {u"code_verifier"_s, verifier}},
                                  .sendTermsVersion = true};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return decodeReply<AccountSession>(reply, &readSession);
+    co_return decodeReply<AccountSession>(reply, &account_api_endpoints_detail::readSession);
 }
 
-QCoro::Task<Done> AccountAPI::redeemGoogleLink(QString code) const
+QCoro::Task<AccountDone> AccountAPI::redeemGoogleLink(QString code) const
 {
     const AccountRequest request{.method = "POST", .path = u"/v1/auth/google/redeem"_s,
                                  .body = QJsonObject{{u"code"_s, code}}};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return done(reply);
+    co_return account_api_endpoints_detail::done(reply);
 }
 
 QCoro::Task<AccountResult<AccountAPI::Me>> AccountAPI::me(QString token) const
 {
     const AccountRequest request{.method = "GET", .path = u"/v1/me"_s, .token = token};
     const AccountResult<QByteArray> reply = co_await send(request);
-    const AccountResult<AccountUser> user = decodeReply<AccountUser>(reply, &readUser);
+    const AccountResult<AccountUser> user = decodeReply<AccountUser>(reply, &account_api_endpoints_detail::readUser);
     if (!user.value)
         co_return AccountResult<Me>{std::unexpected(user.value.error())};
     // The expiry is a second, forgiving reading of the same body: without a readable one the user still counts.
-    const std::optional<QString> expiry = topLevelText(*reply.value, u"session_expires_at"_s);
+    const std::optional<QString> expiry = account_api_endpoints_detail::topLevelText(*reply.value, u"session_expires_at"_s);
     co_return AccountResult<Me>{Me{*user.value, expiry ? parseInternetDateTime(*expiry) : std::nullopt}};
 }
 
@@ -153,7 +150,7 @@ QCoro::Task<AccountResult<AccountUser>> AccountAPI::setAvatarAnimal(std::optiona
     const AccountRequest request{.method = "PUT", .path = u"/v1/me/avatar-animal"_s,
                                  .body = QJsonObject{{u"animal"_s, value}}, .token = token};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return decodeReply<AccountUser>(reply, &readUser);
+    co_return decodeReply<AccountUser>(reply, &account_api_endpoints_detail::readUser);
 }
 
 QCoro::Task<AccountResult<AccountAPI::ProfileUpdate>> AccountAPI::updateProfile(QJsonObject fields,
@@ -162,7 +159,7 @@ QCoro::Task<AccountResult<AccountAPI::ProfileUpdate>> AccountAPI::updateProfile(
     const AccountRequest request{.method = "PATCH", .path = u"/v1/me"_s, .body = fields, .token = token};
     const AccountResult<QByteArray> reply = co_await send(request);
     co_return decodeReply<ProfileUpdate>(reply, [](const QJsonValue &json) -> AccountDecoding<ProfileUpdate> {
-        AccountDecoding<AccountUser> user = readUser(json);
+        AccountDecoding<AccountUser> user = account_api_endpoints_detail::readUser(json);
         if (!user)
             return std::unexpected(user.error());
         // A missing or unreadable review leaves the change without one; the user was still saved.
@@ -196,12 +193,12 @@ QCoro::Task<AccountResult<std::optional<QByteArray>>> AccountAPI::avatar(QString
     co_return AccountResult<std::optional<QByteArray>>{std::optional(*reply.value)};
 }
 
-QCoro::Task<Done> AccountAPI::startEmailChange(QString email, QString token) const
+QCoro::Task<AccountDone> AccountAPI::startEmailChange(QString email, QString token) const
 {
     const AccountRequest request{.method = "POST", .path = u"/v1/me/email/start"_s,
                                  .body = QJsonObject{{u"email"_s, email}}, .token = token};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return done(reply);
+    co_return account_api_endpoints_detail::done(reply);
 }
 
 QCoro::Task<AccountResult<AccountAPI::RealtimeGrant>> AccountAPI::realtimeToken(QString engine, QString token) const
@@ -254,21 +251,21 @@ AccountAPI::setMarketingPreference(bool optedIn, bool declined, QString token) c
     co_return AccountResult<Marketing>{record ? Marketing(*record) : Marketing()};
 }
 
-QCoro::Task<Done> AccountAPI::deleteAccount(std::optional<QString> code, QString token) const
+QCoro::Task<AccountDone> AccountAPI::deleteAccount(std::optional<QString> code, QString token) const
 {
     AccountRequest request{.method = "DELETE", .path = u"/v1/me"_s, .token = token};
     if (code)
         request.body = QJsonObject{{u"code"_s, *code}};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return done(reply);
+    co_return account_api_endpoints_detail::done(reply);
 }
 
-QCoro::Task<Done> AccountAPI::startDeletion(QString token) const
+QCoro::Task<AccountDone> AccountAPI::startDeletion(QString token) const
 {
     const AccountRequest request{.method = "POST", .path = u"/v1/me/delete/start"_s, .body = QJsonObject(),
                                  .token = token};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return done(reply);
+    co_return account_api_endpoints_detail::done(reply);
 }
 
 QCoro::Task<AccountResult<QList<AccountDevice>>> AccountAPI::devices(QString token) const
@@ -302,17 +299,17 @@ bool AccountAPI::isValidDeviceID(const QString &id)
     });
 }
 
-QCoro::Task<Done> AccountAPI::signOutDevice(QString id, QString token) const
+QCoro::Task<AccountDone> AccountAPI::signOutDevice(QString id, QString token) const
 {
     if (!isValidDeviceID(id))
-        co_return Done(std::unexpected(AccountError(AccountError::unexpected)));
+        co_return AccountDone(std::unexpected(AccountError(AccountError::unexpected)));
     const AccountRequest request{.method = "POST", .path = u"/v1/account/devices/"_s + id + u"/sign-out"_s,
                                  .token = token, .notFoundError = AccountError(AccountError::endpointMissing)};
     const AccountResult<QByteArray> reply = co_await send(request);
-    const Done result = done(reply);
+    const AccountDone result = account_api_endpoints_detail::done(reply);
     // A server without the route has no such session to end.
     if (!result && result.error() == AccountError::endpointMissing)
-        co_return Done();
+        co_return AccountDone();
     co_return result;
 }
 
@@ -345,7 +342,7 @@ QCoro::Task<AccountResult<AccountSession>> AccountAPI::signInWithApple(QString i
     const AccountRequest request{.method = "POST", .path = u"/v1/auth/apple"_s, .body = body,
                                  .sendTermsVersion = true};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return decodeReply<AccountSession>(reply, &readSession);
+    co_return decodeReply<AccountSession>(reply, &account_api_endpoints_detail::readSession);
 }
 
 QCoro::Task<AccountResult<AccountUser>> AccountAPI::linkApple(QString identityToken, QString nonce,
@@ -357,7 +354,7 @@ QCoro::Task<AccountResult<AccountUser>> AccountAPI::linkApple(QString identityTo
         body.insert(u"authorization_code"_s, *authorizationCode);
     const AccountRequest request{.method = "POST", .path = u"/v1/me/link/apple"_s, .body = body, .token = token};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return decodeReply<AccountUser>(reply, &readUser);
+    co_return decodeReply<AccountUser>(reply, &account_api_endpoints_detail::readUser);
 }
 
 QCoro::Task<AccountResult<AccountUser>> AccountAPI::confirmEmailChange(QString email, QString code,
@@ -366,29 +363,29 @@ QCoro::Task<AccountResult<AccountUser>> AccountAPI::confirmEmailChange(QString e
     const AccountRequest request{.method = "POST", .path = u"/v1/me/email/verify"_s,
                                  .body = QJsonObject{{u"email"_s, email}, {u"code"_s, code}}, .token = token};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return decodeReply<AccountUser>(reply, &readUser);
+    co_return decodeReply<AccountUser>(reply, &account_api_endpoints_detail::readUser);
 }
 
-QCoro::Task<Done> AccountAPI::sendFeedback(QJsonObject feedback, QString token) const
+QCoro::Task<AccountDone> AccountAPI::sendFeedback(QJsonObject feedback, QString token) const
 {
     const AccountRequest request{.method = "POST", .path = u"/v1/feedback"_s, .body = feedback, .token = token};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return done(reply);
+    co_return account_api_endpoints_detail::done(reply);
 }
 
-QCoro::Task<Done> AccountAPI::signOutOtherDevices(QString token) const
+QCoro::Task<AccountDone> AccountAPI::signOutOtherDevices(QString token) const
 {
     const AccountRequest request{.method = "POST", .path = u"/v1/account/devices/sign-out-others"_s,
                                  .token = token};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return done(reply);
+    co_return account_api_endpoints_detail::done(reply);
 }
 
-QCoro::Task<Done> AccountAPI::logout(QString token) const
+QCoro::Task<AccountDone> AccountAPI::logout(QString token) const
 {
     const AccountRequest request{.method = "POST", .path = u"/v1/auth/logout"_s, .token = token};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return done(reply);
+    co_return account_api_endpoints_detail::done(reply);
 }
 
 std::expected<QUrl, AccountError> AccountAPI::appleWebStartURL(quint16 port, const QString &state,
@@ -397,7 +394,7 @@ std::expected<QUrl, AccountError> AccountAPI::appleWebStartURL(quint16 port, con
     const std::optional<QUrl> address = addressOf(u"/v1/auth/apple/web/start"_s);
     if (!address)
         return std::unexpected(AccountError::serverUnavailable);
-    const QUrl url = withQuery(*address, {{u"client"_s, u"desktop"_s},
+    const QUrl url = account_api_endpoints_detail::withQuery(*address, {{u"client"_s, u"desktop"_s},
                           {u"port"_s, QString::number(port)},
                           {u"state"_s, state},
                           {u"code_challenge"_s, codeChallenge},
@@ -420,7 +417,7 @@ std::expected<QUrl, AccountError> AccountAPI::googleStartURL(const std::optional
         items.append({u"code_challenge"_s, *codeChallenge});
         items.append({u"code_challenge_method"_s, u"S256"_s});
     }
-    const QUrl url = withQuery(*address, items);
+    const QUrl url = account_api_endpoints_detail::withQuery(*address, items);
     if (!url.isValid())
         return std::unexpected(AccountError::serverUnavailable);
     return url;
