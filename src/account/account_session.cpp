@@ -1,11 +1,39 @@
 #include "account/account_session.h"
 
+#include "core/internet_date.h"
+#include "core/stored_json.h"
 #include "platform/keychain_store.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
+using namespace Qt::StringLiterals;
+
 namespace pelko {
+
+AccountDecoding<AccountSession> AccountSession::fromJson(const QJsonObject &object, AccountDateRule rule)
+{
+    AccountJsonReader reader(object, rule);
+    AccountSession session;
+    session.user = reader.requiredRecord<AccountUser>(
+        u"user"_s, [](const QJsonObject &user, AccountDateRule dates) { return AccountUser::fromJson(user, dates); });
+    session.restored = reader.optionalBool(u"restored"_s);
+    session.sessionToken = reader.requiredText(u"session_token"_s);
+    session.expiresAt = reader.optionalDate(u"expires_at"_s);
+    return reader.finish(std::move(session));
+}
+
+QByteArray AccountSession::toStoredJson() const
+{
+    JsonObject object;
+    object.insert(u"user"_s, user.toJson());
+    object.insertIf(u"restored"_s, restored);
+    object.insert(u"session_token"_s, sessionToken);
+    if (expiresAt)
+        object.insert(u"expires_at"_s, internetDateTimeText(*expiresAt));
+    // Only text, Booleans and whole-second dates go in, so the writer always has an answer.
+    return writeJson(object).value_or(QByteArray());
+}
 
 std::optional<AccountSession::Stored> AccountSession::stored()
 {

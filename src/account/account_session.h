@@ -1,6 +1,9 @@
 #pragma once
 // The signed-in session as saved in key storage under "account.session": JSON text whose "session_token" is the
 // bearer token of the maker's API and whose "user" is the signed-in user's record.
+#include "account/account_user.h"
+
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -10,6 +13,16 @@ namespace pelko {
 class AccountSession
 {
 public:
+    QString sessionToken; // a secret: it goes into key storage and the Authorization header, nowhere else
+    std::optional<Date> expiresAt;
+    AccountUser user;
+    std::optional<bool> restored; // this sign-in brought back an account that was waiting for deletion
+
+    // A sign-in reply (AccountDateRule::reply) or the stored form (AccountDateRule::stored).
+    static AccountDecoding<AccountSession> fromJson(const QJsonObject &object, AccountDateRule rule);
+    // The stored form: absent optionals left out, dates in whole seconds, through the stored JSON writer.
+    QByteArray toStoredJson() const;
+
     struct Stored {
         QString token;
         QJsonObject user;

@@ -15,7 +15,9 @@ std::optional<AccountUser> userOf(const std::optional<AccountSession::Stored> &s
 {
     if (!session)
         return std::nullopt;
-    return AccountUser{session->user.value(QLatin1String("id")).toVariant().toString(), session->user};
+    // A stored user that does not read whole counts as no session.
+    AccountDecoding<AccountUser> user = AccountUser::fromJson(session->user, AccountDateRule::stored);
+    return user ? std::optional(std::move(*user)) : std::nullopt;
 }
 
 } // namespace account_store_detail

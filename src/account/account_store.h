@@ -1,6 +1,8 @@
 #pragma once
 // The signed-in account of this device: made once by the scene with the address of the maker's API, it starts
 // from the session saved in key storage. Main thread only.
+#include "account/account_user.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QObject>
@@ -12,12 +14,6 @@ namespace pelko {
 
 // Posted by the sync engine when a failed run may mean the account changed; the shell then refreshes the user.
 inline constexpr auto kAccountCheckNotification = "pelko.accountCheck";
-
-struct AccountUser {
-    QString id;
-    QJsonObject record; // the user as the server last described it
-    bool operator==(const AccountUser &) const = default;
-};
 
 class AccountStore : public QObject
 {

@@ -5,7 +5,7 @@
 #include "core/bilingual_text.h"
 #include "model/summary_purpose.h"
 #include "platform/api_base_url.h"
-#include "platform/device_model_name.h"
+#include "platform/network_policy.h"
 
 #include <QCoroNetworkReply>
 #include <QFile>
@@ -198,10 +198,7 @@ std::expected<QUrl, LLMFailure> OpenAICompatibleClient::endpoint(const QString &
 void OpenAICompatibleClient::addGatewayHeaders(QNetworkRequest &request) const
 {
     request.setRawHeader("Authorization", "Bearer " + m_apiKey.toUtf8());
-    // The gateway's wire format: the platform value and the plan codes are what the server expects.
-    request.setRawHeader("X-Pelko-Platform", "macOS");
-    request.setRawHeader(kDeviceModelHeader, deviceModelName().toUtf8());
-    request.setRawHeader("X-Pelko-Plan-Codes", "2");
+    addMakerIdentificationHeaders(request);
 }
 
 std::expected<LLMRequest, LLMFailure> OpenAICompatibleClient::chatCompletionsRequest(QList<ChatMessage> messages,

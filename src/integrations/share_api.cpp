@@ -1,5 +1,6 @@
 #include "integrations/share_api.h"
 
+#include "account/transport_error.h"
 #include "core/app_language.h"
 #include "platform/api_base_url.h"
 #include "platform/network_policy.h"
@@ -25,9 +26,7 @@ QCoro::Task<AsyncResult<QByteArray, ShareAPI::Failure>> ShareAPI::send(QByteArra
 
     QNetworkRequest request(*url);
     request.setTransferTimeout(kTimeoutMs);
-    request.setRawHeader("X-Pelko-Platform", "macOS");
-    request.setRawHeader(kDeviceModelHeader, NetworkPolicy::deviceModel().toUtf8());
-    request.setRawHeader("X-Pelko-Plan-Codes", "2");
+    addMakerIdentificationHeaders(request);
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Accept-Language", AppLanguage::current().toRaw().toUtf8());
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
@@ -44,16 +43,8 @@ QCoro::Task<AsyncResult<QByteArray, ShareAPI::Failure>> ShareAPI::send(QByteArra
 ShareAPI::Reply ShareAPI::classify(const QByteArray &method, QNetworkReply &reply)
 {
     const QVariant statusValue = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusValue.isValid()) {
-        switch (reply.error()) {
-        case QNetworkReply::TemporaryNetworkFailureError: // no network at all
-        case QNetworkReply::NetworkSessionFailedError:
-        case QNetworkReply::RemoteHostClosedError: // the connection went away
-            return std::unexpected(Failure{Failure::Kind::account, AccountError::offline});
-        default:
-            return std::unexpected(Failure{Failure::Kind::account, AccountError::serverUnavailable});
-        }
-    }
+    if (!statusValue.isValid())
+        return std::unexpected(Failure{Failure::Kind::account, transportFailureError(reply.error())});
     const int status = statusValue.toInt();
     const QByteArray body = reply.readAll();
     if (status >= 200 && status <= 299)
@@ -70,7 +61,7 @@ ShareAPI::Reply ShareAPI::classify(const QByteArray &method, QNetworkReply &repl
         return std::unexpected(Failure{Failure::Kind::tooLarge});
     if (code == u"too_many_shares"_s)
         return std::unexpected(Failure{Failure::Kind::tooMany});
-    return std::unexpected(Failure{Failure::Kind::account, accountErrorFor(status, code)});
+    return std::unexpected(Failure{Failure::Kind::account, AccountError::fromStatus(status, code)});
 }
 
 } // namespace pelko

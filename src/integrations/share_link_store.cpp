@@ -203,7 +203,7 @@ QString ShareLinkStore::errorMessage(const ShareAPI::Failure &failure)
     case Kind::account:
         break;
     }
-    switch (failure.kind == Kind::account ? failure.error : AccountError::unexpected) {
+    switch (failure.kind == Kind::account ? failure.error.kind() : AccountError::unexpected) {
     case AccountError::rateLimited:
         return bilingualText(u"操作太频繁了，稍后再试"_s, u"Too many requests. Try again in a moment");
     case AccountError::unauthorized:

@@ -10,6 +10,7 @@
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QSslConfiguration>
 
 using namespace Qt::StringLiterals;
@@ -67,6 +68,14 @@ protected:
         return QNetworkAccessManager::createRequest(op, request, outgoingData);
     }
 };
+
+void addMakerIdentificationHeaders(QNetworkRequest &request)
+{
+    request.setRawHeader("X-Pelko-Platform", "macOS");
+    request.setRawHeader(kDeviceModelHeader, NetworkPolicy::deviceModel().toUtf8());
+    // A fixed value of the wire format; it carries no logic.
+    request.setRawHeader("X-Pelko-Plan-Codes", "2");
+}
 
 QString NetworkPolicy::Rejected::description() const
 {
@@ -127,11 +136,13 @@ void NetworkPolicy::reportSessionReplaced(const QNetworkReply *reply)
     // Only the maker's server may end the user's session; another host's 401 says nothing about it.
     if (!isMakerAPIURL(reply->url()) || !isSessionReplaced(reply))
         return;
-    QVariantMap userInfo;
+    // A request without a session token cannot have been replaced; a notice without a token would end whatever
+    // session is current.
     const QByteArray authorization = reply->request().rawHeader("Authorization");
     static constexpr QByteArrayView bearer = "Bearer ";
-    if (authorization.startsWith(bearer))
-        userInfo.insert(u"token"_s, QString::fromUtf8(authorization.mid(bearer.size())));
+    if (!authorization.startsWith(bearer))
+        return;
+    const QVariantMap userInfo{{u"token"_s, QString::fromUtf8(authorization.mid(bearer.size()))}};
     // Posted as a task of its own on the main thread, once the reply's own handlers have run: an observer may sign
     // out, and the caller handles its 401 first.
     NotificationHub &hub = NotificationHub::shared();

@@ -8,12 +8,17 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 namespace pelko {
 
 inline constexpr auto kSessionReplacedNotification = "pelko.sessionReplaced";
 inline constexpr auto kDeviceModelHeader = "X-Pelko-Device-Model";
 inline constexpr auto kAuthErrorHeader = "X-Pelko-Auth-Error";
+
+// The headers by which every client of the maker's server names this program: "X-Pelko-Platform" (the design's
+// "macOS", which the server's session and device rules key on), "X-Pelko-Device-Model" and "X-Pelko-Plan-Codes".
+void addMakerIdentificationHeaders(QNetworkRequest &request);
 
 class NetworkPolicy
 {

@@ -119,7 +119,7 @@ QChar tickMark(const QStringList &calls)
 
 void signIn(AccountStore &account, const QString &userID)
 {
-    QVERIFY(KeychainStore::save(u"{\"session_token\":\"t-%1\",\"user\":{\"id\":\"%1\"}}"_s.arg(userID),
+    QVERIFY(KeychainStore::save(u"{\"session_token\":\"t-%1\",\"user\":{\"id\":\"%1\",\"providers\":[]}}"_s.arg(userID),
                                 KeychainStore::Key::accountSession));
     // Without a server round trip the refresh completes at once.
     account.refreshUser();

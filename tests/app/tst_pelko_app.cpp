@@ -36,7 +36,7 @@ Settings &settings()
 
 void saveSession(const QString &token, const QString &userID)
 {
-    QVERIFY(KeychainStore::save(u"{\"session_token\":\"%1\",\"user\":{\"id\":\"%2\"}}"_s.arg(token, userID),
+    QVERIFY(KeychainStore::save(u"{\"session_token\":\"%1\",\"user\":{\"id\":\"%2\",\"providers\":[]}}"_s.arg(token, userID),
                                 KeychainStore::Key::accountSession));
 }
 

@@ -183,6 +183,7 @@ private Q_SLOTS:
         const QVariantMap tokenT{{u"token"_s, u"T"_s}};
         QTest::newRow("with token") << 401 << QByteArray("Session_Replaced") << QByteArray("Bearer T") << true
                                     << tokenT;
+        // Only a request that carried a session token can have been replaced, so only that one is reported.
         QTest::newRow("no authorization") << 401 << QByteArray("session_replaced") << QByteArray() << true
                                           << QVariantMap();
         QTest::newRow("lower-case bearer") << 401 << QByteArray("session_replaced") << QByteArray("bearer T")
@@ -210,8 +211,8 @@ private Q_SLOTS:
         QCOMPARE(answer.status, status); // the caller still sees its answer
         QCOMPARE(answer.sessionReplaced, replaced);
         QCoreApplication::processEvents();
-        QCOMPARE(spy.posts.size(), replaced ? 1 : 0);
-        if (replaced)
+        QCOMPARE(spy.posts.size(), userInfo.isEmpty() ? 0 : 1);
+        if (!userInfo.isEmpty())
             QCOMPARE(spy.posts.first(), userInfo);
     }
 

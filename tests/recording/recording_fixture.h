@@ -88,7 +88,7 @@ public:
     // Signed in, new engines are cloud engines.
     static void signIn()
     {
-        QVERIFY(KeychainStore::save(QStringLiteral(R"({"user":{"id":"U1"},"session_token":"tok-1"})"),
+        QVERIFY(KeychainStore::save(QStringLiteral(R"({"user":{"id":"U1","providers":[]},"session_token":"tok-1"})"),
                                     KeychainStore::Key::accountSession));
     }
 

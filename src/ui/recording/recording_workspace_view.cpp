@@ -8,7 +8,7 @@
 #include "live/live_relay.h"
 #include "model/meeting_project.h"
 #include "recording/recording_controller.h"
-#include "ui/account/recording_consent_gate.h"
+#include "account/recording_consent_gate.h"
 #include "ui/chat/chat_panel.h"
 #include "ui/chat/chat_panel_state.h"
 #include "ui/kit/app_font.h"

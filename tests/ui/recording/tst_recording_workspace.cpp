@@ -9,7 +9,7 @@
 #include "recording/recording_fixture.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
-#include "ui/account/recording_consent_gate.h"
+#include "account/recording_consent_gate.h"
 #include "ui/chat/chat_panel.h"
 #include "ui/chat/transcript_jump_bus.h"
 #include "ui/kit/kit_looks.h"
