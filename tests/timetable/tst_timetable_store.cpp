@@ -270,7 +270,8 @@ private Q_SLOTS:
         QVERIFY(m_store->loadFailed());
         m_store->deleteTimetable();
         QVERIFY(m_changes.isEmpty());
-        QCOMPARE(asText ? Settings::standard().stringValue(key)->toUtf8() : *Settings::standard().bytesValue(key), data);
+        const Settings &settings = Settings::standard();
+        QCOMPARE(asText ? settings.stringValue(key)->toUtf8() : *settings.bytesValue(key), data);
 
         const Timetable saved = detail::timetable(u"new"_s);
         m_store->save(saved);
