@@ -45,8 +45,12 @@ QString clockText(qint64 minutes)
 
 JsonObject TimetableCourse::toJson() const
 {
-    JsonObject object{{u"id"_s, uuidText(id)}, {u"title"_s, title}, {u"weekday"_s, weekday},
-                      {u"start"_s, start},       {u"end"_s, end},     {u"location"_s, location},
+    JsonObject object{{u"id"_s, uuidText(id)},
+                      {u"title"_s, title},
+                      {u"weekday"_s, weekday},
+                      {u"start"_s, start},
+                      {u"end"_s, end},
+                      {u"location"_s, location},
                       {u"teacher"_s, teacher}};
     if (weeks)
         object.insert(u"weeks"_s, jsonArray(*weeks));
