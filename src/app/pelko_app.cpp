@@ -41,6 +41,7 @@
 #include "recording/recording_controller.h"
 #include "recording/recording_store.h"
 #include "sync/sync_engine.h"
+#include "timetable/timetable_store.h"
 #include "transcription/settings_migrations.h"
 #include "ui/chat/ai_chat_toolbar_control.h"
 #include "ui/chat/chat_panel.h"
@@ -382,6 +383,7 @@ void PelkoApp::attachWindowWork(MainWindow *window)
         if (!recorder().isActive())
             runDetached(account().refreshUser());
         library().applicationBecameActive();
+        TimetableStore::shared().applicationBecameActive();
     });
     library().start();
     connect(&NotificationHub::shared(), &NotificationHub::posted, window,

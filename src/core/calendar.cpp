@@ -2,6 +2,7 @@
 
 #include "core/icu_text.h"
 
+#include <limits>
 #include <memory>
 #include <unicode/calendar.h>
 #include <unicode/timezone.h>
@@ -24,6 +25,43 @@ std::unique_ptr<icu::Calendar> make(const Calendar &calendar, Date date)
 Date fromUDate(UDate date)
 {
     return Date::fromUnixSeconds(date / 1000.0);
+}
+
+// A field of the date's local time; 0 when the date lies beyond the calendar.
+int32_t field(const Calendar &calendar, Date date, UCalendarDateFields name)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const auto made = make(calendar, date);
+    if (!made)
+        return 0;
+    const int32_t value = made->get(name, status);
+    return U_FAILURE(status) ? 0 : value;
+}
+
+std::optional<Date> startOfJulianDay(icu::Calendar &calendar, int32_t day)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    calendar.clear();
+    calendar.set(UCAL_JULIAN_DAY, day);
+    // A zone that skips midnight starts the day at the first valid time after it.
+    calendar.setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+    const UDate start = calendar.getTime(status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return fromUDate(start);
+}
+
+std::optional<Date> adding(const Calendar &calendar, UCalendarDateFields name, int amount, Date date)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const auto made = make(calendar, date);
+    if (!made)
+        return std::nullopt;
+    made->add(name, amount, status);
+    const UDate moved = made->getTime(status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return fromUDate(moved);
 }
 
 } // namespace calendar_detail
@@ -54,15 +92,36 @@ Date Calendar::startOfDay(Date date) const
     const auto calendar = calendar_detail::make(*this, date);
     if (!calendar)
         return date;
-    const int32_t year = calendar->get(UCAL_EXTENDED_YEAR, status);
-    const int32_t dayOfYear = calendar->get(UCAL_DAY_OF_YEAR, status);
-    calendar->clear();
-    calendar->set(UCAL_EXTENDED_YEAR, year);
-    calendar->set(UCAL_DAY_OF_YEAR, dayOfYear);
-    // A zone that skips midnight starts the day at the first valid time after it.
-    calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
-    const UDate start = calendar->getTime(status);
-    return U_FAILURE(status) ? date : calendar_detail::fromUDate(start);
+    const int32_t day = calendar->get(UCAL_JULIAN_DAY, status);
+    if (U_FAILURE(status))
+        return date;
+    return calendar_detail::startOfJulianDay(*calendar, day).value_or(date);
+}
+
+std::optional<Date> Calendar::startOfDayNumber(qint64 dayNumber) const
+{
+    if (dayNumber < std::numeric_limits<int32_t>::min() || dayNumber > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    const auto calendar = calendar_detail::make(*this, Date());
+    if (!calendar)
+        return std::nullopt;
+    return calendar_detail::startOfJulianDay(*calendar, int32_t(dayNumber));
+}
+
+qint64 Calendar::dayNumber(Date date) const
+{
+    return calendar_detail::field(*this, date, UCAL_JULIAN_DAY);
+}
+
+int Calendar::weekday(Date date) const
+{
+    return calendar_detail::field(*this, date, UCAL_DAY_OF_WEEK);
+}
+
+int Calendar::minuteOfDay(Date date) const
+{
+    const int hour = calendar_detail::field(*this, date, UCAL_HOUR_OF_DAY);
+    return hour * 60 + calendar_detail::field(*this, date, UCAL_MINUTE);
 }
 
 bool Calendar::isDate(Date date, Date inSameDayAs) const
@@ -72,15 +131,12 @@ bool Calendar::isDate(Date date, Date inSameDayAs) const
 
 std::optional<Date> Calendar::addingDays(int days, Date date) const
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const auto calendar = calendar_detail::make(*this, date);
-    if (!calendar)
-        return std::nullopt;
-    calendar->add(UCAL_DATE, days, status);
-    const UDate moved = calendar->getTime(status);
-    if (U_FAILURE(status))
-        return std::nullopt;
-    return calendar_detail::fromUDate(moved);
+    return calendar_detail::adding(*this, UCAL_DATE, days, date);
+}
+
+std::optional<Date> Calendar::addingMonths(int months, Date date) const
+{
+    return calendar_detail::adding(*this, UCAL_MONTH, months, date);
 }
 
 } // namespace pelko

@@ -23,6 +23,18 @@ public:
     bool isDate(Date date, Date inSameDayAs) const;
     // `date` moved by whole days on the calendar (not wrapping components); absent when no such date exists.
     std::optional<Date> addingDays(int days, Date date) const;
+    // `date` moved by whole months, the day of month pinned to the last day of a shorter month.
+    std::optional<Date> addingMonths(int months, Date date) const;
+
+    // The number of the date's day in one count that runs across months and years (the Julian day of its local
+    // date): two of them differ by the calendar days between, whatever clock changes lie in between.
+    qint64 dayNumber(Date date) const;
+    // The first moment of the day with that number; absent beyond the calendar's range.
+    std::optional<Date> startOfDayNumber(qint64 dayNumber) const;
+    // 1 = Sunday ... 7 = Saturday.
+    int weekday(Date date) const;
+    // Hour × 60 + minute of the local time of day.
+    int minuteOfDay(Date date) const;
 
     bool operator==(const Calendar &) const = default;
 

@@ -16,7 +16,8 @@ namespace pelko {
 
 namespace settings_detail {
 
-// On disk every value is {"<type>": value}, so 1 (Int), 1.0 (Double) and true (Bool) stay apart.
+// On disk every value is {"<type>": value}, so 1 (Int), 1.0 (Double) and true (Bool) stay apart; bytes are
+// written as Base64 text.
 const char *typeName(Settings::Type type)
 {
     switch (type) {
@@ -27,14 +28,15 @@ const char *typeName(Settings::Type type)
     case Settings::Type::StringList: return "strings";
     case Settings::Type::List: return "list";
     case Settings::Type::Dict: return "dict";
+    case Settings::Type::Bytes: return "bytes";
     }
     return "";
 }
 
 std::optional<Settings::Type> typeFromName(const QString &name)
 {
-    for (auto type : {Settings::Type::Bool, Settings::Type::Int, Settings::Type::Double, Settings::Type::String,
-                      Settings::Type::StringList, Settings::Type::List, Settings::Type::Dict}) {
+    using enum Settings::Type;
+    for (auto type : {Bool, Int, Double, String, StringList, List, Dict, Bytes}) {
         if (name == QLatin1String(typeName(type)))
             return type;
     }
@@ -149,6 +151,16 @@ void Settings::load()
                 continue;
             value = raw.toObject().toVariantMap();
             break;
+        case Type::Bytes: {
+            if (!raw.isString())
+                continue;
+            auto decoded = QByteArray::fromBase64Encoding(raw.toString().toLatin1(),
+                                                          QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded)
+                continue;
+            value = *decoded;
+            break;
+        }
         }
         m_values.insert(it.key(), Stored{*type, value});
     }
@@ -171,6 +183,7 @@ void Settings::save()
             case Type::StringList: raw = QJsonArray::fromStringList(it->value.toStringList()); break;
             case Type::List: raw = QJsonArray::fromVariantList(it->value.toList()); break;
             case Type::Dict: raw = QJsonObject::fromVariantMap(it->value.toMap()); break;
+            case Type::Bytes: raw = QString::fromLatin1(it->value.toByteArray().toBase64()); break;
             }
             root.insert(it.key(), QJsonObject{{QLatin1String(settings_detail::typeName(it->type)), raw}});
         }
@@ -243,6 +256,13 @@ std::optional<QVariantMap> Settings::dictValue(const QString &key) const
     return std::nullopt;
 }
 
+std::optional<QByteArray> Settings::bytesValue(const QString &key) const
+{
+    if (auto s = find(key, Type::Bytes))
+        return s->value.toByteArray();
+    return std::nullopt;
+}
+
 std::optional<Settings::Type> Settings::typeOf(const QString &key) const
 {
     QReadLocker lock(&m_lock);
@@ -286,6 +306,7 @@ void Settings::setString(const QString &key, const QString &value) { store(key, 
 void Settings::setStringList(const QString &key, const QStringList &value) { store(key, {Type::StringList, value}); }
 void Settings::setList(const QString &key, const QVariantList &value) { store(key, {Type::List, value}); }
 void Settings::setDict(const QString &key, const QVariantMap &value) { store(key, {Type::Dict, value}); }
+void Settings::setBytes(const QString &key, const QByteArray &value) { store(key, {Type::Bytes, value}); }
 
 void Settings::remove(const QString &key)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // The user defaults: one typed key-value store per profile, kept as a JSON file written atomically. Each value
-// keeps its type (Bool, Int, Double, String, string list, list, dictionary), and reading a key as another type
-// than it holds reads as absent, so a stray value never turns into a wrong setting.
+// keeps its type (Bool, Int, Double, String, string list, list, dictionary, bytes), and reading a key as another
+// type than it holds reads as absent, so a stray value never turns into a wrong setting.
+#include <QByteArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QReadWriteLock>
@@ -15,7 +16,7 @@ class Settings : public QObject
 {
     Q_OBJECT
 public:
-    enum class Type { Bool, Int, Double, String, StringList, List, Dict };
+    enum class Type { Bool, Int, Double, String, StringList, List, Dict, Bytes };
 
     // Values in memory only (tests, and a profile whose file cannot be written).
     Settings();
@@ -36,6 +37,8 @@ public:
     std::optional<QStringList> stringListValue(const QString &key) const;
     std::optional<QVariantList> listValue(const QString &key) const;
     std::optional<QVariantMap> dictValue(const QString &key) const;
+    // A data value: records kept whole as their own encoding (a JSON document), which the store never looks into.
+    std::optional<QByteArray> bytesValue(const QString &key) const;
     std::optional<Type> typeOf(const QString &key) const;
     bool contains(const QString &key) const;
     QStringList keys() const;
@@ -47,6 +50,7 @@ public:
     void setStringList(const QString &key, const QStringList &value);
     void setList(const QString &key, const QVariantList &value);
     void setDict(const QString &key, const QVariantMap &value);
+    void setBytes(const QString &key, const QByteArray &value);
     void remove(const QString &key);
 
     QString filePath() const { return m_filePath; }

@@ -103,6 +103,14 @@ QByteArray formatJsonDouble(double value);
 // Stored dates: seconds since 2001-01-01 00:00:00 UTC as a JSON number.
 JsonValue storedDate(Date date);
 std::optional<Date> readStoredDate(const QJsonValue &value);
+// How a record writes and reads its dates, for records whose one JSON form is both stored (numbers) and synced
+// (ISO 8601 text): everything else about the form stays the same.
+struct JsonDateCoding {
+    JsonValue (*write)(Date);
+    std::optional<Date> (*read)(const QJsonValue &);
+};
+inline constexpr JsonDateCoding kStoredDateCoding{storedDate, readStoredDate};
+
 // Stored UUIDs: upper-case text in the 8-4-4-4-12 form.
 QString uuidText(const QUuid &uuid);
 // Accepts exactly the 36-character 8-4-4-4-12 form, in either case; nothing for anything else.

@@ -3,6 +3,8 @@
 #include "core/settings.h"
 #include "core/stored_json.h"
 
+#include <QJsonDocument>
+
 using namespace Qt::StringLiterals;
 
 namespace pelko {
@@ -13,10 +15,19 @@ namespace course_auto_file_detail {
 // reads as no value at all, never as a half-filled one.
 std::optional<QJsonObject> storedObject(const QString &key)
 {
-    const std::optional<QVariantMap> stored = Settings::standard().dictValue(key);
+    const std::optional<QByteArray> stored = Settings::standard().bytesValue(key);
     if (!stored)
         return std::nullopt;
-    return QJsonObject::fromVariantMap(*stored);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(*stored, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+void storeObject(const QString &key, const QJsonObject &object)
+{
+    Settings::standard().setBytes(key, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 std::optional<bool> requiredBool(const QJsonObject &object, const QString &key)
@@ -128,7 +139,7 @@ std::optional<CourseAutoFile::Record> CourseAutoFile::record(const QUuid &record
 void CourseAutoFile::setRecord(const std::optional<Record> &record, const QUuid &recordingID)
 {
     if (record)
-        Settings::standard().setDict(recordKey(recordingID), record->toJson().toVariantMap());
+        course_auto_file_detail::storeObject(recordKey(recordingID), record->toJson());
     else
         Settings::standard().remove(recordKey(recordingID));
 }
@@ -141,7 +152,7 @@ CourseAutoFile::SuggestState CourseAutoFile::suggestState(const QUuid &recording
 
 void CourseAutoFile::setSuggestState(const SuggestState &state, const QUuid &recordingID)
 {
-    Settings::standard().setDict(suggestStateKey(recordingID), state.toJson().toVariantMap());
+    course_auto_file_detail::storeObject(suggestStateKey(recordingID), state.toJson());
 }
 
 std::optional<QString> CourseAutoFile::suggestedCourse(const QUuid &recordingID)

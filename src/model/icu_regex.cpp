@@ -45,7 +45,7 @@ bool IcuRegex::matchesEntirely(const QString &text) const
     return U_SUCCESS(status) && matcher->matches(status) && U_SUCCESS(status);
 }
 
-std::optional<qsizetype> IcuRegex::firstMatchEnd(const QString &text) const
+std::optional<IcuRegex::Span> IcuRegex::firstMatchSpan(const QString &text) const
 {
     if (!m_pattern || !icu_regex_detail::fitsIcu(text))
         return std::nullopt;
@@ -54,8 +54,21 @@ std::optional<qsizetype> IcuRegex::firstMatchEnd(const QString &text) const
     const std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(subject, status));
     if (U_FAILURE(status) || !matcher->find(status) || U_FAILURE(status))
         return std::nullopt;
+    const int32_t start = matcher->start(status);
     const int32_t end = matcher->end(status);
-    return U_SUCCESS(status) ? std::optional<qsizetype>(end) : std::nullopt;
+    return U_SUCCESS(status) ? std::optional<Span>(Span{start, end}) : std::nullopt;
+}
+
+std::optional<qsizetype> IcuRegex::firstMatchEnd(const QString &text) const
+{
+    const std::optional<Span> span = firstMatchSpan(text);
+    return span ? std::optional<qsizetype>(span->end) : std::nullopt;
+}
+
+std::optional<QString> IcuRegex::firstMatch(const QString &text) const
+{
+    const std::optional<Span> span = firstMatchSpan(text);
+    return span ? std::optional<QString>(text.sliced(span->start, span->end - span->start)) : std::nullopt;
 }
 
 QString IcuRegex::removingMatches(const QString &text) const

@@ -33,8 +33,16 @@ public:
     bool matchesEntirely(const QString &text) const;
     // Where the first match ends (a UTF-16 position), or nothing when there is none.
     std::optional<qsizetype> firstMatchEnd(const QString &text) const;
+    // The text of the first, leftmost match, or nothing when there is none.
+    std::optional<QString> firstMatch(const QString &text) const;
 
 private:
+    struct Span {
+        qsizetype start = 0;
+        qsizetype end = 0;
+    };
+    std::optional<Span> firstMatchSpan(const QString &text) const;
+
     std::unique_ptr<icu::RegexPattern> m_pattern;
 };
 

@@ -5,10 +5,6 @@
 
 namespace pelko {
 
-namespace stored_object_reader_detail {
-
-// The JSON number as an exact 64-bit integer: integers keep their value, a double only when it is whole and in
-// range (1.0 reads as 1, 1.5 and 1e19 do not read).
 std::optional<qint64> exactInteger(const QJsonValue &value)
 {
     if (!value.isDouble())
@@ -22,6 +18,8 @@ std::optional<qint64> exactInteger(const QJsonValue &value)
         return std::nullopt;
     return qint64(number);
 }
+
+namespace stored_object_reader_detail {
 
 std::optional<double> asNumber(const QJsonValue &value)
 {
@@ -84,8 +82,8 @@ auto StoredObjectReader::readOptional(const QString &key, Read read)
     return result;
 }
 
-qint64 StoredObjectReader::integer(const QString &key) { return readRequired(key, stored_object_reader_detail::exactInteger); }
-std::optional<qint64> StoredObjectReader::optionalInteger(const QString &key) { return readOptional(key, stored_object_reader_detail::exactInteger); }
+qint64 StoredObjectReader::integer(const QString &key) { return readRequired(key, exactInteger); }
+std::optional<qint64> StoredObjectReader::optionalInteger(const QString &key) { return readOptional(key, exactInteger); }
 double StoredObjectReader::number(const QString &key) { return readRequired(key, stored_object_reader_detail::asNumber); }
 std::optional<double> StoredObjectReader::optionalNumber(const QString &key) { return readOptional(key, stored_object_reader_detail::asNumber); }
 QString StoredObjectReader::string(const QString &key) { return readRequired(key, stored_object_reader_detail::asString); }

@@ -15,6 +15,10 @@
 
 namespace pelko {
 
+// The JSON number as an exact 64-bit integer: integers keep their value, a double only when it is whole and in
+// range (1.0 reads as 1, 1.5 and 1e19 do not read); nothing for any other value.
+std::optional<qint64> exactInteger(const QJsonValue &value);
+
 // Reads the fields of one object top to bottom; every failed read marks the object as spoilt and gives a
 // placeholder, and ok() tells at the end whether the object was whole.
 class StoredObjectReader

@@ -49,8 +49,4 @@ struct TranscriptSegment {
 
 size_t qHash(const TranscriptSegment &segment, size_t seed = 0);
 
-// The text reduced to its letters, marks and digits (Unicode categories L, M, N), in order and unchanged:
-// "Uh-huh!" gives "Uhhuh", "好的。" gives "好的".
-QString alphanumericsOnly(QStringView text);
-
 } // namespace pelko

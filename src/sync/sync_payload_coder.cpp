@@ -28,6 +28,11 @@ std::optional<Date> readSyncPayloadDate(const QJsonValue &value)
     return Date::fromUnixSeconds(double(parsed.toMSecsSinceEpoch()) / 1000.0);
 }
 
+JsonDateCoding syncPayloadDateCoding()
+{
+    return {[](Date date) { return JsonValue(syncPayloadDateText(date)); }, readSyncPayloadDate};
+}
+
 std::optional<QByteArray> encodeSyncPayload(const JsonValue &value)
 {
     return writeJson(value, JsonWriteOptions{.sortedKeys = true, .escapeSlashes = true});

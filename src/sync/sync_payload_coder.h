@@ -17,6 +17,8 @@ QString syncPayloadDateText(Date date);
 // A JSON string holding an ISO 8601 date-time, with or without a fraction of a second; one without a zone is read
 // as UTC. Nothing for anything else.
 std::optional<Date> readSyncPayloadDate(const QJsonValue &value);
+// The payload's dates for records that write themselves with a date coding.
+JsonDateCoding syncPayloadDateCoding();
 // The bytes of `value` as the shared coder writes them; nothing when it cannot be encoded.
 std::optional<QByteArray> encodeSyncPayload(const JsonValue &value);
 // SHA-256 of the encoded value as 64 lower-case hex digits; nothing when it cannot be encoded.

@@ -20,6 +20,7 @@ private Q_SLOTS:
         settings.setDouble(u"d"_s, 1.0);
         settings.setString(u"s"_s, u"1"_s);
         settings.setStringList(u"l"_s, {u"en"_s});
+        settings.setBytes(u"data"_s, QByteArrayLiteral("{}"));
         QCOMPARE(settings.boolValue(u"b"_s), std::optional<bool>(true));
         QCOMPARE(settings.intValue(u"i"_s), std::optional<qint64>(1));
         QCOMPARE(settings.doubleValue(u"d"_s), std::optional<double>(1.0));
@@ -31,6 +32,10 @@ private Q_SLOTS:
         QVERIFY(!settings.stringValue(u"i"_s));
         QVERIFY(!settings.stringValue(u"l"_s));
         QVERIFY(!settings.boolValue(u"missing"_s));
+        QCOMPARE(settings.bytesValue(u"data"_s), std::optional<QByteArray>("{}"));
+        QVERIFY(!settings.stringValue(u"data"_s));
+        QVERIFY(!settings.dictValue(u"data"_s));
+        QVERIFY(!settings.bytesValue(u"s"_s));
     }
 
     void survivesARestart()
@@ -45,6 +50,7 @@ private Q_SLOTS:
             settings.setString(u"app.language"_s, u"zh-Hans"_s);
             settings.setStringList(u"AppleLanguages"_s, {u"zh-Hans"_s});
             settings.setDict(u"usage"_s, {{u"2026-12-16"_s, 3}});
+            settings.setBytes(u"timetable.u1"_s, QByteArray("{\"id\":\"x\"}\0\xff", 12));
             settings.setString(u"gone"_s, u"x"_s);
             settings.remove(u"gone"_s);
         }
@@ -56,6 +62,7 @@ private Q_SLOTS:
         QCOMPARE(reopened.stringValue(u"app.language"_s), std::optional<QString>(u"zh-Hans"_s));
         QCOMPARE(reopened.stringListValue(u"AppleLanguages"_s), std::optional<QStringList>(QStringList{u"zh-Hans"_s}));
         QCOMPARE(reopened.dictValue(u"usage"_s)->value(u"2026-12-16"_s).toInt(), 3);
+        QCOMPARE(reopened.bytesValue(u"timetable.u1"_s), std::optional(QByteArray("{\"id\":\"x\"}\0\xff", 12)));
         QVERIFY(!reopened.contains(u"gone"_s));
     }
 

@@ -9,6 +9,7 @@
 #include "support/test_registry.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
@@ -42,23 +43,26 @@ private Q_SLOTS:
         const Record record{QUuid::createUuid(), u"Algorithms"_s, true, u"Recording Mar 5 10:00"_s, true, false};
         CourseAutoFile::setRecord(record, id);
         QCOMPARE(CourseAutoFile::record(id), std::optional<Record>(record));
-        QCOMPARE(Settings::standard().dictValue(u"autoFile."_s + id.toString(QUuid::WithoutBraces).toUpper())
-                     ->value(u"categoryID"_s).toString(),
+        const QString key = u"autoFile."_s + id.toString(QUuid::WithoutBraces).toUpper();
+        const std::optional<QByteArray> stored = Settings::standard().bytesValue(key);
+        QVERIFY(stored);
+        QCOMPARE(QJsonDocument::fromJson(*stored).object().value(u"categoryID"_s).toString(),
                  record.categoryID.toString(QUuid::WithoutBraces).toUpper());
 
-        // A record without one of its required keys is no record at all.
-        QVariantMap partial = record.toJson().toVariantMap();
+        // A record without one of its required keys is no record at all, and neither is one kept as another type.
+        QJsonObject partial = record.toJson();
         partial.remove(u"verified"_s);
-        Settings::standard().setDict(CourseAutoFile::recordKey(id), partial);
+        Settings::standard().setBytes(CourseAutoFile::recordKey(id), QJsonDocument(partial).toJson());
+        QVERIFY(!CourseAutoFile::record(id));
+        Settings::standard().setDict(CourseAutoFile::recordKey(id), record.toJson().toVariantMap());
         QVERIFY(!CourseAutoFile::record(id));
         CourseAutoFile::setRecord(std::nullopt, id);
         QVERIFY(!Settings::standard().contains(CourseAutoFile::recordKey(id)));
 
         QCOMPARE(CourseAutoFile::suggestState(id), SuggestState());
-        Settings::standard().setDict(CourseAutoFile::suggestStateKey(id),
-                                     QVariantMap{{u"reshown"_s, false}, {u"dismissed"_s, true}});
+        Settings::standard().setBytes(CourseAutoFile::suggestStateKey(id), R"({"reshown":false,"dismissed":true})");
         QCOMPARE(CourseAutoFile::suggestState(id), (SuggestState{std::nullopt, std::nullopt, false, true}));
-        Settings::standard().setDict(CourseAutoFile::suggestStateKey(id), QVariantMap{{u"dismissed"_s, true}});
+        Settings::standard().setBytes(CourseAutoFile::suggestStateKey(id), R"({"dismissed":true})");
         QCOMPARE(CourseAutoFile::suggestState(id), SuggestState());
 
         QVERIFY(!CourseAutoFile::isUserPicked(id));

@@ -1,3 +1,4 @@
+#include "model/alphanumeric_text.h"
 #include "model/clock_text.h"
 #include "model/stored_object_reader.h"
 #include "model/transcript_segment.h"
