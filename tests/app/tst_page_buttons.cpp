@@ -100,16 +100,17 @@ void show(Scene &scene, const QString &page)
     }
 }
 
-// What a click can reach: the page's buttons and the toolbar's, as shown now.
-QList<QAbstractButton *> clickableButtons(const Scene &scene)
+// What a click can reach: at first the page's buttons and the toolbar's; after a click, what that click brought up
+// over them (a dialog's buttons, a toast's).
+QList<QAbstractButton *> clickableButtons(const Scene &scene, bool overPage)
 {
     QList<QAbstractButton *> buttons;
-    for (QWidget *area : {scene.root->page(), scene.root->toolbarOverlay()}) {
-        const QList<QAbstractButton *> found = area->findChildren<QAbstractButton *>();
-        for (QAbstractButton *button : found) {
-            if (button->isVisible() && button->isEnabled())
-                buttons.append(button);
-        }
+    const QList<QAbstractButton *> found = scene.root->findChildren<QAbstractButton *>();
+    for (QAbstractButton *button : found) {
+        const bool onPage =
+            scene.root->page()->isAncestorOf(button) || scene.root->toolbarOverlay()->isAncestorOf(button);
+        if (onPage != overPage && button->isVisible() && button->isEnabled())
+            buttons.append(button);
     }
     return buttons;
 }
@@ -157,8 +158,13 @@ private Q_SLOTS:
         using namespace pelko;
         using namespace pelko::tst_page_buttons_detail;
         QFETCH(QString, page);
-        qsizetype count = 0;
-        for (qsizetype index = 0; index == 0 || index < count; ++index) {
+        // Each way in is a list of the buttons clicked on the way, and runs in a window of its own: first a page
+        // button, then what its click brought up, and so on a few clicks deep.
+        constexpr qsizetype kDepth = 3;
+        QList<QList<qsizetype>> ways{{}};
+        int clicks = 0;
+        while (!ways.isEmpty()) {
+            const QList<qsizetype> way = ways.takeFirst();
             Scene scene;
             scene.setUp();
             // A click that runs a dialog, a menu or a file chooser of its own is answered by closing it.
@@ -166,27 +172,33 @@ private Q_SLOTS:
             closer.setInterval(20);
             QObject::connect(&closer, &QTimer::timeout, &closer, [&scene] { scene.closeWindows(); });
             show(scene, page);
-            const QList<QAbstractButton *> buttons = clickableButtons(scene);
-            if (index == 0) {
-                count = buttons.size();
-                QVERIFY2(count > 0, "no button to click");
+            QString trail = page;
+            for (qsizetype depth = 0; depth < way.size(); ++depth) {
+                const QList<QAbstractButton *> buttons = clickableButtons(scene, depth > 0);
+                QVERIFY2(way.at(depth) < buttons.size(), qPrintable(trail + u": fewer buttons than before"_s));
+                QAbstractButton *button = buttons.at(way.at(depth));
+                trail += u" > "_s + describe(button);
+                closer.start();
+                Scene::click(button);
+                scene.settle(1.0);
+                closer.stop();
+                ++clicks;
             }
-            QCOMPARE(buttons.size(), count);
-            const QString name = describe(buttons.at(index));
-            const QPointer<QAbstractButton> button = buttons.at(index);
-            closer.start();
-            Scene::click(button);
-            scene.settle(1.0);
-            closer.stop();
+            if (way.size() < kDepth) {
+                const qsizetype next = clickableButtons(scene, !way.isEmpty()).size();
+                for (qsizetype index = 0; index < next; ++index)
+                    ways.append(way + QList<qsizetype>{index});
+            }
             scene.closeWindows();
             DialogCenter::shared().dismiss();
             scene.settle();
             // Still a window, showing the page of the route it is on.
-            QVERIFY2(scene.root->page(), qPrintable(name));
-            QVERIFY2(scene.root->page()->isVisible(), qPrintable(name));
+            QVERIFY2(scene.root->page(), qPrintable(trail));
+            QVERIFY2(scene.root->page()->isVisible(), qPrintable(trail));
             QVERIFY2(scene.root->page()->objectName() == pageViewName(scene.router->currentRoute().kind()),
-                     qPrintable(name + u" left "_s + scene.root->page()->objectName()));
+                     qPrintable(trail + u" left "_s + scene.root->page()->objectName()));
         }
+        QVERIFY(clicks > 0);
     }
 };
 
