@@ -85,7 +85,11 @@ public:
             tearDown();
     }
 
-    void setUp()
+    static inline const QString kSummaryJobsPath = QStringLiteral("/v1/summaries/jobs");
+    static inline const QString kSummaryCompletionsPath = QStringLiteral("/v1/summaries/completions");
+
+    // The gateway writes the summary on `summaryPath`; every other route of the server answers 404.
+    void setUp(const QString &summaryPath = kSummaryJobsPath)
     {
         m_up = true;
         recording.setUp();
@@ -102,7 +106,7 @@ public:
         qputenv(kAPIBaseURLVariable, server->baseUrl().toString().toUtf8());
         const QJsonObject summary{{QStringLiteral("overview"), kOverview},
                                   {QStringLiteral("cardSummary"), QStringLiteral("Release plan")}};
-        server->route("POST", QStringLiteral("/v1/summaries/jobs"),
+        server->route("POST", summaryPath,
                       chatReply(QString::fromUtf8(QJsonDocument(summary).toJson(QJsonDocument::Compact)), 1200, 300));
 
         coordinator = std::make_unique<ProcessingCoordinator>();

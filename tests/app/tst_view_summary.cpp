@@ -34,13 +34,22 @@ class ViewSummaryTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void endAndSummarizeThenViewSummary_data()
+    {
+        QTest::addColumn<QString>("summaryPath");
+        QTest::newRow("summary job") << pelko::test::Scene::kSummaryJobsPath;
+        // A gateway without the jobs route: the summary comes from the completions route after the 404.
+        QTest::newRow("no jobs route") << pelko::test::Scene::kSummaryCompletionsPath;
+    }
+
     void endAndSummarizeThenViewSummary()
     {
         using namespace pelko;
         using namespace pelko::tst_view_summary_detail;
         using Phase = RecordingController::Phase;
+        QFETCH(QString, summaryPath);
         test::Scene scene;
-        scene.setUp();
+        scene.setUp(summaryPath);
         scene.router->navigate(Route::workspace());
         scene.settle();
         auto *workspace = qobject_cast<RecordingWorkspaceView *>(scene.root->page());
@@ -77,7 +86,8 @@ private Q_SLOTS:
         scene.settle();
         QCOMPARE(scene.recorder->phase(), Phase::finished);
         QCOMPARE(project->statusRaw(), u"completed"_s);
-        QCOMPARE(scene.server->requests("POST", u"/v1/summaries/jobs"_s).size(), 1);
+        QCOMPARE(scene.server->requests("POST", test::Scene::kSummaryJobsPath).size(), 1);
+        QCOMPARE(scene.server->requests("POST", summaryPath).size(), 1);
         QCOMPARE(result->buttons().size(), 1);
         StyledButton *viewSummary = result->buttons().first();
         QCOMPARE(viewSummary->text(), u"View Summary"_s);
@@ -97,7 +107,8 @@ private Q_SLOTS:
         QCOMPARE(detail->tab(), ProjectDetailView::Tab::summary);
         QVERIFY(detail->summary());
         QCOMPARE(detail->summary()->overview, test::Scene::kOverview);
-        test::saveWidgetPng(scene.root.get(), u"view_summary-detail"_s);
+        if (summaryPath == test::Scene::kSummaryJobsPath)
+            test::saveWidgetPng(scene.root.get(), u"view_summary-detail"_s);
     }
 };
 
