@@ -1,6 +1,6 @@
 // Every page the router shows, clicked through: each visible, enabled button of the page and of the toolbar row gets
-// a real press and release, one button per fresh window, and the window survives it and shows the page of the
-// route it ended on. Many of these clicks take away the page that holds the button (the result row's ways on, the
+// a real press and release, and so does each button that click brings up over the page (a dialog's, a toast's), one
+// way of clicking per fresh window; the window survives every one and shows the page of the route it ended on. Many of these clicks take away the page that holds the button (the result row's ways on, the
 // way home of a deleted recording, a new recording), which is where a button that touches itself after its click
 // falls over; run under AddressSanitizer, any such touch fails the run.
 #include "app/root_view_pages.h"
@@ -58,14 +58,14 @@ Route prepare(Scene &scene, QString page)
     }
     if (page == u"detail, missing")
         return Route::detail(QUuid(u"9a8b7c6d-5e4f-4a3b-8c1d-0e9f8a7b6c5d"_s));
-    MeetingProject *project = scene.summarizedProject();
-    if (page == u"detail")
-        return Route::detail(project->id());
     if (page == u"workspace, recording") {
-        scene.recording.record(*scene.recorder, project);
+        scene.recording.record(*scene.recorder, scene.recording.storedProject());
         test::RecordingFixture::say(*scene.recorder, u"We plan the release today."_s, 1.0, 3.0);
         return Route::workspace();
     }
+    MeetingProject *project = scene.summarizedProject();
+    if (page == u"detail")
+        return Route::detail(project->id());
     // The recording page after the recording ended, its result row in one of its states.
     if (page == u"workspace, summarizing") {
         project->setStatusRaw(u"analyzing"_s);
