@@ -287,6 +287,25 @@ private Q_SLOTS:
         m_player->setScrubTime(std::nullopt);
     }
 
+    // The shared player has no clock of its own: it plays on the process's clock of the moment, also when that
+    // clock was set after the player was made and the one it was made under is gone.
+    void withoutAClockOfItsOwnThePlayerFollowsTheProcessClock()
+    {
+        makeParts({{0, 3}});
+        TranscriptPlayer::Environment environment;
+        environment.recordingFolder = [this](const QUuid &) { return recordingFolder(); };
+        environment.sourcesFolder = [this] { return sourcesFolder(); };
+        environment.makeOutput = [] { return std::make_unique<NullPlaybackOutput>(Clock::shared()); };
+        Clock::setShared(std::make_shared<ManualClock>());
+        TranscriptPlayer player(std::move(environment));
+        Clock::setShared(m_bench->clock);
+        player.load(*project(), false);
+        QTRY_COMPARE(player.state().kind, State::Case::ready);
+        player.play();
+        advance(500);
+        QCOMPARE(player.time(), 0.5);
+    }
+
     void playFromWhileLoadingStartsThere()
     {
         makeParts({{0, 3}});

@@ -52,9 +52,13 @@ TranscriptPlayer &TranscriptPlayer::shared()
 
 TranscriptPlayer::TranscriptPlayer(Environment environment, QObject *parent)
     : QObject(parent),
-      m_environment(std::move(environment)),
-      m_clock(m_environment.clock ? *m_environment.clock : Clock::shared())
+      m_environment(std::move(environment))
 {
+}
+
+Clock &TranscriptPlayer::clock() const
+{
+    return m_environment.clock ? *m_environment.clock : Clock::shared();
 }
 
 TranscriptPlayer::~TranscriptPlayer()
@@ -286,7 +290,7 @@ void TranscriptPlayer::installTimeline(ComposedTimeline timeline)
     playback->device = std::make_unique<TimelineDevice>(std::move(timeline));
     playback->output = m_environment.makeOutput ? m_environment.makeOutput() : PlaybackOutput::makeDefault();
     playback->output->setVolume(m_volume);
-    playback->ticker = m_clock.repeat(std::chrono::milliseconds(qint64(1000 / kTicksPerSecond)), this,
+    playback->ticker = clock().repeat(std::chrono::milliseconds(qint64(1000 / kTicksPerSecond)), this,
                                       [this] { onTick(); });
     m_player = std::move(playback);
     setGaps(gaps);

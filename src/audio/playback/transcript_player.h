@@ -133,8 +133,11 @@ private:
     QSet<QString> localCloudNames(const MeetingProject &project) const;
     void handOverToCloud();
 
+    // The environment's clock, else the process clock of the moment: the shared player outlives any one clock
+    // the process is given.
+    Clock &clock() const;
+
     Environment m_environment;
-    Clock &m_clock;
 
     std::optional<QUuid> m_projectID;
     State m_state;

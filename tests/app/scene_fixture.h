@@ -1,0 +1,256 @@
+#pragma once
+// The main window's content wired as the application wires it — the router, the root view with its toolbar row and
+// chat control, the recording page made by the workspace factory, the recording's detail pages, the end-recording
+// checks and a real processing coordinator — with the microphone, the live engines, the key storage and the
+// maker's server replaced: a fake audio input, scripted engines, keys in memory and the fake server, whose gateway
+// writes a small summary. The window is shown; clicks go to it as real mouse presses and releases.
+#include "app/app_router.h"
+#include "app/controller_toolbar_recorder.h"
+#include "app/mac_toolbar_row.h"
+#include "app/root_view.h"
+#include "app/workspace_page_router.h"
+#include "core/dialog_center.h"
+#include "core/settings.h"
+#include "core/snackbar_center.h"
+#include "notices/onboarding_state.h"
+#include "notices/whats_new_state.h"
+#include "platform/api_base_url.h"
+#include "platform/in_memory_key_storage.h"
+#include "processing/translation_center.h"
+#include "account/account_store.h"
+#include "model/meeting_summary.h"
+#include "recording/recording_fixture.h"
+#include "support/gateway_replies.h"
+#include "ui/account/recording_consent_gate.h"
+#include "ui/chat/ai_chat_toolbar_control.h"
+#include "ui/chat/chat_panel.h"
+#include "ui/chat/chat_panel_state.h"
+#include "ui/recording/end_recording_confirm.h"
+#include "ui/recording/recording_workspace_view.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QJsonDocument>
+#include <QTest>
+
+namespace pelko::test {
+
+// The scene's recorder with the steps that put it in a state directly open to the tests.
+class SceneRecorder : public RecordingUnderTest
+{
+public:
+    using RecordingUnderTest::RecordingUnderTest;
+    using RecordingController::setPhase;
+    using RecordingController::setProject;
+};
+
+// What the router and the root view read of the recorder.
+class SceneRecorderView final : public AppRouter::Recorder
+{
+public:
+    explicit SceneRecorderView(RecordingController &controller) : m_controller(controller) {}
+    bool isActive() const override { return m_controller.isActive(); }
+    bool isIdle() const override { return m_controller.phase() == RecordingController::Phase::idle; }
+    bool holdsProject() const override { return m_controller.project() != nullptr; }
+    void reset() override { m_controller.reset(); }
+
+private:
+    RecordingController &m_controller;
+};
+
+class Scene
+{
+public:
+    static inline const QString kOverview = QStringLiteral("We planned the release.");
+
+    RecordingFixture recording;
+    std::shared_ptr<InMemoryKeyStorage> keys;
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<ProcessingCoordinator> coordinator;
+    std::unique_ptr<SceneRecorder> recorder;
+    std::unique_ptr<SceneRecorderView> recorderView;
+    std::unique_ptr<AppRouter> router;
+    std::unique_ptr<TranslationCenter> translationCenter;
+    std::unique_ptr<AccountStore> account;
+    std::unique_ptr<RootView> root;
+    MacToolbarRow *row = nullptr;
+
+    Scene() = default;
+    Scene(const Scene &) = delete;
+    Scene &operator=(const Scene &) = delete;
+    // A test that stopped at a failed check still leaves the process as it found it.
+    ~Scene()
+    {
+        if (m_up)
+            tearDown();
+    }
+
+    static inline const QString kSummaryJobsPath = QStringLiteral("/v1/summaries/jobs");
+    static inline const QString kSummaryCompletionsPath = QStringLiteral("/v1/summaries/completions");
+
+    // The gateway writes the summary on `summaryPath`; every other route of the server answers 404.
+    void setUp(const QString &summaryPath = kSummaryJobsPath)
+    {
+        m_up = true;
+        recording.setUp();
+        Settings::setStandard(std::make_shared<Settings>());
+        OnboardingState::shared().setShowing(false);
+        WhatsNewState::shared().isShowing.set(false);
+        keys = std::make_shared<InMemoryKeyStorage>();
+        KeychainStore::setStorage(keys);
+        KeychainStore::clearCacheForTesting();
+        RecordingFixture::signIn();
+        RecordingConsentGate::recordRecordingConsent();
+        server = std::make_unique<FakeServer>();
+        QVERIFY(server->start());
+        qputenv(kAPIBaseURLVariable, server->baseUrl().toString().toUtf8());
+        const QJsonObject summary{{QStringLiteral("overview"), kOverview},
+                                  {QStringLiteral("cardSummary"), QStringLiteral("Release plan")}};
+        server->route("POST", summaryPath,
+                      chatReply(QString::fromUtf8(QJsonDocument(summary).toJson(QJsonDocument::Compact)), 1200, 300));
+
+        coordinator = std::make_unique<ProcessingCoordinator>();
+        coordinator->setRunServices({&RecordingStore::folderPath, {}});
+        recorder = std::make_unique<SceneRecorder>(recording.services());
+        recorderView = std::make_unique<SceneRecorderView>(*recorder);
+        router = std::make_unique<AppRouter>();
+        translationCenter = std::make_unique<TranslationCenter>();
+        account = std::make_unique<AccountStore>(server->baseUrl());
+        makeRoot();
+    }
+
+    void tearDown()
+    {
+        m_up = false;
+        DialogCenter::shared().dismiss();
+        if (const auto &toast = SnackbarCenter::shared().current())
+            SnackbarCenter::shared().dismiss(toast->id);
+        closeWindows();
+        root.reset();
+        row = nullptr;
+        ChatPanelState::shared().setOpen(false);
+        ChatPanel::setDefaultServices({});
+        // What the pages left for the next turn goes while the stores it may reach still live.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        recorder.reset();
+        recorderView.reset();
+        account.reset();
+        translationCenter.reset();
+        router.reset();
+        coordinator.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qunsetenv(kAPIBaseURLVariable);
+        server.reset();
+        recording.tearDown();
+        KeychainStore::setStorage(nullptr);
+        KeychainStore::clearCacheForTesting();
+    }
+
+    LibraryStore &store() const { return *recording.store; }
+
+    // A recording in the library whose run has completed, with its transcript and summary.
+    MeetingProject *summarizedProject()
+    {
+        MeetingProject *project = recording.storedProject();
+        project->setStatusRaw(QStringLiteral("completed"));
+        project->setProgress(1.0);
+        project->setTranscript(
+            {TranscriptSegment{.id = 0, .start = 1.0, .end = 4.0, .text = QStringLiteral("We plan the release today.")},
+             TranscriptSegment{.id = 1, .start = 5.0, .end = 7.0, .text = QStringLiteral("The beta goes out on Friday.")}});
+        MeetingSummary summary;
+        summary.overview = kOverview;
+        project->setSummary(summary);
+        [&] { QVERIFY(store().save()); }();
+        return project;
+    }
+
+    // Turns of the event loop, with the manual clock moved on by `seconds` in small steps; what was left for
+    // deletion on the next turn goes.
+    void settle(double seconds = 0.5)
+    {
+        for (double passed = 0; passed < seconds; passed += 0.1) {
+            recording.clock->advance(std::chrono::milliseconds(100));
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    // Runs the clock and the event loop until `done`, or gives up after `seconds` of clock time.
+    template<typename Done>
+    bool runUntil(Done done, double seconds = 600)
+    {
+        for (double passed = 0; passed < seconds && !done(); passed += 0.25) {
+            recording.clock->advance(std::chrono::milliseconds(250));
+            QTest::qWait(2);
+        }
+        return done();
+    }
+
+    // A press and a release in the middle of `button`, as the window system delivers them.
+    static void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
+
+    // Closes every popup, modal dialog and window a click opened, leaving the main window.
+    void closeWindows() const
+    {
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        while (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            if (window != root.get() && window->isVisible() && !window->inherits("QMenu"))
+                window->close();
+        }
+    }
+
+private:
+    bool m_up = false;
+
+    void makeRoot()
+    {
+        RootView::Services services;
+        services.context = [this] { return recording.store.get(); };
+        services.makeWorkspace = [this](qreal topInset, QWidget *parent) -> QWidget * {
+            RecordingWorkspaceView::Environment environment;
+            environment.recorder = recorder.get();
+            environment.coordinator = coordinator.get();
+            environment.translationCenter = translationCenter.get();
+            environment.account = account.get();
+            environment.context = [this] { return recording.store.get(); };
+            environment.topInset = topInset;
+            environment.previewInput = [] { return std::make_unique<FakeAudioInput>(); };
+            environment.availableDevices = [] { return QList<AudioInputDevice>{{QStringLiteral("usb-1"), QStringLiteral("USB Microphone")}}; };
+            auto *pageRouter = new WorkspacePageRouter(*router);
+            environment.router = pageRouter;
+            auto *page = new RecordingWorkspaceView(std::move(environment), parent);
+            pageRouter->setParent(page);
+            return page;
+        };
+        root = std::make_unique<RootView>(*router, *recorderView, *coordinator, std::move(services));
+        QObject::connect(recorder.get(), &RecordingController::phaseChanged, root.get(),
+                         [this] { root->recordingActiveChanged(recorder->isActive()); });
+        ControllerToolbarRecorder::Actions actions;
+        actions.endRecording = [this] {
+            confirmEndRecording(*recorder, coordinator.get(), recording.store.get(), [this] {
+                router->setLibraryFilter(LibraryFilter::all());
+                router->navigate(Route::home());
+            });
+        };
+        auto *toolbarRecorder = new ControllerToolbarRecorder(*recorder, std::move(actions), root.get());
+        row = new MacToolbarRow(root->metrics(), *router, *toolbarRecorder);
+        ChatPanel::setDefaultServices({recording.store.get(), [this] { router->navigate(Route::settings()); }, {}});
+        row->setChatControl(new AIChatToolbarControl);
+        ChatPanelState &state = ChatPanelState::shared();
+        const auto sync = [this, &state] { root->setChatPanel(state.isOpen(), state.width()); };
+        QObject::connect(&state, &ChatPanelState::openChanged, root.get(), sync);
+        QObject::connect(&state, &ChatPanelState::widthChanged, root.get(), sync);
+        sync();
+        root->setToolbarRow(row);
+        root->resize(1240, 800);
+        root->show();
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(root.get())); }();
+    }
+};
+
+} // namespace pelko::test

@@ -1,0 +1,207 @@
+// Every page the router shows, clicked through: each visible, enabled button of the page and of the toolbar row gets
+// a real press and release, and so does each button that click brings up over the page (a dialog's, a toast's), one
+// way of clicking per fresh window; the window survives every one and shows the page of the route it ended on. Many of these clicks take away the page that holds the button (the result row's ways on, the
+// way home of a deleted recording, a new recording), which is where a button that touches itself after its click
+// falls over; run under AddressSanitizer, any such touch fails the run.
+#include "app/root_view_pages.h"
+#include "scene_fixture.h"
+#include "support/test_registry.h"
+#include "ui/detail/project_detail_view.h"
+
+#include <QDesktopServices>
+#include <QPointer>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko::tst_page_buttons_detail {
+
+using test::Scene;
+
+// Takes the links a click opens, so none leaves the test for a browser or a file manager.
+class LinkSink : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+const QStringList &linkSchemes()
+{
+    static const QStringList schemes{u"http"_s, u"https"_s, u"file"_s, u"mailto"_s};
+    return schemes;
+}
+
+// Puts the scene in the state `page` names and returns the route that shows it. A page named with ", chat open"
+// has the side panel open, one named with a tab's name shows that tab.
+Route prepare(Scene &scene, QString page)
+{
+    if (page.endsWith(u", chat open")) {
+        ChatPanelState::shared().setOpen(true);
+        page.chop(11);
+    }
+    for (const ProjectDetailView::Tab tab : ProjectDetailView::kAllTabs) {
+        if (page == u"detail, "_s + ProjectDetailView::tabRaw(tab))
+            page = u"detail"_s;
+    }
+    using Phase = RecordingController::Phase;
+    const std::pair<QString, Route> plain[]{
+        {u"today"_s, Route::today()},     {u"home"_s, Route::home()},       {u"settings"_s, Route::settings()},
+        {u"upload"_s, Route::upload()},   {u"trash"_s, Route::trash()},     {u"events"_s, Route::events()},
+        {u"review"_s, Route::review()},   {u"workspace"_s, Route::workspace()},
+        {u"reviewSet"_s, Route::reviewSet(QUuid(u"3f2b1c4d-5e6f-4a8b-9c0d-1e2f3a4b5c6d"_s))}};
+    for (const auto &[name, route] : plain) {
+        if (name == page)
+            return route;
+    }
+    if (page == u"detail, missing")
+        return Route::detail(QUuid(u"9a8b7c6d-5e4f-4a3b-8c1d-0e9f8a7b6c5d"_s));
+    if (page == u"workspace, recording") {
+        scene.recording.record(*scene.recorder, scene.recording.storedProject());
+        test::RecordingFixture::say(*scene.recorder, u"We plan the release today."_s, 1.0, 3.0);
+        return Route::workspace();
+    }
+    MeetingProject *project = scene.summarizedProject();
+    if (page == u"detail")
+        return Route::detail(project->id());
+    // The recording page after the recording ended, its result row in one of its states.
+    if (page == u"workspace, summarizing") {
+        project->setStatusRaw(u"analyzing"_s);
+    } else if (page == u"workspace, failed") {
+        project->setStatusRaw(u"failed"_s);
+        project->setErrorMessage(u"The service is busy"_s);
+    } else if (page == u"workspace, skipped") {
+        project->setSummary(std::nullopt);
+        project->setSummarySkipReason(u"Too short to summarize."_s);
+    }
+    scene.recorder->setProject(project);
+    scene.recorder->setPhase(Phase::finished);
+    return Route::workspace();
+}
+
+// Shows the page `page` names, with a page to go back to and one to go forward to.
+void show(Scene &scene, const QString &page)
+{
+    const Route route = prepare(scene, page);
+    scene.router->navigate(route);
+    // Today and home start the history afresh; another page is pushed over any page and taken back off.
+    scene.router->navigate(route == Route::trash() ? Route::settings() : Route::trash());
+    scene.router->goBack();
+    scene.settle();
+    [&] { QCOMPARE(scene.router->currentRoute(), route); }();
+    if (auto *detail = scene.root->page()->findChild<ProjectDetailView *>()) {
+        for (const ProjectDetailView::Tab tab : ProjectDetailView::kAllTabs) {
+            if (page.endsWith(ProjectDetailView::tabRaw(tab)))
+                detail->setTab(tab);
+        }
+        scene.settle();
+    }
+}
+
+// What a click can reach: at first the page's buttons and the toolbar's; after a click, what that click brought up
+// over them (a dialog's buttons, a toast's).
+QList<QAbstractButton *> clickableButtons(const Scene &scene, bool overPage)
+{
+    QList<QAbstractButton *> buttons;
+    const QList<QAbstractButton *> found = scene.root->findChildren<QAbstractButton *>();
+    for (QAbstractButton *button : found) {
+        const bool onPage =
+            scene.root->page()->isAncestorOf(button) || scene.root->toolbarOverlay()->isAncestorOf(button);
+        if (onPage != overPage && button->isVisible() && button->isEnabled())
+            buttons.append(button);
+    }
+    return buttons;
+}
+
+QString describe(const QAbstractButton *button)
+{
+    return u"%1 \"%2\" \"%3\" (%4)"_s.arg(QString::fromLatin1(button->metaObject()->className()),
+                                          button->objectName(), button->text(),
+                                          button->accessibleName().isEmpty() ? button->toolTip()
+                                                                              : button->accessibleName());
+}
+
+} // namespace pelko::tst_page_buttons_detail
+
+class PageButtonsTest : public QObject
+{
+    Q_OBJECT
+    pelko::tst_page_buttons_detail::LinkSink m_links;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const QString &scheme : pelko::tst_page_buttons_detail::linkSchemes())
+            QDesktopServices::setUrlHandler(scheme, &m_links, "open");
+    }
+    void cleanupTestCase()
+    {
+        for (const QString &scheme : pelko::tst_page_buttons_detail::linkSchemes())
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+
+    void everyButtonOfEveryPage_data()
+    {
+        QTest::addColumn<QString>("page");
+        for (const char *page :
+             {"today", "home", "settings", "upload", "trash", "events", "review", "reviewSet", "workspace",
+              "workspace, recording", "workspace, recording, chat open", "workspace, summarizing",
+              "workspace, summarized", "workspace, failed", "workspace, skipped", "detail", "detail, transcript",
+              "detail, glossary", "detail, review", "detail, chat open", "detail, missing"})
+            QTest::newRow(page) << QString::fromLatin1(page);
+    }
+
+    void everyButtonOfEveryPage()
+    {
+        using namespace pelko;
+        using namespace pelko::tst_page_buttons_detail;
+        QFETCH(QString, page);
+        // Each way in is a list of the buttons clicked on the way, and runs in a window of its own: first a page
+        // button, then what its click brought up, and so on a few clicks deep.
+        constexpr qsizetype kDepth = 3;
+        QList<QList<qsizetype>> ways{{}};
+        int clicks = 0;
+        while (!ways.isEmpty()) {
+            const QList<qsizetype> way = ways.takeFirst();
+            Scene scene;
+            scene.setUp();
+            // A click that runs a dialog, a menu or a file chooser of its own is answered by closing it.
+            QTimer closer;
+            closer.setInterval(20);
+            QObject::connect(&closer, &QTimer::timeout, &closer, [&scene] { scene.closeWindows(); });
+            show(scene, page);
+            QString trail = page;
+            for (qsizetype depth = 0; depth < way.size(); ++depth) {
+                const QList<QAbstractButton *> buttons = clickableButtons(scene, depth > 0);
+                QVERIFY2(way.at(depth) < buttons.size(), qPrintable(trail + u": fewer buttons than before"_s));
+                QAbstractButton *button = buttons.at(way.at(depth));
+                trail += u" > "_s + describe(button);
+                closer.start();
+                Scene::click(button);
+                scene.settle(1.0);
+                closer.stop();
+                ++clicks;
+            }
+            if (way.size() < kDepth) {
+                const qsizetype next = clickableButtons(scene, !way.isEmpty()).size();
+                for (qsizetype index = 0; index < next; ++index)
+                    ways.append(way + QList<qsizetype>{index});
+            }
+            scene.closeWindows();
+            DialogCenter::shared().dismiss();
+            scene.settle();
+            // Still a window, showing the page of the route it is on.
+            QVERIFY2(scene.root->page(), qPrintable(trail));
+            QVERIFY2(scene.root->page()->isVisible(), qPrintable(trail));
+            QVERIFY2(scene.root->page()->objectName() == pageViewName(scene.router->currentRoute().kind()),
+                     qPrintable(trail + u" left "_s + scene.root->page()->objectName()));
+        }
+        QVERIFY(clicks > 0);
+    }
+};
+
+PELKO_TEST(PageButtonsTest)
+
+#include "tst_page_buttons.moc"
