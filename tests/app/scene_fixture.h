@@ -21,7 +21,7 @@
 #include "model/meeting_summary.h"
 #include "recording/recording_fixture.h"
 #include "support/gateway_replies.h"
-#include "ui/account/recording_consent_gate.h"
+#include "account/recording_consent_gate.h"
 #include "ui/chat/ai_chat_toolbar_control.h"
 #include "ui/chat/chat_panel.h"
 #include "ui/chat/chat_panel_state.h"

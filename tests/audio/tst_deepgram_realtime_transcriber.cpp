@@ -2,6 +2,7 @@
 #include "core/app_language.h"
 #include "core/clock.h"
 #include "support/fake_websocket_server.h"
+#include "support/log_capture.h"
 #include "support/realtime_engine_harness.h"
 #include "support/test_registry.h"
 
@@ -182,9 +183,13 @@ private Q_SLOTS:
         for (const QJsonObject &reply : realtimeReplies(u"deepgram"_s, u"error"_s))
             m_server->sendText(compactJson(reply));
         QVERIFY(spinUntil([&] { return !m_heard->failures.isEmpty(); }));
-        QTest::ignoreMessage(QtCriticalMsg, "realtime upstream error=second");
-        m_server->sendText(uR"({"type":"Error","message":"second"})"_s);
-        spinFor(std::chrono::milliseconds(50));
+        {
+            // Waits for the engine to have read the second error (it logs it) rather than for a fixed time, which a
+            // busy machine can outlast.
+            const test::LogCapture log;
+            m_server->sendText(uR"({"type":"Error","message":"second"})"_s);
+            QVERIFY(spinUntil([] { return test::LogCapture::all().contains(u"realtime upstream error=second"_s); }));
+        }
         QCOMPARE(m_heard->failures.size(), 1);
         QCOMPARE(m_heard->failures.first().description, u"Cloud: Live transcription ran into an error"_s);
         QVERIFY(m_heard->volatiles.isEmpty());
