@@ -16,15 +16,19 @@ namespace pelko {
 
 namespace module_loader_detail {
 
-struct Loaded {
+// What became of one module. Its own lock is held while it loads, so one module loading (FFmpeg takes tens of
+// milliseconds) never holds up a thread that asks for another.
+struct Answer {
+    QMutex lock;
+    bool asked = false;
     void *interface = nullptr;
     QString error;
 };
 
 struct State {
-    QMutex lock;
+    QMutex lock; // guards the fields below
     QString folderOverride;
-    QHash<QString, Loaded> answers;
+    QHash<QString, std::shared_ptr<Answer>> answers;
     // Never unloaded: objects made by a module may live until the process ends.
     std::vector<std::unique_ptr<QLibrary>> libraries;
 };
@@ -35,31 +39,30 @@ State &state()
     return instance;
 }
 
-// The program's own folder, read from the kernel: a benchmark or tool without a QCoreApplication finds it too.
-QString programFolder()
+// lib/pelko beside the program's own folder, read from the kernel: a benchmark or tool without a
+// QCoreApplication finds it too.
+const QString &usualFolder()
 {
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+    static const QString folder = QDir::cleanPath(
+        QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath()
+        + QStringLiteral("/../" PELKO_MODULE_FOLDER));
+    return folder;
 }
 
-QString usualFolder()
-{
-    return QDir::cleanPath(programFolder() + QStringLiteral("/../" PELKO_MODULE_FOLDER));
-}
-
-Loaded load(const QString &folder, const QString &name)
+void load(Answer &answer, const QString &folder, const QString &name)
 {
     auto library = std::make_unique<QLibrary>(folder + QStringLiteral("/pelko_") + name + QStringLiteral(".so"));
-    if (!library->load())
-        return {nullptr, library->errorString()};
     using Entry = void *(*)();
-    const auto entry = reinterpret_cast<Entry>(library->resolve("pelko_module"));
-    if (!entry)
-        return {nullptr, library->errorString()};
-    void *interface = entry();
-    if (!interface)
-        return {nullptr, QStringLiteral("the module %1 gave no interface").arg(library->fileName())};
+    const auto entry = library->load() ? reinterpret_cast<Entry>(library->resolve("pelko_module")) : nullptr;
+    answer.interface = entry ? entry() : nullptr;
+    if (!answer.interface) {
+        answer.error = entry ? QStringLiteral("the module %1 gave no interface").arg(library->fileName())
+                             : library->errorString();
+        qCWarning(lcModules) << "module" << name << "unavailable:" << answer.error;
+        return;
+    }
+    const QMutexLocker locker(&state().lock);
     state().libraries.push_back(std::move(library));
-    return {interface, {}};
 }
 
 } // namespace module_loader_detail
@@ -73,23 +76,35 @@ QString ModuleLoader::folder()
 
 void *ModuleLoader::interface(const QString &name)
 {
-    const QString where = folder();
     auto &state = module_loader_detail::state();
-    const QMutexLocker locker(&state.lock);
-    if (const auto known = state.answers.constFind(name); known != state.answers.cend())
-        return known->interface;
-    const module_loader_detail::Loaded loaded = module_loader_detail::load(where, name);
-    if (!loaded.interface)
-        qCWarning(lcModules) << "module" << name << "unavailable:" << loaded.error;
-    state.answers.insert(name, loaded);
-    return loaded.interface;
+    std::shared_ptr<module_loader_detail::Answer> answer;
+    {
+        const QMutexLocker locker(&state.lock);
+        std::shared_ptr<module_loader_detail::Answer> &slot = state.answers[name];
+        if (!slot)
+            slot = std::make_shared<module_loader_detail::Answer>();
+        answer = slot;
+    }
+    const QMutexLocker locker(&answer->lock);
+    if (!answer->asked) {
+        answer->asked = true;
+        module_loader_detail::load(*answer, folder(), name);
+    }
+    return answer->interface;
 }
 
 QString ModuleLoader::errorString(const QString &name)
 {
-    auto &state = module_loader_detail::state();
-    const QMutexLocker locker(&state.lock);
-    return state.answers.value(name).error;
+    std::shared_ptr<module_loader_detail::Answer> answer;
+    {
+        auto &state = module_loader_detail::state();
+        const QMutexLocker locker(&state.lock);
+        answer = state.answers.value(name);
+    }
+    if (!answer)
+        return {};
+    const QMutexLocker locker(&answer->lock);
+    return answer->error;
 }
 
 void ModuleLoader::setFolderForTesting(const QString &folder)
