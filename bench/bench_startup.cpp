@@ -1,6 +1,7 @@
 // Time from process start to the first painted main window: Pelko beside a bare Qt Widgets window started the same
 // way in the same run, on a fresh profile and on a profile whose library holds 10,000 projects. Each program
-// reports the milliseconds itself (ui/kit/first_paint_probe.h) and exits. Runs offscreen, so no display is needed.
+// reports the milliseconds itself (ui/kit/first_paint_probe.h), with the number of shared libraries it had mapped by
+// then (the "libs" counter), and exits. Runs offscreen, so no display is needed.
 #include "core/app_identity.h"
 #include "core/app_paths.h"
 #include "core/settings.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <optional>
 
 namespace pelko::bench_startup_detail {
 
@@ -31,8 +33,13 @@ QProcessEnvironment profileEnvironment(const QString &root)
     return environment;
 }
 
+struct FirstPaint {
+    double ms = -1;
+    int sharedLibraries = 0;
+};
+
 // Milliseconds from the spawn to the program's first painted frame, as the program measured it.
-double firstPaintMs(const QString &program, const QString &profileRoot)
+FirstPaint firstPaint(const QString &program, const QString &profileRoot)
 {
     QProcess process;
     QProcessEnvironment environment = profileEnvironment(profileRoot);
@@ -42,10 +49,16 @@ double firstPaintMs(const QString &program, const QString &profileRoot)
     process.setProcessEnvironment(environment);
     process.start(program, {QStringLiteral("-PelkoSkipOnboarding"), QStringLiteral("-PelkoSkipLaunchIntro")});
     if (!process.waitForFinished(60'000))
-        return -1;
+        return {};
     const QByteArray output = process.readAllStandardOutput();
-    const qsizetype at = output.indexOf("first-paint-ms ");
-    return at < 0 ? -1 : output.mid(at + 15).trimmed().toDouble();
+    const auto field = [&output](const QByteArray &name) -> std::optional<double> {
+        const qsizetype at = output.indexOf(QByteArray(name + ' '));
+        if (at < 0)
+            return std::nullopt;
+        const qsizetype start = at + name.size() + 1;
+        return output.mid(start, output.indexOf('\n', start) - start).trimmed().toDouble();
+    };
+    return {field("first-paint-ms").value_or(-1), int(field("shared-libraries").value_or(0))};
 }
 
 // A profile whose guest-era library ("default.store") and settings hold 10,000 projects.
@@ -71,12 +84,13 @@ void runStartup(benchmark::State &state, const QString &program, bool large)
 {
     for (auto _ : state) {
         QTemporaryDir fresh;
-        const double ms = firstPaintMs(program, large ? largeProfile() : fresh.path());
-        if (ms < 0) {
+        const FirstPaint paint = firstPaint(program, large ? largeProfile() : fresh.path());
+        if (paint.ms < 0) {
             state.SkipWithError("the program did not report a painted frame");
             return;
         }
-        state.SetIterationTime(ms / 1000.0);
+        state.SetIterationTime(paint.ms / 1000.0);
+        state.counters["libs"] = paint.sharedLibraries;
     }
 }
 

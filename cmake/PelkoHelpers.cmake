@@ -63,3 +63,26 @@ function(_pelko_fast_automoc_in dir wrapper)
     _pelko_fast_automoc_in("${subdir}" "${wrapper}")
   endforeach()
 endfunction()
+
+# A module of heavy code loaded on first use (src/core/module_loader.h): every source below `folder` (relative to
+# src/) becomes pelko_<name>.so in lib/pelko of the build folder, which the program and the tests find beside their
+# own folders. A module links only Qt Core and its libraries, never the program's code: it must not hold undefined
+# symbols.
+set(PELKO_MODULE_FOLDER "lib/pelko")
+function(pelko_add_module name folder)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
+  set(target pelko_${name}_module)
+  add_library(${target} MODULE ${sources})
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME pelko_${name}
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${PELKO_MODULE_FOLDER}"
+    AUTOMOC OFF
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(${target} PRIVATE Qt6::Core ${ARGN})
+  target_link_options(${target} PRIVATE -Wl,-z,defs)
+  install(TARGETS ${target} LIBRARY DESTINATION "${PELKO_MODULE_FOLDER}")
+  set_property(GLOBAL APPEND PROPERTY PELKO_MODULES ${target})
+endfunction()

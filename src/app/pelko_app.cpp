@@ -124,6 +124,8 @@ PelkoApp::~PelkoApp()
 
 void PelkoApp::runStartUpSteps()
 {
+    // The steps set about a dozen keys on a fresh profile: one write of the file instead of one each.
+    const Settings::WriteBatch batch(Settings::standard());
     OnboardingState::prepareAtLaunch();
     ForegroundPresenter::shared().installAsNotificationDelegate();
     AppLanguage::applyAtLaunch();

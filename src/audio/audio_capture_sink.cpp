@@ -94,9 +94,13 @@ std::expected<void, AudioEngineError> AudioCaptureSink::startEngine()
     const CaptureInputFormat format = m_input->selectInput(inputDeviceUID);
     if (format.sampleRate <= 0 || format.channelCount <= 0)
         return std::unexpected(AudioEngineError{RecordingError::noInputDevice(), {}});
-    // A format we cannot convert is still metered; nothing is written or handed on then.
+    // A format we cannot convert is still metered; nothing is written or handed on then. A resampler that cannot
+    // be loaded is a failure to start instead: the recording would keep nothing.
+    auto converter = CaptureConverter::make(format);
+    if (!converter)
+        return std::unexpected(AudioEngineError{std::nullopt, converter.error()});
     m_inputFormat = format;
-    m_converter = CaptureConverter::make(format);
+    m_converter = std::move(*converter);
     m_lastLevelTime.reset();
     auto started = m_input->start(kTapFrames, [this](const char *data, qint64 frames) {
         handleTapBuffer(data, frames);

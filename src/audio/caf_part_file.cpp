@@ -1,9 +1,10 @@
 #include "audio/caf_part_file.h"
 
 #include "audio/audio_buffer.h"
+#include "audio/sound_file_module.h"
+#include "core/module_loader.h"
 
 #include <QFile>
-#include <sndfile.h>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,6 +14,11 @@ namespace pelko {
 
 std::expected<std::unique_ptr<CafPartFile>, QString> CafPartFile::create(const QString &path)
 {
+    // Loaded before the name is claimed, so a missing module leaves nothing behind.
+    SoundFileModule *soundFiles = loadModule<SoundFileModule>();
+    if (!soundFiles)
+        return std::unexpected(moduleError<SoundFileModule>());
+
     // Claim the name first: O_EXCL fails on anything already there, so an existing part is never overwritten.
     const QByteArray encoded = QFile::encodeName(path);
     const int descriptor = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -20,30 +26,28 @@ std::expected<std::unique_ptr<CafPartFile>, QString> CafPartFile::create(const Q
         return std::unexpected(qt_error_string(errno));
     ::close(descriptor);
 
-    SF_INFO info{};
-    info.samplerate = AudioBuffer::kCaptureSampleRate;
-    info.channels = 1;
-    info.format = SF_FORMAT_CAF | SF_FORMAT_PCM_16;
-    SNDFILE *file = sf_open(encoded.constData(), SFM_WRITE, &info);
+    auto file = soundFiles->createCaf(path, AudioBuffer::kCaptureSampleRate, 1);
     if (!file) {
-        const QString error = QString::fromUtf8(sf_strerror(nullptr));
         QFile::remove(path);
-        return std::unexpected(error);
+        return std::unexpected(file.error());
     }
-    return std::unique_ptr<CafPartFile>(new CafPartFile(file, path));
+    return std::unique_ptr<CafPartFile>(new CafPartFile(std::move(*file), path));
 }
 
-CafPartFile::~CafPartFile()
+CafPartFile::CafPartFile(std::unique_ptr<SoundFileWriter> file, const QString &path)
+    : m_file(std::move(file))
+    , m_path(path)
 {
-    sf_close(m_file);
 }
+
+CafPartFile::~CafPartFile() = default;
 
 bool CafPartFile::write(const AudioBuffer &buffer)
 {
-    const sf_count_t frames = buffer.frameLength();
+    const qint64 frames = buffer.frameLength();
     if (frames == 0)
         return true;
-    return sf_writef_short(m_file, buffer.samples().data(), frames) == frames;
+    return m_file->write(buffer.samples().data(), frames) == frames;
 }
 
 } // namespace pelko

@@ -1,33 +1,30 @@
 #include "audio/capture_converter.h"
 
+#include "core/module_loader.h"
+#include "library/media_module.h"
+
 #include <cmath>
 #include <cstring>
-
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
-}
 
 namespace pelko {
 
 namespace capture_converter_detail {
 
-AVSampleFormat avFormat(CaptureInputFormat::SampleFormat format)
+MediaModule::SampleFormat mediaFormat(CaptureInputFormat::SampleFormat format)
 {
     switch (format) {
-    case CaptureInputFormat::SampleFormat::uint8: return AV_SAMPLE_FMT_U8;
-    case CaptureInputFormat::SampleFormat::int16: return AV_SAMPLE_FMT_S16;
-    case CaptureInputFormat::SampleFormat::int32: return AV_SAMPLE_FMT_S32;
-    case CaptureInputFormat::SampleFormat::float32: return AV_SAMPLE_FMT_FLT;
+    case CaptureInputFormat::SampleFormat::uint8: return MediaModule::SampleFormat::uint8;
+    case CaptureInputFormat::SampleFormat::int16: return MediaModule::SampleFormat::int16;
+    case CaptureInputFormat::SampleFormat::int32: return MediaModule::SampleFormat::int32;
+    case CaptureInputFormat::SampleFormat::float32:
     case CaptureInputFormat::SampleFormat::unknown: break;
     }
-    return AV_SAMPLE_FMT_NONE;
+    return MediaModule::SampleFormat::float32;
 }
 
 } // namespace capture_converter_detail
 
-std::unique_ptr<CaptureConverter> CaptureConverter::make(const CaptureInputFormat &format)
+std::expected<std::unique_ptr<CaptureConverter>, QString> CaptureConverter::make(const CaptureInputFormat &format)
 {
     if (!format.isUsable())
         return nullptr;
@@ -35,27 +32,18 @@ std::unique_ptr<CaptureConverter> CaptureConverter::make(const CaptureInputForma
     if (format.sampleRate == AudioBuffer::kCaptureSampleRate && format.channelCount == 1
         && format.sampleFormat == CaptureInputFormat::SampleFormat::int16)
         return converter;
-
-    AVChannelLayout inLayout;
-    av_channel_layout_default(&inLayout, format.channelCount);
-    AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_MONO;
-    SwrContext *context = nullptr;
-    const int made = swr_alloc_set_opts2(&context, &outLayout, AV_SAMPLE_FMT_S16, AudioBuffer::kCaptureSampleRate,
-                                         &inLayout, capture_converter_detail::avFormat(format.sampleFormat),
-                                         format.sampleRate, 0, nullptr);
-    av_channel_layout_uninit(&inLayout);
-    if (made < 0 || !context || swr_init(context) < 0) {
-        swr_free(&context);
+    MediaModule *media = loadModule<MediaModule>();
+    if (!media)
+        return std::unexpected(moduleError<MediaModule>());
+    converter->m_resampler = media->resampler(format.sampleRate, format.channelCount,
+                                              capture_converter_detail::mediaFormat(format.sampleFormat),
+                                              AudioBuffer::kCaptureSampleRate);
+    if (!converter->m_resampler)
         return nullptr;
-    }
-    converter->m_resampler = context;
     return converter;
 }
 
-CaptureConverter::~CaptureConverter()
-{
-    swr_free(&m_resampler);
-}
+CaptureConverter::~CaptureConverter() = default;
 
 std::optional<AudioBuffer> CaptureConverter::convert(const char *data, qint64 frames)
 {
@@ -66,17 +54,9 @@ std::optional<AudioBuffer> CaptureConverter::convert(const char *data, qint64 fr
         std::memcpy(samples.data(), data, size_t(frames) * sizeof(qint16));
         return AudioBuffer(std::move(samples));
     }
-    // Room for the block at the new rate plus what the resampler held back from the previous one.
-    const int capacity = swr_get_out_samples(m_resampler, int(frames));
-    if (capacity <= 0)
+    std::vector<qint16> samples = m_resampler->convert(data, int(frames));
+    if (samples.empty())
         return std::nullopt;
-    std::vector<qint16> samples(size_t(capacity), 0);
-    auto *out = reinterpret_cast<uint8_t *>(samples.data());
-    const auto *in = reinterpret_cast<const uint8_t *>(data);
-    const int produced = swr_convert(m_resampler, &out, capacity, &in, int(frames));
-    if (produced <= 0)
-        return std::nullopt;
-    samples.resize(size_t(produced));
     return AudioBuffer(std::move(samples));
 }
 

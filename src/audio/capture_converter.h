@@ -5,18 +5,21 @@
 #include "audio/audio_buffer.h"
 #include "audio/audio_input.h"
 
+#include <QString>
+#include <expected>
 #include <memory>
 #include <optional>
 
-struct SwrContext;
-
 namespace pelko {
+
+class MediaResampler;
 
 class CaptureConverter
 {
 public:
-    // Nothing when the format cannot be converted.
-    static std::unique_ptr<CaptureConverter> make(const CaptureInputFormat &format);
+    // Nothing when the format cannot be converted; an error when it needs resampling and the media module, which
+    // resamples, cannot be loaded.
+    static std::expected<std::unique_ptr<CaptureConverter>, QString> make(const CaptureInputFormat &format);
     ~CaptureConverter();
 
     // The block in the capture format; nothing when it gives no frames yet (the resampler may hold a few back).
@@ -29,7 +32,7 @@ public:
 private:
     CaptureConverter() = default;
     // Absent when the input already is the capture format.
-    SwrContext *m_resampler = nullptr;
+    std::unique_ptr<MediaResampler> m_resampler;
 };
 
 } // namespace pelko

@@ -1,215 +1,27 @@
 #include "audio/pocketsphinx_decoder.h"
 
 #include "audio/speech_model.h"
-
-#include <pocketsphinx.h>
-#include <sphinxbase/ckd_alloc.h>
-#include <sphinxbase/fe.h>
-
-#include <algorithm>
+#include "core/module_loader.h"
 
 namespace pelko {
 
-namespace pocketsphinx_decoder_detail {
-
-// Silence, sentence marks and noises ("<sil>", "<s>", "[NOISE]", "++UM++") carry no text and no word times.
-bool isFiller(const char *word)
-{
-    return word == nullptr || word[0] == '<' || word[0] == '[' || word[0] == '+';
-}
-
-// Alternative pronunciations are listed as "read(2)"; the text is the word before the mark.
-QString baseWord(const char *word)
-{
-    const QString text = QString::fromUtf8(word);
-    const qsizetype mark = text.indexOf(u'(');
-    return mark > 0 && text.endsWith(u')') ? text.left(mark) : text;
-}
-
-// PocketSphinx's voice-activity detector, on a front end of its own: the decoder's front end runs without it,
-// since the detector drops the frames it takes for silence and word times would then no longer match the audio.
-// The front end's stream runs on across utterances, so its estimate of the background noise is kept.
-class VoiceActivity
-{
-public:
-    static std::unique_ptr<VoiceActivity> make()
-    {
-        const QByteArray hangover = QByteArray::number(hangoverFrames);
-        cmd_ln_t *config = cmd_ln_init(nullptr, fe_get_args(), TRUE, "-samprate", "16000", "-remove_silence",
-                                       "yes", "-vad_postspeech", hangover.constData(), nullptr);
-        if (!config)
-            return nullptr;
-        // The front end takes the configuration over, also when it fails.
-        fe_t *frontEnd = fe_init_auto_r(config);
-        if (!frontEnd)
-            return nullptr;
-        fe_start_stream(frontEnd);
-        if (fe_start_utt(frontEnd) < 0) {
-            fe_free(frontEnd);
-            return nullptr;
-        }
-        auto frames = static_cast<mfcc_t **>(ckd_calloc_2d(frameCapacity, fe_get_output_size(frontEnd),
-                                                           sizeof(mfcc_t)));
-        return std::unique_ptr<VoiceActivity>(new VoiceActivity(frontEnd, frames));
-    }
-
-    ~VoiceActivity()
-    {
-        ckd_free_2d(m_frames);
-        fe_free(m_frontEnd);
-    }
-
-    void restart()
-    {
-        m_heardSpeech = false;
-        m_quietSamples = 0;
-    }
-
-    // One frame shift at a time, so the detector's state is read after every frame.
-    void feed(std::span<const qint16> samples)
-    {
-        while (!samples.empty()) {
-            const size_t step = std::min<size_t>(samples.size(), frameShift);
-            const int16 *data = samples.data();
-            size_t left = step;
-            int32 frames = frameCapacity;
-            if (fe_process_frames(m_frontEnd, &data, &left, m_frames, &frames, nullptr) < 0 || left == step)
-                return;
-            const size_t taken = step - left;
-            samples = samples.subspan(taken);
-            if (fe_get_vad_state(m_frontEnd)) {
-                m_heardSpeech = true;
-                m_quietSamples = 0;
-            } else if (m_heardSpeech) {
-                m_quietSamples += taken;
-            }
-        }
-    }
-
-    double pauseAfterSpeech() const
-    {
-        if (!m_heardSpeech || m_quietSamples == 0)
-            return 0.0;
-        // The detector calls speech over only after its hangover of quiet frames.
-        return double(m_quietSamples) / PocketSphinxDecoder::kSampleRate
-               + double(hangoverFrames) / PocketSphinxDecoder::kFramesPerSecond;
-    }
-
-private:
-    // Short gaps between words stay speech; the pauses that matter to callers are many times longer.
-    static constexpr int hangoverFrames = 20;
-    static constexpr size_t frameShift = PocketSphinxDecoder::kSampleRate / PocketSphinxDecoder::kFramesPerSecond;
-    // Room for the frames the detector holds back before speech and lets out at once when speech begins.
-    static constexpr int frameCapacity = 64;
-
-    VoiceActivity(fe_t *frontEnd, mfcc_t **frames) : m_frontEnd(frontEnd), m_frames(frames) {}
-
-    fe_t *m_frontEnd;
-    mfcc_t **m_frames;
-    bool m_heardSpeech = false;
-    size_t m_quietSamples = 0;
-};
-
-} // namespace pocketsphinx_decoder_detail
-
 std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::load(const SpeechModel &model)
 {
-    const QByteArray acoustic = model.acousticModelPath.toLocal8Bit();
-    const QByteArray language = model.languageModelPath.toLocal8Bit();
-    const QByteArray dictionary = model.dictionaryPath.toLocal8Bit();
-    // The decoder logs every step of loading and decoding to stderr unless told where else to write. Its own
-    // silence removal is off: it drops frames before the search, and word times then no longer match the audio.
-    cmd_ln_t *config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.constData(), "-lm",
-                                   language.constData(), "-dict", dictionary.constData(), "-logfn", "/dev/null",
-                                   "-remove_silence", "no", nullptr);
-    if (!config)
+    SpeechModule *speech = loadModule<SpeechModule>();
+    if (!speech)
         return nullptr;
-    ps_decoder_t *decoder = ps_init(config);
-    if (!decoder) {
-        cmd_ln_free_r(config);
+    std::unique_ptr<SpeechRecognizer> recognizer =
+        speech->loadRecognizer(model.acousticModelPath, model.languageModelPath, model.dictionaryPath);
+    if (!recognizer)
         return nullptr;
-    }
-    // Made after the decoder, which has sent the libraries' log to nowhere by then.
-    std::unique_ptr<pocketsphinx_decoder_detail::VoiceActivity> voiceActivity =
-        pocketsphinx_decoder_detail::VoiceActivity::make();
-    if (!voiceActivity) {
-        ps_free(decoder);
-        cmd_ln_free_r(config);
-        return nullptr;
-    }
-    return std::unique_ptr<PocketSphinxDecoder>(new PocketSphinxDecoder(config, decoder, std::move(voiceActivity)));
+    return std::unique_ptr<PocketSphinxDecoder>(new PocketSphinxDecoder(std::move(recognizer)));
 }
 
-PocketSphinxDecoder::PocketSphinxDecoder(cmd_ln_s *config, ps_decoder_s *decoder,
-                                         std::unique_ptr<pocketsphinx_decoder_detail::VoiceActivity> voiceActivity)
-    : m_config(config)
-    , m_decoder(decoder)
-    , m_voiceActivity(std::move(voiceActivity))
+PocketSphinxDecoder::PocketSphinxDecoder(std::unique_ptr<SpeechRecognizer> recognizer)
+    : m_recognizer(std::move(recognizer))
 {
 }
 
-PocketSphinxDecoder::~PocketSphinxDecoder()
-{
-    ps_free(m_decoder);
-    cmd_ln_free_r(m_config);
-}
-
-bool PocketSphinxDecoder::startUtterance()
-{
-    m_voiceActivity->restart();
-    // Word times are counted from the start of the decoder's stream, so each utterance opens a stream of its own.
-    return ps_start_stream(m_decoder) >= 0 && ps_start_utt(m_decoder) >= 0;
-}
-
-bool PocketSphinxDecoder::process(std::span<const qint16> samples)
-{
-    if (samples.empty())
-        return true;
-    if (ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, FALSE) < 0)
-        return false;
-    m_voiceActivity->feed(samples);
-    return true;
-}
-
-double PocketSphinxDecoder::pauseAfterSpeech() const
-{
-    return m_voiceActivity->pauseAfterSpeech();
-}
-
-QString PocketSphinxDecoder::hypothesis() const
-{
-    int32 score = 0;
-    const char *text = ps_get_hyp(m_decoder, &score);
-    return text ? QString::fromUtf8(text).trimmed() : QString();
-}
-
-std::optional<PocketSphinxDecoder::Final> PocketSphinxDecoder::endUtterance()
-{
-    if (ps_end_utt(m_decoder) < 0)
-        return std::nullopt;
-    Final final;
-    final.text = hypothesis();
-    // Fills in the words' posterior probabilities; without it every word reads as certain.
-    ps_get_prob(m_decoder);
-    logmath_t *logmath = ps_get_logmath(m_decoder);
-    for (ps_seg_t *segment = ps_seg_iter(m_decoder); segment; segment = ps_seg_next(segment)) {
-        if (pocketsphinx_decoder_detail::isFiller(ps_seg_word(segment)))
-            continue;
-        int first = 0;
-        int last = 0;
-        ps_seg_frames(segment, &first, &last);
-        if (!final.firstFrame)
-            final.firstFrame = first;
-        // The last frame is the word's own, so the word ends one frame later.
-        final.endFrame = last + 1;
-        int32 acoustic = 0;
-        int32 language = 0;
-        int32 backoff = 0;
-        const int32 posterior = ps_seg_prob(segment, &acoustic, &language, &backoff);
-        final.words.append({pocketsphinx_decoder_detail::baseWord(ps_seg_word(segment)), first, last + 1,
-                            logmath_exp(logmath, posterior)});
-    }
-    return final;
-}
+PocketSphinxDecoder::~PocketSphinxDecoder() = default;
 
 } // namespace pelko

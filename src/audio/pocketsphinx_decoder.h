@@ -2,25 +2,19 @@
 // One PocketSphinx decoder with its model loaded: utterances are decoded one after another, partial hypotheses
 // can be read while audio goes in, and the end of an utterance gives its text with the frames its words span.
 // PocketSphinx's voice-activity detector listens alongside and tells how long speech has been over.
-// Not thread-safe: one thread owns a decoder. The PocketSphinx headers stay inside the .cpp, since their
-// include folders hold headers named like the C library's.
-#include <QList>
+// Not thread-safe: one thread owns a decoder. PocketSphinx itself is in the speech module, loaded with the first
+// decoder.
+#include "audio/speech_module.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <memory>
 #include <optional>
 #include <span>
 
-struct ps_decoder_s;
-struct cmd_ln_s;
-
 namespace pelko {
 
 struct SpeechModel;
-
-namespace pocketsphinx_decoder_detail {
-class VoiceActivity;
-}
 
 class PocketSphinxDecoder
 {
@@ -30,47 +24,29 @@ public:
     // The sample rate the models are trained on; audio goes in as 16-bit mono at this rate.
     static constexpr int kSampleRate = 16000;
 
-    struct Word {
-        QString text;
-        int firstFrame = 0;
-        // The frame after the word's last one.
-        int endFrame = 0;
-        // How sure the decoder is of the word, 0…1 (its posterior probability).
-        double probability = 0;
-    };
+    using Word = SpeechRecognizer::Word;
+    using Final = SpeechRecognizer::Final;
 
-    struct Final {
-        QString text;
-        // The recognised words in order, without silences and noises.
-        QList<Word> words;
-        // The first frame of the first word and the frame after the last word; none without words.
-        std::optional<int> firstFrame;
-        std::optional<int> endFrame;
-    };
-
-    // None when the model cannot be loaded.
+    // None when the model cannot be loaded or the speech module is missing.
     static std::unique_ptr<PocketSphinxDecoder> load(const SpeechModel &model);
     ~PocketSphinxDecoder();
     PocketSphinxDecoder(const PocketSphinxDecoder &) = delete;
     PocketSphinxDecoder &operator=(const PocketSphinxDecoder &) = delete;
 
     // Frames of the utterance's words count from its start.
-    bool startUtterance();
-    bool process(std::span<const qint16> samples);
+    bool startUtterance() { return m_recognizer->startUtterance(); }
+    bool process(std::span<const qint16> samples) { return m_recognizer->process(samples); }
     // Seconds since speech stopped in this utterance, as the voice-activity detector hears it; 0 before any
     // speech and while speech goes on.
-    double pauseAfterSpeech() const;
+    double pauseAfterSpeech() const { return m_recognizer->pauseAfterSpeech(); }
     // The best hypothesis of the utterance so far; empty when there is none yet.
-    QString hypothesis() const;
+    QString hypothesis() const { return m_recognizer->hypothesis(); }
     // Ends the utterance; none when the decoder failed.
-    std::optional<Final> endUtterance();
+    std::optional<Final> endUtterance() { return m_recognizer->endUtterance(); }
 
 private:
-    PocketSphinxDecoder(cmd_ln_s *config, ps_decoder_s *decoder,
-                        std::unique_ptr<pocketsphinx_decoder_detail::VoiceActivity> voiceActivity);
-    cmd_ln_s *m_config;
-    ps_decoder_s *m_decoder;
-    std::unique_ptr<pocketsphinx_decoder_detail::VoiceActivity> m_voiceActivity;
+    explicit PocketSphinxDecoder(std::unique_ptr<SpeechRecognizer> recognizer);
+    std::unique_ptr<SpeechRecognizer> m_recognizer;
 };
 
 } // namespace pelko

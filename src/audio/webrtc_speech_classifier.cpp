@@ -1,6 +1,7 @@
 #include "audio/webrtc_speech_classifier.h"
 
-#include <webrtc/modules/audio_processing/include/audio_processing.h>
+#include "audio/speech_module.h"
+#include "core/module_loader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,23 +10,17 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace pelko {
 
-namespace webrtc_speech_classifier_detail {
-
-constexpr int kSampleRate = 16000;
-constexpr qsizetype kFrameSamples = kSampleRate / 100;
-
-} // namespace webrtc_speech_classifier_detail
-
 std::unique_ptr<SpeechClassifier> WebRtcSpeechClassifier::make()
 {
-    std::unique_ptr<webrtc::AudioProcessing> processing(webrtc::AudioProcessing::Create());
-    if (!processing || processing->voice_detection()->Enable(true) != webrtc::AudioProcessing::kNoError)
+    SpeechModule *speech = loadModule<SpeechModule>();
+    std::unique_ptr<VoiceDetector> detector = speech ? speech->makeVoiceDetector() : nullptr;
+    if (!detector)
         return nullptr;
-    return std::unique_ptr<SpeechClassifier>(new WebRtcSpeechClassifier(std::move(processing)));
+    return std::unique_ptr<SpeechClassifier>(new WebRtcSpeechClassifier(std::move(detector)));
 }
 
-WebRtcSpeechClassifier::WebRtcSpeechClassifier(std::unique_ptr<webrtc::AudioProcessing> processing)
-    : m_processing(std::move(processing))
+WebRtcSpeechClassifier::WebRtcSpeechClassifier(std::unique_ptr<VoiceDetector> detector)
+    : m_detector(std::move(detector))
 {
 }
 
@@ -50,31 +45,30 @@ bool WebRtcSpeechClassifier::start(AnalysisWindow window, ResultCallback onResul
 
 void WebRtcSpeechClassifier::analyze(std::span<const float> samples, qint64 framePosition)
 {
-    using namespace webrtc_speech_classifier_detail;
+    constexpr qsizetype kFrameSamples = VoiceDetector::kFrameSamples;
     // Audio the detector skipped leaves a gap: a window never spans it.
     if (framePosition != m_nextPosition)
         restart();
     m_nextPosition = framePosition + qint64(samples.size());
     m_partial.insert(m_partial.end(), samples.begin(), samples.end());
 
-    const webrtc::StreamConfig config(kSampleRate, 1, false);
     qsizetype used = 0;
     while (qsizetype(m_partial.size()) - used >= kFrameSamples) {
         float *frame = m_partial.data() + used;
         used += kFrameSamples;
-        const float *source = frame;
-        if (m_processing->ProcessStream(&source, config, config, &frame) != webrtc::AudioProcessing::kNoError)
+        const std::optional<bool> voiced = m_detector->hasVoice(frame);
+        if (!voiced)
             continue;
-        m_voiced.push_back(m_processing->voice_detection()->stream_has_voice());
+        m_voiced.push_back(*voiced);
         if (qsizetype(m_voiced.size()) > m_windowFrames)
             m_voiced.pop_front();
         ++m_sinceResult;
         if (qsizetype(m_voiced.size()) < m_windowFrames || m_sinceResult < m_hopFrames)
             continue;
         m_sinceResult = 0;
-        const auto voiced = std::count(m_voiced.begin(), m_voiced.end(), true);
+        const auto voicedFrames = std::count(m_voiced.begin(), m_voiced.end(), true);
         if (m_onResult)
-            m_onResult({SoundClassification{u"speech"_s, double(voiced) / double(m_windowFrames)}});
+            m_onResult({SoundClassification{u"speech"_s, double(voicedFrames) / double(m_windowFrames)}});
     }
     m_partial.erase(m_partial.begin(), m_partial.begin() + used);
 }

@@ -1,22 +1,20 @@
 #pragma once
 // Speech confidence from the WebRTC voice activity detector: the audio is judged in 10 ms frames, and each
-// analysis window reports the share of its frames that held voice as the confidence of "speech". The WebRTC
-// headers stay inside the .cpp.
+// analysis window reports the share of its frames that held voice as the confidence of "speech". The detector
+// itself is in the speech module, loaded with the first classifier.
 #include "audio/speech_classifier.h"
 
 #include <deque>
 #include <memory>
 
-namespace webrtc {
-class AudioProcessing;
-}
-
 namespace pelko {
+
+class VoiceDetector;
 
 class WebRtcSpeechClassifier final : public SpeechClassifier
 {
 public:
-    // None when the voice activity detector cannot be set up.
+    // None when the voice activity detector cannot be set up or the speech module is missing.
     static std::unique_ptr<SpeechClassifier> make();
     ~WebRtcSpeechClassifier() override;
 
@@ -26,10 +24,10 @@ public:
     void complete() override;
 
 private:
-    explicit WebRtcSpeechClassifier(std::unique_ptr<webrtc::AudioProcessing> processing);
+    explicit WebRtcSpeechClassifier(std::unique_ptr<VoiceDetector> detector);
     void restart();
 
-    std::unique_ptr<webrtc::AudioProcessing> m_processing;
+    std::unique_ptr<VoiceDetector> m_detector;
     ResultCallback m_onResult;
     qsizetype m_windowFrames = 50;
     qsizetype m_hopFrames = 50;

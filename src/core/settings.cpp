@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcSettings, "dud.aved.Izava.settings")
 
@@ -196,6 +197,34 @@ void Settings::save()
         qCWarning(lcSettings) << "settings could not be written:" << file.errorString();
 }
 
+void Settings::saveOrDefer()
+{
+    {
+        QWriteLocker lock(&m_lock);
+        if (m_batches > 0) {
+            m_deferred = true;
+            return;
+        }
+    }
+    save();
+}
+
+Settings::WriteBatch::WriteBatch(Settings &settings) : m_settings(settings)
+{
+    QWriteLocker lock(&m_settings.m_lock);
+    ++m_settings.m_batches;
+}
+
+Settings::WriteBatch::~WriteBatch()
+{
+    {
+        QWriteLocker lock(&m_settings.m_lock);
+        if (--m_settings.m_batches > 0 || !std::exchange(m_settings.m_deferred, false))
+            return;
+    }
+    m_settings.save();
+}
+
 std::optional<Settings::Stored> Settings::find(const QString &key, Type type) const
 {
     QReadLocker lock(&m_lock);
@@ -295,7 +324,7 @@ void Settings::store(const QString &key, Stored value)
             return;
         m_values.insert(key, std::move(value));
     }
-    save();
+    saveOrDefer();
     Q_EMIT valueChanged(key);
 }
 
@@ -315,7 +344,7 @@ void Settings::remove(const QString &key)
         if (m_values.remove(key) == 0)
             return;
     }
-    save();
+    saveOrDefer();
     Q_EMIT valueChanged(key);
 }
 

@@ -53,6 +53,20 @@ public:
     void setBytes(const QString &key, const QByteArray &value);
     void remove(const QString &key);
 
+    // While one is held, changes are written once, when the last one goes: a launch sets a dozen keys in a row,
+    // and every write waits for the disk. The values and valueChanged() take each change at once.
+    class WriteBatch
+    {
+    public:
+        explicit WriteBatch(Settings &settings);
+        ~WriteBatch();
+        WriteBatch(const WriteBatch &) = delete;
+        WriteBatch &operator=(const WriteBatch &) = delete;
+
+    private:
+        Settings &m_settings;
+    };
+
     QString filePath() const { return m_filePath; }
     // False after a failed write; the values stay in memory and the next write tries again.
     bool lastWriteSucceeded() const { return m_lastWriteOk; }
@@ -69,12 +83,16 @@ private:
     void store(const QString &key, Stored value);
     void load();
     void save();
+    // Saves now, or at the end of the batch being held.
+    void saveOrDefer();
     std::optional<Stored> find(const QString &key, Type type) const;
 
     QString m_filePath;
     mutable QReadWriteLock m_lock;
     QHash<QString, Stored> m_values;
     bool m_lastWriteOk = true;
+    int m_batches = 0;   // guarded by m_lock
+    bool m_deferred = false; // guarded by m_lock
 };
 
 } // namespace pelko

@@ -6,9 +6,11 @@
 
 #include "core/bilingual_text.h"
 #include "core/clock.h"
+#include "core/module_loader.h"
 #include "core/settings.h"
 #include "core/snackbar_center.h"
 #include "core/stored_json.h"
+#include "audio/sound_file_module.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
 #include "recording/recording_line_files.h"
@@ -17,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <sndfile.h>
 
 using namespace Qt::StringLiterals;
 
@@ -59,20 +60,22 @@ void writeStamps(const QMap<QString, double> &stamps)
     Settings::standard().setDict(QString::fromLatin1(kMergedStampsKey), stored);
 }
 
-// The seconds of audio in a part file; 0 when it does not open.
+// The seconds of audio in a part file; 0 when it does not open. The sound-file module is loaded.
 double measuredDuration(const QString &path)
 {
-    SF_INFO info{};
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    const auto file = loadModule<SoundFileModule>()->open(path);
     if (!file)
         return 0.0;
-    sf_close(file);
-    return info.samplerate > 0 ? double(info.frames) / double(info.samplerate) : 0.0;
+    const int rate = (*file)->sampleRate();
+    return rate > 0 ? double((*file)->frames()) / double(rate) : 0.0;
 }
 
 // A part cut off by a crash has a header that disagrees with its data; repaired, it opens again.
 double measuredOrRepaired(const QString &path)
 {
+    // Without the module nothing can be measured: the part keeps its recorded length and its file is left alone.
+    if (!loadModule<SoundFileModule>())
+        return 0.0;
     const double measured = measuredDuration(path);
     if (measured > 0.0)
         return measured;

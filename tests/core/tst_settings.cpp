@@ -109,6 +109,37 @@ private Q_SLOTS:
         QCOMPARE(settings.boolValue(u"k"_s), std::optional<bool>(true));
     }
 
+    // Inside a batch every change is readable and signalled at once; the file is written when the outer batch ends.
+    void batchWritesOnceAtItsEnd()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"settings.json"_s);
+        Settings settings(path);
+        QSignalSpy spy(&settings, &Settings::valueChanged);
+        {
+            const Settings::WriteBatch outer(settings);
+            {
+                const Settings::WriteBatch inner(settings);
+                settings.setBool(u"a"_s, true);
+                settings.setString(u"gone"_s, u"x"_s);
+            }
+            settings.remove(u"gone"_s);
+            settings.setInt(u"b"_s, 2);
+            QCOMPARE(settings.boolValue(u"a"_s), std::optional<bool>(true));
+            QCOMPARE(spy.size(), 4);
+            QVERIFY(!QFile::exists(path));
+        }
+        const Settings reopened(path);
+        QCOMPARE(reopened.boolValue(u"a"_s), std::optional<bool>(true));
+        QCOMPARE(reopened.intValue(u"b"_s), std::optional<qint64>(2));
+        QVERIFY(!reopened.contains(u"gone"_s));
+
+        // A batch without changes leaves the file alone.
+        QVERIFY(QFile::remove(path));
+        { const Settings::WriteBatch unchanged(settings); }
+        QVERIFY(!QFile::exists(path));
+    }
+
     void standardStoreFollowsTheProfile()
     {
         Settings::standard().setString(u"k"_s, u"v"_s);

@@ -42,8 +42,9 @@ SpectrumAnalyzer::SpectrumAnalyzer(int bandCount, double sampleRate, const Tunin
     , m_circularBuffer(kWindowSize)
     , m_fft(RealFFT::create(kWindowSize))
 {
+    // Without the FFT module the bars stay at rest; the recording itself does not need them.
     if (!m_fft)
-        qFatal("Failed to initialize RealFFT with size 2048");
+        qCWarning(lcSpectrumAnalyzer) << "no FFT of size" << kWindowSize << "- the spectrum stays flat";
     const double w = binWidth();
     m_baseLayout = BandLayout::base(m_tuningProfile.baseEdges, w);
     m_layout = m_bandCount <= band_analyzer_detail::kBaseBands
@@ -113,7 +114,10 @@ std::vector<double> SpectrumAnalyzer::subBandLevels(std::span<const float> magni
 std::vector<float> SpectrumAnalyzer::process(double dt)
 {
     m_circularBuffer.snapshot(m_window);
-    m_fft->magnitudes(m_window, m_magnitudes);
+    if (m_fft)
+        m_fft->magnitudes(m_window, m_magnitudes);
+    else
+        m_magnitudes.clear();
     std::vector<double> levels;
     if (m_magnitudes.empty()) {
         levels.assign(size_t(m_bandCount), 0.0);

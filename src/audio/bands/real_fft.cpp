@@ -1,61 +1,31 @@
 #include "audio/bands/real_fft.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "audio/bands/fft_module.h"
+#include "core/module_loader.h"
+
 #include <cmath>
-#include <fftw3.h>
 #include <numbers>
 
 namespace pelko {
 
 namespace real_fft_detail {
 
-// FFTW's planner is not thread-safe: every plan is made and destroyed under this one lock.
-QMutex &plannerLock()
-{
-    static QMutex lock;
-    return lock;
-}
-
 constexpr double kBandSumScale = 3.265986323710904; // √(32/3)
 
 } // namespace real_fft_detail
-
-struct RealFFT::Plan {
-    float *input = nullptr;
-    fftwf_complex *output = nullptr;
-    fftwf_plan plan = nullptr;
-
-    ~Plan()
-    {
-        const QMutexLocker locker(&real_fft_detail::plannerLock());
-        if (plan)
-            fftwf_destroy_plan(plan);
-        fftwf_free(input);
-        fftwf_free(output);
-    }
-};
 
 std::unique_ptr<RealFFT> RealFFT::create(int n)
 {
     if (n <= 1 || (n & (n - 1)) != 0)
         return nullptr;
-    auto plan = std::make_unique<Plan>();
-    {
-        const QMutexLocker locker(&real_fft_detail::plannerLock());
-        plan->input = fftwf_alloc_real(size_t(n));
-        plan->output = fftwf_alloc_complex(size_t(n / 2 + 1));
-        // Estimating, not measuring: the plan is made on the main thread when the spectrum starts.
-        if (plan->input && plan->output)
-            plan->plan = fftwf_plan_dft_r2c_1d(n, plan->input, plan->output, FFTW_ESTIMATE);
-    }
-    // Outside the lock: a failed plan's clean-up takes it again.
-    if (!plan->plan)
+    FftModule *fft = loadModule<FftModule>();
+    std::unique_ptr<RealTransform> plan = fft ? fft->plan(n) : nullptr;
+    if (!plan)
         return nullptr;
     return std::unique_ptr<RealFFT>(new RealFFT(n, std::move(plan)));
 }
 
-RealFFT::RealFFT(int n, std::unique_ptr<Plan> plan)
+RealFFT::RealFFT(int n, std::unique_ptr<RealTransform> plan)
     : m_fftSize(n)
     , m_window(size_t(n))
     , m_plan(std::move(plan))
@@ -80,19 +50,21 @@ void RealFFT::magnitudes(std::span<const float> samples, std::vector<float> &out
         out.clear();
         return;
     }
-    float *input = m_plan->input;
+    float *input = m_plan->input();
     for (size_t i = 0; i < n; ++i)
         input[i] = samples[i] * m_window[i];
-    fftwf_execute(m_plan->plan);
+    m_plan->execute();
 
-    // FFTW gives the plain DFT; a packed transform gives twice that, scaled by 1/halfSize: 4/n in all.
-    const fftwf_complex *x = m_plan->output;
+    // The plan gives the plain DFT; a packed transform gives twice that, scaled by 1/halfSize: 4/n in all.
+    const float *x = m_plan->output();
+    const auto re = [x](size_t k) { return x[2 * k]; };
+    const auto im = [x](size_t k) { return x[2 * k + 1]; };
     const float scale = 4.0f / float(n);
     const size_t half = n / 2;
     out.resize(half);
-    out[0] = std::sqrt(x[0][0] * x[0][0] + x[half][0] * x[half][0]) * scale;
+    out[0] = std::sqrt(re(0) * re(0) + re(half) * re(half)) * scale;
     for (size_t k = 1; k < half; ++k)
-        out[k] = std::sqrt(x[k][0] * x[k][0] + x[k][1] * x[k][1]) * scale;
+        out[k] = std::sqrt(re(k) * re(k) + im(k) * im(k)) * scale;
 }
 
 std::vector<double> RealFFT::bandSums(std::span<const float> magnitudes, std::span<const double> edges, bool subBands,

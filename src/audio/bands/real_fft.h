@@ -7,10 +7,12 @@
 
 namespace pelko {
 
+class RealTransform;
+
 class RealFFT
 {
 public:
-    // Nothing unless n is a power of two above 1 and the FFT library can plan it.
+    // Nothing unless n is a power of two above 1 and the FFT module is there and can plan it.
     static std::unique_ptr<RealFFT> create(int n);
     ~RealFFT();
     RealFFT(const RealFFT &) = delete;
@@ -33,12 +35,11 @@ public:
                                         bool subBands, double binWidth);
 
 private:
-    struct Plan;
-    RealFFT(int n, std::unique_ptr<Plan> plan);
+    RealFFT(int n, std::unique_ptr<RealTransform> plan);
 
     int m_fftSize;
     std::vector<float> m_window;
-    std::unique_ptr<Plan> m_plan;
+    std::unique_ptr<RealTransform> m_plan;
 };
 
 } // namespace pelko

@@ -1,9 +1,9 @@
 #include "audio/playback/segment_reader.h"
 
+#include "audio/sound_file_module.h"
+#include "core/module_loader.h"
 #include "library/media_duration.h"
 #include "transcription/media_audio_reader.h"
-
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,37 +16,34 @@ constexpr int kRate = ComposedTimeline::kSampleRate;
 // Timeline frames per tick of a MediaTimeRange.
 constexpr qint64 kFramesPerTick = kRate / MediaTimeRange::kTimescale;
 
-struct SoundFile {
-    SNDFILE *file = nullptr;
-    SF_INFO info{};
+// The file through the sound-file module; nothing when it does not open (or the module is missing, which leaves
+// the file to the media reader).
+std::unique_ptr<SoundFileReader> openSoundFile(const QString &path)
+{
+    SoundFileModule *soundFiles = loadModule<SoundFileModule>();
+    if (!soundFiles)
+        return nullptr;
+    auto opened = soundFiles->open(path);
+    return opened ? std::move(*opened) : nullptr;
+}
 
-    explicit SoundFile(const QString &path) { file = sf_open(path.toLocal8Bit().constData(), SFM_READ, &info); }
-    ~SoundFile()
-    {
-        if (file)
-            sf_close(file);
-    }
-    SoundFile(const SoundFile &) = delete;
-    SoundFile &operator=(const SoundFile &) = delete;
-};
-
-class SoundFileReader final : public SegmentReader
+class SoundFilePlayer final : public SegmentReader
 {
 public:
-    explicit SoundFileReader(std::unique_ptr<SoundFile> file) : m_file(std::move(file)) {}
+    explicit SoundFilePlayer(std::unique_ptr<SoundFileReader> file) : m_file(std::move(file)) {}
 
     void read(qint64 offset, float *out, qint64 count) override
     {
         std::fill(out, out + count, 0.0f);
-        const SF_INFO &info = m_file->info;
-        if (info.samplerate == kRate) {
+        const int sampleRate = m_file->sampleRate();
+        if (sampleRate == kRate) {
             const std::vector<float> mono = sourceFrames(offset, count);
             std::copy(mono.begin(), mono.end(), out);
             return;
         }
         // Linear interpolation between the source frames around each timeline frame; positions are computed from
         // the offset, so a read after a seek lands on the same samples as a straight run.
-        const double step = double(info.samplerate) / kRate;
+        const double step = double(sampleRate) / kRate;
         const qint64 first = qint64(std::floor(double(offset) * step));
         const qint64 last = qint64(std::floor(double(offset + count - 1) * step)) + 1;
         const std::vector<float> mono = sourceFrames(first, last - first + 1);
@@ -64,25 +61,25 @@ private:
     // Frames of the file from `first`, mixed to mono; shorter at the end of the file.
     std::vector<float> sourceFrames(qint64 first, qint64 count)
     {
-        const SF_INFO &info = m_file->info;
-        if (first < 0 || first >= info.frames || count <= 0 || info.channels <= 0)
+        const int channels = m_file->channels();
+        if (first < 0 || first >= m_file->frames() || count <= 0 || channels <= 0)
             return {};
-        if (first != m_next && sf_seek(m_file->file, first, SEEK_SET) < 0)
+        if (first != m_next && !m_file->seek(first))
             return {};
-        std::vector<float> interleaved(size_t(count * info.channels));
-        const sf_count_t got = sf_readf_float(m_file->file, interleaved.data(), count);
-        m_next = first + std::max<sf_count_t>(got, 0);
-        std::vector<float> mono(size_t(std::max<sf_count_t>(got, 0)));
+        std::vector<float> interleaved(size_t(count * channels));
+        const qint64 got = m_file->read(interleaved.data(), count);
+        m_next = first + got;
+        std::vector<float> mono(static_cast<size_t>(got));
         for (size_t frame = 0; frame < mono.size(); ++frame) {
             float sum = 0.0f;
-            for (int channel = 0; channel < info.channels; ++channel)
-                sum += interleaved[frame * size_t(info.channels) + size_t(channel)];
-            mono[frame] = sum / float(info.channels);
+            for (int channel = 0; channel < channels; ++channel)
+                sum += interleaved[frame * size_t(channels) + size_t(channel)];
+            mono[frame] = sum / float(channels);
         }
         return mono;
     }
 
-    std::unique_ptr<SoundFile> m_file;
+    std::unique_ptr<SoundFileReader> m_file;
     qint64 m_next = 0;
 };
 
@@ -154,12 +151,10 @@ private:
 SegmentProbe probeSegment(const QString &path)
 {
     using Outcome = SegmentProbe::Outcome;
-    auto sound = std::make_unique<segment_reader_detail::SoundFile>(path);
-    if (sound->file) {
-        const SF_INFO &info = sound->info;
-        if (info.channels <= 0 || info.samplerate <= 0)
+    if (const auto sound = segment_reader_detail::openSoundFile(path)) {
+        if (sound->channels() <= 0 || sound->sampleRate() <= 0)
             return {Outcome::noAudio, TimelineSegment::Reader::soundFile, 0};
-        const qint64 frames = std::llround(double(info.frames) * segment_reader_detail::kRate / info.samplerate);
+        const qint64 frames = std::llround(double(sound->frames()) * segment_reader_detail::kRate / sound->sampleRate());
         return {Outcome::audio, TimelineSegment::Reader::soundFile, frames};
     }
     auto media = MediaAudioReader::open(path);
@@ -178,10 +173,10 @@ std::unique_ptr<SegmentReader> SegmentReader::open(const TimelineSegment &segmen
 {
     if (segment.reader == TimelineSegment::Reader::media)
         return std::make_unique<segment_reader_detail::MediaReader>(segment.path);
-    auto sound = std::make_unique<segment_reader_detail::SoundFile>(segment.path);
-    if (!sound->file || sound->info.channels <= 0)
+    auto sound = segment_reader_detail::openSoundFile(segment.path);
+    if (!sound || sound->channels() <= 0)
         return nullptr;
-    return std::make_unique<segment_reader_detail::SoundFileReader>(std::move(sound));
+    return std::make_unique<segment_reader_detail::SoundFilePlayer>(std::move(sound));
 }
 
 } // namespace pelko

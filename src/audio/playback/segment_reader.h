@@ -1,6 +1,7 @@
 #pragma once
-// Reading one placed file of the timeline as 48 kHz mono float frames. Recording parts are read with libsndfile;
-// anything libsndfile cannot open (an imported MP3 or video) is decoded with FFmpeg.
+// Reading one placed file of the timeline as 48 kHz mono float frames. Recording parts are read through the
+// sound-file module (libsndfile); anything it cannot open (an imported MP3 or video) is decoded through the media
+// module (FFmpeg).
 #include "audio/playback/playback_timeline.h"
 
 #include <memory>

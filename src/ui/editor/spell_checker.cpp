@@ -1,10 +1,11 @@
 #include "ui/editor/spell_checker.h"
 
-#include <QFile>
+#include "core/module_loader.h"
+#include "ui/editor/spelling_module.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
-#include <hunspell/hunspell.hxx>
 
 using namespace Qt::StringLiterals;
 
@@ -38,18 +39,7 @@ bool isLatinWord(QStringView word)
 
 struct SpellChecker::Dictionary {
     QString language;
-    std::unique_ptr<Hunspell> hunspell;
-    bool utf8 = true;
-
-    std::string encode(const QString &word) const
-    {
-        const QByteArray bytes = utf8 ? word.toUtf8() : word.toLatin1();
-        return bytes.toStdString();
-    }
-    QString decode(const std::string &word) const
-    {
-        return utf8 ? QString::fromStdString(word) : QString::fromLatin1(word.data(), qsizetype(word.size()));
-    }
+    std::unique_ptr<SpellingDictionary> words;
 };
 
 SpellChecker &SpellChecker::shared()
@@ -61,6 +51,7 @@ SpellChecker &SpellChecker::shared()
 
 SpellChecker::SpellChecker(const QStringList &folders)
 {
+    SpellingModule *spelling = nullptr;
     for (const char *candidate : kCandidates) {
         const QString language = QString::fromLatin1(candidate);
         for (const QString &folder : folders) {
@@ -68,13 +59,12 @@ SpellChecker::SpellChecker(const QStringList &folders)
             const QString dic = folder + u'/' + language + u".dic"_s;
             if (!QFileInfo::exists(aff) || !QFileInfo::exists(dic))
                 continue;
-            auto dictionary = std::make_unique<Dictionary>();
-            dictionary->language = language;
-            dictionary->hunspell = std::make_unique<Hunspell>(QFile::encodeName(aff).constData(),
-                                                              QFile::encodeName(dic).constData());
-            const QString encoding = QString::fromStdString(dictionary->hunspell->get_dict_encoding()).toUpper();
-            dictionary->utf8 = encoding.isEmpty() || encoding == u"UTF-8"_s;
-            m_dictionaries.push_back(std::move(dictionary));
+            // Loaded only once a dictionary is there to open; without the module spelling is off.
+            if (!spelling)
+                spelling = loadModule<SpellingModule>();
+            if (!spelling)
+                return;
+            m_dictionaries.push_back(std::make_unique<Dictionary>(language, spelling->open(aff, dic)));
             m_languages.append(language);
             break;
         }
@@ -94,7 +84,7 @@ const SpellChecker::Dictionary *SpellChecker::dictionary(const QString &language
 bool SpellChecker::isCorrect(const QString &word, const QString &language) const
 {
     const Dictionary *found = dictionary(language);
-    return found && found->hunspell->spell(found->encode(word));
+    return found && found->words->spell(word);
 }
 
 QList<SpellChecker::Misspelling> SpellChecker::check(const QString &text) const
@@ -112,7 +102,7 @@ QList<SpellChecker::Misspelling> SpellChecker::check(const QString &text) const
         const qsizetype end = finder.position();
         const QStringView word = QStringView(text).mid(start, end - start);
         if (spell_checker_detail::hasLetter(word) && spell_checker_detail::isLatinWord(word)
-            && !primary->hunspell->spell(primary->encode(word.toString())))
+            && !primary->words->spell(word.toString()))
             result.append({start, end - start});
         start = end;
     }
@@ -131,7 +121,7 @@ bool SpellChecker::isCorrectInAnotherVariant(const QString &word) const
     if (!latin.match(word).hasMatch())
         return false;
     for (const auto &dictionary : m_dictionaries)
-        if (dictionary->hunspell->spell(dictionary->encode(word)))
+        if (dictionary->words->spell(word))
             return true;
     return false;
 }
@@ -150,15 +140,12 @@ QList<SpellChecker::Misspelling> SpellChecker::misspellings(const QString &text)
 
 QStringList SpellChecker::suggestions(const QString &word) const
 {
-    QStringList result;
     const Dictionary *primary = dictionary(u"en_US"_s);
     if (!primary && !m_dictionaries.empty())
         primary = m_dictionaries.front().get();
     if (!primary)
-        return result;
-    for (const std::string &suggestion : primary->hunspell->suggest(primary->encode(word)))
-        result.append(primary->decode(suggestion));
-    return result;
+        return {};
+    return primary->words->suggest(word);
 }
 
 } // namespace pelko

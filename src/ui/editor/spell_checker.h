@@ -1,5 +1,6 @@
 #pragma once
-// Spelling of English text with Hunspell and the dictionaries installed on the system. The editor's check flags
+// Spelling of English text with Hunspell (the spelling module, loaded when a dictionary is found) and the
+// dictionaries installed on the system; without the module spelling is off. The editor's check flags
 // a word its primary variant does not know; a flagged word that is correct in another installed English variant
 // (British "colour" beside American "color") is let through, unless it holds digits, symbols or no Latin letter.
 #include <QList>
@@ -8,8 +9,6 @@
 #include <array>
 #include <memory>
 #include <vector>
-
-class Hunspell;
 
 namespace pelko {
 

@@ -1,0 +1,234 @@
+// The heavy libraries stay out of the program: its dynamic section names none of them, every module loads from the
+// build's module folder and does its work, and with one module missing its caller reports the failure it already
+// knows instead of crashing.
+#include "audio/audio_capture_sink.h"
+#include "audio/bands/band_analyzer.h"
+#include "audio/on_device_transcriber.h"
+#include "audio/speech_model.h"
+#include "audio/webrtc_speech_classifier.h"
+#include "core/module_loader.h"
+#include "library/file_store.h"
+#include "library/media_duration.h"
+#include "support/fake_audio_input.h"
+#include "support/sine_tone.h"
+#include "support/test_registry.h"
+#include "transcription/audio_extraction.h"
+#include "ui/editor/spell_checker.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <elf.h>
+#include <sndfile.h>
+
+using namespace pelko;
+using namespace Qt::Literals::StringLiterals;
+
+namespace pelko::program_modules_test {
+
+// The DT_NEEDED names of a 64-bit little-endian ELF file, read from its dynamic section; nothing when the file is
+// not one.
+std::optional<QStringList> neededLibraries(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    const auto fits = [&bytes](quint64 offset, quint64 size) { return offset <= quint64(bytes.size()) && size <= quint64(bytes.size()) - offset; };
+    if (!fits(0, sizeof(Elf64_Ehdr)) || !bytes.startsWith(ELFMAG) || bytes[EI_CLASS] != ELFCLASS64
+        || bytes[EI_DATA] != ELFDATA2LSB)
+        return std::nullopt;
+    const auto *header = reinterpret_cast<const Elf64_Ehdr *>(bytes.constData());
+    if (header->e_shentsize != sizeof(Elf64_Shdr) || !fits(header->e_shoff, quint64(header->e_shnum) * sizeof(Elf64_Shdr)))
+        return std::nullopt;
+    const auto *sections = reinterpret_cast<const Elf64_Shdr *>(bytes.constData() + header->e_shoff);
+    for (int i = 0; i < header->e_shnum; ++i) {
+        const Elf64_Shdr &dynamic = sections[i];
+        if (dynamic.sh_type != SHT_DYNAMIC || dynamic.sh_link >= header->e_shnum)
+            continue;
+        const Elf64_Shdr &strings = sections[dynamic.sh_link];
+        if (!fits(dynamic.sh_offset, dynamic.sh_size) || !fits(strings.sh_offset, strings.sh_size))
+            return std::nullopt;
+        QStringList names;
+        const auto *entries = reinterpret_cast<const Elf64_Dyn *>(bytes.constData() + dynamic.sh_offset);
+        for (quint64 e = 0; e < dynamic.sh_size / sizeof(Elf64_Dyn) && entries[e].d_tag != DT_NULL; ++e) {
+            if (entries[e].d_tag != DT_NEEDED || entries[e].d_un.d_val >= strings.sh_size)
+                continue;
+            const char *name = bytes.constData() + strings.sh_offset + entries[e].d_un.d_val;
+            names.append(QString::fromLatin1(name, qstrnlen(name, strings.sh_size - entries[e].d_un.d_val)));
+        }
+        return names;
+    }
+    return QStringList{};
+}
+
+// One second of silence at 16 kHz as a WAV file, written with libsndfile itself.
+bool writeSilentWav(const QString &path)
+{
+    SF_INFO info{};
+    info.samplerate = 16000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    const std::vector<short> silence(16000, 0);
+    const bool written = sf_writef_short(file, silence.data(), sf_count_t(silence.size())) == sf_count_t(silence.size());
+    sf_close(file);
+    return written;
+}
+
+// A dictionary of two words in the layout the system's dictionary folders use.
+bool writeDictionary(const QString &folder)
+{
+    QFile aff(folder + u"/en_US.aff"_s);
+    QFile dic(folder + u"/en_US.dic"_s);
+    return aff.open(QIODevice::WriteOnly) && aff.write("SET UTF-8\n") > 0 && dic.open(QIODevice::WriteOnly)
+        && dic.write("2\nhello\nworld\n") > 0;
+}
+
+// The strongest band level of a 1 kHz tone, as the spectrum analyzer reports it.
+float toneLevel()
+{
+    SpectrumAnalyzer analyzer(6, 48000, TuningProfile::defaultProfile(), 1.6, 0.8);
+    analyzer.append(test::sineTone(1000, 1, 48000, 2048));
+    const std::vector<float> levels = analyzer.process(1.0 / 30);
+    return *std::max_element(levels.begin(), levels.end());
+}
+
+} // namespace pelko::program_modules_test
+
+class ProgramModulesTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // A module folder holding every module of the build but `missing`.
+    QString folderWithout(const QString &missing)
+    {
+        const QString folder = m_dir.filePath(u"modules-without-"_s + missing);
+        QDir().mkpath(folder);
+        const QDir built(ModuleLoader::folder());
+        for (const QString &name : built.entryList({u"pelko_*.so"_s}, QDir::Files)) {
+            if (name != u"pelko_"_s + missing + u".so"_s)
+                QFile::link(built.filePath(name), folder + u'/' + name);
+        }
+        return folder;
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        ModuleLoader::setFolderForTesting({});
+        FileStore::clearTempFolder();
+    }
+
+    void programLinksNoHeavyLibrary()
+    {
+        const std::optional<QStringList> needed = program_modules_test::neededLibraries(QStringLiteral(PELKO_BINARY));
+        QVERIFY(needed.has_value());
+        // The reader really found the program's libraries.
+        QVERIFY2(needed->contains(u"libQt6Core.so.6"_s), qPrintable(needed->join(u", "_s)));
+        for (const QString &library : *needed) {
+            for (const char *heavy : {"libavcodec", "libavformat", "libpocketsphinx", "libfftw3f", "libhunspell",
+                                      "libsndfile"})
+                QVERIFY2(!library.startsWith(QLatin1String(heavy)), qPrintable(library));
+        }
+    }
+
+    // Each family's module loads from the build's module folder and does its work through its caller.
+    void everyModuleWorks()
+    {
+        QVERIFY(QFileInfo(ModuleLoader::folder()).isDir());
+
+        const QString wav = m_dir.filePath(u"silence.wav"_s);
+        QVERIFY(program_modules_test::writeSilentWav(wav));
+        QCOMPARE(mediaDurationSeconds(wav).value_or(-1), 1.0);
+        const auto exported = AudioExtraction::exportAudioNow(wav, std::nullopt);
+        QVERIFY2(exported.has_value(), qPrintable(exported.error().description()));
+
+        AudioCaptureSink sink(std::make_unique<test::FakeAudioInput>(
+            CaptureInputFormat{48000, 2, CaptureInputFormat::SampleFormat::float32}));
+        QVERIFY(sink.openPart(m_dir.filePath(u"part-all.caf"_s)).has_value());
+        QVERIFY(sink.startEngine().has_value());
+        sink.stop();
+
+        QVERIFY(WebRtcSpeechClassifier::make() != nullptr);
+        QVERIFY(program_modules_test::toneLevel() > 0.5f);
+
+        QVERIFY(program_modules_test::writeDictionary(m_dir.path()));
+        const SpellChecker checker({m_dir.path()});
+        QVERIFY(checker.isAvailable());
+        QVERIFY(checker.misspellings(u"hello wrold"_s) == (QList<SpellChecker::Misspelling>{{6, 5}}));
+
+        for (const char *name : {"media", "soundfile", "speech", "fft", "spelling"})
+            QVERIFY2(ModuleLoader::errorString(QString::fromLatin1(name)).isEmpty(), name);
+    }
+
+    void missingModuleGivesTheCallersError_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::newRow("media: unreadable media, and a recording that cannot start") << u"media"_s;
+        QTest::newRow("sound files: a part file that cannot be made") << u"soundfile"_s;
+        QTest::newRow("speech: recognizer unavailable, no speech detector") << u"speech"_s;
+        QTest::newRow("FFT: bars at rest") << u"fft"_s;
+        QTest::newRow("spelling: off") << u"spelling"_s;
+    }
+
+    void missingModuleGivesTheCallersError()
+    {
+        QFETCH(QString, module);
+        const QString wav = m_dir.filePath(u"silence.wav"_s);
+        QVERIFY(program_modules_test::writeSilentWav(wav));
+        QVERIFY(program_modules_test::writeDictionary(m_dir.path()));
+        ModuleLoader::setFolderForTesting(folderWithout(module));
+
+        if (module == u"media") {
+            const auto exported = AudioExtraction::exportAudioNow(wav, std::nullopt);
+            QVERIFY(!exported.has_value());
+            QCOMPARE(exported.error().kind, TranscriptionFailure::Kind::platform);
+            QVERIFY(!exported.error().platformDescription.isEmpty());
+            QVERIFY(!mediaDurationSeconds(wav));
+            // Input that needs resampling: nothing would be kept, so capture does not start.
+            AudioCaptureSink sink(std::make_unique<test::FakeAudioInput>(
+                CaptureInputFormat{48000, 2, CaptureInputFormat::SampleFormat::float32}));
+            QVERIFY(sink.openPart(m_dir.filePath(u"part-media.caf"_s)).has_value());
+            const auto started = sink.startEngine();
+            QVERIFY(!started.has_value());
+            QVERIFY(!started.error().description().isEmpty());
+        } else if (module == u"soundfile") {
+            AudioCaptureSink sink(std::make_unique<test::FakeAudioInput>());
+            const QString part = m_dir.filePath(u"part-soundfile.caf"_s);
+            const auto opened = sink.openPart(part);
+            QVERIFY(!opened.has_value());
+            QCOMPARE(opened.error().kind(), RecordingError::Kind::cannotCreateFile);
+            QVERIFY(!QFileInfo::exists(part));
+            QVERIFY(!sink.hasFile());
+        } else if (module == u"speech") {
+            QVERIFY(!WebRtcSpeechClassifier::make());
+            if (SpeechModel::installed().isEmpty())
+                QSKIP("needs the English speech model");
+            OnDeviceTranscriber transcriber;
+            const TranscriptionResult result =
+                QCoro::waitFor(transcriber.transcribe(QUrl::fromLocalFile(wav), SpeechLanguage::enUS, {}));
+            QVERIFY(!result.value.has_value());
+            QCOMPARE(result.value.error(), TranscriptionFailure::of(TranscriptionError::recognizerUnavailable()));
+        } else if (module == u"fft") {
+            QCOMPARE(program_modules_test::toneLevel(), 0.0f);
+        } else {
+            const SpellChecker checker({m_dir.path()});
+            QVERIFY(!checker.isAvailable());
+            QVERIFY(checker.misspellings(u"hello wrold"_s).isEmpty());
+            QVERIFY(checker.suggestions(u"wrold"_s).isEmpty());
+        }
+        QVERIFY(!ModuleLoader::errorString(module).isEmpty());
+    }
+};
+
+PELKO_TEST(ProgramModulesTest)
+#include "tst_program_modules.moc"
