@@ -25,6 +25,8 @@ PACKAGES=(
   # test runtime: display, session bus, keyring, fonts, icons, test audio, an audio server for capture
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools fonts-noto-cjk adwaita-icon-theme espeak-ng sox
   pulseaudio pulseaudio-utils
+  # readers of written files in the export tests: ZIP, XML
+  unzip libxml2-utils
   # media fixtures of the file transcription tests
   ffmpeg
 )

@@ -1,6 +1,8 @@
 #include "export/document_exporter.h"
 
 #include "core/bilingual_text.h"
+#include "export/docx_writer.h"
+#include "export/export_markdown_parser.h"
 #include "model/clock_text.h"
 #include "model/meeting_project.h"
 #include "processing/minutes_markdown.h"
@@ -160,20 +162,41 @@ QString DocumentExporter::fileName(const QString &base)
     return name.isEmpty() ? appLocalized(u"Pelko 导出"_s) : name;
 }
 
+QString DocumentExporter::documentTitle(const QString &markdown)
+{
+    for (const QStringView line : QStringView(markdown).split(u'\n')) {
+        if (line.startsWith(u"# "_s))
+            return ExportMarkdownParser::trimmed(line.mid(2));
+    }
+    return {};
+}
+
+std::expected<QByteArray, DocumentExporter::ExportError> DocumentExporter::data(Format format, const QString &markdown)
+{
+    switch (format) {
+    case Format::markdown: return markdown.toUtf8();
+    case Format::plainText: return plainText(markdown).toUtf8();
+    case Format::word: {
+        auto package = DocxWriter::document(ExportMarkdownParser::parse(markdown), documentTitle(markdown));
+        if (!package)
+            return std::unexpected(ExportError{ExportError::Kind::wordPackage, package.error().description()});
+        return *package;
+    }
+    case Format::pdf: break;
+    }
+    return std::unexpected(ExportError{ExportError::Kind::conversionFailed, {}});
+}
+
 std::expected<void, DocumentExporter::ExportError> DocumentExporter::write(Format format, const QString &markdown,
                                                                          const QString &path)
 {
-    QByteArray bytes;
-    switch (format) {
-    case Format::markdown: bytes = markdown.toUtf8(); break;
-    case Format::plainText: bytes = plainText(markdown).toUtf8(); break;
-    case Format::word:
-    case Format::pdf: return std::unexpected(ExportError{ExportError::Kind::conversionFailed, {}});
-    }
+    const auto bytes = data(format, markdown);
+    if (!bytes)
+        return std::unexpected(bytes.error());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return std::unexpected(ExportError{ExportError::Kind::fileSystem, file.errorString()});
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (file.write(*bytes) != bytes->size() || !file.commit())
         return std::unexpected(ExportError{ExportError::Kind::fileSystem, file.errorString()});
     return {};
 }

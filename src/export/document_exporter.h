@@ -2,6 +2,7 @@
 // The texts a recording is copied, saved and shared as (summary, notes, transcript, glossary as Markdown, and the
 // plain-text form of any of them), the safe base name of an exported file, and the atomic write of a file.
 #include <QHash>
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <expected>
@@ -21,9 +22,10 @@ public:
     static constexpr std::array<Format, 4> kFormats{Format::markdown, Format::pdf, Format::word, Format::plainText};
 
     struct ExportError {
-        enum class Kind : quint8 { conversionFailed, fileSystem };
+        // wordPackage: the Word package passed its container's limits.
+        enum class Kind : quint8 { conversionFailed, fileSystem, wordPackage };
         Kind kind = Kind::conversionFailed;
-        // The file system's own words for a failed write.
+        // The file system's or the Word writer's own words for a failed write.
         QString reason;
         QString description() const;
     };
@@ -46,9 +48,13 @@ public:
     static QString plainText(const QString &markdown);
     // A base name with no character a file system refuses, at most 80 characters, never empty.
     static QString fileName(const QString &base);
+    // The text of the first "# " line, or empty.
+    static QString documentTitle(const QString &markdown);
+    // The file's bytes; PDF has none here, it is only ever written to a file.
+    static std::expected<QByteArray, ExportError> data(Format format, const QString &markdown);
     // Writes `markdown` in `format` to `path` through a temporary file that replaces the target only when it is
-    // complete, so a failed write leaves no partial file. Word and PDF come with their writers; until then they
-    // fail with conversionFailed.
+    // complete, so a failed write leaves no partial file. PDF comes with its typesetter; until then it fails with
+    // conversionFailed.
     static std::expected<void, ExportError> write(Format format, const QString &markdown, const QString &path);
 };
 
