@@ -2,6 +2,7 @@
 // written while the user waits, so the whole conversion should stay well under the blink of a toast (150 ms).
 #include "export/docx_writer.h"
 #include "export/export_markdown_parser.h"
+#include "export_bench_text.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -11,24 +12,9 @@ using namespace Qt::StringLiterals;
 
 namespace bench_docx_writer_detail {
 
-QString transcriptMarkdown(int lines)
-{
-    QString text = u"# Six-hour lecture\n\n*2026-12-17 09:00 · 06:00:00*\n\n## Transcript\n\n"_s;
-    for (int i = 0; i < lines; ++i) {
-        const int seconds = i * 4;
-        text += u"**%1:%2:%3**\u3000Speaker %4：So the entropy of the system, **as we saw**, grows with `dS >= 0` "
-                "whenever heat flows from hot to cold.\n\n*所以系统的熵，正如我们看到的，随着热量从热流向冷而增加。*\n\n"_s
-                    .arg(seconds / 3600, 2, 10, u'0')
-                    .arg(seconds / 60 % 60, 2, 10, u'0')
-                    .arg(seconds % 60, 2, 10, u'0')
-                    .arg(i % 3 + 1);
-    }
-    return text;
-}
-
 void wordDocument(benchmark::State &state)
 {
-    const QString markdown = transcriptMarkdown(int(state.range(0)));
+    const QString markdown = pelko::bench::transcriptMarkdown(int(state.range(0)));
     for (auto _ : state) {
         const auto bytes = DocxWriter::document(ExportMarkdownParser::parse(markdown), u"Six-hour lecture"_s);
         benchmark::DoNotOptimize(bytes);
@@ -37,7 +23,7 @@ void wordDocument(benchmark::State &state)
 
 void wordWriterOnly(benchmark::State &state)
 {
-    const QList<ExportBlock> blocks = ExportMarkdownParser::parse(transcriptMarkdown(int(state.range(0))));
+    const QList<ExportBlock> blocks = ExportMarkdownParser::parse(pelko::bench::transcriptMarkdown(int(state.range(0))));
     for (auto _ : state)
         benchmark::DoNotOptimize(DocxWriter::document(blocks, u"Six-hour lecture"_s));
 }

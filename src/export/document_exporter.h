@@ -14,6 +14,7 @@ class MeetingProject;
 struct GlossaryTerm;
 struct MeetingSummary;
 struct TranscriptSegment;
+struct TranslationSegment;
 
 class DocumentExporter
 {
@@ -34,6 +35,10 @@ public:
     // The MIME type the save dialog filters by.
     static QString contentType(Format format);
 
+    // The creation time (long date, short time) and the length, in the in-app language.
+    static QString metaLine(const MeetingProject &project);
+    // Free text of a recording gets a leading U+200B on every line that would otherwise start a Markdown block.
+    static QString escapeBlockMarkers(const QString &text);
     static QString summaryMarkdown(const MeetingProject &project, const std::optional<MeetingSummary> &summary,
                                    const QList<TranscriptSegment> &segments);
     static QString summaryAndNotesMarkdown(const MeetingProject &project,
@@ -41,10 +46,10 @@ public:
                                            const QList<TranscriptSegment> &segments);
     static QString notesMarkdown(const MeetingProject &project);
     static QString glossaryMarkdown(const MeetingProject &project, const QList<GlossaryTerm> &terms);
-    // `translations` maps a line's id to its translation; empty ones are left out.
+    // `translations` maps a line's id to its translation; failed and empty ones are left out.
     static QString transcriptText(const MeetingProject &project, const QList<TranscriptSegment> &segments,
-                                  const QHash<qint64, QString> &translations);
-    // Heading and emphasis marks and rules removed, list marks as bullets, to-dos as check boxes.
+                                  const QHash<qint64, TranslationSegment> &translations);
+    // Heading, quote and emphasis marks and rules removed, list marks as bullets, to-dos as check boxes.
     static QString plainText(const QString &markdown);
     // A base name with no character a file system refuses, at most 80 characters, never empty.
     static QString fileName(const QString &base);
@@ -53,8 +58,7 @@ public:
     // The file's bytes; PDF has none here, it is only ever written to a file.
     static std::expected<QByteArray, ExportError> data(Format format, const QString &markdown);
     // Writes `markdown` in `format` to `path` through a temporary file that replaces the target only when it is
-    // complete, so a failed write leaves no partial file. PDF comes with its typesetter; until then it fails with
-    // conversionFailed.
+    // complete, so a failed write leaves no partial file. A PDF of nothing visible is conversionFailed.
     static std::expected<void, ExportError> write(Format format, const QString &markdown, const QString &path);
 };
 

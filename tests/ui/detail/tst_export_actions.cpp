@@ -104,7 +104,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("toast");
         QTest::newRow("markdown") << int(DocumentExporter::Format::markdown) << u"已导出 Thermodynamics.md"_s;
         QTest::newRow("text") << int(DocumentExporter::Format::plainText) << u"已导出 Thermodynamics.txt"_s;
-        QTest::newRow("word") << int(DocumentExporter::Format::word) << u"导出失败：生成文件失败，请重试。"_s;
+        QTest::newRow("word") << int(DocumentExporter::Format::word) << u"已导出 Thermodynamics.docx"_s;
+        QTest::newRow("pdf") << int(DocumentExporter::Format::pdf) << u"已导出 Thermodynamics.pdf"_s;
     }
     void saveWritesWhereChosen()
     {
@@ -122,13 +123,17 @@ private Q_SLOTS:
         actions.exportContent(ExportContent::summary, DocumentExporter::Format(format));
         QCOMPARE(page->toast(), std::optional<QString>(toast));
         const QStringList written = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
-        if (DocumentExporter::Format(format) == DocumentExporter::Format::word) {
-            QVERIFY(written.isEmpty()); // a failed write leaves nothing behind
-            return;
-        }
         QCOMPARE(written, QStringList{proposed});
         QFile file(folder.filePath(proposed));
         QVERIFY(file.open(QIODevice::ReadOnly));
+        if (DocumentExporter::Format(format) == DocumentExporter::Format::word) {
+            QVERIFY(file.read(2) == "PK");
+            return;
+        }
+        if (DocumentExporter::Format(format) == DocumentExporter::Format::pdf) {
+            QVERIFY(file.read(5) == "%PDF-");
+            return;
+        }
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY(text.contains(u"Thermodynamics"_s));
         QCOMPARE(text.contains(u"# "_s), DocumentExporter::Format(format) == DocumentExporter::Format::markdown);
@@ -163,7 +168,7 @@ private Q_SLOTS:
     void plainText()
     {
         QCOMPARE(DocumentExporter::plainText(u"# Title\n\n---\n- **one**\n- [x] done\n- [ ] open\n*it*"_s),
-                 u"Title\n\n• one\n☑ done\n☐ open\nit"_s);
+                 u"Title\n\n\n• one\n☑ done\n☐ open\nit"_s);
     }
 
     void dragCarriesTextFileAndMarker()
