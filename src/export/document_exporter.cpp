@@ -254,7 +254,8 @@ QString DocumentExporter::fileName(const QString &base)
     QString name = base;
     for (const QChar forbidden : u"/\\:?%*|\"<>"_s)
         name.replace(forbidden, u' ');
-    name = graphemePrefix(name.trimmed(), 80);
+    // 250 bytes leave room for the extension within the 255 bytes a file system allows a name.
+    name = graphemePrefix(name.trimmed(), 80, 250);
     return name.isEmpty() ? appLocalized(u"Pelko 导出"_s) : name;
 }
 

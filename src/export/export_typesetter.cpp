@@ -579,8 +579,9 @@ ExportTypesetter::writePDF(const StyledText &text, const QString &title, const Q
             // text starts at the top margin.
             QPointF origin(kMargin, kMargin);
             if (page > 0) {
+                // Only a first line's box holds that spacing; a paragraph continued from the page before has none.
                 for (qsizetype p = 0; p < paragraphs.size(); ++p) {
-                    if (flow.slots[p].empty() || flow.slots[p].front().frame < page)
+                    if (flow.slots[p].empty() || flow.slots[p].back().frame < page)
                         continue;
                     if (flow.slots[p].front().frame == page && flow.slots[p].front().top < kShrinkTolerance)
                         origin.ry() -= paragraphs[p].style.table < 0 ? paragraphs[p].style.spacingBefore : 0;

@@ -158,8 +158,10 @@ private Q_SLOTS:
     void fileName()
     {
         QCOMPARE(DocumentExporter::fileName(QString(90, u'x')), QString(80, u'x'));
-        // Cut between characters, never inside one.
-        QCOMPARE(DocumentExporter::fileName(u"a"_s + u"\U0001F600"_s.repeated(85)), u"a"_s + u"\U0001F600"_s.repeated(79));
+        // Cut between characters, never inside one, and short enough in bytes for any file system with the
+        // extension added.
+        QCOMPARE(DocumentExporter::fileName(u"a"_s + u"\U0001F600"_s.repeated(85)), u"a"_s + u"\U0001F600"_s.repeated(62));
+        QCOMPARE(DocumentExporter::fileName(QString(90, u'长')), QString(80, u'长'));
     }
 };
 

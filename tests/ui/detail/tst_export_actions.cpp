@@ -4,8 +4,10 @@
 #include "core/bilingual_text.h"
 #include "detail_fixture.h"
 #include "export/document_exporter.h"
+#include "library/file_store.h"
 #include "support/test_registry.h"
 #include "ui/detail/export_actions.h"
+#include "ui/editor/doc_text_view.h"
 #include "ui/kit/styled_button.h"
 
 #include <QAction>
@@ -177,14 +179,32 @@ private Q_SLOTS:
         f.project->setTitle(u"Heat/Cold"_s);
         auto page = f.page();
         std::unique_ptr<QMimeData> data(ExportActions(*page).dragData());
-        QVERIFY(data->hasFormat(QString::fromLatin1(ExportActions::kDragMarkerType)));
+        QCOMPARE(data->data(u"application/x-devive.pelkoworks.export-drag"_s), QByteArray(1, '\x01'));
+        QVERIFY(DocTextView::isExportDrag(data.get())); // the editor refuses it
         QVERIFY(data->text().startsWith(u"Heat/Cold"_s));
         QCOMPARE(data->urls().size(), 1);
         const QString path = data->urls().constFirst().toLocalFile();
         QCOMPARE(QFileInfo(path).fileName(), u"Heat-Cold.md"_s);
+        // In the application's own temporary folder, not the shared /tmp.
+        QCOMPARE(QFileInfo(QFileInfo(path).path()).path(), FileStore::tempFolder());
         QVERIFY(QFileInfo(path).dir().dirName().startsWith(u"DragOut-"_s));
-        QVERIFY(QFile::exists(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("# Heat/Cold\n\n*")); // the Markdown, not the plain text
+        file.close();
+
+        std::unique_ptr<QMimeData> again(ExportActions(*page).dragData());
+        const QString second = again->urls().constFirst().toLocalFile();
+        QVERIFY(QFileInfo(second).path() != QFileInfo(path).path());
         QDir(QFileInfo(path).path()).removeRecursively();
+        QDir(QFileInfo(second).path()).removeRecursively();
+
+        // A title past the file system's 255 bytes still names a file.
+        f.project->setTitle(QString(300, u'长'));
+        std::unique_ptr<QMimeData> longTitle(ExportActions(*page).dragData());
+        QCOMPARE(longTitle->urls().size(), 1);
+        QCOMPARE(QFileInfo(longTitle->urls().constFirst().toLocalFile()).completeBaseName(), QString(80, u'长'));
+        QDir(QFileInfo(longTitle->urls().constFirst().toLocalFile()).path()).removeRecursively();
     }
 
     void shareHandsAFileToTheChooser()
