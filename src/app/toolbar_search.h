@@ -4,6 +4,7 @@
 // the library. It takes dropped text (first line, trimmed, 60 characters), answers Ctrl+K, Return and Escape, and
 // sits on a capsule that follows its focus. Main thread only.
 #include "app/route.h"
+#include "export/document_exporter.h"
 
 #include <QWidget>
 
@@ -25,7 +26,7 @@ public:
     static constexpr qreal kIconOnlyWidth = 170;
     static constexpr qsizetype kDroppedTextLimit = 60;
     // The application's own export drags carry this type; dropping one on the field changes nothing.
-    static constexpr auto kExportDragType = "devive.pelkoworks.export-drag";
+    static constexpr auto kExportDragType = DocumentExporter::kExportDragMimeType;
 
     ToolbarSearch(AppRouter &router, ToolbarRecorder &recorder, QWidget *parent = nullptr);
 

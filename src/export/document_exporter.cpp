@@ -1,13 +1,20 @@
 #include "export/document_exporter.h"
 
 #include "core/bilingual_text.h"
-#include "model/clock_text.h"
+#include "export/docx_writer.h"
+#include "export/export_markdown_parser.h"
+#include "export/export_typesetter.h"
+#include "core/date_formatters.h"
+#include "core/grapheme_text.h"
+#include "core/icu_text.h"
 #include "model/meeting_project.h"
-#include "processing/minutes_markdown.h"
+#include "model/translation_segment.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <cmath>
+#include <memory>
+#include <unicode/datefmt.h>
 
 using namespace Qt::StringLiterals;
 
@@ -15,17 +22,59 @@ namespace pelko {
 
 namespace document_exporter_detail {
 
-QString detailsLine(const MeetingProject &project)
+// Builders make a list of lines; trailing empty ones are dropped and the text ends with one line feed.
+QString joinLines(QStringList lines)
 {
-    QString line = QLocale(QLocale::C).toString(project.createdAt().toDateTime().toLocalTime(), u"yyyy-MM-dd HH:mm"_s);
-    if (project.durationSeconds() > 0)
-        line += u" · "_s + model::clockText(project.durationSeconds());
-    return u'*' + line + u'*';
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines.join(u'\n') + u'\n';
 }
 
-bool hasSummaryContent(const MeetingProject &project, const std::optional<MeetingSummary> &summary)
+QStringList headerBlock(const MeetingProject &project, const QString &section)
 {
-    return summary || project.summaryDocument();
+    QString title = u"# "_s + project.displayTitle();
+    if (!section.isEmpty())
+        title += u" · "_s + section;
+    return {title, QString(), u'*' + DocumentExporter::metaLine(project) + u'*', QString()};
+}
+
+// The notes document when it holds any text.
+std::optional<SummaryDocument> writtenNotes(const MeetingProject &project)
+{
+    std::optional<SummaryDocument> notes = project.notesDocument();
+    if (notes && notes->plainText().trimmed().isEmpty())
+        return std::nullopt;
+    return notes;
+}
+
+QString timeStamp(double start)
+{
+    const qlonglong seconds = start < 1 || !std::isfinite(start) ? 0 : qlonglong(std::floor(start));
+    return u"%1:%2:%3"_s.arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The plain form of a line's block syntax: heading marks and quote marks go, list marks become bullets and boxes,
+// a rule becomes an empty line.
+void dropBlockMarks(QString &r)
+{
+    qsizetype hashes = 0;
+    while (hashes < r.size() && r[hashes] == u'#')
+        ++hashes;
+    const QString lower = r.left(6).toLower();
+    if (hashes > 0 && hashes < r.size() && r[hashes] == u' ')
+        r = r.mid(hashes + 1);
+    else if (r.startsWith(u"- [ ] "_s) || r.startsWith(u"* [ ] "_s))
+        r = u"☐ "_s + r.mid(6);
+    else if (lower == u"- [x] "_s || lower == u"* [x] "_s)
+        r = u"☑ "_s + r.mid(6);
+    else if (r.startsWith(u"- "_s) || r.startsWith(u"* "_s) || r.startsWith(u"+ "_s))
+        r = u"• "_s + r.mid(2);
+    else if (r.startsWith(u"> "_s))
+        r = r.mid(2);
+    else if (r == u"---"_s || r == u"***"_s)
+        r.clear();
 }
 
 } // namespace document_exporter_detail
@@ -59,94 +108,143 @@ QString DocumentExporter::contentType(Format format)
     return {};
 }
 
+QString DocumentExporter::metaLine(const MeetingProject &project)
+{
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kLong, icu::DateFormat::kShort, appLanguageLocale()));
+    QString line;
+    if (format) {
+        icu::UnicodeString text;
+        format->format(UDate(project.createdAt().toDateTime().toMSecsSinceEpoch()), text);
+        line = fromIcuText(text);
+    }
+    if (project.durationSeconds() > 0)
+        line += u" · "_s + durationText(project.durationSeconds());
+    return line;
+}
+
+QString DocumentExporter::escapeBlockMarkers(const QString &text)
+{
+    static const QRegularExpression numbered(u"^\\d+[.)]\\s"_s, QRegularExpression::UseUnicodePropertiesOption);
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines) {
+        const QString t = ExportMarkdownParser::trimmed(line);
+        if (t.isEmpty())
+            continue;
+        if (u"#->*+|"_s.contains(t.front()) || numbered.match(t).hasMatch())
+            line = QChar(0x200B) + t;
+    }
+    return lines.join(u'\n');
+}
+
 QString DocumentExporter::summaryMarkdown(const MeetingProject &project, const std::optional<MeetingSummary> &summary,
                                           const QList<TranscriptSegment> &segments)
 {
-    QString text = u"# "_s + project.displayTitle() + u"\n\n"_s + document_exporter_detail::detailsLine(project)
-        + u"\n\n"_s;
-    if (const std::optional<SummaryDocument> document = project.summaryDocument())
-        return text + document->markdown();
-    if (summary) {
+    QStringList lines = document_exporter_detail::headerBlock(project, {});
+    std::optional<SummaryDocument> document = project.summaryDocument();
+    if (!document && summary) {
         const SummaryStyle style = SummaryStyle::fromRaw(project.summaryStyleRaw()).value_or(SummaryStyle::standard);
-        return text + SummaryDocument::fromSummary(*summary, segments, style).markdown();
+        document = SummaryDocument::fromSummary(*summary, segments, style);
     }
-    return text + appLocalized(u"（这条录音还没有生成总结。）"_s) + u'\n';
+    lines.append(document ? document->markdown() : appLocalized(u"（这条录音还没有生成总结。）"_s));
+    return document_exporter_detail::joinLines(lines);
 }
 
 QString DocumentExporter::summaryAndNotesMarkdown(const MeetingProject &project,
                                                   const std::optional<MeetingSummary> &summary,
                                                   const QList<TranscriptSegment> &segments)
 {
-    QString text = summaryMarkdown(project, summary, segments);
-    if (project.hasNotes()) {
-        if (!text.endsWith(u'\n'))
-            text += u'\n';
-        text += u'\n' + notesMarkdown(project);
+    static const QRegularExpression heading(u"^#{1,5} "_s);
+    const QString text = summaryMarkdown(project, summary, segments);
+    const std::optional<SummaryDocument> notes = document_exporter_detail::writtenNotes(project);
+    if (!notes)
+        return text;
+    // The notes' own headings move one level down, under the notes heading.
+    QStringList lines = notes->markdown().split(u'\n');
+    for (QString &line : lines) {
+        if (heading.match(line).hasMatch())
+            line.prepend(u'#');
     }
-    return text;
+    return text + u"\n## "_s + appLocalized(u"笔记"_s) + u"\n\n"_s + lines.join(u'\n').trimmed() + u'\n';
 }
 
 QString DocumentExporter::notesMarkdown(const MeetingProject &project)
 {
-    const QString heading = u"## "_s + appLocalized(u"笔记"_s) + u"\n\n"_s;
-    const std::optional<SummaryDocument> notes = project.notesDocument();
-    if (!project.hasNotes() || !notes)
-        return heading + bilingualText(u"（这条录音还没有笔记。）"_s, u"(No notes for this recording yet.)") + u'\n';
-    return heading + notes->markdown();
+    QStringList lines = document_exporter_detail::headerBlock(project, appLocalized(u"笔记"_s));
+    if (const std::optional<SummaryDocument> notes = document_exporter_detail::writtenNotes(project))
+        lines.append(notes->markdown());
+    else
+        lines.append(bilingualText(u"（这条录音还没有笔记。）"_s, u"(No notes for this recording yet.)"));
+    return document_exporter_detail::joinLines(lines);
 }
 
 QString DocumentExporter::glossaryMarkdown(const MeetingProject &project, const QList<GlossaryTerm> &terms)
 {
-    Q_UNUSED(project);
-    QString text = u"## "_s + appLocalized(u"术语"_s) + u"\n\n"_s;
-    if (terms.isEmpty())
-        return text + appLocalized(u"（这条录音没有术语。）"_s) + u'\n';
-    text += u"| English | 中文 | "_s + appLocalized(u"解释"_s) + u" |\n| --- | --- | --- |\n"_s;
-    for (const GlossaryTerm &term : terms)
-        text += glossaryRow(term) + u'\n';
-    return text;
+    QStringList lines = document_exporter_detail::headerBlock(project, appLocalized(u"术语"_s));
+    bool anyTerm = false;
+    for (const GlossaryTerm &term : terms) {
+        QStringList names;
+        for (const QString &name : {term.english.trimmed(), term.chinese.trimmed()}) {
+            if (!name.isEmpty())
+                names.append(name);
+        }
+        if (names.isEmpty())
+            continue;
+        anyTerm = true;
+        lines << u"### "_s + escapeBlockMarkers(names.join(u" · "_s)) << QString();
+        if (const QString explanation = term.explanation.trimmed(); !explanation.isEmpty())
+            lines << escapeBlockMarkers(explanation) << QString();
+    }
+    if (!anyTerm)
+        lines.append(appLocalized(u"（这条录音没有术语。）"_s));
+    return document_exporter_detail::joinLines(lines);
 }
 
 QString DocumentExporter::transcriptText(const MeetingProject &project, const QList<TranscriptSegment> &segments,
-                                         const QHash<qint64, QString> &translations)
+                                         const QHash<qint64, TranslationSegment> &translations)
 {
-    Q_UNUSED(project);
-    QString text = u"## "_s + appLocalized(u"转录"_s) + u"\n\n"_s;
-    if (segments.isEmpty())
-        return text + appLocalized(u"（这条录音还没有转录内容。）"_s) + u'\n';
+    QStringList lines = document_exporter_detail::headerBlock(project, appLocalized(u"转录"_s));
+    bool anySegment = false;
     for (const TranscriptSegment &segment : segments) {
-        QString line = u'[' + model::clockText(segment.start.value_or(0)) + u"] "_s;
-        if (segment.speaker && !segment.speaker->isEmpty())
-            line += *segment.speaker + u": "_s;
-        text += line + segment.text + u'\n';
-        const QString translation = translations.value(segment.id).trimmed();
-        if (!translation.isEmpty())
-            text += u'*' + translation + u"*\n"_s;
-        text += u'\n';
+        const QString text = segment.text.trimmed();
+        if (text.isEmpty())
+            continue;
+        anySegment = true;
+        QString line;
+        if (segment.start)
+            line += u"**"_s + document_exporter_detail::timeStamp(*segment.start) + u"**"_s + QChar(0x3000);
+        if (segment.speaker && !segment.speaker->trimmed().isEmpty())
+            line += escapeBlockMarkers(segment.speaker->trimmed()) + u"："_s;
+        lines.append(line + escapeBlockMarkers(text));
+        const auto translation = translations.constFind(segment.id);
+        if (translation != translations.cend() && translation->state == TranslationSegment::State::done
+            && !translation->text.isEmpty())
+            lines << QString() << u'*' + escapeBlockMarkers(translation->text.trimmed()) + u'*';
+        lines.append(QString());
     }
-    return text;
+    if (!anySegment)
+        lines.append(appLocalized(u"（这条录音还没有转录内容。）"_s));
+    return document_exporter_detail::joinLines(lines);
 }
 
 QString DocumentExporter::plainText(const QString &markdown)
 {
-    static const QRegularExpression heading(u"^#{1,6}\\s+"_s);
-    static const QRegularExpression rule(u"^\\s*([-*_])\\s*(\\1\\s*){2,}$"_s);
-    static const QRegularExpression todo(u"^(\\s*)[-*+]\\s+\\[( |x|X)\\]\\s+"_s);
-    static const QRegularExpression bullet(u"^(\\s*)[-*+]\\s+"_s);
-    static const QRegularExpression emphasis(u"(\\*\\*|__|\\*|_|~~)(?=\\S)(.+?)(?<=\\S)\\1"_s);
-    QStringList lines;
-    for (QString line : markdown.split(u'\n')) {
-        if (rule.match(line).hasMatch())
-            continue;
-        line.remove(heading);
-        if (const QRegularExpressionMatch match = todo.match(line); match.hasMatch()) {
-            const bool done = match.captured(2).compare(u"x"_s, Qt::CaseInsensitive) == 0;
-            line = match.captured(1) + (done ? u"☑ "_s : u"☐ "_s) + line.mid(match.capturedLength());
-        } else if (const QRegularExpressionMatch match = bullet.match(line); match.hasMatch()) {
-            line = match.captured(1) + u"• "_s + line.mid(match.capturedLength());
-        }
-        line.replace(emphasis, u"\\2"_s);
-        lines << line;
+    QStringList lines = markdown.split(u'\n');
+    for (QString &line : lines) {
+        qsizetype indent = 0;
+        while (indent < line.size() && line[indent] == u' ')
+            ++indent;
+        // A shielded line is the recording's own text: its "#", "-" or ">" were written by the speaker, not by
+        // the exporter, so only the shield goes.
+        const bool shielded = indent < line.size() && line[indent] == QChar(0x200B);
+        line.remove(QChar(0x200B));
+        QString r = line.mid(indent);
+        if (!shielded)
+            document_exporter_detail::dropBlockMarks(r);
+        r.remove(u"**"_s).remove(u"__"_s).remove(u"~~"_s).remove(u'`');
+        if (r.size() >= 3 && ((r.startsWith(u'*') && r.endsWith(u'*')) || (r.startsWith(u'_') && r.endsWith(u'_'))))
+            r = r.mid(1, r.size() - 2);
+        line = line.left(indent) + r;
     }
     return lines.join(u'\n');
 }
@@ -156,24 +254,55 @@ QString DocumentExporter::fileName(const QString &base)
     QString name = base;
     for (const QChar forbidden : u"/\\:?%*|\"<>"_s)
         name.replace(forbidden, u' ');
-    name = name.trimmed().left(80);
+    // 250 bytes leave room for the extension within the 255 bytes a file system allows a name.
+    name = graphemePrefix(name.trimmed(), 80, 250);
     return name.isEmpty() ? appLocalized(u"Pelko 导出"_s) : name;
+}
+
+QString DocumentExporter::documentTitle(const QString &markdown)
+{
+    for (const QStringView line : QStringView(markdown).split(u'\n')) {
+        if (line.startsWith(u"# "_s))
+            return ExportMarkdownParser::trimmed(line.mid(2));
+    }
+    return {};
+}
+
+std::expected<QByteArray, DocumentExporter::ExportError> DocumentExporter::data(Format format, const QString &markdown)
+{
+    switch (format) {
+    case Format::markdown: return markdown.toUtf8();
+    case Format::plainText: return plainText(markdown).toUtf8();
+    case Format::word: {
+        auto package = DocxWriter::document(ExportMarkdownParser::parse(markdown), documentTitle(markdown));
+        if (!package)
+            return std::unexpected(ExportError{ExportError::Kind::wordPackage, package.error().description()});
+        return *package;
+    }
+    case Format::pdf: break;
+    }
+    return std::unexpected(ExportError{ExportError::Kind::conversionFailed, {}});
 }
 
 std::expected<void, DocumentExporter::ExportError> DocumentExporter::write(Format format, const QString &markdown,
                                                                          const QString &path)
 {
-    QByteArray bytes;
-    switch (format) {
-    case Format::markdown: bytes = markdown.toUtf8(); break;
-    case Format::plainText: bytes = plainText(markdown).toUtf8(); break;
-    case Format::word:
-    case Format::pdf: return std::unexpected(ExportError{ExportError::Kind::conversionFailed, {}});
+    if (format == Format::pdf) {
+        const ExportTypesetter::StyledText styled = ExportTypesetter::attributedText(ExportMarkdownParser::parse(markdown));
+        if (styled.length() == 0)
+            return std::unexpected(ExportError{ExportError::Kind::conversionFailed, {}});
+        const auto written = ExportTypesetter::writePDF(styled, documentTitle(markdown), path);
+        if (!written)
+            return std::unexpected(written.error());
+        return {};
     }
+    const auto bytes = data(format, markdown);
+    if (!bytes)
+        return std::unexpected(bytes.error());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return std::unexpected(ExportError{ExportError::Kind::fileSystem, file.errorString()});
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (file.write(*bytes) != bytes->size() || !file.commit())
         return std::unexpected(ExportError{ExportError::Kind::fileSystem, file.errorString()});
     return {};
 }

@@ -3,9 +3,12 @@
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 
-#ifdef PELKO_TEST_WIDGETS
+#if defined(PELKO_TEST_WIDGETS)
 #include <QApplication>
 using TestApplication = QApplication;
+#elif defined(PELKO_TEST_GUI)
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;

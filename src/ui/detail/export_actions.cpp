@@ -1,6 +1,7 @@
 #include "ui/detail/export_actions.h"
 
 #include "core/bilingual_text.h"
+#include "library/file_store.h"
 #include "model/meeting_project.h"
 #include "processing/minutes_markdown.h"
 #include "ui/detail/project_detail_view.h"
@@ -285,7 +286,9 @@ void ExportActions::exportContent(ExportContent content, DocumentExporter::Forma
 
 QString ExportActions::writeTemporaryMarkdown(const QString &prefix, const QString &name, const QString &markdown)
 {
-    const QString folder = QDir::tempPath() + u'/' + prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    // The application's own temporary folder (emptied at launch), not the shared /tmp every user can read.
+    const QString folder = FileStore::tempFolder() + u'/' + prefix
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     if (!QDir().mkpath(folder))
         return {};
     const QString path = folder + u'/' + name + u".md"_s;
@@ -310,7 +313,7 @@ QMimeData *ExportActions::dragData() const
     const QString markdown = summaryAndNotesOrNotes();
     auto *data = new QMimeData;
     data->setText(DocumentExporter::plainText(markdown));
-    data->setData(QString::fromLatin1(kDragMarkerType), QByteArray());
+    data->setData(QString::fromLatin1(kDragMarkerType), QByteArray(1, '\x01'));
     QString name = m_page.project()->displayTitle();
     name.replace(u'/', u'-');
     const QString path = writeTemporaryMarkdown(u"DragOut-"_s, DocumentExporter::fileName(name), markdown);

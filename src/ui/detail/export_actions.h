@@ -24,7 +24,7 @@ class ExportActions : public QObject
     Q_OBJECT
 public:
     // The marker type by which the application recognises its own drags.
-    static constexpr auto kDragMarkerType = "devive.pelkoworks.export-drag";
+    static constexpr auto kDragMarkerType = DocumentExporter::kExportDragMimeType;
 
     explicit ExportActions(ProjectDetailView &page, QObject *parent = nullptr);
 

@@ -361,14 +361,13 @@ void ProjectDetailView::setSummaryLoaderUp(bool up)
         rebuildBody();
 }
 
-QHash<qint64, QString> ProjectDetailView::transcriptTranslations() const
+QHash<qint64, TranslationSegment> ProjectDetailView::transcriptTranslations() const
 {
-    QHash<qint64, QString> translations;
+    QHash<qint64, TranslationSegment> translations;
     if (!m_project || !m_project->translationEnabled())
         return translations;
     for (const TranslationSegment &segment : m_project->translations()) {
-        if (segment.state == TranslationSegment::State::done)
-            translations.insert(segment.segmentID, segment.text);
+        translations.insert(segment.segmentID, segment);
     }
     return translations;
 }

@@ -6,6 +6,7 @@
 #include "model/document/summary_document.h"
 #include "model/meeting_summary.h"
 #include "model/transcript_segment.h"
+#include "model/translation_segment.h"
 #include "ui/transcript/page_search_match.h"
 
 #include <QByteArray>
@@ -140,8 +141,8 @@ public:
     bool showsSummaryEditor() const;
     bool isProcessing() const;
 
-    // The recording's done translations by line, while its translation is on; else none.
-    QHash<qint64, QString> transcriptTranslations() const;
+    // The recording's translations by line (done and failed), while its translation is on; else none.
+    QHash<qint64, TranslationSegment> transcriptTranslations() const;
 
     // --- Page operations ---
     void reloadContent();

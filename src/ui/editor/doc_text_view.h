@@ -4,6 +4,7 @@
 // format, the placeholder, the custom caret, appearance and theme changes, the horizontal inset, the hover block
 // handle and cursors, and the geometric queries the editing commands use. Every change of the text passes the
 // one guard: shouldChangeText() before, didChangeText() after (performEdit() does both).
+#include "export/document_exporter.h"
 #include "model/document/block_info.h"
 #include "model/document/chained_notes.h"
 #include "ui/editor/doc_layout_manager.h"
@@ -188,7 +189,7 @@ public:
     // negative.
     static std::optional<TextRange> parseBlockDragText(const QString &text);
     // A document export being dragged; no stage of a drop on the editor accepts it.
-    static constexpr auto kExportDragType = "devive.pelkoworks.export-drag";
+    static constexpr auto kExportDragType = DocumentExporter::kExportDragMimeType;
 
     // The handle drag (doc_block_drag.cpp), driven by the grip's mouse events. dragBlocks starts it with the
     // grip's paragraph and the press point (viewport coordinates): the source is veiled and a picture of it, the

@@ -4,8 +4,10 @@
 #include "core/bilingual_text.h"
 #include "detail_fixture.h"
 #include "export/document_exporter.h"
+#include "library/file_store.h"
 #include "support/test_registry.h"
 #include "ui/detail/export_actions.h"
+#include "ui/editor/doc_text_view.h"
 #include "ui/kit/styled_button.h"
 
 #include <QAction>
@@ -104,7 +106,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("toast");
         QTest::newRow("markdown") << int(DocumentExporter::Format::markdown) << u"已导出 Thermodynamics.md"_s;
         QTest::newRow("text") << int(DocumentExporter::Format::plainText) << u"已导出 Thermodynamics.txt"_s;
-        QTest::newRow("word") << int(DocumentExporter::Format::word) << u"导出失败：生成文件失败，请重试。"_s;
+        QTest::newRow("word") << int(DocumentExporter::Format::word) << u"已导出 Thermodynamics.docx"_s;
+        QTest::newRow("pdf") << int(DocumentExporter::Format::pdf) << u"已导出 Thermodynamics.pdf"_s;
     }
     void saveWritesWhereChosen()
     {
@@ -122,13 +125,17 @@ private Q_SLOTS:
         actions.exportContent(ExportContent::summary, DocumentExporter::Format(format));
         QCOMPARE(page->toast(), std::optional<QString>(toast));
         const QStringList written = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
-        if (DocumentExporter::Format(format) == DocumentExporter::Format::word) {
-            QVERIFY(written.isEmpty()); // a failed write leaves nothing behind
-            return;
-        }
         QCOMPARE(written, QStringList{proposed});
         QFile file(folder.filePath(proposed));
         QVERIFY(file.open(QIODevice::ReadOnly));
+        if (DocumentExporter::Format(format) == DocumentExporter::Format::word) {
+            QVERIFY(file.read(2) == "PK");
+            return;
+        }
+        if (DocumentExporter::Format(format) == DocumentExporter::Format::pdf) {
+            QVERIFY(file.read(5) == "%PDF-");
+            return;
+        }
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY(text.contains(u"Thermodynamics"_s));
         QCOMPARE(text.contains(u"# "_s), DocumentExporter::Format(format) == DocumentExporter::Format::markdown);
@@ -163,7 +170,7 @@ private Q_SLOTS:
     void plainText()
     {
         QCOMPARE(DocumentExporter::plainText(u"# Title\n\n---\n- **one**\n- [x] done\n- [ ] open\n*it*"_s),
-                 u"Title\n\n• one\n☑ done\n☐ open\nit"_s);
+                 u"Title\n\n\n• one\n☑ done\n☐ open\nit"_s);
     }
 
     void dragCarriesTextFileAndMarker()
@@ -172,14 +179,32 @@ private Q_SLOTS:
         f.project->setTitle(u"Heat/Cold"_s);
         auto page = f.page();
         std::unique_ptr<QMimeData> data(ExportActions(*page).dragData());
-        QVERIFY(data->hasFormat(QString::fromLatin1(ExportActions::kDragMarkerType)));
+        QCOMPARE(data->data(u"application/x-devive.pelkoworks.export-drag"_s), QByteArray(1, '\x01'));
+        QVERIFY(DocTextView::isExportDrag(data.get())); // the editor refuses it
         QVERIFY(data->text().startsWith(u"Heat/Cold"_s));
         QCOMPARE(data->urls().size(), 1);
         const QString path = data->urls().constFirst().toLocalFile();
         QCOMPARE(QFileInfo(path).fileName(), u"Heat-Cold.md"_s);
+        // In the application's own temporary folder, not the shared /tmp.
+        QCOMPARE(QFileInfo(QFileInfo(path).path()).path(), FileStore::tempFolder());
         QVERIFY(QFileInfo(path).dir().dirName().startsWith(u"DragOut-"_s));
-        QVERIFY(QFile::exists(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("# Heat/Cold\n\n*")); // the Markdown, not the plain text
+        file.close();
+
+        std::unique_ptr<QMimeData> again(ExportActions(*page).dragData());
+        const QString second = again->urls().constFirst().toLocalFile();
+        QVERIFY(QFileInfo(second).path() != QFileInfo(path).path());
         QDir(QFileInfo(path).path()).removeRecursively();
+        QDir(QFileInfo(second).path()).removeRecursively();
+
+        // A title past the file system's 255 bytes still names a file.
+        f.project->setTitle(QString(300, u'长'));
+        std::unique_ptr<QMimeData> longTitle(ExportActions(*page).dragData());
+        QCOMPARE(longTitle->urls().size(), 1);
+        QCOMPARE(QFileInfo(longTitle->urls().constFirst().toLocalFile()).completeBaseName(), QString(80, u'长'));
+        QDir(QFileInfo(longTitle->urls().constFirst().toLocalFile()).path()).removeRecursively();
     }
 
     void shareHandsAFileToTheChooser()

@@ -1,0 +1,661 @@
+#include "export/export_typesetter.h"
+
+#include "export/export_markdown_parser.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPen>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextCharFormat>
+#include <QTextLayout>
+#include <QTextOption>
+#include <array>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+namespace export_typesetter_detail {
+
+using Keep = ExportTypesetter::Keep;
+using Face = ExportTypesetter::Face;
+
+// The design's families and what stands for them here, with the same metrics where one exists.
+const QString kSerif = u"Liberation Serif"_s;     // Times New Roman
+const QString kSerifCJK = u"Noto Serif CJK SC"_s; // Songti SC
+const QString kSans = u"Noto Sans CJK SC"_s;      // PingFang SC
+const QString kMono = u"DejaVu Sans Mono"_s;      // Menlo
+const QString kSystem = u"Noto Sans"_s;
+
+const QColor kInk = QColor::fromRgbF(0.09f, 0.09f, 0.10f);
+const QColor kAccent = QColor::fromRgbF(0.13f, 0.35f, 0.64f);
+const QColor kMuted = QColor::fromRgbF(0.38f, 0.38f, 0.41f);
+const QColor kFaint = QColor::fromRgbF(0.55f, 0.55f, 0.58f);
+const QColor kRule = QColor::fromRgbF(0.84f, 0.85f, 0.87f);
+const QColor kHeaderFill = QColor::fromRgbF(0.96f, 0.965f, 0.975f);
+
+constexpr double kCellPadding = 5;
+constexpr double kCellBorder = 0.5;
+constexpr double kShrinkTolerance = 0.5;
+constexpr QChar kLineSeparator(0x2028);
+
+bool hasFamily(const QString &family)
+{
+    static const QStringList families = QFontDatabase::families();
+    return families.contains(family);
+}
+
+QFont makeFont(const QString &family, double size, QFont::Weight weight, bool italic)
+{
+    QFont font(family);
+    font.setPointSizeF(size);
+    font.setWeight(weight);
+    font.setItalic(italic);
+    return font;
+}
+
+QFont systemFont(double size, QFont::Weight weight) { return makeFont(kSystem, size, weight, false); }
+
+QFont sansRegular(double size)
+{
+    return hasFamily(kSans) ? makeFont(kSans, size, QFont::Normal, false) : systemFont(size, QFont::Normal);
+}
+
+QFont bodyFont(double size)
+{
+    return hasFamily(kSerif) ? makeFont(kSerif, size, QFont::Normal, false) : systemFont(size, QFont::Normal);
+}
+
+// Metrics in points: the layout is shaped for a 72-dpi device, the PDF's own resolution.
+QImage pointDevice()
+{
+    QImage image(1, 1, QImage::Format_ARGB32);
+    const int dotsPerMeter = qRound(72 / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    return image;
+}
+
+struct Builder {
+    ExportTypesetter::StyledText out;
+
+    ExportTypesetter::Paragraph &add(double lineHeight, double before, double after, double indent, Keep keep)
+    {
+        ExportTypesetter::Paragraph paragraph;
+        paragraph.style.lineHeight = lineHeight;
+        paragraph.style.spacingBefore = before;
+        paragraph.style.spacingAfter = after;
+        paragraph.style.firstLineIndent = indent;
+        paragraph.style.headIndent = indent;
+        paragraph.keep = keep;
+        out.paragraphs.append(paragraph);
+        return out.paragraphs.last();
+    }
+
+    // Cuts the text into pieces of one script; spaces, tabs and line separators stay with the piece before them.
+    static void appendScriptRuns(QList<ExportTypesetter::Run> &runs, const QString &text, Face face, bool bold,
+                                 bool italic, double size, const QColor &color)
+    {
+        QString piece;
+        bool pieceCJK = false;
+        const auto flush = [&] {
+            if (!piece.isEmpty())
+                runs.append({piece, ExportTypesetter::font(face, bold, italic, pieceCJK, size), color});
+            piece.clear();
+        };
+        for (qsizetype i = 0; i < text.size();) {
+            const char32_t scalar = text.at(i).isHighSurrogate() && i + 1 < text.size()
+                ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                : text.at(i).unicode();
+            const qsizetype width = scalar > 0xFFFF ? 2 : 1;
+            const bool neutral = scalar == u' ' || scalar == u'\t' || scalar == 0x2028;
+            if (!neutral) {
+                const bool cjk = ExportTypesetter::isCJK(scalar);
+                if (cjk != pieceCJK && !piece.isEmpty())
+                    flush();
+                pieceCJK = cjk;
+            }
+            piece += text.mid(i, width);
+            i += width;
+        }
+        flush();
+    }
+
+    static void appendInline(QList<ExportTypesetter::Run> &runs, const QString &text, Face face, const QColor &color,
+                             bool bold, double size)
+    {
+        for (const ExportMarkdownParser::InlineRun &run : ExportMarkdownParser::inlineRuns(text)) {
+            if (run.code)
+                appendScriptRuns(runs, run.text, Face::mono, false, false, size - 1.5, color);
+            else
+                appendScriptRuns(runs, run.text, face, run.bold || bold, run.italic, size, color);
+        }
+    }
+};
+
+// One paragraph shaped once: its lines, and the marker of a list item.
+struct Shaped {
+    std::unique_ptr<QTextLayout> layout;
+    std::unique_ptr<QTextLayout> marker;
+    int lines = 1;
+};
+
+std::unique_ptr<QTextLayout> shape(const QList<ExportTypesetter::Run> &runs, double width, const QPaintDevice *device)
+{
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
+    for (const ExportTypesetter::Run &run : runs) {
+        QTextCharFormat format;
+        format.setFont(QFont(run.font, device));
+        format.setForeground(run.color);
+        formats.append({int(text.size()), int(run.text.size()), format});
+        text += run.text;
+    }
+    if (text.isEmpty())
+        return nullptr;
+    auto layout = std::make_unique<QTextLayout>(text, QFont(bodyFont(12), device), device);
+    layout->setFormats(formats);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(Qt::AlignLeft);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine())
+        line.setLineWidth(width);
+    layout->endLayout();
+    return layout;
+}
+
+// Where each line of a paragraph sits: its frame and the top of its box in frame coordinates. The box of a
+// paragraph's first line holds the spacing before it, also at the top of a frame, as the design's layout does.
+using Slot = ExportTypesetter::LineSlot;
+
+struct Flow {
+    const ExportTypesetter::StyledText &text;
+    const std::vector<Shaped> &shaped;
+    std::vector<double> frames;
+    std::vector<std::vector<Slot>> slots;
+
+    double columnWidth(int table) const { return ExportTypesetter::kFrameWidth / text.tables[table].columns; }
+
+    double rowHeight(qsizetype first, qsizetype end) const
+    {
+        int lines = 0;
+        for (qsizetype p = first; p < end; ++p)
+            lines = std::max(lines, shaped[p].lines);
+        return lines * text.paragraphs[first].style.lineHeight + 2 * kCellPadding;
+    }
+
+    // Places every line frame by frame over the current frame heights; frames are added while text is left and
+    // dropped from the end when unused.
+    void fill()
+    {
+        if (frames.empty())
+            frames.push_back(ExportTypesetter::kFrameHeight);
+        slots.assign(text.paragraphs.size(), {});
+        int frame = 0;
+        double y = 0;
+        const auto nextFrame = [&] {
+            ++frame;
+            y = 0;
+            if (size_t(frame) >= frames.size())
+                frames.push_back(ExportTypesetter::kFrameHeight);
+        };
+        const auto &paragraphs = text.paragraphs;
+        for (qsizetype p = 0; p < paragraphs.size();) {
+            const ExportTypesetter::ParagraphStyle &style = paragraphs[p].style;
+            if (style.table >= 0) {
+                // A table row is placed whole; one taller than a page starts a page of its own.
+                qsizetype end = p;
+                while (end < paragraphs.size() && paragraphs[end].style.table == style.table
+                       && paragraphs[end].style.row == style.row)
+                    ++end;
+                const double height = rowHeight(p, end);
+                if (y > 0 && y + height > frames[frame] + 1e-6)
+                    nextFrame();
+                for (qsizetype cell = p; cell < end; ++cell) {
+                    for (int k = 0; k < shaped[cell].lines; ++k)
+                        slots[cell].push_back({frame, y + kCellPadding + k * style.lineHeight});
+                }
+                y += height;
+                p = end;
+                continue;
+            }
+            for (int k = 0; k < shaped[p].lines; ++k) {
+                const double height = style.lineHeight + (k == 0 ? style.spacingBefore : 0);
+                if (y > 0 && y + height > frames[frame] + 1e-6)
+                    nextFrame();
+                slots[p].push_back({frame, y});
+                y += height;
+            }
+            y += style.spacingAfter;
+            ++p;
+        }
+        frames.resize(frame + 1);
+    }
+
+    // The top of a line's text, below the spacing that the first line's box holds.
+    double textTop(qsizetype paragraph, int line) const
+    {
+        const Slot &slot = slots[paragraph][line];
+        return slot.top + (line == 0 && text.paragraphs[paragraph].style.table < 0
+                               ? text.paragraphs[paragraph].style.spacingBefore
+                               : 0);
+    }
+};
+
+} // namespace export_typesetter_detail
+
+QString ExportTypesetter::Paragraph::text() const
+{
+    QString all;
+    for (const Run &run : marker)
+        all += run.text;
+    if (!marker.isEmpty())
+        all += u'\t';
+    for (const Run &run : runs)
+        all += run.text;
+    return all;
+}
+
+qsizetype ExportTypesetter::StyledText::length() const
+{
+    if (paragraphs.isEmpty())
+        return 0;
+    qsizetype length = paragraphs.size() - 1;
+    for (const Paragraph &paragraph : paragraphs)
+        length += paragraph.text().size();
+    return length;
+}
+
+bool ExportTypesetter::isCJK(char32_t c)
+{
+    return (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF)
+        || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF)
+        || (c >= 0x20000 && c <= 0x2FA1F);
+}
+
+QFont ExportTypesetter::font(Face face, bool bold, bool italic, bool cjk, double size)
+{
+    using namespace export_typesetter_detail;
+    QString family;
+    QFont::Weight weight = bold ? QFont::Bold : QFont::Normal;
+    switch (face) {
+    case Face::serif:
+        family = cjk ? kSerifCJK : kSerif;
+        italic = italic && !cjk; // Chinese text stays upright
+        break;
+    case Face::sans:
+        family = kSans;
+        italic = false;
+        break;
+    case Face::mono:
+        family = cjk ? kSans : kMono;
+        weight = QFont::Normal;
+        italic = false;
+        break;
+    }
+    if (hasFamily(family))
+        return makeFont(family, size, weight, italic);
+    if (face == Face::serif && !cjk && hasFamily(kSerif))
+        return makeFont(kSerif, size, QFont::Normal, false);
+    return systemFont(size, face == Face::serif || !bold ? QFont::Normal : QFont::DemiBold);
+}
+
+double ExportTypesetter::numberColumnWidth(const QList<ExportBlock> &blocks, qsizetype index, int level)
+{
+    using namespace export_typesetter_detail;
+    const QImage device = pointDevice();
+    const QFontMetricsF metrics(QFont(bodyFont(12), &device));
+    double widest = 0;
+    for (qsizetype i = index; i < blocks.size(); ++i) {
+        const ExportBlock &block = blocks[i];
+        if (block.kind != ExportBlock::Kind::item || block.level < level)
+            break;
+        if (block.level == level && block.listKind.type == ExportListKind::Type::number)
+            widest = std::max(widest, metrics.horizontalAdvance(block.marker + u'.'));
+    }
+    return std::max(18.0, std::ceil(widest + 7));
+}
+
+ExportTypesetter::StyledText ExportTypesetter::attributedText(const QList<ExportBlock> &blocks)
+{
+    using namespace export_typesetter_detail;
+    Builder b;
+    // Per list level: the running number, the number column and the text indent.
+    std::map<int, int> numbers;
+    std::map<int, double> numberColumns;
+    std::map<int, double> textIndents;
+    static const std::array<QString, 4> bullets{u"•"_s, u"◦"_s, u"▪"_s, u"▫"_s};
+
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const ExportBlock &block = blocks[i];
+        if (block.kind != ExportBlock::Kind::item) {
+            numbers.clear();
+            numberColumns.clear();
+            textIndents.clear();
+        }
+        switch (block.kind) {
+        case ExportBlock::Kind::title:
+            Builder::appendInline(b.add(30, 0, 4, 0, Keep::withNext).runs, block.text, Face::sans, kInk, true, 21);
+            break;
+        case ExportBlock::Kind::meta:
+            b.add(15, 0, 22, 0, Keep::withNext).runs.append({block.text, sansRegular(9.5), kFaint});
+            break;
+        case ExportBlock::Kind::heading:
+            if (block.level == 2) {
+                Builder::appendInline(b.add(22, 22, 8, 0, Keep::withNext).runs, block.text, Face::sans, kAccent, true,
+                                      15);
+            } else if (block.level == 3) {
+                Builder::appendInline(b.add(19, 14, 6, 0, Keep::withNext).runs, block.text, Face::sans, kInk, true,
+                                      12.5);
+            } else {
+                QFont medium = sansRegular(10.5);
+                medium.setWeight(QFont::Medium);
+                b.add(17, 8, 3, 0, Keep::withNext).runs.append({block.text, medium, kMuted});
+            }
+            break;
+        case ExportBlock::Kind::paragraph:
+            Builder::appendInline(b.add(19, 0, 9, 0, Keep::body).runs, block.text, Face::serif, kInk, false, 12);
+            break;
+        case ExportBlock::Kind::quote:
+            Builder::appendInline(b.add(19, 0, 9, 14, Keep::body).runs, block.text, Face::serif, kMuted, false, 12);
+            break;
+        case ExportBlock::Kind::rule: b.add(12, 0, 6, 0, Keep::none); break;
+        case ExportBlock::Kind::table: {
+            qsizetype columns = 0;
+            for (const QStringList &row : block.rows)
+                columns = std::max(columns, row.size());
+            if (columns == 0)
+                break;
+            const int table = int(b.out.tables.size());
+            b.out.tables.append(Table{int(columns)});
+            for (qsizetype r = 0; r < block.rows.size(); ++r) {
+                for (qsizetype c = 0; c < columns; ++c) {
+                    Paragraph &cell = b.add(15, 0, 0, 0, Keep::none);
+                    cell.style.table = table;
+                    cell.style.row = int(r);
+                    cell.style.column = int(c);
+                    const QString text = block.rows[r].value(c);
+                    Builder::appendInline(cell.runs, text.isEmpty() ? u" "_s : text, r == 0 ? Face::sans : Face::serif,
+                                          kInk, r == 0, 10.5);
+                }
+            }
+            b.add(8, 0, 0, 0, Keep::none);
+            break;
+        }
+        case ExportBlock::Kind::item: {
+            const int level = std::clamp(block.level, 0, 3);
+            for (auto it = numbers.upper_bound(level); it != numbers.end();) {
+                numberColumns.erase(it->first);
+                textIndents.erase(it->first);
+                it = numbers.erase(it);
+            }
+            const double markerIndent = level == 0                 ? 0
+                : textIndents.contains(level - 1) ? textIndents[level - 1]
+                                                  : 18.0 * level;
+            const ExportListKind::Type type = block.listKind.type;
+            double column = type == ExportListKind::Type::bullet ? 15 : 18;
+            QList<Run> marker;
+            if (type == ExportListKind::Type::number) {
+                if (!numberColumns.contains(level))
+                    numberColumns[level] = numberColumnWidth(blocks, i, level);
+                column = numberColumns[level];
+                if (numbers.contains(level)) {
+                    ++numbers[level];
+                } else {
+                    bool parsed = false;
+                    const int start = block.marker.toInt(&parsed);
+                    numbers[level] = parsed ? start : 1;
+                }
+                Builder::appendScriptRuns(marker, QString::number(numbers[level]) + u'.', Face::serif, false, false,
+                                          12, kInk);
+            } else if (type == ExportListKind::Type::bullet) {
+                marker.append({bullets[level], font(Face::sans, false, false, false, 10), kMuted});
+            } else {
+                marker.append({block.marker, font(Face::sans, false, false, false, 12), kInk});
+            }
+            textIndents[level] = markerIndent + column;
+            const bool nextIsItem = i + 1 < blocks.size() && blocks[i + 1].kind == ExportBlock::Kind::item;
+            Paragraph &item = b.add(19, 0, nextIsItem ? 4 : 9, markerIndent, Keep::item);
+            item.style.headIndent = markerIndent + column;
+            item.marker = marker;
+            Builder::appendInline(item.runs, block.text, Face::serif, kInk, false, 12);
+            break;
+        }
+        }
+    }
+    // The text ends with its last visible character: trailing empty paragraphs (rules, the space after a table)
+    // go, and a document of rules only is empty.
+    while (!b.out.paragraphs.isEmpty() && b.out.paragraphs.last().text().isEmpty())
+        b.out.paragraphs.removeLast();
+    return b.out;
+}
+
+namespace export_typesetter_detail {
+
+std::vector<Shaped> shapeAll(const ExportTypesetter::StyledText &text, const QPaintDevice *device)
+{
+    const auto &paragraphs = text.paragraphs;
+    std::vector<Shaped> shaped(paragraphs.size());
+    for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+        const ExportTypesetter::Paragraph &paragraph = paragraphs[p];
+        const double width = paragraph.style.table >= 0
+            ? ExportTypesetter::kFrameWidth / text.tables[paragraph.style.table].columns - 2 * kCellPadding
+            : ExportTypesetter::kFrameWidth - paragraph.style.headIndent;
+        shaped[p].layout = shape(paragraph.runs, width, device);
+        shaped[p].marker = shape(paragraph.marker, ExportTypesetter::kFrameWidth, device);
+        shaped[p].lines = shaped[p].layout ? std::max(1, shaped[p].layout->lineCount()) : 1;
+    }
+    return shaped;
+}
+
+// Fills the frames, then sweeps: a heading stays with what follows it, a single line does not stand alone at the
+// foot of a page, and a short list item stays in one piece, as long as what moves begins in the lower half of its
+// page. Each shrink of a frame places the lines again without shaping them again.
+ExportTypesetter::Stats keepTogether(Flow &flow)
+{
+    using Keep = ExportTypesetter::Keep;
+    const auto &paragraphs = flow.text.paragraphs;
+    flow.fill();
+    QList<qsizetype> records;
+    for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+        if (!paragraphs[p].text().isEmpty())
+            records.append(p);
+    }
+    ExportTypesetter::Stats stats;
+    std::vector<bool> settled(records.size(), false);
+    bool changed = true;
+    while (changed && stats.shrinks < ExportTypesetter::kMostShrinks) {
+        changed = false;
+        ++stats.sweeps;
+        for (qsizetype r = 0; r < records.size() && !changed; ++r) {
+            const qsizetype p = records[r];
+            const Keep keep = paragraphs[p].keep;
+            if (settled[r] || keep == Keep::none || flow.slots[p].empty())
+                continue;
+            const std::vector<Slot> &lines = flow.slots[p];
+            const int first = lines.front().frame;
+            const int last = lines.back().frame;
+            std::optional<double> y;
+            int frame = first;
+            if (keep == Keep::withNext) {
+                const int next = r + 1 < records.size() ? flow.slots[records[r + 1]].front().frame : last;
+                if (first == last && last == next)
+                    continue;
+                // The run of headings this one ends moves together; one that opens the text stays.
+                qsizetype start = r;
+                while (start > 0 && paragraphs[records[start - 1]].keep == Keep::withNext
+                       && flow.slots[records[start - 1]].front().frame == first)
+                    --start;
+                if (start > 0) {
+                    y = flow.slots[records[start]].front().top;
+                    frame = flow.slots[records[start]].front().frame;
+                }
+            } else {
+                if (first == last)
+                    continue;
+                int inFirst = 0;
+                int inLast = 0;
+                for (const Slot &slot : lines) {
+                    inFirst += slot.frame == first;
+                    inLast += slot.frame == last;
+                }
+                if (inFirst <= 1 || (keep == Keep::item && lines.size() < 5))
+                    y = lines.front().top;
+                else if (inLast == 1 && inFirst > 2)
+                    y = lines[inFirst - 1].top;
+            }
+            if (y && *y >= ExportTypesetter::kMoveThreshold && *y < flow.frames[frame] - kShrinkTolerance) {
+                flow.frames[frame] = *y;
+                flow.fill();
+                ++stats.shrinks;
+                changed = true;
+            } else {
+                settled[r] = true;
+            }
+        }
+    }
+    stats.pages = int(flow.frames.size());
+    return stats;
+}
+
+} // namespace export_typesetter_detail
+
+ExportTypesetter::Pagination ExportTypesetter::paginate(const StyledText &text)
+{
+    using namespace export_typesetter_detail;
+    const QImage device = pointDevice();
+    const std::vector<Shaped> shaped = shapeAll(text, &device);
+    Flow flow{text, shaped, {}, {}};
+    const Stats stats = keepTogether(flow);
+    return {flow.frames, flow.slots, stats};
+}
+
+std::expected<ExportTypesetter::Stats, DocumentExporter::ExportError>
+ExportTypesetter::writePDF(const StyledText &text, const QString &title, const QString &path)
+{
+    using namespace export_typesetter_detail;
+    const DocumentExporter::ExportError failed{DocumentExporter::ExportError::Kind::conversionFailed, {}};
+    const QImage device = pointDevice();
+    const auto &paragraphs = text.paragraphs;
+    // Every paragraph is shaped once; the pagination only moves its lines between frames.
+    const std::vector<Shaped> shaped = shapeAll(text, &device);
+    Flow flow{text, shaped, {}, {}};
+    const Stats stats = keepTogether(flow);
+
+    // An earlier file at the path is replaced only by a complete one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::unexpected(failed);
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(kPageWidth, kPageHeight), QPageSize::Point, {}, QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setTitle(title);
+        writer.setCreator(u"Pelko"_s);
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return std::unexpected(failed);
+        const QFont chrome(sansRegular(8.5), &writer);
+        const QFontMetricsF chromeMetrics(chrome);
+        const int pages = stats.pages;
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0)
+                writer.newPage();
+            // A page that begins with a paragraph's first line draws it higher by the spacing its box holds, so the
+            // text starts at the top margin.
+            QPointF origin(kMargin, kMargin);
+            if (page > 0) {
+                // Only a first line's box holds that spacing; a paragraph continued from the page before has none.
+                for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+                    if (flow.slots[p].empty() || flow.slots[p].back().frame < page)
+                        continue;
+                    if (flow.slots[p].front().frame == page && flow.slots[p].front().top < kShrinkTolerance)
+                        origin.ry() -= paragraphs[p].style.table < 0 ? paragraphs[p].style.spacingBefore : 0;
+                    break;
+                }
+            }
+            for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+                const Paragraph &paragraph = paragraphs[p];
+                const ParagraphStyle &style = paragraph.style;
+                const std::vector<Slot> &slots = flow.slots[p];
+                if (slots.empty() || slots.front().frame > page || slots.back().frame < page)
+                    continue;
+                double x = origin.x() + style.headIndent;
+                if (style.table >= 0) {
+                    const double columnWidth = flow.columnWidth(style.table);
+                    const double cellLeft = origin.x() + style.column * columnWidth;
+                    if (slots.front().frame == page) {
+                        qsizetype rowStart = p;
+                        while (rowStart > 0 && paragraphs[rowStart - 1].style.table == style.table
+                               && paragraphs[rowStart - 1].style.row == style.row)
+                            --rowStart;
+                        qsizetype rowEnd = p;
+                        while (rowEnd < paragraphs.size() && paragraphs[rowEnd].style.table == style.table
+                               && paragraphs[rowEnd].style.row == style.row)
+                            ++rowEnd;
+                        const QRectF cell(cellLeft, origin.y() + slots.front().top - kCellPadding, columnWidth,
+                                          flow.rowHeight(rowStart, rowEnd));
+                        if (style.row == 0)
+                            painter.fillRect(cell, kHeaderFill);
+                        painter.setPen(QPen(kRule, kCellBorder));
+                        painter.setBrush(Qt::NoBrush);
+                        painter.drawRect(cell);
+                    }
+                    x = cellLeft + kCellPadding;
+                }
+                for (int k = 0; k < int(slots.size()); ++k) {
+                    if (slots[k].frame != page || !shaped[p].layout)
+                        continue;
+                    const QTextLine line = shaped[p].layout->lineAt(k);
+                    const double top = origin.y() + flow.textTop(p, k);
+                    // Every line of a block has the block's height; the glyphs sit on its foot.
+                    const double glyphTop = top + style.lineHeight - (line.ascent() + line.descent());
+                    line.draw(&painter, QPointF(x - line.x(), glyphTop - line.y()));
+                    if (k == 0 && shaped[p].marker) {
+                        const QTextLine mark = shaped[p].marker->lineAt(0);
+                        const double baseline = glyphTop + line.ascent();
+                        mark.draw(&painter, QPointF(origin.x() + style.firstLineIndent - mark.x(),
+                                                    baseline - mark.ascent() - mark.y()));
+                    }
+                }
+                if (!paragraph.marker.isEmpty() && !shaped[p].layout && slots.front().frame == page && shaped[p].marker) {
+                    const QTextLine mark = shaped[p].marker->lineAt(0);
+                    const double top = origin.y() + flow.textTop(p, 0);
+                    mark.draw(&painter, QPointF(origin.x() + style.firstLineIndent - mark.x(),
+                                                top + style.lineHeight - mark.descent() - mark.ascent() - mark.y()));
+                }
+            }
+            painter.setFont(chrome);
+            painter.setPen(kFaint);
+            if (page > 0 && !title.isEmpty()) {
+                const QString shown = chromeMetrics.elidedText(title, Qt::ElideRight, kFrameWidth);
+                painter.drawText(QRectF(kMargin, 32, kFrameWidth, 14), Qt::AlignLeft | Qt::AlignTop, shown);
+            }
+            const QString number = u"%1 / %2"_s.arg(page + 1).arg(pages);
+            const double width = chromeMetrics.horizontalAdvance(number);
+            painter.drawText(QRectF((kPageWidth - width) / 2, 801.89, width + 1, 20), Qt::AlignLeft | Qt::AlignTop,
+                             number);
+        }
+        if (!painter.end())
+            return std::unexpected(failed);
+    }
+    if (!file.commit() || !QFile::exists(path))
+        return std::unexpected(failed);
+    return stats;
+}
+
+} // namespace pelko

@@ -1,0 +1,334 @@
+// The PDF typesetter: the styled text of parsed blocks, the pagination's keep rules, and the written file as
+// poppler's tools read it (text with its bounding boxes, document information, embedded fonts).
+#include "export/document_exporter.h"
+#include "export/export_markdown_parser.h"
+#include "export/export_typesetter.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pelko;
+using namespace Qt::StringLiterals;
+
+namespace tst_export_typesetter_detail {
+
+using Typesetter = ExportTypesetter;
+
+Typesetter::StyledText styled(const QString &markdown)
+{
+    return Typesetter::attributedText(ExportMarkdownParser::parse(markdown));
+}
+
+QStringList markers(const Typesetter::StyledText &text)
+{
+    QStringList found;
+    for (const Typesetter::Paragraph &paragraph : text.paragraphs) {
+        QString marker;
+        for (const Typesetter::Run &run : paragraph.marker)
+            marker += run.text;
+        if (!marker.isEmpty())
+            found.append(marker);
+    }
+    return found;
+}
+
+// Runs as "text|family|bold|italic|size" for compact comparisons.
+QStringList describe(const QList<Typesetter::Run> &runs)
+{
+    QStringList out;
+    for (const Typesetter::Run &run : runs)
+        out.append(u"%1|%2|%3|%4|%5"_s.arg(run.text, run.font.family())
+                       .arg(run.font.bold() ? u"b"_s : QString(), run.font.italic() ? u"i"_s : QString())
+                       .arg(run.font.pointSizeF()));
+    return out;
+}
+
+QString fillers(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += u"Filler paragraph %1.\n\n"_s.arg(i);
+    return text;
+}
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Words of one page with the top of their boxes, from pdftotext -bbox.
+QList<std::pair<QString, double>> words(const QString &pdf, int page)
+{
+    const QString html = run(u"pdftotext"_s, {u"-bbox"_s, u"-f"_s, QString::number(page), u"-l"_s,
+                                               QString::number(page), pdf, u"-"_s});
+    QList<std::pair<QString, double>> found;
+    static const QRegularExpression word(u"<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\"[^>]*>([^<]*)</word>"_s);
+    for (const QRegularExpressionMatch &match : word.globalMatch(html))
+        found.append({match.captured(2), match.captured(1).toDouble()});
+    return found;
+}
+
+} // namespace tst_export_typesetter_detail
+
+class ExportTypesetterTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const QString &tool : {u"pdftotext"_s, u"pdfinfo"_s, u"pdffonts"_s}) {
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                QFAIL(qPrintable(tool + u" is not installed (scripts/install-deps.sh brings poppler-utils)"_s));
+        }
+        // Line breaks depend on the faces: the ones the install script brings must be the ones used.
+        for (const QString &family : {u"Liberation Serif"_s, u"Noto Serif CJK SC"_s, u"Noto Sans CJK SC"_s,
+                                      u"DejaVu Sans Mono"_s}) {
+            QFont font(family);
+            QCOMPARE(QFontInfo(font).family(), family);
+        }
+    }
+
+    void emptyText_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("rules only") << u"---\n\n***"_s;
+        QTest::newRow("empty table") << u"|\n|"_s;
+    }
+    void emptyText()
+    {
+        QFETCH(QString, markdown);
+        QCOMPARE(tst_export_typesetter_detail::styled(markdown).length(), 0);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"empty.pdf"_s);
+        const auto written = DocumentExporter::write(DocumentExporter::Format::pdf, markdown, path);
+        QVERIFY(!written);
+        QCOMPARE(written.error().kind, DocumentExporter::ExportError::Kind::conversionFailed);
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void fontsByScript()
+    {
+        using namespace tst_export_typesetter_detail;
+        const Typesetter::StyledText text =
+            styled(u"# 熵 Entropy\n\nHeat 热量 flows **hot** *热* `code 代码`\n\n> **bold**"_s);
+        QCOMPARE(describe(text.paragraphs[0].runs),
+                 (QStringList{u"熵 |Noto Sans CJK SC|b||21"_s, u"Entropy|Noto Sans CJK SC|b||21"_s}));
+        QCOMPARE(describe(text.paragraphs[1].runs),
+                 (QStringList{u"Heat |Liberation Serif|||12"_s, u"热量 |Noto Serif CJK SC|||12"_s,
+                              u"flows |Liberation Serif|||12"_s, u"hot|Liberation Serif|b||12"_s,
+                              u" |Liberation Serif|||12"_s, u"热|Noto Serif CJK SC|||12"_s,
+                              u" |Liberation Serif|||12"_s, u"code |DejaVu Sans Mono|||10.5"_s,
+                              u"代码|Noto Sans CJK SC|||10.5"_s}));
+        QCOMPARE(describe(text.paragraphs[2].runs), QStringList{u"bold|Liberation Serif|b||12"_s});
+        QCOMPARE(text.paragraphs[2].runs[0].color, QColor::fromRgbF(0.38f, 0.38f, 0.41f));
+        QCOMPARE(text.paragraphs[2].style.headIndent, 14.0);
+    }
+
+    void metaStaysPlain()
+    {
+        const auto text = tst_export_typesetter_detail::styled(u"# T\n*a `b` c*"_s);
+        QCOMPARE(text.paragraphs[1].runs.size(), 1);
+        QCOMPARE(text.paragraphs[1].runs[0].text, u"a `b` c"_s);
+        QCOMPARE(text.paragraphs[1].keep, ExportTypesetter::Keep::withNext);
+    }
+
+    void lists_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QStringList>("drawn");
+        QTest::newRow("running numbers") << u"3. a\n3. b\n3. c"_s << QStringList{u"3."_s, u"4."_s, u"5."_s};
+        QTest::newRow("sevens") << u"7. a\n7. b"_s << QStringList{u"7."_s, u"8."_s};
+        QTest::newRow("restart after a paragraph") << u"3. a\n\nbetween\n\n3. b"_s << QStringList{u"3."_s, u"3."_s};
+        QTest::newRow("bullets by level, tasks")
+            << u"- a\n  - b\n    - c\n      - d\n- [ ] e\n- [x] f"_s
+            << QStringList{u"•"_s, u"◦"_s, u"▪"_s, u"▫"_s, u"☐"_s, u"☑"_s};
+    }
+    void lists()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QStringList, drawn);
+        QCOMPARE(tst_export_typesetter_detail::markers(tst_export_typesetter_detail::styled(markdown)), drawn);
+    }
+
+    void listGeometry()
+    {
+        using namespace tst_export_typesetter_detail;
+        QString ones;
+        for (int i = 0; i < 10; ++i)
+            ones += u"1. item\n"_s;
+        const Typesetter::StyledText tenOnes = styled(ones);
+        QCOMPARE(markers(tenOnes).last(), u"10."_s);
+        QCOMPARE(tenOnes.paragraphs[0].style.headIndent, 18.0); // measured on "1.", not on "10."
+        QCOMPARE(tenOnes.paragraphs[0].style.spacingAfter, 4.0);
+        QCOMPARE(tenOnes.paragraphs[9].style.spacingAfter, 9.0);
+
+        const Typesetter::StyledText nested = styled(u"10. a\n    - b"_s);
+        QCOMPARE(nested.paragraphs[0].style.headIndent, 22.0);
+        QCOMPARE(nested.paragraphs[1].style.firstLineIndent, 22.0);
+        QCOMPARE(nested.paragraphs[1].style.headIndent, 37.0);
+    }
+
+    void tables()
+    {
+        const auto text = tst_export_typesetter_detail::styled(u"| a | b |\n| c | d | e |"_s);
+        QCOMPARE(text.tables.size(), 1);
+        QCOMPARE(text.tables[0].columns, 3);
+        QCOMPARE(text.paragraphs.size(), 6); // the space after the table ends the text and goes
+        QCOMPARE(text.paragraphs[2].text(), u" "_s);
+        QVERIFY(text.paragraphs[0].runs[0].font.bold());
+        QVERIFY(!text.paragraphs[3].runs[0].font.bold());
+    }
+
+    void keepRules_data()
+    {
+        using namespace tst_export_typesetter_detail;
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<int>("paragraph"); // the one watched
+        QTest::addColumn<int>("page");      // where its first line ends up
+        QTest::addColumn<double>("top");
+        QTest::addColumn<int>("nextPage"); // where the paragraph after it starts; -1: none follows
+        // Each filler is one line of 19 points and 9 after: 23 of them end at 644 of the frame's 697.89.
+        QTest::newRow("heading at the foot moves with its paragraph") << fillers(23) + u"## Moves\n\nnext"_s << 23 << 1
+                                                                       << 0.0 << 1;
+        QTest::newRow("two headings move together") << fillers(22) + u"## One\n\n### Two\n\nnext"_s << 22 << 1 << 0.0 << 1;
+        QTest::newRow("one line at the foot moves whole") << fillers(24) + u"a\nb\nc\nd"_s << 24 << 1 << 0.0 << -1;
+        QTest::newRow("short item moves whole") << fillers(23) + u"- a\n  b\n  c\n  d"_s << 23 << 1 << 0.0 << -1;
+        // A table row of 40 lines cannot follow it on page 1.
+        QTest::newRow("heading in the upper half stays")
+            << fillers(10) + u"## Stays\n\n| "_s + QStringList(40, u"x"_s).join(QChar(0x2028)) + u" |"_s << 10 << 0
+            << 280.0 << 1;
+    }
+    void keepRules()
+    {
+        using namespace tst_export_typesetter_detail;
+        QFETCH(QString, markdown);
+        QFETCH(int, paragraph);
+        QFETCH(int, page);
+        QFETCH(double, top);
+        QFETCH(int, nextPage);
+        const Typesetter::StyledText text = styled(markdown);
+        const Typesetter::Pagination pagination = Typesetter::paginate(text);
+        QCOMPARE(pagination.lines.size(), size_t(text.paragraphs.size()));
+        QCOMPARE(pagination.lines[paragraph].front().frame, page);
+        QCOMPARE(pagination.lines[paragraph].front().top, top);
+        if (nextPage >= 0)
+            QCOMPARE(pagination.lines[paragraph + 1].front().frame, nextPage);
+    }
+
+    void keepsParagraphTails()
+    {
+        using namespace tst_export_typesetter_detail;
+        // Five lines fit on page 1 and one goes over: the fifth line follows it, so page 2 starts with two.
+        const QString six = u"1\n2\n3\n4\n5\n6"_s;
+        const Typesetter::Pagination split = Typesetter::paginate(styled(fillers(21) + six));
+        QList<int> pages;
+        for (const auto &line : split.lines[21])
+            pages.append(line.frame);
+        QCOMPARE(pages, (QList<int>{0, 0, 0, 0, 1, 1}));
+        // Two on page 1 and one on page 2 stay.
+        const Typesetter::Pagination stays = Typesetter::paginate(styled(fillers(23) + u"a\nb\nc"_s));
+        pages.clear();
+        for (const auto &line : stays.lines[23])
+            pages.append(line.frame);
+        QCOMPARE(pages, (QList<int>{0, 0, 1}));
+    }
+
+    void writesPages()
+    {
+        using namespace tst_export_typesetter_detail;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"three.pdf"_s);
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        const QString markdown = u"# Doc Title\n\n*meta*\n\nHello 世界 and `code`.\n\n"_s + fillers(44)
+            + u"## Moves\n\nafter"_s;
+        QVERIFY(DocumentExporter::write(DocumentExporter::Format::pdf, markdown, path));
+        QDir().mkpath(QStringLiteral(PELKO_TEST_ARTIFACTS_DIR));
+        QFile::remove(QStringLiteral(PELKO_TEST_ARTIFACTS_DIR "/export-three-pages.pdf"));
+        QFile::copy(path, QStringLiteral(PELKO_TEST_ARTIFACTS_DIR "/export-three-pages.pdf"));
+
+        const QString info = run(u"pdfinfo"_s, {path});
+        QVERIFY2(info.contains(QRegularExpression(u"Title:\\s+Doc Title\\n"_s)), qPrintable(info));
+        QVERIFY(info.contains(QRegularExpression(u"Creator:\\s+Pelko\\n"_s)));
+        QVERIFY(info.contains(QRegularExpression(u"Pages:\\s+3\\n"_s)));
+        QVERIFY(info.contains(u"595 x 842 pts (A4)"_s)); // Qt writes the media box in whole points
+
+        for (int page = 1; page <= 3; ++page) {
+            const QList<std::pair<QString, double>> found = words(path, page);
+            QStringList header;
+            QStringList footer;
+            for (const auto &[word, top] : found) {
+                if (top < 60)
+                    header.append(word);
+                if (top > 795)
+                    footer.append(word);
+            }
+            const QStringList title = page == 1 ? QStringList() : QStringList{u"Doc"_s, u"Title"_s};
+            QCOMPARE(header, title);
+            QCOMPARE(footer, (QStringList{QString::number(page), u"/"_s, u"3"_s}));
+        }
+        // The heading that opens page 3 starts at the top margin, its spacing before drawn above the frame.
+        const QList<std::pair<QString, double>> third = words(path, 3);
+        const auto heading = std::find_if(third.begin(), third.end(), [](const auto &w) { return w.first == u"Moves"_s; });
+        QVERIFY(heading != third.end());
+        QVERIFY2(heading->second >= 66 && heading->second < 76, qPrintable(QString::number(heading->second)));
+
+        const QString fonts = run(u"pdffonts"_s, {path});
+        for (const QString &name : {u"LiberationSerif"_s, u"NotoSerifCJKsc"_s, u"DejaVuSansMono"_s}) {
+            const QRegularExpression embedded(u"(^|\\n)"_s + name + u"\\S*\\s+CID TrueType\\s+Identity-H\\s+yes"_s);
+            QVERIFY2(fonts.contains(embedded), qPrintable(name + u"\n"_s + fonts));
+        }
+        // Qt embeds only the glyphs used (without a subset tag in the name): two CJK faces in full would be
+        // tens of megabytes.
+        QVERIFY(QFileInfo(path).size() < 200'000);
+    }
+
+    // Every kind of block on one page, kept in the test artifacts for a look; the drawn markers and cells read back.
+    void drawsListsAndTables()
+    {
+        using namespace tst_export_typesetter_detail;
+        const QString markdown = u"# 讲座 Lecture\n\n*March 4, 2026 · 1 hr*\n\n## Steps\n\n7. first\n7. second\n"
+                                 "   - nested bullet\n- [ ] open task\n- [x] done task\n\n> quoted **bold**\n\n"
+                                 "| Term | 中文 | Note |\n| --- | --- | --- |\n| Entropy | 熵 |\n\n---\n\n"
+                                 "#### Small heading\n\nLast `code` line."_s;
+        const QString path = QStringLiteral(PELKO_TEST_ARTIFACTS_DIR "/export-blocks.pdf");
+        QDir().mkpath(QStringLiteral(PELKO_TEST_ARTIFACTS_DIR));
+        QVERIFY(DocumentExporter::write(DocumentExporter::Format::pdf, markdown, path));
+        const QString text = run(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
+        for (const QString &expected : {u"7. first"_s, u"8. second"_s, u"◦ nested bullet"_s, u"☐ open task"_s,
+                                        u"☑ done task"_s, u"quoted bold"_s}) {
+            QVERIFY2(QString(text).simplified().contains(expected), qPrintable(expected + u"\n"_s + text));
+        }
+        // "中" only: Qt's text map gives the glyph of 文 the code of the Kangxi radical it shares it with.
+        QVERIFY(text.contains(QRegularExpression(u"Term\\s+中\\S\\s+Note"_s)));
+        QVERIFY(text.contains(QRegularExpression(u"Entropy\\s+熵"_s)));
+        QVERIFY(!text.contains(u"Lecture\n"_s.repeated(2))); // no running header on a one-page document
+    }
+
+    void unwritableFolder()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"missing/out.pdf"_s);
+        const auto written = DocumentExporter::write(DocumentExporter::Format::pdf, u"# T\n\ntext"_s, path);
+        QVERIFY(!written);
+        QCOMPARE(written.error().kind, DocumentExporter::ExportError::Kind::conversionFailed);
+        QVERIFY(!QFile::exists(dir.filePath(u"missing"_s)));
+    }
+};
+
+PELKO_TEST(ExportTypesetterTest)
+#include "tst_export_typesetter.moc"
