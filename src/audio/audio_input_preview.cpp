@@ -18,7 +18,7 @@ AudioInputPreview::AudioInputPreview(InputMaker makeInput, QObject *parent)
     : QObject(parent), m_makeInput(std::move(makeInput)), m_worker(std::make_unique<QThread>()),
       m_workerContext(std::make_unique<QObject>()), m_levels(kLevelCount, 0.0f)
 {
-    m_worker->setObjectName(u"devive.pelkoworks.audio-preview"_s);
+    m_worker->setObjectName(u"online.pelkoworks.audio-preview"_s);
     m_workerContext->moveToThread(m_worker.get());
     m_worker->start();
 }

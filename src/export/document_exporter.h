@@ -23,7 +23,7 @@ public:
     static constexpr std::array<Format, 4> kFormats{Format::markdown, Format::pdf, Format::word, Format::plainText};
     // The MIME type that marks a drag of an export out of the window; the application's own drop targets refuse
     // drags carrying it. Its data is the one byte 0x01.
-    static constexpr auto kExportDragMimeType = "application/x-devive.pelkoworks.export-drag";
+    static constexpr auto kExportDragMimeType = "application/x-online.pelkoworks.export-drag";
 
     struct ExportError {
         // wordPackage: the Word package passed its container's limits.

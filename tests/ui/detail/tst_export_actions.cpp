@@ -179,7 +179,7 @@ private Q_SLOTS:
         f.project->setTitle(u"Heat/Cold"_s);
         auto page = f.page();
         std::unique_ptr<QMimeData> data(ExportActions(*page).dragData());
-        QCOMPARE(data->data(u"application/x-devive.pelkoworks.export-drag"_s), QByteArray(1, '\x01'));
+        QCOMPARE(data->data(u"application/x-online.pelkoworks.export-drag"_s), QByteArray(1, '\x01'));
         QVERIFY(DocTextView::isExportDrag(data.get())); // the editor refuses it
         QVERIFY(data->text().startsWith(u"Heat/Cold"_s));
         QCOMPARE(data->urls().size(), 1);
