@@ -2,10 +2,13 @@
 // The library of a heavy user, shared by the benchmarks that measure it: 10,000 lectures with about 60 KB of search
 // text each (an hour of transcript), built once per program through the store. Also the saves a user makes in it,
 // timed one by one on the thread that saves, with the largest size the write-ahead log reaches meanwhile.
+#include "library/library_maintenance.h"
 #include "library/library_store.h"
 #include "model/transcript_segment.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -136,6 +139,24 @@ inline TranscriptSegment lectureLine(int n)
     return segment;
 }
 
+// Lets the store's maintenance merge the index that the bulk build left and checkpoint the log, as they are in a
+// library at rest: the saves below are timed against that, not against the tidying after the build.
+inline void settle(LibraryStore &store)
+{
+    LibraryMaintenance *maintenance = store.maintenance();
+    if (!maintenance)
+        return;
+    QObject context;
+    bool merging = true;
+    QObject::connect(maintenance, &LibraryMaintenance::merged, &context, [&merging] { merging = true; });
+    while (merging) {
+        merging = false;
+        QEventLoop wait;
+        QTimer::singleShot(LibraryMaintenance::kQuietTime * 2, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+}
+
 // The library opened as the home view holds it: every project read once.
 inline LibraryStore &warmStore()
 {
@@ -144,6 +165,7 @@ inline LibraryStore &warmStore()
         opened->setAutosaveEnabled(false);
         if (!opened->isSearchIndexed() || opened->fetchProjects()->size() != kProjects)
             qFatal("the benchmark library is not as built");
+        settle(*opened);
         return opened;
     }();
     return *store;
