@@ -1,6 +1,8 @@
-// The library at the size of a heavy user's: 10,000 projects saved, loaded, searched; and the decode cache that
-// every view of a transcript goes through.
+// The library at the size of a heavy user's: 10,000 projects saved, loaded, searched; the saves a user makes in a
+// library of 10,000 hour-long lectures (lecture_library.h); and the decode cache that every view of a transcript
+// goes through.
 #include "core/app_identity.h"
+#include "lecture_library.h"
 #include "library/library_store.h"
 #include "model/decode_cache.h"
 
@@ -124,15 +126,8 @@ void BM_SearchText10kUnsaved(benchmark::State &state)
 QByteArray hourLongTranscript()
 {
     QList<TranscriptSegment> segments;
-    for (int i = 0; i < 1200; ++i) {
-        TranscriptSegment segment;
-        segment.id = i;
-        segment.start = i * 3.0;
-        segment.end = i * 3.0 + 2.5;
-        segment.speaker = QStringLiteral("Speaker 1");
-        segment.text = QStringLiteral("sentence number %1 of an hour-long lecture on thermodynamics").arg(i);
-        segments << segment;
-    }
+    for (int i = 0; i < 1200; ++i)
+        segments << bench_lectures::lectureLine(i);
     return encodeStoredList(segments).value();
 }
 
@@ -171,6 +166,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     applyApplicationIdentity();
     benchmark::Initialize(&argc, argv);
+    bench_lectures::registerSaveBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -130,6 +130,48 @@ bool LibrarySearchIndex::isIntact(QSqlDatabase &db)
     return query.exec() && query.next() && query.value(0).toInt() == 1;
 }
 
+std::expected<void, QSqlError> LibrarySearchIndex::leaveMergesToSteps(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral(R"(SELECT "v" FROM "MeetingProjectSearch_config" WHERE "k" = 'automerge')")))
+        return std::unexpected(query.lastError());
+    if (query.next() && query.value(0).toInt() == 0)
+        return {};
+    query.finish();
+    if (!query.exec(QStringLiteral(
+            R"(INSERT INTO "MeetingProjectSearch" ("MeetingProjectSearch", rank) VALUES ('automerge', 0))")))
+        return std::unexpected(query.lastError());
+    return {};
+}
+
+std::expected<bool, QSqlError> LibrarySearchIndex::mergeStep(QSqlDatabase &db, int pages)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    const auto changes = [&query]() -> std::optional<qint64> {
+        if (!query.exec(QStringLiteral("SELECT total_changes()")) || !query.next())
+            return std::nullopt;
+        const qint64 count = query.value(0).toLongLong();
+        query.finish();
+        return count;
+    };
+    const std::optional<qint64> before = changes();
+    if (!before)
+        return std::unexpected(query.lastError());
+    if (!query.prepare(QStringLiteral(
+            R"(INSERT INTO "MeetingProjectSearch" ("MeetingProjectSearch", rank) VALUES ('merge', ?))")))
+        return std::unexpected(query.lastError());
+    query.addBindValue(pages);
+    if (!query.exec())
+        return std::unexpected(query.lastError());
+    const std::optional<qint64> after = changes();
+    if (!after)
+        return std::unexpected(query.lastError());
+    // The command counts two changes or more only when it merged something.
+    return *after - *before >= 2;
+}
+
 std::optional<QString> LibrarySearchIndex::matchExpression(QStringView needle)
 {
     // The index holds no trigram with a lone surrogate or a NUL in it: such needles are left to the scan.

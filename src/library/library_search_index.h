@@ -32,6 +32,14 @@ public:
     // it cannot read is not intact.
     static bool isIntact(QSqlDatabase &db);
 
+    // Takes the merging of the index's segments out of the transactions that write it: from now on a save only
+    // adds a small segment, and mergeStep() merges them on its own time. Kept in the index itself, so it holds for
+    // every connection; does nothing when it is so already.
+    static std::expected<void, QSqlError> leaveMergesToSteps(QSqlDatabase &db);
+    // Merges about `pages` pages' worth of the index's segments in one statement, its own transaction; true when
+    // there was something to merge. A search answers the same before, between and after steps.
+    static std::expected<bool, QSqlError> mergeStep(QSqlDatabase &db, int pages);
+
     // A condition on "pk" that holds for every row whose search text contains `needle`, its value appended to
     // `bindings`; nothing when the index cannot narrow the search.
     static std::optional<QString> candidates(const QString &needle, QVariantList &bindings);

@@ -1,6 +1,7 @@
 #include "library/library_store.h"
 
 #include "core/bilingual_text.h"
+#include "library/library_maintenance.h"
 #include "library/library_search_index.h"
 
 #include <QFileInfo>
@@ -225,6 +226,8 @@ std::expected<std::unique_ptr<LibraryStore>, LibraryStoreError> LibraryStore::op
     std::unique_ptr<LibraryStore> store(new LibraryStore(filePath, access == Access::readOnly));
     if (auto opened = store->openDatabase(); !opened)
         return std::unexpected(opened.error());
+    if (!store->m_readOnly && !store->isInMemory())
+        store->startMaintenance();
     return store;
 }
 
@@ -239,6 +242,7 @@ LibraryStore::~LibraryStore()
         if (auto saved = save(); !saved)
             qCWarning(lcLibraryStore).noquote() << "changes lost when closing the library:" << saved.error().detail;
     }
+    stopMaintenance();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
@@ -323,6 +327,30 @@ void LibraryStore::checkSearchIndex()
         return;
     }
     m_searchIndexed = LibrarySearchIndex::isIntact(m_db);
+}
+
+void LibraryStore::startMaintenance()
+{
+    auto maintenance = std::make_unique<LibraryMaintenance>(m_filePath, m_connectionName + u".maintenance");
+    if (!maintenance->watchCommits(m_db)) {
+        qCWarning(lcLibraryStore) << "no SQLite handle; the library checkpoints and merges as it saves";
+        return;
+    }
+    m_maintenance = std::move(maintenance);
+    if (!m_searchIndexed)
+        return;
+    if (const auto left = LibrarySearchIndex::leaveMergesToSteps(m_db); !left)
+        qCWarning(lcLibraryStore).noquote() << "the search index merges as it saves:" << left.error().text();
+    else
+        m_maintenance->mergeSearchIndex();
+}
+
+void LibraryStore::stopMaintenance()
+{
+    if (!m_maintenance)
+        return;
+    LibraryMaintenance::unwatchCommits(m_db);
+    m_maintenance.reset();
 }
 
 std::expected<void, LibraryStoreError> LibraryStore::migrate()
@@ -624,6 +652,10 @@ std::expected<void, LibraryStoreError>
 LibraryStore::writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRows)
 {
     using Kind = LibraryStoreError::Kind;
+    // Held until the transaction has ended either way.
+    std::unique_lock<std::mutex> turn;
+    if (m_maintenance)
+        turn = m_maintenance->saveTurn();
     library_store_detail::Transaction transaction(m_db);
     if (auto begun = transaction.begin(Kind::writeFailed); !begun)
         return begun;
@@ -725,6 +757,8 @@ std::expected<void, LibraryStoreError> LibraryStore::save()
     std::vector<std::pair<StoredRecord *, qint64>> newRows;
     if (auto written = writeChanges(newRows); !written)
         return written;
+    if (m_maintenance)
+        m_maintenance->committed();
 
     // Written for good: memory follows the database.
     for (Table &table : m_tables) {
@@ -787,6 +821,7 @@ void LibraryStore::retire()
 {
     m_autosave = false;
     m_retired = true;
+    stopMaintenance();
     m_db.close();
 }
 

@@ -23,6 +23,8 @@ class QSqlQuery;
 
 namespace pelko {
 
+class LibraryMaintenance;
+
 struct LibraryStoreError {
     enum class Kind {
         cannotOpen,   // missing folder, a directory, locked, unreadable
@@ -61,6 +63,9 @@ public:
     // Whether searches of the projects' text are narrowed by the search index. Not while the index is damaged
     // and cannot be rebuilt (a read-only store): searches then read every project, with the same results.
     bool isSearchIndexed() const { return m_searchIndexed; }
+    // The thread that checkpoints the library's log and merges its search index, so that no save waits for either;
+    // none for a read-only or in-memory store, or once the store is retired.
+    LibraryMaintenance *maintenance() const { return m_maintenance.get(); }
 
     // Saved rows and unsaved changes together: new records are included, removed ones are not, and filters see
     // the edited values.
@@ -118,6 +123,8 @@ private:
     std::expected<void, LibraryStoreError> openDatabase();
     std::expected<void, LibraryStoreError> migrate();
     void checkSearchIndex();
+    void startMaintenance();
+    void stopMaintenance();
     std::expected<void, LibraryStoreError> usable() const;
     Table &tableOf(const StoredRecord &record);
     StoredRecord *recordForRow(Table &table, const QSqlQuery &query);
@@ -142,6 +149,7 @@ private:
     bool m_searchIndexed = false;
     QString m_connectionName;
     QSqlDatabase m_db;
+    std::unique_ptr<LibraryMaintenance> m_maintenance;
     std::array<Table, 2> m_tables; // projects, categories
     QSet<StoredRecord *> m_dirty;   // saved records with unsaved edits
     bool m_autosave = true;

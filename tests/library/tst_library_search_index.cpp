@@ -401,6 +401,62 @@ private Q_SLOTS:
         QVERIFY(LibrarySearchIndex::isIntact(raw.db()));
     }
 
+    // Saves only add segments to the index; the library's maintenance merges them a small step at a time. Before,
+    // between and after the steps, a search through the index finds what the scan finds: texts replaced, texts
+    // kept, texts of rows whose old text is still in an unmerged segment.
+    void searchesAgreeWhileMergesArePending()
+    {
+        namespace detail = tst_library_search_index_detail;
+        constexpr int kLectures = 30;
+        {
+            auto store = detail::openStore(m_path);
+            QVERIFY(store);
+            store->setAutosaveEnabled(false);
+            for (int n = 0; n < kLectures; ++n) {
+                auto project = std::make_unique<MeetingProject>(u"lecture %1"_qs.arg(n), SourceKind::text);
+                project->setSearchText(detail::lectureText(n, 400));
+                store->insert(std::move(project));
+            }
+            QVERIFY(store->save());
+        }
+        detail::RawConnection raw(m_path);
+        QCOMPARE(raw.scalar(uR"(SELECT "v" FROM "MeetingProjectSearch_config" WHERE "k" = 'automerge')"_qs).toInt(), 0);
+        // Fourteen saves, a segment each: short of the sixteen at which a save would merge them itself.
+        for (int n = 0; n < 14; ++n) {
+            QVERIFY(raw.exec(u"BEGIN IMMEDIATE"_qs));
+            LibrarySearchIndex::Writer index(raw.db());
+            const QString text = detail::lectureText(n, 400).replace(u"reservoir"_qs, u"sink %1"_qs.arg(n));
+            QVERIFY(index.replacing(n + 1, text));
+            QVERIFY(raw.exec(uR"(UPDATE "MeetingProject" SET "searchText" = ? WHERE "pk" = ?)"_qs, {text, n + 1}));
+            QVERIFY(raw.exec(u"COMMIT"_qs));
+        }
+        const QStringList needles{u"reservoir"_qs, u"sink 1"_qs, u"sink 13\n"_qs, u"lecture 7\n"_qs,
+                                  u"line 399 of lecture 29,"_qs, u"sink 14"_qs, u"heat engine meets its"_qs};
+        const auto agree = [&] {
+            for (const QString &needle : needles) {
+                if (raw.indexed(needle) != raw.scan(needle)) {
+                    qWarning() << needle << "indexed" << raw.indexed(needle) << "scanned" << raw.scan(needle);
+                    return false;
+                }
+            }
+            return true;
+        };
+        QCOMPARE(raw.scan(u"reservoir"_qs).size(), kLectures - 14);
+        QCOMPARE(raw.scan(u"sink 1"_qs).size(), 5);
+        QVERIFY(agree());
+        int steps = 0;
+        for (;;) {
+            const auto step = LibrarySearchIndex::mergeStep(raw.db(), 1);
+            QVERIFY(step);
+            if (!*step)
+                break;
+            ++steps;
+            QVERIFY(agree());
+        }
+        QVERIFY2(steps > 2, QByteArray::number(steps));
+        QVERIFY(LibrarySearchIndex::isIntact(raw.db()));
+    }
+
     void anOlderLibraryGetsItsIndexWhenOpened()
     {
         {

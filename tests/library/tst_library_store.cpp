@@ -1,3 +1,4 @@
+#include "library/library_maintenance.h"
 #include "library/library_search_index.h"
 #include "library/library_store.h"
 #include "model/decode_cache.h"
@@ -513,8 +514,8 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(kind);
     }
 
-    // The store is killed (SIGKILL) while it writes, over and over: every save it reported comes back whole, and
-    // the search index agrees with the rows as they are.
+    // The store is killed (SIGKILL) while it writes, merges its index and checkpoints its log: every save it reported
+    // comes back whole, and the search index agrees with the rows as they are.
     void killedMidWriteKeepsEveryCommittedProject()
     {
         QProcess child;
@@ -527,10 +528,21 @@ private Q_SLOTS:
         QByteArray output;
         QElapsedTimer waited;
         waited.start();
-        while (output.count("committed ") < 40 && waited.elapsed() < 60000) {
+        // Past a few checkpoints and index merges of the library's maintenance; then the kill is aimed at the
+        // checkpoint that follows the child's next pause.
+        const auto due = [&output] {
+            return output.count("committed ") >= 40 && output.count("checkpointed") >= 2 && output.contains("merged");
+        };
+        while (!due() && waited.elapsed() < 60000) {
             child.waitForReadyRead(1000);
             output += child.readAllStandardOutput();
         }
+        const qsizetype pauses = output.count("quiet");
+        while (output.count("quiet") == pauses && waited.elapsed() < 60000) {
+            child.waitForReadyRead(1000);
+            output += child.readAllStandardOutput();
+        }
+        QTest::qSleep(int(LibraryMaintenance::kQuietTime.count()));
         child.kill(); // SIGKILL: no destructor, no final save
         QVERIFY(child.waitForFinished());
         output += child.readAllStandardOutput();
@@ -543,7 +555,7 @@ private Q_SLOTS:
             else if (line.startsWith("removed "))
                 removed.insert(line.mid(8).toInt());
         }
-        QVERIFY2(reported.size() >= 40, output.right(2000).constData());
+        QVERIFY2(reported.size() >= 40 && output.contains("checkpointed"), output.right(2000).constData());
 
         // Checked before a store opens the file: a store would rebuild an index that disagrees.
         QStringList firstLines;
@@ -591,9 +603,22 @@ private Q_SLOTS:
         if (path.isEmpty())
             QSKIP("runs only as the child of killedMidWriteKeepsEveryCommittedProject");
         auto store = tst_library_store_detail::openStore(QString::fromLocal8Bit(path));
-        QVERIFY(store);
+        QVERIFY(store && store->maintenance());
         store->setAutosaveEnabled(false);
+        const auto print = [](const char *line) {
+            std::printf("%s\n", line);
+            std::fflush(stdout);
+        };
+        connect(store->maintenance(), &LibraryMaintenance::merged, this, [print] { print("merged"); });
+        connect(store->maintenance(), &LibraryMaintenance::checkpointFinished, this, [print](bool whole) {
+            print(whole ? "checkpointed" : "checkpoint cut short");
+        });
         for (int n = 0; n < 100000; ++n) {
+            // Now and then a pause long enough for the quiet checkpoint.
+            if (n % 20 == 19) {
+                print("quiet");
+                QTest::qWait(int(LibraryMaintenance::kQuietTime.count()) + 200);
+            }
             auto project = std::make_unique<MeetingProject>(QStringLiteral("project %1").arg(n), SourceKind::recording);
             QList<TranscriptSegment> transcript;
             for (int i = 0; i < 200; ++i)

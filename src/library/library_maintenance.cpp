@@ -1,0 +1,252 @@
+#include "library/library_maintenance.h"
+
+#include "library/library_search_index.h"
+
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <optional>
+#include <sqlite3.h>
+
+Q_DECLARE_LOGGING_CATEGORY(lcLibraryStore)
+
+namespace pelko {
+
+namespace library_maintenance_detail {
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+} // namespace library_maintenance_detail
+
+// Everything here runs on the worker thread, which owns the connection.
+struct LibraryMaintenance::Worker {
+    LibraryMaintenance &owner;
+    QString filePath;
+    QString connectionName;
+    std::atomic<bool> closing = false;
+    QSqlDatabase db;
+    int logAtCheckpoint = 0;
+    bool openFailed = false;
+
+    bool open()
+    {
+        if (db.isOpen())
+            return true;
+        if (openFailed)
+            return false;
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(filePath);
+        // A merge step that finds the library locked by another program gives up at once and is tried again later.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QSqlQuery query(db);
+        // The worker's own commits (merge steps) need not wait for the disk: the log is written in order, so the
+        // next save's sync takes them along, and a merge lost to a power cut leaves the index as it was before it.
+        // Checkpoints sync the database file whatever this says.
+        if (!db.open() || !query.exec(QStringLiteral("PRAGMA synchronous=NORMAL")) || !owner.watchCommits(db)) {
+            qCWarning(lcLibraryStore).noquote() << "the library's maintenance could not open it:"
+                                                << (db.isOpen() ? query.lastError() : db.lastError()).text();
+            openFailed = true;
+            return false;
+        }
+        return true;
+    }
+
+    // Merges in small steps until nothing is left to merge, a save wants the write turn, the round has merged its
+    // share (checkpoints take turns with merges, which write to the log too) or the library closes. A save that
+    // took the turn away asks for another round when it has committed; `mergesLeft` asks for one otherwise.
+    bool mergeIndex(bool &mergesLeft)
+    {
+        bool merged = false;
+        for (int step = 0; !closing && owner.m_savesWaiting == 0; ++step) {
+            if (step == kMergeStepsPerRound) {
+                mergesLeft = true;
+                break;
+            }
+            std::unique_lock turn(owner.m_writeLock);
+            const std::expected<bool, QSqlError> done = LibrarySearchIndex::mergeStep(db, kMergePages);
+            turn.unlock();
+            if (!done) {
+                qCDebug(lcLibraryStore).noquote() << "index merge put off:" << done.error().text();
+                break;
+            }
+            if (!*done)
+                break;
+            merged = true;
+        }
+        return merged;
+    }
+
+    // Whether the whole log is in the database file afterwards.
+    std::optional<bool> checkpoint(const char *mode)
+    {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(%1)").arg(QLatin1StringView(mode))) || !query.next()) {
+            qCWarning(lcLibraryStore).noquote() << "checkpoint failed, tried again later:" << query.lastError().text();
+            return std::nullopt;
+        }
+        // busy, pages in the log, pages of it in the database file (-1, -1 when the file is not in WAL mode)
+        qCDebug(lcLibraryStore) << "checkpoint" << mode << "busy" << query.value(0).toInt() << "log"
+                                << query.value(1).toInt() << "copied" << query.value(2).toInt();
+        return query.value(0).toInt() == 0 && query.value(1).toInt() == query.value(2).toInt();
+    }
+
+    // The log starts over at the first save that begins after a checkpoint has copied all of it. Saves that come
+    // back to back always begin while the last checkpoint still runs, and the log grows on; once it is twice its
+    // limit, a last pass runs with saves held back (RESTART, which waits for no one here). It has only the pages to
+    // copy that saves added during the first pass, and the save after it starts the log over.
+    std::optional<bool> checkpointPass(int logPages)
+    {
+        const std::optional<bool> done = checkpoint("PASSIVE");
+        if (!done || logPages < 2 * kCheckpointPages)
+            return done;
+        std::unique_lock turn(owner.m_writeLock);
+        return checkpoint("RESTART");
+    }
+
+    void close()
+    {
+        if (db.isOpen()) {
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout=2000"));
+            if (checkpoint("TRUNCATE") == false)
+                qCWarning(lcLibraryStore) << "the log is still in use; it is checkpointed when the library next opens";
+            db.close();
+        }
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+    }
+};
+
+LibraryMaintenance::LibraryMaintenance(const QString &filePath, const QString &connectionName)
+    : m_worker(new Worker{*this, filePath, connectionName})
+    , m_workerContext(new QObject)
+{
+    m_thread.setObjectName(QStringLiteral("library maintenance"));
+    m_workerContext->moveToThread(&m_thread);
+    m_thread.start(QThread::LowPriority);
+    // A log left by the last session, or by a crash, goes into the database file once the library is quiet.
+    armQuietCheckpoint();
+}
+
+LibraryMaintenance::~LibraryMaintenance()
+{
+    close();
+}
+
+std::unique_lock<std::mutex> LibraryMaintenance::saveTurn()
+{
+    ++m_savesWaiting;
+    std::unique_lock turn(m_writeLock);
+    --m_savesWaiting;
+    return turn;
+}
+
+bool LibraryMaintenance::watchCommits(QSqlDatabase &db)
+{
+    sqlite3 *handle = library_maintenance_detail::sqliteHandle(db);
+    if (!handle)
+        return false;
+    // Having a hook of our own replaces SQLite's automatic checkpoint; the pragma says so in as many words.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    sqlite3_wal_hook(handle, &LibraryMaintenance::logPagesAfterCommit, this);
+    return true;
+}
+
+void LibraryMaintenance::unwatchCommits(QSqlDatabase &db)
+{
+    if (sqlite3 *handle = library_maintenance_detail::sqliteHandle(db))
+        sqlite3_wal_hook(handle, nullptr, nullptr);
+}
+
+// Called in the committing thread after each commit, with the log's length in pages.
+int LibraryMaintenance::logPagesAfterCommit(void *maintenance, sqlite3 *, const char *, int pages)
+{
+    static_cast<LibraryMaintenance *>(maintenance)->m_logPages = pages;
+    return SQLITE_OK;
+}
+
+void LibraryMaintenance::committed()
+{
+    if (m_closed)
+        return;
+    requestRound(false);
+    armQuietCheckpoint();
+}
+
+void LibraryMaintenance::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_quietCheckpoint.reset();
+    m_worker->closing = true;
+    QMetaObject::invokeMethod(m_workerContext.get(), [worker = m_worker.get()] { worker->close(); },
+                              Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+    m_workerContext.reset();
+}
+
+void LibraryMaintenance::requestRound(bool checkpoint)
+{
+    if (checkpoint)
+        m_checkpointWanted = true;
+    // Saves that come while a round is queued join it.
+    if (m_roundQueued.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        m_workerContext.get(),
+        [this] {
+            m_roundQueued = false;
+            if (m_worker->closing || !m_worker->open())
+                return;
+            bool mergesLeft = false;
+            const bool merged = m_mergeSearchIndex && m_worker->mergeIndex(mergesLeft);
+            const int logPages = m_logPages;
+            // Smaller than at the last checkpoint: the log started over.
+            if (logPages < m_worker->logAtCheckpoint)
+                m_worker->logAtCheckpoint = 0;
+            // Past the limit, a checkpoint for every quarter of it that the log grows by, not for every save.
+            const bool checkpointDue = m_checkpointWanted.exchange(false)
+                                       || (logPages >= kCheckpointPages
+                                           && logPages - m_worker->logAtCheckpoint >= kCheckpointPages / 4);
+            bool checkpointed = false;
+            if (checkpointDue) {
+                checkpointed = m_worker->checkpointPass(logPages) == true;
+                m_worker->logAtCheckpoint = logPages;
+            }
+            if (mergesLeft)
+                requestRound(false);
+            if (!merged && !checkpointDue)
+                return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, merged, checkpointDue, checkpointed] {
+                    if (merged)
+                        Q_EMIT this->merged();
+                    if (!checkpointDue)
+                        return;
+                    // Readers kept part of the log, or the disk is full: another try once the library is quiet.
+                    if (!checkpointed && !m_closed)
+                        armQuietCheckpoint();
+                    Q_EMIT checkpointFinished(checkpointed);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void LibraryMaintenance::armQuietCheckpoint()
+{
+    m_quietCheckpoint = Clock::shared().callAfter(kQuietTime, this, [this] { requestRound(true); });
+}
+
+} // namespace pelko

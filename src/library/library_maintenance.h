@@ -1,0 +1,88 @@
+#pragma once
+// The work on a library file that no save should wait for, done on a thread of its own through a connection of its
+// own: checkpoints, which copy the write-ahead log back into the database file, and the merging of the search
+// index's segments. A save still commits its rows and its index in one transaction and waits for the log to reach
+// the disk; what it no longer does is run the checkpoint that SQLite would start when the log passes its limit, or
+// merge index segments, inside the commit that happens to come then.
+//
+// Checkpoints are PASSIVE while the library is in use: when the log has grown past a size, and after a quiet
+// second without saves. One that cannot finish (a reader still needs the log, the disk is full) is tried again a
+// quiet second later. Only saves that come back to back for long (a sync applying a large batch) ever wait for
+// the worker: for one merge step, or for the last pass of a checkpoint once the log is twice its limit (see
+// checkpointPass). Closing runs a TRUNCATE checkpoint, which leaves the log empty.
+#include "core/clock.h"
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class QSqlDatabase;
+struct sqlite3;
+
+namespace pelko {
+
+class LibraryMaintenance : public QObject
+{
+    Q_OBJECT
+public:
+    // The log's length, in pages, past which a checkpoint runs at once instead of at the next quiet second (about
+    // 16 MB): a long recording's saves come seconds apart, but a burst of them (a sync applying a batch) comes
+    // without a pause.
+    static constexpr int kCheckpointPages = 4096;
+    static constexpr Milliseconds kQuietTime{1000};
+    // How much of the search index one merge step writes, in pages. A save that wants to write waits for one step
+    // at most.
+    static constexpr int kMergePages = 8;
+    // Steps between two looks at the log, which merges write to as well.
+    static constexpr int kMergeStepsPerRound = 64;
+
+    // Starts the worker for the library at `filePath`, which opens a connection of that name when it first has work.
+    LibraryMaintenance(const QString &filePath, const QString &connectionName);
+    // close(), if it was not called.
+    ~LibraryMaintenance() override;
+
+    // Every write this process makes to the library holds it: a save and a merge step take turns instead of one
+    // waiting out SQLite's busy timeout. A save that asks for it gets it before the next merge step.
+    [[nodiscard]] std::unique_lock<std::mutex> saveTurn();
+    // Follows the log's length through the commits made on `db`, in place of SQLite's automatic checkpoint, which
+    // this turns off. False when `db` is not an SQLite connection.
+    bool watchCommits(QSqlDatabase &db);
+    static void unwatchCommits(QSqlDatabase &db);
+    // The library's search index leaves its merges to the worker (LibrarySearchIndex::leaveMergesToSteps).
+    void mergeSearchIndex() { m_mergeSearchIndex = true; }
+    // A save committed.
+    void committed();
+    // Empties the log (a TRUNCATE checkpoint) and stops the worker. The library's own connection must not be in a
+    // transaction. Nothing is done after it.
+    void close();
+
+Q_SIGNALS:
+    // The worker merged segments of the search index.
+    void merged();
+    // The worker ran a checkpoint: `wholeLog` when the log is all in the database file now; otherwise it tries again
+    // after the next quiet second.
+    void checkpointFinished(bool wholeLog);
+
+private:
+    struct Worker;
+    static int logPagesAfterCommit(void *maintenance, sqlite3 *, const char *, int pages);
+    void requestRound(bool checkpoint);
+    void armQuietCheckpoint();
+
+    std::unique_ptr<Worker> m_worker; // used on the worker thread only
+    QThread m_thread;
+    std::unique_ptr<QObject> m_workerContext; // lives in m_thread
+    std::mutex m_writeLock;
+    std::atomic<int> m_savesWaiting = 0;
+    std::atomic<bool> m_roundQueued = false;
+    std::atomic<bool> m_checkpointWanted = false;
+    std::atomic<int> m_logPages = 0;
+    std::atomic<bool> m_mergeSearchIndex = false;
+    std::unique_ptr<ScheduledCall> m_quietCheckpoint;
+    bool m_closed = false;
+};
+
+} // namespace pelko

@@ -1,0 +1,201 @@
+#include "core/clock.h"
+#include "library/library_maintenance.h"
+#include "library/library_store.h"
+#include "support/file_size_limit.h"
+#include "support/test_registry.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pelko;
+
+namespace tst_library_maintenance_detail {
+
+// A notes document of about 100 KB (25 pages of the log), different for each project.
+QByteArray notesOf(int n)
+{
+    QByteArray notes;
+    notes.reserve(100 * 1024);
+    while (notes.size() < 100 * 1024)
+        notes += QCryptographicHash::hash(QByteArray(QByteArray::number(n) + QByteArray::number(notes.size())),
+                                          QCryptographicHash::Sha256);
+    return notes;
+}
+
+bool saveProject(LibraryStore &store, int n)
+{
+    auto project = std::make_unique<MeetingProject>(QStringLiteral("project %1").arg(n), SourceKind::recording);
+    project->setNotesDocData(notesOf(n));
+    store.insert(std::move(project));
+    return bool(store.save());
+}
+
+// The store holds `count` projects, each whole.
+bool holdsProjects(LibraryStore &store, int count)
+{
+    const auto projects = store.fetchProjects();
+    if (!projects || projects->size() != count)
+        return false;
+    for (MeetingProject *project : *projects) {
+        const int n = project->title().section(u' ', 1).toInt();
+        if (project->notesDocData() != notesOf(n)) {
+            qWarning() << "project" << n << "is not whole";
+            return false;
+        }
+    }
+    return true;
+}
+
+qint64 logSize(const QString &path)
+{
+    return QFileInfo(path + u"-wal").size();
+}
+
+QByteArray fileDigest(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
+}
+
+int maintenanceConnections()
+{
+    int count = 0;
+    for (const QString &name : QSqlDatabase::connectionNames())
+        count += name.endsWith(u".maintenance");
+    return count;
+}
+
+} // namespace tst_library_maintenance_detail
+
+class LibraryMaintenanceTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_path = m_dir->filePath(QStringLiteral("Pelko.store"));
+        m_clock = std::make_shared<ManualClock>();
+        Clock::setShared(m_clock);
+    }
+    void cleanup() { Clock::setShared(nullptr); }
+
+    // Saves leave their pages in the log, past the length at which SQLite would checkpoint inside a save; the
+    // database file takes them in after a quiet second. A disk too full for that checkpoint costs the checkpoint
+    // only: every save that returned stays readable, and a later quiet second copies them once there is room.
+    void aFullDiskDuringACheckpointLosesNoSave()
+    {
+        namespace detail = tst_library_maintenance_detail;
+        auto opened = LibraryStore::open(m_path);
+        QVERIFY(opened && (*opened)->maintenance());
+        std::unique_ptr<LibraryStore> store = std::move(*opened);
+        store->setAutosaveEnabled(false);
+        QSignalSpy checkpoints(store->maintenance(), &LibraryMaintenance::checkpointFinished);
+        constexpr int kProjects = 60; // 6 MB: past SQLite's 4 MB, short of the maintenance's limit
+        for (int n = 0; n < kProjects; ++n)
+            QVERIFY(detail::saveProject(*store, n));
+        const qint64 fileBefore = QFileInfo(m_path).size();
+        QVERIFY2(fileBefore < 1'000'000, QByteArray::number(fileBefore));
+        QVERIFY(detail::logSize(m_path) > 6'000'000);
+        m_clock->advance(LibraryMaintenance::kQuietTime - Milliseconds(1));
+        QTest::qWait(20);
+        QCOMPARE(checkpoints.count(), 0);
+
+        {
+            const test::FileSizeLimit diskFull(fileBefore + 4096);
+            m_clock->advance(Milliseconds(1));
+            QVERIFY(checkpoints.wait());
+            QCOMPARE(checkpoints.takeFirst().first().toBool(), false);
+            auto reader = LibraryStore::open(m_path, LibraryStore::Access::readOnly);
+            QVERIFY(reader);
+            QVERIFY(detail::holdsProjects(**reader, kProjects));
+            QVERIFY(detail::holdsProjects(*store, kProjects));
+        }
+
+        m_clock->advance(LibraryMaintenance::kQuietTime);
+        QVERIFY(checkpoints.wait());
+        QCOMPARE(checkpoints.takeFirst().first().toBool(), true);
+        QVERIFY(QFileInfo(m_path).size() > 6'000'000);
+        QVERIFY(detail::saveProject(*store, kProjects));
+        store.reset();
+        // Closed: the log is empty.
+        QCOMPARE(detail::logSize(m_path), 0);
+
+        auto reopened = LibraryStore::open(m_path);
+        QVERIFY(reopened);
+        QVERIFY(detail::holdsProjects(**reopened, kProjects + 1));
+        reopened->reset();
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(m_path);
+        QVERIFY(db.open());
+        QSqlQuery check(db);
+        QVERIFY(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
+        QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
+        check = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    }
+
+    // A burst of saves without a pause (a sync applying a batch) gets its checkpoint when the log passes its limit,
+    // and the log starts over instead of growing with the burst.
+    void aBurstOfSavesIsCheckpointedWithoutAPause()
+    {
+        namespace detail = tst_library_maintenance_detail;
+        auto opened = LibraryStore::open(m_path);
+        QVERIFY(opened);
+        std::unique_ptr<LibraryStore> store = std::move(*opened);
+        store->setAutosaveEnabled(false);
+        QSignalSpy checkpoints(store->maintenance(), &LibraryMaintenance::checkpointFinished);
+        constexpr int kProjects = 450; // 45 MB of saves
+        constexpr qint64 kLimitBytes = qint64(LibraryMaintenance::kCheckpointPages) * 4096;
+        qint64 largestLog = 0;
+        for (int n = 0; n < kProjects; ++n) {
+            QVERIFY(detail::saveProject(*store, n));
+            largestLog = std::max(largestLog, detail::logSize(m_path));
+        }
+        QTRY_VERIFY(checkpoints.contains(QVariantList{true}));
+        // Saves back to back keep the log from starting over by itself; at twice the limit they wait for a checkpoint
+        // pass that lets it start over.
+        QVERIFY2(largestLog < kLimitBytes * 3, QByteArray::number(largestLog));
+        QVERIFY(detail::holdsProjects(*store, kProjects));
+    }
+
+    // A library opened to be read is never written: it has no maintenance, not even after a quiet second.
+    void aReadOnlyLibraryStartsNoMaintenance()
+    {
+        namespace detail = tst_library_maintenance_detail;
+        {
+            auto store = LibraryStore::open(m_path);
+            QVERIFY(store);
+            QVERIFY(detail::saveProject(**store, 1));
+            QTRY_COMPARE(detail::maintenanceConnections(), 1);
+        }
+        QCOMPARE(detail::maintenanceConnections(), 0);
+        const QByteArray before = detail::fileDigest(m_path);
+        auto reader = LibraryStore::open(m_path, LibraryStore::Access::readOnly);
+        QVERIFY(reader);
+        QVERIFY(!(*reader)->maintenance());
+        m_clock->advance(LibraryMaintenance::kQuietTime * 2);
+        QTest::qWait(20);
+        QCOMPARE(detail::maintenanceConnections(), 0);
+        QVERIFY(detail::holdsProjects(**reader, 1));
+        reader->reset();
+        QCOMPARE(detail::fileDigest(m_path), before);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+    std::shared_ptr<ManualClock> m_clock;
+};
+
+PELKO_TEST(LibraryMaintenanceTest)
+#include "tst_library_maintenance.moc"
