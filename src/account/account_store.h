@@ -10,9 +10,6 @@
 
 namespace pelko {
 
-// Posted by the sync engine when a failed run may mean the account changed; the shell then refreshes the user.
-inline constexpr auto kAccountCheckNotification = "pelko.accountCheck";
-
 struct AccountUser {
     QString id;
     QJsonObject record; // the user as the server last described it
