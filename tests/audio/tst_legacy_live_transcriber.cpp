@@ -2,6 +2,7 @@
 #include "audio/on_device_live_engine.h"
 #include "core/app_language.h"
 #include "core/clock.h"
+#include "support/hang_limit.h"
 #include "support/speech_fixtures.h"
 #include "support/test_registry.h"
 
@@ -115,7 +116,7 @@ class LegacyLiveTranscriberTest : public QObject
     {
         for (const AudioBuffer &buffer : inBuffers(samples, 4096))
             engine.append(buffer);
-        QTRY_COMPARE_WITH_TIMEOUT(engine.waitingBuffers(), 0, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.waitingBuffers(), 0, pelko::test::kHangLimitMs);
     }
 
 private Q_SLOTS:
