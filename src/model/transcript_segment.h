@@ -6,6 +6,7 @@
 
 #include <QJsonValue>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <optional>
 
@@ -54,3 +55,5 @@ size_t qHash(const TranscriptSegment &segment, size_t seed = 0);
 QString alphanumericsOnly(QStringView text);
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::TranscriptSegment)
