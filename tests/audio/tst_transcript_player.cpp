@@ -17,7 +17,11 @@
 #include <QAudioDevice>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
+#include <memory>
 
 using namespace pelko;
 using namespace pelko::test;
@@ -291,9 +295,21 @@ private Q_SLOTS:
     void playFromWhileLoadingStartsThere()
     {
         makeParts({{0, 3}});
+        // The timeline is composed on the global pool, and a fast machine may finish it before load() returns.
+        // Holding the pool's last free thread keeps the player loading until the test lets go.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(pool->activeThreadCount() + 1);
+        const auto hold = std::make_shared<QSemaphore>();
+        pool->start([hold] { hold->acquire(); });
+        const auto letGo = qScopeGuard([&] {
+            hold->release();
+            pool->setMaxThreadCount(threads);
+        });
         m_player->load(*project(), false);
         QCOMPARE(m_player->state().kind, State::Case::loading);
         m_player->play(2.0);
+        hold->release();
         QTRY_VERIFY_WITH_TIMEOUT(m_player->isPlaying(), pelko::test::kHangLimitMs);
         QCOMPARE(m_player->time(), 2.0);
     }
