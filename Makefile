@@ -24,4 +24,4 @@ bench: deps
 	bash scripts/run-bench.sh build-bench
 
 clean:
-	rm -rf build build-bench
+	rm -rf build build-rel build-bench

@@ -12,9 +12,6 @@
 
 namespace pelko {
 
-// Posted by the sync engine when a failed run may mean the account changed; the shell then refreshes the user.
-inline constexpr auto kAccountCheckNotification = "pelko.accountCheck";
-
 class AccountStore : public QObject
 {
     Q_OBJECT

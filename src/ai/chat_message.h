@@ -1,6 +1,7 @@
 #pragma once
 // One message of a conversation with the language model.
 #include <QJsonObject>
+#include <QMetaType>
 #include <QString>
 #include <optional>
 
@@ -22,3 +23,5 @@ struct ChatMessage {
 };
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::ChatMessage)

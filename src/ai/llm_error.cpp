@@ -1,6 +1,5 @@
 #include "ai/llm_error.h"
 
-#include "account/account_store.h"
 #include "ai/ai_log.h"
 #include "core/bilingual_text.h"
 #include "core/notification_hub.h"

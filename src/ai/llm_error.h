@@ -3,6 +3,7 @@
 // replies raise some cases themselves (no sign-in, an unreadable reply, a summary cut off). A plain value that may
 // cross threads; errorDescription() renders its text in the in-app language at the time of the call.
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 #include <optional>
 
@@ -70,3 +71,6 @@ private:
 };
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::LLMError)
+Q_DECLARE_METATYPE(std::optional<pelko::LLMError>)

@@ -5,6 +5,7 @@
 #include "ai/llm_error.h"
 #include "platform/network_policy.h"
 
+#include <QMetaType>
 #include <QString>
 #include <optional>
 
@@ -53,3 +54,5 @@ private:
 };
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::LLMFailure)

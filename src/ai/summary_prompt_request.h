@@ -4,6 +4,7 @@
 // than sent as null.
 #include "core/stored_json.h"
 
+#include <QMetaType>
 #include <QString>
 #include <optional>
 
@@ -45,3 +46,5 @@ struct SummaryPromptRequest {
 };
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::SummaryPromptRequest)

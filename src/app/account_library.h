@@ -12,6 +12,7 @@
 
 #include <QCoroTask>
 #include <QMetaObject>
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -142,3 +143,5 @@ private:
 };
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::AccountLibrary::HeartbeatWork)

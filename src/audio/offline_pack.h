@@ -10,6 +10,7 @@
 #include "model/translation_language.h"
 
 #include <QCoroTask>
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <chrono>
@@ -154,3 +155,5 @@ private:
 };
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::OfflinePack::SpeechState)

@@ -3,6 +3,7 @@
 // 16 kHz and reports, for every analysis window, the labels it heard with a confidence each. The detector counts
 // a few labels as speech ("speech" among them). A classifier names the window lengths it can work with; the
 // detector picks one with chooseAnalysisWindow().
+#include <QMetaType>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -66,3 +67,5 @@ public:
 using SpeechClassifierMaker = std::function<std::unique_ptr<SpeechClassifier>()>;
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::WindowDurationConstraint)

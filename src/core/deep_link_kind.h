@@ -1,6 +1,7 @@
 #pragma once
 // What a link of Pelko's own scheme ("pelko:") asks for. A link is only ever classified into one of these kinds:
 // nothing of it is run, opened as a file or sent anywhere, and its query is never read.
+#include <QMetaType>
 #include <QUrl>
 
 namespace pelko {
@@ -26,3 +27,5 @@ bool isDeepLink(const QUrl &url);
 DeepLinkKind deepLinkKind(const QUrl &url);
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::DeepLinkKind)

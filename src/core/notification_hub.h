@@ -7,6 +7,9 @@
 namespace pelko {
 
 inline constexpr auto kLanguageChangedNotification = "pelko.languageChanged";
+// Posted when a failed request may mean the account changed (the live client, the model gateway); the shell then
+// refreshes the signed-in user.
+inline constexpr auto kAccountCheckNotification = "pelko.accountCheck";
 
 class NotificationHub : public QObject
 {

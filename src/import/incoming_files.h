@@ -5,6 +5,7 @@
 // for the upload page. Other kinds are refused with a toast. One process-wide instance. Main thread only.
 #include <QCoroTask>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QUrl>
 #include <optional>
@@ -60,3 +61,5 @@ private:
 };
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::IncomingFiles::FileKind)

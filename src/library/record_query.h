@@ -4,6 +4,7 @@
 // bound, and in memory over records with unsaved changes.
 #include "model/stored_record.h"
 
+#include <QMetaType>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -87,3 +88,5 @@ QVariant sqlValue(const StoredValue &value);
 StoredValue storedValueFromSql(const QVariant &value, bool isNull, const PropertyInfo &property);
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::RecordFilter)

@@ -17,7 +17,6 @@ namespace pelko {
 using LiveReply = AsyncResult<QByteArray, LiveError>;
 
 inline constexpr auto kLiveDeviceIDKey = "live.deviceID";
-inline constexpr auto kAccountCheckNotification = "pelko.accountCheck";
 
 class LiveAPI
 {

@@ -5,6 +5,7 @@
 
 #include <QJsonValue>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <expected>
 #include <optional>
@@ -38,3 +39,5 @@ struct ActionItem {
 size_t qHash(const ActionItem &item, size_t seed = 0);
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::ActionItem)

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QMetaType>
 #include <QStringList>
 
 namespace pelko {
@@ -45,3 +46,5 @@ struct MeetingSummary {
 size_t qHash(const MeetingSummary &summary, size_t seed = 0);
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::MeetingSummary)

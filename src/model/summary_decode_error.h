@@ -1,4 +1,5 @@
 #pragma once
+#include <QMetaType>
 #include <QString>
 
 namespace pelko {
@@ -29,3 +30,5 @@ struct SummaryDecodeError {
 };
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::SummaryDecodeError::Kind)

@@ -3,6 +3,7 @@
 #include "model/summary_decode_error.h"
 
 #include <QJsonValue>
+#include <QMetaType>
 #include <QString>
 #include <expected>
 #include <optional>
@@ -33,3 +34,5 @@ struct TimelineEntry {
 size_t qHash(const TimelineEntry &entry, size_t seed = 0);
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::TimelineEntry)

@@ -6,6 +6,7 @@
 
 #include <QJsonValue>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <optional>
 
@@ -50,3 +51,5 @@ struct TranscriptSegment {
 size_t qHash(const TranscriptSegment &segment, size_t seed = 0);
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::TranscriptSegment)

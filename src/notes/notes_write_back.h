@@ -5,6 +5,8 @@
 // the writes and the store saves happen within the call, and a failed save is left for the next one.
 #include "notes/course_chain.h"
 
+#include <QMetaType>
+
 
 namespace pelko::ChainedNotes {
 
@@ -37,3 +39,5 @@ bool saveRecordingNotes(qint64 version, const std::vector<DocBlock> &blocks, con
                         MeetingProject *recording, NotesBase *base, LibraryStore &context);
 
 } // namespace pelko::ChainedNotes
+
+Q_DECLARE_METATYPE(pelko::ChainedNotes::SaveOutcome)

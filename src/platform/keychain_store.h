@@ -4,6 +4,7 @@
 // in front. A namespace of static operations, safe from any thread: one lock guards the cache and is never held
 // across a call into the key storage. Secrets go nowhere else: not to the settings file, not to a log, never to a
 // plain file when the key storage cannot be reached.
+#include <QMetaType>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -65,3 +66,6 @@ private:
 };
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::KeychainStore::Key)
+Q_DECLARE_METATYPE(pelko::KeychainStore::Lookup::Kind)

@@ -2,6 +2,7 @@
 // One review set of the user's review store and its items, as far as material for a question reaches them:
 // the texts of its flashcards, quiz and practice questions and the recordings it was made from.
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -52,3 +53,5 @@ struct ReviewSet {
 };
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::ReviewSet)

@@ -8,6 +8,7 @@
 #include "transcription/transcription_service.h"
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 
 namespace pelko {
@@ -49,3 +50,5 @@ private:
 };
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::CloudWhisperTranscriber::ResponseFormat)

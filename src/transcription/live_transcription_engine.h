@@ -2,6 +2,7 @@
 // The live transcription engine the user chooses under "live.engine": on this device, or one of the cloud engines
 // reached through the signed-in account.
 #include <QHashFunctions>
+#include <QMetaType>
 #include <QString>
 #include <QStringView>
 #include <array>
@@ -46,3 +47,5 @@ inline size_t qHash(LiveTranscriptionEngine engine, size_t seed = 0)
 bool deepgramKeytermsEnabled();
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::LiveTranscriptionEngine)

@@ -2,6 +2,7 @@
 // Why a file could not be transcribed, or why an on-device live engine could not be set up. A plain value that
 // may cross threads; description() renders its text in the in-app language at the time of the call, so a stored
 // description of noSpeech always matches the one the project page compares it with.
+#include <QMetaType>
 #include <QString>
 
 namespace pelko {
@@ -53,3 +54,5 @@ private:
 };
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::TranscriptionError)

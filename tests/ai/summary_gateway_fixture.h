@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/detached_task.h"
 #include "support/fake_server.h"
+#include "support/hang_limit.h"
 
 #include <QCoroTask>
 #include <QDeadlineTimer>
@@ -113,13 +114,13 @@ QCoro::Task<> storeResult(QCoro::Task<T> task, std::optional<T> *out)
 }
 
 // Runs `task` to its end: the network runs on the event loop, and whenever the call sleeps on the manual clock the
-// clock moves on by a second. Fails the test after 30 s of real time.
+// clock moves on by a second. Gives up at the hang limit.
 template<typename T>
 std::optional<T> drive(QCoro::Task<T> task, ManualClock &clock)
 {
     std::optional<T> out;
     runDetached(storeResult(std::move(task), &out));
-    QDeadlineTimer deadline(std::chrono::seconds(30));
+    QDeadlineTimer deadline(kHangLimit);
     while (!out && !deadline.hasExpired()) {
         if (clock.pendingCalls() > 0)
             clock.advance(std::chrono::seconds(1));

@@ -7,7 +7,6 @@
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(pelko::ReviewSet)
 
 using namespace pelko;
 using namespace Qt::StringLiterals;

@@ -12,7 +12,6 @@
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(pelko::LLMFailure)
 
 class ChatRulesTest : public QObject
 {

@@ -12,8 +12,6 @@
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(pelko::LLMError)
-Q_DECLARE_METATYPE(std::optional<pelko::LLMError>)
 
 namespace tst_llm_error_detail {
 

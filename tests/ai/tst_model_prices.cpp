@@ -7,7 +7,6 @@
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace tst_model_prices_detail {
 

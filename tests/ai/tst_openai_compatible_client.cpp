@@ -50,8 +50,6 @@ QJsonArray sentMessages(const test::RecordedRequest &request)
 
 } // namespace tst_openai_compatible_client_detail
 
-Q_DECLARE_METATYPE(QList<pelko::ChatMessage>)
-Q_DECLARE_METATYPE(pelko::test::FakeResponse)
 Q_DECLARE_METATYPE(tst_openai_compatible_client_detail::Expected)
 
 class OpenAICompatibleClientTest : public QObject

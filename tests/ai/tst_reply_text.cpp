@@ -9,7 +9,6 @@
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(std::optional<QByteArray>)
 
 class ReplyTextTest : public QObject
 {

@@ -14,8 +14,6 @@
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(TranscriptSegment)
-Q_DECLARE_METATYPE(SummaryPromptRequest)
 
 namespace tst_summary_prompt_detail {
 

@@ -10,10 +10,6 @@ using namespace Qt::StringLiterals;
 using OptionalSeconds = std::optional<double>;
 using SegmentList = QList<TranscriptSegment>;
 using SourceList = QList<qint64>;
-Q_DECLARE_METATYPE(OptionalSeconds)
-Q_DECLARE_METATYPE(SegmentList)
-Q_DECLARE_METATYPE(SourceList)
-Q_DECLARE_METATYPE(TimelineEntry)
 
 namespace tst_summary_reconciliation_detail {
 

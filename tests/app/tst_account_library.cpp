@@ -135,7 +135,6 @@ void signOut(AccountStore &account)
 } // namespace pelko::tst_account_library_detail
 
 using pelko::AccountLibrary;
-Q_DECLARE_METATYPE(AccountLibrary::HeartbeatWork)
 
 class AccountLibraryTest : public QObject
 {

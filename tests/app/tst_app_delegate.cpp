@@ -6,6 +6,7 @@
 #include "core/app_language.h"
 #include "core/clock.h"
 #include "platform/single_instance.h"
+#include "support/hang_limit.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 
@@ -219,7 +220,7 @@ private Q_SLOTS:
         f.delegate->applicationDidFinishLaunching();
         f.recorder.active = true;
         std::raise(SIGTERM);
-        QTRY_COMPARE(f.terminations, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(f.terminations, 1, pelko::test::kHangLimitMs);
         QCOMPARE(f.recorder.pausesForQuit, 1);
         QCOMPARE(f.alerts, 0);
     }
@@ -327,7 +328,7 @@ private Q_SLOTS:
         reopened.show();
         QApplication::setActiveWindow(&reopened);
         QVERIFY(QTest::qWaitForWindowActive(&reopened));
-        QTRY_VERIFY(f.delegate->hasCloseGuard(&reopened));
+        QTRY_VERIFY_WITH_TIMEOUT(f.delegate->hasCloseGuard(&reopened), pelko::test::kHangLimitMs);
     }
 
     void clickingOutsideTextEndsEditing()
@@ -386,7 +387,7 @@ private Q_SLOTS:
         second.setWorkingDirectory(test::TestEnvironment::instance().current());
         second.start(QStringLiteral(PELKO_BINARY), {u"--new-recording"_s, u"notes.m4a"_s});
         QVERIFY(second.waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, pelko::test::kHangLimitMs);
         if (second.state() != QProcess::NotRunning)
             second.kill();
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);

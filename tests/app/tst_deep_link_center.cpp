@@ -12,6 +12,7 @@
 #include "notices/onboarding_state.h"
 #include "notices/whats_new_state.h"
 #include "platform/single_instance.h"
+#include "support/hang_limit.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 
@@ -68,7 +69,6 @@ QString toastText()
 
 } // namespace pelko::tst_deep_link_center_detail
 
-Q_DECLARE_METATYPE(pelko::DeepLinkKind)
 
 class DeepLinkCenterTest : public QObject
 {
@@ -327,12 +327,12 @@ private Q_SLOTS:
             second.setProcessEnvironment(environment);
             second.start(QStringLiteral(PELKO_BINARY), {link});
             QVERIFY(second.waitForStarted());
-            QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, pelko::test::kHangLimitMs);
             QCOMPARE(second.exitCode(), 0);
         };
 
         launch(u"pelko://events"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, pelko::test::kHangLimitMs);
         QCOMPARE(router.currentRoute().kind(), Route::Kind::today);
         m_clock->advance(std::chrono::milliseconds(399));
         QCOMPARE(router.currentRoute().kind(), Route::Kind::today);
@@ -348,7 +348,7 @@ private Q_SLOTS:
         file.close();
         const qsizetype waiting = IncomingFiles::shared().calendarFiles().size();
         launch(calendar);
-        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, pelko::test::kHangLimitMs);
         QCOMPARE(IncomingFiles::shared().calendarFiles().size(), waiting + 1);
         m_clock->advance(std::chrono::milliseconds(299));
         QCOMPARE(router.currentRoute().kind(), Route::Kind::home);
@@ -362,7 +362,7 @@ private Q_SLOTS:
         services.recorder = [&recording] { return &recording; };
         DeepLinkCenter::shared().setServices(std::move(services));
         launch(u"pelko://home"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 3, pelko::test::kHangLimitMs);
         m_clock->advance(std::chrono::seconds(1));
         QCOMPARE(router.currentRoute().kind(), Route::Kind::events);
         QCOMPARE(recording.resets, 0);

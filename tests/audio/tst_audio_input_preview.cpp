@@ -3,6 +3,7 @@
 #include "audio/capture_converter.h"
 #include "core/clock.h"
 #include "support/fake_audio_input.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 
 #include <QCoroTask>
@@ -117,7 +118,7 @@ private Q_SLOTS:
         QSignalSpy active(m_preview.get(), &AudioInputPreview::isActiveChanged);
         m_preview->start(u"first"_s);
         m_preview->start(u"second"_s);
-        QTRY_VERIFY(m_preview->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(m_preview->isActive(), pelko::test::kHangLimitMs);
         QCOMPARE(active.size(), 1);
         QCOMPARE(m_inputs->runningCount(), 1);
         QCOMPARE(m_inputs->runningDevice, u"second"_s);
@@ -140,7 +141,7 @@ private Q_SLOTS:
     void stopAndWaitReleasesTheInput()
     {
         m_preview->start(u"mic"_s);
-        QTRY_VERIFY(m_preview->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(m_preview->isActive(), pelko::test::kHangLimitMs);
         QCoro::waitFor(m_preview->stopAndWait());
         QCOMPARE(m_inputs->runningCount(), 0);
         QVERIFY(!m_preview->isActive());
@@ -152,7 +153,7 @@ private Q_SLOTS:
     {
         QCOMPARE(m_preview->levels(), QList<float>(12, 0.0f));
         m_preview->start(std::nullopt);
-        QTRY_VERIFY(m_preview->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(m_preview->isActive(), pelko::test::kHangLimitMs);
         int changes = 0;
         connect(m_preview.get(), &AudioInputPreview::levelsChanged, this, [&] {
             ++changes;

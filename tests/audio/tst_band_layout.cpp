@@ -11,7 +11,6 @@
 
 using namespace pelko;
 
-Q_DECLARE_METATYPE(pelko::BandLayout)
 
 namespace tst_band_layout_detail {
 

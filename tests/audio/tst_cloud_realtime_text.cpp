@@ -16,7 +16,6 @@
 using namespace pelko;
 using namespace Qt::Literals::StringLiterals;
 
-Q_DECLARE_METATYPE(std::optional<int>)
 
 namespace tst_cloud_realtime_text_detail {
 

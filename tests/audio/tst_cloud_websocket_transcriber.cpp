@@ -407,7 +407,7 @@ private Q_SLOTS:
         detail::finishInto(engine, &finished);
         QVERIFY(detail::spinUntil([&] { return finished; }));
         m_server->resumeReading();
-        QVERIFY(m_server->waitForFrames(1 + kBigChunks, std::chrono::seconds(20)));
+        QVERIFY(m_server->waitForFrames(1 + kBigChunks));
         detail::spinFor(std::chrono::milliseconds(100));
         const QList<WebSocketFrame> frames = m_server->frames();
         QCOMPARE(frames.size(), 1 + kBigChunks);

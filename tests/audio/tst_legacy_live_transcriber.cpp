@@ -2,6 +2,7 @@
 #include "audio/on_device_live_engine.h"
 #include "core/app_language.h"
 #include "core/clock.h"
+#include "support/hang_limit.h"
 #include "support/speech_fixtures.h"
 #include "support/test_registry.h"
 
@@ -136,8 +137,7 @@ class LegacyLiveTranscriberTest : public QObject
     {
         for (const AudioBuffer &buffer : inBuffers(samples, 4096))
             engine.append(buffer);
-        // Only a hang detector: decoding takes what it takes on a busy machine.
-        QTRY_COMPARE_WITH_TIMEOUT(engine.waitingBuffers(), 0, 300000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.waitingBuffers(), 0, pelko::test::kHangLimitMs);
     }
 
 private Q_SLOTS:

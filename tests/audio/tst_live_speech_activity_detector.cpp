@@ -1,6 +1,7 @@
 #include "audio/live_speech_activity_detector.h"
 #include "audio/audio_buffer.h"
 #include "core/clock.h"
+#include "support/hang_limit.h"
 #include "support/speech_fixtures.h"
 #include "support/test_registry.h"
 
@@ -13,7 +14,6 @@ using namespace pelko;
 using namespace pelko::test;
 using namespace Qt::Literals::StringLiterals;
 
-Q_DECLARE_METATYPE(pelko::WindowDurationConstraint)
 
 namespace tst_live_speech_activity_detector_detail {
 
@@ -146,14 +146,14 @@ private Q_SLOTS:
         QCOMPARE(script->made.load(), 1);
         script->result = {{u"speech"_s, 0.9}};
         feedTimed(detector, samples(toneAtLevel(1.0, -30.0)));
-        QTRY_COMPARE(detector.pendingClassifications(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(detector.pendingClassifications(), 0, pelko::test::kHangLimitMs);
         QVERIFY(detector.lastSpeech() != Date::distantPast());
         QVERIFY(detector.lastLoud() != Date::distantPast());
         QVERIFY(detector.loudOnset() != Date::distantPast());
 
         detector.setActive(false);
         detector.setActive(false);
-        QTRY_COMPARE(script->completed.load(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(script->completed.load(), 1, pelko::test::kHangLimitMs);
         const float floor = detector.floorDB();
         detector.setActive(true);
         QCOMPARE(script->made.load(), 2);
@@ -240,7 +240,7 @@ private Q_SLOTS:
         LiveSpeechActivityDetector detector(scriptedMaker(script));
         detector.setActive(true);
         detector.feed(AudioBuffer(silence(0.1)));
-        QTRY_COMPARE(script->analyzed.load(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(script->analyzed.load(), 1, pelko::test::kHangLimitMs);
         QCOMPARE(detector.lastSpeech() != Date::distantPast(), speech);
     }
 
@@ -282,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(detector.pendingClassifications(), LiveSpeechActivityDetector::maxPending);
         QVERIFY(detector.lastLoud() != Date::distantPast());
         gate.release(1000);
-        QTRY_COMPARE(detector.pendingClassifications(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(detector.pendingClassifications(), 0, pelko::test::kHangLimitMs);
         QCOMPARE(script->analyzed.load(), LiveSpeechActivityDetector::maxPending);
     }
 
@@ -304,7 +304,7 @@ private Q_SLOTS:
         for (const AudioBuffer &buffer : inBuffers(audio, 4096)) {
             detector.feed(buffer);
             // Every buffer is classified: none is skipped for a backlog.
-            QTRY_COMPARE(detector.pendingClassifications(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(detector.pendingClassifications(), 0, pelko::test::kHangLimitMs);
         }
         QCOMPARE(detector.lastSpeech() != Date::distantPast(), spoken);
     }

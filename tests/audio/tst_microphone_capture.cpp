@@ -5,6 +5,7 @@
 #include "audio/audio_capture_sink.h"
 #include "audio/audio_input_device.h"
 #include "audio/audio_input_preview.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 
 #include <QCoroTask>
@@ -54,7 +55,7 @@ private Q_SLOTS:
         QVERIFY2(started, started ? "" : qPrintable(started.error().description()));
         sink.setCapturing(true);
         sink.observeConfigurationChanges();
-        QTRY_VERIFY_WITH_TIMEOUT(sink.framesWritten() >= 3 * 16000, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.framesWritten() >= 3 * 16000, pelko::test::kHangLimitMs);
         sink.stop();
         QVERIFY(levels > 0);
         const qint64 written = sink.framesWritten();
@@ -76,7 +77,7 @@ private Q_SLOTS:
     {
         AudioInputPreview preview;
         preview.start(std::nullopt);
-        QTRY_VERIFY_WITH_TIMEOUT(preview.isActive(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(preview.isActive(), pelko::test::kHangLimitMs);
         QCoro::waitFor(preview.stopAndWait());
         QVERIFY(!preview.isActive());
 
@@ -85,7 +86,7 @@ private Q_SLOTS:
         sink.onBuffer = [&frames](const AudioBuffer &buffer) { frames += buffer.frameLength(); };
         QVERIFY(sink.startEngine());
         sink.setCapturing(true);
-        QTRY_VERIFY_WITH_TIMEOUT(frames > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(frames > 0, pelko::test::kHangLimitMs);
         sink.stop();
     }
 
@@ -115,8 +116,7 @@ private Q_SLOTS:
                         id = device.id();
                 }
                 return !id.isEmpty();
-            }(),
-            10000);
+            }(), pelko::test::kHangLimitMs);
 
         AudioCaptureSink sink;
         sink.inputDeviceUID = QString::fromUtf8(id);
@@ -127,14 +127,14 @@ private Q_SLOTS:
         QVERIFY(sink.startEngine());
         sink.setCapturing(true);
         sink.observeConfigurationChanges();
-        QTRY_VERIFY_WITH_TIMEOUT(frames > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(frames > 0, pelko::test::kHangLimitMs);
         sink.setClosing(closing);
         QCOMPARE(QProcess::execute(u"pactl"_s, {u"unload-module"_s, module}), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!events.empty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!events.empty(), pelko::test::kHangLimitMs);
         QCOMPARE(events.front(), event);
         if (!closing) {
             const qint64 before = frames;
-            QTRY_VERIFY_WITH_TIMEOUT(frames > before + 16000, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(frames > before + 16000, pelko::test::kHangLimitMs);
         }
         sink.stop();
     }

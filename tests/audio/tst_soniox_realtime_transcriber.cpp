@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/settings.h"
 #include "support/fake_websocket_server.h"
+#include "support/log_capture.h"
 #include "support/realtime_engine_harness.h"
 #include "support/test_registry.h"
 
@@ -235,13 +236,13 @@ private Q_SLOTS:
         auto engine = startedEngine(withTarget ? std::optional(TranslationLanguage(TranslationLanguage::french))
                                                : std::nullopt);
         QVERIFY(engine);
-        QTest::ignoreMessage(QtCriticalMsg, qPrintable(u"realtime upstream error="_s + logged));
+        pelko::test::LogCapture log;
         for (const QJsonObject &reply : realtimeReplies(u"soniox"_s, scenario))
             play(reply);
-        // A second error changes nothing for the user.
-        QTest::ignoreMessage(QtCriticalMsg, "realtime upstream error=again");
+        // A second error changes nothing for the user; it is only logged.
         m_server->sendText(uR"({"error_code":500,"error_message":"again"})"_s);
-        spinFor(std::chrono::milliseconds(50));
+        QVERIFY(spinUntil([] { return pelko::test::LogCapture::all().contains(u"realtime upstream error=again"_s); }));
+        QVERIFY(pelko::test::LogCapture::all().contains(u"realtime upstream error="_s + logged));
 
         QCOMPARE(m_heard->failures.size(), 1);
         QCOMPARE(m_heard->failures.first().description, u"Cloud: Live transcription ran into an error"_s);

@@ -14,7 +14,6 @@
 #include <QJsonObject>
 #include <QTest>
 
-Q_DECLARE_METATYPE(pelko::LiveTranscriptionEngine)
 
 using namespace pelko;
 using namespace pelko::test;

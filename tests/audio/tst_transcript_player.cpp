@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/snackbar_center.h"
 #include "model/meeting_project.h"
+#include "support/hang_limit.h"
 #include "support/media_fixtures.h"
 #include "support/player_bench.h"
 #include "support/scripted_engine.h"
@@ -16,7 +17,11 @@
 #include <QAudioDevice>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
+#include <memory>
 
 using namespace pelko;
 using namespace pelko::test;
@@ -60,7 +65,7 @@ class TranscriptPlayerTest : public QObject
     void loadReady()
     {
         m_player->load(*project(), false);
-        QTRY_COMPARE(m_player->state().kind, State::Case::ready);
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->state().kind, State::Case::ready, pelko::test::kHangLimitMs);
     }
 
 private Q_SLOTS:
@@ -309,10 +314,22 @@ private Q_SLOTS:
     void playFromWhileLoadingStartsThere()
     {
         makeParts({{0, 3}});
+        // The timeline is composed on the global pool, and a fast machine may finish it before load() returns.
+        // Holding the pool's last free thread keeps the player loading until the test lets go.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(pool->activeThreadCount() + 1);
+        const auto hold = std::make_shared<QSemaphore>();
+        pool->start([hold] { hold->acquire(); });
+        const auto letGo = qScopeGuard([&] {
+            hold->release();
+            pool->setMaxThreadCount(threads);
+        });
         m_player->load(*project(), false);
         QCOMPARE(m_player->state().kind, State::Case::loading);
         m_player->play(2.0);
-        QTRY_VERIFY(m_player->isPlaying());
+        hold->release();
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->isPlaying(), pelko::test::kHangLimitMs);
         QCOMPARE(m_player->time(), 2.0);
     }
 
@@ -362,13 +379,14 @@ private Q_SLOTS:
         }
         m_player->load(*project(), false);
         if (plays) {
-            QTRY_COMPARE(m_player->state().kind, State::Case::ready);
+            QTRY_COMPARE_WITH_TIMEOUT(m_player->state().kind, State::Case::ready, pelko::test::kHangLimitMs);
             QVERIFY(m_player->duration() > 3.0 && m_player->duration() <= 5.0);
             return;
         }
-        QTRY_COMPARE(m_player->state(),
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->state(),
                      State::unavailable(bilingualText(u"原始音频打不开，所以不能播放。"_s,
-                                                      u"The original audio couldn’t be opened, so it can’t be played."_s)));
+                                                      u"The original audio couldn’t be opened, so it can’t be played."_s)),
+                     pelko::test::kHangLimitMs);
     }
 
     void cloudRecordingGoesRemoteThenDownloadsAndPlays()
@@ -378,14 +396,14 @@ private Q_SLOTS:
         m_backup->fetchable.insert(u"mac_p0.caf"_s, 2);
         m_player->load(*project(), false);
         QCOMPARE(m_player->state().kind, State::Case::unavailable);
-        QTRY_COMPARE(m_player->state().kind, State::Case::remote);
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->state().kind, State::Case::remote, pelko::test::kHangLimitMs);
         QVERIFY(m_player->isPlayable());
 
         m_player->play();
         QCOMPARE(m_player->state().kind, State::Case::downloading);
         QCOMPARE(m_player->wantsDownloadID(), project()->id());
         m_backup->gate.open();
-        QTRY_COMPARE(m_player->state().kind, State::Case::ready);
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->state().kind, State::Case::ready, pelko::test::kHangLimitMs);
         QVERIFY(m_player->isPlaying());
         QCOMPARE(m_player->time(), 0.0);
         QCOMPARE(m_player->duration(), 2.0);
@@ -423,7 +441,7 @@ private Q_SLOTS:
         m_backup->listed = QList<AudioCloudPart>{{u"this_p0.caf"_s, 0, 2}, {u"mac_p1.caf"_s, 5, 3}};
         m_backup->fetchable.insert(u"mac_p1.caf"_s, 3);
         loadReady();
-        QTRY_VERIFY(m_player->cloudParts());
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->cloudParts(), pelko::test::kHangLimitMs);
         QCOMPARE(m_player->state().kind, State::Case::ready);
         QCOMPARE(m_player->duration(), 2.0);
 
@@ -437,12 +455,12 @@ private Q_SLOTS:
         }
         m_backup->gate.open();
         if (played) {
-            QTRY_COMPARE(m_player->cloudParts(), std::nullopt);
+            QTRY_COMPARE_WITH_TIMEOUT(m_player->cloudParts(), std::nullopt, pelko::test::kHangLimitMs);
             QCOMPARE(m_player->duration(), 2.0);
             QVERIFY(m_player->isPlaying());
             return;
         }
-        QTRY_COMPARE(m_player->duration(), 8.0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->duration(), 8.0, pelko::test::kHangLimitMs);
         QCOMPARE(m_player->state().kind, State::Case::ready);
         QCOMPARE(m_player->gaps(), Gaps({{2, 5}}));
     }
@@ -460,14 +478,14 @@ private Q_SLOTS:
         environment.sourcesFolder = [this] { return sourcesFolder(); };
         TranscriptPlayer player(std::move(environment));
         player.load(*project(), false);
-        QTRY_COMPARE(player.state().kind, State::Case::ready);
+        QTRY_COMPARE_WITH_TIMEOUT(player.state().kind, State::Case::ready, pelko::test::kHangLimitMs);
         player.play();
-        QTRY_VERIFY_WITH_TIMEOUT(player.time() > 0.3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.time() > 0.3, pelko::test::kHangLimitMs);
         player.pause();
         QVERIFY(!player.isPlaying());
         player.play(3.5);
         QCOMPARE(player.time(), 3.5);
-        QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), pelko::test::kHangLimitMs);
         QCOMPARE(player.time(), 4.0);
     }
 
@@ -477,13 +495,14 @@ private Q_SLOTS:
         m_backup->listed = QList<AudioCloudPart>{{u"mac_p0.caf"_s, 0, 2}};
         m_player->requestDownload(project()->id());
         m_player->load(*project(), false);
-        QTRY_COMPARE(m_player->state().kind, State::Case::downloading);
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->state().kind, State::Case::downloading, pelko::test::kHangLimitMs);
         m_player->play(1.0);
         QCOMPARE(m_player->pendingStart(), 1.0);
         m_backup->gate.open(); // nothing is fetchable: the fetch fails
-        QTRY_COMPARE(m_player->state(),
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->state(),
                      State::unavailable(bilingualText(u"这台设备上没有这条录音的原始音频，iCloud 里也没下载下来，所以不能播放。"_s,
-                                                      u"The original audio isn’t on this device and couldn’t be downloaded from iCloud, so it can’t be played."_s)));
+                                                      u"The original audio isn’t on this device and couldn’t be downloaded from iCloud, so it can’t be played."_s)),
+                     pelko::test::kHangLimitMs);
     }
 };
 

@@ -14,7 +14,6 @@
 using namespace pelko;
 using namespace Qt::Literals::StringLiterals;
 
-Q_DECLARE_METATYPE(TuningProfileError::Kind)
 
 namespace tst_tuning_profile_detail {
 

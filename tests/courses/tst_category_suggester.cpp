@@ -29,7 +29,6 @@ QList<Candidate> folders()
 
 } // namespace tst_category_suggester_detail
 
-Q_DECLARE_METATYPE(pelko::test::FakeResponse)
 
 class CategorySuggesterTest : public QObject
 {

@@ -34,7 +34,6 @@ bool toastShown()
 
 } // namespace pelko::tst_incoming_files_detail
 
-Q_DECLARE_METATYPE(pelko::IncomingFiles::FileKind)
 
 class IncomingFilesTest : public QObject
 {

@@ -1,5 +1,6 @@
 #include "library/library_search_index.h"
 #include "library/library_store.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 
 #include <QCryptographicHash>
@@ -521,7 +522,8 @@ private Q_SLOTS:
             tst_library_search_index_detail::RawConnection probe(m_path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
             QElapsedTimer waited;
             waited.start();
-            while (probe.exec(QStringLiteral("BEGIN IMMEDIATE"), {}, false) && waited.elapsed() < 60000
+            while (probe.exec(QStringLiteral("BEGIN IMMEDIATE"), {}, false)
+                   && waited.elapsed() < pelko::test::kHangLimitMs
                    && child.state() == QProcess::Running) {
                 probe.exec(QStringLiteral("ROLLBACK"));
                 QThread::msleep(1);

@@ -2,6 +2,7 @@
 #include "library/library_search_index.h"
 #include "library/library_store.h"
 #include "model/decode_cache.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 
 #include <QCryptographicHash>
@@ -15,7 +16,6 @@
 #include <QTest>
 #include <cmath>
 
-Q_DECLARE_METATYPE(pelko::RecordFilter)
 
 using namespace pelko;
 using P = MeetingProject::Property;
@@ -261,14 +261,14 @@ private Q_SLOTS:
         QCOMPARE(a->title(), QStringLiteral("a"));
         QCOMPARE(titleChanges.count(), 1); // views hear that the title went back
         QCOMPARE(tst_library_store_detail::titles(store->fetchProjects().value()), QStringList({u"a"_qs, u"b"_qs}));
-        QTRY_VERIFY(c.isNull()); // a dropped new record is deleted
+        QTRY_VERIFY_WITH_TIMEOUT(c.isNull(), pelko::test::kHangLimitMs); // a dropped new record is deleted
         QVERIFY(!store->hasChanges());
 
         // A removal that is saved takes the row and the object away.
         QPointer<MeetingProject> gone = b;
         store->remove(b);
         QVERIFY(store->save());
-        QTRY_VERIFY(gone.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(gone.isNull(), pelko::test::kHangLimitMs);
         store.reset();
         QCOMPARE(tst_library_store_detail::titles(tst_library_store_detail::openStore(m_path)->fetchProjects().value()), QStringList{u"a"_qs});
     }
@@ -428,7 +428,7 @@ private Q_SLOTS:
         QSignalSpy saved(store.get(), &LibraryStore::saved);
         MeetingProject *project = store->insert(std::make_unique<MeetingProject>(u"auto"_qs, SourceKind::text));
         project->setTitle(u"auto 2"_qs);
-        QTRY_COMPARE(saved.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, pelko::test::kHangLimitMs);
         QCOMPARE(tst_library_store_detail::openStore(m_path)->fetchProjects()->first()->title(), QStringLiteral("auto 2"));
 
         store->setAutosaveEnabled(false);
@@ -533,12 +533,12 @@ private Q_SLOTS:
         const auto due = [&output] {
             return output.count("committed ") >= 40 && output.count("checkpointed") >= 2 && output.contains("merged");
         };
-        while (!due() && waited.elapsed() < 60000) {
+        while (!due() && waited.elapsed() < pelko::test::kHangLimitMs) {
             child.waitForReadyRead(1000);
             output += child.readAllStandardOutput();
         }
         const qsizetype pauses = output.count("quiet");
-        while (output.count("quiet") == pauses && waited.elapsed() < 60000) {
+        while (output.count("quiet") == pauses && waited.elapsed() < pelko::test::kHangLimitMs) {
             child.waitForReadyRead(1000);
             output += child.readAllStandardOutput();
         }

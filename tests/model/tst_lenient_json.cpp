@@ -10,8 +10,6 @@ using namespace Qt::StringLiterals;
 using OptionalText = std::optional<QString>;
 using OptionalInt = std::optional<qint64>;
 using IntList = QList<qint64>;
-Q_DECLARE_METATYPE(OptionalText)
-Q_DECLARE_METATYPE(OptionalInt)
 
 namespace tst_lenient_json_detail {
 

@@ -10,9 +10,6 @@
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(MeetingSummary)
-Q_DECLARE_METATYPE(ActionItem)
-Q_DECLARE_METATYPE(SummaryDecodeError::Kind)
 
 namespace tst_meeting_summary_detail {
 

@@ -10,8 +10,6 @@ using namespace pelko;
 using namespace Qt::StringLiterals;
 
 using OptionalSeconds = std::optional<double>;
-Q_DECLARE_METATYPE(OptionalSeconds)
-Q_DECLARE_METATYPE(TimelineEntry)
 
 class SummaryTextHelpersTest : public QObject
 {

@@ -11,7 +11,6 @@ using namespace Qt::StringLiterals;
 namespace CN = pelko::ChainedNotes;
 using Outcome = CN::SaveOutcome;
 
-Q_DECLARE_METATYPE(pelko::ChainedNotes::SaveOutcome)
 
 namespace tst_notes_write_back_detail {
 

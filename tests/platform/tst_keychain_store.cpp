@@ -1,6 +1,7 @@
 #include "platform/keychain_store.h"
 #include "platform/in_memory_key_storage.h"
 #include "platform/secret_service_key_storage.h"
+#include "support/hang_limit.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 
@@ -24,8 +25,6 @@ using Lookup = KeychainStore::Lookup;
 using Location = KeyStorage::Location;
 using Status = KeyStorage::Status;
 
-Q_DECLARE_METATYPE(KeychainStore::Key)
-Q_DECLARE_METATYPE(KeychainStore::Lookup::Kind)
 
 namespace tst_keychain_store_detail {
 
@@ -341,7 +340,7 @@ private Q_SLOTS:
                                u"exec \"$0\" -class KeychainLockedKeyringTest"_s;
         child.start(u"dbus-run-session"_s,
                     {u"--"_s, u"sh"_s, u"-c"_s, script, QCoreApplication::applicationFilePath()});
-        QVERIFY(child.waitForFinished(60000));
+        QVERIFY(child.waitForFinished(pelko::test::kHangLimitMs));
         const QByteArray output = child.readAllStandardOutput();
         QVERIFY2(child.exitCode() == 0, output.constData());
         QVERIFY2(output.contains(" passed, 0 failed, 0 skipped") && !output.contains("Totals: 0 passed"),
@@ -357,7 +356,7 @@ private Q_SLOTS:
         environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + dir.filePath(u"no-bus"_s));
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(), {u"-class"_s, u"KeychainNoSecretServiceTest"_s});
-        QVERIFY(child.waitForFinished(60000));
+        QVERIFY(child.waitForFinished(pelko::test::kHangLimitMs));
         const QByteArray output = child.readAllStandardOutput();
         QVERIFY2(child.exitCode() == 0, output.constData());
         QVERIFY2(output.contains(" passed, 0 failed, 0 skipped") && !output.contains("Totals: 0 passed"),

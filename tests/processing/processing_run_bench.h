@@ -11,6 +11,7 @@
 #include "processing_fixture.h"
 #include "scripted_transcriber.h"
 #include "support/fake_server.h"
+#include "support/hang_limit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -208,11 +209,11 @@ struct RunBench {
     // Until the transcriber was called `count` times and its reports reached the project.
     bool waitForTranscriberCalls(qsizetype count = 1)
     {
-        const bool called = QTest::qWaitFor([&] { return book->calls.size() >= count; }, 10000);
+        const bool called = QTest::qWaitFor([&] { return book->calls.size() >= count; }, kHangLimitMs);
         QCoreApplication::processEvents();
         return called;
     }
-    static bool waitFor(const std::shared_ptr<Watched> &watched, int milliseconds = 10000)
+    static bool waitFor(const std::shared_ptr<Watched> &watched, int milliseconds = kHangLimitMs)
     {
         return QTest::qWaitFor([&] { return watched->finished; }, milliseconds);
     }

@@ -13,6 +13,7 @@
 #include "platform/translation_pack_provider.h"
 #include "processing/system_translation_bridge.h"
 #include "processing/translation_center.h"
+#include "support/hang_limit.h"
 #include "support/scripted_engine.h"
 
 #include <QJsonArray>
@@ -90,7 +91,8 @@ ScriptedTranslationHost::~ScriptedTranslationHost()
 
 bool ScriptedTranslationHost::firstBatchHeld()
 {
-    const bool held = QTest::qWaitFor([this] { return !sessions.isEmpty() && sessions.first()->waiting() == 1; });
+    const bool held = QTest::qWaitFor([this] { return !sessions.isEmpty() && sessions.first()->waiting() == 1; },
+        pelko::test::kHangLimitMs);
     holdNewSessions = false;
     return held;
 }

@@ -6,6 +6,7 @@
 #include "processing/translation_center.h"
 #include "processing/translation_runner.h"
 #include "review/review_store.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "sync/audio_hold.h"
 #include "sync/pending_delete.h"
@@ -136,8 +137,8 @@ private Q_SLOTS:
         coordinator.deleteForever({project}, *m_fixture.store, false);
         QVERIFY(!m_fixture.store->project(id));
         QVERIFY(!m_fixture.reopened()->project(id));
-        QTRY_VERIFY(!QFileInfo::exists(folder));
-        QTRY_VERIFY(!QFileInfo::exists(source));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(folder), pelko::test::kHangLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(source), pelko::test::kHangLimitMs);
         QVERIFY(PendingDelete::entries(test::BinFixture::kUser).isEmpty());
         QVERIFY(!AudioHold::info(id));
         QVERIFY(!QFileInfo::exists(AudioHold::holdFolder(id)));
@@ -192,7 +193,7 @@ private Q_SLOTS:
         QCOMPARE(Settings::standard().dictValue(u"shareLinks.U1"_s)->keys(), QStringList{uuidText(pushedID)});
         QCOMPARE(Settings::standard().stringListValue(u"shareLinks.pendingRevoke.U1"_s),
                  std::optional(QStringList{u"t-local"_s}));
-        QTRY_VERIFY(!QFileInfo::exists(RecordingStore::folderPath(localID)));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(RecordingStore::folderPath(localID)), pelko::test::kHangLimitMs);
     }
 
     void deletionStaysInsideTheAppFolders()
@@ -217,7 +218,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(elsewhere, RecordingStore::folderPath(id)));
 
         coordinator.deleteForever({project}, *m_fixture.store, false);
-        QTRY_VERIFY(!QFileInfo(RecordingStore::folderPath(id)).isSymLink());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo(RecordingStore::folderPath(id)).isSymLink(), pelko::test::kHangLimitMs);
         QVERIFY(QFileInfo::exists(elsewhere + u"/notes.txt"_s));
         QVERIFY(QFileInfo::exists(outsideFile));
     }

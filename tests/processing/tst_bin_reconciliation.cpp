@@ -2,6 +2,7 @@
 // are asked for in batches of 10, which replies confirm a purge, and what happens to recordings the server never
 // received.
 #include "bin_fixture.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "sync/audio_hold.h"
 #include "sync/pending_delete.h"
@@ -171,8 +172,8 @@ private Q_SLOTS:
 
         reconcile(coordinator);
         QVERIFY(!m_fixture.reopened()->project(id));
-        QTRY_VERIFY(!QFileInfo::exists(folder));
-        QTRY_VERIFY(!QFileInfo::exists(source));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(folder), pelko::test::kHangLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(source), pelko::test::kHangLimitMs);
         QVERIFY(!AudioHold::info(id));
         QVERIFY(PendingDelete::entries(test::BinFixture::kUser).isEmpty());
         // Pushed before and missing from the reply: not this run's to decide.
@@ -223,7 +224,7 @@ private:
             co_await coordinator.reconcileBin(store);
             done = true;
         }(coordinator, *m_fixture.store, done);
-        QTRY_VERIFY(done);
+        QTRY_VERIFY_WITH_TIMEOUT(done, pelko::test::kHangLimitMs);
     }
 
     test::BinFixture m_fixture;

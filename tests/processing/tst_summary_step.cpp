@@ -8,6 +8,7 @@
 #include "processing_fixture.h"
 #include "support/fake_server.h"
 #include "support/gateway_replies.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 
 #include <QJsonObject>
@@ -126,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(coordinator.waiting().isEmpty());
         expectStatus(*project, u"analyzing"_s, 0.62, u"Connecting to the AI service…"_s);
         QVERIFY(!project->hasChanges());
-        QVERIFY(QTest::qWaitFor([&] { return first.finished; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return first.finished; }, pelko::test::kHangLimitMs));
         QVERIFY(first.summary);
         QCOMPARE(first.summary->overview, u"We planned the release."_s);
         QCOMPARE(first.client->modelName(), u"pelko-summary"_s);
@@ -138,7 +139,7 @@ private Q_SLOTS:
         // A second run of the same project sends the same identifier.
         TestRun second(*project, *m_fixture.store, false);
         second.start(coordinator);
-        QVERIFY(QTest::qWaitFor([&] { return second.finished; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return second.finished; }, pelko::test::kHangLimitMs));
         const QList<test::RecordedRequest> sent = m_server->requests();
         QCOMPARE(sent.size(), 2);
         const QString expectedID = project->id().toString(QUuid::WithoutBraces).toUpper();
@@ -173,7 +174,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(project->progress() > 0.62); // the service is at work
         testRun.run.cancel.cancel();
-        QVERIFY(QTest::qWaitFor([&] { return testRun.finished; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return testRun.finished; }, pelko::test::kHangLimitMs));
 
         expectStatus(*project, status, 0.0, u"Cancelled"_s);
         QCOMPARE(project->errorMessage(), std::nullopt);
@@ -192,7 +193,7 @@ private Q_SLOTS:
         MeetingProject *project = recording(lines(3));
         TestRun testRun(*project, *m_fixture.store, false);
         testRun.start(coordinator);
-        QVERIFY(QTest::qWaitFor([&] { return testRun.finished; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return testRun.finished; }, pelko::test::kHangLimitMs));
 
         QCOMPARE(project->statusRaw(), u"failed"_s);
         QCOMPARE(project->errorMessage(), u"AI is temporarily unavailable. Try again later."_s);
@@ -250,7 +251,7 @@ private Q_SLOTS:
         testRun.start(coordinator);
         m_fixture.clock->advance(Milliseconds(2000));
         testRun.run.cancel.cancel();
-        QVERIFY(QTest::qWaitFor([&] { return testRun.finished; }, 1000));
+        QVERIFY(QTest::qWaitFor([&] { return testRun.finished; }, pelko::test::kHangLimitMs));
 
         QVERIFY(testRun.finished);
         QVERIFY(coordinator.waiting().isEmpty());

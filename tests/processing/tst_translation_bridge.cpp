@@ -1,6 +1,7 @@
 // The system translation bridge against a scripted session host: which session answers which job, when the
 // configuration changes or is invalidated, and how responses find their positions.
 #include "processing/system_translation_bridge.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "translation_fixtures.h"
 
@@ -116,7 +117,7 @@ private Q_SLOTS:
         ScriptedTranslationHost host(bridge);
         QCOMPARE(answered(bridge.translate({u"One"_s}, u"en"_s, u"fr"_s)), texts({u"fr:One"}));
         host.leave();
-        QTRY_VERIFY(!bridge.isServing());
+        QTRY_VERIFY_WITH_TIMEOUT(!bridge.isServing(), pelko::test::kHangLimitMs);
 
         QCOMPARE(answered(bridge.translate({u"Two"_s}, u"en"_s, u"fr"_s)), texts({u"fr:Two"}));
         QCOMPARE(host.changes, 1);

@@ -6,6 +6,7 @@
 #include "processing/translation_center.h"
 #include "processing/translation_runner.h"
 #include "processing_fixture.h"
+#include "support/hang_limit.h"
 #include "support/scripted_engine.h"
 #include "support/test_registry.h"
 #include "translation_fixtures.h"
@@ -55,7 +56,7 @@ class TranslationCoordinatorTest : public QObject
     }
     void waitUntilIdle(const QUuid &id)
     {
-        QTRY_VERIFY(!m_coordinator->existingTranslationRunner(id));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_coordinator->existingTranslationRunner(id), pelko::test::kHangLimitMs);
     }
     void advance(double seconds)
     {
@@ -255,7 +256,7 @@ private Q_SLOTS:
             m_coordinator->removeTranslationRunner(made->id());
         QVERIFY(!m_coordinator->existingTranslationRunner(made->id()));
         m_setup.host->sessions.first()->release();
-        QTRY_VERIFY(!made->translations().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!made->translations().isEmpty(), pelko::test::kHangLimitMs);
         QCoreApplication::processEvents();
         QCOMPARE(tst_translation_coordinator_detail::stored(*made),
                  QStringList{u"0:zh-Hans:system:done:zh-Hans:One"_s});
@@ -274,7 +275,8 @@ private Q_SLOTS:
         QVERIFY(m_fixture.store->save());
 
         m_setup.host->sessions.first()->release();
-        QTRY_VERIFY(m_coordinator->existingTranslationRunner(id)->pendingCount() == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_coordinator->existingTranslationRunner(id)->pendingCount() == 0,
+            pelko::test::kHangLimitMs);
         QCoreApplication::processEvents();
         QVERIFY(m_coordinator->existingTranslationRunner(id));
         QVERIFY(!m_fixture.store->hasChanges());

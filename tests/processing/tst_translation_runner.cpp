@@ -4,6 +4,7 @@
 #include "model/stable_hash.h"
 #include "processing/translation_center.h"
 #include "processing/translation_runner.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "translation_fixtures.h"
 
@@ -83,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(runner->pendingCount(), 13);
         // The worker starts from the event loop, not inside enqueue.
         QVERIFY(m_delivered.isEmpty());
-        QTRY_VERIFY(!runner->isWorking());
+        QTRY_VERIFY_WITH_TIMEOUT(!runner->isWorking(), pelko::test::kHangLimitMs);
 
         QCOMPARE(deliveredSizes(), sizes);
         QCOMPARE(runner->pendingCount(), 0);
@@ -128,7 +129,7 @@ private Q_SLOTS:
         // Unpaused, the owner starts the worker again and the queue is worked off.
         runner->setPaused(false);
         runner->startWorker();
-        QTRY_VERIFY(!runner->isWorking());
+        QTRY_VERIFY_WITH_TIMEOUT(!runner->isWorking(), pelko::test::kHangLimitMs);
         QCOMPARE(deliveredSizes(), QList<qsizetype>{3});
 
         // Nothing left to translate: no worker, the count stays.
@@ -142,7 +143,7 @@ private Q_SLOTS:
     {
         const auto runner = makeRunner();
         enqueue(*runner, transcriptLines({u" "_s, u"\t"_s}), TranslationEngine::ai);
-        QTRY_VERIFY(!runner->isWorking());
+        QTRY_VERIFY_WITH_TIMEOUT(!runner->isWorking(), pelko::test::kHangLimitMs);
         QVERIFY(m_delivered.isEmpty());
         QVERIFY(runner->queuedKeys().isEmpty());
     }
@@ -159,7 +160,7 @@ private Q_SLOTS:
                 TranslationLanguage::french);
         QCOMPARE(runner->queuedKeys(), (QSet<QString>{u"0|fr"_s, u"1|fr"_s}));
         m_setup.host->sessions.first()->release();
-        QTRY_VERIFY(!runner->isWorking());
+        QTRY_VERIFY_WITH_TIMEOUT(!runner->isWorking(), pelko::test::kHangLimitMs);
 
         QCOMPARE(deliveredSizes(), (QList<qsizetype>{6, 2}));
         QCOMPARE(m_delivered.at(0).first().language, u"zh-Hans"_s);
@@ -186,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(runner->pendingCount(), 0);
         QVERIFY(!runner->isWorking());
         m_setup.host->sessions.first()->release();
-        QTRY_COMPARE(m_delivered.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_delivered.size(), 1, pelko::test::kHangLimitMs);
         QCoreApplication::processEvents();
 
         QCOMPARE(m_delivered.first().size(), 5);

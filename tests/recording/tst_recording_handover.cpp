@@ -12,6 +12,7 @@
 #include "recording/recording_line_files.h"
 #include "recording_fixture.h"
 #include "support/fake_server.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
@@ -294,7 +295,7 @@ private Q_SLOTS:
         const auto controller = std::make_unique<RecordingUnderTest>(m_fixture.services());
         QCoro::waitFor(controller->start(m_fixture.store.get(), nullptr, false, std::nullopt, std::nullopt, plan));
         QCOMPARE(HandoffPending::load().keys(), QStringList{uuidText(other)});
-        QTRY_VERIFY(!controller->seedPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->seedPending(), pelko::test::kHangLimitMs);
         MeetingProject *project = controller->project();
         QCOMPARE(texts(project->transcript()), (QStringList{u"0 First this."_s, u"1 Then this."_s}));
         QCOMPARE(project->transcript().first().end, 2.5);

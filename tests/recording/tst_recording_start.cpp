@@ -10,6 +10,7 @@
 #include "recording/recording_controller.h"
 #include "recording/recording_store.h"
 #include "support/fake_audio_input.h"
+#include "support/hang_limit.h"
 #include "support/scripted_engine.h"
 #include "support/test_registry.h"
 
@@ -228,7 +229,7 @@ private Q_SLOTS:
         QVERIFY(m_startsTold.empty()); // continuing is not a new recording
 
         engine->sendFinal(u"Hello there."_s, 1.0, 2.0);
-        QTRY_COMPARE(finals.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finals.count(), 1, pelko::test::kHangLimitMs);
         QCOMPARE(finals.first().at(1).value<std::optional<double>>(), std::optional(13.5));
         QCOMPARE(finals.first().at(2).value<std::optional<double>>(), std::optional(14.5));
     }

@@ -1,10 +1,13 @@
 #pragma once
 // A stand-in for the maker's server: a real HTTP/1.1 server on 127.0.0.1 with a free port. Each test scripts the
 // answers of the routes it needs and reads back every request that arrived. Unscripted routes answer 404.
+#include "support/hang_limit.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonValue>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
@@ -73,7 +76,7 @@ public:
     QList<RecordedRequest> requests(const QByteArray &method, const QString &path) const;
     void clearRequests() { m_requests.clear(); }
     // Spins the event loop until `count` requests arrived or the wait ran out; returns whether they did.
-    bool waitForRequests(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    bool waitForRequests(int count, std::chrono::milliseconds timeout = kHangLimit);
 
 Q_SIGNALS:
     void requestReceived(const pelko::test::RecordedRequest &request);
@@ -92,3 +95,5 @@ private:
 };
 
 } // namespace pelko::test
+
+Q_DECLARE_METATYPE(pelko::test::FakeResponse)

@@ -63,8 +63,8 @@ public:
     int textFrameCount(const QString &text) const;
     bool isConnected() const;
     // Spins the event loop until `count` frames arrived or the wait ran out.
-    bool waitForFrames(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
-    bool waitForDisconnect(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    bool waitForFrames(int count, std::chrono::milliseconds timeout = kHangLimit);
+    bool waitForDisconnect(std::chrono::milliseconds timeout = kHangLimit);
 
 Q_SIGNALS:
     void frameReceived(const pelko::test::WebSocketFrame &frame);

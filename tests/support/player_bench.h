@@ -52,9 +52,11 @@ public:
     bool capable() const override { return true; }
     QCoro::Task<std::optional<QList<AudioCloudPart>>> remoteParts(QUuid) override
     {
-        // Answers on a later turn of the event loop, as a network reply would.
+        // Answers on a later turn of the event loop, as a network reply would. The answer is copied before the
+        // wait: the turn may come after the test that asked has ended and this backup is gone.
+        std::optional<QList<AudioCloudPart>> answer = listed;
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        co_return listed;
+        co_return answer;
     }
     QCoro::Task<bool> download(QUuid id, QList<AudioCloudPart> parts, QSet<QString> skipping) override
     {

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include "support/hang_limit.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -51,8 +53,8 @@ struct RealtimeTestBed {
 QList<QJsonObject> realtimeReplies(const QString &provider, const QString &scenario);
 QString compactJson(const QJsonObject &object);
 
-// Spins the event loop (real network events) until `ready` or a generous real-time limit.
-bool spinUntil(const std::function<bool()> &ready, std::chrono::milliseconds limit = std::chrono::seconds(5));
+// Spins the event loop (real network events) until `ready` or the hang limit.
+bool spinUntil(const std::function<bool()> &ready, std::chrono::milliseconds limit = kHangLimit);
 void spinFor(std::chrono::milliseconds span);
 
 // Capture-format samples of a constant value.

@@ -1,4 +1,6 @@
-// The main() of every test executable: one per folder, running every class registered in it.
+// The main() of every test executable: one per folder, running every class registered in it. The runner fails a
+// test that prints a QPainter warning (runRegisteredTests() in test_registry.cpp puts that message handler on top
+// of QtTest's).
 #include "core/app_identity.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"

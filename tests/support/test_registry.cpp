@@ -11,10 +11,68 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <vector>
+
+using namespace Qt::StringLiterals;
 
 namespace pelko::test {
 namespace test_registry_detail {
+// QtTest's own handler, which logs the message into the test output; ours sits on top of it while a class runs.
+QtMessageHandler &qtTestHandler()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+std::atomic<bool> &painterWarned()
+{
+    static std::atomic<bool> warned = false;
+    return warned;
+}
+
+// QPainter complains when something paints where it may not (a second painter on one device, a painter used after
+// a failed begin()); the picture is then missing parts while the test may still pass. Any such warning fails the
+// test that printed it, or the class when no test function was running.
+bool isPainterWarning(QtMsgType type, const QString &message)
+{
+    return type == QtWarningMsg
+           && (message.startsWith(u"QPainter::") || message.startsWith(u"QPaintDevice: ")
+               || message.startsWith(u"QWidget::repaint: Recursive repaint"));
+}
+
+void failOnPainterWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (QtMessageHandler handler = qtTestHandler())
+        handler(type, context, message);
+    if (!isPainterWarning(type, message))
+        return;
+    painterWarned() = true;
+    // QtTest records failures on the main thread only; a warning from elsewhere fails the class at its end.
+    const bool onMainThread =
+        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (onMainThread && QTest::runningTest() && QTest::currentTestFunction())
+        QTest::qFail(qPrintable(u"painting warning: "_s + message), context.file ? context.file : __FILE__,
+                     context.file ? context.line : __LINE__);
+}
+
+// Runs one class as QTest::qExec() would, with the painting-warning check between QtTest's start and end.
+int execWithPainterCheck(QObject *object, int argc, char **argv)
+{
+    QTest::qInit(object, argc, argv);
+    painterWarned() = false;
+    qtTestHandler() = qInstallMessageHandler(&failOnPainterWarning);
+    int result = QTest::qRun();
+    qInstallMessageHandler(qtTestHandler());
+    qtTestHandler() = nullptr;
+    QTest::qCleanup();
+    if (painterWarned() && result == 0) {
+        qWarning("%s printed a painting warning outside its test functions", object->metaObject()->className());
+        result = 1;
+    }
+    return result;
+}
+
 struct Entry {
     QByteArray name;
     TestFactory factory;
@@ -98,7 +156,7 @@ int runRegisteredTests(int argc, char **argv)
         AppLanguage::setSystemLanguagesForTesting(std::nullopt);
         AppLanguage::resetForTesting();
         std::unique_ptr<QObject> object(entry.factory());
-        failures += QTest::qExec(object.get(), int(qtestArgs.size()), qtestArgs.data());
+        failures += test_registry_detail::execWithPainterCheck(object.get(), int(qtestArgs.size()), qtestArgs.data());
         ++ran;
     }
     if (ran == 0) {

@@ -1,6 +1,8 @@
 #pragma once
 // Test classes register themselves here; each folder's executable runs all of them, one after another, each in a
 // fresh set of XDG folders so no test sees another's files.
+#include "support/test_metatypes.h"
+
 #include <QObject>
 #include <functional>
 

@@ -15,8 +15,6 @@
 using namespace pelko;
 using namespace Qt::Literals::StringLiterals;
 
-Q_DECLARE_METATYPE(pelko::CloudWhisperTranscriber::ResponseFormat)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace pelko::cloud_whisper_test {
 

@@ -7,7 +7,6 @@
 using namespace pelko;
 using namespace Qt::Literals::StringLiterals;
 
-Q_DECLARE_METATYPE(pelko::TranscriptionError)
 
 class TranscriptionErrorTest : public QObject
 {

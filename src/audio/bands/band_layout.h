@@ -1,6 +1,7 @@
 #pragma once
 // Frequency bands over the FFT bins: the six base bands of a tuning profile, or those bands split into sub-bands
 // whose number follows each band's width in octaves, with inner edges on bin boundaries.
+#include <QMetaType>
 #include <vector>
 
 namespace pelko {
@@ -40,3 +41,5 @@ struct BandLayout {
 };
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::BandLayout)

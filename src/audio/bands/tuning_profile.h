@@ -3,6 +3,7 @@
 // the smoothing and gating constants, the window calibration and the spring of the bars. The program uses the
 // built-in default; the JSON form lets a tuning be written out and read back.
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 #include <expected>
 #include <optional>
@@ -71,3 +72,5 @@ struct TuningProfile {
 };
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::TuningProfileError::Kind)

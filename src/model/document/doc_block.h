@@ -5,6 +5,7 @@
 #include "model/document/doc_run.h"
 
 #include <QJsonValue>
+#include <QMetaType>
 #include <QUuid>
 #include <optional>
 #include <vector>
@@ -37,3 +38,5 @@ struct DocBlock {
 };
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::DocBlock)

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaType>
 #include <QSet>
 #include <optional>
 #include <vector>
@@ -73,3 +74,5 @@ struct SummaryDocument {
 };
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::SummaryDocument)

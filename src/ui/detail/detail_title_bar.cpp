@@ -36,8 +36,12 @@ void fadeInDetailWidget(QWidget *widget, const QEasingCurve &curve, int duration
     widget->setGraphicsEffect(effect);
     auto *fade = new SpringAnimation(effect);
     fade->setTimingCurve(curve, Milliseconds(durationMs));
-    QObject::connect(fade, &QVariantAnimation::valueChanged, effect,
-                     [effect](const QVariant &value) { effect->setOpacity(value.toReal()); });
+    // Off once opaque: at full opacity Qt paints the widget straight through the effect, and children with
+    // effects of their own then fail to paint.
+    QObject::connect(fade, &QVariantAnimation::valueChanged, effect, [effect](const QVariant &value) {
+        effect->setOpacity(value.toReal());
+        effect->setEnabled(value.toReal() < 1);
+    });
     // Dropped after the animation has returned: the effect owns it.
     QObject::connect(fade, &QAbstractAnimation::finished, widget, [widget, effect = QPointer(effect)] {
         QMetaObject::invokeMethod(

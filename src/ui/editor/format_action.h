@@ -2,6 +2,7 @@
 // Everything the format toolbar and the other format controls can ask of their host, with the action's payload.
 #include "model/document/doc_block_kind.h"
 
+#include <QMetaType>
 #include <QString>
 #include <optional>
 
@@ -44,3 +45,5 @@ struct FormatAction {
 };
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::FormatAction)

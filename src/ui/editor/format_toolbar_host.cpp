@@ -298,8 +298,11 @@ void FormatToolbarHost::fadeIn()
     fade->setEasingCurve(QEasingCurve::OutCubic);
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
+    // Off once opaque: at full opacity Qt paints the host straight through the effect, and children with effects
+    // of their own then fail to paint.
     connect(fade, &QVariantAnimation::valueChanged, effect, [effect](const QVariant &value) {
         effect->setOpacity(value.toDouble());
+        effect->setEnabled(value.toDouble() < 1);
     });
     // The effect goes once the bar is opaque: it would keep drawing the whole host through an offscreen pass.
     connect(fade, &QVariantAnimation::finished, m_host, [host = m_host] {

@@ -93,14 +93,15 @@ void ShapeEffect::draw(QPainter *painter)
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
     }
     paintShadows(*painter, shape, m_cornerRadius, shadows(), Appearance::currentColorScheme());
-    if (scaled || m_opacity < 1.0 || !m_offset.isNull()) {
-        // A scaled or faded widget is drawn from a picture of itself: its own painting knows neither.
-        QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-        painter->drawPixmap(offset, pixmap);
-    } else {
-        drawSource(painter);
-    }
+    // The widget is always drawn from a picture of itself, never with drawSource(). drawSource() paints the widget
+    // straight onto the window's device while this effect's painter is still open on it, so a child with an effect
+    // of its own (a button on a card) opens a second painter on that device: Qt refuses it ("A paint device can
+    // only be painted by one painter at a time"), the child goes unpainted, and inside another effect's picture
+    // drawSource() also puts the child in the wrong place. The picture is rendered through one shared painter, in
+    // which children with effects paint correctly; it is also how a scaled or faded widget must be drawn anyway.
+    QPoint offset;
+    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    painter->drawPixmap(offset, pixmap);
     painter->restore();
 }
 

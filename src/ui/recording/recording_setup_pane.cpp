@@ -179,6 +179,9 @@ void setDimmed(QWidget *row, bool dimmed)
         row->setGraphicsEffect(effect);
     }
     effect->setOpacity(dimmed ? kDimmedOpacity : 1.0);
+    // Off when not dimmed: at full opacity Qt paints the row straight through the effect, and the pickers' own
+    // effects inside it then fail to paint.
+    effect->setEnabled(dimmed);
     row->setEnabled(!dimmed);
 }
 

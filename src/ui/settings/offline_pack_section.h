@@ -5,6 +5,7 @@
 // Delete is announced with a toast whose Undo downloads the removed language again.
 #include "audio/offline_pack.h"
 
+#include <QMetaType>
 #include <QPointer>
 #include <QWidget>
 
@@ -80,3 +81,5 @@ private:
 };
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::OfflinePackSection::SpeechAccessory)

@@ -4,6 +4,7 @@
 #include "library/library_store.h"
 #include "support/animation_stepper.h"
 #include "support/gateway_replies.h"
+#include "support/hang_limit.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
@@ -177,7 +178,7 @@ private Q_SLOTS:
         QVERIFY(pending);
         QVERIFY(!pending->actionRow());
         QVERIFY(!pending->errorCard());
-        QVERIFY(QTest::qWaitFor([&] { return !f.page().content().isBusy(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !f.page().content().isBusy(); }, pelko::test::kHangLimitMs));
     }
 
     void newQuestionIsScrolledToTheTop()
@@ -203,7 +204,7 @@ private Q_SLOTS:
         const double header = ChatPage::headerHeight(52, ChatPanelState::shared().headerBottom());
         const int top = ChatPage::kSpacing + int(std::lround(std::max(0.0, header - 52)));
         QCOMPARE(bar->value(), std::min(row->y() - top, bar->maximum()));
-        QVERIFY(QTest::qWaitFor([&] { return !f.page().content().isBusy(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !f.page().content().isBusy(); }, pelko::test::kHangLimitMs));
     }
 
     void busyDimsAskAgainAndRatingsToggle()
@@ -237,7 +238,7 @@ private Q_SLOTS:
         QVERIFY(!actions->retryButton()->isEnabled());
         QCOMPARE(actions->retryButton()->buttonStyle().opacity(actions->retryButton()->buttonState()), 0.4);
         QVERIFY(card->retryButton()->isEnabled());
-        QVERIFY(QTest::qWaitFor([&] { return !f.page().content().isBusy(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !f.page().content().isBusy(); }, pelko::test::kHangLimitMs));
         QVERIFY(actions->retryButton()->isEnabled());
     }
 

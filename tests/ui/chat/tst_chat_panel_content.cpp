@@ -5,6 +5,7 @@
 #include "core/snackbar_center.h"
 #include "library/library_store.h"
 #include "support/gateway_replies.h"
+#include "support/hang_limit.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 #include "ui/chat/chat_panel_content.h"
@@ -63,7 +64,8 @@ class TestChatPanelContent : public QObject
         m_gateway.nextQuestion();
         f.page->sendQuestion(question);
     }
-    bool settled(chat_panel_content_test::Fixture &f) { return QTest::qWaitFor([&] { return !f.busy(); }, 5000); }
+    bool settled(chat_panel_content_test::Fixture &f) { return QTest::qWaitFor([&] { return !f.busy(); },
+        pelko::test::kHangLimitMs); }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_gateway.start()); }
@@ -144,7 +146,7 @@ private Q_SLOTS:
         f.page.reset();
         f.store->remove(f.project);
         QVERIFY(f.store->save());
-        QVERIFY(QTest::qWaitFor([&] { return !ChatActivity::shared().isPending(id); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !ChatActivity::shared().isPending(id); }, pelko::test::kHangLimitMs));
         QVERIFY(!ChatActivity::shared().arrived(id));
         QVERIFY(!f.store->hasChanges());
     }
@@ -286,7 +288,7 @@ private Q_SLOTS:
         send(f, u"New question"_s);
         QVERIFY(f.busy());
         // The old reply comes back first: dropped, and the new question is still in flight.
-        QVERIFY(QTest::qWaitFor([&] { return m_gateway.sent().size() == 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return m_gateway.sent().size() == 2; }, pelko::test::kHangLimitMs));
         QTest::qWait(600);
         QVERIFY(f.busy());
         QCOMPARE(f.project->conversations().size(), 1);

@@ -18,7 +18,6 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(pelko::DocBlock)
 
 namespace pelko {
 namespace doc_text_view_commands_test {

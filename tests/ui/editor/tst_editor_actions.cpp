@@ -23,7 +23,6 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(pelko::FormatAction)
 
 namespace pelko {
 namespace editor_actions_test {

@@ -10,7 +10,6 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(pelko::SummaryDocument)
 
 namespace pelko {
 namespace notes_editor_bridge_test {

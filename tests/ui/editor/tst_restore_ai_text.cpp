@@ -12,7 +12,6 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(std::vector<pelko::DocBlock>)
 
 namespace pelko {
 namespace restore_ai_text_test {

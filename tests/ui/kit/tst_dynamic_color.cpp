@@ -1,6 +1,8 @@
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "ui/kit/dynamic_color.h"
 
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -77,7 +79,7 @@ private Q_SLOTS:
             threads.back()->start();
         }
         for (const auto &thread : threads)
-            QVERIFY(thread->wait(60000));
+            QVERIFY(thread->wait(QDeadlineTimer(pelko::test::kHangLimit)));
         QCOMPARE(wrong.load(), 0);
         QVERIFY(dynamicColorCacheCount() <= kDynamicColorCacheLimit + 1);
     }

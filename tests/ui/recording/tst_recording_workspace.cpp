@@ -7,11 +7,13 @@
 #include "integrations/quick_record_request.h"
 #include "live/live_relay.h"
 #include "recording/recording_fixture.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "account/recording_consent_gate.h"
 #include "ui/chat/chat_panel.h"
 #include "ui/chat/transcript_jump_bus.h"
+#include "ui/kit/dialog_host.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/styled_button.h"
 #include "ui/live/live_ui.h"
@@ -28,7 +30,10 @@
 #include "ui/transcript/transcript_selection_model.h"
 #include "ui/editor/format_toolbar.h"
 
+#include <QImage>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 using namespace pelko;
@@ -601,6 +606,38 @@ private Q_SLOTS:
         page->settleFades();
         settle();
         saveWidgetPng(page.get(), u"recording_workspace-recording-"_s + look.suffix());
+
+        // The end-recording confirmation over the live page, as the window hosts it, while live text goes on
+        // arriving under it: the card's buttons are painted, and nothing prints a painting warning.
+        auto *host = new DialogHost(page.get());
+        DialogCenter::shared().setAlertPresenter({});
+        confirmEndRecording(*m_recorder, nullptr, m_fixture.store.get(), [] {});
+        QVERIFY(host->card());
+        stepAnimations(host, 1500);
+        stepAnimations(host->card(), 1500);
+        m_recorder->transcriber()->onVolatile(u"and that force falls with the square of the distance"_s);
+        settle();
+        // What the window shows (its backing store), not a fresh render of the widgets: a render paints the
+        // buttons even when the window's own painting left them out.
+        const QImage confirm = page->screen()->grabWindow(page->winId()).toImage();
+        confirm.save(artifactsFolder() + u"/recording_workspace-end-confirm-"_s + look.suffix() + u".png"_s);
+        const QList<StyledButton *> buttons = host->card()->findChildren<StyledButton *>();
+        QCOMPARE(buttons.size(), 3);
+        for (StyledButton *button : buttons) {
+            const QRect place(button->mapTo(page.get(), QPoint(0, 0)), button->size());
+            QSet<QRgb> colours;
+            for (int y = place.top(); y <= place.bottom(); ++y) {
+                for (int x = place.left(); x <= place.right(); ++x)
+                    colours.insert(confirm.pixel(x, y));
+            }
+            // A button left unpainted shows the card's plain surface; a painted one has its title on it.
+            QVERIFY2(colours.size() > 2, qPrintable(button->text()));
+        }
+        DialogCenter::shared().dismiss();
+        stepAnimations(host, 1500);
+        delete host;
+        installDialogAlerts();
+
         m_router->setPageQuery(QString());
         stopRecording(u"skip"_s);
         page->settleFades();

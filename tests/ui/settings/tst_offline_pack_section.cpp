@@ -30,8 +30,6 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(pelko::OfflinePack::SpeechState)
-Q_DECLARE_METATYPE(pelko::OfflinePackSection::SpeechAccessory)
 
 namespace pelko {
 namespace offline_section_test {

@@ -1,5 +1,6 @@
 #include "audio/playback/playing_segment.h"
 #include "core/app_language.h"
+#include "support/hang_limit.h"
 #include "support/player_bench.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
@@ -48,7 +49,8 @@ class PlaybackControlsTest : public QObject
     {
         QVERIFY(m_bench->makeParts({{0, 40}, {60, 40}}));
         m_player->load(*m_bench->project, false);
-        QTRY_COMPARE(m_player->state().kind, TranscriptPlayer::State::Case::ready);
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->state().kind, TranscriptPlayer::State::Case::ready,
+            pelko::test::kHangLimitMs);
     }
 
 private Q_SLOTS:
@@ -98,7 +100,8 @@ private Q_SLOTS:
     {
         QVERIFY(m_bench->makeParts({{0, 12}}));
         m_player->load(*m_bench->project, false);
-        QTRY_COMPARE(m_player->state().kind, TranscriptPlayer::State::Case::ready);
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->state().kind, TranscriptPlayer::State::Case::ready,
+            pelko::test::kHangLimitMs);
         QList<std::optional<qint64>> reported;
         PlaybackLineFollower follower(*m_player, lines({0.0, 4.0, 9.0}),
                                       [&reported](std::optional<qint64> id) { reported.append(id); });
@@ -200,7 +203,8 @@ private Q_SLOTS:
         // 0.6 s of 201 s on a 300-point bar would be under a point wide.
         QVERIFY(m_bench->makeParts({{0, 200}, {200.6, 0.4}}));
         m_player->load(*m_bench->project, false);
-        QTRY_COMPARE(m_player->state().kind, TranscriptPlayer::State::Case::ready);
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->state().kind, TranscriptPlayer::State::Case::ready,
+            pelko::test::kHangLimitMs);
         PlaybackScrubber scrubber(*m_player, 24);
         scrubber.resize(300, 24);
         QCOMPARE(scrubber.gapMarks().size(), 1);
@@ -240,7 +244,8 @@ private Q_SLOTS:
         backup.listed = QList<AudioCloudPart>{{u"mac_p0.caf"_s, 0, 2}};
         backup.fetchable.insert(u"mac_p0.caf"_s, 2);
         m_player->load(*m_bench->project, false);
-        QTRY_COMPARE(m_player->state().kind, TranscriptPlayer::State::Case::remote);
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->state().kind, TranscriptPlayer::State::Case::remote,
+            pelko::test::kHangLimitMs);
         TranscriptPlayControl control(*m_player);
         QVERIFY(TranscriptPlayControl::isAvailable(*m_player->projectID(), *m_player));
         QVERIFY(!control.glyph()->showsLoader());
@@ -248,7 +253,7 @@ private Q_SLOTS:
         QVERIFY(control.glyph()->showsLoader());
         QCOMPARE(control.glyph()->toolTip(), u"Downloading the original audio from iCloud"_s);
         backup.gate.open();
-        QTRY_VERIFY(m_player->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->isPlaying(), pelko::test::kHangLimitMs);
         QVERIFY(!control.glyph()->showsLoader());
         m_bench.reset();
     }

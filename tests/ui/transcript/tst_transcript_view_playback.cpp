@@ -1,5 +1,6 @@
 // The transcript tab over the real player playing a recording's CAF parts: a line's time plays it, the playing
 // line is marked and kept in the middle, and the user's own scrolling holds the list still for four seconds.
+#include "support/hang_limit.h"
 #include "support/player_bench.h"
 #include "support/test_registry.h"
 #include "ui/transcript/transcript_line_row.h"
@@ -27,7 +28,7 @@ private Q_SLOTS:
                                            u"Line %1 of the lecture on enzymes and their substrates."_s.arg(i)});
         TranscriptPlayer &player = *bench.player;
         player.load(*bench.project, false);
-        QTRY_COMPARE(player.state().kind, TranscriptPlayer::State::Case::ready);
+        QTRY_COMPARE_WITH_TIMEOUT(player.state().kind, TranscriptPlayer::State::Case::ready, pelko::test::kHangLimitMs);
         TranscriptView view(*bench.project, &player);
         view.resize(720, 400);
         view.setSegments(lines);
