@@ -136,8 +136,14 @@ std::optional<Date> dayStart(const std::optional<QString> &day, Date storedDate,
     const std::optional<Date> utcNoon = utc ? d::noonOf(*components, *utc) : std::nullopt;
     if (!utcNoon || !(std::abs(storedDate.timeIntervalSince(*utcNoon)) <= d::kPlausibilityWindow))
         return std::nullopt;
+    return startOfDay(*components, zone);
+}
+
+std::optional<Date> startOfDay(const DayComponents &components, const QString &zone)
+{
+    namespace d = event_days_detail;
     const auto local = d::dayCalendar(zone);
-    if (!local || !d::noonOf(*components, *local))
+    if (!local || !d::noonOf(components, *local))
         return std::nullopt;
     // The calendar now holds noon of the day; midnight, or the first moment after it where the zone skips it.
     return d::atTimeOfDay(*local, 0, 0);

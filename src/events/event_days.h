@@ -29,6 +29,8 @@ std::optional<DayComponents> dayComponents(const QString &text);
 // The start of the day in the zone; none without a valid day string or when it lies more than 38 hours from the
 // event's stored date (the two disagree, and the day string is then not trusted).
 std::optional<Date> dayStart(const std::optional<QString> &day, Date storedDate, const QString &zone);
+// The first moment of the day in the zone (midnight, or the first moment after a gap that swallows it).
+std::optional<Date> startOfDay(const DayComponents &components, const QString &zone);
 // 9:00 of the instant's day in the zone, less the lead; whole days are carried by calendar arithmetic from noon,
 // so the wall time holds across clock changes.
 Date allDayReminderDate(Date dayInstant, qint64 leadMinutes, const QString &zone);
