@@ -153,10 +153,15 @@ QCoro::Task<SyncAPI::Result<QByteArray>> SyncAPI::sendTo(QString baseURL, QStrin
     if (!url)
         co_return fail(AccountError(AccountError::unexpected));
 
+    const QByteArray bearer = "Bearer " + token.toUtf8();
+    // A token that could break the header block is refused before anything is sent.
+    if (!isHeaderValueSafe(bearer))
+        co_return fail(AccountError(AccountError::unexpected));
+
     QNetworkRequest request(*url);
     addMakerIdentificationHeaders(request);
     request.setRawHeader("Accept", "application/json");
-    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setRawHeader("Authorization", bearer);
     if (body)
         request.setRawHeader("Content-Type", "application/json");
 

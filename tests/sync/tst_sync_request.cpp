@@ -19,10 +19,11 @@ namespace tst_sync_request_detail {
 
 using Reply = SyncAPI::Result<QByteArray>;
 
-QCoro::Task<> send(QString base, QString method, std::optional<QByteArray> body, std::optional<Reply> &out)
+QCoro::Task<> send(QString base, QString method, std::optional<QByteArray> body, std::optional<Reply> &out,
+                   QString token = u"tok-1"_s)
 {
     const SyncAPI api(std::move(base));
-    auto sending = api.send(std::move(method), u"/v1/sync/index"_s, std::move(body), u"tok-1"_s);
+    auto sending = api.send(std::move(method), u"/v1/sync/index"_s, std::move(body), std::move(token));
     out = co_await std::move(sending);
 }
 
@@ -111,13 +112,28 @@ private Q_SLOTS:
         QVERIFY2(!request.header("Accept-Language").contains("zh"), request.header("Accept-Language").constData());
     }
 
-    void refusedRootSendsNothing()
+    void refusedBeforeSending_data()
     {
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("plain http to another host")
+            << u"http://example.com"_s << u"tok-1"_s << tst_sync_request_detail::account(AccountError::serverUnavailable);
+        QTest::newRow("token that would add a header")
+            << QString() << u"tok-1\r\nX-Evil: 1"_s << tst_sync_request_detail::account(AccountError::unexpected);
+    }
+    void refusedBeforeSending()
+    {
+        QFETCH(QString, root);
+        QFETCH(QString, token);
+        QFETCH(QString, failure);
         std::optional<tst_sync_request_detail::Reply> reply;
-        tst_sync_request_detail::send(u"http://example.com"_s, u"GET"_s, std::nullopt, reply);
+        tst_sync_request_detail::send(root.isEmpty() ? server().baseUrl().toString() : root, u"GET"_s, std::nullopt,
+                                      reply, token);
         QTRY_VERIFY(reply);
-        QCOMPARE(tst_sync_request_detail::failureName(*reply),
-                 tst_sync_request_detail::account(AccountError::serverUnavailable));
+        QCOMPARE(tst_sync_request_detail::failureName(*reply), failure);
+        QTest::qWait(20);
+        QVERIFY(server().requests().isEmpty());
     }
 
     void statusMapping_data()
