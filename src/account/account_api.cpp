@@ -13,7 +13,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -26,12 +25,6 @@ namespace account_api_detail {
 struct DeleteLater {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
-
-// Visible ASCII, spaces and tabs: a value that cannot end the header line it stands in.
-bool isHeaderValueSafe(QByteArrayView value)
-{
-    return std::all_of(value.begin(), value.end(), [](char c) { return c == '\t' || (c >= 0x20 && c <= 0x7e); });
-}
 
 // The error a reply outside 2xx stands for, in the order the server's conventions give.
 AccountError refusal(int status, const QNetworkReply &reply, const QByteArray &body,

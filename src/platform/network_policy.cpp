@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -75,6 +76,11 @@ void addMakerIdentificationHeaders(QNetworkRequest &request)
     request.setRawHeader(kDeviceModelHeader, NetworkPolicy::deviceModel().toUtf8());
     // A fixed value of the wire format; it carries no logic.
     request.setRawHeader("X-Pelko-Plan-Codes", "2");
+}
+
+bool isHeaderValueSafe(QByteArrayView value)
+{
+    return std::all_of(value.begin(), value.end(), [](char c) { return c == '\t' || (c >= 0x20 && c <= 0x7e); });
 }
 
 QString NetworkPolicy::Rejected::description() const

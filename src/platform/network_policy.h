@@ -2,6 +2,7 @@
 // The rules every client of a server follows: which addresses may receive a credential, the one shared network
 // access manager (no redirects, no cookies, no cache), the device name sent to the maker's server, and the maker's
 // "your session was replaced" answer, which becomes the notification "pelko.sessionReplaced".
+#include <QByteArrayView>
 #include <QString>
 #include <QUrl>
 #include <expected>
@@ -19,6 +20,10 @@ inline constexpr auto kAuthErrorHeader = "X-Pelko-Auth-Error";
 // The headers by which every client of the maker's server names this program: "X-Pelko-Platform" (the design's
 // "macOS", which the server's session and device rules key on), "X-Pelko-Device-Model" and "X-Pelko-Plan-Codes".
 void addMakerIdentificationHeaders(QNetworkRequest &request);
+
+// Visible ASCII, spaces and tabs: a value that cannot end the header line it stands in, so a credential or other
+// text from outside cannot add headers of its own.
+bool isHeaderValueSafe(QByteArrayView value);
 
 class NetworkPolicy
 {

@@ -132,7 +132,8 @@ QCoro::Task<> ProcessingCoordinator::reconcileBin(LibraryStore &context)
         QStringList batchTexts;
         for (const QUuid &id : batch)
             batchTexts.append(uuidText(id));
-        const auto reply = co_await SyncAPI::fetch(*token, u"recording"_s, batchTexts, *baseURL);
+        auto fetching = SyncAPI(baseURL->toString()).fetch(*token, u"recording"_s, batchTexts);
+        const auto reply = co_await std::move(fetching);
         // A failed request ends the run; the rest waits for the next one.
         if (!reply.value || !self || !store || AccountSession::storedUserID() != userID)
             co_return;

@@ -23,9 +23,19 @@ public:
     // The ids waiting for the user's next load, as upper-case id texts.
     static QSet<QString> pendingCascade(const QString &userID);
 
+    // The account whose review sets the store holds; none while none is loaded. Synchronisation stops a run when
+    // it is not the run's account.
+    const std::optional<QString> &userID() const { return m_userID; }
+    // The review file exists but did not read.
+    bool loadFailed() const { return m_loadFailed; }
+    void setUserID(const std::optional<QString> &userID) { m_userID = userID; }
+
 private:
     ReviewStore() = default;
     static void rememberPendingCascade(const QSet<QString> &ids, const QString &userID);
+
+    std::optional<QString> m_userID;
+    bool m_loadFailed = false;
 };
 
 } // namespace pelko

@@ -1,5 +1,6 @@
 #include "sync/sync_api.h"
 
+#include "account/transport_error.h"
 #include "core/clock.h"
 #include "platform/network_policy.h"
 
@@ -14,7 +15,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimeZone>
+#include <QUrl>
 #include <cmath>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -24,8 +27,13 @@ namespace sync_api_detail {
 
 // A smaller difference is taken for the time the reply spent travelling.
 constexpr double kClockTolerance = 5.0;
-constexpr int kRequestTimeoutMs = 60000;
 
+// The reply may still be inside its own abort() when the request ends, so it goes with the event loop.
+struct DeleteLater {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+// "Sun, 06 Nov 1994 08:49:37 GMT", the one form servers send.
 std::optional<Date> httpDate(const QByteArray &header)
 {
     QString text = QString::fromLatin1(header).trimmed();
@@ -39,46 +47,35 @@ std::optional<Date> httpDate(const QByteArray &header)
     return Date::fromUnixSeconds(double(parsed.toSecsSinceEpoch()));
 }
 
-std::optional<Date> wireDate(const QJsonValue &value)
+// The root without any "/" at either end, followed by the path as given.
+std::optional<QUrl> joinedURL(const QUrl &root, const QString &path)
 {
-    if (!value.isString())
+    QString text = root.toString();
+    while (text.endsWith(u'/'))
+        text.chop(1);
+    while (text.startsWith(u'/'))
+        text.remove(0, 1);
+    const QUrl url(text + path, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
         return std::nullopt;
-    const QDateTime parsed = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
-    // The wire form always carries a zone; a time without one is not the wire form.
-    if (!parsed.isValid() || parsed.timeSpec() == Qt::LocalTime)
-        return std::nullopt;
-    return Date::fromUnixSeconds(double(parsed.toMSecsSinceEpoch()) / 1000.0);
+    return url;
+}
+
+SyncAPI::Error refusal(int status, const QByteArray &body)
+{
+    if (status == 409) {
+        // A 409 whose body names no readable item is no conflict the caller could settle.
+        if (std::optional<SyncAPI::Conflict> conflict = SyncAPI::Conflict::decode(body); conflict && conflict->item)
+            return SyncAPI::Failure{SyncAPI::Failure::conflict, std::move(conflict->item)};
+    }
+    if (status == 413)
+        return SyncAPI::Failure{SyncAPI::Failure::tooLarge, std::nullopt};
+    const std::optional<SyncAPI::ErrorBody> error = SyncAPI::ErrorBody::decode(body);
+    const std::optional<QString> code = error && error->error ? error->error->code : std::nullopt;
+    return AccountError::fromStatus(status, code);
 }
 
 } // namespace sync_api_detail
-
-std::optional<SyncAPI::Item> SyncAPI::Item::fromJson(const QJsonValue &value)
-{
-    const QJsonObject object = value.toObject();
-    const QJsonValue kind = object.value(u"kind"_s);
-    const QJsonValue id = object.value(u"id"_s);
-    const QJsonValue rev = object.value(u"rev"_s);
-    const QJsonValue deleted = object.value(u"deleted"_s);
-    if (!value.isObject() || !kind.isString() || !id.isString() || !rev.isDouble()
-        || rev.toDouble() != std::trunc(rev.toDouble()))
-        return std::nullopt;
-    if (!deleted.isUndefined() && !deleted.isNull() && !deleted.isBool())
-        return std::nullopt;
-    Item item;
-    item.kind = kind.toString();
-    item.id = id.toString();
-    item.rev = qint64(rev.toDouble());
-    item.modifiedAt = sync_api_detail::wireDate(object.value(u"modified_at"_s));
-    item.deleted = deleted.toBool(false);
-    const QJsonValue data = object.value(u"data"_s);
-    if (!data.isUndefined() && !data.isNull()) {
-        // Any JSON value may be a payload; a document holds only arrays and objects, so the value is written as
-        // the one element of an array and the brackets are cut off.
-        const QByteArray wrapped = QJsonDocument(QJsonArray{data}).toJson(QJsonDocument::Compact);
-        item.data = wrapped.mid(1, wrapped.size() - 2);
-    }
-    return item;
-}
 
 double SyncAPI::ClockState::offset() const
 {
@@ -102,6 +99,11 @@ std::optional<Date> SyncAPI::ClockState::serverNow() const
         offset = m_offset;
     }
     return Clock::shared().now().addingTimeInterval(offset);
+}
+
+Date SyncAPI::ClockState::serverTime(Date date) const
+{
+    return date.addingTimeInterval(offset());
 }
 
 void SyncAPI::ClockState::recordServerDate(const QByteArray &dateHeader, Date requestStart, Date replyTime)
@@ -132,63 +134,83 @@ SyncAPI::ClockState &SyncAPI::clock()
     return state;
 }
 
-QCoro::Task<AsyncResult<SyncAPI::FetchPage, SyncAPI::Failure>> SyncAPI::fetch(QString token, QString kind,
-                                                                               QStringList ids, QUrl baseURL)
+QCoro::Task<SyncAPI::Result<QByteArray>> SyncAPI::send(QString method, QString path, std::optional<QByteArray> body,
+                                                       QString token) const
 {
-    using Result = AsyncResult<FetchPage, Failure>;
-    const auto checked = NetworkPolicy::checkedURL(baseURL.toString());
+    // The request works on copies, so the value it was called on may go away meanwhile.
+    return sendTo(m_baseURL, std::move(method), std::move(path), std::move(body), std::move(token));
+}
+
+QCoro::Task<SyncAPI::Result<QByteArray>> SyncAPI::sendTo(QString baseURL, QString method, QString path,
+                                                         std::optional<QByteArray> body, QString token)
+{
+    using namespace sync_api_detail;
+    const auto fail = [](Error error) { return Result<QByteArray>{std::unexpected(std::move(error))}; };
+
+    const auto checked = NetworkPolicy::checkedURL(baseURL);
     if (!checked)
-        co_return Result{std::unexpected(Failure::transport)};
-    QString base = checked->toString();
-    while (base.endsWith(u'/'))
-        base.chop(1);
-    const QUrl url(base + u"/v1/sync/fetch"_s);
+        co_return fail(AccountError(AccountError::serverUnavailable));
+    const std::optional<QUrl> url = joinedURL(*checked, path);
+    if (!url)
+        co_return fail(AccountError(AccountError::unexpected));
 
-    QJsonArray refs;
-    for (const QString &id : ids.mid(0, kFetchLimit))
-        refs.append(QJsonObject{{u"kind"_s, kind}, {u"id"_s, id}});
-    const QByteArray body = QJsonDocument(QJsonObject{{u"items"_s, refs}}).toJson(QJsonDocument::Compact);
+    const QByteArray bearer = "Bearer " + token.toUtf8();
+    // A token that could break the header block is refused before anything is sent.
+    if (!isHeaderValueSafe(bearer))
+        co_return fail(AccountError(AccountError::unexpected));
 
-    QNetworkRequest request(url);
-    request.setTransferTimeout(sync_api_detail::kRequestTimeoutMs);
-    request.setRawHeader("X-Pelko-Platform", "macOS");
-    request.setRawHeader("X-Pelko-Plan-Codes", "2");
+    QNetworkRequest request(*url);
+    addMakerIdentificationHeaders(request);
     request.setRawHeader("Accept", "application/json");
-    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+    request.setRawHeader("Authorization", bearer);
+    if (body)
+        request.setRawHeader("Content-Type", "application/json");
 
     const Date started = Clock::shared().now();
-    std::unique_ptr<QNetworkReply> reply(co_await NetworkPolicy::session().post(request, body));
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        body ? NetworkPolicy::session().sendCustomRequest(request, method.toLatin1(), *body)
+             : NetworkPolicy::session().sendCustomRequest(request, method.toLatin1(),
+                                                          static_cast<QIODevice *>(nullptr)));
+    QNetworkReply *const pending = reply.get();
+    std::unique_ptr<ScheduledCall> timeout = Clock::shared().callAfter(
+        std::chrono::seconds(kTimeoutSeconds), pending, [pending] { pending->abort(); });
+    co_await pending;
+    timeout.reset();
+
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        co_return Result{std::unexpected(Failure::transport)};
+    // A transfer cut off after the status line (a dropped connection, the time-out) failed as a whole.
+    const bool cutOff = reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied;
+    if (!status.isValid() || cutOff)
+        co_return fail(transportFailureError(reply->error()));
     // Every reply teaches the clock, whatever its status.
     clock().recordServerDate(reply->rawHeader("Date"), started, Clock::shared().now());
-    if (status.toInt() < 200 || status.toInt() > 299)
-        co_return Result{std::unexpected(Failure::http)};
+    const QByteArray replyBody = reply->readAll();
+    if (status.toInt() >= 200 && status.toInt() <= 299)
+        co_return Result<QByteArray>{replyBody};
+    co_return fail(refusal(status.toInt(), replyBody));
+}
 
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    const QJsonValue items = document.object().value(u"items"_s);
-    if (!items.isArray())
-        co_return Result{std::unexpected(Failure::decoding)};
-    FetchPage page;
-    for (const QJsonValue &value : items.toArray()) {
-        std::optional<Item> item = Item::fromJson(value);
-        if (!item) // one bad item makes the whole reply unreadable
-            co_return Result{std::unexpected(Failure::decoding)};
-        page.items.append(std::move(*item));
-    }
-    const QJsonArray missing = document.object().value(u"missing"_s).toArray();
-    for (const QJsonValue &value : missing) {
-        const QJsonValue refKind = value.toObject().value(u"kind"_s);
-        const QJsonValue refID = value.toObject().value(u"id"_s);
-        if (!refKind.isString() || !refID.isString()) { // lenient: an unreadable list reads as empty
-            page.missing.clear();
-            break;
-        }
-        page.missing.append(FetchRef{refKind.toString(), refID.toString()});
-    }
-    co_return Result{std::move(page)};
+QCoro::Task<SyncAPI::Result<SyncAPI::FetchPage>> SyncAPI::fetch(QString token, QString kind, QStringList ids) const
+{
+    return fetchFrom(m_baseURL, std::move(token), std::move(kind), std::move(ids));
+}
+
+QCoro::Task<SyncAPI::Result<SyncAPI::FetchPage>> SyncAPI::fetchFrom(QString baseURL, QString token, QString kind,
+                                                                    QStringList ids)
+{
+    QJsonArray refs;
+    for (const QString &id : ids.mid(0, kFetchLimit))
+        refs.append(FetchRef{kind, id}.toJson());
+    const QByteArray body = QJsonDocument(QJsonObject{{u"items"_s, refs}}).toJson(QJsonDocument::Compact);
+    const SyncAPI api(std::move(baseURL));
+    auto sending = api.send(u"POST"_s, u"/v1/sync/fetch"_s, body, std::move(token));
+    const Result<QByteArray> reply = co_await std::move(sending);
+    if (!reply.value)
+        co_return Result<FetchPage>{std::unexpected(reply.value.error())};
+    std::optional<FetchPage> page = FetchPage::decode(*reply.value);
+    if (!page)
+        co_return Result<FetchPage>{std::unexpected(Error(AccountError(AccountError::unexpected)))};
+    co_return Result<FetchPage>{std::move(*page)};
 }
 
 } // namespace pelko

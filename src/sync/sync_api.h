@@ -1,25 +1,30 @@
 #pragma once
-// The sync client's calls on the maker's sync endpoints, as far as the bin needs them: the fetch of chosen items,
-// and the estimate of the server's clock that every reply with a "Date" header updates. Durations several devices
-// must agree on are measured on that clock.
+// The sync client of the maker's sync endpoints: the records that travel on the wire, the one request routine every
+// call goes through, and the estimate of the server's clock that every reply with a "Date" header updates.
+// Durations several devices must agree on are measured on that clock.
+#include "account/account_error.h"
 #include "core/async_result.h"
 #include "core/date.h"
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 #include <optional>
+#include <variant>
 
 namespace pelko {
 
 class SyncAPI
 {
 public:
+    // Every reader below gives nothing when a required key is missing, null or of another type, and lists are
+    // unreadable when one element is: a reply that breaks a rule is never partly used. Dates are lenient.
+
     // One synced item as the server sends it.
     struct Item {
         QString kind;
@@ -30,18 +35,80 @@ public:
         // The item's payload as compact JSON; nothing for a missing key or a null.
         std::optional<QByteArray> data;
 
-        // Nothing when a required key is missing or of the wrong type; a date that does not read is absent.
         static std::optional<Item> fromJson(const QJsonValue &value);
+    };
+    // The reply of the changes call.
+    struct Page {
+        QList<Item> items;
+        qint64 next = 0;
+        bool more = false;
+        std::optional<qint64> total;
+
+        static std::optional<Page> decode(const QByteArray &body);
+    };
+    // One row of the index: an item without its payload.
+    struct IndexItem {
+        QString kind;
+        QString id;
+        bool deleted = false;
+        std::optional<Date> modifiedAt;
+        // Only true means the server holds a summary of the recording.
+        std::optional<bool> summary;
+
+        static std::optional<IndexItem> fromJson(const QJsonValue &value);
+    };
+    struct IndexPage {
+        QList<IndexItem> items;
+
+        static std::optional<IndexPage> decode(const QByteArray &body);
     };
     struct FetchRef {
         QString kind;
         QString id;
+
+        static std::optional<FetchRef> fromJson(const QJsonValue &value);
+        QJsonObject toJson() const;
+        bool operator==(const FetchRef &) const = default;
     };
     struct FetchPage {
         QList<Item> items;
+        // Lenient: absent, null or unreadable in any way reads as empty.
         QList<FetchRef> missing;
+
+        static std::optional<FetchPage> decode(const QByteArray &body);
     };
-    enum class Failure { transport, http, decoding };
+    // The body of a 409: the server's current copy of the item.
+    struct Conflict {
+        std::optional<Item> item;
+
+        static std::optional<Conflict> decode(const QByteArray &body);
+    };
+    // {"error": {"code": "…"}}; both levels optional.
+    struct ErrorBody {
+        struct E {
+            std::optional<QString> code;
+        };
+        std::optional<E> error;
+
+        static std::optional<ErrorBody> decode(const QByteArray &body);
+    };
+    // The reply of an item upload.
+    struct SyncRev {
+        qint64 rev = 0;
+
+        static std::optional<SyncRev> decode(const QByteArray &body);
+    };
+
+    // The sync-specific failures; every other one is an AccountError.
+    struct Failure {
+        enum Kind { conflict, tooLarge };
+        Kind kind = tooLarge;
+        // The server's copy of the item, for a conflict.
+        std::optional<Item> item;
+    };
+    using Error = std::variant<Failure, AccountError>;
+    template<typename T>
+    using Result = AsyncResult<T, Error>;
 
     // The offset to add to a local time to get the server's time, and whether any reply has told it yet. Guarded
     // by a lock: replies arrive on the main thread, the audio-hold maintenance reads it from a worker.
@@ -52,6 +119,8 @@ public:
         bool isKnown() const;
         // The current time plus the offset; nothing while no reply has set it.
         std::optional<Date> serverNow() const;
+        // `date` plus the offset; unchanged while no reply has set it.
+        Date serverTime(Date date) const;
         // The server's "Date" header of a reply to a request sent at `requestStart` and answered at `replyTime`. A
         // difference of 5 seconds or less counts as none; a header that does not parse changes nothing.
         void recordServerDate(const QByteArray &dateHeader, Date requestStart, Date replyTime);
@@ -64,13 +133,32 @@ public:
         bool m_known = false;
     };
     static ClockState &clock();
+    static Date serverTime(Date date) { return clock().serverTime(date); }
+    static std::optional<Date> serverNow() { return clock().serverNow(); }
+    static bool isClockKnown() { return clock().isKnown(); }
 
     // At most this many references go into one fetch request.
     static constexpr qsizetype kFetchLimit = 50;
+    static constexpr int kTimeoutSeconds = 60;
 
-    // POST "/v1/sync/fetch" with {"items": [{"kind", "id"}, ...]} for `ids` of `kind`. Main thread.
-    static QCoro::Task<AsyncResult<FetchPage, Failure>> fetch(QString token, QString kind, QStringList ids,
-                                                               QUrl baseURL);
+    // The API root, checked by the network policy before every request.
+    explicit SyncAPI(QString baseURL) : m_baseURL(std::move(baseURL)) {}
+    const QString &baseURL() const { return m_baseURL; }
+
+    // `method` on the root joined with `path` (absolute, query included), with `body` as a finished JSON document
+    // when given. The body of a 2xx reply, or the one failure the reply stands for. Main thread; the value may
+    // go away while the request runs.
+    QCoro::Task<Result<QByteArray>> send(QString method, QString path, std::optional<QByteArray> body,
+                                         QString token) const;
+    // POST "/v1/sync/fetch" with {"items": [{"kind", "id"}, ...]} for the first kFetchLimit of `ids` of `kind`.
+    QCoro::Task<Result<FetchPage>> fetch(QString token, QString kind, QStringList ids) const;
+
+private:
+    static QCoro::Task<Result<QByteArray>> sendTo(QString baseURL, QString method, QString path,
+                                                  std::optional<QByteArray> body, QString token);
+    static QCoro::Task<Result<FetchPage>> fetchFrom(QString baseURL, QString token, QString kind, QStringList ids);
+
+    QString m_baseURL;
 };
 
 } // namespace pelko

@@ -1,12 +1,143 @@
 #include "sync/sync_state_file.h"
 
+#include "core/stored_json.h"
 #include "library/library_container.h"
+#include "sync/json_value.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
 
 namespace pelko {
+
+namespace sync_state_file_detail {
+
+struct WipeGenerations {
+    QMutex lock;
+    QHash<QString, qint64> generations;
+};
+
+WipeGenerations &wipeGenerations()
+{
+    static WipeGenerations shared;
+    return shared;
+}
+
+// Absent and null keep the default; another type fails the whole file.
+bool readInteger(const QJsonObject &object, const QString &key, qint64 &out)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return true;
+    const std::optional<qint64> integer = jsonInteger(value);
+    if (integer)
+        out = *integer;
+    return integer.has_value();
+}
+
+// A map whose values all pass `read`; absent and null keep it empty.
+template<typename T, typename Read>
+bool readMap(const QJsonObject &object, const QString &key, QHash<QString, T> &out, Read read)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return true;
+    if (!value.isObject())
+        return false;
+    const QJsonObject members = value.toObject();
+    for (auto it = members.begin(); it != members.end(); ++it) {
+        std::optional<T> member = read(it.value());
+        if (!member)
+            return false;
+        out.insert(it.key(), std::move(*member));
+    }
+    return true;
+}
+
+std::optional<QString> text(const QJsonValue &value)
+{
+    return value.isString() ? std::optional(value.toString()) : std::nullopt;
+}
+
+std::optional<bool> flag(const QJsonValue &value)
+{
+    return value.isBool() ? std::optional(value.toBool()) : std::nullopt;
+}
+
+bool readSet(const QJsonObject &object, const QString &key, QSet<QString> &out)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return true;
+    if (!value.isArray())
+        return false;
+    for (const QJsonValue &element : value.toArray()) {
+        if (!element.isString())
+            return false;
+        out.insert(element.toString());
+    }
+    return true;
+}
+
+std::optional<SyncStateFile> decode(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    SyncStateFile state;
+    const bool readable = readInteger(object, u"since"_s, state.since)
+                          && readInteger(object, u"kindsVersion"_s, state.kindsVersion)
+                          && readMap(object, u"hashes"_s, state.hashes, text)
+                          && readMap(object, u"eventIDs"_s, state.eventIDs, text)
+                          && readSet(object, u"deferred"_s, state.deferred)
+                          && readMap(object, u"notesHashes"_s, state.notesHashes, text)
+                          && readMap(object, u"trashed"_s, state.trashed, flag);
+    if (!readable)
+        return std::nullopt;
+    return state;
+}
+
+template<typename T>
+JsonValue storedMap(const QHash<QString, T> &map)
+{
+    // Sorted so that an unchanged state writes the same bytes.
+    QStringList keys = map.keys();
+    keys.sort();
+    JsonObject object;
+    for (const QString &key : std::as_const(keys))
+        object.insert(key, JsonValue(map.value(key)));
+    return JsonValue(std::move(object));
+}
+
+std::optional<QByteArray> encode(const SyncStateFile &state)
+{
+    QStringList deferred = state.deferred.values();
+    deferred.sort();
+    JsonArray deferredArray;
+    for (const QString &id : std::as_const(deferred))
+        deferredArray.push_back(JsonValue(id));
+    // `wipes` belongs to this process only.
+    return writeJson(JsonValue(JsonObject{
+        {u"since"_s, JsonValue(state.since)},
+        {u"kindsVersion"_s, JsonValue(state.kindsVersion)},
+        {u"hashes"_s, storedMap(state.hashes)},
+        {u"eventIDs"_s, storedMap(state.eventIDs)},
+        {u"deferred"_s, JsonValue(std::move(deferredArray))},
+        {u"notesHashes"_s, storedMap(state.notesHashes)},
+        {u"trashed"_s, storedMap(state.trashed)},
+    }));
+}
+
+} // namespace sync_state_file_detail
 
 std::optional<QString> SyncStateFile::path(const QString &userID)
 {
@@ -19,26 +150,50 @@ std::optional<QString> SyncStateFile::path(const QString &userID)
 SyncStateFile SyncStateFile::load(const QString &userID)
 {
     SyncStateFile state;
+    if (const std::optional<QString> file = path(userID)) {
+        QFile input(*file);
+        if (input.open(QIODevice::ReadOnly)) {
+            if (std::optional<SyncStateFile> read = sync_state_file_detail::decode(input.readAll()))
+                state = std::move(*read);
+        }
+    }
+    state.wipes = wipeGeneration(userID);
+    return state;
+}
+
+void SyncStateFile::save(const SyncStateFile &state, const QString &userID)
+{
+    // Read under the lock, but never held across the write: a wipe raising the generation must not wait on disk.
+    if (wipeGeneration(userID) != state.wipes)
+        return;
     const std::optional<QString> file = path(userID);
     if (!file)
-        return state;
-    QFile input(*file);
-    if (!input.open(QIODevice::ReadOnly))
-        return state;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(input.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return state;
-    const QJsonValue hashes = document.object().value(QLatin1String("hashes"));
-    if (!hashes.isUndefined() && !hashes.isObject())
-        return state;
-    const QJsonObject entries = hashes.toObject();
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        if (!it->isString()) // one wrong entry and the file does not decode: nothing counts as pushed
-            return SyncStateFile{};
-        state.hashes.insert(it.key(), it->toString());
+        return;
+    const std::optional<QByteArray> bytes = sync_state_file_detail::encode(state);
+    if (!bytes)
+        return;
+    QSaveFile output(*file);
+    if (!output.open(QIODevice::WriteOnly))
+        return;
+    if (output.write(*bytes) != bytes->size()) {
+        output.cancelWriting();
+        return;
     }
-    return state;
+    output.commit(); // a failed commit leaves the previous file whole
+}
+
+qint64 SyncStateFile::wipeGeneration(const QString &userID)
+{
+    auto &shared = sync_state_file_detail::wipeGenerations();
+    QMutexLocker locker(&shared.lock);
+    return shared.generations.value(userID, 0);
+}
+
+void SyncStateFile::bumpWipeGeneration(const QString &userID)
+{
+    auto &shared = sync_state_file_detail::wipeGenerations();
+    QMutexLocker locker(&shared.lock);
+    ++shared.generations[userID];
 }
 
 } // namespace pelko

@@ -41,7 +41,8 @@ QCoro::Task<> awaitSync(SyncEngine &engine, bool &done)
 QCoro::Task<> fetch(QUrl base, bool &done, std::optional<SyncAPI::FetchPage> &page)
 {
     const QStringList ids{u"A"_s, u"B"_s};
-    auto reply = co_await SyncAPI::fetch(u"tok"_s, u"recording"_s, ids, base);
+    auto fetching = SyncAPI(base.toString()).fetch(u"tok"_s, u"recording"_s, ids);
+    auto reply = co_await std::move(fetching);
     if (reply.value)
         page = *reply.value;
     done = true;

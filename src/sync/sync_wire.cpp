@@ -1,0 +1,294 @@
+#include "sync/sync_wire.h"
+
+#include "events/events_state.h"
+#include "review/review_store.h"
+#include "sync/json_value.h"
+#include "sync/sync_payload_coder.h"
+#include "timetable/timetable_store.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+Q_LOGGING_CATEGORY(lcSync, "dud.aved.Izava.sync")
+
+namespace sync_wire_detail {
+
+// A key that may be absent: missing and null give nothing without failing.
+bool isAbsent(const QJsonValue &value)
+{
+    return value.isUndefined() || value.isNull();
+}
+
+// The wire's ISO 8601 form: date, "T", time with colons, optional fraction, "Z" or an offset with a colon.
+std::optional<Date> wireDate(const QJsonValue &value)
+{
+    static const QRegularExpression form(
+        u"^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?(Z|[+-]\\d{2}:\\d{2})$"_s);
+    if (!value.isString() || !form.match(value.toString()).hasMatch())
+        return std::nullopt;
+    const QDateTime parsed = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return Date::fromUnixSeconds(double(parsed.toMSecsSinceEpoch()) / 1000.0);
+}
+
+// The top-level object of a reply body; nothing for anything else.
+std::optional<QJsonObject> bodyObject(const QByteArray &body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+// Every element read with `read`, or nothing when the value is no array or one element does not read.
+template<typename T, typename Read>
+std::optional<QList<T>> list(const QJsonValue &value, Read read)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QList<T> result;
+    for (const QJsonValue &element : value.toArray()) {
+        std::optional<T> record = read(element);
+        if (!record)
+            return std::nullopt;
+        result.append(std::move(*record));
+    }
+    return result;
+}
+
+// A reply whose "items" are all read with `read`, with the rest of its object; nothing when either fails.
+template<typename T, typename Read>
+std::optional<std::pair<QJsonObject, QList<T>>> itemsReply(const QByteArray &body, Read read)
+{
+    std::optional<QJsonObject> object = bodyObject(body);
+    if (!object)
+        return std::nullopt;
+    std::optional<QList<T>> items = list<T>(object->value(QStringLiteral("items")), read);
+    if (!items)
+        return std::nullopt;
+    return std::pair(std::move(*object), std::move(*items));
+}
+
+// The record under the one optional key of a reply body: an inner nothing when the key is absent or null, an outer
+// one when the body or a present value does not read.
+template<typename T, typename Read>
+std::optional<std::optional<T>> soleOptionalKey(const QByteArray &body, const QString &key, Read read)
+{
+    const std::optional<QJsonObject> object = bodyObject(body);
+    if (!object)
+        return std::nullopt;
+    const QJsonValue value = object->value(key);
+    if (isAbsent(value))
+        return std::optional<T>();
+    std::optional<T> record = read(value);
+    if (!record)
+        return std::nullopt;
+    return std::optional<T>(std::move(record));
+}
+
+// An optional boolean: nothing when absent or null, a failure (outer nothing) for another type.
+std::optional<std::optional<bool>> optionalBool(const QJsonValue &value)
+{
+    if (isAbsent(value))
+        return std::optional<bool>();
+    if (!value.isBool())
+        return std::nullopt;
+    return std::optional<bool>(value.toBool());
+}
+
+} // namespace sync_wire_detail
+
+std::optional<SyncAPI::Item> SyncAPI::Item::fromJson(const QJsonValue &value)
+{
+    using namespace sync_wire_detail;
+    const QJsonObject object = value.toObject();
+    const QJsonValue kind = object.value(u"kind"_s);
+    const QJsonValue id = object.value(u"id"_s);
+    const std::optional<qint64> rev = jsonInteger(object.value(u"rev"_s));
+    const auto deleted = optionalBool(object.value(u"deleted"_s));
+    if (!value.isObject() || !kind.isString() || !id.isString() || !rev || !deleted)
+        return std::nullopt;
+    Item item;
+    item.kind = kind.toString();
+    item.id = id.toString();
+    item.rev = *rev;
+    item.modifiedAt = wireDate(object.value(u"modified_at"_s));
+    item.deleted = deleted->value_or(false);
+    const QJsonValue data = object.value(u"data"_s);
+    if (!isAbsent(data)) {
+        std::optional<QByteArray> bytes = JSONValue::fromJson(data).compactJSON();
+        if (!bytes)
+            return std::nullopt;
+        item.data = std::move(bytes);
+    }
+    return item;
+}
+
+std::optional<SyncAPI::Page> SyncAPI::Page::decode(const QByteArray &body)
+{
+    using namespace sync_wire_detail;
+    auto reply = itemsReply<Item>(body, Item::fromJson);
+    if (!reply)
+        return std::nullopt;
+    const QJsonObject &object = reply->first;
+    const std::optional<qint64> next = jsonInteger(object.value(u"next"_s));
+    const QJsonValue more = object.value(u"more"_s);
+    const QJsonValue total = object.value(u"total"_s);
+    const std::optional<qint64> totalValue = jsonInteger(total);
+    if (!next || !more.isBool() || (!isAbsent(total) && !totalValue))
+        return std::nullopt;
+    return Page{std::move(reply->second), *next, more.toBool(), totalValue};
+}
+
+std::optional<SyncAPI::IndexItem> SyncAPI::IndexItem::fromJson(const QJsonValue &value)
+{
+    using namespace sync_wire_detail;
+    const QJsonObject object = value.toObject();
+    const QJsonValue kind = object.value(u"kind"_s);
+    const QJsonValue id = object.value(u"id"_s);
+    const auto deleted = optionalBool(object.value(u"deleted"_s));
+    const auto summary = optionalBool(object.value(u"summary"_s));
+    if (!value.isObject() || !kind.isString() || !id.isString() || !deleted || !summary)
+        return std::nullopt;
+    return IndexItem{kind.toString(), id.toString(), deleted->value_or(false),
+                     wireDate(object.value(u"modified_at"_s)), *summary};
+}
+
+std::optional<SyncAPI::IndexPage> SyncAPI::IndexPage::decode(const QByteArray &body)
+{
+    using namespace sync_wire_detail;
+    auto reply = itemsReply<IndexItem>(body, IndexItem::fromJson);
+    if (!reply)
+        return std::nullopt;
+    return IndexPage{std::move(reply->second)};
+}
+
+std::optional<SyncAPI::FetchRef> SyncAPI::FetchRef::fromJson(const QJsonValue &value)
+{
+    const QJsonValue kind = value.toObject().value(u"kind"_s);
+    const QJsonValue id = value.toObject().value(u"id"_s);
+    if (!kind.isString() || !id.isString())
+        return std::nullopt;
+    return FetchRef{kind.toString(), id.toString()};
+}
+
+QJsonObject SyncAPI::FetchRef::toJson() const
+{
+    return QJsonObject{{u"kind"_s, kind}, {u"id"_s, id}};
+}
+
+std::optional<SyncAPI::FetchPage> SyncAPI::FetchPage::decode(const QByteArray &body)
+{
+    using namespace sync_wire_detail;
+    auto reply = itemsReply<Item>(body, Item::fromJson);
+    if (!reply)
+        return std::nullopt;
+    auto missing = list<FetchRef>(reply->first.value(u"missing"_s), FetchRef::fromJson);
+    return FetchPage{std::move(reply->second), missing.value_or(QList<FetchRef>())};
+}
+
+std::optional<SyncAPI::Conflict> SyncAPI::Conflict::decode(const QByteArray &body)
+{
+    using namespace sync_wire_detail;
+    auto item = soleOptionalKey<Item>(body, u"item"_s, Item::fromJson);
+    if (!item)
+        return std::nullopt;
+    return Conflict{std::move(*item)};
+}
+
+std::optional<SyncAPI::ErrorBody> SyncAPI::ErrorBody::decode(const QByteArray &body)
+{
+    using namespace sync_wire_detail;
+    const auto readE = [](const QJsonValue &error) -> std::optional<E> {
+        const QJsonValue code = error.toObject().value(u"code"_s);
+        if (!error.isObject() || (!isAbsent(code) && !code.isString()))
+            return std::nullopt;
+        return E{code.isString() ? std::optional(code.toString()) : std::nullopt};
+    };
+    auto error = soleOptionalKey<E>(body, u"error"_s, readE);
+    if (!error)
+        return std::nullopt;
+    return ErrorBody{std::move(*error)};
+}
+
+std::optional<SyncAPI::SyncRev> SyncAPI::SyncRev::decode(const QByteArray &body)
+{
+    using namespace sync_wire_detail;
+    const std::optional<QJsonObject> object = bodyObject(body);
+    const std::optional<qint64> rev = object ? jsonInteger(object->value(u"rev"_s)) : std::nullopt;
+    if (!rev)
+        return std::nullopt;
+    return SyncRev{*rev};
+}
+
+std::optional<QByteArray> SyncPutBody::encode() const
+{
+    JsonObject body{{u"modified_at"_s, JsonValue(syncPayloadDateText(modifiedAt))}, {u"deleted"_s, JsonValue(deleted)}};
+    body.insertIf(u"data"_s, data);
+    return encodeSyncPayload(JsonValue(std::move(body)));
+}
+
+void sortNewestFirst(QList<SyncAPI::IndexItem> &rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const SyncAPI::IndexItem &a, const SyncAPI::IndexItem &b) {
+        // An absent date is the earliest of all: optional's ordering puts nothing below every value.
+        return a.modifiedAt > b.modifiedAt;
+    });
+}
+
+QList<SyncAPI::IndexItem> summarizedRecordingRows(const QList<SyncAPI::IndexItem> &rows)
+{
+    QList<SyncAPI::IndexItem> summarized;
+    for (const SyncAPI::IndexItem &row : rows) {
+        if (row.kind == u"recording"_s && !row.deleted && row.summary == true)
+            summarized.append(row);
+    }
+    return summarized;
+}
+
+QStringList commonIDs(const QStringList &first, const QStringList &second)
+{
+    QStringList common;
+    for (const QString &id : first) {
+        if (second.contains(id))
+            common.append(id);
+    }
+    return common;
+}
+
+bool revisionDiffers(const SyncAPI::Item &item, const QHash<QString, qint64> &recorded)
+{
+    const auto found = recorded.constFind(item.id);
+    return found == recorded.constEnd() || *found != item.rev;
+}
+
+bool storesBelongToUser(const QString &userID)
+{
+    const auto holds = [&userID](const std::optional<QString> &storeUser) { return storeUser == userID; };
+    return holds(EventsState::shared().userID()) && holds(TimetableStore::shared().userID())
+           && holds(ReviewStore::shared().userID());
+}
+
+QString sha256Hex(const QString &text)
+{
+    const QByteArray digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.toHex().left(40));
+}
+
+void logUndecodableItem(const SyncAPI::Item &item)
+{
+    qCCritical(lcSync, "sync item skipped: kind %s id %s rev %lld could not be decoded", qUtf8Printable(item.kind),
+               qUtf8Printable(item.id.left(8)), static_cast<long long>(item.rev));
+}
+
+} // namespace pelko
