@@ -122,7 +122,7 @@ bool isManualEventKey(const QString &eventKey)
 
 QString eventMarkRecordKey(const QString &eventKey)
 {
-    return u"eventmark/"_s + sha256Hex(eventKey).left(40);
+    return u"eventmark/"_s + sha256Hex(eventKey);
 }
 
 QString manualEventRecordKey(const QUuid &manualID)

@@ -6,7 +6,6 @@
 #include "sync/sync_payload_coder.h"
 #include "timetable/timetable_store.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -277,12 +276,6 @@ bool storesBelongToUser(const QString &userID)
     const auto holds = [&userID](const std::optional<QString> &storeUser) { return storeUser == userID; };
     return holds(EventsState::shared().userID()) && holds(TimetableStore::shared().userID())
            && holds(ReviewStore::shared().userID());
-}
-
-QString sha256Hex(const QString &text)
-{
-    const QByteArray digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
-    return QString::fromLatin1(digest.toHex().left(40));
 }
 
 void logUndecodableItem(const SyncAPI::Item &item)

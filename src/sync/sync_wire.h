@@ -2,8 +2,10 @@
 // The small operations of a sync run on the wire records: the order of index rows, the filters of the pull, the
 // test that the per-user stores still hold the syncing account, the short digest that item ids are derived from,
 // and the log line for an item whose payload does not read.
+#include "core/sha256_hex.h"
 #include "core/stored_json.h"
 #include "sync/sync_api.h"
+
 
 #include <QHash>
 #include <QList>
@@ -36,8 +38,6 @@ QStringList commonIDs(const QStringList &first, const QStringList &second);
 bool revisionDiffers(const SyncAPI::Item &item, const QHash<QString, qint64> &recorded);
 // True only when the events, timetable and review stores all hold exactly this account. Main thread.
 bool storesBelongToUser(const QString &userID);
-// The first 40 lower-case hex digits of the SHA-256 of the text's UTF-8 bytes.
-QString sha256Hex(const QString &text);
 // One error line naming the item's kind, the first 8 characters of its id and its revision.
 void logUndecodableItem(const SyncAPI::Item &item);
 
