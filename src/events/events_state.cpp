@@ -1,20 +1,436 @@
 #include "events/events_state.h"
 
+#include "core/bilingual_text.h"
+#include "core/date.h"
+#include "core/settings.h"
+#include "core/snackbar_center.h"
+#include "events/event_days.h"
+#include "events/event_rows.h"
+
+#include <QFileSystemWatcher>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QPointer>
+#include <algorithm>
+#include <ctime>
+#include <unicode/timezone.h>
+
+using namespace Qt::StringLiterals;
+
 namespace pelko {
+
+namespace events_state_detail {
+
+// How long the store's toasts stay on screen.
+constexpr double kToastSeconds = 6;
+
+// The system files whose replacement means the device's zone changed; Linux sends no notification.
+const QStringList &zoneFiles()
+{
+    static const QStringList files{u"/etc/localtime"_s, u"/etc/timezone"_s};
+    return files;
+}
+
+// The zone's identifier and its current offset from GMT in seconds ("America/New_York-18000").
+QString zoneStamp()
+{
+    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+    int32_t raw = 0;
+    int32_t dst = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    zone->getOffset(Date::now().timeIntervalSince1970() * 1000.0, false, raw, dst, status);
+    const qint64 offset = U_SUCCESS(status) ? qint64(raw + dst) / 1000 : 0;
+    return currentTimeZoneID() + QString::number(offset);
+}
+
+// The whole list, or none when one object fails: a partial list would be taken for the user's real one.
+std::optional<QList<ManualEvent>> decodeManualList(const QByteArray &data)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    QList<ManualEvent> events;
+    for (const QJsonValue &value : document.array()) {
+        std::optional<ManualEvent> event = ManualEvent::fromJson(value);
+        if (!event)
+            return std::nullopt;
+        events.append(std::move(*event));
+    }
+    return events;
+}
+
+// The set with every key put in (when `in`) or taken out.
+QSet<QString> withKeys(QSet<QString> set, const QStringList &keys, bool in)
+{
+    for (const QString &key : keys) {
+        if (in)
+            set.insert(key);
+        else
+            set.remove(key);
+    }
+    return set;
+}
+
+QSet<QString> storedSet(const std::optional<QStringList> &texts)
+{
+    return texts ? QSet<QString>(texts->begin(), texts->end()) : QSet<QString>();
+}
+
+} // namespace events_state_detail
 
 EventsState &EventsState::shared()
 {
-    static EventsState state;
-    return state;
+    static EventsState *const state = new EventsState;
+    return *state;
 }
 
-void EventsState::setUserID(const std::optional<QString> &userID)
+EventsState::EventsState(QObject *parent) : QObject(parent), m_zone(currentTimeZoneID())
 {
-    if (m_userID == userID)
+    m_zoneSeen = events_state_detail::zoneStamp();
+    watchZoneFiles();
+}
+
+EventsState::~EventsState() = default;
+
+QString EventsState::userKey(const QString &base, const std::optional<QString> &userID)
+{
+    return base + u'.' + userID.value_or(u"guest"_s);
+}
+
+void EventsState::setScanning(bool scanning)
+{
+    if (m_scanning == scanning)
         return;
+    m_scanning = scanning;
+    Q_EMIT scanningChanged();
+}
+
+void EventsState::setDoneSet(QSet<QString> done)
+{
+    if (m_done == done)
+        return;
+    m_done = std::move(done);
+    Q_EMIT doneChanged();
+}
+
+void EventsState::setHiddenSet(QSet<QString> hidden)
+{
+    if (m_hidden == hidden)
+        return;
+    m_hidden = std::move(hidden);
+    Q_EMIT hiddenChanged();
+}
+
+void EventsState::setManualList(QList<ManualEvent> manual)
+{
+    if (m_manual == manual)
+        return;
+    m_manual = std::move(manual);
+    Q_EMIT manualChanged();
+}
+
+void EventsState::report(const QString &recordKey) const
+{
+    if (m_onLocalChange)
+        m_onLocalChange(recordKey);
+}
+
+void EventsState::saveDone()
+{
+    const QStringList texts(m_done.begin(), m_done.end());
+    Settings::standard().setStringList(key(u"events.done"_s), texts);
+}
+
+void EventsState::saveHidden()
+{
+    const QStringList texts(m_hidden.begin(), m_hidden.end());
+    Settings::standard().setStringList(key(u"events.hidden"_s), texts);
+}
+
+void EventsState::saveManual()
+{
+    Settings &settings = Settings::standard();
+    const QString manualKey = key(u"events.manual"_s);
+    if (m_keepUnreadable) {
+        // The list that failed to read is about to be replaced: keep its bytes once, so the user's events can
+        // still be recovered by hand. An earlier copy is never overwritten.
+        m_keepUnreadable = false;
+        const QString asideKey = manualKey + u".unreadable"_s;
+        const std::optional<QByteArray> unreadable = settings.bytesValue(manualKey);
+        if (unreadable && !settings.contains(asideKey))
+            settings.setBytes(asideKey, *unreadable);
+    }
+    JsonArray array;
+    array.reserve(m_manual.size());
+    for (const ManualEvent &event : m_manual)
+        array.emplace_back(event.toJson());
+    // A list that cannot be written leaves the stored one as it was.
+    if (const std::optional<QByteArray> data = writeJson(JsonValue(std::move(array))))
+        settings.setBytes(manualKey, *data);
+}
+
+void EventsState::scheduleReminder(const ManualEvent &event) const
+{
+    if (m_reminders.schedule)
+        m_reminders.schedule(event);
+}
+
+void EventsState::withdrawReminder(const QUuid &id) const
+{
+    if (m_reminders.withdraw)
+        m_reminders.withdraw(uuidText(id));
+}
+
+void EventsState::claimLegacy(const QString &userID)
+{
+    Settings &settings = Settings::standard();
+    const QString doneKey = userKey(u"events.done"_s, userID);
+    const QString manualKey = userKey(u"events.manual"_s, userID);
+    if (settings.contains(doneKey) || settings.contains(manualKey)
+        || settings.stringValue(u"events.legacyClaimedBy"_s))
+        return;
+    const Settings::WriteBatch batch(settings);
+    if (const std::optional<QStringList> done = settings.stringListValue(u"events.done"_s))
+        settings.setStringList(doneKey, *done);
+    if (const std::optional<QByteArray> manual = settings.bytesValue(u"events.manual"_s))
+        settings.setBytes(manualKey, *manual);
+    settings.setString(u"events.legacyClaimedBy"_s, userID);
+}
+
+void EventsState::load(const std::optional<QString> &userID)
+{
+    if (userID && m_userID == userID)
+        return;
+    if (!userID && !m_userID && m_done.isEmpty())
+        return;
+    for (const ManualEvent &event : std::as_const(m_manual))
+        withdrawReminder(event.id);
+    const bool userChanged = m_userID != userID;
     m_userID = userID;
-    // What failed to read belonged to the previous account.
-    m_manualLoadFailed = false;
+    m_keepUnreadable = false;
+    if (userID) {
+        claimLegacy(*userID);
+        const Settings &settings = Settings::standard();
+        setDoneSet(events_state_detail::storedSet(settings.stringListValue(key(u"events.done"_s))));
+        setHiddenSet(events_state_detail::storedSet(settings.stringListValue(key(u"events.hidden"_s))));
+        const std::optional<QByteArray> data = settings.bytesValue(key(u"events.manual"_s));
+        std::optional<QList<ManualEvent>> events =
+            data ? events_state_detail::decodeManualList(*data) : QList<ManualEvent>();
+        m_manualLoadFailed = !events;
+        m_keepUnreadable = m_manualLoadFailed;
+        setManualList(events.value_or(QList<ManualEvent>()));
+    } else {
+        setDoneSet({});
+        setHiddenSet({});
+        setManualList({});
+        m_manualLoadFailed = false;
+    }
+    if (userChanged)
+        Q_EMIT userIDChanged();
+    rescheduleManualReminders();
+}
+
+QStringList EventsState::matesOf(const QString &eventKey) const
+{
+    const auto found = m_groupMates.constFind(eventKey);
+    return found != m_groupMates.cend() ? *found : QStringList{eventKey};
+}
+
+void EventsState::followManualDone(const QString &eventKey) const
+{
+    if (!isManualEventKey(eventKey))
+        return;
+    for (const ManualEvent &event : m_manual) {
+        if (manualEventKey(event.id) != eventKey)
+            continue;
+        if (m_done.contains(eventKey))
+            withdrawReminder(event.id);
+        else
+            scheduleReminder(event);
+        return;
+    }
+}
+
+void EventsState::setDone(const QString &eventKey, bool done)
+{
+    const QStringList keys = matesOf(eventKey);
+    if (std::all_of(keys.begin(), keys.end(), [&](const QString &k) { return m_done.contains(k) == done; }))
+        return;
+    setDoneSet(events_state_detail::withKeys(m_done, keys, done));
+    saveDone();
+    for (const QString &k : keys)
+        report(eventMarkRecordKey(k));
+    if (!isManualEventKey(eventKey)) {
+        if (m_onAIDoneChange)
+            m_onAIDoneChange(keys, done);
+        return;
+    }
+    followManualDone(eventKey);
+}
+
+void EventsState::hide(const QString &eventKey, bool hidden)
+{
+    setHiddenSet(events_state_detail::withKeys(m_hidden, {eventKey}, hidden));
+    saveHidden();
+    report(eventMarkRecordKey(eventKey));
+}
+
+void EventsState::deleteRow(const StudyEvent &row)
+{
+    const QPointer<EventsState> self(this);
+    if (!row.manualID) {
+        const QStringList keys = matesOf(row.id);
+        for (const QString &k : keys)
+            hide(k, true);
+        SnackbarCenter::shared().show(bilingualText(u"已从 Events 移除"_s, LocalizedText(u"Removed from Events"_s)),
+                                      [self, keys] {
+                                          if (!self)
+                                              return;
+                                          for (const QString &k : keys)
+                                              self->hide(k, false);
+                                      },
+                                      events_state_detail::kToastSeconds);
+        return;
+    }
+    const std::optional<ManualEvent> copy = manualEvent(*row.manualID);
+    if (!copy)
+        return;
+    removeManualEvent(copy->id);
+    SnackbarCenter::shared().show(bilingualText(u"已删除事件"_s, LocalizedText(u"Event deleted"_s)),
+                                  [self, event = *copy] {
+                                      if (self)
+                                          self->addManualEvent(event);
+                                  },
+                                  events_state_detail::kToastSeconds);
+}
+
+void EventsState::addManualEvent(const ManualEvent &event)
+{
+    QList<ManualEvent> events = m_manual;
+    events.append(event);
+    setManualList(std::move(events));
+    saveManual();
+    scheduleReminder(event);
+    report(manualEventRecordKey(event.id));
+}
+
+void EventsState::updateManualEvent(const ManualEvent &event)
+{
+    const auto found = std::find_if(m_manual.cbegin(), m_manual.cend(),
+                                    [&](const ManualEvent &held) { return held.id == event.id; });
+    if (found == m_manual.cend()) {
+        addManualEvent(event);
+        return;
+    }
+    withdrawReminder(event.id);
+    QList<ManualEvent> events = m_manual;
+    events[found - m_manual.cbegin()] = event;
+    setManualList(std::move(events));
+    saveManual();
+    if (!m_done.contains(manualEventKey(event.id)))
+        scheduleReminder(event);
+    report(manualEventRecordKey(event.id));
+}
+
+void EventsState::removeManualEvent(const QUuid &id)
+{
+    QList<ManualEvent> events = m_manual;
+    events.removeIf([&](const ManualEvent &held) { return held.id == id; });
+    setManualList(std::move(events));
+    saveManual();
+    withdrawReminder(id);
+    report(manualEventRecordKey(id));
+}
+
+std::optional<ManualEvent> EventsState::manualEvent(const QUuid &id) const
+{
+    for (const ManualEvent &event : m_manual) {
+        if (event.id == id)
+            return event;
+    }
+    return std::nullopt;
+}
+
+void EventsState::rescheduleManualReminders()
+{
+    for (const ManualEvent &event : std::as_const(m_manual)) {
+        if (!m_done.contains(manualEventKey(event.id)))
+            scheduleReminder(event);
+    }
+}
+
+void EventsState::applyRemoteMark(const QString &eventKey, bool done)
+{
+    if (m_done.contains(eventKey) == done)
+        return;
+    setDoneSet(events_state_detail::withKeys(m_done, {eventKey}, done));
+    saveDone();
+    followManualDone(eventKey);
+}
+
+void EventsState::applyRemoteHidden(const QString &eventKey, bool hidden)
+{
+    if (m_hidden.contains(eventKey) == hidden)
+        return;
+    setHiddenSet(events_state_detail::withKeys(m_hidden, {eventKey}, hidden));
+    saveHidden();
+}
+
+void EventsState::applyRemoteManualEvent(const std::optional<ManualEvent> &event, const QUuid &id)
+{
+    const bool existed = manualEvent(id).has_value();
+    QList<ManualEvent> events = m_manual;
+    events.removeIf([&](const ManualEvent &held) { return held.id == id; });
+    if (event) {
+        events.append(*event);
+        sortManualEvents(events);
+    }
+    setManualList(std::move(events));
+    saveManual();
+    if (existed)
+        withdrawReminder(id);
+    if (event && !m_done.contains(manualEventKey(event->id)))
+        scheduleReminder(*event);
+}
+
+void EventsState::watchZoneFiles()
+{
+    if (!m_zoneWatcher) {
+        m_zoneWatcher = std::make_unique<QFileSystemWatcher>();
+        connect(m_zoneWatcher.get(), &QFileSystemWatcher::fileChanged, this, [this] {
+            // A replaced file drops out of the watch; arm it again before looking.
+            watchZoneFiles();
+            checkTimeZone();
+        });
+    }
+    const QStringList watched = m_zoneWatcher->files();
+    for (const QString &file : events_state_detail::zoneFiles()) {
+        if (!watched.contains(file) && QFile::exists(file))
+            m_zoneWatcher->addPath(file);
+    }
+}
+
+void EventsState::checkTimeZone()
+{
+    // The C library and ICU cache the zone they read at start; read the system's again.
+    tzset();
+    icu::TimeZone::adoptDefault(icu::TimeZone::detectHostTimeZone());
+    if (events_state_detail::zoneStamp() == m_zoneSeen)
+        return;
+    timeZoneChanged();
+}
+
+void EventsState::timeZoneChanged()
+{
+    m_zoneSeen = events_state_detail::zoneStamp();
+    if (m_zone != m_zoneSeen) {
+        m_zone = m_zoneSeen;
+        Q_EMIT zoneChanged();
+    }
+    rescheduleManualReminders();
 }
 
 } // namespace pelko
