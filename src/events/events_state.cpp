@@ -5,7 +5,10 @@
 #include "core/settings.h"
 #include "core/snackbar_center.h"
 #include "events/event_days.h"
+#include "events/deadline_day.h"
 #include "events/event_rows.h"
+#include "model/meeting_project.h"
+#include "model/meeting_summary.h"
 
 #include <QFileSystemWatcher>
 #include <QFile>
@@ -77,6 +80,41 @@ QSet<QString> withKeys(QSet<QString> set, const QStringList &keys, bool in)
 QSet<QString> storedSet(const std::optional<QStringList> &texts)
 {
     return texts ? QSet<QString>(texts->begin(), texts->end()) : QSet<QString>();
+}
+
+// A hash of the set's elements that does not depend on their order.
+size_t setHash(const QSet<QString> &set, size_t seed)
+{
+    size_t sum = 0;
+    for (const QString &element : set)
+        sum += qHash(element, seed);
+    return sum;
+}
+
+// The most lists kept: the events page, the today page and the home cards each ask with their own recordings.
+constexpr qsizetype kMemoEntries = 4;
+
+std::optional<QString> nonEmpty(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+StudyEvent manualRow(const ManualEvent &event, const QString &zone)
+{
+    StudyEvent row;
+    row.id = manualEventKey(event.id);
+    row.projectID = event.sourceProjectID;
+    row.projectTitle = event.sourceTitle;
+    row.task = event.title;
+    if (!event.undated)
+        row.due = event.dueDate(zone);
+    row.hasTime = event.hasTime;
+    row.remind = event.remind;
+    row.leadMinutes = event.leadMinutes;
+    row.notes = nonEmpty(stripSourceLines(event.notes));
+    row.location = nonEmpty(event.location.trimmed());
+    row.manualID = event.id;
+    return row;
 }
 
 } // namespace events_state_detail
@@ -231,6 +269,8 @@ void EventsState::load(const std::optional<QString> &userID)
     if (userChanged)
         Q_EMIT userIDChanged();
     rescheduleManualReminders();
+    m_cache.clear();
+    m_memo.clear();
 }
 
 QStringList EventsState::matesOf(const QString &eventKey) const
@@ -394,6 +434,122 @@ void EventsState::applyRemoteManualEvent(const std::optional<ManualEvent> &event
         withdrawReminder(id);
     if (event && !m_done.contains(manualEventKey(event->id)))
         scheduleReminder(*event);
+}
+
+size_t EventsState::memoKey(const QList<MeetingProject *> &recordings) const
+{
+    const QString zone = currentTimeZoneID();
+    QtPrivate::QHashCombine combine;
+    size_t key = 0;
+    key = combine(key, events_state_detail::setHash(m_done, 1));
+    key = combine(key, events_state_detail::setHash(m_hidden, 2));
+    key = combine(key, m_manual.size());
+    for (const ManualEvent &event : m_manual)
+        key = combine(key, qHash(event));
+    key = combine(key, autoRemindEnabled());
+    // A new day gives a new list: the rows' sections and the folding follow the day.
+    key = combine(key, dayString(Date::now(), zone).value_or(QString()));
+    key = combine(key, m_zone);
+    for (const MeetingProject *recording : recordings) {
+        key = combine(key, recording->id());
+        key = combine(key, recording->createdAt().timeIntervalSinceReferenceDate());
+        key = combine(key, recording->updatedAt().timeIntervalSinceReferenceDate());
+        const std::optional<Date> deletedAt = recording->deletedAt();
+        key = combine(key, deletedAt.has_value());
+        if (deletedAt)
+            key = combine(key, deletedAt->timeIntervalSinceReferenceDate());
+        key = combine(key, recording->title());
+    }
+    return key;
+}
+
+QList<StudyEvent> EventsState::studyEvents(const QList<MeetingProject *> &recordings)
+{
+    const size_t key = memoKey(recordings);
+    const auto hit = std::find_if(m_memo.begin(), m_memo.end(), [key](const MemoEntry &entry) {
+        return entry.key == key;
+    });
+    if (hit != m_memo.end()) {
+        m_memo.move(hit - m_memo.begin(), 0);
+        m_groupMates = m_memo.first().groupMates;
+        return m_memo.first().rows;
+    }
+    QList<StudyEvent> rows = buildRows(recordings);
+    m_memo.prepend(MemoEntry{key, rows, m_groupMates});
+    if (m_memo.size() > events_state_detail::kMemoEntries)
+        m_memo.removeLast();
+    return rows;
+}
+
+QList<StudyEvent> EventsState::foundRows(const MeetingProject &recording) const
+{
+    QList<StudyEvent> rows;
+    const std::optional<MeetingSummary> summary = recording.summary();
+    if (!summary)
+        return rows;
+    QSet<QString> seenTasks;
+    const bool remind = autoRemindEnabled();
+    for (const ActionItem &item : summary->actionItems) {
+        if (item.task.isEmpty() || !item.important)
+            continue;
+        const QString deadline = item.deadline.value_or(QString()).trimmed();
+        // The task counts as seen before its day is looked for: a later item of the same task without a day of
+        // its own must not stand in for one that had none either.
+        const QString taskKey = normalizedTask(item.task);
+        if (seenTasks.contains(taskKey))
+            continue;
+        seenTasks.insert(taskKey);
+        // Relative words ("next Friday", "明天") mean the day as said in the recording, not as read today.
+        std::optional<Date> due = item.dueDay();
+        if (!due)
+            due = detectDeadlineDay(deadline, recording.createdAt());
+        if (!due)
+            continue;
+        StudyEvent row;
+        row.id = aiEventKey(recording.id(), item.task);
+        row.projectID = recording.id();
+        row.projectTitle = recording.displayTitle();
+        row.task = item.task;
+        row.deadlineText = events_state_detail::nonEmpty(deadline);
+        row.due = due;
+        row.notes = item.notes;
+        row.remind = remind;
+        row.location = item.location;
+        row.sameAs = item.sameAs;
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+QList<StudyEvent> EventsState::buildRows(const QList<MeetingProject *> &recordings)
+{
+    QList<MeetingProject *> live;
+    for (MeetingProject *recording : recordings) {
+        if (!recording->deletedAt())
+            live.append(recording);
+    }
+    sortRecordingsOldestFirst(live);
+    QList<StudyEvent> found;
+    for (const MeetingProject *recording : std::as_const(live)) {
+        const QString title = recording->displayTitle();
+        const auto cached = m_cache.constFind(recording->id());
+        if (cached != m_cache.cend() && cached->updatedAt == recording->updatedAt() && cached->title == title) {
+            found.append(cached->rows);
+            continue;
+        }
+        CachedRows entry{recording->updatedAt(), title, foundRows(*recording)};
+        found.append(entry.rows);
+        m_cache.insert(recording->id(), std::move(entry));
+    }
+    MergedEvents merged = mergeDuplicateEvents(found, m_done, m_hidden);
+    m_groupMates = std::move(merged.groupMates);
+    QList<StudyEvent> rows = std::move(merged.rows);
+    const QString zone = currentTimeZoneID();
+    for (const ManualEvent &event : std::as_const(m_manual))
+        rows.append(events_state_detail::manualRow(event, zone));
+    rows.removeIf([this](const StudyEvent &row) { return m_hidden.contains(row.id); });
+    sortEventRows(rows);
+    return rows;
 }
 
 void EventsState::watchZoneFiles()

@@ -21,6 +21,8 @@ class QFileSystemWatcher;
 
 namespace pelko {
 
+class MeetingProject;
+
 class EventsState : public QObject
 {
     Q_OBJECT
@@ -85,6 +87,14 @@ public:
     // `event` none: the item was deleted.
     void applyRemoteManualEvent(const std::optional<ManualEvent> &event, const QUuid &id);
 
+    // The event rows of the recordings (any order; those in the bin give none) and the manual events, folded,
+    // without hidden rows, by due time. The last four lists are kept, so asking again with unchanged inputs costs
+    // one walk over them.
+    QList<StudyEvent> studyEvents(const QList<MeetingProject *> &recordings);
+    // The same without the kept lists; a recording's rows are read again only when its update time or display
+    // title changed.
+    QList<StudyEvent> buildRows(const QList<MeetingProject *> &recordings);
+
     // Compares the device's zone and offset with the stamp and reacts to a change. The application calls it when
     // it becomes active; the watcher of the system's zone files calls it too.
     void checkTimeZone();
@@ -117,6 +127,19 @@ private:
     void followManualDone(const QString &eventKey) const;
     void claimLegacy(const QString &userID);
     void watchZoneFiles();
+    size_t memoKey(const QList<MeetingProject *> &recordings) const;
+    QList<StudyEvent> foundRows(const MeetingProject &recording) const;
+
+    struct CachedRows {
+        Date updatedAt;
+        QString title;
+        QList<StudyEvent> rows;
+    };
+    struct MemoEntry {
+        size_t key = 0;
+        QList<StudyEvent> rows;
+        QHash<QString, QStringList> groupMates;
+    };
 
     std::optional<QString> m_userID;
     QSet<QString> m_done;
@@ -132,6 +155,9 @@ private:
     QString m_zoneSeen;
     std::function<void(const QStringList &, bool)> m_onAIDoneChange;
     QHash<QString, QStringList> m_groupMates;
+    QHash<QUuid, CachedRows> m_cache;
+    // Newest first.
+    QList<MemoEntry> m_memo;
     ReminderHooks m_reminders;
     std::unique_ptr<QFileSystemWatcher> m_zoneWatcher;
 };

@@ -5,6 +5,8 @@
 #include "core/snackbar_center.h"
 #include "core/stored_json.h"
 #include "events/events_state.h"
+#include "library/library_store.h"
+#include "model/meeting_project.h"
 #include "support/test_registry.h"
 #include "support/time_zone_override.h"
 #include "event_test_dates.h"
@@ -35,6 +37,34 @@ QByteArray manualBytes(const QList<ManualEvent> &events)
     for (const ManualEvent &event : events)
         array.emplace_back(event.toJson());
     return *writeJson(JsonValue(std::move(array)));
+}
+
+ManualEvent allDay(const QString &title, const QString &day, bool remind)
+{
+    ManualEvent event;
+    event.id = QUuid::createUuid();
+    event.title = title;
+    event.date = test::atOffset(2025, 3, 14, 12, 0, 8);
+    event.day = day;
+    event.remind = remind;
+    return event;
+}
+
+MeetingProject *recording(LibraryStore &store, const QString &title, Date createdAt, const QByteArray &items)
+{
+    MeetingProject *project =
+        store.insert(std::make_unique<MeetingProject>(title, SourceKind(SourceKind::recording)));
+    project->setCreatedAt(createdAt);
+    project->setSummaryData(QByteArray(R"({"actionItems":)") + items + '}');
+    return project;
+}
+
+QStringList tasks(const QList<StudyEvent> &rows)
+{
+    QStringList texts;
+    for (const StudyEvent &row : rows)
+        texts << row.task;
+    return texts;
 }
 
 } // namespace pelko::tst_events_state_detail
@@ -306,6 +336,105 @@ private Q_SLOTS:
         m_state->checkTimeZone();
         QCOMPARE(m_state->zone(), u"Asia/Shanghai28800"_s);
         QCOMPARE(zoneChanges.count(), 2);
+    }
+
+    void foundRowsComeFromImportantDatedItems()
+    {
+        namespace d = tst_events_state_detail;
+        test::TimeZoneOverride shanghai(u"Asia/Shanghai"_s);
+        m_state->load(u"U1"_s);
+        auto store = std::move(LibraryStore::openInMemory().value());
+        // Monday 3 March 2025; the list is built on 12 March.
+        MeetingProject *lecture = d::recording(*store, u"Lecture 5"_s, test::atOffset(2025, 3, 3, 10, 0, 8), R"([
+            {"task":"Essay 2","important":true,"dueDate":"2025-03-14"},
+            {"task":"Reading","important":false,"dueDate":"2025-03-14"},
+            {"task":"Essay 1","important":true,"dueDate":"2025-03-15"},
+            {"task":"essay-1!","important":true,"dueDate":"2025-03-16"},
+            {"task":"Quiz","important":true},
+            {"task":"quiz","important":true,"dueDate":"2025-03-20"},
+            {"task":"Lab report","important":true,"deadline":"  due Friday\n"},
+            {"task":"Poster","important":true,"deadline":"soon"}])");
+        const QList<StudyEvent> rows = m_state->studyEvents({lecture});
+        QCOMPARE(d::tasks(rows), (QStringList{u"Lab report"_s, u"Essay 2"_s, u"Essay 1"_s}));
+        QCOMPARE(rows[0].due, test::atOffset(2025, 3, 7, 0, 0, 8));
+        QCOMPARE(rows[0].deadlineText, u"due Friday"_s);
+        const StudyEvent &essay = rows[1];
+        QCOMPARE(essay.id, aiEventKey(lecture->id(), u"Essay 2"_s));
+        QCOMPARE(essay.due, test::atOffset(2025, 3, 14, 0, 0, 8));
+        QVERIFY(!essay.hasTime && essay.remind && essay.leadMinutes == 0 && !essay.deadlineText);
+        QCOMPARE(essay.projectTitle, u"Lecture 5"_s);
+
+        // The same task in another recording folds when it falls on the same day.
+        MeetingProject *seminar = d::recording(*store, u"Seminar"_s, test::atOffset(2025, 3, 4, 10, 0, 8),
+                                               R"([{"task":"essay 2!","important":true,"dueDate":"2025-03-14"},
+                                                   {"task":"essay 1","important":true,"dueDate":"2025-03-16"}])");
+        QCOMPARE(d::tasks(m_state->studyEvents({seminar, lecture})),
+                 (QStringList{u"Lab report"_s, u"essay 2!"_s, u"Essay 1"_s, u"essay 1"_s}));
+        QCOMPARE(m_state->matesOf(essay.id),
+                 (QStringList{essay.id, aiEventKey(seminar->id(), u"essay 2!"_s)}));
+
+        // The bin takes a recording's rows away until it is restored; a new title is picked up.
+        seminar->setDeletedAt(test::atOffset(2025, 3, 12, 9, 0, 8));
+        lecture->setTitle(u"Lecture 5 (Essays)"_s);
+        const QList<StudyEvent> binned = m_state->studyEvents({seminar, lecture});
+        QCOMPARE(binned.size(), 3);
+        QCOMPARE(binned[1].projectTitle, u"Lecture 5 (Essays)"_s);
+        QCOMPARE(m_state->matesOf(essay.id), QStringList{essay.id});
+        seminar->setDeletedAt(std::nullopt);
+        QCOMPARE(m_state->studyEvents({seminar, lecture}).size(), 4);
+
+        // Hidden rows leave the list; done ones stay.
+        m_state->setDone(rows[0].id, true);
+        m_state->hide(rows[2].id, true);
+        QCOMPARE(d::tasks(m_state->studyEvents({lecture})), (QStringList{u"Lab report"_s, u"Essay 2"_s}));
+    }
+
+    void manualRowsFollowTheirDay()
+    {
+        namespace d = tst_events_state_detail;
+        test::TimeZoneOverride shanghai(u"Asia/Shanghai"_s);
+        m_state->load(u"U1"_s);
+        ManualEvent undated = d::timedEvent(u"Someday"_s, test::atOffset(2025, 1, 1, 9, 0, 0));
+        undated.undated = true;
+        undated.hasTime = false;
+        ManualEvent quiet = d::allDay(u"Quiet"_s, u"2025-03-14"_s, false);
+        quiet.notes = u"From recording: Lecture 5"_s;
+        quiet.location = u"  "_s;
+        m_state->addManualEvent(undated);
+        m_state->addManualEvent(d::allDay(u"Loud"_s, u"2025-03-14"_s, true));
+        m_state->addManualEvent(quiet);
+        const QList<StudyEvent> rows = m_state->studyEvents({});
+        QCOMPARE(d::tasks(rows), (QStringList{u"Quiet"_s, u"Loud"_s, u"Someday"_s}));
+        QCOMPARE(rows[0].due, test::atOffset(2025, 3, 14, 0, 0, 8));
+        QVERIFY(!rows[0].notes && !rows[0].location);
+        QCOMPARE(rows[1].due, test::atOffset(2025, 3, 14, 9, 0, 8));
+        QVERIFY(!rows[2].due);
+        QCOMPARE(rows[2].manualID, undated.id);
+    }
+
+    void keptListsServeRepeatsAndTheOldestGoes()
+    {
+        namespace d = tst_events_state_detail;
+        auto shanghai = std::make_unique<test::TimeZoneOverride>(u"Asia/Shanghai"_s);
+        m_state->load(u"U1"_s);
+        m_state->addManualEvent(d::allDay(u"Exam"_s, u"2025-03-14"_s, false));
+        auto store = std::move(LibraryStore::openInMemory().value());
+        QList<MeetingProject *> recordings;
+        for (int i = 0; i < 4; ++i)
+            recordings << d::recording(*store, u"R"_s + QString::number(i), test::atOffset(2025, 3, 3, 10, 0, 8),
+                                       "[]");
+        const QList<StudyEvent> first = m_state->studyEvents({});
+        QCOMPARE(first[0].due, test::atOffset(2025, 3, 14, 0, 0, 8));
+        for (int i = 0; i < 3; ++i)
+            m_state->studyEvents({recordings[i]});
+        // The zone moves without a stamp change: a kept list still has the old due, a rebuilt one the new.
+        shanghai.reset();
+        test::TimeZoneOverride berlin(u"Europe/Berlin"_s);
+        QCOMPARE(m_state->studyEvents({}), first);
+        m_state->studyEvents({recordings[3]});
+        for (int i = 0; i < 3; ++i)
+            m_state->studyEvents({recordings[i]});
+        QCOMPARE(m_state->studyEvents({})[0].due, test::atOffset(2025, 3, 14, 0, 0, 1));
     }
 
 private:
