@@ -29,6 +29,8 @@ namespace events_state_detail {
 // How long the store's toasts stay on screen.
 constexpr double kToastSeconds = 6;
 
+inline constexpr QLatin1StringView kZoneFolder{"/etc"};
+
 // The system files whose replacement means the device's zone changed; Linux sends no notification.
 const QStringList &zoneFiles()
 {
@@ -481,7 +483,7 @@ QList<StudyEvent> EventsState::studyEvents(const QList<MeetingProject *> &record
     return rows;
 }
 
-QList<StudyEvent> EventsState::foundRows(const MeetingProject &recording) const
+QList<StudyEvent> EventsState::foundRows(const MeetingProject &recording, DueDays &dueDays) const
 {
     QList<StudyEvent> rows;
     const std::optional<MeetingSummary> summary = recording.summary();
@@ -500,7 +502,14 @@ QList<StudyEvent> EventsState::foundRows(const MeetingProject &recording) const
             continue;
         seenTasks.insert(taskKey);
         // Relative words ("next Friday", "明天") mean the day as said in the recording, not as read today.
-        std::optional<Date> due = item.dueDay();
+        std::optional<Date> due;
+        if (item.dueDate) {
+            // Reading a day text builds a date parser; a library holds a few hundred distinct days at most.
+            auto known = dueDays.constFind(*item.dueDate);
+            if (known == dueDays.cend())
+                known = dueDays.insert(*item.dueDate, item.dueDay());
+            due = *known;
+        }
         if (!due)
             due = detectDeadlineDay(deadline, recording.createdAt());
         if (!due)
@@ -530,6 +539,7 @@ QList<StudyEvent> EventsState::buildRows(const QList<MeetingProject *> &recordin
     }
     sortRecordingsOldestFirst(live);
     QList<StudyEvent> found;
+    DueDays dueDays;
     for (const MeetingProject *recording : std::as_const(live)) {
         const QString title = recording->displayTitle();
         const auto cached = m_cache.constFind(recording->id());
@@ -537,7 +547,7 @@ QList<StudyEvent> EventsState::buildRows(const QList<MeetingProject *> &recordin
             found.append(cached->rows);
             continue;
         }
-        CachedRows entry{recording->updatedAt(), title, foundRows(*recording)};
+        CachedRows entry{recording->updatedAt(), title, foundRows(*recording, dueDays)};
         found.append(entry.rows);
         m_cache.insert(recording->id(), std::move(entry));
     }
@@ -556,11 +566,16 @@ void EventsState::watchZoneFiles()
 {
     if (!m_zoneWatcher) {
         m_zoneWatcher = std::make_unique<QFileSystemWatcher>();
-        connect(m_zoneWatcher.get(), &QFileSystemWatcher::fileChanged, this, [this] {
-            // A replaced file drops out of the watch; arm it again before looking.
+        // A replaced file drops out of the watch, and may be missing for a moment while it is replaced: the
+        // folder's change arms it again.
+        const auto changed = [this] {
             watchZoneFiles();
             checkTimeZone();
-        });
+        };
+        connect(m_zoneWatcher.get(), &QFileSystemWatcher::fileChanged, this, changed);
+        connect(m_zoneWatcher.get(), &QFileSystemWatcher::directoryChanged, this, changed);
+        if (QFile::exists(events_state_detail::kZoneFolder))
+            m_zoneWatcher->addPath(events_state_detail::kZoneFolder);
     }
     const QStringList watched = m_zoneWatcher->files();
     for (const QString &file : events_state_detail::zoneFiles()) {

@@ -128,7 +128,9 @@ private:
     void claimLegacy(const QString &userID);
     void watchZoneFiles();
     size_t memoKey(const QList<MeetingProject *> &recordings) const;
-    QList<StudyEvent> foundRows(const MeetingProject &recording) const;
+    // The start of each due-day text met in one build.
+    using DueDays = QHash<QString, std::optional<Date>>;
+    QList<StudyEvent> foundRows(const MeetingProject &recording, DueDays &dueDays) const;
 
     struct CachedRows {
         Date updatedAt;
