@@ -1,20 +1,607 @@
 #include "events/events_state.h"
 
+#include "core/bilingual_text.h"
+#include "core/date.h"
+#include "core/settings.h"
+#include "core/snackbar_center.h"
+#include "events/event_days.h"
+#include "events/deadline_day.h"
+#include "events/event_rows.h"
+#include "model/meeting_project.h"
+#include "model/meeting_summary.h"
+
+#include <QFileSystemWatcher>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QPointer>
+#include <algorithm>
+#include <ctime>
+#include <unicode/timezone.h>
+
+using namespace Qt::StringLiterals;
+
 namespace pelko {
+
+namespace events_state_detail {
+
+// How long the store's toasts stay on screen.
+constexpr double kToastSeconds = 6;
+
+inline constexpr QLatin1StringView kZoneFolder{"/etc"};
+
+// The system files whose replacement means the device's zone changed; Linux sends no notification.
+const QStringList &zoneFiles()
+{
+    static const QStringList files{u"/etc/localtime"_s, u"/etc/timezone"_s};
+    return files;
+}
+
+// The zone's identifier and its current offset from GMT in seconds ("America/New_York-18000").
+QString zoneStamp()
+{
+    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+    int32_t raw = 0;
+    int32_t dst = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    zone->getOffset(Date::now().timeIntervalSince1970() * 1000.0, false, raw, dst, status);
+    const qint64 offset = U_SUCCESS(status) ? qint64(raw + dst) / 1000 : 0;
+    return currentTimeZoneID() + QString::number(offset);
+}
+
+// The whole list, or none when one object fails: a partial list would be taken for the user's real one.
+std::optional<QList<ManualEvent>> decodeManualList(const QByteArray &data)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    QList<ManualEvent> events;
+    for (const QJsonValue &value : document.array()) {
+        std::optional<ManualEvent> event = ManualEvent::fromJson(value);
+        if (!event)
+            return std::nullopt;
+        events.append(std::move(*event));
+    }
+    return events;
+}
+
+// The set with every key put in (when `in`) or taken out.
+QSet<QString> withKeys(QSet<QString> set, const QStringList &keys, bool in)
+{
+    for (const QString &key : keys) {
+        if (in)
+            set.insert(key);
+        else
+            set.remove(key);
+    }
+    return set;
+}
+
+QSet<QString> storedSet(const std::optional<QStringList> &texts)
+{
+    return texts ? QSet<QString>(texts->begin(), texts->end()) : QSet<QString>();
+}
+
+// A hash of the set's elements that does not depend on their order.
+size_t setHash(const QSet<QString> &set, size_t seed)
+{
+    size_t sum = 0;
+    for (const QString &element : set)
+        sum += qHash(element, seed);
+    return sum;
+}
+
+// The most lists kept: the events page, the today page and the home cards each ask with their own recordings.
+constexpr qsizetype kMemoEntries = 4;
+
+std::optional<QString> nonEmpty(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+StudyEvent manualRow(const ManualEvent &event, const QString &zone)
+{
+    StudyEvent row;
+    row.id = manualEventKey(event.id);
+    row.projectID = event.sourceProjectID;
+    row.projectTitle = event.sourceTitle;
+    row.task = event.title;
+    if (!event.undated)
+        row.due = event.dueDate(zone);
+    row.hasTime = event.hasTime;
+    row.remind = event.remind;
+    row.leadMinutes = event.leadMinutes;
+    row.notes = nonEmpty(stripSourceLines(event.notes));
+    row.location = nonEmpty(event.location.trimmed());
+    row.manualID = event.id;
+    return row;
+}
+
+} // namespace events_state_detail
 
 EventsState &EventsState::shared()
 {
-    static EventsState state;
-    return state;
+    static EventsState *const state = new EventsState;
+    return *state;
 }
 
-void EventsState::setUserID(const std::optional<QString> &userID)
+EventsState::EventsState(QObject *parent) : QObject(parent), m_zone(currentTimeZoneID())
 {
-    if (m_userID == userID)
+    m_zoneSeen = events_state_detail::zoneStamp();
+    watchZoneFiles();
+}
+
+EventsState::~EventsState() = default;
+
+QString EventsState::userKey(const QString &base, const std::optional<QString> &userID)
+{
+    return base + u'.' + userID.value_or(u"guest"_s);
+}
+
+void EventsState::setScanning(bool scanning)
+{
+    if (m_scanning == scanning)
         return;
+    m_scanning = scanning;
+    Q_EMIT scanningChanged();
+}
+
+void EventsState::setDoneSet(QSet<QString> done)
+{
+    if (m_done == done)
+        return;
+    m_done = std::move(done);
+    Q_EMIT doneChanged();
+}
+
+void EventsState::setHiddenSet(QSet<QString> hidden)
+{
+    if (m_hidden == hidden)
+        return;
+    m_hidden = std::move(hidden);
+    Q_EMIT hiddenChanged();
+}
+
+void EventsState::setManualList(QList<ManualEvent> manual)
+{
+    if (m_manual == manual)
+        return;
+    m_manual = std::move(manual);
+    Q_EMIT manualChanged();
+}
+
+void EventsState::report(const QString &recordKey) const
+{
+    if (m_onLocalChange)
+        m_onLocalChange(recordKey);
+}
+
+void EventsState::saveDone()
+{
+    const QStringList texts(m_done.begin(), m_done.end());
+    Settings::standard().setStringList(key(u"events.done"_s), texts);
+}
+
+void EventsState::saveHidden()
+{
+    const QStringList texts(m_hidden.begin(), m_hidden.end());
+    Settings::standard().setStringList(key(u"events.hidden"_s), texts);
+}
+
+void EventsState::saveManual()
+{
+    Settings &settings = Settings::standard();
+    const QString manualKey = key(u"events.manual"_s);
+    if (m_keepUnreadable) {
+        // The list that failed to read is about to be replaced: keep its bytes once, so the user's events can
+        // still be recovered by hand. An earlier copy is never overwritten.
+        m_keepUnreadable = false;
+        const QString asideKey = manualKey + u".unreadable"_s;
+        const std::optional<QByteArray> unreadable = settings.bytesValue(manualKey);
+        if (unreadable && !settings.contains(asideKey))
+            settings.setBytes(asideKey, *unreadable);
+    }
+    JsonArray array;
+    array.reserve(m_manual.size());
+    for (const ManualEvent &event : m_manual)
+        array.emplace_back(event.toJson());
+    // A list that cannot be written leaves the stored one as it was.
+    if (const std::optional<QByteArray> data = writeJson(JsonValue(std::move(array))))
+        settings.setBytes(manualKey, *data);
+}
+
+void EventsState::scheduleReminder(const ManualEvent &event) const
+{
+    if (m_reminders.schedule)
+        m_reminders.schedule(event);
+}
+
+void EventsState::withdrawReminder(const QUuid &id) const
+{
+    if (m_reminders.withdraw)
+        m_reminders.withdraw(uuidText(id));
+}
+
+void EventsState::claimLegacy(const QString &userID)
+{
+    Settings &settings = Settings::standard();
+    const QString doneKey = userKey(u"events.done"_s, userID);
+    const QString manualKey = userKey(u"events.manual"_s, userID);
+    if (settings.contains(doneKey) || settings.contains(manualKey)
+        || settings.stringValue(u"events.legacyClaimedBy"_s))
+        return;
+    const Settings::WriteBatch batch(settings);
+    if (const std::optional<QStringList> done = settings.stringListValue(u"events.done"_s))
+        settings.setStringList(doneKey, *done);
+    if (const std::optional<QByteArray> manual = settings.bytesValue(u"events.manual"_s))
+        settings.setBytes(manualKey, *manual);
+    settings.setString(u"events.legacyClaimedBy"_s, userID);
+}
+
+void EventsState::load(const std::optional<QString> &userID)
+{
+    if (userID && m_userID == userID)
+        return;
+    if (!userID && !m_userID && m_done.isEmpty())
+        return;
+    for (const ManualEvent &event : std::as_const(m_manual))
+        withdrawReminder(event.id);
+    const bool userChanged = m_userID != userID;
     m_userID = userID;
-    // What failed to read belonged to the previous account.
-    m_manualLoadFailed = false;
+    m_keepUnreadable = false;
+    if (userID) {
+        claimLegacy(*userID);
+        const Settings &settings = Settings::standard();
+        setDoneSet(events_state_detail::storedSet(settings.stringListValue(key(u"events.done"_s))));
+        setHiddenSet(events_state_detail::storedSet(settings.stringListValue(key(u"events.hidden"_s))));
+        const std::optional<QByteArray> data = settings.bytesValue(key(u"events.manual"_s));
+        std::optional<QList<ManualEvent>> events =
+            data ? events_state_detail::decodeManualList(*data) : QList<ManualEvent>();
+        m_manualLoadFailed = !events;
+        m_keepUnreadable = m_manualLoadFailed;
+        setManualList(events.value_or(QList<ManualEvent>()));
+    } else {
+        setDoneSet({});
+        setHiddenSet({});
+        setManualList({});
+        m_manualLoadFailed = false;
+    }
+    if (userChanged)
+        Q_EMIT userIDChanged();
+    rescheduleManualReminders();
+    m_cache.clear();
+    m_memo.clear();
+}
+
+QStringList EventsState::matesOf(const QString &eventKey) const
+{
+    const auto found = m_groupMates.constFind(eventKey);
+    return found != m_groupMates.cend() ? *found : QStringList{eventKey};
+}
+
+void EventsState::followManualDone(const QString &eventKey) const
+{
+    if (!isManualEventKey(eventKey))
+        return;
+    for (const ManualEvent &event : m_manual) {
+        if (manualEventKey(event.id) != eventKey)
+            continue;
+        if (m_done.contains(eventKey))
+            withdrawReminder(event.id);
+        else
+            scheduleReminder(event);
+        return;
+    }
+}
+
+void EventsState::setDone(const QString &eventKey, bool done)
+{
+    const QStringList keys = matesOf(eventKey);
+    if (std::all_of(keys.begin(), keys.end(), [&](const QString &k) { return m_done.contains(k) == done; }))
+        return;
+    setDoneSet(events_state_detail::withKeys(m_done, keys, done));
+    saveDone();
+    for (const QString &k : keys)
+        report(eventMarkRecordKey(k));
+    if (!isManualEventKey(eventKey)) {
+        if (m_onAIDoneChange)
+            m_onAIDoneChange(keys, done);
+        return;
+    }
+    followManualDone(eventKey);
+}
+
+void EventsState::hide(const QString &eventKey, bool hidden)
+{
+    setHiddenSet(events_state_detail::withKeys(m_hidden, {eventKey}, hidden));
+    saveHidden();
+    report(eventMarkRecordKey(eventKey));
+}
+
+void EventsState::deleteRow(const StudyEvent &row)
+{
+    const QPointer<EventsState> self(this);
+    if (!row.manualID) {
+        const QStringList keys = matesOf(row.id);
+        for (const QString &k : keys)
+            hide(k, true);
+        SnackbarCenter::shared().show(bilingualText(u"已从 Events 移除"_s, LocalizedText(u"Removed from Events"_s)),
+                                      [self, keys] {
+                                          if (!self)
+                                              return;
+                                          for (const QString &k : keys)
+                                              self->hide(k, false);
+                                      },
+                                      events_state_detail::kToastSeconds);
+        return;
+    }
+    const std::optional<ManualEvent> copy = manualEvent(*row.manualID);
+    if (!copy)
+        return;
+    removeManualEvent(copy->id);
+    SnackbarCenter::shared().show(bilingualText(u"已删除事件"_s, LocalizedText(u"Event deleted"_s)),
+                                  [self, event = *copy] {
+                                      if (self)
+                                          self->addManualEvent(event);
+                                  },
+                                  events_state_detail::kToastSeconds);
+}
+
+void EventsState::addManualEvent(const ManualEvent &event)
+{
+    QList<ManualEvent> events = m_manual;
+    events.append(event);
+    setManualList(std::move(events));
+    saveManual();
+    scheduleReminder(event);
+    report(manualEventRecordKey(event.id));
+}
+
+void EventsState::updateManualEvent(const ManualEvent &event)
+{
+    const auto found = std::find_if(m_manual.cbegin(), m_manual.cend(),
+                                    [&](const ManualEvent &held) { return held.id == event.id; });
+    if (found == m_manual.cend()) {
+        addManualEvent(event);
+        return;
+    }
+    withdrawReminder(event.id);
+    QList<ManualEvent> events = m_manual;
+    events[found - m_manual.cbegin()] = event;
+    setManualList(std::move(events));
+    saveManual();
+    if (!m_done.contains(manualEventKey(event.id)))
+        scheduleReminder(event);
+    report(manualEventRecordKey(event.id));
+}
+
+void EventsState::removeManualEvent(const QUuid &id)
+{
+    QList<ManualEvent> events = m_manual;
+    events.removeIf([&](const ManualEvent &held) { return held.id == id; });
+    setManualList(std::move(events));
+    saveManual();
+    withdrawReminder(id);
+    report(manualEventRecordKey(id));
+}
+
+std::optional<ManualEvent> EventsState::manualEvent(const QUuid &id) const
+{
+    for (const ManualEvent &event : m_manual) {
+        if (event.id == id)
+            return event;
+    }
+    return std::nullopt;
+}
+
+void EventsState::rescheduleManualReminders()
+{
+    for (const ManualEvent &event : std::as_const(m_manual)) {
+        if (!m_done.contains(manualEventKey(event.id)))
+            scheduleReminder(event);
+    }
+}
+
+void EventsState::applyRemoteMark(const QString &eventKey, bool done)
+{
+    if (m_done.contains(eventKey) == done)
+        return;
+    setDoneSet(events_state_detail::withKeys(m_done, {eventKey}, done));
+    saveDone();
+    followManualDone(eventKey);
+}
+
+void EventsState::applyRemoteHidden(const QString &eventKey, bool hidden)
+{
+    if (m_hidden.contains(eventKey) == hidden)
+        return;
+    setHiddenSet(events_state_detail::withKeys(m_hidden, {eventKey}, hidden));
+    saveHidden();
+}
+
+void EventsState::applyRemoteManualEvent(const std::optional<ManualEvent> &event, const QUuid &id)
+{
+    const bool existed = manualEvent(id).has_value();
+    QList<ManualEvent> events = m_manual;
+    events.removeIf([&](const ManualEvent &held) { return held.id == id; });
+    if (event) {
+        events.append(*event);
+        sortManualEvents(events);
+    }
+    setManualList(std::move(events));
+    saveManual();
+    if (existed)
+        withdrawReminder(id);
+    if (event && !m_done.contains(manualEventKey(event->id)))
+        scheduleReminder(*event);
+}
+
+size_t EventsState::memoKey(const QList<MeetingProject *> &recordings) const
+{
+    const QString zone = currentTimeZoneID();
+    QtPrivate::QHashCombine combine;
+    size_t key = 0;
+    key = combine(key, events_state_detail::setHash(m_done, 1));
+    key = combine(key, events_state_detail::setHash(m_hidden, 2));
+    key = combine(key, m_manual.size());
+    for (const ManualEvent &event : m_manual)
+        key = combine(key, qHash(event));
+    key = combine(key, autoRemindEnabled());
+    // A new day gives a new list: the rows' sections and the folding follow the day.
+    key = combine(key, dayString(Date::now(), zone).value_or(QString()));
+    key = combine(key, m_zone);
+    for (const MeetingProject *recording : recordings) {
+        key = combine(key, recording->id());
+        key = combine(key, recording->createdAt().timeIntervalSinceReferenceDate());
+        key = combine(key, recording->updatedAt().timeIntervalSinceReferenceDate());
+        const std::optional<Date> deletedAt = recording->deletedAt();
+        key = combine(key, deletedAt.has_value());
+        if (deletedAt)
+            key = combine(key, deletedAt->timeIntervalSinceReferenceDate());
+        key = combine(key, recording->title());
+    }
+    return key;
+}
+
+QList<StudyEvent> EventsState::studyEvents(const QList<MeetingProject *> &recordings)
+{
+    const size_t key = memoKey(recordings);
+    const auto hit = std::find_if(m_memo.begin(), m_memo.end(), [key](const MemoEntry &entry) {
+        return entry.key == key;
+    });
+    if (hit != m_memo.end()) {
+        m_memo.move(hit - m_memo.begin(), 0);
+        m_groupMates = m_memo.first().groupMates;
+        return m_memo.first().rows;
+    }
+    QList<StudyEvent> rows = buildRows(recordings);
+    m_memo.prepend(MemoEntry{key, rows, m_groupMates});
+    if (m_memo.size() > events_state_detail::kMemoEntries)
+        m_memo.removeLast();
+    return rows;
+}
+
+QList<StudyEvent> EventsState::foundRows(const MeetingProject &recording, DueDays &dueDays) const
+{
+    QList<StudyEvent> rows;
+    const std::optional<MeetingSummary> summary = recording.summary();
+    if (!summary)
+        return rows;
+    QSet<QString> seenTasks;
+    const bool remind = autoRemindEnabled();
+    for (const ActionItem &item : summary->actionItems) {
+        if (item.task.isEmpty() || !item.important)
+            continue;
+        const QString deadline = item.deadline.value_or(QString()).trimmed();
+        // The task counts as seen before its day is looked for: a later item of the same task without a day of
+        // its own must not stand in for one that had none either.
+        const QString taskKey = normalizedTask(item.task);
+        if (seenTasks.contains(taskKey))
+            continue;
+        seenTasks.insert(taskKey);
+        // Relative words ("next Friday", "明天") mean the day as said in the recording, not as read today.
+        std::optional<Date> due;
+        if (item.dueDate) {
+            // Reading a day text builds a date parser; a library holds a few hundred distinct days at most.
+            auto known = dueDays.constFind(*item.dueDate);
+            if (known == dueDays.cend())
+                known = dueDays.insert(*item.dueDate, item.dueDay());
+            due = *known;
+        }
+        if (!due)
+            due = detectDeadlineDay(deadline, recording.createdAt());
+        if (!due)
+            continue;
+        StudyEvent row;
+        row.id = aiEventKey(recording.id(), item.task);
+        row.projectID = recording.id();
+        row.projectTitle = recording.displayTitle();
+        row.task = item.task;
+        row.deadlineText = events_state_detail::nonEmpty(deadline);
+        row.due = due;
+        row.notes = item.notes;
+        row.remind = remind;
+        row.location = item.location;
+        row.sameAs = item.sameAs;
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+QList<StudyEvent> EventsState::buildRows(const QList<MeetingProject *> &recordings)
+{
+    QList<MeetingProject *> live;
+    for (MeetingProject *recording : recordings) {
+        if (!recording->deletedAt())
+            live.append(recording);
+    }
+    sortRecordingsOldestFirst(live);
+    QList<StudyEvent> found;
+    DueDays dueDays;
+    for (const MeetingProject *recording : std::as_const(live)) {
+        const QString title = recording->displayTitle();
+        const auto cached = m_cache.constFind(recording->id());
+        if (cached != m_cache.cend() && cached->updatedAt == recording->updatedAt() && cached->title == title) {
+            found.append(cached->rows);
+            continue;
+        }
+        CachedRows entry{recording->updatedAt(), title, foundRows(*recording, dueDays)};
+        found.append(entry.rows);
+        m_cache.insert(recording->id(), std::move(entry));
+    }
+    MergedEvents merged = mergeDuplicateEvents(found, m_done, m_hidden);
+    m_groupMates = std::move(merged.groupMates);
+    QList<StudyEvent> rows = std::move(merged.rows);
+    const QString zone = currentTimeZoneID();
+    for (const ManualEvent &event : std::as_const(m_manual))
+        rows.append(events_state_detail::manualRow(event, zone));
+    rows.removeIf([this](const StudyEvent &row) { return m_hidden.contains(row.id); });
+    sortEventRows(rows);
+    return rows;
+}
+
+void EventsState::watchZoneFiles()
+{
+    if (!m_zoneWatcher) {
+        m_zoneWatcher = std::make_unique<QFileSystemWatcher>();
+        // A replaced file drops out of the watch, and may be missing for a moment while it is replaced: the
+        // folder's change arms it again.
+        const auto changed = [this] {
+            watchZoneFiles();
+            checkTimeZone();
+        };
+        connect(m_zoneWatcher.get(), &QFileSystemWatcher::fileChanged, this, changed);
+        connect(m_zoneWatcher.get(), &QFileSystemWatcher::directoryChanged, this, changed);
+        if (QFile::exists(events_state_detail::kZoneFolder))
+            m_zoneWatcher->addPath(events_state_detail::kZoneFolder);
+    }
+    const QStringList watched = m_zoneWatcher->files();
+    for (const QString &file : events_state_detail::zoneFiles()) {
+        if (!watched.contains(file) && QFile::exists(file))
+            m_zoneWatcher->addPath(file);
+    }
+}
+
+void EventsState::checkTimeZone()
+{
+    // The C library and ICU cache the zone they read at start; read the system's again.
+    tzset();
+    icu::TimeZone::adoptDefault(icu::TimeZone::detectHostTimeZone());
+    if (events_state_detail::zoneStamp() == m_zoneSeen)
+        return;
+    timeZoneChanged();
+}
+
+void EventsState::timeZoneChanged()
+{
+    m_zoneSeen = events_state_detail::zoneStamp();
+    if (m_zone != m_zoneSeen) {
+        m_zone = m_zoneSeen;
+        Q_EMIT zoneChanged();
+    }
+    rescheduleManualReminders();
 }
 
 } // namespace pelko

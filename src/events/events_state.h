@@ -1,31 +1,167 @@
 #pragma once
-// The events store as far as synchronisation needs it before the events feature itself: which account's marks and
-// manual events it holds, and whether the stored manual events failed to read. A sync run stops when the store no
-// longer holds the run's account. Main thread.
+// The per-user events store: the keys of the events the user marked done, the keys they hid from the list, and
+// their manual events, kept in the user defaults under keys that carry the user's id ("guest" while signed out,
+// written but never read back). Every local change is reported as a sync record key; changes pulled from the
+// user's other devices are applied without being reported back. Also holds the working state of the event list
+// (group mates) and a time-zone stamp that changes whenever the device's zone or its offset does. Main thread.
+#include "events/event_records.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <functional>
+#include <memory>
 #include <optional>
+
+class QFileSystemWatcher;
 
 namespace pelko {
 
-class EventsState
+class MeetingProject;
+
+class EventsState : public QObject
 {
+    Q_OBJECT
 public:
+    // The reminders of manual events. Without hooks nothing is scheduled or withdrawn.
+    struct ReminderHooks {
+        // Schedules the event's reminder (the scheduler decides whether one is due at all).
+        std::function<void(const ManualEvent &)> schedule;
+        // Removes the pending reminder whose identifier is the given one (a manual event's upper-case id).
+        std::function<void(const QString &)> withdraw;
+    };
+
+    // Made on first use and kept for the life of the process.
     static EventsState &shared();
+    explicit EventsState(QObject *parent = nullptr);
+    ~EventsState() override;
 
     // The account whose events are held; none while none is loaded.
     const std::optional<QString> &userID() const { return m_userID; }
-    // Stored manual events exist but did not read.
+    const QSet<QString> &done() const { return m_done; }
+    const QList<ManualEvent> &manual() const { return m_manual; }
+    // Stored manual events exist but did not read at the last load.
     bool manualLoadFailed() const { return m_manualLoadFailed; }
+    const QSet<QString> &hidden() const { return m_hidden; }
+    bool scanning() const { return m_scanning; }
+    // The device's zone identifier; after a zone change, followed by its offset from GMT in seconds.
+    const QString &zone() const { return m_zone; }
+    const QHash<QString, QStringList> &groupMates() const { return m_groupMates; }
 
-    // Switches to the account whose events are now held (none when signed out).
-    void setUserID(const std::optional<QString> &userID);
-    void setManualLoadFailed(bool failed) { m_manualLoadFailed = failed; }
+    void setScanning(bool scanning);
+    void setGroupMates(QHash<QString, QStringList> mates) { m_groupMates = std::move(mates); }
+    // The sync hook: receives the record key of every local change.
+    void setOnLocalChange(std::function<void(const QString &)> callback) { m_onLocalChange = std::move(callback); }
+    // Receives the keys of found events whose done mark the user changed here, and their new state.
+    void setOnAIDoneChange(std::function<void(const QStringList &, bool)> callback)
+    {
+        m_onAIDoneChange = std::move(callback);
+    }
+    void setReminderHooks(ReminderHooks hooks) { m_reminders = std::move(hooks); }
+
+    // Switches the store to the account (none: signed out, which reads nothing and starts empty).
+    void load(const std::optional<QString> &userID);
+    // Marks the event and its group mates done or not done.
+    void setDone(const QString &eventKey, bool done);
+    void hide(const QString &eventKey, bool hidden);
+    // Takes the row off the list with an Undo toast: a found event is hidden with its mates, a manual one removed.
+    void deleteRow(const StudyEvent &row);
+    // The keys folded with `eventKey` at the last build (itself included), or the key alone.
+    QStringList matesOf(const QString &eventKey) const;
+
+    void addManualEvent(const ManualEvent &event);
+    // Replaces the event with the same id in place, or appends it.
+    void updateManualEvent(const ManualEvent &event);
+    void removeManualEvent(const QUuid &id);
+    std::optional<ManualEvent> manualEvent(const QUuid &id) const;
+    // Schedules the reminder of every manual event that is not done.
+    void rescheduleManualReminders();
+
+    // Changes pulled from the user's other devices: saved, never reported.
+    void applyRemoteMark(const QString &eventKey, bool done);
+    void applyRemoteHidden(const QString &eventKey, bool hidden);
+    // `event` none: the item was deleted.
+    void applyRemoteManualEvent(const std::optional<ManualEvent> &event, const QUuid &id);
+
+    // The event rows of the recordings (any order; those in the bin give none) and the manual events, folded,
+    // without hidden rows, by due time. The last four lists are kept, so asking again with unchanged inputs costs
+    // one walk over them.
+    QList<StudyEvent> studyEvents(const QList<MeetingProject *> &recordings);
+    // The same without the kept lists; a recording's rows are read again only when its update time or display
+    // title changed.
+    QList<StudyEvent> buildRows(const QList<MeetingProject *> &recordings);
+
+    // Compares the device's zone and offset with the stamp and reacts to a change. The application calls it when
+    // it becomes active; the watcher of the system's zone files calls it too.
+    void checkTimeZone();
+    // Restamps the zone with its offset and reschedules the manual reminders.
+    void timeZoneChanged();
+
+    // The settings keys, "<base>.<user>".
+    static QString userKey(const QString &base, const std::optional<QString> &userID);
+
+Q_SIGNALS:
+    void userIDChanged();
+    void doneChanged();
+    void manualChanged();
+    void hiddenChanged();
+    void scanningChanged();
+    void zoneChanged();
 
 private:
-    EventsState() = default;
+    QString key(const QString &base) const { return userKey(base, m_userID); }
+    void report(const QString &recordKey) const;
+    void saveDone();
+    void saveHidden();
+    void saveManual();
+    void setDoneSet(QSet<QString> done);
+    void setHiddenSet(QSet<QString> hidden);
+    void setManualList(QList<ManualEvent> manual);
+    void scheduleReminder(const ManualEvent &event) const;
+    void withdrawReminder(const QUuid &id) const;
+    // Step after a done change of a manual key: its event's reminder follows the mark.
+    void followManualDone(const QString &eventKey) const;
+    void claimLegacy(const QString &userID);
+    void watchZoneFiles();
+    size_t memoKey(const QList<MeetingProject *> &recordings) const;
+    // The start of each due-day text met in one build.
+    using DueDays = QHash<QString, std::optional<Date>>;
+    QList<StudyEvent> foundRows(const MeetingProject &recording, DueDays &dueDays) const;
+
+    struct CachedRows {
+        Date updatedAt;
+        QString title;
+        QList<StudyEvent> rows;
+    };
+    struct MemoEntry {
+        size_t key = 0;
+        QList<StudyEvent> rows;
+        QHash<QString, QStringList> groupMates;
+    };
 
     std::optional<QString> m_userID;
+    QSet<QString> m_done;
+    QList<ManualEvent> m_manual;
     bool m_manualLoadFailed = false;
+    // Set with m_manualLoadFailed; cleared once the unreadable bytes are kept aside.
+    bool m_keepUnreadable = false;
+    QSet<QString> m_hidden;
+    bool m_scanning = false;
+    std::function<void(const QString &)> m_onLocalChange;
+    QString m_zone;
+    // The zone and offset seen last, so a check without a change does nothing.
+    QString m_zoneSeen;
+    std::function<void(const QStringList &, bool)> m_onAIDoneChange;
+    QHash<QString, QStringList> m_groupMates;
+    QHash<QUuid, CachedRows> m_cache;
+    // Newest first.
+    QList<MemoEntry> m_memo;
+    ReminderHooks m_reminders;
+    std::unique_ptr<QFileSystemWatcher> m_zoneWatcher;
 };
 
 } // namespace pelko

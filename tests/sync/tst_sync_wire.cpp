@@ -294,11 +294,11 @@ private Q_SLOTS:
         QFETCH(QString, review);
         QFETCH(bool, belongs);
         const auto user = [](const QString &id) { return id.isNull() ? std::nullopt : std::optional(id); };
-        EventsState::shared().setUserID(user(events));
+        EventsState::shared().load(user(events));
         TimetableStore::shared().load(user(timetable));
         ReviewStore::shared().setUserID(user(review));
         QCOMPARE(pelko::storesBelongToUser(u"U1"_s), belongs);
-        EventsState::shared().setUserID(std::nullopt);
+        EventsState::shared().load(std::nullopt);
         TimetableStore::shared().load(std::nullopt);
         ReviewStore::shared().setUserID(std::nullopt);
     }
