@@ -44,6 +44,12 @@ std::optional<QUuid> contextSyncItemID(const ReviewDecodeContext &context)
     return value.value<QUuid>();
 }
 
+void insertIfPresent(QJsonObject &object, const QString &key, const std::optional<QString> &value)
+{
+    if (value)
+        object.insert(key, *value);
+}
+
 std::optional<QString> reviewText(const QJsonValue &value)
 {
     if (!value.isString())

@@ -38,6 +38,9 @@ const QString &syncItemIDKey();
 // The item's UUID when the context holds one under syncItemIDKey(); any other value there counts as none.
 std::optional<QUuid> contextSyncItemID(const ReviewDecodeContext &context);
 
+// Optional texts are left out when absent, never written as null.
+void insertIfPresent(QJsonObject &object, const QString &key, const std::optional<QString> &value);
+
 // A text value; nothing for any other kind.
 std::optional<QString> reviewText(const QJsonValue &value);
 // An array of texts only; one element of another kind makes the whole list unreadable.

@@ -49,12 +49,6 @@ std::optional<ReviewSource> source(const QJsonObject &object)
     return ReviewSource::fromJson(object.value(u"source"_s));
 }
 
-void insertOptional(QJsonObject &object, const QString &key, const std::optional<QString> &value)
-{
-    if (value)
-        object.insert(key, *value);
-}
-
 void insertSource(QJsonObject &object, const std::optional<ReviewSource> &source)
 {
     if (source)
@@ -123,7 +117,7 @@ std::optional<ReviewCard> ReviewCard::fromJson(const QJsonValue &value)
 QJsonObject ReviewCard::toJson() const
 {
     QJsonObject object{{u"id"_s, id}, {u"front"_s, front}, {u"back"_s, back}};
-    review_set_detail::insertOptional(object, u"chapter"_s, chapter);
+    insertIfPresent(object, u"chapter"_s, chapter);
     review_set_detail::insertSource(object, source);
     if (fromQuiz)
         object.insert(u"from_quiz"_s, *fromQuiz);
@@ -156,7 +150,7 @@ QJsonObject ReviewQuestion::toJson() const
                        {u"choices"_s, QJsonArray::fromStringList(choices)},
                        {u"answer"_s, answer},
                        {u"explanation"_s, explanation}};
-    review_set_detail::insertOptional(object, u"chapter"_s, chapter);
+    insertIfPresent(object, u"chapter"_s, chapter);
     review_set_detail::insertSource(object, source);
     encodeExtras(extra, object);
     return object;
@@ -185,8 +179,8 @@ QJsonObject ReviewPracticeItem::toJson() const
                        {u"question"_s, question},
                        {u"answer"_s, answer},
                        {u"points"_s, QJsonArray::fromStringList(points)}};
-    review_set_detail::insertOptional(object, u"kind"_s, kind);
-    review_set_detail::insertOptional(object, u"chapter"_s, chapter);
+    insertIfPresent(object, u"kind"_s, kind);
+    insertIfPresent(object, u"chapter"_s, chapter);
     review_set_detail::insertSource(object, source);
     encodeExtras(extra, object);
     return object;
@@ -236,7 +230,7 @@ QJsonObject ReviewCramSection::toJson() const
                        {u"points"_s, reviewJsonArray(points, [](const Point &point) { return point.toJson(); })},
                        {u"check"_s, QJsonArray::fromStringList(check)}};
     review_set_detail::insertSource(object, source);
-    review_set_detail::insertOptional(object, u"chapter"_s, chapter);
+    insertIfPresent(object, u"chapter"_s, chapter);
     return object;
 }
 
@@ -296,7 +290,7 @@ QJsonObject ReviewSet::toJson() const
         {u"created_at"_s, createdAt},
         {u"edited"_s, edited},
     };
-    review_set_detail::insertOptional(object, u"category_id"_s, categoryID);
+    insertIfPresent(object, u"category_id"_s, categoryID);
     if (translations)
         object.insert(u"translations"_s, reviewJsonObject(*translations, write));
     if (practice)

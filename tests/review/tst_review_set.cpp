@@ -4,9 +4,9 @@
 #include "core/stored_json.h"
 #include "review/review_item_id.h"
 #include "review/review_set.h"
+#include "review_test_json.h"
 #include "support/test_registry.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,25 +19,12 @@ using namespace Qt::StringLiterals;
 
 namespace tst_review_set_detail {
 
-QJsonObject parse(const QByteArray &json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
-QJsonObject fixture(const QString &name)
-{
-    QFile file(QStringLiteral(PELKO_SOURCE_DIR "/tests/review/fixtures/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture");
-    return parse(file.readAll());
-}
-
 const QUuid kSetA = QUuid::fromString(u"0F8FAD5B-D9CB-469F-A165-70867728950E"_s);
 const QUuid kSetB = QUuid::fromString(u"11111111-2222-3333-4444-555555555555"_s);
 
 ReviewSet decodedSet(const QByteArray &json)
 {
-    std::optional<ReviewSet> set = ReviewSet::fromJson(parse(json));
+    std::optional<ReviewSet> set = ReviewSet::fromJson(test::reviewJson(json));
     if (!set)
         qFatal("set did not decode");
     return *set;
@@ -45,7 +32,6 @@ ReviewSet decodedSet(const QByteArray &json)
 
 } // namespace tst_review_set_detail
 
-namespace d = tst_review_set_detail;
 
 class ReviewSetTest : public QObject
 {
@@ -57,15 +43,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QVariant>("context");
         QTest::addColumn<std::optional<QUuid>>("expected");
-        const QVariant contextA = QVariant::fromValue(d::kSetA);
+        const QVariant contextA = QVariant::fromValue(tst_review_set_detail::kSetA);
         QTest::newRow("no id, no context") << QByteArray("{}") << QVariant() << std::optional<QUuid>();
-        QTest::newRow("no id, UUID in context") << QByteArray("{}") << contextA << std::optional<QUuid>(d::kSetA);
+        QTest::newRow("no id, UUID in context") << QByteArray("{}") << contextA << std::optional<QUuid>(tst_review_set_detail::kSetA);
         QTest::newRow("context wins over payload")
             << QByteArray(R"({"id":"11111111-2222-3333-4444-555555555555"})") << contextA
-            << std::optional<QUuid>(d::kSetA);
+            << std::optional<QUuid>(tst_review_set_detail::kSetA);
         QTest::newRow("context text is no UUID value")
             << QByteArray(R"({"id":"11111111-2222-3333-4444-555555555555"})")
-            << QVariant(u"0F8FAD5B-D9CB-469F-A165-70867728950E"_s) << std::optional<QUuid>(d::kSetB);
+            << QVariant(u"0F8FAD5B-D9CB-469F-A165-70867728950E"_s) << std::optional<QUuid>(tst_review_set_detail::kSetB);
         QTest::newRow("id not a UUID") << QByteArray(R"({"id":"set-1"})") << QVariant() << std::optional<QUuid>();
         QTest::newRow("id null") << QByteArray(R"({"id":null})") << QVariant() << std::optional<QUuid>();
         QTest::newRow("not an object") << QByteArray("[1]") << contextA << std::optional<QUuid>();
@@ -89,17 +75,17 @@ private Q_SLOTS:
 
     void lowerCaseIdIsWrittenInUpperCase()
     {
-        const ReviewSet set = d::decodedSet(R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e"})");
+        const ReviewSet set = tst_review_set_detail::decodedSet(R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e"})");
         QCOMPARE(set.toJson().value(u"id"_s).toString(), u"0F8FAD5B-D9CB-469F-A165-70867728950E"_s);
     }
 
     void setWithOnlyAnIdTakesTheDefaults()
     {
         Clock::setShared(std::make_shared<ManualClock>(Date::fromUnixSeconds(1767605400.25)));
-        const ReviewSet set = d::decodedSet(R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e"})");
+        const ReviewSet set = tst_review_set_detail::decodedSet(R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e"})");
         Clock::setShared(nullptr);
         ReviewSet expected;
-        expected.id = d::kSetA;
+        expected.id = tst_review_set_detail::kSetA;
         expected.createdAt = u"2026-01-05T09:30:00Z"_s;
         QCOMPARE(set, expected);
         QCOMPARE(set.title, QString());
@@ -113,15 +99,15 @@ private Q_SLOTS:
 
     void listsReadWhole()
     {
-        const ReviewSet empty = d::decodedSet(R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","practice":[]})");
+        const ReviewSet empty = tst_review_set_detail::decodedSet(R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","practice":[]})");
         QCOMPARE(empty.practice, std::optional<QList<ReviewPracticeItem>>(QList<ReviewPracticeItem>()));
         QCOMPARE(empty.toJson().value(u"practice"_s), QJsonValue(QJsonArray()));
-        QCOMPARE(d::decodedSet(R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e"})").practice, std::nullopt);
+        QCOMPARE(tst_review_set_detail::decodedSet(R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e"})").practice, std::nullopt);
 
-        const ReviewSet stray = d::decodedSet(
+        const ReviewSet stray = tst_review_set_detail::decodedSet(
             R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","cards":[{"front":"a"},"b",{"front":"c"}]})");
         QVERIFY(stray.cards.isEmpty());
-        const ReviewSet badChoice = d::decodedSet(
+        const ReviewSet badChoice = tst_review_set_detail::decodedSet(
             R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","questions":[{"question":"q","choices":["a",2]}]})");
         QCOMPARE(badChoice.questions.size(), 1);
         QVERIFY(badChoice.questions.first().choices.isEmpty());
@@ -130,17 +116,17 @@ private Q_SLOTS:
     void itemIdentifiers()
     {
         QCOMPARE(stableReviewItemID(u"q"_s, u"abc"_s), u"qxba7816bf8f01"_s);
-        const std::optional<ReviewQuestion> question = ReviewQuestion::fromJson(d::parse(R"({"question":"abc"})"));
+        const std::optional<ReviewQuestion> question = ReviewQuestion::fromJson(test::reviewJson(R"({"question":"abc"})"));
         QCOMPARE(question->id, u"qxba7816bf8f01"_s);
 
         const std::optional<ReviewCard> first = ReviewCard::fromJson(QJsonObject());
-        const std::optional<ReviewCard> second = ReviewCard::fromJson(d::parse(R"({"id":5})"));
+        const std::optional<ReviewCard> second = ReviewCard::fromJson(test::reviewJson(R"({"id":5})"));
         QCOMPARE(first->id, stableReviewItemID(u"c"_s, QString(QChar(0x0001))));
         QCOMPARE(second->id, first->id);
-        QCOMPARE(ReviewCard::fromJson(d::parse(R"({"id":""})"))->id, QString());
+        QCOMPARE(ReviewCard::fromJson(test::reviewJson(R"({"id":""})"))->id, QString());
 
         const std::optional<ReviewPracticeItem> item
-            = ReviewPracticeItem::fromJson(d::parse(R"({"question":" Define entropy \n"})"));
+            = ReviewPracticeItem::fromJson(test::reviewJson(R"({"question":" Define entropy \n"})"));
         QCOMPARE(item->question, u"Define entropy"_s);
         QCOMPARE(item->id, stableReviewItemID(u"p"_s, u"Define entropy"_s));
     }
@@ -148,42 +134,42 @@ private Q_SLOTS:
     void textRules()
     {
         const std::optional<ReviewPracticeItem> item = ReviewPracticeItem::fromJson(
-            d::parse(R"({"points":["  a ","","   "],"chapter":"","kind":" raw "})"));
+            test::reviewJson(R"({"points":["  a ","","   "],"chapter":"","kind":" raw "})"));
         QCOMPARE(item->points, QStringList{u"a"_s});
         QCOMPARE(item->chapter, std::nullopt);
         QCOMPARE(item->kind, std::optional<QString>(u" raw "_s));
 
-        const std::optional<ReviewCramSection> section = ReviewCramSection::fromJson(d::parse(
+        const std::optional<ReviewCramSection> section = ReviewCramSection::fromJson(test::reviewJson(
             R"({"check":["  Why? ","   "],"points":[{"text":"  "},{"text":" E "}],"chapter":"","title":" T "})"));
         QCOMPARE(section->check, QStringList{u"  Why? "_s});
         QCOMPARE(section->points, (QList<ReviewCramSection::Point>{{QString(), u"E"_s, QString()}}));
         QCOMPARE(section->chapter, std::nullopt);
         QCOMPARE(section->title, u"T"_s);
 
-        const std::optional<ReviewCard> card = ReviewCard::fromJson(d::parse(R"({"chapter":"","front":3})"));
+        const std::optional<ReviewCard> card = ReviewCard::fromJson(test::reviewJson(R"({"chapter":"","front":3})"));
         QCOMPARE(card->chapter, std::optional<QString>(QString()));
         QCOMPARE(card->front, QString());
         QVERIFY(card->extra.isEmpty());
 
-        QCOMPARE(ReviewQuestion::fromJson(d::parse(R"({"answer":"2"})"))->answer, 0);
-        QCOMPARE(ReviewQuestion::fromJson(d::parse(R"({"answer":2})"))->answer, 2);
+        QCOMPARE(ReviewQuestion::fromJson(test::reviewJson(R"({"answer":"2"})"))->answer, 0);
+        QCOMPARE(ReviewQuestion::fromJson(test::reviewJson(R"({"answer":2})"))->answer, 2);
     }
 
     void sources()
     {
         const std::optional<ReviewCard> noRecording
-            = ReviewCard::fromJson(d::parse(R"({"front":"F","source":{"at_ms":5}})"));
+            = ReviewCard::fromJson(test::reviewJson(R"({"front":"F","source":{"at_ms":5}})"));
         QCOMPARE(noRecording->source, std::nullopt);
         QCOMPARE(noRecording->front, u"F"_s);
-        QCOMPARE(ReviewCard::fromJson(d::parse(R"({"source":{"recording_id":"r","at_ms":"5"}})"))->source,
+        QCOMPARE(ReviewCard::fromJson(test::reviewJson(R"({"source":{"recording_id":"r","at_ms":"5"}})"))->source,
                  std::nullopt);
-        QCOMPARE(ReviewCard::fromJson(d::parse(R"({"source":{"recording_id":"r","at_ms":null}})"))->source,
+        QCOMPARE(ReviewCard::fromJson(test::reviewJson(R"({"source":{"recording_id":"r","at_ms":null}})"))->source,
                  std::optional<ReviewSource>(ReviewSource{u"r"_s, std::nullopt}));
     }
 
     void unknownKeysSurviveWhereKept()
     {
-        const QJsonObject stored = d::fixture(u"set_full.json"_s);
+        const QJsonObject stored = test::reviewFixture(u"set_full.json"_s);
         const std::optional<ReviewSet> set = ReviewSet::fromJson(stored);
         QVERIFY(set);
         QCOMPARE(set->extra.keys(), QStringList{u"schema"_s});
@@ -290,7 +276,7 @@ private Q_SLOTS:
     void translations()
     {
         const std::optional<ReviewTranslation> onlyCards = ReviewTranslation::fromJson(
-            d::parse(R"({"cards":{"c1":{"front":"F","back":"B","src":"s","more":1}},"tone":"x"})"));
+            test::reviewJson(R"({"cards":{"c1":{"front":"F","back":"B","src":"s","more":1}},"tone":"x"})"));
         QVERIFY(onlyCards);
         QVERIFY(onlyCards->questions.isEmpty());
         QCOMPARE(onlyCards->cram, std::nullopt);
@@ -299,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(written.keys(), (QStringList{u"cards"_s, u"questions"_s, u"tone"_s}));
         QVERIFY(!written.value(u"cards"_s).toObject().value(u"c1"_s).toObject().contains(u"more"_s));
 
-        const std::optional<ReviewTranslation> badCard = ReviewTranslation::fromJson(d::parse(
+        const std::optional<ReviewTranslation> badCard = ReviewTranslation::fromJson(test::reviewJson(
             R"({"cards":{"c1":{"front":"F","back":"B"}},"questions":{"q":{"question":"Q","choices":[],"explanation":"",
                 "src":"s"}},"practice":{"p":{"question":"Q","answer":"A","points":[1],"src":"s"}}})"));
         QVERIFY(badCard->cards.isEmpty());
@@ -310,7 +296,7 @@ private Q_SLOTS:
         emptyCram.cram = QMap<QString, ReviewTranslatedCram>();
         QVERIFY(emptyCram != ReviewTranslation());
 
-        const ReviewSet notObject = d::decodedSet(
+        const ReviewSet notObject = tst_review_set_detail::decodedSet(
             R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","translations":{"en":{"cards":{}},"de":[]}})");
         QCOMPARE(notObject.translations, std::nullopt);
     }
