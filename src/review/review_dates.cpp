@@ -47,7 +47,8 @@ std::optional<Date> parseFlexibleISODate(const std::optional<QString> &text)
 
 bool isLaterISODate(const std::optional<QString> &a, const std::optional<QString> &b)
 {
-    return parseFlexibleISODate(a).value_or(Date::distantPast()) > parseFlexibleISODate(b).value_or(Date::distantPast());
+    const Date never = Date::distantPast();
+    return parseFlexibleISODate(a).value_or(never) > parseFlexibleISODate(b).value_or(never);
 }
 
 } // namespace pelko

@@ -115,7 +115,8 @@ std::optional<ReviewQuizState> ReviewQuizState::fromJson(const QJsonValue &value
     quiz.answers = readWholeMap<qint64>(object.value(u"answers"_s), jsonInteger);
     quiz.done = review_progress_detail::optionalBoolean(object, u"done"_s);
     quiz.qid = reviewText(object.value(u"qid"_s));
-    quiz.extra = collectExtras(value, {u"last_score", u"last_total", u"last_at", u"wrong", u"answers", u"done", u"qid"});
+    quiz.extra
+        = collectExtras(value, {u"last_score", u"last_total", u"last_at", u"wrong", u"answers", u"done", u"qid"});
     return quiz;
 }
 

@@ -34,7 +34,8 @@ std::optional<ReviewTranslatedCard> ReviewTranslatedCard::fromJson(const QJsonVa
     ReviewTranslatedCard card;
     const QJsonObject object = value.toObject();
     if (!value.isObject()
-        || !review_translation_detail::readTexts(object, {{u"front"_s, &card.front}, {u"back"_s, &card.back}, {u"src"_s, &card.src}}))
+        || !review_translation_detail::readTexts(
+            object, {{u"front"_s, &card.front}, {u"back"_s, &card.back}, {u"src"_s, &card.src}}))
         return std::nullopt;
     return card;
 }

@@ -80,7 +80,9 @@ private Q_SLOTS:
     void cardStateDefaults()
     {
         const test::TimeZoneOverride zone(u"Asia/Shanghai"_s);
-        Clock::setShared(std::make_shared<ManualClock>(Date::fromUnixSeconds(tst_review_progress_detail::kMoment + 15 * 3600))); // next day there
+        // 00:30 of the next day in Shanghai.
+        const Date now = Date::fromUnixSeconds(tst_review_progress_detail::kMoment + 15 * 3600);
+        Clock::setShared(std::make_shared<ManualClock>(now));
         const std::optional<ReviewCardState> empty = ReviewCardState::fromJson(QJsonObject());
         QCOMPARE(*empty, ReviewCardState::initial());
         QCOMPARE(empty->due, u"2026-01-06"_s);
@@ -104,7 +106,9 @@ private Q_SLOTS:
         QCOMPARE(noWrong.today, std::nullopt);
         QCOMPARE(noWrong.quiz->lastScore, 2);
         QCOMPARE(noWrong.cards.size(), 1);
-        QCOMPARE(tst_review_progress_detail::progress(R"({"position":{"question":"1","card":"c"}})").position, std::nullopt);
+        const ReviewProgress textQuestion
+            = tst_review_progress_detail::progress(R"({"position":{"question":"1","card":"c"}})");
+        QCOMPARE(textQuestion.position, std::nullopt);
         QCOMPARE(tst_review_progress_detail::progress(R"({"position":{"card":"c","mode":null}})").position,
                  std::optional<ReviewPosition>(ReviewPosition{u"c"_s, std::nullopt, std::nullopt}));
         QVERIFY(tst_review_progress_detail::progress(R"({"cards":{"a":{},"b":3}})").cards.isEmpty());
@@ -193,7 +197,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<std::optional<QString>>("text");
         QTest::addColumn<std::optional<double>>("unixSeconds");
-        const auto at = [](double offset) { return std::optional<double>(tst_review_progress_detail::kMoment + offset); };
+        const auto at = [](double offset) {
+            return std::optional<double>(tst_review_progress_detail::kMoment + offset);
+        };
         QTest::newRow("absent") << std::optional<QString>() << std::optional<double>();
         QTest::newRow("date only") << std::optional<QString>(u"2026-01-05"_s) << std::optional<double>();
         QTest::newRow("18 characters") << std::optional<QString>(u"2026-01-05T09:30:0"_s) << std::optional<double>();

@@ -45,13 +45,15 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QUuid>>("expected");
         const QVariant contextA = QVariant::fromValue(tst_review_set_detail::kSetA);
         QTest::newRow("no id, no context") << QByteArray("{}") << QVariant() << std::optional<QUuid>();
-        QTest::newRow("no id, UUID in context") << QByteArray("{}") << contextA << std::optional<QUuid>(tst_review_set_detail::kSetA);
+        QTest::newRow("no id, UUID in context")
+            << QByteArray("{}") << contextA << std::optional<QUuid>(tst_review_set_detail::kSetA);
         QTest::newRow("context wins over payload")
             << QByteArray(R"({"id":"11111111-2222-3333-4444-555555555555"})") << contextA
             << std::optional<QUuid>(tst_review_set_detail::kSetA);
         QTest::newRow("context text is no UUID value")
             << QByteArray(R"({"id":"11111111-2222-3333-4444-555555555555"})")
-            << QVariant(u"0F8FAD5B-D9CB-469F-A165-70867728950E"_s) << std::optional<QUuid>(tst_review_set_detail::kSetB);
+            << QVariant(u"0F8FAD5B-D9CB-469F-A165-70867728950E"_s)
+            << std::optional<QUuid>(tst_review_set_detail::kSetB);
         QTest::newRow("id not a UUID") << QByteArray(R"({"id":"set-1"})") << QVariant() << std::optional<QUuid>();
         QTest::newRow("id null") << QByteArray(R"({"id":null})") << QVariant() << std::optional<QUuid>();
         QTest::newRow("not an object") << QByteArray("[1]") << contextA << std::optional<QUuid>();
@@ -99,10 +101,13 @@ private Q_SLOTS:
 
     void listsReadWhole()
     {
-        const ReviewSet empty = tst_review_set_detail::decodedSet(R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","practice":[]})");
+        const ReviewSet empty
+            = tst_review_set_detail::decodedSet(R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","practice":[]})");
         QCOMPARE(empty.practice, std::optional<QList<ReviewPracticeItem>>(QList<ReviewPracticeItem>()));
         QCOMPARE(empty.toJson().value(u"practice"_s), QJsonValue(QJsonArray()));
-        QCOMPARE(tst_review_set_detail::decodedSet(R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e"})").practice, std::nullopt);
+        const ReviewSet missing = tst_review_set_detail::decodedSet(R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e"})");
+        QCOMPARE(missing.practice, std::nullopt);
+        QVERIFY(!missing.toJson().contains(u"practice"_s));
 
         const ReviewSet stray = tst_review_set_detail::decodedSet(
             R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","cards":[{"front":"a"},"b",{"front":"c"}]})");
@@ -116,7 +121,8 @@ private Q_SLOTS:
     void itemIdentifiers()
     {
         QCOMPARE(stableReviewItemID(u"q"_s, u"abc"_s), u"qxba7816bf8f01"_s);
-        const std::optional<ReviewQuestion> question = ReviewQuestion::fromJson(test::reviewJson(R"({"question":"abc"})"));
+        const std::optional<ReviewQuestion> question
+            = ReviewQuestion::fromJson(test::reviewJson(R"({"question":"abc"})"));
         QCOMPARE(question->id, u"qxba7816bf8f01"_s);
 
         const std::optional<ReviewCard> first = ReviewCard::fromJson(QJsonObject());
