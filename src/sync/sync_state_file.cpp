@@ -2,7 +2,7 @@
 
 #include "core/stored_json.h"
 #include "library/library_container.h"
-#include "sync/json_value.h"
+#include "core/json_value.h"
 
 #include <QFile>
 #include <QJsonArray>

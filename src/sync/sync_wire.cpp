@@ -1,8 +1,9 @@
 #include "sync/sync_wire.h"
 
+#include "core/json_value.h"
+#include "core/json_whole.h"
 #include "events/events_state.h"
 #include "review/review_store.h"
-#include "sync/json_value.h"
 #include "sync/sync_payload_coder.h"
 #include "timetable/timetable_store.h"
 
@@ -49,22 +50,6 @@ std::optional<QJsonObject> bodyObject(const QByteArray &body)
     return document.object();
 }
 
-// Every element read with `read`, or nothing when the value is no array or one element does not read.
-template<typename T, typename Read>
-std::optional<QList<T>> list(const QJsonValue &value, Read read)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    QList<T> result;
-    for (const QJsonValue &element : value.toArray()) {
-        std::optional<T> record = read(element);
-        if (!record)
-            return std::nullopt;
-        result.append(std::move(*record));
-    }
-    return result;
-}
-
 // A reply whose "items" are all read with `read`, with the rest of its object; nothing when either fails.
 template<typename T, typename Read>
 std::optional<std::pair<QJsonObject, QList<T>>> itemsReply(const QByteArray &body, Read read)
@@ -72,7 +57,7 @@ std::optional<std::pair<QJsonObject, QList<T>>> itemsReply(const QByteArray &bod
     std::optional<QJsonObject> object = bodyObject(body);
     if (!object)
         return std::nullopt;
-    std::optional<QList<T>> items = list<T>(object->value(QStringLiteral("items")), read);
+    std::optional<QList<T>> items = readWholeList<T>(object->value(QStringLiteral("items")), read);
     if (!items)
         return std::nullopt;
     return std::pair(std::move(*object), std::move(*items));
@@ -192,7 +177,7 @@ std::optional<SyncAPI::FetchPage> SyncAPI::FetchPage::decode(const QByteArray &b
     auto reply = itemsReply<Item>(body, Item::fromJson);
     if (!reply)
         return std::nullopt;
-    auto missing = list<FetchRef>(reply->first.value(u"missing"_s), FetchRef::fromJson);
+    auto missing = readWholeList<FetchRef>(reply->first.value(u"missing"_s), FetchRef::fromJson);
     return FetchPage{std::move(reply->second), missing.value_or(QList<FetchRef>())};
 }
 

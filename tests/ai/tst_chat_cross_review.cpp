@@ -26,7 +26,7 @@ ChatService::Context numberedContext(qint64 count)
 
 ReviewCard card(const QString &front, const QString &back, std::optional<QString> chapter = std::nullopt)
 {
-    return ReviewCard{front, back, std::move(chapter)};
+    return ReviewCard{.front = front, .back = back, .chapter = std::move(chapter)};
 }
 
 QStringList appended(const ChatService::Context &before, const ChatService::Context &after)

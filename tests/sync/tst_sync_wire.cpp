@@ -4,7 +4,7 @@
 #include "review/review_store.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
-#include "sync/json_value.h"
+#include "core/json_value.h"
 #include "sync/sync_wire.h"
 #include "timetable/timetable_store.h"
 

@@ -1,4 +1,4 @@
-#include "sync/json_value.h"
+#include "core/json_value.h"
 
 #include "core/stored_json.h"
 

@@ -1,0 +1,65 @@
+#include "review/review_json.h"
+
+#include <QSet>
+#include <QUuid>
+
+namespace pelko {
+
+ReviewExtra collectExtras(const QJsonValue &value, std::initializer_list<QStringView> ownKeys)
+{
+    ReviewExtra extra;
+    if (!value.isObject())
+        return extra;
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString key = it.key();
+        bool own = false;
+        for (QStringView ownKey : ownKeys)
+            own = own || ownKey == key;
+        if (!own)
+            extra.insert(key, JSONValue::fromJson(it.value()));
+    }
+    return extra;
+}
+
+void encodeExtras(const ReviewExtra &extra, QJsonObject &object)
+{
+    for (auto it = extra.begin(); it != extra.end(); ++it) {
+        if (!object.contains(it.key()))
+            object.insert(it.key(), it.value().toJson());
+    }
+}
+
+const QString &syncItemIDKey()
+{
+    static const QString key = QStringLiteral("pelko.syncItemID"); // thread-safe first use
+    return key;
+}
+
+std::optional<QUuid> contextSyncItemID(const ReviewDecodeContext &context)
+{
+    const QVariant value = context.value(syncItemIDKey());
+    if (value.metaType() != QMetaType::fromType<QUuid>())
+        return std::nullopt;
+    return value.value<QUuid>();
+}
+
+void insertIfPresent(QJsonObject &object, const QString &key, const std::optional<QString> &value)
+{
+    if (value)
+        object.insert(key, *value);
+}
+
+std::optional<QString> reviewText(const QJsonValue &value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<QStringList> reviewTextList(const QJsonValue &value)
+{
+    return readWholeList<QString>(value, reviewText);
+}
+
+} // namespace pelko
