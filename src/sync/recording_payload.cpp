@@ -1,10 +1,11 @@
 #include "sync/recording_payload.h"
 
 #include "model/meeting_project.h"
+#include "model/project_status.h"
 
 namespace pelko {
 
-RecordingPayload::RecordingPayload(const MeetingProject &project, bool includeLocalFields)
+RecordingPayload::RecordingPayload(const MeetingProject &project, bool includeLocal)
     : title(project.title())
     , createdAt(project.createdAt())
     , updatedAt(project.updatedAt())
@@ -32,10 +33,10 @@ RecordingPayload::RecordingPayload(const MeetingProject &project, bool includeLo
     , summary(project.summaryData())
     , translation(project.translationData())
     , chat(project.chatData())
-    , summaryDocument(project.summaryDocData())
-    , notesDocument(project.notesDocData())
+    , summaryDoc(project.summaryDocData())
+    , notesDoc(project.notesDocData())
 {
-    if (includeLocalFields) {
+    if (includeLocal) {
         local = LocalFields{project.storedFileName(),     project.sourceFileSize(),    project.recordingPartsData(),
                             project.progress(),           project.summaryModel(),      project.summaryInputTokens(),
                             project.summaryOutputTokens(), project.summaryCostUSD()};
@@ -46,7 +47,6 @@ void apply(MeetingProject &project, const RecordingPayload &payload)
 {
     project.setTitle(payload.title);
     project.setCreatedAt(payload.createdAt);
-    project.setUpdatedAt(payload.updatedAt);
     project.setSourceKindRaw(payload.sourceKindRaw);
     project.setSourceFileName(payload.sourceFileName);
     project.setStatusRaw(payload.statusRaw);
@@ -68,11 +68,16 @@ void apply(MeetingProject &project, const RecordingPayload &payload)
     project.setDeletedAt(payload.deletedAt);
     project.setSummarySkipReason(payload.summarySkipReason);
     project.setTranscriptData(payload.transcript);
+    // Counting decodes the summary and every chat: only when those bytes change, or a count was never made.
+    const bool recount = project.summaryData() != payload.summary || project.chatData() != payload.chat
+                         || project.needsCountBackfill();
     project.setSummaryData(payload.summary);
     project.setTranslationData(payload.translation);
     project.setChatData(payload.chat);
-    project.setSummaryDocData(payload.summaryDocument);
-    project.setNotesDocData(payload.notesDocument);
+    if (recount)
+        project.refreshCounts();
+    project.setSummaryDocData(payload.summaryDoc);
+    project.setNotesDocData(payload.notesDoc);
     if (const auto &local = payload.local) {
         project.setStoredFileName(local->storedFileName);
         project.setSourceFileSize(local->sourceFileSize);
@@ -83,6 +88,30 @@ void apply(MeetingProject &project, const RecordingPayload &payload)
         project.setSummaryOutputTokens(local->summaryOutputTokens);
         project.setSummaryCostUSD(local->summaryCostUSD);
     }
+    project.setUpdatedAt(payload.updatedAt);
+}
+
+bool isReadyToSync(const MeetingProject &project)
+{
+    const std::optional<ProjectStatus> status = ProjectStatus::fromRaw(project.statusRaw());
+    if (!status)
+        return false;
+    switch (status->value()) {
+    case ProjectStatus::completed:
+    case ProjectStatus::failed:
+        return true;
+    case ProjectStatus::analyzing:
+        return project.hasTranscript();
+    case ProjectStatus::imported:
+    case ProjectStatus::extracting:
+    case ProjectStatus::transcribing:
+    case ProjectStatus::recording:
+    case ProjectStatus::paused:
+    case ProjectStatus::interrupted:
+    case ProjectStatus::handedOff:
+        break;
+    }
+    return false;
 }
 
 } // namespace pelko

@@ -1,10 +1,15 @@
 #pragma once
-// A recording as the sync engine carries it: the project's shared fields and its content blobs, and, for a copy
-// that stays on this device (the hand-over of an earlier library), the fields that only make sense locally.
-// The project's id and its two counts are not part of it: the receiver knows the id, and the counts are
-// recomputed from the blobs.
+// A recording as the sync engine carries it (item kind "recording", the project's UUID as item id): the project's
+// shared fields and its content blobs, copied as stored bytes and never decoded here. A copy that stays on this
+// device (the hand-over of an earlier library, a deleted recording kept with its held audio) also carries the
+// fields that only make sense locally; they never travel and never count towards the fingerprint. The project's
+// id and its two counts are not part of it: the receiver knows the id, and the counts are recomputed from the
+// blobs. Read strictly: a missing required key, a member of the wrong type or a blob that is not Base64 spoils the
+// whole payload, since applying half a recording would lose data.
 #include "core/date.h"
 #include "core/stored_json.h"
+#include "sync/content_hashes.h"
+#include "sync/sync_payload_coder.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -29,8 +34,10 @@ struct RecordingPayload {
         double summaryCostUSD = -1.0;
 
         JsonObject toJson() const;
-        // Nothing when a required key is missing or of the wrong type.
+        // Nothing when a required key is missing or a member is of the wrong type.
         static std::optional<LocalFields> fromJson(const QJsonObject &object);
+
+        bool operator==(const LocalFields &) const = default;
     };
 
     qint64 v = 1;
@@ -62,26 +69,35 @@ struct RecordingPayload {
     std::optional<QByteArray> summary;
     std::optional<QByteArray> translation;
     std::optional<QByteArray> chat;
-    std::optional<QByteArray> summaryDocument;
-    std::optional<QByteArray> notesDocument;
+    std::optional<QByteArray> summaryDoc;
+    std::optional<QByteArray> notesDoc;
     std::optional<LocalFields> local;
 
     RecordingPayload() = default;
-    RecordingPayload(const MeetingProject &project, bool includeLocalFields);
+    // Every synced property of the project, and its device-local ones only with `includeLocal`.
+    RecordingPayload(const MeetingProject &project, bool includeLocal);
 
-    // The form the shared sync coder writes (keys are the field names, "summaryDoc" and "notesDoc" for the two
-    // documents); absent optionals and an absent `local` are left out.
+    // The form the shared sync coder writes: keys are the field names; absent optionals and an absent `local` are
+    // left out.
     JsonObject toJson() const;
-    // Nothing when the data is no JSON object, a required key is missing or of the wrong type, an optional one is of
-    // the wrong type, or a bytes field is not Base64. A null reads as absent.
+    // A null member reads as absent. Unknown keys are ignored.
+    static SyncDecoded<RecordingPayload> decode(const QByteArray &data);
+    // The same, for callers that only need to know whether it read.
     static std::optional<RecordingPayload> fromJson(const QByteArray &data);
+
+    // Every member, `v` and `local` included; doubles by value, blobs byte for byte.
+    bool operator==(const RecordingPayload &) const = default;
 };
 
-// The content fingerprint of a recording: SHA-256 hex of the payload without its device-local fields; nothing when
-// it cannot be encoded.
-std::optional<QString> contentHashOfRecording(const RecordingPayload &payload);
-
-// Writes every field of the payload into the project through its setters, the local ones only when present.
+// Writes the payload into the project through its setters: the synced fields in field order, the three content
+// blobs with a recount of the derived counts only when the summary or chat bytes change (or a count is still
+// unknown), the two documents, the local fields only when the payload has them, and `updatedAt` last so that the
+// project ends with the payload's modification time. Raw values are stored as received; `v` and the id are never
+// written.
 void apply(MeetingProject &project, const RecordingPayload &payload);
+
+// Whether the push may upload the recording now: completed and failed ones always, analyzing ones once they have
+// a transcript, anything still recording, importing or transcribing (and an unknown status) never.
+bool isReadyToSync(const MeetingProject &project);
 
 } // namespace pelko

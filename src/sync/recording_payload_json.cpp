@@ -1,9 +1,4 @@
 #include "sync/recording_payload.h"
-#include "sync/sync_payload_coder.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -11,108 +6,91 @@ namespace pelko {
 
 namespace recording_payload_json_detail {
 
-JsonValue bytesValue(const QByteArray &bytes)
+// Reads the members of one object strictly: the first member that fails is the error of the whole object, and the
+// reads after it only fill in defaults.
+class StrictReader
 {
-    return JsonValue(QString::fromLatin1(bytes.toBase64()));
-}
+public:
+    explicit StrictReader(QJsonObject object) : m_in(std::move(object)) {}
+
+    const std::optional<SyncPayloadError> &error() const { return m_error; }
+
+    QString text(const QString &key) { return take(m_in.text(key)); }
+    bool boolean(const QString &key) { return take(m_in.boolean(key)); }
+    qint64 integer(const QString &key) { return take(m_in.integer(key)); }
+    double number(const QString &key) { return take(m_in.number(key)); }
+    Date date(const QString &key) { return take(m_in.date(key)); }
+    std::optional<QString> optionalText(const QString &key) { return take(m_in.ifPresent(key, &SyncPayloadObject::text)); }
+    std::optional<Date> optionalDate(const QString &key) { return take(m_in.ifPresent(key, &SyncPayloadObject::date)); }
+    std::optional<QUuid> optionalUuid(const QString &key) { return take(m_in.ifPresent(key, &SyncPayloadObject::uuid)); }
+    std::optional<QByteArray> optionalBytes(const QString &key)
+    {
+        return take(m_in.ifPresent(key, &SyncPayloadObject::bytes));
+    }
+    std::optional<QJsonObject> optionalObject(const QString &key)
+    {
+        return take(m_in.ifPresent(key, &SyncPayloadObject::object));
+    }
+    // An error found by the caller inside a member.
+    void fail(const SyncPayloadError &error)
+    {
+        if (!m_error)
+            m_error = error;
+    }
+
+private:
+    template<typename T>
+    T take(SyncDecoded<T> decoded)
+    {
+        if (decoded)
+            return std::move(*decoded);
+        fail(decoded.error());
+        return T();
+    }
+
+    SyncPayloadObject m_in;
+    std::optional<SyncPayloadError> m_error;
+};
 
 void insertText(JsonObject &object, const QString &key, const std::optional<QString> &text)
 {
-    if (text)
-        object.insert(key, *text);
+    object.insertIf(key, text);
+}
+
+void insertDate(JsonObject &object, const QString &key, const std::optional<Date> &date)
+{
+    if (date)
+        object.insert(key, syncPayloadDateText(*date));
 }
 
 void insertBytes(JsonObject &object, const QString &key, const std::optional<QByteArray> &bytes)
 {
     if (bytes)
-        object.insert(key, bytesValue(*bytes));
+        object.insert(key, syncPayloadBytesText(*bytes));
 }
 
-// Reads one object strictly: a required key that is missing or of another type, or an optional key of another type,
-// spoils the whole read (`ok` goes false and stays false).
-class Reader
+void insertUuid(JsonObject &object, const QString &key, const std::optional<QUuid> &id)
 {
-public:
-    explicit Reader(const QJsonObject &object) : m_object(object) {}
-    bool ok() const { return m_ok; }
+    if (id)
+        object.insert(key, uuidText(*id));
+}
 
-    QString text(const QString &key) { return required(key, &QJsonValue::isString).toString(); }
-    std::optional<QString> optionalText(const QString &key)
-    {
-        const QJsonValue value = optional(key, &QJsonValue::isString);
-        return value.isString() ? std::optional(value.toString()) : std::nullopt;
-    }
-    bool boolean(const QString &key) { return required(key, &QJsonValue::isBool).toBool(); }
-    double number(const QString &key) { return required(key, &QJsonValue::isDouble).toDouble(); }
-    qint64 integer(const QString &key)
-    {
-        const double value = number(key);
-        if (value != std::trunc(value))
-            m_ok = false;
-        return qint64(value);
-    }
-    Date date(const QString &key) { return readDate(required(key, &QJsonValue::isString)).value_or(Date()); }
-    std::optional<Date> optionalDate(const QString &key)
-    {
-        const QJsonValue value = optional(key, &QJsonValue::isString);
-        return value.isString() ? readDate(value) : std::nullopt;
-    }
-    std::optional<QUuid> optionalUuid(const QString &key)
-    {
-        const std::optional<QString> value = optionalText(key);
-        if (!value)
-            return std::nullopt;
-        const std::optional<QUuid> id = parseUuid(*value);
-        if (!id)
-            m_ok = false;
-        return id;
-    }
-    std::optional<QByteArray> optionalBytes(const QString &key)
-    {
-        const std::optional<QString> value = optionalText(key);
-        if (!value)
-            return std::nullopt;
-        auto decoded = QByteArray::fromBase64Encoding(value->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded) {
-            m_ok = false;
-            return std::nullopt;
-        }
-        return *decoded;
-    }
-    std::optional<QJsonObject> optionalObject(const QString &key)
-    {
-        const QJsonValue value = optional(key, &QJsonValue::isObject);
-        return value.isObject() ? std::optional(value.toObject()) : std::nullopt;
-    }
-
-private:
-    QJsonValue required(const QString &key, bool (QJsonValue::*is)() const)
-    {
-        const QJsonValue value = m_object.value(key);
-        if (!(value.*is)())
-            m_ok = false;
-        return value;
-    }
-    QJsonValue optional(const QString &key, bool (QJsonValue::*is)() const)
-    {
-        const QJsonValue value = m_object.value(key);
-        if (value.isUndefined() || value.isNull())
-            return {};
-        if (!(value.*is)())
-            m_ok = false;
-        return value;
-    }
-    std::optional<Date> readDate(const QJsonValue &value)
-    {
-        const std::optional<Date> date = readSyncPayloadDate(value);
-        if (!date && value.isString())
-            m_ok = false;
-        return date;
-    }
-
-    QJsonObject m_object;
-    bool m_ok = true;
-};
+SyncDecoded<RecordingPayload::LocalFields> decodeLocal(const QJsonObject &object)
+{
+    StrictReader read(object);
+    RecordingPayload::LocalFields local;
+    local.storedFileName = read.optionalText(u"storedFileName"_s);
+    local.sourceFileSize = read.integer(u"sourceFileSize"_s);
+    local.recordingParts = read.optionalBytes(u"recordingParts"_s);
+    local.progress = read.number(u"progress"_s);
+    local.summaryModel = read.optionalText(u"summaryModel"_s);
+    local.summaryInputTokens = read.integer(u"summaryInputTokens"_s);
+    local.summaryOutputTokens = read.integer(u"summaryOutputTokens"_s);
+    local.summaryCostUSD = read.number(u"summaryCostUSD"_s);
+    if (read.error())
+        return std::unexpected(*read.error());
+    return local;
+}
 
 } // namespace recording_payload_json_detail
 
@@ -133,19 +111,7 @@ JsonObject RecordingPayload::LocalFields::toJson() const
 
 std::optional<RecordingPayload::LocalFields> RecordingPayload::LocalFields::fromJson(const QJsonObject &object)
 {
-    recording_payload_json_detail::Reader read(object);
-    LocalFields local;
-    local.storedFileName = read.optionalText(u"storedFileName"_s);
-    local.sourceFileSize = read.integer(u"sourceFileSize"_s);
-    local.recordingParts = read.optionalBytes(u"recordingParts"_s);
-    local.progress = read.number(u"progress"_s);
-    local.summaryModel = read.optionalText(u"summaryModel"_s);
-    local.summaryInputTokens = read.integer(u"summaryInputTokens"_s);
-    local.summaryOutputTokens = read.integer(u"summaryOutputTokens"_s);
-    local.summaryCostUSD = read.number(u"summaryCostUSD"_s);
-    if (!read.ok())
-        return std::nullopt;
-    return local;
+    return valueOrAbsent(recording_payload_json_detail::decodeLocal(object));
 }
 
 JsonObject RecordingPayload::toJson() const
@@ -165,39 +131,35 @@ JsonObject RecordingPayload::toJson() const
     object.insert(u"outputLanguageRaw"_s, outputLanguageRaw);
     object.insert(u"speechLanguageRaw"_s, speechLanguageRaw);
     object.insert(u"transcriptionEngineRaw"_s, transcriptionEngineRaw);
-    if (summaryGeneratedAt)
-        object.insert(u"summaryGeneratedAt"_s, syncPayloadDateText(*summaryGeneratedAt));
+    detail::insertDate(object, u"summaryGeneratedAt"_s, summaryGeneratedAt);
     object.insert(u"durationSeconds"_s, durationSeconds);
     detail::insertText(object, u"cardSummary"_s, cardSummary);
     object.insert(u"isAutoTitle"_s, isAutoTitle);
     object.insert(u"searchText"_s, searchText);
     object.insert(u"translationEnabled"_s, translationEnabled);
     object.insert(u"translationLanguageRaw"_s, translationLanguageRaw);
-    if (categoryID)
-        object.insert(u"categoryID"_s, uuidText(*categoryID));
-    if (suggestedCategoryID)
-        object.insert(u"suggestedCategoryID"_s, uuidText(*suggestedCategoryID));
-    if (deletedAt)
-        object.insert(u"deletedAt"_s, syncPayloadDateText(*deletedAt));
+    detail::insertUuid(object, u"categoryID"_s, categoryID);
+    detail::insertUuid(object, u"suggestedCategoryID"_s, suggestedCategoryID);
+    detail::insertDate(object, u"deletedAt"_s, deletedAt);
     detail::insertText(object, u"summarySkipReason"_s, summarySkipReason);
     detail::insertBytes(object, u"transcript"_s, transcript);
     detail::insertBytes(object, u"summary"_s, summary);
     detail::insertBytes(object, u"translation"_s, translation);
     detail::insertBytes(object, u"chat"_s, chat);
-    detail::insertBytes(object, u"summaryDoc"_s, summaryDocument);
-    detail::insertBytes(object, u"notesDoc"_s, notesDocument);
+    detail::insertBytes(object, u"summaryDoc"_s, summaryDoc);
+    detail::insertBytes(object, u"notesDoc"_s, notesDoc);
     if (local)
         object.insert(u"local"_s, local->toJson());
     return object;
 }
 
-std::optional<RecordingPayload> RecordingPayload::fromJson(const QByteArray &data)
+SyncDecoded<RecordingPayload> RecordingPayload::decode(const QByteArray &data)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    recording_payload_json_detail::Reader read(document.object());
+    namespace detail = recording_payload_json_detail;
+    SyncDecoded<QJsonObject> object = decodeSyncPayloadObject(data);
+    if (!object)
+        return std::unexpected(object.error());
+    detail::StrictReader read(std::move(*object));
     RecordingPayload payload;
     payload.v = read.integer(u"v"_s);
     payload.title = read.text(u"title"_s);
@@ -227,23 +189,23 @@ std::optional<RecordingPayload> RecordingPayload::fromJson(const QByteArray &dat
     payload.summary = read.optionalBytes(u"summary"_s);
     payload.translation = read.optionalBytes(u"translation"_s);
     payload.chat = read.optionalBytes(u"chat"_s);
-    payload.summaryDocument = read.optionalBytes(u"summaryDoc"_s);
-    payload.notesDocument = read.optionalBytes(u"notesDoc"_s);
-    if (const std::optional<QJsonObject> localObject = read.optionalObject(u"local"_s)) {
-        payload.local = LocalFields::fromJson(*localObject);
-        if (!payload.local)
-            return std::nullopt;
+    payload.summaryDoc = read.optionalBytes(u"summaryDoc"_s);
+    payload.notesDoc = read.optionalBytes(u"notesDoc"_s);
+    if (const std::optional<QJsonObject> local = read.optionalObject(u"local"_s)) {
+        SyncDecoded<LocalFields> fields = detail::decodeLocal(*local);
+        if (fields)
+            payload.local = std::move(*fields);
+        else
+            read.fail(fields.error());
     }
-    if (!read.ok())
-        return std::nullopt;
+    if (read.error())
+        return std::unexpected(*read.error());
     return payload;
 }
 
-std::optional<QString> contentHashOfRecording(const RecordingPayload &payload)
+std::optional<RecordingPayload> RecordingPayload::fromJson(const QByteArray &data)
 {
-    RecordingPayload shared = payload;
-    shared.local.reset(); // device-local fields never make a recording count as changed
-    return contentHash(JsonValue(shared.toJson()));
+    return valueOrAbsent(decode(data));
 }
 
 } // namespace pelko

@@ -1,36 +1,83 @@
 #include "sync/sync_payload_coder.h"
 
+#include "core/internet_date.h"
+#include "core/json_value.h"
+#include "review/review_dates.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QTimeZone>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <cmath>
+
+using namespace Qt::StringLiterals;
 
 namespace pelko {
 
+namespace sync_payload_coder_detail {
+
+QString typeName(QJsonValue::Type type)
+{
+    switch (type) {
+    case QJsonValue::Bool: return u"a Boolean"_s;
+    case QJsonValue::Double: return u"a number"_s;
+    case QJsonValue::String: return u"a string"_s;
+    case QJsonValue::Array: return u"an array"_s;
+    case QJsonValue::Object: return u"an object"_s;
+    case QJsonValue::Null:
+    case QJsonValue::Undefined: break;
+    }
+    return u"null"_s;
+}
+
+SyncPayloadError typeMismatch(const QString &key, QJsonValue::Type expected, QJsonValue::Type found)
+{
+    return {SyncPayloadError::Kind::typeMismatch, key,
+            u"Expected %1 but found %2 instead."_s.arg(typeName(expected), typeName(found))};
+}
+
+SyncPayloadError corrupted(const QString &key, const QString &description)
+{
+    return {SyncPayloadError::Kind::dataCorrupted, key, description};
+}
+
+// The encoder writes years 1 to 9999 only; a date read outside them could not be written back.
+bool writable(Date date)
+{
+    const int year = QDateTime::fromSecsSinceEpoch(qint64(std::floor(date.timeIntervalSince1970())), Qt::UTC)
+                         .date()
+                         .year();
+    return year >= 1 && year <= 9999;
+}
+
+// The Base64 alphabet with "=" only as padding at the end, in whole groups of four.
+bool isPaddedBase64(QStringView text)
+{
+    if (text.size() % 4 != 0)
+        return false;
+    qsizetype padding = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool letter = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')
+                            || u == u'+' || u == u'/';
+        if (u == u'=')
+            ++padding;
+        else if (!letter || padding > 0)
+            return false;
+    }
+    return padding <= 2;
+}
+
+} // namespace sync_payload_coder_detail
+
 QString syncPayloadDateText(Date date)
 {
-    // Whole seconds, rounded down: two dates within the same second give the same text.
-    const double seconds = std::floor(date.timeIntervalSince1970());
-    // Qt::UTC, not a UTC time zone: only a Qt::UTC date-time is written with "Z" rather than "+00:00".
-    return QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC).toString(Qt::ISODate);
+    return internetDateTimeText(date);
 }
 
-std::optional<Date> readSyncPayloadDate(const QJsonValue &value)
+QString syncPayloadBytesText(const QByteArray &bytes)
 {
-    if (!value.isString())
-        return std::nullopt;
-    const QString text = value.toString().trimmed();
-    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!parsed.isValid())
-        return std::nullopt;
-    if (parsed.timeSpec() == Qt::LocalTime) // no zone written: the payload's times are UTC
-        parsed.setTimeZone(QTimeZone::utc());
-    return Date::fromUnixSeconds(double(parsed.toMSecsSinceEpoch()) / 1000.0);
-}
-
-JsonDateCoding syncPayloadDateCoding()
-{
-    return {[](Date date) { return JsonValue(syncPayloadDateText(date)); }, readSyncPayloadDate};
+    return QString::fromLatin1(bytes.toBase64());
 }
 
 std::optional<QByteArray> encodeSyncPayload(const JsonValue &value)
@@ -44,6 +91,139 @@ std::optional<QString> contentHash(const JsonValue &value)
     if (!bytes)
         return std::nullopt;
     return QString::fromLatin1(QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex());
+}
+
+SyncDecoded<Date> decodeSyncPayloadDate(const QJsonValue &value)
+{
+    namespace detail = sync_payload_coder_detail;
+    if (!value.isString())
+        return std::unexpected(detail::typeMismatch({}, QJsonValue::String, value.type()));
+    const QString text = value.toString();
+    std::optional<Date> date = parseInternetDateTime(text, FractionalSeconds::forbidden);
+    if (!date)
+        date = parseInternetDateTime(text, FractionalSeconds::required);
+    if (!date)
+        date = parseFlexibleISODate(text);
+    if (!date || !detail::writable(*date))
+        return std::unexpected(detail::corrupted({}, u"Bad ISO 8601 date: "_s + text));
+    return *date;
+}
+
+std::optional<Date> readSyncPayloadDate(const QJsonValue &value)
+{
+    return valueOrAbsent(decodeSyncPayloadDate(value));
+}
+
+JsonDateCoding syncPayloadDateCoding()
+{
+    return {[](Date date) { return JsonValue(syncPayloadDateText(date)); }, readSyncPayloadDate};
+}
+
+SyncDecoded<QJsonObject> decodeSyncPayloadObject(const QByteArray &data)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::unexpected(sync_payload_coder_detail::corrupted({}, u"Not JSON: "_s + error.errorString()));
+    if (!document.isObject())
+        return std::unexpected(sync_payload_coder_detail::corrupted({}, u"Not a JSON object."_s));
+    return document.object();
+}
+
+bool SyncPayloadObject::isPresent(const QString &key) const
+{
+    const QJsonValue value = m_object.value(key);
+    return !value.isUndefined() && !value.isNull();
+}
+
+SyncDecoded<QJsonValue> SyncPayloadObject::member(const QString &key, QJsonValue::Type type) const
+{
+    const QJsonValue value = m_object.value(key);
+    if (value.isUndefined())
+        return std::unexpected(SyncPayloadError{SyncPayloadError::Kind::keyNotFound, key, u"No value for key."_s});
+    if (value.isNull())
+        return std::unexpected(SyncPayloadError{SyncPayloadError::Kind::valueNotFound, key, u"Found null."_s});
+    if (value.type() != type)
+        return std::unexpected(sync_payload_coder_detail::typeMismatch(key, type, value.type()));
+    return value;
+}
+
+SyncDecoded<QString> SyncPayloadObject::text(const QString &key) const
+{
+    const SyncDecoded<QJsonValue> value = member(key, QJsonValue::String);
+    if (!value)
+        return std::unexpected(value.error());
+    return value->toString();
+}
+
+SyncDecoded<bool> SyncPayloadObject::boolean(const QString &key) const
+{
+    const SyncDecoded<QJsonValue> value = member(key, QJsonValue::Bool);
+    if (!value)
+        return std::unexpected(value.error());
+    return value->toBool();
+}
+
+SyncDecoded<qint64> SyncPayloadObject::integer(const QString &key) const
+{
+    const SyncDecoded<QJsonValue> value = member(key, QJsonValue::Double);
+    if (!value)
+        return std::unexpected(value.error());
+    if (const std::optional<qint64> whole = jsonInteger(*value))
+        return *whole;
+    return std::unexpected(sync_payload_coder_detail::corrupted(
+        key, u"Number %1 is not a whole number that fits."_s.arg(value->toDouble())));
+}
+
+SyncDecoded<double> SyncPayloadObject::number(const QString &key) const
+{
+    const SyncDecoded<QJsonValue> value = member(key, QJsonValue::Double);
+    if (!value)
+        return std::unexpected(value.error());
+    if (!std::isfinite(value->toDouble()))
+        return std::unexpected(sync_payload_coder_detail::corrupted(key, u"Number out of range."_s));
+    return value->toDouble();
+}
+
+SyncDecoded<Date> SyncPayloadObject::date(const QString &key) const
+{
+    if (!isPresent(key))
+        return std::unexpected(member(key, QJsonValue::String).error());
+    SyncDecoded<Date> date = decodeSyncPayloadDate(m_object.value(key));
+    if (!date)
+        date.error().key = key;
+    return date;
+}
+
+SyncDecoded<QByteArray> SyncPayloadObject::bytes(const QString &key) const
+{
+    const SyncDecoded<QString> value = text(key);
+    if (!value)
+        return std::unexpected(value.error());
+    if (sync_payload_coder_detail::isPaddedBase64(*value)) {
+        auto decoded = QByteArray::fromBase64Encoding(value->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded)
+            return std::move(*decoded);
+    }
+    return std::unexpected(sync_payload_coder_detail::corrupted(key, u"Invalid Base64 data."_s));
+}
+
+SyncDecoded<QUuid> SyncPayloadObject::uuid(const QString &key) const
+{
+    const SyncDecoded<QString> value = text(key);
+    if (!value)
+        return std::unexpected(value.error());
+    if (const std::optional<QUuid> id = parseUuid(*value))
+        return *id;
+    return std::unexpected(sync_payload_coder_detail::corrupted(key, u"Invalid UUID string: "_s + *value));
+}
+
+SyncDecoded<QJsonObject> SyncPayloadObject::object(const QString &key) const
+{
+    const SyncDecoded<QJsonValue> value = member(key, QJsonValue::Object);
+    if (!value)
+        return std::unexpected(value.error());
+    return value->toObject();
 }
 
 } // namespace pelko
