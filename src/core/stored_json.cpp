@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -147,31 +148,44 @@ QByteArray formatJsonDouble(double value)
 
 namespace stored_json_detail {
 
+
 void writeString(QByteArray &out, const QString &text, const JsonWriteOptions &options)
 {
     out += '"';
     const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
+    // Runs that need no escape are copied whole: a synced blob is megabytes of Base64 with a slash now and then.
+    static constexpr auto alwaysEscaped = [] {
+        std::array<bool, 256> table{};
+        for (int byte = 0; byte < 0x20; ++byte)
+            table[size_t(byte)] = true;
+        table['"'] = table['\\'] = true;
+        return table;
+    }();
+    const auto slash = static_cast<unsigned char>(options.escapeSlashes ? '/' : '"'); // '"' is escaped anyway
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (!alwaysEscaped[byte] && byte != slash)
+            continue;
+        out.append(utf8.constData() + runStart, i - runStart);
+        runStart = i + 1;
         switch (byte) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
-        case '/': out += options.escapeSlashes ? "\\/" : "/"; break;
+        case '/': out += "\\/"; break;
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         case '\b': out += "\\b"; break;
         case '\f': out += "\\f"; break;
-        default:
-            if (byte < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-                out += escaped;
-            } else {
-                out += c;
-            }
+        default: {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        }
         }
     }
+    out.append(utf8.constData() + runStart, utf8.size() - runStart);
     out += '"';
 }
 

@@ -4,11 +4,15 @@
 #include "core/json_value.h"
 #include "review/review_dates.h"
 
+#include <QByteArrayView>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <array>
 #include <cmath>
+#include <openssl/evp.h>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -50,22 +54,25 @@ bool writable(Date date)
     return year >= 1 && year <= 9999;
 }
 
-// The Base64 alphabet with "=" only as padding at the end, in whole groups of four.
-bool isPaddedBase64(QStringView text)
+// The Base64 alphabet with "=" only as padding at the end, in whole groups of four. Checked on the Latin-1 bytes,
+// in which any other character already reads as "?"; without a branch per byte, since blobs are megabytes long.
+bool isPaddedBase64(QByteArrayView text)
 {
+    static constexpr auto alphabet = [] {
+        std::array<bool, 256> table{};
+        for (const char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"))
+            table[static_cast<unsigned char>(c)] = true;
+        return table;
+    }();
     if (text.size() % 4 != 0)
         return false;
-    qsizetype padding = 0;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool letter = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')
-                            || u == u'+' || u == u'/';
-        if (u == u'=')
-            ++padding;
-        else if (!letter || padding > 0)
-            return false;
-    }
-    return padding <= 2;
+    qsizetype end = text.size();
+    for (int padding = 0; padding < 2 && end > 0 && text[end - 1] == '='; ++padding)
+        --end;
+    bool valid = true;
+    for (qsizetype i = 0; i < end; ++i)
+        valid &= alphabet[static_cast<unsigned char>(text[i])];
+    return valid;
 }
 
 } // namespace sync_payload_coder_detail
@@ -90,7 +97,13 @@ std::optional<QString> contentHash(const JsonValue &value)
     const std::optional<QByteArray> bytes = encodeSyncPayload(value);
     if (!bytes)
         return std::nullopt;
-    return QString::fromLatin1(QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex());
+    // The library's digest rather than QCryptographicHash: a lecture's payload is megabytes, and Qt's portable
+    // SHA-256 alone took half of the time a fetched page may spend on each item.
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes->constData(), size_t(bytes->size()), digest, &length, EVP_sha256(), nullptr) != 1)
+        return QString::fromLatin1(QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), length).toHex());
 }
 
 SyncDecoded<Date> decodeSyncPayloadDate(const QJsonValue &value)
@@ -200,8 +213,9 @@ SyncDecoded<QByteArray> SyncPayloadObject::bytes(const QString &key) const
     const SyncDecoded<QString> value = text(key);
     if (!value)
         return std::unexpected(value.error());
-    if (sync_payload_coder_detail::isPaddedBase64(*value)) {
-        auto decoded = QByteArray::fromBase64Encoding(value->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray latin1 = value->toLatin1();
+    if (sync_payload_coder_detail::isPaddedBase64(latin1)) {
+        auto decoded = QByteArray::fromBase64Encoding(latin1, QByteArray::AbortOnBase64DecodingErrors);
         if (decoded)
             return std::move(*decoded);
     }

@@ -246,7 +246,7 @@ private Q_SLOTS:
         QCOMPARE(odd->summaryCostUSD(), 0.25);
         QCOMPARE(odd->storedFileName(), std::optional(u"stored.m4a"_qs));
         QCOMPARE(odd->createdAt(), Date::fromReferenceSeconds(77.125));
-        QCOMPARE(odd->termsCount(), -1); // counts are not carried; the backfill recomputes them
+        QCOMPARE(odd->termsCount(), 0); // counts are not carried: the copy counts its own (no summary, no terms)
 
         QCOMPARE(tst_library_container_detail::setting(Container::kLegacyClaimedByKey), std::optional(u"acct"_qs));
         QCOMPARE(tst_library_container_detail::setting(Container::kLegacyPendingForKey), std::nullopt);

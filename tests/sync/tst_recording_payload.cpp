@@ -16,7 +16,6 @@
 
 using namespace pelko;
 using namespace Qt::StringLiterals;
-using P = MeetingProject::Property;
 
 namespace tst_recording_payload_detail {
 
@@ -375,6 +374,7 @@ private Q_SLOTS:
         const RecordingPayload payload = tst_recording_payload_detail::fixturePayload();
         QSignalSpy writes(&project, &StoredRecord::changed);
         apply(project, payload);
+        using P = MeetingProject::Property;
         const QList<int> expected{
             int(P::title), int(P::createdAt), int(P::sourceKindRaw), int(P::sourceFileName), int(P::statusRaw),
             int(P::statusMessage), int(P::errorMessage), int(P::summaryStyleRaw), int(P::outputLanguageRaw),
