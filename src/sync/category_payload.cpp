@@ -26,10 +26,10 @@ JsonObject CategoryPayload::toJson() const
 
 SyncDecoded<CategoryPayload> CategoryPayload::decode(const QByteArray &data)
 {
-    const SyncDecoded<QJsonObject> object = decodeSyncPayloadObject(data);
+    const SyncDecoded<QJsonObject> object = decodeSyncPayloadDecoder(data);
     if (!object)
         return std::unexpected(object.error());
-    const SyncPayloadObject in(*object);
+    const SyncPayloadDecoder in(*object);
     const SyncDecoded<QString> name = in.text(u"name"_s);
     if (!name)
         return std::unexpected(name.error());

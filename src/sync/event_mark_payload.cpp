@@ -13,10 +13,10 @@ JsonObject EventMarkPayload::toJson() const
 
 SyncDecoded<EventMarkPayload> EventMarkPayload::decode(const QByteArray &data)
 {
-    const SyncDecoded<QJsonObject> object = decodeSyncPayloadObject(data);
+    const SyncDecoded<QJsonObject> object = decodeSyncPayloadDecoder(data);
     if (!object)
         return std::unexpected(object.error());
-    const SyncPayloadObject in(*object);
+    const SyncPayloadDecoder in(*object);
     const SyncDecoded<QString> eventID = in.text(u"eventID"_s);
     if (!eventID)
         return std::unexpected(eventID.error());

@@ -20,16 +20,16 @@ public:
     qint64 integer(const QString &key) { return take(m_in.integer(key)); }
     double number(const QString &key) { return take(m_in.number(key)); }
     Date date(const QString &key) { return take(m_in.date(key)); }
-    std::optional<QString> optionalText(const QString &key) { return take(m_in.ifPresent(key, &SyncPayloadObject::text)); }
-    std::optional<Date> optionalDate(const QString &key) { return take(m_in.ifPresent(key, &SyncPayloadObject::date)); }
-    std::optional<QUuid> optionalUuid(const QString &key) { return take(m_in.ifPresent(key, &SyncPayloadObject::uuid)); }
+    std::optional<QString> optionalText(const QString &key) { return take(m_in.ifPresent(key, &SyncPayloadDecoder::text)); }
+    std::optional<Date> optionalDate(const QString &key) { return take(m_in.ifPresent(key, &SyncPayloadDecoder::date)); }
+    std::optional<QUuid> optionalUuid(const QString &key) { return take(m_in.ifPresent(key, &SyncPayloadDecoder::uuid)); }
     std::optional<QByteArray> optionalBytes(const QString &key)
     {
-        return take(m_in.ifPresent(key, &SyncPayloadObject::bytes));
+        return take(m_in.ifPresent(key, &SyncPayloadDecoder::bytes));
     }
     std::optional<QJsonObject> optionalObject(const QString &key)
     {
-        return take(m_in.ifPresent(key, &SyncPayloadObject::object));
+        return take(m_in.ifPresent(key, &SyncPayloadDecoder::object));
     }
     // An error found by the caller inside a member.
     void fail(const SyncPayloadError &error)
@@ -48,7 +48,7 @@ private:
         return T();
     }
 
-    SyncPayloadObject m_in;
+    SyncPayloadDecoder m_in;
     std::optional<SyncPayloadError> m_error;
 };
 
@@ -156,7 +156,7 @@ JsonObject RecordingPayload::toJson() const
 SyncDecoded<RecordingPayload> RecordingPayload::decode(const QByteArray &data)
 {
     namespace detail = recording_payload_json_detail;
-    SyncDecoded<QJsonObject> object = decodeSyncPayloadObject(data);
+    SyncDecoded<QJsonObject> object = decodeSyncPayloadDecoder(data);
     if (!object)
         return std::unexpected(object.error());
     detail::StrictReader read(std::move(*object));

@@ -89,7 +89,7 @@ QString syncPayloadBytesText(const QByteArray &bytes)
 
 std::optional<QByteArray> encodeSyncPayload(const JsonValue &value)
 {
-    return writeJson(value, JsonWriteOptions{.sortedKeys = true, .escapeSlashes = true});
+    return writeJson(value, syncPayloadEncoder);
 }
 
 std::optional<QString> contentHash(const JsonValue &value)
@@ -106,7 +106,7 @@ std::optional<QString> contentHash(const JsonValue &value)
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), length).toHex());
 }
 
-SyncDecoded<Date> decodeSyncPayloadDate(const QJsonValue &value)
+SyncDecoded<Date> syncPayloadDateDecoding(const QJsonValue &value)
 {
     namespace detail = sync_payload_coder_detail;
     if (!value.isString())
@@ -124,7 +124,7 @@ SyncDecoded<Date> decodeSyncPayloadDate(const QJsonValue &value)
 
 std::optional<Date> readSyncPayloadDate(const QJsonValue &value)
 {
-    return valueOrAbsent(decodeSyncPayloadDate(value));
+    return valueOrAbsent(syncPayloadDateDecoding(value));
 }
 
 JsonDateCoding syncPayloadDateCoding()
@@ -132,7 +132,7 @@ JsonDateCoding syncPayloadDateCoding()
     return {[](Date date) { return JsonValue(syncPayloadDateText(date)); }, readSyncPayloadDate};
 }
 
-SyncDecoded<QJsonObject> decodeSyncPayloadObject(const QByteArray &data)
+SyncDecoded<QJsonObject> decodeSyncPayloadDecoder(const QByteArray &data)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
@@ -143,13 +143,13 @@ SyncDecoded<QJsonObject> decodeSyncPayloadObject(const QByteArray &data)
     return document.object();
 }
 
-bool SyncPayloadObject::isPresent(const QString &key) const
+bool SyncPayloadDecoder::isPresent(const QString &key) const
 {
     const QJsonValue value = m_object.value(key);
     return !value.isUndefined() && !value.isNull();
 }
 
-SyncDecoded<QJsonValue> SyncPayloadObject::member(const QString &key, QJsonValue::Type type) const
+SyncDecoded<QJsonValue> SyncPayloadDecoder::member(const QString &key, QJsonValue::Type type) const
 {
     const QJsonValue value = m_object.value(key);
     if (value.isUndefined())
@@ -161,7 +161,7 @@ SyncDecoded<QJsonValue> SyncPayloadObject::member(const QString &key, QJsonValue
     return value;
 }
 
-SyncDecoded<QString> SyncPayloadObject::text(const QString &key) const
+SyncDecoded<QString> SyncPayloadDecoder::text(const QString &key) const
 {
     const SyncDecoded<QJsonValue> value = member(key, QJsonValue::String);
     if (!value)
@@ -169,7 +169,7 @@ SyncDecoded<QString> SyncPayloadObject::text(const QString &key) const
     return value->toString();
 }
 
-SyncDecoded<bool> SyncPayloadObject::boolean(const QString &key) const
+SyncDecoded<bool> SyncPayloadDecoder::boolean(const QString &key) const
 {
     const SyncDecoded<QJsonValue> value = member(key, QJsonValue::Bool);
     if (!value)
@@ -177,7 +177,7 @@ SyncDecoded<bool> SyncPayloadObject::boolean(const QString &key) const
     return value->toBool();
 }
 
-SyncDecoded<qint64> SyncPayloadObject::integer(const QString &key) const
+SyncDecoded<qint64> SyncPayloadDecoder::integer(const QString &key) const
 {
     const SyncDecoded<QJsonValue> value = member(key, QJsonValue::Double);
     if (!value)
@@ -188,7 +188,7 @@ SyncDecoded<qint64> SyncPayloadObject::integer(const QString &key) const
         key, u"Number %1 is not a whole number that fits."_s.arg(value->toDouble())));
 }
 
-SyncDecoded<double> SyncPayloadObject::number(const QString &key) const
+SyncDecoded<double> SyncPayloadDecoder::number(const QString &key) const
 {
     const SyncDecoded<QJsonValue> value = member(key, QJsonValue::Double);
     if (!value)
@@ -198,17 +198,17 @@ SyncDecoded<double> SyncPayloadObject::number(const QString &key) const
     return value->toDouble();
 }
 
-SyncDecoded<Date> SyncPayloadObject::date(const QString &key) const
+SyncDecoded<Date> SyncPayloadDecoder::date(const QString &key) const
 {
     if (!isPresent(key))
         return std::unexpected(member(key, QJsonValue::String).error());
-    SyncDecoded<Date> date = decodeSyncPayloadDate(m_object.value(key));
+    SyncDecoded<Date> date = syncPayloadDateDecoding(m_object.value(key));
     if (!date)
         date.error().key = key;
     return date;
 }
 
-SyncDecoded<QByteArray> SyncPayloadObject::bytes(const QString &key) const
+SyncDecoded<QByteArray> SyncPayloadDecoder::bytes(const QString &key) const
 {
     const SyncDecoded<QString> value = text(key);
     if (!value)
@@ -222,7 +222,7 @@ SyncDecoded<QByteArray> SyncPayloadObject::bytes(const QString &key) const
     return std::unexpected(sync_payload_coder_detail::corrupted(key, u"Invalid Base64 data."_s));
 }
 
-SyncDecoded<QUuid> SyncPayloadObject::uuid(const QString &key) const
+SyncDecoded<QUuid> SyncPayloadDecoder::uuid(const QString &key) const
 {
     const SyncDecoded<QString> value = text(key);
     if (!value)
@@ -232,7 +232,7 @@ SyncDecoded<QUuid> SyncPayloadObject::uuid(const QString &key) const
     return std::unexpected(sync_payload_coder_detail::corrupted(key, u"Invalid UUID string: "_s + *value));
 }
 
-SyncDecoded<QJsonObject> SyncPayloadObject::object(const QString &key) const
+SyncDecoded<QJsonObject> SyncPayloadDecoder::object(const QString &key) const
 {
     const SyncDecoded<QJsonValue> value = member(key, QJsonValue::Object);
     if (!value)

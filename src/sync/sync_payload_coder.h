@@ -48,7 +48,10 @@ std::optional<T> valueOrAbsent(const SyncDecoded<T> &decoded)
 QString syncPayloadDateText(Date date);
 // Padded standard Base64 without line breaks.
 QString syncPayloadBytesText(const QByteArray &bytes);
-// The bytes of `value` as the shared coder writes them; nothing when it cannot be encoded.
+// The shared encoder's settings: sorted keys, no spaces, "/" escaped. Dates and bytes come to it as text already
+// (syncPayloadDateText, syncPayloadBytesText).
+inline constexpr JsonWriteOptions syncPayloadEncoder{.sortedKeys = true, .escapeSlashes = true};
+// The bytes of `value` as the shared encoder writes them; nothing when it cannot be encoded.
 std::optional<QByteArray> encodeSyncPayload(const JsonValue &value);
 // SHA-256 of the encoded value as 64 lower-case hex digits; nothing when it cannot be encoded.
 std::optional<QString> contentHash(const JsonValue &value);
@@ -56,20 +59,21 @@ std::optional<QString> contentHash(const JsonValue &value);
 // A date must be a JSON string (anything else is a type mismatch). It is read as an internet date-time without a
 // fraction of a second, then with one, then by the tolerant review-date reading (white space trimmed, a missing
 // zone read as UTC); a text none of them accepts fails as "Bad ISO 8601 date: " followed by the text.
-SyncDecoded<Date> decodeSyncPayloadDate(const QJsonValue &value);
+SyncDecoded<Date> syncPayloadDateDecoding(const QJsonValue &value);
 // The same, for records that only need to know whether it read.
 std::optional<Date> readSyncPayloadDate(const QJsonValue &value);
 // The payload's dates for records that write themselves with a date coding.
 JsonDateCoding syncPayloadDateCoding();
 // The top-level object of a payload; anything else is data corrupted.
-SyncDecoded<QJsonObject> decodeSyncPayloadObject(const QByteArray &data);
+SyncDecoded<QJsonObject> decodeSyncPayloadDecoder(const QByteArray &data);
 
-// The members of one payload object, each read as its field's type. A missing or null member is an error here;
-// `ifPresent` reads an optional member, for which both mean absent.
-class SyncPayloadObject
+// The shared decoder, over one payload object: each member read as its field's type, dates by
+// syncPayloadDateDecoding. A missing or null member is an error here; `ifPresent` reads an optional member, for
+// which both mean absent. Each payload decides which errors spoil it and which give a default.
+class SyncPayloadDecoder
 {
 public:
-    explicit SyncPayloadObject(QJsonObject object) : m_object(std::move(object)) {}
+    explicit SyncPayloadDecoder(QJsonObject object) : m_object(std::move(object)) {}
 
     SyncDecoded<QString> text(const QString &key) const;
     SyncDecoded<bool> boolean(const QString &key) const;
@@ -84,7 +88,7 @@ public:
     SyncDecoded<QJsonObject> object(const QString &key) const;
 
     template<typename T>
-    SyncDecoded<std::optional<T>> ifPresent(const QString &key, SyncDecoded<T> (SyncPayloadObject::*read)(
+    SyncDecoded<std::optional<T>> ifPresent(const QString &key, SyncDecoded<T> (SyncPayloadDecoder::*read)(
                                                                     const QString &) const) const
     {
         if (!isPresent(key))

@@ -191,7 +191,7 @@ private Q_SLOTS:
         QFETCH(double, unixSeconds);
         QFETCH(int, errorKind);
         QFETCH(QString, description);
-        const SyncDecoded<Date> date = decodeSyncPayloadDate(tst_sync_payloads_detail::jsonValue(json));
+        const SyncDecoded<Date> date = syncPayloadDateDecoding(tst_sync_payloads_detail::jsonValue(json));
         if (errorKind >= 0) {
             QVERIFY(!date);
             QCOMPARE(int(date.error().kind), errorKind);
