@@ -16,7 +16,6 @@ using namespace pelko::test;
 using namespace Qt::Literals::StringLiterals;
 
 using Phase = RecordingController::Phase;
-using Kind = AudioCaptureSink::CaptureEventKind;
 
 namespace tst_recording_ticker_detail {
 
@@ -231,11 +230,11 @@ private Q_SLOTS:
             else if (step == u"resume")
                 controller->resume();
             else if (step == u"interrupted")
-                sink.onEvent({Kind::interrupted});
+                sink.onEvent({AudioCaptureSink::CaptureEventKind::interrupted});
             else if (step == u"input lost")
-                sink.onEvent({Kind::inputLost});
+                sink.onEvent({AudioCaptureSink::CaptureEventKind::inputLost});
             else if (step.startsWith(u"ended"))
-                sink.onEvent({Kind::interruptionEnded, step.endsWith(u"resume")});
+                sink.onEvent({AudioCaptureSink::CaptureEventKind::interruptionEnded, step.endsWith(u"resume")});
             else if (step.startsWith(u"configuration change")) {
                 if (step.endsWith(u"fails"))
                     source->failNextStart(u"gone"_s);
