@@ -4,6 +4,7 @@
 #include "ai/reply_json.h"
 #include "core/bilingual_text.h"
 #include "core/grapheme_text.h"
+#include "courses/course_auto_file.h"
 #include "library/library_store.h"
 #include "model/course_category.h"
 #include "model/meeting_project.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -89,6 +91,23 @@ QList<CategorySuggester::Candidate> CategorySuggester::candidates(const MeetingP
     return candidates;
 }
 
+QStringList CategorySuggester::namesAlreadySuggested(LibraryStore &context)
+{
+    QStringList names;
+    QSet<QString> seen;
+    const RecordQuery newestFirst{{}, {SortOrder::by(MeetingProject::Property::createdAt, false)}};
+    for (const MeetingProject *recording : context.fetchProjects(newestFirst).value_or(QList<MeetingProject *>())) {
+        if (recording->deletedAt() || recording->categoryID())
+            continue;
+        const std::optional<QString> name = CourseAutoFile::suggestedCourse(recording->id());
+        if (!name || seen.contains(name->toLower()))
+            continue;
+        seen.insert(name->toLower());
+        names.append(*name);
+    }
+    return names;
+}
+
 QString CategorySuggester::recordingDescription(const QString &title, const MeetingSummary &summary)
 {
     namespace detail = category_suggester_detail;
@@ -164,7 +183,7 @@ QString CategorySuggester::strictUserMessage(const Candidate &candidate, const Q
     return folderBlock(candidate) + u"\n\nRecording:\n"_s + description;
 }
 
-std::optional<CategorySuggester::Candidate> CategorySuggester::parseFolderChoice(const QString &reply,
+std::optional<CategorySuggester::Candidate> CategorySuggester::parseChoice(const QString &reply,
                                                                                  const QList<Candidate> &candidates)
 {
     namespace detail = category_suggester_detail;
@@ -196,7 +215,7 @@ std::optional<QString> CategorySuggester::parseNewFolder(const QString &reply)
     return name;
 }
 
-std::pair<bool, double> CategorySuggester::parseFitCheck(const QString &reply)
+std::pair<bool, double> CategorySuggester::parseStrictCheck(const QString &reply)
 {
     namespace detail = category_suggester_detail;
     const std::optional<QJsonObject> object = detail::replyObject(reply);
@@ -206,15 +225,62 @@ std::pair<bool, double> CategorySuggester::parseFitCheck(const QString &reply)
     return {confidence >= kAcceptedConfidence, confidence};
 }
 
+QList<ChatMessage> CategorySuggester::strictQuestion(const Candidate &candidate, const QString &description)
+{
+    return {ChatMessage::system(strictSystemMessage()), ChatMessage::user(strictUserMessage(candidate, description))};
+}
+
+QCoro::Task<std::optional<CategorySuggester::Suggestion>>
+CategorySuggester::suggest(QString title, MeetingSummary summary, QList<Candidate> candidates,
+                           std::optional<QString> suggestedCourse, std::shared_ptr<LLMClient> client,
+                           LibraryStore &context)
+{
+    // One course name per recording: once one was suggested, only existing folders are still worth asking about.
+    const bool newFolderAllowed = !suggestedCourse;
+    // Read before the first wait: the store is only borrowed for the call.
+    const QStringList names = newFolderAllowed ? namesAlreadySuggested(context) : QStringList();
+    const QString description = recordingDescription(title, summary);
+    const QList<ChatMessage> question{
+        ChatMessage::system(filingSystemMessage(newFolderAllowed)),
+        ChatMessage::user(filingUserMessage(candidates, names, newFolderAllowed, description)),
+    };
+    const LLMReply filing = co_await client->complete(question, true, kFilingMaxTokens, 0.0);
+    if (!filing.value)
+        co_return std::nullopt;
+    if (const std::optional<Candidate> chosen = parseChoice(*filing.value, candidates)) {
+        // A wrong folder is worse than none, so a chosen folder must pass a stricter question of its own; failing
+        // it leaves nothing, not even a new name from the first reply.
+        const QList<ChatMessage> strict = strictQuestion(*chosen, description);
+        const LLMReply check = co_await client->complete(strict, true, kStrictMaxTokens, 0.0);
+        if (check.value && parseStrictCheck(*check.value).first)
+            co_return Suggestion::existing(chosen->id);
+        co_return std::nullopt;
+    }
+    if (!newFolderAllowed)
+        co_return std::nullopt;
+    if (const std::optional<QString> name = parseNewFolder(*filing.value))
+        co_return Suggestion::newFolder(*name);
+    co_return std::nullopt;
+}
+
+void CategorySuggester::apply(const Suggestion &suggestion, MeetingProject *project, LibraryStore *context)
+{
+    // The user may have deleted or filed the recording while the model answered; a proposal never moves it.
+    if (!CourseAutoFile::isLive(project, context) || project->categoryID())
+        return;
+    if (suggestion.kind == Suggestion::Kind::newFolder)
+        CourseAutoFile::setSuggestedCourse(suggestion.name, project->id());
+    else
+        project->setSuggestedCategoryID(suggestion.folderID);
+    (void)context->save();
+}
+
 QCoro::Task<std::optional<bool>> CategorySuggester::verify(QString title, MeetingSummary summary, Candidate candidate,
                                                            std::shared_ptr<LLMClient> client)
 {
     namespace detail = category_suggester_detail;
-    const QList<ChatMessage> messages{
-        ChatMessage::system(strictSystemMessage()),
-        ChatMessage::user(strictUserMessage(candidate, recordingDescription(title, summary))),
-    };
-    const LLMReply reply = co_await client->complete(messages, true, kStrictMaxTokens, 0.0);
+    const QList<ChatMessage> strict = strictQuestion(candidate, recordingDescription(title, summary));
+    const LLMReply reply = co_await client->complete(strict, true, kStrictMaxTokens, 0.0);
     if (!reply.value)
         co_return std::nullopt;
     const std::optional<QJsonObject> object = detail::replyObject(*reply.value);

@@ -1,7 +1,10 @@
 #pragma once
 // The language-model side of course folders: what a filing question tells the model about a recording and the
-// user's folders, and how its JSON replies are read. A suggestion is only ever a suggestion; whoever asks decides
-// where it is stored. Prompt builders and readers are pure; candidates() and verify() run on the main thread.
+// user's folders, and how its JSON replies are read. A suggestion is only ever a suggestion: apply() stores it as
+// the recording's suggested folder or suggested course, and the user files the recording by accepting it on its
+// card. Prompt builders and readers are pure; everything else runs on the main thread.
+#include "ai/chat_message.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -53,6 +56,9 @@ public:
 
     // Every folder in its order, with its five newest recordings outside the bin (never `excluding`) as examples.
     static QList<Candidate> candidates(const MeetingProject &excluding, LibraryStore &context);
+    // The course names suggested for unfiled recordings outside the bin, newest recording first, each name once
+    // whatever its letter case (the newest spelling kept).
+    static QStringList namesAlreadySuggested(LibraryStore &context);
 
     // "Title: …", then "Topic: …", "Fields: …", "Overview: …" (1200 characters at most) and "Sections: …" (12
     // titles at most) where the summary has them.
@@ -73,16 +79,29 @@ public:
 
     // The candidate named exactly (letter case counts) by the reply's "category", when its "confidence" is at
     // least 0.85.
-    static std::optional<Candidate> parseFolderChoice(const QString &reply, const QList<Candidate> &candidates);
+    static std::optional<Candidate> parseChoice(const QString &reply, const QList<Candidate> &candidates);
     // The reply's "newFolder" as one line of at most 30 characters; not "null", not ending in "." and without "。".
     static std::optional<QString> parseNewFolder(const QString &reply);
     // Whether the reply says "fits" with a confidence of at least 0.85, and that confidence (0 unless it fits).
-    static std::pair<bool, double> parseFitCheck(const QString &reply);
+    static std::pair<bool, double> parseStrictCheck(const QString &reply);
+
+    // The whole filing decision for a processed recording: the filing question, and for a chosen folder the strict
+    // question, which it must pass. A new folder name only while `suggestedCourse` is none. Nothing for any
+    // failure or unusable reply; never an error.
+    static QCoro::Task<std::optional<Suggestion>> suggest(QString title, MeetingSummary summary,
+                                                          QList<Candidate> candidates,
+                                                          std::optional<QString> suggestedCourse,
+                                                          std::shared_ptr<LLMClient> client, LibraryStore &context);
+    // Stores the suggestion on the recording, unless it is gone from the store or was filed meanwhile; saves.
+    static void apply(const Suggestion &suggestion, MeetingProject *project, LibraryStore *context);
 
     // The strict question about a timetable filing: nothing when the model gives no verdict (a failed call, no
     // JSON, no "fits"), false only when it is at least 0.7 sure the recording does not fit.
     static QCoro::Task<std::optional<bool>> verify(QString title, MeetingSummary summary, Candidate candidate,
                                                    std::shared_ptr<LLMClient> client);
+
+private:
+    static QList<ChatMessage> strictQuestion(const Candidate &candidate, const QString &description);
 };
 
 } // namespace pelko

@@ -2,6 +2,9 @@
 
 #include "core/settings.h"
 #include "core/stored_json.h"
+#include "library/library_store.h"
+#include "model/meeting_project.h"
+#include "timetable/timetable_store.h"
 
 #include <QJsonDocument>
 
@@ -174,6 +177,58 @@ void CourseAutoFile::setSuggestedCourse(const std::optional<QString> &name, cons
 bool CourseAutoFile::isUserPicked(const QUuid &recordingID)
 {
     return Settings::standard().boolValue(userPickedKey(recordingID)).value_or(false);
+}
+
+bool CourseAutoFile::isEnabled()
+{
+    if (!TimetableStore::shared().timetable())
+        return false;
+    // Only a stored false turns filing off; a value of another type reads as absent.
+    return Settings::standard().boolValue(u"autoFile.enabled"_s).value_or(true);
+}
+
+bool CourseAutoFile::usesCourseTitles()
+{
+    return Settings::standard().stringValue(u"autoFile.naming"_s) == u"course"_s;
+}
+
+void CourseAutoFile::recordUserChoice(MeetingProject &project, const std::optional<QUuid> &category)
+{
+    const QUuid id = project.id();
+    // No longer an automatic filing: no later undo or check touches it.
+    setRecord(std::nullopt, id);
+    project.setSuggestedCategoryID(std::nullopt);
+    Settings::standard().setBool(userPickedKey(id), true);
+    if (!category) {
+        setSuggestedCourse(std::nullopt, id);
+        return;
+    }
+    SuggestState state = suggestState(id);
+    state.filedInto = category;
+    setSuggestState(state, id);
+}
+
+void CourseAutoFile::dismissSuggestion(const QUuid &recordingID)
+{
+    SuggestState state = suggestState(recordingID);
+    state.dismissed = true;
+    state.filedInto.reset();
+    setSuggestState(state, recordingID);
+    setSuggestedCourse(std::nullopt, recordingID);
+}
+
+QList<MeetingProject *> CourseAutoFile::recordingsSuggested(const QString &course, LibraryStore &context)
+{
+    const RecordQuery oldestFirst{{}, {SortOrder::by(MeetingProject::Property::createdAt)}};
+    QList<MeetingProject *> waiting;
+    for (MeetingProject *recording : context.fetchProjects(oldestFirst).value_or(QList<MeetingProject *>())) {
+        if (recording->categoryID() || recording->deletedAt())
+            continue;
+        const QUuid id = recording->id();
+        if (suggestedCourse(id) == course && !suggestState(id).dismissed)
+            waiting.append(recording);
+    }
+    return waiting;
 }
 
 } // namespace pelko
