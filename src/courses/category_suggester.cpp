@@ -28,27 +28,6 @@ constexpr qsizetype kSectionTitles = 12;
 constexpr qsizetype kNewFolderCut = 40;
 constexpr qsizetype kNewFolderLongest = 30;
 
-// The rules are long English texts the model was tuned against; they live as files so that not a byte drifts.
-QString rules(const QString &name)
-{
-    QFile file(u":/courses/"_s + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing resource %s", qPrintable(file.fileName()));
-    return QString::fromUtf8(file.readAll());
-}
-
-// The JSON object of a reply that may wrap it in prose or a code fence.
-std::optional<QJsonObject> replyObject(const QString &reply)
-{
-    const std::optional<QByteArray> data = jsonObjectData(reply);
-    if (!data)
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(*data);
-    if (!document.isObject())
-        return std::nullopt;
-    return document.object();
-}
-
 // A number only; a confidence written as text counts as none.
 std::optional<double> confidence(const QJsonObject &object)
 {
@@ -65,6 +44,26 @@ QString exampleLine(const MeetingProject &recording)
 }
 
 } // namespace category_suggester_detail
+
+std::optional<QJsonObject> CategorySuggester::replyObject(const QString &reply)
+{
+    const std::optional<QByteArray> data = jsonObjectData(reply);
+    if (!data)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(*data);
+    if (!document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+// The rules are long English texts the model was tuned against; they live as files so that not a byte drifts.
+QString CategorySuggester::resourceText(const QString &name)
+{
+    QFile file(u":/courses/"_s + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing resource %s", qPrintable(file.fileName()));
+    return QString::fromUtf8(file.readAll());
+}
 
 QList<CategorySuggester::Candidate> CategorySuggester::candidates(const MeetingProject &excluding,
                                                                   LibraryStore &context)
@@ -153,12 +152,12 @@ QString CategorySuggester::folderList(const QList<Candidate> &candidates)
 QString CategorySuggester::filingSystemMessage(bool newFolderAllowed)
 {
     namespace detail = category_suggester_detail;
-    QString message = detail::rules(u"filing_rules.txt"_s);
+    QString message = resourceText(u"filing_rules.txt"_s);
     if (newFolderAllowed)
-        message += u'\n' + detail::rules(u"new_folder_rule.txt"_s);
-    message += u'\n' + detail::rules(u"return_json.txt"_s);
+        message += u'\n' + resourceText(u"new_folder_rule.txt"_s);
+    message += u'\n' + resourceText(u"return_json.txt"_s);
     if (newFolderAllowed)
-        message += detail::rules(u"new_folder_key.txt"_s);
+        message += resourceText(u"new_folder_key.txt"_s);
     return message + u'}';
 }
 
@@ -175,7 +174,7 @@ QString CategorySuggester::filingUserMessage(const QList<Candidate> &candidates,
 
 QString CategorySuggester::strictSystemMessage()
 {
-    return category_suggester_detail::rules(u"strict_rules.txt"_s);
+    return resourceText(u"strict_rules.txt"_s);
 }
 
 QString CategorySuggester::strictUserMessage(const Candidate &candidate, const QString &description)
@@ -187,7 +186,7 @@ std::optional<CategorySuggester::Candidate> CategorySuggester::parseChoice(const
                                                                                  const QList<Candidate> &candidates)
 {
     namespace detail = category_suggester_detail;
-    const std::optional<QJsonObject> object = detail::replyObject(reply);
+    const std::optional<QJsonObject> object = replyObject(reply);
     if (!object)
         return std::nullopt;
     const QString category = object->value(u"category"_s).toString().trimmed();
@@ -204,7 +203,7 @@ std::optional<CategorySuggester::Candidate> CategorySuggester::parseChoice(const
 std::optional<QString> CategorySuggester::parseNewFolder(const QString &reply)
 {
     namespace detail = category_suggester_detail;
-    const std::optional<QJsonObject> object = detail::replyObject(reply);
+    const std::optional<QJsonObject> object = replyObject(reply);
     if (!object)
         return std::nullopt;
     QString name = object->value(u"newFolder"_s).toString();
@@ -218,7 +217,7 @@ std::optional<QString> CategorySuggester::parseNewFolder(const QString &reply)
 std::pair<bool, double> CategorySuggester::parseStrictCheck(const QString &reply)
 {
     namespace detail = category_suggester_detail;
-    const std::optional<QJsonObject> object = detail::replyObject(reply);
+    const std::optional<QJsonObject> object = replyObject(reply);
     if (!object || !object->value(u"fits"_s).toBool(false))
         return {false, 0.0};
     const double confidence = detail::confidence(*object).value_or(0.0);
@@ -283,7 +282,7 @@ QCoro::Task<std::optional<bool>> CategorySuggester::verify(QString title, Meetin
     const LLMReply reply = co_await client->complete(strict, true, kStrictMaxTokens, 0.0);
     if (!reply.value)
         co_return std::nullopt;
-    const std::optional<QJsonObject> object = detail::replyObject(*reply.value);
+    const std::optional<QJsonObject> object = replyObject(*reply.value);
     if (!object || !object->value(u"fits"_s).isBool())
         co_return std::nullopt;
     const bool fits = object->value(u"fits"_s).toBool();

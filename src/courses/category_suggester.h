@@ -4,8 +4,12 @@
 // the recording's suggested folder or suggested course, and the user files the recording by accepting it on its
 // card. Prompt builders and readers are pure; everything else runs on the main thread.
 #include "ai/chat_message.h"
+#include "ai/llm_failure.h"
+#include "core/async_result.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,6 +20,7 @@
 
 namespace pelko {
 
+class CourseCategory;
 class LLMClient;
 class LibraryStore;
 class MeetingProject;
@@ -100,7 +105,29 @@ public:
     static QCoro::Task<std::optional<bool>> verify(QString title, MeetingSummary summary, Candidate candidate,
                                                    std::shared_ptr<LLMClient> client);
 
+    // The backfill of a folder just created or renamed, for the sidebar and the timetable's course-folder offer:
+    // once per folder, the model is asked which of the 80 newest unfiled, summarised recordings clearly belong in
+    // it, and those get the folder as their suggested folder. Everything up to the question runs before this
+    // returns; callers need not wait for the task. Signed out, or with nothing to list, the folder stays open for
+    // a later try.
+    static QCoro::Task<> backfill(CourseCategory &folder, LibraryStore &context);
+    // True once the folder was backfilled; never removed.
+    static QString backfillKey(const QUuid &folderID);
+    // Not in the bin, not filed, no suggested folder, completed, summarised and not dismissed.
+    static bool isBackfillCandidate(const MeetingProject &project);
+    // The recording in one line: title, topic, the first three fields and 100 characters of its card summary.
+    static QString backfillLine(const MeetingProject &project);
+    // The indices of the lines the model matched with the folder, in the reply's order.
+    static QCoro::Task<AsyncResult<QList<qsizetype>, LLMFailure>>
+    requestBackfillMatches(QString folderName, QStringList lines, std::shared_ptr<LLMClient> client);
+    // "R2", "r2", " R5 " or 2 name the second line; labels out of 1...count, repeated or unreadable are left out.
+    static QList<qsizetype> parseMatches(const QJsonValue &matches, qsizetype count);
+
 private:
+    // The JSON object of a reply that may wrap it in prose or a code fence: from its first "{" to its last "}".
+    static std::optional<QJsonObject> replyObject(const QString &reply);
+    // A text kept byte for byte as a resource of this folder.
+    static QString resourceText(const QString &name);
     static QList<ChatMessage> strictQuestion(const Candidate &candidate, const QString &description);
 };
 

@@ -6,7 +6,9 @@
 #include "model/meeting_project.h"
 #include "timetable/timetable_store.h"
 
+#include <QHash>
 #include <QJsonDocument>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +51,45 @@ bool readOptionalText(const QJsonObject &object, const QString &key, std::option
         return false;
     out = value.toString();
     return true;
+}
+
+// The library scan reads the state of every recording whenever the home library's list changes; reading and
+// decoding each from the user defaults every time cost four times the rest of the scan. Decoded states are kept
+// per recording and dropped when their key changes, and all of them when another store becomes the standard one.
+struct StateCache {
+    QPointer<Settings> settings;
+    QHash<QUuid, CourseAutoFile::SuggestState> states;
+};
+
+StateCache &stateCache()
+{
+    static StateCache cache;
+    return cache;
+}
+
+QHash<QUuid, CourseAutoFile::SuggestState> &cachedStates()
+{
+    StateCache &cache = stateCache();
+    Settings *current = &Settings::standard();
+    if (cache.settings != current) {
+        cache.states.clear();
+        cache.settings = current;
+        // Direct, so that a write is seen by the very next read; these keys are written on the main thread only.
+        QObject::connect(
+            current, &Settings::valueChanged, current,
+            [current](const QString &key) {
+                static const QString prefix = CourseAutoFile::suggestStateKey(QUuid()).chopped(36);
+                StateCache &cache = stateCache();
+                if (cache.settings != current || !key.startsWith(prefix))
+                    return;
+                if (const std::optional<QUuid> id = parseUuid(key.sliced(prefix.size())))
+                    cache.states.remove(*id);
+                else
+                    cache.states.clear();
+            },
+            Qt::DirectConnection);
+    }
+    return cache.states;
 }
 
 } // namespace course_auto_file_detail
@@ -149,8 +190,14 @@ void CourseAutoFile::setRecord(const std::optional<Record> &record, const QUuid 
 
 CourseAutoFile::SuggestState CourseAutoFile::suggestState(const QUuid &recordingID)
 {
-    const auto object = course_auto_file_detail::storedObject(suggestStateKey(recordingID));
-    return object ? SuggestState::fromJson(*object).value_or(SuggestState()) : SuggestState();
+    namespace detail = course_auto_file_detail;
+    QHash<QUuid, SuggestState> &states = detail::cachedStates();
+    if (const auto kept = states.constFind(recordingID); kept != states.cend())
+        return *kept;
+    const auto object = detail::storedObject(suggestStateKey(recordingID));
+    const SuggestState state = object ? SuggestState::fromJson(*object).value_or(SuggestState()) : SuggestState();
+    states.insert(recordingID, state);
+    return state;
 }
 
 void CourseAutoFile::setSuggestState(const SuggestState &state, const QUuid &recordingID)

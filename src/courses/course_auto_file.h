@@ -26,6 +26,7 @@ class LibraryStore;
 class LLMClient;
 class MeetingProject;
 struct MeetingSummary;
+
 class CourseAutoFile
 {
 public:
@@ -144,6 +145,14 @@ public:
     // Takes an acceptance back, newest first, and suggests the course on each recording again.
     static void undoAcceptance(const QList<MeetingProject *> &recordings, const QString &course,
                                LibraryStore &context);
+
+    // The recordings the library scan has matched with the timetable, as upper-case UUID texts.
+    static QString scannedKey();
+    // One sweep over the library's recordings, for the home library whenever its list changes: a recording taken
+    // out of the folder filing put it into gets that folder (or its course) suggested again, once; and while
+    // filing is on, each unfiled recording is matched with the timetable once and gets the class's folder or
+    // course as a suggestion. Never files, makes folders or renames; saves only when it suggested a folder.
+    static void scanLibrary(const QList<MeetingProject *> &recordings, LibraryStore &context);
 
     // After a processing run stored a new summary: a timetable filing not yet verified, whose folder the recording
     // is still in, is put to the language model. A yes, or no usable answer, confirms it; a no undoes it, giving

@@ -57,6 +57,16 @@ private Q_SLOTS:
         QCOMPARE(CourseAutoFile::suggestState(id), (SuggestState{std::nullopt, std::nullopt, false, true}));
         Settings::standard().setBytes(CourseAutoFile::suggestStateKey(id), R"({"dismissed":true})");
         QCOMPARE(CourseAutoFile::suggestState(id), SuggestState());
+        // Whoever writes or removes the key (the local wipe, another store taking over), the next read sees it.
+        CourseAutoFile::setSuggestState({id, u"Algorithms"_s, true, false}, id);
+        QCOMPARE(CourseAutoFile::suggestState(id), (SuggestState{id, u"Algorithms"_s, true, false}));
+        Settings::standard().remove(CourseAutoFile::suggestStateKey(id));
+        QCOMPARE(CourseAutoFile::suggestState(id), SuggestState());
+        CourseAutoFile::setSuggestState({std::nullopt, std::nullopt, true, true}, id);
+        Settings::setStandard(std::make_shared<Settings>(Settings::standard().filePath()));
+        QCOMPARE(CourseAutoFile::suggestState(id), (SuggestState{std::nullopt, std::nullopt, true, true}));
+        Settings::setStandard(std::make_shared<Settings>());
+        QCOMPARE(CourseAutoFile::suggestState(id), SuggestState());
 
         QVERIFY(!CourseAutoFile::isUserPicked(id));
         Settings::standard().setBool(u"autoFile.userPicked."_s + id.toString(QUuid::WithoutBraces).toUpper(), true);
