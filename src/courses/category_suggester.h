@@ -108,8 +108,8 @@ public:
     // The backfill of a folder just created or renamed, for the sidebar and the timetable's course-folder offer:
     // once per folder, the model is asked which of the 80 newest unfiled, summarised recordings clearly belong in
     // it, and those get the folder as their suggested folder. Everything up to the question runs before this
-    // returns; callers need not wait for the task. Signed out, or with nothing to list, the folder stays open for
-    // a later try.
+    // returns; callers that do not wait hand the task to runDetached(). Signed out, or with nothing to list, the
+    // folder stays open for a later try.
     static QCoro::Task<> backfill(CourseCategory &folder, LibraryStore &context);
     // True once the folder was backfilled; never removed.
     static QString backfillKey(const QUuid &folderID);

@@ -14,6 +14,7 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <memory>
@@ -77,10 +78,11 @@ public:
         bool operator==(const SuggestState &) const = default;
     };
 
-    // What acceptSuggestedCourse() did: the folder's name and the recordings it filed, oldest first.
+    // What acceptSuggestedCourse() did: the folder's name and the recordings it filed, oldest first. The toast
+    // that offers the undo outlives a recording the user deletes meanwhile, so the recordings are guarded.
     struct Acceptance {
         QString folderName;
-        QList<MeetingProject *> recordings;
+        QList<QPointer<MeetingProject>> recordings;
     };
 
     static QString recordKey(const QUuid &recordingID);
@@ -142,8 +144,9 @@ public:
     // The user accepted the recording's suggested course: every recording waiting for it is filed, verified, into
     // its folder, made when there is none. Nothing without a suggested course.
     static std::optional<Acceptance> acceptSuggestedCourse(MeetingProject &project, LibraryStore &context);
-    // Takes an acceptance back, newest first, and suggests the course on each recording again.
-    static void undoAcceptance(const QList<MeetingProject *> &recordings, const QString &course,
+    // Takes an acceptance back, newest first, and suggests the course on each recording again; recordings gone
+    // from the store meanwhile are passed over.
+    static void undoAcceptance(const QList<QPointer<MeetingProject>> &recordings, const QString &course,
                                LibraryStore &context);
 
     // The recordings the library scan has matched with the timetable, as upper-case UUID texts.

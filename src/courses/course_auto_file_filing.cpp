@@ -124,12 +124,15 @@ std::optional<CourseAutoFile::Acceptance> CourseAutoFile::acceptSuggestedCourse(
         folder = context.insert(std::make_unique<CourseCategory>(*course, sortIndex));
     }
     // The user said yes: these filings are not questioned again.
-    for (MeetingProject *recording : recordings)
+    Acceptance acceptance{folder->name(), {}};
+    for (MeetingProject *recording : recordings) {
         file(*recording, *folder, *course, created, true, context);
-    return Acceptance{folder->name(), recordings};
+        acceptance.recordings.append(recording);
+    }
+    return acceptance;
 }
 
-void CourseAutoFile::undoAcceptance(const QList<MeetingProject *> &recordings, const QString &course,
+void CourseAutoFile::undoAcceptance(const QList<QPointer<MeetingProject>> &recordings, const QString &course,
                                     LibraryStore &context)
 {
     // Newest first, so that the last undo, the oldest recording's, finds the created folder empty and removes it.

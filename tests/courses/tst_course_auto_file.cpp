@@ -5,6 +5,8 @@
 #include "support/gateway_replies.h"
 #include "support/test_registry.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -387,7 +389,8 @@ private Q_SLOTS:
             CourseAutoFile::acceptSuggestedCourse(*waiting[2], *m_fixture.store);
         QVERIFY(accepted);
         QCOMPARE(accepted->folderName, u"Compilers"_s);
-        QCOMPARE(accepted->recordings, (QList<MeetingProject *>{waiting[1], waiting[2], waiting[0]}));
+        QCOMPARE(accepted->recordings,
+                 (QList<QPointer<MeetingProject>>{waiting[1], waiting[2], waiting[0]}));
         const QList<CourseCategory *> folders = m_fixture.store->fetchCategories().value();
         QCOMPARE(folders.size(), 2);
         CourseCategory *made = folders[0]->name() == u"Compilers"_s ? folders[0] : folders[1];
@@ -433,6 +436,28 @@ private Q_SLOTS:
                  std::optional(Record{folder->id(), u"lvs-1370"_s, false, std::nullopt, false, true}));
         CourseAutoFile::undoAcceptance(accepted->recordings, u"lvs-1370"_s, *m_fixture.store);
         QVERIFY(m_fixture.store->category(folder->id()));
+    }
+
+    // The toast's Undo may come after the user deleted one of the recordings for good.
+    void undoingAnAcceptanceAfterADeletion()
+    {
+        QList<MeetingProject *> waiting;
+        for (const int hour : {10, 12}) {
+            waiting.append(m_fixture.addRecording(u"R%1"_s.arg(hour), Fixture::monday(hour, 0)));
+            CourseAutoFile::setSuggestedCourse(u"Compilers"_s, waiting.last()->id());
+        }
+        const auto accepted = CourseAutoFile::acceptSuggestedCourse(*waiting[1], *m_fixture.store);
+        QVERIFY(accepted);
+        const QUuid folder = waiting[0]->categoryID().value();
+        m_fixture.store->remove(waiting[0]);
+        QVERIFY(m_fixture.store->save());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!accepted->recordings[0]);
+
+        CourseAutoFile::undoAcceptance(accepted->recordings, u"Compilers"_s, *m_fixture.store);
+        QVERIFY(!waiting[1]->categoryID());
+        QCOMPARE(CourseAutoFile::suggestedCourse(waiting[1]->id()), std::optional(u"Compilers"_s));
+        QVERIFY(!m_fixture.store->category(folder));
     }
 
     void undoLeavesWhatTheUserDid()
