@@ -22,6 +22,7 @@
 #include "processing/translation_center.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <coroutine>
 
 using namespace Qt::StringLiterals;
