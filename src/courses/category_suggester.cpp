@@ -4,6 +4,7 @@
 #include "ai/reply_json.h"
 #include "core/bilingual_text.h"
 #include "core/grapheme_text.h"
+#include "courses/course_auto_file.h"
 #include "library/library_store.h"
 #include "model/course_category.h"
 #include "model/meeting_project.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -25,27 +27,6 @@ constexpr qsizetype kOverviewCharacters = 1200;
 constexpr qsizetype kSectionTitles = 12;
 constexpr qsizetype kNewFolderCut = 40;
 constexpr qsizetype kNewFolderLongest = 30;
-
-// The rules are long English texts the model was tuned against; they live as files so that not a byte drifts.
-QString rules(const QString &name)
-{
-    QFile file(u":/courses/"_s + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing resource %s", qPrintable(file.fileName()));
-    return QString::fromUtf8(file.readAll());
-}
-
-// The JSON object of a reply that may wrap it in prose or a code fence.
-std::optional<QJsonObject> replyObject(const QString &reply)
-{
-    const std::optional<QByteArray> data = jsonObjectData(reply);
-    if (!data)
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(*data);
-    if (!document.isObject())
-        return std::nullopt;
-    return document.object();
-}
 
 // A number only; a confidence written as text counts as none.
 std::optional<double> confidence(const QJsonObject &object)
@@ -63,6 +44,26 @@ QString exampleLine(const MeetingProject &recording)
 }
 
 } // namespace category_suggester_detail
+
+std::optional<QJsonObject> CategorySuggester::replyObject(const QString &reply)
+{
+    const std::optional<QByteArray> data = jsonObjectData(reply);
+    if (!data)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(*data);
+    if (!document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+// The rules are long English texts the model was tuned against; they live as files so that not a byte drifts.
+QString CategorySuggester::resourceText(const QString &name)
+{
+    QFile file(u":/courses/"_s + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing resource %s", qPrintable(file.fileName()));
+    return QString::fromUtf8(file.readAll());
+}
 
 QList<CategorySuggester::Candidate> CategorySuggester::candidates(const MeetingProject &excluding,
                                                                   LibraryStore &context)
@@ -87,6 +88,23 @@ QList<CategorySuggester::Candidate> CategorySuggester::candidates(const MeetingP
         candidates.append(candidate);
     }
     return candidates;
+}
+
+QStringList CategorySuggester::namesAlreadySuggested(LibraryStore &context)
+{
+    QStringList names;
+    QSet<QString> seen;
+    const RecordQuery newestFirst{{}, {SortOrder::by(MeetingProject::Property::createdAt, false)}};
+    for (const MeetingProject *recording : context.fetchProjects(newestFirst).value_or(QList<MeetingProject *>())) {
+        if (recording->deletedAt() || recording->categoryID())
+            continue;
+        const std::optional<QString> name = CourseAutoFile::suggestedCourse(recording->id());
+        if (!name || seen.contains(name->toLower()))
+            continue;
+        seen.insert(name->toLower());
+        names.append(*name);
+    }
+    return names;
 }
 
 QString CategorySuggester::recordingDescription(const QString &title, const MeetingSummary &summary)
@@ -134,12 +152,12 @@ QString CategorySuggester::folderList(const QList<Candidate> &candidates)
 QString CategorySuggester::filingSystemMessage(bool newFolderAllowed)
 {
     namespace detail = category_suggester_detail;
-    QString message = detail::rules(u"filing_rules.txt"_s);
+    QString message = resourceText(u"filing_rules.txt"_s);
     if (newFolderAllowed)
-        message += u'\n' + detail::rules(u"new_folder_rule.txt"_s);
-    message += u'\n' + detail::rules(u"return_json.txt"_s);
+        message += u'\n' + resourceText(u"new_folder_rule.txt"_s);
+    message += u'\n' + resourceText(u"return_json.txt"_s);
     if (newFolderAllowed)
-        message += detail::rules(u"new_folder_key.txt"_s);
+        message += resourceText(u"new_folder_key.txt"_s);
     return message + u'}';
 }
 
@@ -156,7 +174,7 @@ QString CategorySuggester::filingUserMessage(const QList<Candidate> &candidates,
 
 QString CategorySuggester::strictSystemMessage()
 {
-    return category_suggester_detail::rules(u"strict_rules.txt"_s);
+    return resourceText(u"strict_rules.txt"_s);
 }
 
 QString CategorySuggester::strictUserMessage(const Candidate &candidate, const QString &description)
@@ -164,11 +182,11 @@ QString CategorySuggester::strictUserMessage(const Candidate &candidate, const Q
     return folderBlock(candidate) + u"\n\nRecording:\n"_s + description;
 }
 
-std::optional<CategorySuggester::Candidate> CategorySuggester::parseFolderChoice(const QString &reply,
+std::optional<CategorySuggester::Candidate> CategorySuggester::parseChoice(const QString &reply,
                                                                                  const QList<Candidate> &candidates)
 {
     namespace detail = category_suggester_detail;
-    const std::optional<QJsonObject> object = detail::replyObject(reply);
+    const std::optional<QJsonObject> object = replyObject(reply);
     if (!object)
         return std::nullopt;
     const QString category = object->value(u"category"_s).toString().trimmed();
@@ -185,7 +203,7 @@ std::optional<CategorySuggester::Candidate> CategorySuggester::parseFolderChoice
 std::optional<QString> CategorySuggester::parseNewFolder(const QString &reply)
 {
     namespace detail = category_suggester_detail;
-    const std::optional<QJsonObject> object = detail::replyObject(reply);
+    const std::optional<QJsonObject> object = replyObject(reply);
     if (!object)
         return std::nullopt;
     QString name = object->value(u"newFolder"_s).toString();
@@ -196,28 +214,75 @@ std::optional<QString> CategorySuggester::parseNewFolder(const QString &reply)
     return name;
 }
 
-std::pair<bool, double> CategorySuggester::parseFitCheck(const QString &reply)
+std::pair<bool, double> CategorySuggester::parseStrictCheck(const QString &reply)
 {
     namespace detail = category_suggester_detail;
-    const std::optional<QJsonObject> object = detail::replyObject(reply);
+    const std::optional<QJsonObject> object = replyObject(reply);
     if (!object || !object->value(u"fits"_s).toBool(false))
         return {false, 0.0};
     const double confidence = detail::confidence(*object).value_or(0.0);
     return {confidence >= kAcceptedConfidence, confidence};
 }
 
+QList<ChatMessage> CategorySuggester::strictQuestion(const Candidate &candidate, const QString &description)
+{
+    return {ChatMessage::system(strictSystemMessage()), ChatMessage::user(strictUserMessage(candidate, description))};
+}
+
+QCoro::Task<std::optional<CategorySuggester::Suggestion>>
+CategorySuggester::suggest(QString title, MeetingSummary summary, QList<Candidate> candidates,
+                           std::optional<QString> suggestedCourse, std::shared_ptr<LLMClient> client,
+                           LibraryStore &context)
+{
+    // One course name per recording: once one was suggested, only existing folders are still worth asking about.
+    const bool newFolderAllowed = !suggestedCourse;
+    // Read before the first wait: the store is only borrowed for the call.
+    const QStringList names = newFolderAllowed ? namesAlreadySuggested(context) : QStringList();
+    const QString description = recordingDescription(title, summary);
+    const QList<ChatMessage> question{
+        ChatMessage::system(filingSystemMessage(newFolderAllowed)),
+        ChatMessage::user(filingUserMessage(candidates, names, newFolderAllowed, description)),
+    };
+    const LLMReply filing = co_await client->complete(question, true, kFilingMaxTokens, 0.0);
+    if (!filing.value)
+        co_return std::nullopt;
+    if (const std::optional<Candidate> chosen = parseChoice(*filing.value, candidates)) {
+        // A wrong folder is worse than none, so a chosen folder must pass a stricter question of its own; failing
+        // it leaves nothing, not even a new name from the first reply.
+        const QList<ChatMessage> strict = strictQuestion(*chosen, description);
+        const LLMReply check = co_await client->complete(strict, true, kStrictMaxTokens, 0.0);
+        if (check.value && parseStrictCheck(*check.value).first)
+            co_return Suggestion::existing(chosen->id);
+        co_return std::nullopt;
+    }
+    if (!newFolderAllowed)
+        co_return std::nullopt;
+    if (const std::optional<QString> name = parseNewFolder(*filing.value))
+        co_return Suggestion::newFolder(*name);
+    co_return std::nullopt;
+}
+
+void CategorySuggester::apply(const Suggestion &suggestion, MeetingProject *project, LibraryStore *context)
+{
+    // The user may have deleted or filed the recording while the model answered; a proposal never moves it.
+    if (!CourseAutoFile::isLive(project, context) || project->categoryID())
+        return;
+    if (suggestion.kind == Suggestion::Kind::newFolder)
+        CourseAutoFile::setSuggestedCourse(suggestion.name, project->id());
+    else
+        project->setSuggestedCategoryID(suggestion.folderID);
+    (void)context->save();
+}
+
 QCoro::Task<std::optional<bool>> CategorySuggester::verify(QString title, MeetingSummary summary, Candidate candidate,
                                                            std::shared_ptr<LLMClient> client)
 {
     namespace detail = category_suggester_detail;
-    const QList<ChatMessage> messages{
-        ChatMessage::system(strictSystemMessage()),
-        ChatMessage::user(strictUserMessage(candidate, recordingDescription(title, summary))),
-    };
-    const LLMReply reply = co_await client->complete(messages, true, kStrictMaxTokens, 0.0);
+    const QList<ChatMessage> strict = strictQuestion(candidate, recordingDescription(title, summary));
+    const LLMReply reply = co_await client->complete(strict, true, kStrictMaxTokens, 0.0);
     if (!reply.value)
         co_return std::nullopt;
-    const std::optional<QJsonObject> object = detail::replyObject(*reply.value);
+    const std::optional<QJsonObject> object = replyObject(*reply.value);
     if (!object || !object->value(u"fits"_s).isBool())
         co_return std::nullopt;
     const bool fits = object->value(u"fits"_s).toBool();

@@ -2,8 +2,13 @@
 
 #include "core/settings.h"
 #include "core/stored_json.h"
+#include "library/library_store.h"
+#include "model/meeting_project.h"
+#include "timetable/timetable_store.h"
 
+#include <QHash>
 #include <QJsonDocument>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +51,45 @@ bool readOptionalText(const QJsonObject &object, const QString &key, std::option
         return false;
     out = value.toString();
     return true;
+}
+
+// The library scan reads the state of every recording whenever the home library's list changes; reading and
+// decoding each from the user defaults every time cost four times the rest of the scan. Decoded states are kept
+// per recording and dropped when their key changes, and all of them when another store becomes the standard one.
+struct StateCache {
+    QPointer<Settings> settings;
+    QHash<QUuid, CourseAutoFile::SuggestState> states;
+};
+
+StateCache &stateCache()
+{
+    static StateCache cache;
+    return cache;
+}
+
+QHash<QUuid, CourseAutoFile::SuggestState> &cachedStates()
+{
+    StateCache &cache = stateCache();
+    Settings *current = &Settings::standard();
+    if (cache.settings != current) {
+        cache.states.clear();
+        cache.settings = current;
+        // Direct, so that a write is seen by the very next read; these keys are written on the main thread only.
+        QObject::connect(
+            current, &Settings::valueChanged, current,
+            [current](const QString &key) {
+                static const QString prefix = CourseAutoFile::suggestStateKey(QUuid()).chopped(36);
+                StateCache &cache = stateCache();
+                if (cache.settings != current || !key.startsWith(prefix))
+                    return;
+                if (const std::optional<QUuid> id = parseUuid(key.sliced(prefix.size())))
+                    cache.states.remove(*id);
+                else
+                    cache.states.clear();
+            },
+            Qt::DirectConnection);
+    }
+    return cache.states;
 }
 
 } // namespace course_auto_file_detail
@@ -146,8 +190,14 @@ void CourseAutoFile::setRecord(const std::optional<Record> &record, const QUuid 
 
 CourseAutoFile::SuggestState CourseAutoFile::suggestState(const QUuid &recordingID)
 {
-    const auto object = course_auto_file_detail::storedObject(suggestStateKey(recordingID));
-    return object ? SuggestState::fromJson(*object).value_or(SuggestState()) : SuggestState();
+    namespace detail = course_auto_file_detail;
+    QHash<QUuid, SuggestState> &states = detail::cachedStates();
+    if (const auto kept = states.constFind(recordingID); kept != states.cend())
+        return *kept;
+    const auto object = detail::storedObject(suggestStateKey(recordingID));
+    const SuggestState state = object ? SuggestState::fromJson(*object).value_or(SuggestState()) : SuggestState();
+    states.insert(recordingID, state);
+    return state;
 }
 
 void CourseAutoFile::setSuggestState(const SuggestState &state, const QUuid &recordingID)
@@ -174,6 +224,58 @@ void CourseAutoFile::setSuggestedCourse(const std::optional<QString> &name, cons
 bool CourseAutoFile::isUserPicked(const QUuid &recordingID)
 {
     return Settings::standard().boolValue(userPickedKey(recordingID)).value_or(false);
+}
+
+bool CourseAutoFile::isEnabled()
+{
+    if (!TimetableStore::shared().timetable())
+        return false;
+    // Only a stored false turns filing off; a value of another type reads as absent.
+    return Settings::standard().boolValue(u"autoFile.enabled"_s).value_or(true);
+}
+
+bool CourseAutoFile::usesCourseTitles()
+{
+    return Settings::standard().stringValue(u"autoFile.naming"_s) == u"course"_s;
+}
+
+void CourseAutoFile::recordUserChoice(MeetingProject &project, const std::optional<QUuid> &category)
+{
+    const QUuid id = project.id();
+    // No longer an automatic filing: no later undo or check touches it.
+    setRecord(std::nullopt, id);
+    project.setSuggestedCategoryID(std::nullopt);
+    Settings::standard().setBool(userPickedKey(id), true);
+    if (!category) {
+        setSuggestedCourse(std::nullopt, id);
+        return;
+    }
+    SuggestState state = suggestState(id);
+    state.filedInto = category;
+    setSuggestState(state, id);
+}
+
+void CourseAutoFile::dismissSuggestion(const QUuid &recordingID)
+{
+    SuggestState state = suggestState(recordingID);
+    state.dismissed = true;
+    state.filedInto.reset();
+    setSuggestState(state, recordingID);
+    setSuggestedCourse(std::nullopt, recordingID);
+}
+
+QList<MeetingProject *> CourseAutoFile::recordingsSuggested(const QString &course, LibraryStore &context)
+{
+    const RecordQuery oldestFirst{{}, {SortOrder::by(MeetingProject::Property::createdAt)}};
+    QList<MeetingProject *> waiting;
+    for (MeetingProject *recording : context.fetchProjects(oldestFirst).value_or(QList<MeetingProject *>())) {
+        if (recording->categoryID() || recording->deletedAt())
+            continue;
+        const QUuid id = recording->id();
+        if (suggestedCourse(id) == course && !suggestState(id).dismissed)
+            waiting.append(recording);
+    }
+    return waiting;
 }
 
 } // namespace pelko

@@ -100,7 +100,7 @@ ProcessingCoordinator::completeRun(const ProcessingRun &run, MeetingSummary summ
                                  folder ? categoryName(*folder, *run.context) : std::optional<QString>());
 
     if (CourseAutoFile::record(id)) {
-        co_await CourseAutoFile::verifyAfterSummary(run.project, summary, offered, client, run.context);
+        co_await CourseAutoFile::verify(run.project, summary, offered, client, run.context);
         if (!run.isAlive())
             co_return ProcessingRunError::cancellation();
     }

@@ -1,11 +1,8 @@
 #include "processing/recording_prompt_inputs.h"
 
-#include "courses/course_auto_file.h"
-#include "library/library_store.h"
 #include "model/meeting_project.h"
-#include "processing/processing_coordinator.h"
 
-#include <QSet>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -25,28 +22,6 @@ QString sourceDescription(const MeetingProject &project, const QList<TranscriptS
     phrases.append(QString::number(segments.size()) + u" segments"_s);
     phrases.append(TranscriptSegment::hasTimestamps(segments) ? u"has timestamps"_s : u"no timestamps"_s);
     return phrases.join(u", "_s);
-}
-
-QList<CategorySuggester::Candidate> folderCandidates(const MeetingProject &filing, LibraryStore &context)
-{
-    return CategorySuggester::candidates(filing, context);
-}
-
-QStringList pendingFolderNames(LibraryStore &context)
-{
-    QStringList names;
-    QSet<QString> seen;
-    const RecordQuery newestFirst{{}, {SortOrder::by(MeetingProject::Property::createdAt, false)}};
-    for (const MeetingProject *recording : context.fetchProjects(newestFirst).value_or(QList<MeetingProject *>())) {
-        if (!ProcessingCoordinator::isUnfiledLive(*recording))
-            continue;
-        const std::optional<QString> name = CourseAutoFile::suggestedCourse(recording->id());
-        if (!name || seen.contains(name->toLower()))
-            continue;
-        seen.insert(name->toLower());
-        names.append(*name);
-    }
-    return names;
 }
 
 } // namespace pelko

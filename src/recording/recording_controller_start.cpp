@@ -9,6 +9,7 @@
 #include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "core/settings.h"
+#include "courses/course_auto_file.h"
 #include "library/library_store.h"
 #include "model/default_recording_title.h"
 #include "model/meeting_project.h"
@@ -176,6 +177,9 @@ QCoro::Task<> RecordingController::beginCapture(MeetingProject *existing, std::u
         co_return;
     }
     MeetingProject *project = isNew ? store->insert(std::move(fresh)) : existing;
+    // Into the folder of the class running now; the save below keeps it.
+    if (isNew)
+        CourseAutoFile::fileAtStart(*project, *store);
 
     setProject(project);
     setSegments(project->transcript());

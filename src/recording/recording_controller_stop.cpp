@@ -9,7 +9,9 @@
 #include "audio/stop_trace.h"
 #include "core/bilingual_text.h"
 #include "core/clock.h"
+#include "core/detached_task.h"
 #include "core/snackbar_center.h"
+#include "courses/course_auto_file.h"
 #include "library/library_store.h"
 #include "live/handoff_pending.h"
 #include "model/meeting_project.h"
@@ -20,6 +22,7 @@
 #include "processing/translation_center.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <coroutine>
 
 using namespace Qt::StringLiterals;
@@ -93,6 +96,24 @@ OutputLanguage summaryLanguage(const MeetingProject &project, SummaryLanguageSou
     const TranslationLanguage translation =
         TranslationLanguage::fromRaw(project.translationLanguageRaw()).value_or(TranslationLanguage::zhHans);
     return OutputLanguage::resolved(speech, translation, source);
+}
+
+// The "Added to" toast waits until the workspace has moved on from the stopped recording.
+constexpr Milliseconds kFiledToastDelay{800};
+constexpr double kFiledToastSeconds = 6.0;
+
+// Tells the user where the timetable filed the recording, with an Undo that takes the filing back.
+QCoro::Task<> offerFilingUndo(QString folderName, QPointer<MeetingProject> project, QPointer<LibraryStore> context)
+{
+    QCoro::Task<bool> waiting = Clock::shared().sleep(kFiledToastDelay);
+    co_await std::move(waiting);
+    const auto undo = [project, context] {
+        if (CourseAutoFile::isLive(project, context))
+            CourseAutoFile::undo(*project, *context, std::nullopt);
+    };
+    SnackbarCenter::shared().show(
+        bilingualText(u"已放进「"_s + folderName + u"」"_s, LocalizedText(u"Added to %@"_s, {folderName})), undo,
+        kFiledToastSeconds);
 }
 
 } // namespace recording_controller_stop_detail
@@ -266,6 +287,11 @@ void RecordingController::handOver(ProcessingCoordinator *coordinator, const std
     project->setOutputLanguageRaw(detail::summaryLanguage(*project, source).toRaw());
     project->setStatusRaw(u"analyzing"_s);
     project->setStatusMessage(bilingualText(u"准备总结…"_s, u"Preparing summary…"_s));
+    if (m_context) {
+        // The timetable files without asking; the toast's Undo takes it back.
+        if (const auto folder = CourseAutoFile::fileFromTimetable(*project, Clock::shared().now(), *m_context))
+            runDetached(detail::offerFilingUndo(*folder, project, m_context));
+    }
     project->refreshSearchText();
     saveProgress();
     setSink(nullptr);

@@ -29,11 +29,16 @@ QString shortName(const TimetableCourse &course)
 
 } // namespace course_keys_detail
 
-QString courseMatchKey(const QString &title)
+std::optional<QString> courseCode(const QString &title)
 {
     // Between letters and digits at most one whitespace character, then at most one hyphen.
     static const IcuRegex code(u"[A-Za-z]{2,6}\\s?-?\\d{3,4}");
-    if (const std::optional<QString> match = code.firstMatch(title))
+    return code.firstMatch(title);
+}
+
+QString courseMatchKey(const QString &title)
+{
+    if (const std::optional<QString> match = courseCode(title))
         return alphanumericsOnly(match->toUpper());
     return trimmedOfSpaces(title.toLower());
 }

@@ -10,6 +10,9 @@
 
 namespace pelko {
 
+// The first course code in the title as written: two to six Latin letters, at most one white space and one hyphen,
+// three or four digits ("Intro to cs-101" gives "cs-101"); nothing without one.
+std::optional<QString> courseCode(const QString &title);
 // A course code anywhere in the title ("Intro to cs-101" gives "CS101"), else the title lower-cased and trimmed of
 // spaces and tabs. Two titles name one course when their keys are equal.
 QString courseMatchKey(const QString &title);

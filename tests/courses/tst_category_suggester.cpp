@@ -1,7 +1,11 @@
+#include "ai/model_identity_scrub.h"
 #include "ai/openai_compatible_client.h"
 #include "core/app_language.h"
 #include "core/settings.h"
+#include "core/stored_json.h"
 #include "courses/category_suggester.h"
+#include "courses/course_auto_file.h"
+#include "courses_fixture.h"
 #include "library/library_store.h"
 #include "model/course_category.h"
 #include "model/meeting_project.h"
@@ -18,6 +22,8 @@ using namespace pelko;
 using namespace Qt::Literals::StringLiterals;
 
 using Candidate = CategorySuggester::Candidate;
+using Suggestion = CategorySuggester::Suggestion;
+using Fixture = test::CoursesFixture;
 
 namespace tst_category_suggester_detail {
 
@@ -34,12 +40,10 @@ class CategorySuggesterTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        Settings::setStandard(std::make_shared<Settings>());
-        AppLanguage::applyLive(AppLanguage::zhHans);
-    }
-    void cleanupTestCase() { AppLanguage::resetForTesting(); }
+    void initTestCase() { QVERIFY(m_fixture.startServer()); }
+    void cleanupTestCase() { qunsetenv(kAPIBaseURLVariable); }
+    void init() { m_fixture.setUp(); }
+    void cleanup() { m_fixture.tearDown(); }
 
     void recordingDescription()
     {
@@ -120,7 +124,7 @@ private Q_SLOTS:
         QFETCH(QString, reply);
         QFETCH(int, chosen);
         const QList<Candidate> candidates = tst_category_suggester_detail::folders();
-        const std::optional<Candidate> choice = CategorySuggester::parseFolderChoice(reply, candidates);
+        const std::optional<Candidate> choice = CategorySuggester::parseChoice(reply, candidates);
         QCOMPARE(choice, chosen < 0 ? std::optional<Candidate>() : std::optional<Candidate>(candidates[chosen]));
     }
 
@@ -167,14 +171,13 @@ private Q_SLOTS:
         QFETCH(QString, reply);
         QFETCH(bool, fits);
         QFETCH(double, confidence);
-        QCOMPARE(CategorySuggester::parseFitCheck(reply), std::make_pair(fits, confidence));
+        QCOMPARE(CategorySuggester::parseStrictCheck(reply), std::make_pair(fits, confidence));
     }
 
     void candidatesFromTheLibrary()
     {
-        auto store = LibraryStore::openInMemory();
-        QVERIFY(store);
-        LibraryStore &context = **store;
+        AppLanguage::applyLive(AppLanguage::zhHans);
+        LibraryStore &context = *m_fixture.store;
         CourseCategory *second = context.insert(std::make_unique<CourseCategory>(u"Second"_s, 2));
         CourseCategory *first = context.insert(std::make_unique<CourseCategory>(u"First"_s, 1));
         const Date base = Date::fromDateTime(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
@@ -218,11 +221,8 @@ private Q_SLOTS:
     {
         QFETCH(test::FakeResponse, response);
         QFETCH(int, verdict);
-        test::FakeServer server;
-        QVERIFY(server.start());
-        server.route("POST", u"/v1/chat/completions"_s, response);
-        auto client = std::make_shared<OpenAICompatibleClient>(server.baseUrl().toString() + u"/v1"_s, u"token"_s,
-                                                               u"pelko-summary"_s);
+        m_fixture.answerChat(response);
+        const auto client = m_fixture.client();
         const Candidate candidate = tst_category_suggester_detail::folders().first();
         MeetingSummary summary;
         summary.basicInfo.topic = u"Supply"_s;
@@ -230,7 +230,7 @@ private Q_SLOTS:
             QCoro::waitFor(CategorySuggester::verify(u"Talk"_s, summary, candidate, client));
         QCOMPARE(result, verdict < 0 ? std::optional<bool>() : std::optional<bool>(verdict == 1));
 
-        const QList<test::RecordedRequest> sent = server.requests("POST", u"/v1/chat/completions"_s);
+        const QList<test::RecordedRequest> sent = m_fixture.chatRequests();
         QCOMPARE(sent.size(), 1);
         const QJsonObject body = sent[0].json().toObject();
         QCOMPARE(body.value(u"max_tokens"_s).toInt(), 60);
@@ -239,6 +239,204 @@ private Q_SLOTS:
         QCOMPARE(messages.last().toObject().value(u"content"_s).toString(),
                  CategorySuggester::strictUserMessage(candidate, u"Title: Talk\nTopic: Supply"_s));
     }
+    // The first question with no folders and no course suggested yet: only a new folder can come back.
+    void newFolderInAnEmptyLibrary()
+    {
+        m_fixture.answerChat(
+            test::chatReply(u"```json\n{\"category\": \"Physics\", \"confidence\": 0.99, \"newFolder\": \"ECON 101\"}\n```"_s));
+        MeetingProject *other = m_fixture.addRecording(u"Other"_s, Fixture::monday(9, 0));
+        CourseAutoFile::setSuggestedCourse(u"Statistics"_s, other->id());
+        MeetingProject *project = m_fixture.addRecording(u"Lecture 4"_s, Fixture::monday(10, 0));
+        const std::optional<Suggestion> suggestion = ask(*project, {}, std::nullopt);
+        QCOMPARE(suggestion, std::optional(Suggestion::newFolder(u"ECON 101"_s)));
+
+        const QList<test::RecordedRequest> sent = m_fixture.chatRequests();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(test::messageContent(sent[0], u"system"_s),
+                 OpenAICompatibleClient::identityText() + u"\n\n"_s + CategorySuggester::filingSystemMessage(true));
+        QCOMPARE(test::messageContent(sent[0], u"user"_s),
+                 u"Folders:\n(none yet)\n\nNames already suggested: Statistics\n\nRecording:\nTitle: Lecture 4\n"
+                 u"Topic: Elasticity"_s);
+        const QJsonObject body = sent[0].json().toObject();
+        QCOMPARE(body.value(u"max_tokens"_s).toInt(), 120);
+        QCOMPARE(body.value(u"temperature"_s).toDouble(), 0.0);
+
+        CategorySuggester::apply(*suggestion, project, m_fixture.store.get());
+        QCOMPARE(CourseAutoFile::suggestedCourse(project->id()), std::optional(u"ECON 101"_s));
+        QVERIFY(!project->categoryID());
+        QVERIFY(!m_fixture.store->hasChanges());
+    }
+
+    // Once a course was suggested, only existing folders are asked about and a new name is not read.
+    void onlyExistingFoldersOnceACourseWasSuggested()
+    {
+        m_fixture.answerChat(test::chatReply(u"{\"category\": null, \"confidence\": 0.9, \"newFolder\": \"Physics\"}"_s));
+        m_fixture.addFolder(u"Microeconomics"_s);
+        MeetingProject *other = m_fixture.addRecording(u"Other"_s, Fixture::monday(9, 0));
+        CourseAutoFile::setSuggestedCourse(u"Statistics"_s, other->id());
+        MeetingProject *project = m_fixture.addRecording(u"Lecture 4"_s, Fixture::monday(10, 0));
+        QVERIFY(!ask(*project, CategorySuggester::candidates(*project, *m_fixture.store), u"ECON 101"_s));
+        const QList<test::RecordedRequest> sent = m_fixture.chatRequests();
+        QCOMPARE(sent.size(), 1);
+        const QString system = test::messageContent(sent[0], u"system"_s);
+        QCOMPARE(system,
+                 OpenAICompatibleClient::identityText() + u"\n\n"_s + CategorySuggester::filingSystemMessage(false));
+        QVERIFY(!system.contains(u"newFolder"_s));
+        QCOMPARE(test::messageContent(sent[0], u"user"_s),
+                 u"Folders:\nFolder: Microeconomics\n(no recordings yet)\n\nRecording:\nTitle: Lecture 4\n"
+                 u"Topic: Elasticity"_s);
+    }
+
+    void unusableReplies_data()
+    {
+        QTest::addColumn<QList<test::FakeResponse>>("replies");
+        QTest::addColumn<bool>("suggested");
+        const auto chat = [](const QString &text) { return test::chatReply(text); };
+        const QString choice = u"{\"category\": \"Microeconomics\", \"confidence\": 0.9}"_s;
+        QTest::newRow("chosen and checked")
+            << QList{chat(choice), chat(u"{\"fits\": true, \"confidence\": 0.9}"_s)} << true;
+        QTest::newRow("prose") << QList{chat(u"Microeconomics, clearly."_s)} << false;
+        QTest::newRow("not an object") << QList{chat(u"[\"Microeconomics\", 0.9]"_s)} << false;
+        QTest::newRow("confidence as text")
+            << QList{chat(u"{\"category\": \"Microeconomics\", \"confidence\": \"0.9\"}"_s)} << false;
+        QTest::newRow("not in the list")
+            << QList{chat(u"{\"category\": \"Macroeconomics\", \"confidence\": 0.9}"_s)} << false;
+        QTest::newRow("cut off") << QList{chat(u"{\"category\": \"Microeconomics\", \"confid"_s)} << false;
+        QTest::newRow("check without a confidence") << QList{chat(choice), chat(u"{\"fits\": true}"_s)} << false;
+        QTest::newRow("check fails") << QList{chat(choice), test::FakeResponse::json(500, QJsonObject{})} << false;
+        QTest::newRow("question fails") << QList{test::FakeResponse::json(502, QJsonObject{})} << false;
+    }
+    void unusableReplies()
+    {
+        QFETCH(QList<test::FakeResponse>, replies);
+        QFETCH(bool, suggested);
+        m_fixture.server.routeSequence("POST", QString::fromLatin1(Fixture::kChat), replies);
+        CourseCategory *folder = m_fixture.addFolder(u"Microeconomics"_s);
+        MeetingProject *project = m_fixture.addRecording(u"Lecture 4"_s, Fixture::monday(10, 0));
+        CourseAutoFile::setSuggestedCourse(u"ECON 101"_s, project->id());
+        const std::optional<Suggestion> suggestion =
+            ask(*project, CategorySuggester::candidates(*project, *m_fixture.store), u"ECON 101"_s);
+        QCOMPARE(suggestion, suggested ? std::optional(Suggestion::existing(folder->id())) : std::nullopt);
+        QCOMPARE(m_fixture.chatRequests().size(), replies.size());
+    }
+
+    // The user files the recording while the question is out: the answer is not applied.
+    void filedWhileTheQuestionWasOut()
+    {
+        CourseCategory *mine = m_fixture.addFolder(u"Mine"_s);
+        MeetingProject *project = m_fixture.addRecording(u"Lecture 4"_s, Fixture::monday(10, 0));
+        QVERIFY(m_fixture.store->save());
+        m_fixture.server.route("POST", QString::fromLatin1(Fixture::kChat), [&](const test::RecordedRequest &) {
+            project->setCategoryID(mine->id());
+            return test::chatReply(u"{\"category\": null, \"newFolder\": \"ECON 101\"}"_s);
+        });
+        const std::optional<Suggestion> suggestion = ask(*project, {}, std::nullopt);
+        QVERIFY(suggestion);
+        CategorySuggester::apply(*suggestion, project, m_fixture.store.get());
+        QCOMPARE(project->categoryID(), std::optional(mine->id()));
+        QVERIFY(!CourseAutoFile::suggestedCourse(project->id()));
+        QVERIFY(!project->suggestedCategoryID());
+    }
+
+    // The gateway client runs every reply through the scrub; these are the cases course filing relies on.
+    void scrubbingReplies_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("scrubbed");
+        QTest::newRow("three characters kept") << u"glm"_s << QString() << u"GLM and glm-4 at api.host"_s;
+        QTest::newRow("four characters in any case") << u"glm-"_s << QString() << u"GLM and AI4 at api.host"_s;
+        QTest::newRow("four letters") << u"gLm "_s << QString() << u"AIand glm-4 at api.host"_s;
+        QTest::newRow("empty host") << u"none"_s << QString() << u"GLM and glm-4 at api.host"_s;
+        QTest::newRow("host") << u"none"_s << u"API.host"_s << u"GLM and glm-4 at "_s;
+    }
+    void scrubbingReplies()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, host);
+        QFETCH(QString, scrubbed);
+        QCOMPARE(scrubModelIdentity(u"GLM and glm-4 at api.host"_s, {model}, {host}), scrubbed);
+    }
+
+    void folderCandidates()
+    {
+        LibraryStore &store = *m_fixture.store;
+        CourseCategory *physics = store.insert(std::make_unique<CourseCategory>(u"Physics"_s, 2));
+        CourseCategory *algebra = store.insert(std::make_unique<CourseCategory>(u"Algebra"_s, 1));
+        CourseCategory *empty = store.insert(std::make_unique<CourseCategory>(u"Chemistry"_s, 3));
+        const auto add = [&](const QString &title, CourseCategory *folder, int minute,
+                             std::optional<QString> card = std::nullopt) {
+            MeetingProject *project = store.insert(std::make_unique<MeetingProject>(title, SourceKind::recording));
+            project->setCategoryID(folder->id());
+            project->setCreatedAt(Date::fromReferenceSeconds(800000000.0 + minute * 60));
+            project->setCardSummary(card);
+            return project;
+        };
+        for (int minute = 1; minute <= 6; ++minute)
+            add(u"Lecture %1"_s.arg(minute), algebra, minute);
+        add(u"Binned"_s, algebra, 10)->setDeletedAt(m_fixture.clock->now());
+        MeetingProject *filing = add(u"Being filed"_s, empty, 20, u"Alkanes"_s);
+        add(u"Waves"_s, physics, 1, QString(300, u'w'));
+        add(u""_s, physics, 2, u"  Optics and lenses\n"_s);
+        add(u"Blank card"_s, physics, 3, u" \n\t "_s);
+        QVERIFY(store.save());
+
+        const QList<CategorySuggester::Candidate> candidates = CategorySuggester::candidates(*filing, store);
+        QCOMPARE(candidates.size(), 3);
+        QCOMPARE(candidates[0].id, algebra->id());
+        // The five newest, the binned one never among them.
+        QCOMPARE(candidates[0].examples,
+                 (QStringList{u"Lecture 6"_s, u"Lecture 5"_s, u"Lecture 4"_s, u"Lecture 3"_s, u"Lecture 2"_s}));
+        QCOMPARE(candidates[1].name, u"Physics"_s);
+        QCOMPARE(candidates[1].examples, (QStringList{u"Blank card"_s, u"Untitled — Optics and lenses"_s,
+                                                      u"Waves — "_s + QString(120, u'w')}));
+        // Its only recording is the one being filed.
+        QCOMPARE(candidates[2], (CategorySuggester::Candidate{empty->id(), u"Chemistry"_s, {}}));
+    }
+
+    void noFoldersNoCandidates()
+    {
+        MeetingProject *project = m_fixture.addRecording(u"R"_s, test::CoursesFixture::monday(10, 0));
+        QVERIFY(CategorySuggester::candidates(*project, *m_fixture.store).isEmpty());
+    }
+
+    void namesAlreadySuggested()
+    {
+        LibraryStore &store = *m_fixture.store;
+        CourseCategory *folder = store.insert(std::make_unique<CourseCategory>(u"Algebra"_s, 0));
+        const auto add = [&](int minute, const std::optional<QString> &suggestion) {
+            MeetingProject *project = store.insert(std::make_unique<MeetingProject>(u"R"_s, SourceKind::recording));
+            project->setCreatedAt(Date::fromReferenceSeconds(800000000.0 + minute * 60));
+            if (suggestion)
+                Settings::standard().setString(CourseAutoFile::suggestedCourseKey(project->id()), *suggestion);
+            return project;
+        };
+        add(1, u"Organic Chemistry"_s);
+        add(2, u"organic chemistry"_s);   // newer spelling wins
+        add(3, u""_s);
+        add(4, std::nullopt);
+        add(5, u"History"_s)->setDeletedAt(m_fixture.clock->now());
+        add(6, u"Filed"_s)->setCategoryID(folder->id());
+        add(7, u"Statistics"_s);
+        MeetingProject *wrongType = add(8, std::nullopt);
+        Settings::standard().setInt(CourseAutoFile::suggestedCourseKey(wrongType->id()), 3);
+        QVERIFY(store.save());
+        QCOMPARE(CourseAutoFile::suggestedCourseKey(wrongType->id()), u"autoFile.suggest."_s + uuidText(wrongType->id()));
+
+        QCOMPARE(CategorySuggester::namesAlreadySuggested(store), (QStringList{u"Statistics"_s, u"organic chemistry"_s}));
+    }
+
+private:
+    std::optional<Suggestion> ask(const MeetingProject &project, const QList<Candidate> &candidates,
+                                  const std::optional<QString> &suggestedCourse)
+    {
+        MeetingSummary summary;
+        summary.basicInfo.topic = u"Elasticity"_s;
+        return QCoro::waitFor(CategorySuggester::suggest(project.title(), summary, candidates, suggestedCourse,
+                                                         m_fixture.client(), *m_fixture.store));
+    }
+
+    test::CoursesFixture m_fixture;
 };
 
 PELKO_TEST(CategorySuggesterTest)
