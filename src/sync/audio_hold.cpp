@@ -198,22 +198,23 @@ std::optional<AudioHold::Info> AudioHold::Info::fromJson(const QJsonObject &obje
     Info info;
     info.state = *state;
     info.leftRecording = leftRecording.toBool();
-    if (object.contains(u"at"_s)) {
-        info.at = object.value(u"at"_s).isDouble() ? readStoredDate(object.value(u"at"_s)) : std::nullopt;
+    // The optional members may be absent or null; present, they must read.
+    const QJsonValue at = object.value(u"at"_s);
+    if (!at.isUndefined() && !at.isNull()) {
+        info.at = at.isDouble() ? readStoredDate(at) : std::nullopt;
         if (!info.at)
             return std::nullopt;
     }
-    if (object.contains(u"local"_s)) {
-        if (!object.value(u"local"_s).isObject())
-            return std::nullopt;
-        info.local = RecordingPayload::LocalFields::fromJson(object.value(u"local"_s).toObject());
+    const QJsonValue local = object.value(u"local"_s);
+    if (!local.isUndefined() && !local.isNull()) {
+        info.local = local.isObject() ? RecordingPayload::LocalFields::fromJson(local.toObject()) : std::nullopt;
         if (!info.local)
             return std::nullopt;
     }
     const QJsonValue leftSource = object.value(u"leftSource"_s);
     if (leftSource.isString())
         info.leftSource = leftSource.toString();
-    else if (!leftSource.isUndefined())
+    else if (!leftSource.isUndefined() && !leftSource.isNull())
         return std::nullopt;
     return info;
 }

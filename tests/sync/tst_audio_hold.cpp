@@ -4,12 +4,14 @@
 #include "audio/caf_part_file.h"
 #include "core/app_paths.h"
 #include "core/stored_json.h"
+#include "integrations/audio_cloud_sync.h"
 #include "library/file_store.h"
 #include "support/test_registry.h"
 #include "sync/audio_hold.h"
 #include "sync/pending_delete.h"
 #include "sync_clock_fixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -249,7 +251,12 @@ private Q_SLOTS:
         if (!pendingFor.isEmpty())
             PendingDelete::mark({id}, pendingFor, Date::fromReferenceSeconds(1), false);
 
+        const QString cloudCache = AudioCloudSync::shared().cacheFolder(id);
+        QVERIFY(QDir().mkpath(cloudCache));
+
         AudioHold::sweep(serverNow);
+        QCoreApplication::processEvents(); // the backup forgets on the main thread
+        QCOMPARE(QFileInfo::exists(cloudCache), !dropped);
         QCOMPARE(QFileInfo::exists(AudioHold::holdFolder(id) + u"/recording/part-1.caf"_s), !dropped);
         QCOMPARE(!AudioHold::info(id), dropped);
         if (!dropped)
@@ -313,6 +320,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("readable");
         QTest::newRow("an array") << QByteArray("[1,2]") << false;
         QTest::newRow("an unknown state") << QByteArray(R"({"%1":{"state":"gone","leftRecording":false}})") << false;
+        QTest::newRow("a date of text") << QByteArray(R"({"%1":{"state":"held","at":"1","leftRecording":false}})")
+                                        << false;
+        QTest::newRow("nulls for absent members")
+            << QByteArray(R"({"%1":{"state":"held","at":null,"local":null,"leftRecording":false,"leftSource":null}})")
+            << true;
         QTest::newRow("a source name climbing out")
             << QByteArray(R"({"%1":{"state":"dropped","leftRecording":false,"leftSource":"../../outside.txt"}})")
             << true;
