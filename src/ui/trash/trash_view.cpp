@@ -26,6 +26,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -53,7 +54,11 @@ public:
 class EmptyBinSymbol : public QWidget
 {
 public:
-    explicit EmptyBinSymbol(QWidget *parent) : QWidget(parent) { setFixedSize(36, 36); }
+    explicit EmptyBinSymbol(QWidget *parent) : QWidget(parent)
+    {
+        setFixedSize(36, 36);
+        repaintOnColorChange(this);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
