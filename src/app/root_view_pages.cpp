@@ -4,7 +4,9 @@
 #include "app/project_detail_container.h"
 #include "app/project_detail_wiring.h"
 
+#include "processing/processing_coordinator.h"
 #include "ui/settings/offline_settings_page.h"
+#include "ui/trash/trash_view.h"
 
 #include "ui/kit/page_header.h"
 #include "ui/kit/theme_colors.h"
@@ -103,6 +105,11 @@ QWidget *makePage(const Route &route, qreal topInset, QWidget *parent, AppRouter
         layout->setContentsMargins(0, int(std::lround(topInset)), 0, 0);
         layout->addWidget(new OfflineSettingsPage);
         return settings;
+    }
+    if (route.kind() == Route::Kind::trash) {
+        auto *trash = new TrashView(context ? context() : nullptr, ProcessingCoordinator::current(), parent);
+        trash->layout()->setContentsMargins(0, int(std::lround(topInset)), 0, 0);
+        return trash;
     }
     auto *page = new PlaceholderPage(pageViewName(route.kind()), parent);
     if (pageInsetFor(route.kind()) == PageInset::environment)

@@ -3,6 +3,10 @@
 #include "core/app_paths.h"
 #include "core/stored_json.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 using namespace Qt::StringLiterals;
 
 namespace pelko {
@@ -44,9 +48,15 @@ QString AudioCloudSync::cacheFolder(const QUuid &id) const
     return appSupportFolder() + u"/CloudAudio/"_s + uuidText(id);
 }
 
-void AudioCloudSync::forget(const QUuid &)
+void AudioCloudSync::forget(const QUuid &recordingID)
 {
-    // Nothing was ever cached or uploaded (see isAvailable), so there is nothing to forget.
+    // No cloud records exist here (see isAvailable); only the local cache folder can be left, and a link in its
+    // place goes as a link.
+    const QString folder = cacheFolder(recordingID);
+    if (QFileInfo(folder).isSymLink())
+        QFile::remove(folder);
+    else
+        QDir(folder).removeRecursively();
 }
 
 } // namespace pelko

@@ -27,7 +27,7 @@ public:
     // not backed up yet; `stillCurrent` is asked before each step whether the account is still the current one.
     void kick(LibraryStore &context, std::function<bool()> stillCurrent);
     // A recording deleted for good: its local cloud-audio cache and, when the cloud database is available, its
-    // cloud records go. Neither exists here.
+    // cloud records go. Only the cache folder can exist here.
     void forget(const QUuid &recordingID);
 
     // The player's side: never capable here, so nothing is listed, fetched or cached, and no part of this machine

@@ -843,11 +843,12 @@ void LibraryStore::scheduleAutosave()
         Qt::QueuedConnection);
 }
 
-void LibraryStore::recordChanged(StoredRecord &record, int)
+void LibraryStore::recordChanged(StoredRecord &record, int property)
 {
     if (record.m_rowKey != 0)
         m_dirty.insert(&record);
     scheduleAutosave();
+    Q_EMIT recordEdited(&record, property);
 }
 
 std::optional<StoredValue> LibraryStore::loadExternal(const StoredRecord &record, int property)

@@ -106,6 +106,9 @@ public:
 Q_SIGNALS:
     // Records were inserted, removed or brought back: fetch results may differ.
     void contentsChanged();
+    // After every write of a property of one of the store's records, saved or not, so that a list can follow a
+    // record moving in or out of it (a recording binned on another page) at once.
+    void recordEdited(pelko::StoredRecord *record, int property);
     void saved();
 
 private:

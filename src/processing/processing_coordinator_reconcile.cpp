@@ -109,7 +109,7 @@ QCoro::Task<> ProcessingCoordinator::reconcileBin(LibraryStore &context)
     const std::optional<Date> now = serverNow();
     if (!now)
         co_return; // the window is measured on the server's clock only
-    QFuture<void> sweep = QtConcurrent::task([now] { AudioHold::sweep(now, std::nullopt); })
+    QFuture<void> sweep = QtConcurrent::task([now] { AudioHold::sweep(now); })
                               .withPriority(detail::kSweepPriority)
                               .spawn();
     Q_UNUSED(sweep);

@@ -139,7 +139,7 @@ private Q_SLOTS:
         QVERIFY(!m_fixture.reopened()->project(id));
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(folder), pelko::test::kHangLimitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(source), pelko::test::kHangLimitMs);
-        QVERIFY(PendingDelete::entries(test::BinFixture::kUser).isEmpty());
+        QVERIFY(PendingDelete::load(test::BinFixture::kUser).isEmpty());
         QVERIFY(!AudioHold::info(id));
         QVERIFY(!QFileInfo::exists(AudioHold::holdFolder(id)));
         QCOMPARE(ReviewStore::pendingCascade(test::BinFixture::kUser).contains(uuidText(id)), signedIn);
@@ -170,7 +170,7 @@ private Q_SLOTS:
         QVERIFY(!m_fixture.reopened()->project(localID));
 
         // The pushed one: a pending delete of the trash page, its audio in the hold with its local fields.
-        const auto pending = PendingDelete::entries(test::BinFixture::kUser);
+        const auto pending = PendingDelete::load(test::BinFixture::kUser);
         QCOMPARE(pending.keys(), QStringList{uuidText(pushedID)});
         QCOMPARE(pending.value(uuidText(pushedID)), (PendingDelete::Entry{m_fixture.clock->now(), false}));
         const QString hold = AudioHold::holdFolder(pushedID);

@@ -93,7 +93,7 @@ private Q_SLOTS:
         QCOMPARE(asked, due);
         QVERIFY(!asked.contains(uuidText(recent->id())));
         QCOMPARE(m_fixture.store->fetchProjects()->size(), 26);
-        QVERIFY(PendingDelete::entries(test::BinFixture::kUser).isEmpty());
+        QVERIFY(PendingDelete::load(test::BinFixture::kUser).isEmpty());
     }
 
     void confirmedPurge()
@@ -105,7 +105,7 @@ private Q_SLOTS:
         serverItem(*project, u"2026-04-01T12:00:00.700Z"_s, 31, false);
 
         reconcile(coordinator);
-        const auto pending = PendingDelete::entries(test::BinFixture::kUser);
+        const auto pending = PendingDelete::load(test::BinFixture::kUser);
         QCOMPARE(pending.size(), 1);
         QCOMPARE(pending.value(uuidText(id)).automatic, true);
         QCOMPARE(syncPayloadDateText(pending.value(uuidText(id)).at), u"2026-04-01T12:00:01Z"_s);
@@ -156,7 +156,7 @@ private Q_SLOTS:
         reconcile(coordinator);
         QVERIFY(m_fixture.reopened()->project(id));
         QVERIFY(m_fixture.store->project(id)->deletedAt());
-        QVERIFY(PendingDelete::entries(test::BinFixture::kUser).isEmpty());
+        QVERIFY(PendingDelete::load(test::BinFixture::kUser).isEmpty());
         QVERIFY(QFileInfo::exists(RecordingStore::folderPath(id) + u"/part-1.caf"_s));
     }
 
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(folder), pelko::test::kHangLimitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(source), pelko::test::kHangLimitMs);
         QVERIFY(!AudioHold::info(id));
-        QVERIFY(PendingDelete::entries(test::BinFixture::kUser).isEmpty());
+        QVERIFY(PendingDelete::load(test::BinFixture::kUser).isEmpty());
         // Pushed before and missing from the reply: not this run's to decide.
         QVERIFY(m_fixture.reopened()->project(pushedMissing->id()));
     }

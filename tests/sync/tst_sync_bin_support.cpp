@@ -204,10 +204,10 @@ private Q_SLOTS:
         const QUuid b = QUuid::createUuid();
         PendingDelete::mark({a}, u"U1"_s, Date::fromReferenceSeconds(100), false);
         PendingDelete::mark({b}, u"U1"_s, Date::fromReferenceSeconds(200), true);
-        QCOMPARE(PendingDelete::entries(u"U1"_s).value(uuidText(a)),
+        QCOMPARE(PendingDelete::load(u"U1"_s).value(uuidText(a)),
                  (PendingDelete::Entry{Date::fromReferenceSeconds(100), false}));
-        QCOMPARE(PendingDelete::entries(u"U1"_s).value(uuidText(b)).automatic, true);
-        QVERIFY(PendingDelete::entries(u"U2"_s).isEmpty());
+        QCOMPARE(PendingDelete::load(u"U1"_s).value(uuidText(b)).automatic, true);
+        QVERIFY(PendingDelete::load(u"U2"_s).isEmpty());
 
         PendingDelete::markRestored({a});
         m_clock->advance(std::chrono::hours(24 * 60));
