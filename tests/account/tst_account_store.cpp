@@ -6,10 +6,9 @@
 #include "platform/secret_service_key_storage.h"
 #include "support/hang_limit.h"
 #include "support/test_environment.h"
+#include "support/file_search.h"
 #include "support/test_registry.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QSignalSpy>
@@ -32,18 +31,6 @@ bool secretServiceAnswers()
                                                   u"account.probe"_s)
                .status
            != KeyStorage::Status::failure;
-}
-
-// Whether any file below `folder` contains `needle`.
-bool anyFileContains(const QString &folder, const QByteArray &needle)
-{
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle))
-            return true;
-    }
-    return false;
 }
 
 QJsonObject storedSessionJson()
@@ -468,7 +455,7 @@ private Q_SLOTS:
         QVERIFY(await(f.store->verifyEmailCode(u"a@b.co"_s, u"123456"_s)));
         QCOMPARE(AccountSession::storedToken(), std::optional(QString::fromLatin1(token)));
         QCOMPARE(AccountSession::storedUserID(), std::optional(u"U5"_s));
-        QVERIFY(!tst_account_store_detail::anyFileContains(TestEnvironment::instance().current(), token));
+        QVERIFY(!anyFileContains(TestEnvironment::instance().current(), token));
         f.store->signOut();
         QCOMPARE(AccountSession::storedToken(), std::nullopt);
     }
