@@ -41,9 +41,9 @@ public:
         std::function<void(const std::optional<QString> &notice)> turnOffCloudTranscription;
     };
 
-    // The maker's support address in the account-disabled message, and the host of the appeal page.
+    // The maker's support address in the account-disabled message. The appeal page is "/appeal" on the API's
+    // host, over HTTPS.
     static inline const QString kSupportEmail = QStringLiteral("support@pelko.app");
-    static inline const QString kAppealHost = QStringLiteral("api.pelko.app");
 
     explicit AccountStore(QUrl baseURL, QObject *parent = nullptr);
 
