@@ -3,7 +3,8 @@
 #include "recording/recording_fixture.h"
 #include "support/test_registry.h"
 
-#include <QSignalSpy>
+#include <QDesktopServices>
+#include <QUrl>
 
 using namespace pelko;
 using namespace pelko::test;
@@ -50,6 +51,7 @@ class AccountEndingsTest : public QObject
     std::unique_ptr<RecordingUnderTest> m_controller;
     int m_turnOffCalls = 0;
     QList<std::optional<QString>> m_notices;
+    QList<QUrl> m_opened;
 
     void wireEndings()
     {
@@ -74,9 +76,16 @@ class AccountEndingsTest : public QObject
         QCOMPARE(LiveAPI::cachedToken(), std::optional(u"tok-1"_s));
     }
 
+public Q_SLOTS:
+    // The desktop's handler of https addresses while these tests run.
+    void openURL(const QUrl &url) { m_opened << url; }
+
 private Q_SLOTS:
+    void initTestCase() { QDesktopServices::setUrlHandler(u"https"_s, this, "openURL"); }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(u"https"_s); }
     void init()
     {
+        m_opened.clear();
         f.setUp();
         r.setUp();
         m_controller = r.makeController();
@@ -217,6 +226,8 @@ private Q_SLOTS:
         QCOMPARE(dialog.width, 520.0);
         QVERIFY(dialog.message.endsWith(u"You can also contact "_s + AccountStore::kSupportEmail + u" with questions."_s));
         QCOMPARE(tst_account_endings_detail::actionTitles(), (QStringList{u"Submit an appeal"_s, u"Close"_s}));
+        tst_account_endings_detail::choose(u"Submit an appeal"_s);
+        QCOMPARE(m_opened, (QList<QUrl>{QUrl(u"https://127.0.0.1/appeal"_s)}));
     }
 
     void signOutAndRevoke()
