@@ -1,43 +1,160 @@
 #pragma once
-// The signed-in account of this device: made once by the scene with the address of the maker's API, it starts
-// from the session saved in key storage. Main thread only.
+// The signed-in account of this device: the current session and user, the account client and the small state the
+// account screens observe. Made once by the scene with the address of the maker's API, it starts from the session
+// saved in key storage. Main thread only.
+//
+// Every operation that waits for the server re-reads the session afterwards and changes nothing unless the
+// session it started with (its token, and where it matters the user id) is still the current one: a late reply
+// never lands on a newer session or on a signed-out store.
+#include "account/account_api.h"
+#include "account/account_session.h"
 #include "account/account_user.h"
+#include "account/avatar_animal.h"
+#include "account/profile_review.h"
+#include "core/date.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <expected>
+#include <functional>
 #include <optional>
 
 namespace pelko {
+
+class TermsUpdatePrompt;
 
 class AccountStore : public QObject
 {
     Q_OBJECT
 public:
-    explicit AccountStore(QUrl baseURL);
+    // What a session ending asks of the live relay and of a running recording. Both of those read the stored
+    // session on their own and already depend on the account, so the shell hands these in. Unset, they do nothing.
+    struct EndingServices {
+        std::function<void()> clearRelayToken;
+        // A recording is starting, recording or paused on this device.
+        std::function<bool()> isRecording;
+        // Moves a running recording to on-device recognition with the notice (none: the recorder's own text);
+        // nothing without one.
+        std::function<void(const std::optional<QString> &notice)> turnOffCloudTranscription;
+    };
+
+    // The maker's support address in the account-disabled message. The appeal page is "/appeal" on the API's
+    // host, over HTTPS.
+    static inline const QString kSupportEmail = QStringLiteral("support@pelko.app");
+
+    explicit AccountStore(QUrl baseURL, QObject *parent = nullptr);
 
     const QUrl &baseURL() const { return m_baseURL; }
-    const std::optional<AccountUser> &user() const { return m_user; }
-    bool isSignedIn() const { return m_user.has_value(); }
+    const AccountAPI &api() const { return m_api; }
+    void setEndingServices(EndingServices services) { m_ending = std::move(services); }
 
-    // Reloads the saved session and, with one, the current user; without a session it returns at once.
-    // Failures are absorbed here.
+    const std::optional<AccountUser> &user() const { return m_user; }
+    const std::optional<AccountSession> &session() const { return m_session; }
+    bool isSignedIn() const { return m_user.has_value(); }
+    bool googleAvailable() const { return m_googleAvailable; }
+    void setGoogleAvailable(bool available);
+    const std::optional<ProfileReview> &profileReview() const { return m_profileReview; }
+    int savingAvatarAnimal() const { return m_savingAvatarAnimal; }
+    int avatarSaveGeneration() const { return m_avatarSaveGeneration; }
+    const std::optional<Date> &lastRefreshed() const { return m_lastRefreshed; }
+    bool lastLoginRestored() const { return m_lastLoginRestored; }
+    const std::optional<Date> &lastSignInAt() const { return m_lastSignInAt; }
+    // A marketing choice made on the sign-in view before anyone is signed in; the next sign-in sends it.
+    const std::optional<bool> &pendingMarketingChoice() const { return m_pendingMarketingChoice; }
+    void setPendingMarketingChoice(std::optional<bool> choice) { m_pendingMarketingChoice = choice; }
+    bool marketingSaving() const { return m_marketingSaving; }
+
+    // The session in key storage. Where none can be saved (no Secret Service), it is kept for this process only.
+    void saveSession();
+    // With no session in memory, the saved one becomes current; any failure leaves the store as it was.
+    void reloadSessionIfNeeded();
+    // Fetches the user and brings the store up to date; never fails. Errors that end the session end it here.
     QCoro::Task<> refreshUser();
-    // The server says a session was replaced by a sign-in elsewhere: ends the current session when `token` is
-    // its token or no token is known; nothing when nobody is signed in or the token is another session's.
+    // Ends the local session at once; tells the server nothing.
+    void signOut();
+    QCoro::Task<AccountDone> startEmailSignIn(QString email);
+    QCoro::Task<AccountDone> verifyEmailCode(QString email, QString code);
+
+    // A new sign-in of any kind: the session becomes current in one step, then the follow-up work starts.
+    void adoptSession(const AccountSession &session);
+    // Stores a user returned by a request made with `token`, only while that is the current session's token.
+    bool applyUser(const AccountUser &user, const QString &token);
+
+    // The session endings. A token that is not the current session's belongs to an earlier session and changes
+    // nothing; no token means "the current one".
     void handleSessionReplaced(const std::optional<QString> &token);
+    void handleUnauthorized(const QString &token);
+    // The user's own sign-out: local at once, then the token is revoked in a request nobody waits for.
+    void signOutAndRevoke();
+
+    // The profile operations. Those that return AccountDone fail with unauthorized when signed out.
+    QCoro::Task<AccountDone> updateDisplayName(QString name);
+    QCoro::Task<AccountDone> updateProfile(QJsonObject fields);
+    QCoro::Task<AccountDone> saveAvatarAnimal(std::optional<AvatarAnimal> animal);
+    void reconcileAvatarAnimal();
+    QCoro::Task<> refreshAvatarPhoto(bool force);
+    QCoro::Task<> loadProfileReview();
+    QCoro::Task<AccountDone> startEmailChange(QString email);
+    QCoro::Task<AccountDone> verifyEmailChange(QString email, QString code);
+    QCoro::Task<AccountDone> unlinkProvider(QString provider);
+    QCoro::Task<AccountDone> sendFeedback(QJsonObject body);
+
+    // New terms and the marketing choice.
+    void evaluateTermsPrompt(const AccountUser &user, TermsUpdatePrompt &prompt) const;
+    void acknowledgeTermsUpdate(std::optional<bool> marketingChoice);
+    QCoro::Task<> flushPendingTermsAck();
+    QCoro::Task<> flushPendingMarketingChoice();
+    QCoro::Task<AccountDone> setMarketingOptIn(bool optedIn);
 
 Q_SIGNALS:
     void userChanged();
+    void googleAvailableChanged();
+    void profileReviewChanged();
+    void lastRefreshedChanged();
+    void lastLoginRestoredChanged();
+    void marketingSavingChanged();
 
 private:
+    struct Requester {
+        QString token;
+        QString userID;
+    };
+
+    void applyStoredSession(AccountSession session);
     void setUser(std::optional<AccountUser> user);
+    void setProfileReview(std::optional<ProfileReview> review);
+    void setLastRefreshed(Date when);
+    void setLastLoginRestored(bool restored);
+    void setMarketingSaving(bool saving);
+    bool isCurrentToken(const QString &token) const;
+    // The session and user still are the ones a request started with.
+    bool isCurrent(const Requester &requester) const;
+    std::optional<Requester> requester() const;
+    // Runs `run` on the main thread without anyone waiting; the store must still exist when each step resumes.
+    void startDetached(std::function<QCoro::Task<>()> run);
+
+    // The ending dialogs.
+    void endSession(const QString &title, const QString &message, const std::optional<QString> &notice);
+    void accountDisabled(const QString &requestToken);
+    void handleRefreshError(const AccountError &error, const QString &requestToken);
 
     QUrl m_baseURL;
+    AccountAPI m_api;
+    EndingServices m_ending;
+    std::optional<AccountSession> m_session;
     std::optional<AccountUser> m_user;
-    std::optional<QString> m_token;
+    bool m_googleAvailable = false;
+    std::optional<ProfileReview> m_profileReview;
+    int m_savingAvatarAnimal = 0;
+    int m_avatarSaveGeneration = 0;
+    std::optional<Date> m_lastRefreshed;
+    bool m_lastLoginRestored = false;
+    std::optional<Date> m_lastSignInAt;
+    std::optional<bool> m_pendingMarketingChoice;
+    bool m_marketingSaving = false;
 };
 
 } // namespace pelko

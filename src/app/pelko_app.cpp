@@ -29,6 +29,7 @@
 #include "core/settings.h"
 #include "events/foreground_presenter.h"
 #include "import/incoming_files.h"
+#include "live/live_api.h"
 #include "model/appearance_mode.h"
 #include "model/speech_language.h"
 #include "notices/onboarding_state.h"
@@ -216,6 +217,12 @@ AccountStore &PelkoApp::account()
         if (!base)
             qCWarning(lcPelkoApp) << "the API address was refused; the account cannot reach the server";
         m_account = std::make_unique<AccountStore>(base.value_or(QUrl()));
+        m_account->setEndingServices(AccountStore::EndingServices{
+            .clearRelayToken = [] { LiveAPI::clearCachedToken(); },
+            .isRecording = [this] { return recorder().isActive(); },
+            .turnOffCloudTranscription =
+                [this](const std::optional<QString> &notice) { recorder().turnOffCloudTranscription(notice); },
+        });
     }
     return *m_account;
 }

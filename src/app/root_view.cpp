@@ -1,5 +1,6 @@
 #include "app/root_view.h"
 
+#include "account/sign_in_prompt.h"
 #include "app/mac_menu_request.h"
 #include "app/mac_toolbar_row.h"
 #include "app/root_view_pages.h"
@@ -146,6 +147,11 @@ RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingC
     m_pendingLeaveSet = m_router.pendingLeave().has_value();
     connect(&MacMenuRequest::shared(), &MacMenuRequest::helpPendingChanged, this, &RootView::handleHelpRequest);
     connect(&OnboardingState::shared(), &OnboardingState::showingChanged, this, &RootView::updateOverlay);
+    // The account sheet follows the shared sign-in prompt both ways: closing the sheet lowers the prompt.
+    const auto followSignInPrompt = [this](bool shown) {
+        showSheet(m_signInSheet, shown, u"AccountSheet"_s, [] { SignInPrompt::shared().setShown(false); });
+    };
+    connect(&SignInPrompt::shared(), &ObservableFlag::changed, this, followSignInPrompt);
     connect(&WhatsNewState::shared().isShowing, &ObservableFlag::changed, this, &RootView::updateToggle);
     connect(&m_coordinator, &ProcessingCoordinator::tasksChanged, this, &RootView::updateToggle);
     connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString &name) {
@@ -158,6 +164,8 @@ RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingC
     replacePage();
     updateOverlay();
     resize(1240, 800);
+    if (SignInPrompt::shared().shown())
+        followSignInPrompt(true);
 }
 
 RootView::~RootView() = default;
@@ -430,6 +438,11 @@ void RootView::setFeedbackShown(bool shown)
 {
     m_menuFeedback = shown;
     showSheet(m_feedbackSheet, shown, u"AccountSheet"_s, [this] { setFeedbackShown(false); });
+}
+
+QDialog *RootView::signInSheet() const
+{
+    return m_signInSheet;
 }
 
 void RootView::openFeedbackFromHelp()

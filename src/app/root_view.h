@@ -119,6 +119,8 @@ public:
     bool feedbackShown() const { return m_menuFeedback; }
     void setHelpShown(bool shown);
     void setFeedbackShown(bool shown);
+    // The account sheet, up while the shared sign-in prompt is shown.
+    QDialog *signInSheet() const;
     // The help centre's feedback action: the help sheet goes, the feedback sheet follows shortly.
     void openFeedbackFromHelp();
 
@@ -178,6 +180,7 @@ private:
     SpringAnimation *m_sidebarAnimation;
     QPointer<QDialog> m_helpSheet;
     QPointer<QDialog> m_feedbackSheet;
+    QPointer<QDialog> m_signInSheet;
     std::unique_ptr<ScheduledCall> m_recentOpenedCall;
     std::unique_ptr<ScheduledCall> m_feedbackCall;
 };

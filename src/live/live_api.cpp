@@ -62,6 +62,11 @@ std::optional<QString> LiveAPI::cachedToken()
     return token;
 }
 
+void LiveAPI::clearCachedToken()
+{
+    live_api_detail::state().tokenCache.reset();
+}
+
 QString LiveAPI::liveDeviceID()
 {
     auto &held = live_api_detail::state().deviceID;
@@ -133,7 +138,7 @@ QCoro::Task<LiveReply> LiveAPI::send(QString method, QString path, std::optional
     if (code == 429 || code >= 500)
         co_return LiveReply{std::unexpected(LiveError::offline())};
     if (code == 401) {
-        live_api_detail::state().tokenCache.reset();
+        clearCachedToken();
         requestAccountCheck();
     }
     co_return LiveReply{std::unexpected(LiveError{LiveError::Kind::server, refusalCode(code, answer), code, answer})};

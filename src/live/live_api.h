@@ -30,6 +30,8 @@ public:
     static QString query(const QMap<QString, QString> &pairs);
     // The session token, read from the key storage at most every 30 s while signed in.
     static std::optional<QString> cachedToken();
+    // Forgets the cached token, so the next request reads key storage: the session it came from has ended.
+    static void clearCachedToken();
     // This device's id in the live protocol: "dev-" and a lower-case UUID, stored under "live.deviceID" and
     // held for the rest of the run.
     static QString liveDeviceID();

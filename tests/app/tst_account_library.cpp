@@ -1,6 +1,7 @@
 // The window's account library: which library is shown (and held during busy work), the order in which a library
 // switch hands the account to the per-account services, the heartbeat's schedule, saves, coming to the front,
 // the catch-up and the one-time dialog about a library that could not be opened.
+#include "account/account_session.h"
 #include "account/account_store.h"
 #include "app/account_library.h"
 #include "core/app_language.h"
@@ -21,6 +22,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -119,16 +122,19 @@ QChar tickMark(const QStringList &calls)
 
 void signIn(AccountStore &account, const QString &userID)
 {
-    QVERIFY(KeychainStore::save(u"{\"session_token\":\"t-%1\",\"user\":{\"id\":\"%1\",\"providers\":[]}}"_s.arg(userID),
-                                KeychainStore::Key::accountSession));
-    // Without a server round trip the refresh completes at once.
-    account.refreshUser();
+    QJsonObject user;
+    user.insert(QStringLiteral("id"), userID);
+    user.insert(QStringLiteral("providers"), QJsonArray());
+    QJsonObject session;
+    session.insert(QStringLiteral("session_token"), QString(QStringLiteral("t-") + userID));
+    session.insert(QStringLiteral("user"), user);
+    account.adoptSession(*AccountSession::fromJson(session, AccountDateRule::reply));
     QCOMPARE(account.user() ? account.user()->id : QString(), userID);
 }
 
 void signOut(AccountStore &account)
 {
-    account.handleSessionReplaced(std::nullopt);
+    account.signOut();
     QVERIFY(!account.isSignedIn());
 }
 

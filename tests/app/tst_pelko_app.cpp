@@ -8,14 +8,18 @@
 #include "app/pelko_app.h"
 #include "app/root_view.h"
 #include "core/app_language.h"
+#include "core/dialog_center.h"
 #include "core/notification_hub.h"
 #include "core/settings.h"
 #include "events/foreground_presenter.h"
+#include "live/live_api.h"
 #include "notices/whats_new_state.h"
 #include "platform/keychain_store.h"
 #include "platform/network_policy.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
+#include "platform/api_base_url.h"
+#include "support/fake_server.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 
@@ -50,8 +54,22 @@ bool isDark(const QPalette &palette)
 class PelkoAppTest : public QObject
 {
     Q_OBJECT
+    // The account refreshes against it: unscripted, every request is answered 404 and changes nothing.
+    std::unique_ptr<pelko::test::FakeServer> m_server;
+
 private Q_SLOTS:
-    void init() { pelko::Settings::setStandard(std::make_shared<pelko::Settings>()); }
+    void init()
+    {
+        pelko::Settings::setStandard(std::make_shared<pelko::Settings>());
+        m_server = std::make_unique<pelko::test::FakeServer>();
+        QVERIFY(m_server->start());
+        qputenv(pelko::kAPIBaseURLVariable, m_server->baseUrl().toString().toUtf8());
+    }
+    void cleanup()
+    {
+        qunsetenv(pelko::kAPIBaseURLVariable);
+        m_server.reset();
+    }
 
     void freshInstallationLeavesItsSettings()
     {
@@ -153,9 +171,14 @@ private Q_SLOTS:
         // Another session's token leaves this one signed in; its own token, or none, signs it out.
         NotificationHub::shared().post(QString::fromLatin1(kSessionReplacedNotification), {{u"token"_s, u"other"_s}});
         QTRY_VERIFY(app.account().isSignedIn());
+        QCOMPARE(LiveAPI::cachedToken(), std::optional(u"tok-1"_s));
         NotificationHub::shared().post(QString::fromLatin1(kSessionReplacedNotification), {{u"token"_s, u"tok-1"_s}});
         QTRY_VERIFY(!app.account().isSignedIn());
         QCOMPARE(KeychainStore::read(KeychainStore::Key::accountSession), std::nullopt);
+        // The shell hands the ending the relay's token cache, which forgets the ended token at once.
+        QCOMPARE(LiveAPI::cachedToken(), std::nullopt);
+        QVERIFY(DialogCenter::shared().current());
+        DialogCenter::shared().dismiss();
 
         // An account check refreshes the user; a sign-in closes the sign-in sheet.
         SignInPrompt::shared().setShown(true);

@@ -1,5 +1,6 @@
 // The root view: page identities, the sidebar's visibility rules, the queries kept consistent on route changes,
 // the insets pages start at, the requests that reach the window from outside, and its pictures.
+#include "account/sign_in_prompt.h"
 #include "app/app_router.h"
 #include "app/mac_menu_request.h"
 #include "app/root_view.h"
@@ -19,6 +20,7 @@
 #include "ui/kit/kit_looks.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QLayout>
 #include <QTest>
 
@@ -377,6 +379,24 @@ private Q_SLOTS:
         m_clock->advance(RootView::kFeedbackDelay);
         QVERIFY(f.root->feedbackShown());
         f.root->setFeedbackShown(false);
+    }
+
+    // The account sheet follows the shared sign-in prompt, also when the prompt was raised before the view, and
+    // closing the sheet lowers the prompt.
+    void accountSheetFollowsTheSignInPrompt()
+    {
+        using namespace pelko;
+        SignInPrompt::shared().setShown(true);
+        tst_root_view_detail::Fixture f;
+        f.root->show();
+        QVERIFY(f.root->signInSheet());
+        f.root->signInSheet()->reject();
+        QVERIFY(!SignInPrompt::shared().shown());
+        QTRY_VERIFY(!f.root->signInSheet());
+        SignInPrompt::shared().setShown(true);
+        QVERIFY(f.root->signInSheet());
+        SignInPrompt::shared().setShown(false);
+        QVERIFY(!f.root->signInSheet());
     }
 
     void pictures_data() { pelko::kit_test::addLookAndLanguageRows(); }

@@ -3,13 +3,13 @@
 #include "platform/secret_service_key_storage.h"
 #include "support/hang_limit.h"
 #include "support/test_environment.h"
+#include "support/file_search.h"
 #include "support/test_registry.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
-#include <QDirIterator>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -40,18 +40,6 @@ bool secretServiceOnBus()
         return true;
     const QDBusReply<QStringList> activatable = bus.interface()->call(u"ListActivatableNames"_s);
     return activatable.isValid() && activatable.value().contains(name);
-}
-
-// Whether any file below `folder` contains `needle`.
-bool anyFileContains(const QString &folder, const QByteArray &needle)
-{
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle))
-            return true;
-    }
-    return false;
 }
 
 bool lockDefaultCollection()
@@ -293,7 +281,7 @@ private Q_SLOTS:
     {
         const QByteArray secret = "sk-never-in-a-file-4f1c";
         QVERIFY(KeychainStore::save(QString::fromLatin1(secret), Key::transcriptionAPIKey));
-        QVERIFY(!tst_keychain_store_detail::anyFileContains(test::TestEnvironment::instance().current(), secret));
+        QVERIFY(!test::anyFileContains(test::TestEnvironment::instance().current(), secret));
     }
 
     void cacheAnswersUntilRestartAfterAnExternalChange()
@@ -381,7 +369,7 @@ private Q_SLOTS:
         const QByteArray secret = "sk-nowhere-to-go-77";
         QVERIFY(!KeychainStore::save(QString::fromLatin1(secret), Key::llmAPIKey));
         QVERIFY(!KeychainStore::read(Key::llmAPIKey));
-        QVERIFY(!tst_keychain_store_detail::anyFileContains(test::TestEnvironment::instance().current(), secret));
+        QVERIFY(!test::anyFileContains(test::TestEnvironment::instance().current(), secret));
     }
 
     void lookupIsUnavailable()

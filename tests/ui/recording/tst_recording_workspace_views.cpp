@@ -446,7 +446,6 @@ private Q_SLOTS:
         AccountStore signedOut(QUrl(u"https://api.example.invalid"_s));
         test::RecordingFixture::signIn();
         AccountStore signedIn(QUrl(u"https://api.example.invalid"_s));
-        QCoro::waitFor(signedIn.refreshUser());
         QVERIFY(signedIn.isSignedIn());
         QVERIFY(!signedOut.isSignedIn());
         ShownRecorder recorder(m_fixture.services());

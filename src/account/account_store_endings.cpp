@@ -1,0 +1,157 @@
+// How a session ends when the server replaces or refuses it, or disables the account, and the user's own sign-out
+// that also revokes the token. Each ending compares tokens and signs out without waiting, so nothing can slip in
+// between the check and the sign-out.
+#include "account/account_store.h"
+
+#include "account/sign_in_prompt.h"
+#include "core/bilingual_text.h"
+#include "core/detached_task.h"
+#include "core/dialog_center.h"
+#include "core/dialog_model.h"
+
+#include <QDesktopServices>
+#include <QLoggingCategory>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_LOGGING_CATEGORY(lcAccountStore)
+
+namespace pelko {
+
+namespace account_store_endings_detail {
+
+constexpr double kEndingDialogWidth = 400.0;
+constexpr double kDisabledDialogWidth = 520.0;
+
+QString signInForCloudNotice()
+{
+    return bilingualText(u"登录 Pelko 账户后才能用云端转录，这次先用本机识别"_s,
+                         u"Sign in to use cloud transcription. This recording uses on-device recognition for now"_s);
+}
+
+QString recordingContinuesText()
+{
+    return bilingualText(u"正在录的音和转录照常保存在这台设备上，云端转录等功能已停，录音会用本机识别继续。"_s,
+                         u"Your recording and transcript are still saved on this device. Cloud features have stopped, "
+                         u"and the recording continues with on-device transcription."_s);
+}
+
+DialogAction action(const QString &title, DialogAction::Kind kind, std::function<void()> run)
+{
+    return DialogAction{QUuid::createUuid(), title, kind, std::move(run)};
+}
+
+DialogAction closeAction()
+{
+    return action(bilingualText(u"关闭"_s, u"Close"_s), DialogAction::Kind::cancel, [] {});
+}
+
+} // namespace account_store_endings_detail
+
+void AccountStore::handleSessionReplaced(const std::optional<QString> &token)
+{
+    if (!m_session || (token && *token != m_session->sessionToken))
+        return;
+    qCInfo(lcAccountStore) << "the session was replaced by a sign-in on another device; signing out";
+    endSession(bilingualText(u"你的账号已在另一台设备登录"_s, u"Your account was signed in on another device"_s),
+               bilingualText(u"同一个账号的 iPhone、iPad、电脑每一类同时只能登录一台，这台设备已退出登录。"_s,
+                             u"Only one iPhone, one iPad and one computer can be signed in to an account at a time, "
+                             u"so this device was signed out."_s),
+               std::nullopt);
+}
+
+void AccountStore::handleUnauthorized(const QString &token)
+{
+    if (!isCurrentToken(token))
+        return;
+    qCInfo(lcAccountStore) << "the server refused the session token; signing out";
+    endSession(bilingualText(u"请重新登录"_s, u"Please sign in again"_s),
+               bilingualText(u"登录已过期，这台设备已退出登录。重新登录后同步会接着进行，本机的录音和笔记都还在。"_s,
+                             u"Your sign-in has expired, so this device was signed out. Sign in again to resume "
+                             u"syncing. Recordings and notes on this device are still here."_s),
+               account_store_endings_detail::signInForCloudNotice());
+}
+
+void AccountStore::endSession(const QString &title, const QString &message, const std::optional<QString> &notice)
+{
+    signOut();
+    // The relay would otherwise go on sending the ended token for up to half a minute.
+    if (m_ending.clearRelayToken)
+        m_ending.clearRelayToken();
+    const bool recording = m_ending.isRecording && m_ending.isRecording();
+    if (recording && m_ending.turnOffCloudTranscription)
+        m_ending.turnOffCloudTranscription(notice);
+
+    QString text = message;
+    if (recording)
+        text += u"\n\n"_s + account_store_endings_detail::recordingContinuesText();
+    DialogCenter::shared().present(DialogModel{
+        QUuid::createUuid(), title, text,
+        {account_store_endings_detail::action(bilingualText(u"重新登录"_s, u"Sign In Again"_s),
+                                              DialogAction::Kind::normal,
+                                              [] { SignInPrompt::shared().setShown(true); }),
+         account_store_endings_detail::closeAction()},
+        account_store_endings_detail::kEndingDialogWidth});
+}
+
+void AccountStore::accountDisabled(const QString &requestToken)
+{
+    if (!isCurrentToken(requestToken))
+        return;
+    qCInfo(lcAccountStore) << "the server reports the account disabled; signing out";
+    // The relay's token cache and a running recording stay as they are: the recording keeps its own session.
+    signOut();
+    QUrl appeal;
+    appeal.setScheme(u"https"_s);
+    appeal.setHost(m_baseURL.host());
+    appeal.setPath(u"/appeal"_s);
+    const QString message = bilingualText(
+        u"你可以在 Pelko 网站提交封号申诉。如需人工协助，请在申诉理由中注明，我们会通过你填写的邮箱回复；如有疑问，也可联系 "_s
+            + kSupportEmail + u"。"_s,
+        LocalizedText(u"You can submit an account appeal on the Pelko website. If you need help from our support "
+                      u"team, mention it in your appeal and we’ll reply to the email you provide. You can also "
+                      u"contact %@ with questions."_s,
+                      {kSupportEmail}));
+    DialogCenter::shared().present(DialogModel{
+        QUuid::createUuid(), bilingualText(u"账户已停用"_s, u"Account disabled"_s), message,
+        {account_store_endings_detail::action(bilingualText(u"在线提交申诉"_s, u"Submit an appeal"_s),
+                                              DialogAction::Kind::normal,
+                                              [appeal] {
+                                                  if (appeal.isValid() && !appeal.host().isEmpty())
+                                                      QDesktopServices::openUrl(appeal);
+                                              }),
+         account_store_endings_detail::closeAction()},
+        account_store_endings_detail::kDisabledDialogWidth});
+}
+
+void AccountStore::handleRefreshError(const AccountError &error, const QString &requestToken)
+{
+    switch (error.kind()) {
+    case AccountError::accountBanned:
+        accountDisabled(requestToken);
+        break;
+    case AccountError::sessionReplaced:
+        handleSessionReplaced(requestToken);
+        break;
+    case AccountError::unauthorized:
+        handleUnauthorized(requestToken);
+        break;
+    default:
+        break;
+    }
+}
+
+void AccountStore::signOutAndRevoke()
+{
+    const std::optional<QString> token = m_session ? std::optional(m_session->sessionToken) : std::nullopt;
+    signOut();
+    if (m_ending.turnOffCloudTranscription)
+        m_ending.turnOffCloudTranscription(account_store_endings_detail::signInForCloudNotice());
+    if (!token)
+        return;
+    // Sent once and never retried: the local sign-out has happened whatever the server answers.
+    runDetached([](AccountAPI api, QString revoked) -> QCoro::Task<> { co_await api.logout(revoked); }(m_api, *token));
+}
+
+} // namespace pelko
