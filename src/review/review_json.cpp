@@ -50,6 +50,20 @@ void insertIfPresent(QJsonObject &object, const QString &key, const std::optiona
         object.insert(key, *value);
 }
 
+std::optional<qint64> reviewDecimalKey(const QString &key)
+{
+    const qsizetype start = key.startsWith(u'+') || key.startsWith(u'-') ? 1 : 0;
+    if (key.size() <= start)
+        return std::nullopt;
+    for (qsizetype i = start; i < key.size(); ++i) {
+        if (key.at(i) < u'0' || key.at(i) > u'9')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 value = QStringView(key).mid(key.startsWith(u'+') ? 1 : 0).toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
 std::optional<QString> reviewText(const QJsonValue &value)
 {
     if (!value.isString())

@@ -43,6 +43,8 @@ void insertIfPresent(QJsonObject &object, const QString &key, const std::optiona
 
 // A text value; nothing for any other kind.
 std::optional<QString> reviewText(const QJsonValue &value);
+// A map key that names an integer: an optional sign, then ASCII digits only, within 64 bits.
+std::optional<qint64> reviewDecimalKey(const QString &key);
 // An array of texts only; one element of another kind makes the whole list unreadable.
 std::optional<QStringList> reviewTextList(const QJsonValue &value);
 
