@@ -76,7 +76,8 @@ bool writeReviewFileAtomically(const QString &path, const QByteArray &bytes)
     QSaveFile output(path);
     if (!output.open(QIODevice::WriteOnly))
         return false;
-    if (output.write(bytes) != bytes.size() || !output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (output.write(bytes) != bytes.size()
+        || !output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         output.cancelWriting();
         return false;
     }

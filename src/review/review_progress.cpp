@@ -87,6 +87,13 @@ bool ReviewCardState::isRatedToday(Date now) const
     return rated && reviewDayText(*rated) == reviewDayText(now);
 }
 
+bool ReviewCardState::needsAttention() const
+{
+    if (!last)
+        return lapses > 0 || ease < 2.5;
+    return *last == ReviewRating(ReviewRating::again).toRaw() || *last == ReviewRating(ReviewRating::hard).toRaw();
+}
+
 std::optional<ReviewQuizState> ReviewQuizState::fromJson(const QJsonValue &value)
 {
     if (!value.isObject())

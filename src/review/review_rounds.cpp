@@ -59,7 +59,8 @@ std::optional<ReviewRound> ReviewRound::fromJson(const QJsonValue &value)
     const QJsonValue allMode = object.value(u"allMode"_s);
     std::optional<QStringList> order = reviewTextList(object.value(u"order"_s));
     const std::optional<qint64> index = jsonInteger(object.value(u"index"_s));
-    const std::optional<QMap<QString, Rated>> ratedByKey = readWholeMap<Rated>(object.value(u"rated"_s), Rated::fromJson);
+    const std::optional<QMap<QString, Rated>> ratedByKey =
+        readWholeMap<Rated>(object.value(u"rated"_s), Rated::fromJson);
     if (!value.isObject() || !generation.isString() || !allMode.isBool() || !order || !index || !ratedByKey)
         return std::nullopt;
     ReviewRound round{generation.toString(), allMode.toBool(), std::move(*order), *index, {}};

@@ -221,7 +221,8 @@ std::optional<ReviewSet> ReviewStore::findSet(const QUuid &id) const
 void ReviewStore::placeSet(const ReviewSet &set)
 {
     QList<ReviewSet> sets = m_sets;
-    const auto found = std::find_if(sets.begin(), sets.end(), [&set](const ReviewSet &held) { return held.id == set.id; });
+    const auto found =
+        std::find_if(sets.begin(), sets.end(), [&set](const ReviewSet &held) { return held.id == set.id; });
     if (found != sets.end())
         *found = set;
     else
@@ -242,7 +243,7 @@ void ReviewStore::renameSet(const QUuid &id, const QString &title)
     if (trimmed.isEmpty())
         return;
     std::optional<ReviewSet> set = findSet(id);
-    if (!set || set->title == trimmed)
+    if (!set || reviewTextsEqual(set->title, trimmed))
         return;
     set->title = graphemePrefix(trimmed, kTitleLimit);
     set->edited = true;

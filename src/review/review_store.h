@@ -10,6 +10,7 @@
 #include "core/date.h"
 #include "review/review_rounds.h"
 #include "review/review_progress.h"
+#include "review/review_rating.h"
 #include "review/review_set.h"
 
 #include <QHash>
@@ -122,6 +123,46 @@ public:
     static CascadePlan planCascade(const QList<ReviewSet> &sets, const QSet<QString> &deletedRecordingIDs);
     void applyCascadePlan(const CascadePlan &plan);
 
+    // --- Cards ---
+    // The card's stored state, else the state of a card never rated.
+    ReviewCardState cardState(const ReviewSet &set, const ReviewCard &card) const;
+    // The set's cards due on the day of `date`, in the set's order.
+    QList<ReviewCard> dueCards(const ReviewSet &set, Date date) const;
+    // Schedules the card, counts the rating into today's tally, saves and reports it urgently. Gives the state
+    // before the rating.
+    ReviewCardState rate(const ReviewSet &set, const ReviewCard &card, ReviewRating rating);
+    // Today's rating of the card, with the state before it; nothing when it was not rated today.
+    std::optional<std::pair<ReviewCardState, ReviewRating>> todayRating(const ReviewSet &set,
+                                                                        const ReviewCard &card) const;
+    // Replaces today's rating: schedules from `before` again, keeps the current star, moves today's tally.
+    void changeTodayRating(const ReviewSet &set, const ReviewCard &card, const ReviewCardState &before,
+                           ReviewRating oldRating, ReviewRating newRating);
+    void toggleStar(const ReviewSet &set, const ReviewCard &card);
+
+    // --- Quiz, position, archive ---
+    // `card` absent leaves the card as it is; a present card (none included) replaces it. Absent `question` and
+    // `mode` leave theirs. Stored and reported only when the position changed.
+    void savePosition(const ReviewSet &set, const std::optional<std::optional<QString>> &card,
+                      std::optional<qint64> question, const std::optional<QString> &mode);
+    void recordQuizAnswer(const ReviewSet &set, qint64 questionIndex, qint64 choice);
+    // Empty answers against the set's current questions; the last score stays.
+    void restartQuiz(const ReviewSet &set);
+    // Scores the answers (saved ones of the current question list under the given ones), keeps the missed
+    // questions as new cards of the set, and gives the answers scored.
+    QMap<qint64, qint64> finishQuiz(const ReviewSet &set, QMap<qint64, qint64> answers);
+    // Takes the star off the first archived card with that front, and drops the card unless it needs attention.
+    void unstarArchivedCard(const ReviewSet &set, const QString &front);
+
+    // --- Progress from other devices, and regenerated sets ---
+    // Merges the server's value into the set's progress (stores it when there is none) and raises the set's tick.
+    void mergeRemoteProgress(const ReviewProgress &remote, const QUuid &id, bool remoteWinsTies);
+    // Stores the value (none removes the set's progress), keeping the practice answers held here; raises the tick
+    // only when the value changed, and saves in any case. Gives the value as stored.
+    std::optional<ReviewProgress> replaceProgress(std::optional<ReviewProgress> progress, const QUuid &id);
+    // Before a set is regenerated: its mistakes go into the archive, and the progress tied to its old cards and
+    // questions starts over against the new first question.
+    void carryOverProgress(const ReviewSet &old, const std::optional<QString> &newFirstQuestionID);
+
     static QString setItemID(const QUuid &id);
     static QString progressItemID(const QUuid &id);
 
@@ -141,6 +182,9 @@ private:
     // Replaces the set with its id in place, or puts it first.
     void placeSet(const ReviewSet &set);
     void noteChanges(const QStringList &itemIDs, bool urgent);
+    // Stores the set's changed progress, saves, and reports it.
+    void commitProgress(const QUuid &id, const ReviewProgress &progress, bool urgent);
+    void raiseRemoteTick(const QUuid &id);
     // Keeps a file that did not decode beside it, without ever replacing an earlier kept copy.
     void setAside(const QString &path) const;
     // The sealed practice answers are not kept yet: loading finds none and flushing writes nothing.

@@ -82,7 +82,8 @@ void ReviewStore::applyPendingCascade()
         applyCascadePlan(planCascade(m_sets, pending));
 }
 
-ReviewStore::CascadePlan ReviewStore::planCascade(const QList<ReviewSet> &sets, const QSet<QString> &deletedRecordingIDs)
+ReviewStore::CascadePlan ReviewStore::planCascade(const QList<ReviewSet> &sets,
+                                                  const QSet<QString> &deletedRecordingIDs)
 {
     const auto deleted = [&deletedRecordingIDs](const QString &recordingID) {
         return deletedRecordingIDs.contains(recordingID.toUpper());

@@ -54,7 +54,8 @@ private Q_SLOTS:
         ReviewStore next;
         next.load(account);
         next.rounds().saveMode(fresh, 3);
-        const QJsonObject file = QJsonDocument::fromJson(test::ReviewStoreFixture::readFile(ReviewRounds::filePath(account))).object();
+        const QJsonObject file =
+            QJsonDocument::fromJson(test::ReviewStoreFixture::readFile(ReviewRounds::filePath(account))).object();
         QCOMPARE(file.keys(), QStringList{uuidText(fresh.id)});
         // An entry made for the mode holds no round.
         QCOMPARE(file.value(uuidText(fresh.id)).toObject().keys(), (QStringList{u"day"_s, u"mode"_s}));
@@ -87,7 +88,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("round");
         QTest::addColumn<int>("entries");
-        QTest::newRow("sound") << uR"({"generation": "", "allMode": false, "order": [], "index": 0, "rated": {}})"_s << 2;
+        QTest::newRow("sound") << uR"({"generation": "", "allMode": false, "order": [], "index": 0, "rated": {}})"_s
+                               << 2;
         QTest::newRow("rated member x")
             << uR"({"generation": "", "allMode": false, "order": [], "index": 0,
                     "rated": {"x": {"before": {}, "rating": "good", "appended": false}}})"_s

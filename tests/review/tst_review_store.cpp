@@ -24,7 +24,8 @@ const QUuid kRecordingID = QUuid(u"6F9619FF-8B86-D011-B42D-00C04FC964FF"_s);
 
 QByteArray fixtureBytes()
 {
-    return test::ReviewStoreFixture::readFile(QStringLiteral(PELKO_SOURCE_DIR "/tests/review/fixtures/review_file.json"));
+    return test::ReviewStoreFixture::readFile(
+        QStringLiteral(PELKO_SOURCE_DIR "/tests/review/fixtures/review_file.json"));
 }
 
 QJsonObject fileObject(const QString &account)
@@ -74,7 +75,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("sets without progress") << QByteArray(R"({"sets": []})");
         QTest::newRow("progress is an array") << QByteArray(R"({"sets": [], "progress": []})");
-        QTest::newRow("set without a usable id") << QByteArray(R"({"sets": [{"id": "x", "title": "T"}], "progress": {}})");
+        QTest::newRow("set without a usable id")
+            << QByteArray(R"({"sets": [{"id": "x", "title": "T"}], "progress": {}})");
         QTest::newRow("not JSON") << QByteArray("{\"sets\": [");
     }
     void undecodableFileIsKeptAsideEveryTime()
@@ -278,7 +280,8 @@ private Q_SLOTS:
         const ReviewSet set = test::ReviewStoreFixture::makeSet(u"Set"_s);
         fixture.store.upsertSet(set);
         fixture.store.rounds().saveMode(set, 1);
-        QCOMPARE(test::ReviewStoreFixture::reviewFolderNames(), (QStringList{u"review-a_b.json"_s, u"rounds-a_b.json"_s}));
+        QCOMPARE(test::ReviewStoreFixture::reviewFolderNames(),
+                 (QStringList{u"review-a_b.json"_s, u"rounds-a_b.json"_s}));
     }
 
     void lectureSetMatchesTheFirstRecordingInAnyCase()
