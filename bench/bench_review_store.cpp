@@ -1,6 +1,7 @@
 // The review file of a heavy student: 300 sets of 100 cards and 20 questions each, with progress for every card
-// of every set. Every rating and quiz answer saves the whole file on the main thread, so one upsert with its save
-// must stay under 20 ms; the load of that store is measured beside it.
+// of every set. Every rating and quiz answer saves the whole file, so one upsert with its save must keep the main
+// thread under 20 ms; the write on the writer's thread, the first save after a load and the load are measured
+// beside it.
 #include "core/app_identity.h"
 #include "core/settings.h"
 #include "core/stored_json.h"
@@ -86,32 +87,50 @@ ReviewProgress makeProgress(const ReviewSet &set)
 void fill()
 {
     QList<ReviewSet> sets;
-    QMap<QString, ReviewProgress> progress;
+    QHash<QUuid, ReviewProgress> progress;
     for (int s = 0; s < kSets; ++s) {
         sets.append(makeSet(s));
-        progress.insert(uuidText(sets.last().id), makeProgress(sets.last()));
+        progress.insert(sets.last().id, makeProgress(sets.last()));
     }
     QDir().mkpath(reviewFolderPath());
     const QString path = reviewFolderPath() + QStringLiteral("/review-") + kAccount + QStringLiteral(".json");
-    if (!writeReviewFileAtomically(path, *ReviewFileData::encode(sets, progress)))
+    if (!writeReviewFileAtomically(path, *ReviewFileEncoder().encode(sets, progress)))
         qFatal("the review file did not write");
 }
 
 } // namespace bench_review_store_detail
 
-void BM_ReviewStoreUpsertAndSave(benchmark::State &state)
+// What the main thread spends on a change: the store, the encoding of what changed, the hand-over to the writer.
+// With `write` set the wait for the file on disk is counted too (the writer's own thread, flushed to disk).
+void upsertAndSave(benchmark::State &state, bool write)
 {
     using namespace bench_review_store_detail;
     ReviewStore store;
     store.load(kAccount);
     ReviewSet set = store.sets().at(kSets / 2);
+    store.save(); // the first save after a load encodes every set and record; later ones only what changed
+    ReviewFileWriter::shared().waitForWrites();
     for (auto _ : state) {
         set.edited = !set.edited;
         store.upsertSet(set);
+        if (write)
+            ReviewFileWriter::shared().waitForWrites();
     }
+    ReviewFileWriter::shared().waitForWrites();
     state.counters["file_MB"] = double(QFileInfo(*store.fileURL()).size()) / 1e6;
 }
+
+void BM_ReviewStoreUpsertAndSave(benchmark::State &state)
+{
+    upsertAndSave(state, false);
+}
 BENCHMARK(BM_ReviewStoreUpsertAndSave)->Unit(benchmark::kMillisecond);
+
+void BM_ReviewStoreUpsertSaveAndWrite(benchmark::State &state)
+{
+    upsertAndSave(state, true);
+}
+BENCHMARK(BM_ReviewStoreUpsertSaveAndWrite)->Unit(benchmark::kMillisecond);
 
 void BM_ReviewStoreLoad(benchmark::State &state)
 {
@@ -124,6 +143,23 @@ void BM_ReviewStoreLoad(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ReviewStoreLoad)->Unit(benchmark::kMillisecond);
+
+// The first save after a load, which encodes the whole store (the write itself not counted).
+void BM_ReviewStoreFirstSave(benchmark::State &state)
+{
+    using namespace bench_review_store_detail;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ReviewStore store;
+        store.load(kAccount);
+        state.ResumeTiming();
+        store.save();
+        state.PauseTiming();
+        ReviewFileWriter::shared().waitForWrites();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReviewStoreFirstSave)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

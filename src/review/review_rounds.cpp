@@ -189,7 +189,7 @@ void ReviewRounds::update(const ReviewSet &set, const std::function<bool(Saved &
         file.insert(it.key(), it.value().toJson());
     // Encoding fails only for a number JSON cannot carry; the round in memory still resumes.
     if (const std::optional<QByteArray> bytes = writeJson(JsonValue::fromQJson(file)))
-        (void)writeReviewFileAtomically(filePath(*m_loadedUser), *bytes);
+        (void)writeReviewFileAtomically(filePath(*m_loadedUser), {*bytes});
 }
 
 } // namespace pelko

@@ -53,7 +53,10 @@ ReviewStore::ReviewStore(QObject *parent) : QObject(parent), m_rounds([this] { r
     review_store_detail::currentStore() = this;
 }
 
-ReviewStore::~ReviewStore() = default;
+ReviewStore::~ReviewStore()
+{
+    ReviewFileWriter::shared().waitForWrites();
+}
 
 ReviewStore *ReviewStore::current()
 {
@@ -87,6 +90,7 @@ void ReviewStore::setSets(const QList<ReviewSet> &sets)
 
 void ReviewStore::storeProgress(const QUuid &id, const std::optional<ReviewProgress> &progress)
 {
+    m_encoder.forgetProgress(id);
     const auto found = m_progress.find(id);
     if (!progress) {
         if (found == m_progress.end())
@@ -104,12 +108,15 @@ void ReviewStore::storeProgress(const QUuid &id, const std::optional<ReviewProgr
 
 void ReviewStore::load(const std::optional<QString> &accountID)
 {
+    // What was saved reaches the disk before any file is read, copied or left to others to remove.
+    ReviewFileWriter::shared().waitForWrites();
     if (!accountID && !m_userID)
         return;
     if (accountID && accountID == m_userID && (!m_sets.isEmpty() || !m_progress.isEmpty()))
         return;
 
     setUserID(accountID);
+    m_encoder.clear();
     setSets({});
     if (!m_progress.isEmpty()) {
         m_progress.clear();
@@ -195,12 +202,11 @@ void ReviewStore::save()
     const std::optional<QString> path = fileURL();
     if (!path)
         return;
-    const QMap<QString, ReviewProgress> progress = fileProgress();
     if (m_practiceDirty)
         flushPractice();
     // A failed encoding or write keeps memory as it is; the next save writes everything again.
-    if (const std::optional<QByteArray> bytes = ReviewFileData::encode(m_sets, progress))
-        (void)writeReviewFileAtomically(*path, *bytes);
+    if (std::optional<QByteArrayList> bytes = m_encoder.encode(m_sets, m_progress))
+        ReviewFileWriter::shared().write(*path, std::move(*bytes));
 }
 
 void ReviewStore::noteChanges(const QStringList &itemIDs, bool urgent)
@@ -220,14 +226,17 @@ std::optional<ReviewSet> ReviewStore::findSet(const QUuid &id) const
 
 void ReviewStore::placeSet(const ReviewSet &set)
 {
-    QList<ReviewSet> sets = m_sets;
+    m_encoder.forgetSet(set.id);
+    // Only the placed set is compared: a store holds hundreds of sets, and every rating comes through here.
     const auto found =
-        std::find_if(sets.begin(), sets.end(), [&set](const ReviewSet &held) { return held.id == set.id; });
-    if (found != sets.end())
-        *found = set;
+        std::find_if(m_sets.cbegin(), m_sets.cend(), [&set](const ReviewSet &held) { return held.id == set.id; });
+    if (found == m_sets.cend())
+        m_sets.prepend(set);
+    else if (*found == set)
+        return;
     else
-        sets.prepend(set);
-    setSets(sets);
+        m_sets[found - m_sets.cbegin()] = set;
+    Q_EMIT setsChanged();
 }
 
 void ReviewStore::upsertSet(const ReviewSet &set)
@@ -250,11 +259,16 @@ void ReviewStore::renameSet(const QUuid &id, const QString &title)
     upsertSet(*set);
 }
 
+void ReviewStore::removeSets(const QUuid &id)
+{
+    m_encoder.forgetSet(id);
+    if (m_sets.removeIf([&id](const ReviewSet &set) { return set.id == id; }) > 0)
+        Q_EMIT setsChanged();
+}
+
 void ReviewStore::deleteSet(const QUuid &id)
 {
-    QList<ReviewSet> sets = m_sets;
-    sets.removeIf([&id](const ReviewSet &set) { return set.id == id; });
-    setSets(sets);
+    removeSets(id);
     storeProgress(id, std::nullopt);
     // The sealed practice file is written again without the set's answers.
     m_practiceDirty = true;
@@ -279,13 +293,10 @@ ReviewProgress ReviewStore::progressForSet(const QUuid &id) const
 
 void ReviewStore::applyRemoteSet(const std::optional<ReviewSet> &set, const QUuid &id)
 {
-    if (set) {
+    if (set)
         placeSet(*set);
-    } else {
-        QList<ReviewSet> sets = m_sets;
-        sets.removeIf([&id](const ReviewSet &held) { return held.id == id; });
-        setSets(sets);
-    }
+    else
+        removeSets(id);
     save();
 }
 

@@ -8,6 +8,7 @@
 // Recordings deleted for good take their review sets along, at once or, while the account's sets are not at
 // hand, at its next readable load. Main thread only.
 #include "core/date.h"
+#include "review/review_file.h"
 #include "review/review_rounds.h"
 #include "review/review_progress.h"
 #include "review/review_rating.h"
@@ -181,6 +182,7 @@ private:
     void storeProgress(const QUuid &id, const std::optional<ReviewProgress> &progress);
     // Replaces the set with its id in place, or puts it first.
     void placeSet(const ReviewSet &set);
+    void removeSets(const QUuid &id);
     void noteChanges(const QStringList &itemIDs, bool urgent);
     // Stores the set's changed progress, saves, and reports it.
     void commitProgress(const QUuid &id, const ReviewProgress &progress, bool urgent);
@@ -202,6 +204,8 @@ private:
     QHash<QString, std::pair<QString, ReviewCardState>> m_beforeRating;
     bool m_fileLocked = false;
     ReviewRounds m_rounds;
+    // Holds the encoded form of every set and progress record that has not changed since the last save.
+    ReviewFileEncoder m_encoder;
     ChangeNotice m_notice;
 };
 

@@ -89,8 +89,11 @@ public:
         return reviewFolderPath() + QStringLiteral("/review-") + reviewFileUserPart(accountID)
                + QStringLiteral(".json");
     }
+    // Saves reach the disk on the review files' own thread; this waits for them.
+    static void settle() { ReviewFileWriter::shared().waitForWrites(); }
     static void writeReviewFile(const QString &accountID, const QByteArray &bytes)
     {
+        settle();
         QDir().mkpath(reviewFolderPath());
         QFile file(reviewFile(accountID));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
@@ -98,12 +101,14 @@ public:
     }
     static QByteArray readFile(const QString &path)
     {
+        settle();
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     // The review and rounds files and every copy set aside, by name.
     static QStringList reviewFolderNames()
     {
+        settle();
         return QDir(reviewFolderPath()).entryList(QDir::Files, QDir::Name);
     }
 

@@ -123,6 +123,7 @@ private Q_SLOTS:
         const ReviewSet lecture = storedLecture(fixture);
         const QString path = test::ReviewStoreFixture::reviewFile(account);
 
+        test::ReviewStoreFixture::settle();
         QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
         {
             const test::OwnerFileAccess asOwner;

@@ -116,9 +116,11 @@ private Q_SLOTS:
         QCOMPARE(fixture.store.remoteTick().value(id), 2);
 
         // A replacement equal to what is held raises nothing but still saves.
+        test::ReviewStoreFixture::settle();
         QFile::remove(test::ReviewStoreFixture::reviewFile(*fixture.store.userID()));
         QCOMPARE(fixture.store.replaceProgress(withPractice, id), withPractice);
         QCOMPARE(ticks.count(), 2);
+        test::ReviewStoreFixture::settle();
         QVERIFY(QFile::exists(test::ReviewStoreFixture::reviewFile(*fixture.store.userID())));
 
         // A value without practice keeps the practice held here.

@@ -58,6 +58,7 @@ private Q_SLOTS:
         const QJsonObject record = progress.value(uuidText(kLectureID)).toObject();
         QVERIFY(!record.contains(u"practice"_s));
         QCOMPARE(record.value(u"device"_s).toString(), u"kept"_s);
+        test::ReviewStoreFixture::settle();
         QCOMPARE(QFile::permissions(test::ReviewStoreFixture::reviewFile(account))
                      & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup),
                  QFileDevice::Permissions());
