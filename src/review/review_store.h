@@ -2,8 +2,8 @@
 // The signed-in account's review sets and the study progress of each, kept in one review file per account
 // (review_file.h) and reported to synchronisation as "reviewset/<UUID>" and "reviewprogress/<UUID>". The app makes
 // one store and keeps it for the process; code without the app at hand reaches it through current(). Every local
-// change writes the whole file at once and then sends its change notice; sets and progress pulled from the server
-// enter without one. A file that exists but cannot be read locks the store against writing, so an empty store
+// change saves the whole file (written on the review files' writer thread) and then sends its change notice; sets
+// and progress pulled from the server enter without one. A file that exists but cannot be read locks the store against writing, so an empty store
 // never replaces it; a file that reads but does not decode is kept aside before anything can overwrite it.
 // Recordings deleted for good take their review sets along, at once or, while the account's sets are not at
 // hand, at its next readable load. Main thread only.
@@ -81,8 +81,8 @@ public:
     void load(const std::optional<QString> &accountID);
     // The account's review file; none without an account. Makes the "Review" folder.
     std::optional<QString> fileURL() const;
-    // Writes the practice answers when they changed, then the whole review file; nothing while the file is
-    // locked. Failures are left for the next save to mend.
+    // Writes the practice answers when they changed, then hands the whole review file to the writer; nothing
+    // while the file is locked. Failures are left for the next save to mend.
     void save();
 
     std::optional<ReviewSet> findSet(const QUuid &id) const;
