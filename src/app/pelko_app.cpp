@@ -41,6 +41,7 @@
 #include "processing/translation_center.h"
 #include "recording/recording_controller.h"
 #include "recording/recording_store.h"
+#include "review/review_store.h"
 #include "sync/sync_engine.h"
 #include "timetable/timetable_store.h"
 #include "transcription/settings_migrations.h"
@@ -227,6 +228,23 @@ AccountStore &PelkoApp::account()
     return *m_account;
 }
 
+ReviewStore &PelkoApp::review()
+{
+    if (!m_review) {
+        m_review = std::make_unique<ReviewStore>();
+        m_review->setChangeNotice([](const QStringList &itemIDs, Date at, bool scheduleRun, bool urgent) {
+            SyncEngine::shared().noteChanges(itemIDs, at, scheduleRun, urgent);
+        });
+        const auto follow = [this] {
+            const std::optional<AccountUser> &user = account().user();
+            m_review->load(user ? std::optional(user->id) : std::nullopt);
+        };
+        connect(&account(), &AccountStore::userChanged, m_review.get(), follow);
+        follow();
+    }
+    return *m_review;
+}
+
 bool PelkoApp::termsSheetShown()
 {
     return TermsUpdatePrompt::shared().needed() && !WhatsNewState::shared().isShowing.value()
@@ -242,6 +260,7 @@ MainWindow *PelkoApp::openMainWindow()
     recorder();
     translationCenter();
     account();
+    review();
     library();
 
     installDeepLinks();

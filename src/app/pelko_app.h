@@ -18,6 +18,7 @@ class MacToolbarRow;
 class MainWindow;
 class ProcessingCoordinator;
 class RecordingController;
+class ReviewStore;
 class RootView;
 class SceneLibraryBackend;
 class TranslationCenter;
@@ -39,6 +40,8 @@ public:
     RecordingController &recorder();
     TranslationCenter &translationCenter();
     AccountStore &account();
+    // The signed-in account's review sets and study progress; it follows the account as it signs in and out.
+    ReviewStore &review();
     // The application delegate, made on first use; main() runs its launch steps once the window is open.
     AppDelegate &delegate();
 
@@ -72,6 +75,7 @@ private:
     std::unique_ptr<RecorderAdapter> m_recorderAdapter;
     std::unique_ptr<TranslationCenter> m_translationCenter;
     std::unique_ptr<AccountStore> m_account;
+    std::unique_ptr<ReviewStore> m_review;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<SceneLibraryBackend> m_libraryBackend;
     std::unique_ptr<AccountLibrary> m_library;

@@ -160,7 +160,7 @@ void ProcessingCoordinator::deleteForever(const QList<MeetingProject *> &project
         if (!synced.contains(id))
             notSynced.append(id);
     }
-    ReviewStore::shared().cascadeRecordingDeletion(notSynced, userID);
+    ReviewStore::cascadeInCurrentStore(notSynced, userID);
     if (!automatic)
         ShareLinkStore::shared().revokeLinks(notSynced);
     SyncEngine::shared().scheduleSoon();

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QUuid>
+#include <limits>
 
 namespace pelko {
 
@@ -48,6 +49,28 @@ void insertIfPresent(QJsonObject &object, const QString &key, const std::optiona
 {
     if (value)
         object.insert(key, *value);
+}
+
+qint64 reviewSaturatingSum(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+}
+
+std::optional<qint64> reviewDecimalKey(const QString &key)
+{
+    const qsizetype start = key.startsWith(u'+') || key.startsWith(u'-') ? 1 : 0;
+    if (key.size() <= start)
+        return std::nullopt;
+    for (qsizetype i = start; i < key.size(); ++i) {
+        if (key.at(i) < u'0' || key.at(i) > u'9')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 value = QStringView(key).mid(key.startsWith(u'+') ? 1 : 0).toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
 std::optional<QString> reviewText(const QJsonValue &value)

@@ -43,6 +43,10 @@ void insertIfPresent(QJsonObject &object, const QString &key, const std::optiona
 
 // A text value; nothing for any other kind.
 std::optional<QString> reviewText(const QJsonValue &value);
+// a + b, held at the ends of the 64-bit range instead of overflowing: stored counts come from other devices too.
+qint64 reviewSaturatingSum(qint64 a, qint64 b);
+// A map key that names an integer: an optional sign, then ASCII digits only, within 64 bits.
+std::optional<qint64> reviewDecimalKey(const QString &key);
 // An array of texts only; one element of another kind makes the whole list unreadable.
 std::optional<QStringList> reviewTextList(const QJsonValue &value);
 

@@ -39,21 +39,6 @@ std::optional<T> ifPresent(const QJsonObject &object, const QString &key, Read r
     return read_;
 }
 
-// An optional sign, then ASCII digits only, within 64 bits.
-std::optional<qint64> decimalIndex(const QString &key)
-{
-    const qsizetype start = key.startsWith(u'+') || key.startsWith(u'-') ? 1 : 0;
-    if (key.size() <= start)
-        return std::nullopt;
-    for (qsizetype i = start; i < key.size(); ++i) {
-        if (key.at(i) < u'0' || key.at(i) > u'9')
-            return std::nullopt;
-    }
-    bool ok = false;
-    const qint64 value = QStringView(key).mid(key.startsWith(u'+') ? 1 : 0).toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
 } // namespace review_progress_detail
 
 ReviewCardState ReviewCardState::initial()
@@ -100,6 +85,13 @@ bool ReviewCardState::isRatedToday(Date now) const
         return false;
     const std::optional<Date> rated = parseFlexibleISODate(ratedAt);
     return rated && reviewDayText(*rated) == reviewDayText(now);
+}
+
+bool ReviewCardState::needsAttention() const
+{
+    if (!last)
+        return lapses > 0 || ease < 2.5;
+    return *last == ReviewRating(ReviewRating::again).toRaw() || *last == ReviewRating(ReviewRating::hard).toRaw();
 }
 
 std::optional<ReviewQuizState> ReviewQuizState::fromJson(const QJsonValue &value)
@@ -151,7 +143,7 @@ QMap<qint64, qint64> ReviewQuizState::answersByIndex() const
     if (!answers)
         return byIndex;
     for (auto it = answers->begin(); it != answers->end(); ++it) {
-        const std::optional<qint64> index = review_progress_detail::decimalIndex(it.key());
+        const std::optional<qint64> index = reviewDecimalKey(it.key());
         if (index && !byIndex.contains(*index))
             byIndex.insert(*index, it.value());
     }

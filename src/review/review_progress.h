@@ -5,12 +5,14 @@
 #include "core/date.h"
 #include "review/practice_grade.h"
 #include "review/review_json.h"
+#include "review/review_rating.h"
 #include "review/review_set.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 #include <optional>
 
@@ -38,6 +40,14 @@ struct ReviewCardState {
 
     // A last rating whose time falls on the day of `now` in the device's time zone.
     bool isRatedToday(Date now) const;
+    // Kept in the archive for another look: last rated again or hard, or never rated but lapsed or made harder.
+    bool needsAttention() const;
+
+    // The state after `rating` at `now`: the next interval, ease, repetition and lapse counts and due day; every
+    // other field as it was.
+    ReviewCardState scheduled(Date now, ReviewRating rating) const;
+    // What the rating would schedule now, as the rating button says it: "1d" for a day or less, else "<n>d".
+    QString nextIntervalLabel(ReviewRating rating) const;
 };
 
 struct ReviewQuizState {
@@ -158,6 +168,18 @@ struct ReviewProgress {
     static std::optional<ReviewProgress> fromJson(const QJsonValue &value);
     QJsonObject toJson() const;
     bool operator==(const ReviewProgress &) const = default;
+
+    // This device's progress combined with another device's (`remote`) field by field, so that work done on
+    // either is kept; `remoteWinsTies` gives the remote value the ties the rules leave open.
+    ReviewProgress merged(const ReviewProgress &remote, bool remoteWinsTies) const;
 };
 
+// Texts as the merge compares them: canonically equivalent texts are equal.
+bool reviewTextsEqual(const QString &a, const QString &b);
+// The archive `base` with the missed questions and cards of `incoming` that it lacks, matched by text: a question
+// already archived stays as it is; an archived card is replaced only by a state with more reps plus lapses.
+ReviewHistoryArchive mergeHistoryArchive(const ReviewHistoryArchive &base, const ReviewHistoryArchive &incoming);
+
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::ReviewCardState)

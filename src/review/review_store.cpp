@@ -1,42 +1,318 @@
 #include "review/review_store.h"
 
-#include "core/settings.h"
+#include "core/assign_changed.h"
+#include "core/clock.h"
+#include "core/grapheme_text.h"
 #include "core/stored_json.h"
+#include "review/review_file.h"
 
-#include <QStringList>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <algorithm>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace pelko {
 
-ReviewStore &ReviewStore::shared()
+namespace review_store_detail {
+
+QPointer<ReviewStore> &currentStore()
 {
-    static ReviewStore store;
+    static QPointer<ReviewStore> store;
     return store;
 }
 
-void ReviewStore::cascadeRecordingDeletion(const QList<QUuid> &recordingIDs, const std::optional<QString> &userID)
+enum class ReadOutcome { missing, locked, read };
+
+// The whole file, or why there is none: a path that exists but does not open or read (permissions, an input
+// error, a folder in its place) is locked, not missing, so that nothing ever writes over it. A file too large to
+// be the store's reads as bytes that do not decode.
+ReadOutcome readWhole(const QString &path, QByteArray &bytes)
 {
-    if (recordingIDs.isEmpty() || !userID)
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return ReadOutcome::missing;
+    QFile file(path);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+        return QFileInfo::exists(path) || info.isSymLink() ? ReadOutcome::locked : ReadOutcome::missing;
+    if (file.size() > ReviewFileData::kMaxBytes) {
+        bytes.clear();
+        return ReadOutcome::read;
+    }
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError ? ReadOutcome::read : ReadOutcome::locked;
+}
+
+} // namespace review_store_detail
+
+ReviewStore::ReviewStore(QObject *parent) : QObject(parent), m_rounds([this] { return m_userID; })
+{
+    review_store_detail::currentStore() = this;
+}
+
+ReviewStore::~ReviewStore()
+{
+    ReviewFileWriter::shared().waitForWrites();
+}
+
+ReviewStore *ReviewStore::current()
+{
+    return review_store_detail::currentStore().data();
+}
+
+QString ReviewStore::setItemID(const QUuid &id)
+{
+    return u"reviewset/"_s + uuidText(id);
+}
+
+QString ReviewStore::progressItemID(const QUuid &id)
+{
+    return u"reviewprogress/"_s + uuidText(id);
+}
+
+void ReviewStore::setUserID(const std::optional<QString> &userID)
+{
+    assignChanged(this, m_userID, userID, &ReviewStore::userIDChanged);
+}
+
+void ReviewStore::setLoadFailed(bool failed)
+{
+    assignChanged(this, m_loadFailed, failed, &ReviewStore::loadFailedChanged);
+}
+
+void ReviewStore::setSets(const QList<ReviewSet> &sets)
+{
+    assignChanged(this, m_sets, sets, &ReviewStore::setsChanged);
+}
+
+void ReviewStore::storeProgress(const QUuid &id, const std::optional<ReviewProgress> &progress)
+{
+    m_encoder.forgetProgress(id);
+    const auto found = m_progress.find(id);
+    if (!progress) {
+        if (found == m_progress.end())
+            return;
+        m_progress.erase(found);
+    } else if (found == m_progress.end()) {
+        m_progress.insert(id, *progress);
+    } else if (*found == *progress) {
         return;
-    QSet<QString> ids;
-    for (const QUuid &id : recordingIDs)
-        ids.insert(uuidText(id));
-    // No review set is ever loaded yet, so every deletion waits for the load.
-    rememberPendingCascade(ids, *userID);
+    } else {
+        *found = *progress;
+    }
+    Q_EMIT progressChanged();
 }
 
-QSet<QString> ReviewStore::pendingCascade(const QString &userID)
+void ReviewStore::load(const std::optional<QString> &accountID)
 {
-    const QStringList stored = Settings::standard()
-                                   .stringListValue(QLatin1String(kPendingCascadePrefix) + userID)
-                                   .value_or(QStringList());
-    return QSet<QString>(stored.cbegin(), stored.cend());
+    // What was saved reaches the disk before any file is read, copied or left to others to remove.
+    ReviewFileWriter::shared().waitForWrites();
+    if (!accountID && !m_userID)
+        return;
+    if (accountID && accountID == m_userID && (!m_sets.isEmpty() || !m_progress.isEmpty()))
+        return;
+
+    setUserID(accountID);
+    m_encoder.clear();
+    setSets({});
+    if (!m_progress.isEmpty()) {
+        m_progress.clear();
+        Q_EMIT progressChanged();
+    }
+    setLoadFailed(false);
+    m_fileLocked = false;
+    m_beforeRating.clear();
+    if (!m_remoteTick.isEmpty()) {
+        m_remoteTick.clear();
+        Q_EMIT remoteTickChanged();
+    }
+    m_practiceDirty = false;
+    m_practiceUnavailable = false;
+    if (!accountID)
+        return;
+
+    const std::optional<QString> path = fileURL();
+    QByteArray bytes;
+    switch (review_store_detail::readWhole(*path, bytes)) {
+    case review_store_detail::ReadOutcome::locked:
+        m_fileLocked = true;
+        return;
+    case review_store_detail::ReadOutcome::missing:
+        loadPractice();
+        return;
+    case review_store_detail::ReadOutcome::read:
+        break;
+    }
+    std::optional<ReviewFileData> data = ReviewFileData::decode(bytes);
+    if (!data) {
+        setLoadFailed(true);
+        setAside(*path);
+        loadPractice();
+        return;
+    }
+    setSets(data->sets);
+    if (!data->progress.isEmpty()) {
+        m_progress = std::move(data->progress);
+        Q_EMIT progressChanged();
+    }
+    loadPractice();
+    applyPendingCascade();
 }
 
-void ReviewStore::rememberPendingCascade(const QSet<QString> &ids, const QString &userID)
+void ReviewStore::setAside(const QString &path) const
 {
-    QStringList all = (pendingCascade(userID) + ids).values();
-    all.sort(); // no order is promised; a sorted list keeps the file stable
-    Settings::standard().setStringList(QLatin1String(kPendingCascadePrefix) + userID, all);
+    const QString base = path.chopped(qsizetype(u".json"_s.size()));
+    QString target = base + u".unreadable.json"_s;
+    // Every copy is kept: the one made at an earlier failure may hold sets that never reached the server.
+    for (qint64 ms = qint64(Clock::shared().now().timeIntervalSince1970() * 1000.0); QFileInfo::exists(target); ++ms)
+        target = base + u".unreadable-"_s + QString::number(ms) + u".json"_s;
+    // A hard link is a copy here: saving only ever renames a new file over the old one, so the linked content
+    // stays as it was, and a large file costs no second write. Where links are refused, a plain copy.
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
+        (void)QFile::copy(path, target);
+}
+
+std::optional<QString> ReviewStore::fileURL() const
+{
+    if (!m_userID)
+        return std::nullopt;
+    const QString folder = reviewFolderPath();
+    (void)QDir().mkpath(folder); // a failure shows in the write that follows, which is ignored too
+    return folder + u"/review-"_s + reviewFileUserPart(*m_userID) + u".json"_s;
+}
+
+QMap<QString, ReviewProgress> ReviewStore::fileProgress() const
+{
+    QMap<QString, ReviewProgress> written;
+    for (auto it = m_progress.begin(); it != m_progress.end(); ++it) {
+        ReviewProgress record = it.value();
+        record.practice.reset();
+        written.insert(uuidText(it.key()), std::move(record));
+    }
+    return written;
+}
+
+void ReviewStore::save()
+{
+    if (m_fileLocked)
+        return;
+    const std::optional<QString> path = fileURL();
+    if (!path)
+        return;
+    if (m_practiceDirty)
+        flushPractice();
+    // A failed encoding or write keeps memory as it is; the next save writes everything again.
+    if (std::optional<QByteArrayList> bytes = m_encoder.encode(m_sets, m_progress))
+        ReviewFileWriter::shared().write(*path, std::move(*bytes));
+}
+
+void ReviewStore::noteChanges(const QStringList &itemIDs, bool urgent)
+{
+    if (m_notice)
+        m_notice(itemIDs, Clock::shared().now(), true, urgent);
+}
+
+std::optional<ReviewSet> ReviewStore::findSet(const QUuid &id) const
+{
+    for (const ReviewSet &set : m_sets) {
+        if (set.id == id)
+            return set;
+    }
+    return std::nullopt;
+}
+
+void ReviewStore::placeSet(const ReviewSet &set)
+{
+    m_encoder.forgetSet(set.id);
+    // Only the placed set is compared: a store holds hundreds of sets, and every rating comes through here.
+    const auto found =
+        std::find_if(m_sets.cbegin(), m_sets.cend(), [&set](const ReviewSet &held) { return held.id == set.id; });
+    if (found == m_sets.cend())
+        m_sets.prepend(set);
+    else if (*found == set)
+        return;
+    else
+        m_sets[found - m_sets.cbegin()] = set;
+    Q_EMIT setsChanged();
+}
+
+void ReviewStore::upsertSet(const ReviewSet &set)
+{
+    placeSet(set);
+    save();
+    noteChanges({setItemID(set.id)}, false);
+}
+
+void ReviewStore::renameSet(const QUuid &id, const QString &title)
+{
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    std::optional<ReviewSet> set = findSet(id);
+    if (!set || reviewTextsEqual(set->title, trimmed))
+        return;
+    set->title = graphemePrefix(trimmed, kTitleLimit);
+    set->edited = true;
+    upsertSet(*set);
+}
+
+void ReviewStore::removeSets(const QUuid &id)
+{
+    m_encoder.forgetSet(id);
+    if (m_sets.removeIf([&id](const ReviewSet &set) { return set.id == id; }) > 0)
+        Q_EMIT setsChanged();
+}
+
+void ReviewStore::deleteSet(const QUuid &id)
+{
+    removeSets(id);
+    storeProgress(id, std::nullopt);
+    // The sealed practice file is written again without the set's answers.
+    m_practiceDirty = true;
+    save();
+    noteChanges({setItemID(id), progressItemID(id)}, false);
+}
+
+std::optional<ReviewSet> ReviewStore::lectureSet(const QUuid &recordingID) const
+{
+    const QString wanted = uuidText(recordingID);
+    for (const ReviewSet &set : m_sets) {
+        if (set.kind == u"lecture"_s && !set.recordingIDs.isEmpty() && set.recordingIDs.first().toUpper() == wanted)
+            return set;
+    }
+    return std::nullopt;
+}
+
+ReviewProgress ReviewStore::progressForSet(const QUuid &id) const
+{
+    return m_progress.value(id);
+}
+
+void ReviewStore::applyRemoteSet(const std::optional<ReviewSet> &set, const QUuid &id)
+{
+    if (set)
+        placeSet(*set);
+    else
+        removeSets(id);
+    save();
+}
+
+void ReviewStore::retryLockedLoad()
+{
+    if (!m_fileLocked || !m_userID)
+        return;
+    const QString accountID = *m_userID;
+    setUserID(std::nullopt);
+    load(accountID);
+}
+
+void ReviewStore::clearLoadFailure()
+{
+    setLoadFailed(false);
+    applyPendingCascade();
 }
 
 } // namespace pelko

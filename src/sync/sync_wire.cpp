@@ -259,8 +259,9 @@ bool revisionDiffers(const SyncAPI::Item &item, const QHash<QString, qint64> &re
 bool storesBelongToUser(const QString &userID)
 {
     const auto holds = [&userID](const std::optional<QString> &storeUser) { return storeUser == userID; };
-    return holds(EventsState::shared().userID()) && holds(TimetableStore::shared().userID())
-           && holds(ReviewStore::shared().userID());
+    const ReviewStore *review = ReviewStore::current();
+    return holds(EventsState::shared().userID()) && holds(TimetableStore::shared().userID()) && review
+           && holds(review->userID());
 }
 
 void logUndecodableItem(const SyncAPI::Item &item)

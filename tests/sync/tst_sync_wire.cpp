@@ -286,6 +286,7 @@ private Q_SLOTS:
         QTest::newRow("events elsewhere") << u"U2"_s << u"U1"_s << u"U1"_s << false;
         QTest::newRow("timetable signed out") << u"U1"_s << QString() << u"U1"_s << false;
         QTest::newRow("review not loaded") << u"U1"_s << u"U1"_s << QString() << false;
+        QTest::newRow("review elsewhere") << u"U1"_s << u"U1"_s << u"U2"_s << false;
     }
     void storesBelongToUser()
     {
@@ -296,11 +297,11 @@ private Q_SLOTS:
         const auto user = [](const QString &id) { return id.isNull() ? std::nullopt : std::optional(id); };
         EventsState::shared().load(user(events));
         TimetableStore::shared().load(user(timetable));
-        ReviewStore::shared().setUserID(user(review));
+        ReviewStore store;
+        store.load(user(review));
         QCOMPARE(pelko::storesBelongToUser(u"U1"_s), belongs);
         EventsState::shared().load(std::nullopt);
         TimetableStore::shared().load(std::nullopt);
-        ReviewStore::shared().setUserID(std::nullopt);
     }
 };
 
