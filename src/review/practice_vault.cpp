@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/date.h"
 #include "core/json_whole.h"
+#include "core/stored_json.h"
 #include "review/review_json.h"
 
 #include <QCryptographicHash>
@@ -13,7 +14,9 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 
@@ -125,6 +128,92 @@ bool readOptional(const QJsonObject &object, const QString &key, std::optional<T
 std::optional<bool> boolValue(const QJsonValue &value)
 {
     return value.isBool() ? std::optional<bool>(value.toBool()) : std::nullopt;
+}
+
+// The account file is resealed whole on every recorded answer, so its JSON is written straight into bytes: going
+// through QJsonObject took seven times as long for a busy account. The form is ReviewPracticeState::toJson's.
+class ObjectWriter
+{
+public:
+    explicit ObjectWriter(QByteArray &out) : m_out(out) { m_out += '{'; }
+    ~ObjectWriter() { m_out += '}'; }
+    ObjectWriter(const ObjectWriter &) = delete;
+    ObjectWriter &operator=(const ObjectWriter &) = delete;
+
+    // Starts the member `name`; its value goes into the returned bytes.
+    QByteArray &key(const QString &name)
+    {
+        if (!m_first)
+            m_out += ',';
+        m_first = false;
+        appendJsonString(m_out, name);
+        m_out += ':';
+        return m_out;
+    }
+    void string(const QString &name, const QString &value) { appendJsonString(key(name), value); }
+    void extras(const ReviewExtra &extra, std::initializer_list<QStringView> ownKeys)
+    {
+        for (auto it = extra.begin(); it != extra.end(); ++it) {
+            if (std::find(ownKeys.begin(), ownKeys.end(), it.key()) == ownKeys.end())
+                key(it.key()) += it->compactJSON().value_or("null");
+        }
+    }
+
+private:
+    QByteArray &m_out;
+    bool m_first = true;
+};
+
+template<typename T, typename Write>
+void appendArray(QByteArray &out, const QList<T> &items, Write write)
+{
+    out += '[';
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        write(out, items.at(i));
+    }
+    out += ']';
+}
+
+void appendGrade(QByteArray &out, const PracticeGrade &grade)
+{
+    ObjectWriter object(out);
+    object.string(u"verdict"_s, grade.verdict);
+    object.key(u"score"_s) += QByteArray::number(grade.score);
+    appendArray(object.key(u"segments"_s), grade.segments,
+                [](QByteArray &into, const JSONValue &segment) { into += segment.compactJSON().value_or("null"); });
+    appendArray(object.key(u"missing"_s), grade.missing,
+                [](QByteArray &into, const QString &text) { appendJsonString(into, text); });
+    object.string(u"feedback"_s, grade.feedback);
+}
+
+void appendEntry(QByteArray &out, const ReviewPracticeState::Entry &entry)
+{
+    ObjectWriter object(out);
+    object.string(u"answer"_s, entry.answer);
+    if (entry.grade)
+        appendGrade(object.key(u"grade"_s), *entry.grade);
+    else
+        object.key(u"grade"_s) += "null";
+    object.key(u"gave_up"_s) += entry.gaveUp ? "true" : "false";
+    object.string(u"at"_s, entry.at);
+    object.extras(entry.extra, {u"answer", u"grade", u"gave_up", u"at"});
+}
+
+void appendState(QByteArray &out, const ReviewPracticeState &state)
+{
+    ObjectWriter object(out);
+    if (state.current)
+        object.string(u"current"_s, *state.current);
+    if (state.currentAt)
+        object.string(u"current_at"_s, *state.currentAt);
+    {
+        ObjectWriter entries(object.key(u"entries"_s));
+        for (auto it = state.entries.begin(); it != state.entries.end(); ++it)
+            appendEntry(entries.key(it.key()), it.value());
+    }
+    object.extras(state.extra, {u"current", u"current_at", u"entries"});
 }
 
 } // namespace practice_vault_detail
@@ -330,8 +419,13 @@ void PracticeVault::removeAccountFiles(const QString &accountID)
 
 QByteArray PracticeVault::encode(const States &states)
 {
-    const QJsonObject object = reviewJsonObject(states, [](const ReviewPracticeState &state) { return state.toJson(); });
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    QByteArray out;
+    {
+        practice_vault_detail::ObjectWriter object(out);
+        for (auto it = states.begin(); it != states.end(); ++it)
+            practice_vault_detail::appendState(object.key(it.key()), it.value());
+    }
+    return out;
 }
 
 std::optional<PracticeVault::States> PracticeVault::decode(const QByteArray &json)

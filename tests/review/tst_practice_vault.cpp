@@ -2,6 +2,7 @@
 // unavailable), the unreadable files it sets aside, the earlier per-set files and an account's file list. Real
 // files in a temporary folder, OpenSSL, the key store over in-memory storage, and once the desktop's Secret Service.
 #include "core/clock.h"
+#include "core/json_value.h"
 #include "platform/in_memory_key_storage.h"
 #include "platform/keychain_store.h"
 #include "platform/secret_service_key_storage.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -39,8 +41,15 @@ PracticeVault::States states()
     first.currentAt = u"2026-03-01T10:00:00.125Z"_s;
     first.entries.insert(u"p1"_s, {u"Mitochondria make ATP."_s, PracticeGrade{.verdict = u"partial"_s, .score = 6},
                                    false, u"2026-03-01T09:59:00.000Z"_s, {}});
+    first.extra.insert(u"mode"_s, JSONValue::object({{u"timed"_s, JSONValue::boolean(true)}}));
     ReviewPracticeState second;
-    second.entries.insert(u"p9"_s, {u""_s, std::nullopt, true, u"2026-03-02T08:00:00.002Z"_s, {}});
+    PracticeGrade grade{u"incorrect"_s, -2,
+                        {JSONValue::object({{u"text"_s, JSONValue::string(u"a/b"_s)}}), JSONValue::number(2.5),
+                         JSONValue()},
+                        {u"osmosis"_s, u"渗透"_s}, u"Line one\nline \"two\"\t\u0001 😀"_s};
+    second.entries.insert(u"p9"_s, {u"C:\\path/to </script>"_s, grade, true, u"2026-03-02T08:00:00.002Z"_s,
+                                    {{u"hint_used"_s, JSONValue::array({JSONValue::number(1)})}}});
+    second.entries.insert(u"p8"_s, {u""_s, std::nullopt, false, u"2026-03-02T08:00:00.003Z"_s, {}});
     return {{kSetA, first}, {kSetB, second}};
 }
 
@@ -169,6 +178,19 @@ private Q_SLOTS:
         QCOMPARE(storedKeyText(), key);
         KeychainStore::clearCacheForTesting();
         QCOMPARE(PracticeVault::read(kAccount), expected);
+    }
+
+    void encodingIsTheStatesJsonForm()
+    {
+        const PracticeVault::States states = tst_practice_vault_detail::states();
+        QJsonParseError error{};
+        const QJsonDocument encoded = QJsonDocument::fromJson(PracticeVault::encode(states), &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QJsonObject expected;
+        for (auto it = states.begin(); it != states.end(); ++it)
+            expected.insert(it.key(), it.value().toJson());
+        QCOMPARE(encoded.object(), expected);
+        QCOMPARE(PracticeVault::encode({}), QByteArray("{}"));
     }
 
     void emptyStatesRemoveTheFile()
