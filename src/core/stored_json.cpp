@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QStringEncoder>
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -148,27 +149,59 @@ QByteArray formatJsonDouble(double value)
 
 namespace stored_json_detail {
 
+// Bit 1 for the bytes JSON always escapes, bit 2 for "/", which only the stored form escapes.
+constexpr std::array<quint8, 256> kEscapes = [] {
+    std::array<quint8, 256> table{};
+    for (int byte = 0; byte < 0x20; ++byte)
+        table[byte] = 1;
+    table['"'] = 1;
+    table['\\'] = 1;
+    table['/'] = 2;
+    return table;
+}();
 
-void writeString(QByteArray &out, const QString &text, const JsonWriteOptions &options)
+} // namespace
+
+void appendJsonString(QByteArray &out, const QString &text, JsonWriteOptions options)
 {
+    // Without an early exit or branches, so that the compiler looks at many units at once. Where slashes stay as
+    // they are, U+0001 stands in for "/" (a control character is escaped anyway).
+    const char16_t slash = options.escapeSlashes ? u'/' : char16_t(1);
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype length = text.size();
+    char16_t needsEscape = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t unit = units[i];
+        needsEscape |= char16_t(unit < 0x20) | char16_t(unit == u'"') | char16_t(unit == u'\\')
+            | char16_t(unit == slash);
+    }
+    if (!needsEscape) {
+        // Most texts need no escape: encoded straight into the output, without a UTF-8 copy of their own.
+        QStringEncoder encoder(QStringConverter::Utf8);
+        const qsizetype start = out.size() + 1;
+        const qsizetype needed = start + encoder.requiredSpace(text.size()) + 1;
+        if (out.capacity() < needed)
+            out.reserve(std::max(needed, 2 * out.capacity()));
+        out.resize(needed);
+        char *data = out.data();
+        data[start - 1] = '"';
+        char *end = encoder.appendToBuffer(data + start, text);
+        *end++ = '"';
+        out.resize(end - data);
+        return;
+    }
     out += '"';
     const QByteArray utf8 = text.toUtf8();
-    // Runs that need no escape are copied whole: a synced blob is megabytes of Base64 with a slash now and then.
-    static constexpr auto alwaysEscaped = [] {
-        std::array<bool, 256> table{};
-        for (int byte = 0; byte < 0x20; ++byte)
-            table[size_t(byte)] = true;
-        table['"'] = table['\\'] = true;
-        return table;
-    }();
-    const auto slash = static_cast<unsigned char>(options.escapeSlashes ? '/' : '"'); // '"' is escaped anyway
-    qsizetype runStart = 0;
+    const char *bytes = utf8.constData();
+    const quint8 escaped = options.escapeSlashes ? 3 : 1;
+    // Long texts are mostly plain: they go over in runs, not byte by byte.
+    qsizetype plainFrom = 0;
     for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (!alwaysEscaped[byte] && byte != slash)
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (!(stored_json_detail::kEscapes[byte] & escaped))
             continue;
-        out.append(utf8.constData() + runStart, i - runStart);
-        runStart = i + 1;
+        out.append(bytes + plainFrom, i - plainFrom);
+        plainFrom = i + 1;
         switch (byte) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -179,15 +212,17 @@ void writeString(QByteArray &out, const QString &text, const JsonWriteOptions &o
         case '\b': out += "\\b"; break;
         case '\f': out += "\\f"; break;
         default: {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04x", byte);
+            out += code;
         }
         }
     }
-    out.append(utf8.constData() + runStart, utf8.size() - runStart);
+    out.append(bytes + plainFrom, utf8.size() - plainFrom);
     out += '"';
 }
+
+namespace stored_json_detail {
 
 bool writeValue(QByteArray &out, const JsonValue &value, const JsonWriteOptions &options)
 {
@@ -203,7 +238,7 @@ bool writeValue(QByteArray &out, const JsonValue &value, const JsonWriteOptions 
             return false;
         out += formatJsonDouble(d);
     } else if (value.isString()) {
-        writeString(out, value.toString(), options);
+        appendJsonString(out, value.toString(), options);
     } else if (value.isArray()) {
         out += '[';
         bool first = true;
@@ -232,7 +267,7 @@ bool writeValue(QByteArray &out, const JsonValue &value, const JsonWriteOptions 
             if (!first)
                 out += ',';
             first = false;
-            writeString(out, member->first, options);
+            appendJsonString(out, member->first, options);
             out += ':';
             if (!writeValue(out, member->second, options))
                 return false;

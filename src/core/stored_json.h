@@ -97,6 +97,8 @@ struct JsonWriteOptions {
 
 // Nothing when the value holds a number JSON cannot carry (NaN or infinity).
 std::optional<QByteArray> writeJson(const JsonValue &value, JsonWriteOptions options = {});
+// `text` as a JSON string, quotes included.
+void appendJsonString(QByteArray &out, const QString &text, JsonWriteOptions options = {});
 // The shortest text that reads back as the same double; whole numbers without ".0".
 QByteArray formatJsonDouble(double value);
 

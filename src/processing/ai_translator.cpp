@@ -2,15 +2,9 @@
 
 #include "ai/chat_message.h"
 #include "ai/openai_compatible_client.h"
-#include "ai/reply_json.h"
-#include "core/bilingual_text.h"
 #include "core/grapheme_text.h"
-#include "model/lenient_json.h"
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 #include <algorithm>
 #include <ranges>
@@ -53,35 +47,7 @@ qsizetype wordCount(const QString &text)
     return words;
 }
 
-// What a decoder says of a reply that is not the expected JSON, and of one without "items".
-LLMFailure badFormat()
-{
-    return LLMFailure::decoding(bilingualText(u"未能读取数据，因为它的格式不正确。"_s,
-                                              u"The data couldn’t be read because it isn’t in the correct format."_s));
-}
-
-LLMFailure missingItems()
-{
-    return LLMFailure::decoding(
-        bilingualText(u"未能读取数据，因为它缺失了。"_s, u"The data couldn’t be read because it is missing."_s));
-}
-
 } // namespace ai_translator_detail
-
-QString AITranslator::Failure::description() const
-{
-    if (const auto *limit = std::get_if<AIUsageGuard::Limit>(&error))
-        return limit->description();
-    return std::get<LLMFailure>(error).description();
-}
-
-std::optional<AITranslator::Payload::Item> AITranslator::Payload::Item::fromJson(const QJsonValue &value)
-{
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject object = value.toObject();
-    return Item{lenientInt(object, u"i"), lenientOptionalString(object, u"text")};
-}
 
 QString AITranslator::systemPrompt(TranslationLanguage target, bool retry)
 {
@@ -109,30 +75,14 @@ QString AITranslator::userMessage(const QStringList &texts, const QStringList &c
 
 std::expected<AITranslator::Texts, LLMFailure> AITranslator::readReply(const QString &reply, qsizetype count)
 {
-    namespace detail = ai_translator_detail;
-    const std::optional<QByteArray> data = jsonObjectData(reply);
-    if (!data)
-        return std::unexpected(LLMFailure(LLMError::invalidJSON(appLocalized(u"没有找到 JSON"_s))));
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::unexpected(detail::badFormat());
-    const QJsonValue items = document.object().value(u"items");
-    if (items.isUndefined() || items.isNull())
-        return std::unexpected(detail::missingItems());
-    if (!items.isArray())
-        return std::unexpected(detail::badFormat());
-
+    std::expected<Texts, LLMFailure> texts = TranslationPayload::readTexts(reply, count);
+    if (!texts)
+        return texts;
+    // Models copy the line numbers of the request into their answers now and then.
     static const QRegularExpression marker(u"^\\s*\\[\\d+\\]\\s*"_s);
-    Texts texts(count);
-    for (const QJsonValue &element : items.toArray()) {
-        const std::optional<Payload::Item> item = Payload::Item::fromJson(element);
-        if (!item || !item->i || *item->i < 0 || *item->i >= count)
-            continue;
-        std::optional<QString> text = item->text;
+    for (std::optional<QString> &text : *texts) {
         if (text)
             text->remove(marker);
-        texts[*item->i] = text;
     }
     return texts;
 }
@@ -143,13 +93,10 @@ QCoro::Task<AITranslator::RequestResult> AITranslator::request(std::shared_ptr<O
 {
     const QList<ChatMessage> messages{ChatMessage{u"system"_s, systemPrompt(target, retry)},
                                       ChatMessage{u"user"_s, userMessage(texts, context)}};
-    const LLMReply reply = co_await client->complete(messages, true, kMaxTokens, kTemperature);
-    if (!reply.value)
-        co_return RequestResult{std::unexpected(reply.value.error())};
-    std::expected<Texts, LLMFailure> read = readReply(*reply.value, texts.size());
-    if (!read)
-        co_return RequestResult{std::unexpected(read.error())};
-    co_return RequestResult{std::move(*read)};
+    auto sending = TranslationPayload::request(std::move(client), messages, kMaxTokens, kTemperature, texts.size(),
+                                               readReply);
+    RequestResult result = co_await std::move(sending);
+    co_return result;
 }
 
 QCoro::Task<AITranslator::Result> AITranslator::translate(QList<TranscriptSegment> lines, TranslationLanguage target,

@@ -5,18 +5,17 @@
 // Keeps nothing between calls. Main thread (the usage checks and the shared network session live there).
 #include "ai/ai_usage_guard.h"
 #include "ai/llm_failure.h"
+#include "ai/translation_payload.h"
 #include "core/async_result.h"
 #include "model/transcript_segment.h"
 #include "model/translation_language.h"
 
 #include <QCoroTask>
-#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace pelko {
 
@@ -26,28 +25,13 @@ class AITranslator
 {
 public:
     // The translation of each line at its position, or nothing.
-    using Texts = QList<std::optional<QString>>;
+    using Texts = TranslationPayload::Texts;
 
-    // What ends a translation instead of texts: the gateway's failure, or the local daily limit.
-    struct Failure {
-        std::variant<LLMFailure, AIUsageGuard::Limit> error;
-
-        const LLMFailure *llmFailure() const { return std::get_if<LLMFailure>(&error); }
-        QString description() const;
-    };
+    using Failure = TranslationFailure;
     using Result = AsyncResult<Texts, Failure>;
     using RequestResult = AsyncResult<Texts, LLMFailure>;
-
     // The reply's JSON: {"items": [{"i": 0, "text": "..."}]}, read leniently.
-    struct Payload {
-        struct Item {
-            std::optional<qint64> i;
-            std::optional<QString> text;
-            static std::optional<Item> fromJson(const QJsonValue &value);
-        };
-        // An item that cannot be read at all is left out.
-        QList<Item> items;
-    };
+    using Payload = TranslationPayload;
 
     static constexpr int kMaxTokens = 4096;
     static constexpr double kTemperature = 0.1;

@@ -4,6 +4,7 @@
 // missing or mistyped field takes its default, a list or map reads whole or not at all, and only a set without
 // a usable id (or a value that is no object) fails. Cards, questions, practice items and sets keep the keys they
 // do not know in `extra`.
+#include "model/translation_language.h"
 #include "review/review_json.h"
 #include "review/review_translation.h"
 
@@ -48,6 +49,9 @@ struct ReviewCard {
     static std::optional<ReviewCard> fromJson(const QJsonValue &value);
     QJsonObject toJson() const;
     bool operator==(const ReviewCard &) const = default;
+
+    // The texts a translation of the card is made from: front, back.
+    QStringList translationTexts() const { return {front, back}; }
 };
 
 // A multiple-choice question.
@@ -65,6 +69,10 @@ struct ReviewQuestion {
     static std::optional<ReviewQuestion> fromJson(const QJsonValue &value);
     QJsonObject toJson() const;
     bool operator==(const ReviewQuestion &) const = default;
+
+    // The question, each choice, the explanation.
+    QStringList translationTexts() const;
+    QString translationFingerprint() const;
 };
 
 // A free-text practice question.
@@ -83,6 +91,9 @@ struct ReviewPracticeItem {
     static std::optional<ReviewPracticeItem> fromJson(const QJsonValue &value);
     QJsonObject toJson() const;
     bool operator==(const ReviewPracticeItem &) const = default;
+
+    // The question, the model answer, each point.
+    QStringList translationTexts() const;
 };
 
 // The pre-exam overview of one lecture. Unknown keys are dropped.
@@ -108,6 +119,12 @@ struct ReviewCramSection {
     static std::optional<ReviewCramSection> fromJson(const QJsonValue &value);
     QJsonObject toJson() const;
     bool operator==(const ReviewCramSection &) const = default;
+
+    // The title, the gist, each point's text and detail (empty ones keep their place), each check line.
+    QStringList translationTexts() const;
+    // The section in the translated texts, which follow translationTexts() place for place; nothing unless the
+    // count matches. Kinds and source stay the section's own; a section without chapter gets its own title.
+    std::optional<ReviewCramSection> applyingTranslation(const QStringList &texts) const;
 };
 
 struct ReviewSet;
@@ -156,6 +173,21 @@ struct ReviewSet {
                                             const QSet<QUuid> &knownCategories) const;
     // A saved answer is wrong only for a question that exists and a choice other than its answer.
     bool isWrongAnswer(qint64 questionIndex, qint64 chosen) const;
+
+    // The stored translation of an item in the language `code`, or nothing when there is none or it is stale
+    // (its texts changed since) or does not fit the item; the views then show the item untranslated.
+    std::optional<ReviewTranslatedCard> translatedCard(const ReviewCard &card, const QString &code) const;
+    std::optional<ReviewTranslatedQuestion> translatedQuestion(const ReviewQuestion &question,
+                                                               const QString &code) const;
+    // The item with its question, answer and points translated; id, kind, chapter, source and extra its own.
+    std::optional<ReviewPracticeItem> translatedPracticeItem(const ReviewPracticeItem &item, const QString &code) const;
+    // The cram section at `position`, translated.
+    std::optional<ReviewCramSection> translatedCramSection(qsizetype position, const QString &code) const;
+    // The languages the set is not already written in, in declaration order.
+    QList<TranslationLanguage> translationTargets() const;
+    // The set with `batch` merged into its translation in `code`, the batch winning: practice entries only where
+    // they still fit the item as the set holds it now, and card and question entries cut to the set's items.
+    ReviewSet applyingTranslations(const QString &code, const ReviewTranslationBatch &batch) const;
 };
 
 // The set list's sections in `categoryOrder`, then one of category none for the rest; nothing when no set falls

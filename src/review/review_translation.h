@@ -69,4 +69,15 @@ struct ReviewTranslation {
     bool operator==(const ReviewTranslation &) const = default;
 };
 
+// The items a translation run finished in one batch, keyed the way ReviewTranslation keys them.
+struct ReviewTranslationBatch {
+    QMap<QString, ReviewTranslatedCard> cards;
+    QMap<QString, ReviewTranslatedQuestion> questions;
+    QMap<QString, ReviewTranslatedCram> cram;
+    QMap<QString, ReviewTranslatedPractice> practice;
+
+    bool isEmpty() const { return cards.isEmpty() && questions.isEmpty() && cram.isEmpty() && practice.isEmpty(); }
+    bool operator==(const ReviewTranslationBatch &) const = default;
+};
+
 } // namespace pelko

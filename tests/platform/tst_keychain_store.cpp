@@ -2,14 +2,12 @@
 #include "platform/in_memory_key_storage.h"
 #include "platform/secret_service_key_storage.h"
 #include "support/hang_limit.h"
+#include "support/secret_service_probe.h"
 #include "support/test_environment.h"
 #include "support/file_search.h"
 #include "support/test_registry.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusReply>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -25,21 +23,10 @@ using Lookup = KeychainStore::Lookup;
 using Location = KeyStorage::Location;
 using Status = KeyStorage::Status;
 
-
 namespace tst_keychain_store_detail {
 
 const QString kService = QString::fromLatin1(kKeychainService);
 
-bool secretServiceOnBus()
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return false;
-    const QString name = u"org.freedesktop.secrets"_s;
-    if (bus.interface()->isServiceRegistered(name))
-        return true;
-    const QDBusReply<QStringList> activatable = bus.interface()->call(u"ListActivatableNames"_s);
-    return activatable.isValid() && activatable.value().contains(name);
 }
 
 bool lockDefaultCollection()
@@ -242,14 +229,14 @@ private Q_SLOTS:
     // the executable.
     void init()
     {
-        if (!tst_keychain_store_detail::secretServiceOnBus())
+        if (!test::secretServiceOnBus())
             QSKIP("no Secret Service on the session bus (run through scripts/run-tests.sh)");
         KeychainStore::setStorage(std::make_shared<SecretServiceKeyStorage>());
         removeAll();
     }
     void cleanup()
     {
-        if (tst_keychain_store_detail::secretServiceOnBus())
+        if (test::secretServiceOnBus())
             removeAll();
     }
 
@@ -338,17 +325,8 @@ private Q_SLOTS:
     void saveFailsWithoutASecretService()
     {
         // A process whose session bus is gone: KeychainNoSecretServiceTest runs there for real.
-        QTemporaryDir dir;
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + dir.filePath(u"no-bus"_s));
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(), {u"-class"_s, u"KeychainNoSecretServiceTest"_s});
-        QVERIFY(child.waitForFinished(pelko::test::kHangLimitMs));
-        const QByteArray output = child.readAllStandardOutput();
-        QVERIFY2(child.exitCode() == 0, output.constData());
-        QVERIFY2(output.contains(" passed, 0 failed, 0 skipped") && !output.contains("Totals: 0 passed"),
-                 output.constData());
+        const test::ChildRun run = test::runClassWithoutSessionBus(u"KeychainNoSecretServiceTest"_s);
+        QVERIFY2(run.allPassed, run.output.constData());
     }
 };
 
@@ -359,7 +337,7 @@ class KeychainNoSecretServiceTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        if (tst_keychain_store_detail::secretServiceOnBus())
+        if (test::secretServiceOnBus())
             QSKIP("a Secret Service is reachable; KeychainSecretServiceTest runs this class without one");
         KeychainStore::setStorage(std::make_shared<SecretServiceKeyStorage>());
     }
@@ -386,7 +364,7 @@ class KeychainLockedKeyringTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        if (qEnvironmentVariableIsEmpty("PELKO_TEST_PRIVATE_KEYRING") || !tst_keychain_store_detail::secretServiceOnBus())
+        if (qEnvironmentVariableIsEmpty("PELKO_TEST_PRIVATE_KEYRING") || !test::secretServiceOnBus())
             QSKIP("runs in the child that KeychainSecretServiceTest starts with a keyring of its own");
         KeychainStore::setStorage(std::make_shared<SecretServiceKeyStorage>());
     }
