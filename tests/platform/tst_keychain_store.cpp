@@ -27,8 +27,6 @@ namespace tst_keychain_store_detail {
 
 const QString kService = QString::fromLatin1(kKeychainService);
 
-}
-
 bool lockDefaultCollection()
 {
     GError *error = nullptr;
