@@ -1,11 +1,14 @@
 #include "app/scene_library_backend.h"
 
+#include "core/clock.h"
+#include "events/events_state.h"
 #include "integrations/audio_cloud_sync.h"
 #include "integrations/share_link_store.h"
 #include "notices/inbox_store.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
 #include "sync/sync_engine.h"
+#include "timetable/timetable_store.h"
 #include "ui/kit/app_visibility.h"
 
 #include <QGuiApplication>
@@ -46,6 +49,23 @@ bool SceneLibraryBackend::applicationVisible() const
     return AppVisibility::shared().visible();
 }
 
+namespace scene_library_backend_detail {
+
+// A local change of the events or the timetable: one item key, synchronised after the engine's usual delay.
+void noteLocalChange(const QString &itemKey)
+{
+    SyncEngine::shared().noteChanges({itemKey}, Clock::shared().now(), true, false);
+}
+
+} // namespace scene_library_backend_detail
+
+void SceneLibraryBackend::loadEvents(const std::optional<QString> &userID, LibraryStore &)
+{
+    EventsState &events = EventsState::shared();
+    events.load(userID);
+    events.setOnLocalChange(scene_library_backend_detail::noteLocalChange);
+}
+
 void SceneLibraryBackend::syncAccountChanged(const std::optional<QString> &accountID)
 {
     SyncEngine::shared().accountChanged(accountID);
@@ -84,6 +104,13 @@ void SceneLibraryBackend::scheduleSync()
 void SceneLibraryBackend::noteSave(LibraryStore &store, bool scheduleRun)
 {
     SyncEngine::shared().noteContextSave(store, scheduleRun);
+}
+
+void SceneLibraryBackend::loadTimetable(const std::optional<QString> &userID)
+{
+    TimetableStore &timetable = TimetableStore::shared();
+    timetable.load(userID);
+    timetable.setOnLocalChange(scene_library_backend_detail::noteLocalChange);
 }
 
 void SceneLibraryBackend::resetInbox()

@@ -19,6 +19,7 @@ public:
     bool applicationHidden() const override;
     bool applicationVisible() const override;
 
+    void loadEvents(const std::optional<QString> &userID, LibraryStore &store) override;
     void syncAccountChanged(const std::optional<QString> &accountID) override;
     void setSyncRunner(std::function<QCoro::Task<>()> runner) override;
     QCoro::Task<> syncNow(AccountStore &account, LibraryStore &store) override;
@@ -27,6 +28,7 @@ public:
     std::optional<QString> fullySyncedUser() const override;
     void scheduleSync() override;
     void noteSave(LibraryStore &store, bool scheduleRun) override;
+    void loadTimetable(const std::optional<QString> &userID) override;
 
     void resetInbox() override;
     QCoro::Task<> refreshInbox() override;

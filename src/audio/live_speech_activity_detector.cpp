@@ -29,7 +29,12 @@ public:
     SerialQueue() : m_thread([this](std::stop_token stop) { run(stop); }) {}
     ~SerialQueue()
     {
-        m_thread.request_stop();
+        {
+            // Under the lock: a stop asked for between the worker's look at its condition and its wait would
+            // otherwise be missed, and the join below would wait for ever.
+            const std::lock_guard locker(m_lock);
+            m_thread.request_stop();
+        }
         m_wake.notify_all();
     }
 

@@ -29,7 +29,11 @@ public:
     Writer() : m_path(stopTraceFilePath()), m_thread([this](std::stop_token stop) { run(stop); }) {}
     ~Writer()
     {
-        m_thread.request_stop();
+        {
+            // Under the lock, or a stop asked for just before the writer waits is missed and the join hangs.
+            const std::lock_guard locker(m_lock);
+            m_thread.request_stop();
+        }
         m_wake.notify_all();
     }
 

@@ -11,6 +11,7 @@
 #include "core/dialog_center.h"
 #include "core/notification_hub.h"
 #include "core/settings.h"
+#include "events/events_state.h"
 #include "events/foreground_presenter.h"
 #include "live/live_api.h"
 #include "notices/whats_new_state.h"
@@ -18,6 +19,7 @@
 #include "platform/network_policy.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
+#include "timetable/timetable_store.h"
 #include "platform/api_base_url.h"
 #include "support/fake_server.h"
 #include "support/test_registry.h"
@@ -190,7 +192,8 @@ private Q_SLOTS:
     }
 
     // The window's content stands on the signed-in account's library and is built anew when that changes, or the
-    // interface language does (Urdu lays it out right to left).
+    // interface language does (Urdu lays it out right to left). The events and the timetable follow the library's
+    // account.
     void contentFollowsTheLibraryAndTheLanguage()
     {
         using namespace pelko;
@@ -206,6 +209,8 @@ private Q_SLOTS:
         QTRY_COMPARE(app.library().identity(), u"u1"_s);
         QVERIFY(qobject_cast<RootView *>(window->centralWidget()));
         QTRY_VERIFY(!first);
+        QTRY_COMPARE(EventsState::shared().userID(), std::optional(u"u1"_s));
+        QCOMPARE(TimetableStore::shared().userID(), std::optional(u"u1"_s));
 
         QPointer<QWidget> second = window->centralWidget();
         AppLanguage::applyLive(*AppLanguage::fromRaw(u"ur"));
