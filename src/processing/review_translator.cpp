@@ -198,11 +198,15 @@ QCoro::Task<> ReviewTranslator::perform(QPointer<ReviewTranslator> translator, Q
 {
     const QString code = language.code();
     // Every finished batch goes into the set as the store holds it then, also after the run was cancelled.
-    const ReviewTranslationRun::Result result = co_await ReviewTranslationRun::runBatches(
-        std::move(items), language, cancel, [store, setID, code](const ReviewTranslationBatch &batch) {
-            if (store)
-                store->applyTranslations(setID, code, batch);
-        });
+    ReviewTranslationRun::Write write = [store, setID, code](const ReviewTranslationBatch &batch) {
+        if (store)
+            store->applyTranslations(setID, code, batch);
+    };
+    // The task is made before it is awaited: GCC 12 destroys a capturing lambda built inside the awaited
+    // expression twice.
+    QCoro::Task<ReviewTranslationRun::Result> running =
+        ReviewTranslationRun::runBatches(std::move(items), language, cancel, std::move(write));
+    const ReviewTranslationRun::Result result = co_await std::move(running);
     // Whoever cancelled the run has already set the state; its end changes nothing.
     if (cancel.isCancelled() || !translator)
         co_return;
