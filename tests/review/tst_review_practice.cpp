@@ -17,9 +17,9 @@
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
-using Input = ReviewStore::PracticeInput;
-
 namespace tst_review_practice_detail {
+
+using Input = ReviewStore::PracticeInput;
 
 // 2026-03-10T10:00:00Z, the fixture's now.
 const QString kNowStamp = u"2026-03-10T10:00:00.000Z"_s;
