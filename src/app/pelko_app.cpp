@@ -38,6 +38,7 @@
 #include "platform/api_base_url.h"
 #include "platform/network_policy.h"
 #include "processing/processing_coordinator.h"
+#include "processing/review_translator.h"
 #include "processing/translation_center.h"
 #include "recording/recording_controller.h"
 #include "recording/recording_store.h"
@@ -243,6 +244,13 @@ ReviewStore &PelkoApp::review()
         follow();
     }
     return *m_review;
+}
+
+ReviewTranslator &PelkoApp::reviewTranslator()
+{
+    if (!m_reviewTranslator)
+        m_reviewTranslator = std::make_unique<ReviewTranslator>(review());
+    return *m_reviewTranslator;
 }
 
 bool PelkoApp::termsSheetShown()

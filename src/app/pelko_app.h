@@ -19,6 +19,7 @@ class MainWindow;
 class ProcessingCoordinator;
 class RecordingController;
 class ReviewStore;
+class ReviewTranslator;
 class RootView;
 class SceneLibraryBackend;
 class TranslationCenter;
@@ -42,6 +43,8 @@ public:
     AccountStore &account();
     // The signed-in account's review sets and study progress; it follows the account as it signs in and out.
     ReviewStore &review();
+    // Shows review sets in other languages and runs their translations into the review store.
+    ReviewTranslator &reviewTranslator();
     // The application delegate, made on first use; main() runs its launch steps once the window is open.
     AppDelegate &delegate();
 
@@ -76,6 +79,8 @@ private:
     std::unique_ptr<TranslationCenter> m_translationCenter;
     std::unique_ptr<AccountStore> m_account;
     std::unique_ptr<ReviewStore> m_review;
+    // After the store: runs end before the store they write into goes.
+    std::unique_ptr<ReviewTranslator> m_reviewTranslator;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<SceneLibraryBackend> m_libraryBackend;
     std::unique_ptr<AccountLibrary> m_library;

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/grapheme_text.h"
 #include "core/stored_json.h"
+#include "review/practice_vault.h"
 #include "review/review_file.h"
 
 #include <QDir>
@@ -141,7 +142,7 @@ void ReviewStore::load(const std::optional<QString> &accountID)
         m_fileLocked = true;
         return;
     case review_store_detail::ReadOutcome::missing:
-        loadPractice();
+        loadPractice(*accountID);
         return;
     case review_store_detail::ReadOutcome::read:
         break;
@@ -150,7 +151,7 @@ void ReviewStore::load(const std::optional<QString> &accountID)
     if (!data) {
         setLoadFailed(true);
         setAside(*path);
-        loadPractice();
+        loadPractice(*accountID);
         return;
     }
     setSets(data->sets);
@@ -158,7 +159,7 @@ void ReviewStore::load(const std::optional<QString> &accountID)
         m_progress = std::move(data->progress);
         Q_EMIT progressChanged();
     }
-    loadPractice();
+    loadPractice(*accountID);
     applyPendingCascade();
 }
 
@@ -246,6 +247,14 @@ void ReviewStore::upsertSet(const ReviewSet &set)
     noteChanges({setItemID(set.id)}, false);
 }
 
+void ReviewStore::applyTranslations(const QUuid &setID, const QString &code, const ReviewTranslationBatch &batch)
+{
+    // The set as it is now, not as it was when the run was planned: items removed meanwhile lose their entries.
+    const std::optional<ReviewSet> set = findSet(setID);
+    if (set)
+        upsertSet(set->applyingTranslations(code, batch));
+}
+
 void ReviewStore::renameSet(const QUuid &id, const QString &title)
 {
     const QString trimmed = title.trimmed();
@@ -272,6 +281,7 @@ void ReviewStore::deleteSet(const QUuid &id)
     storeProgress(id, std::nullopt);
     // The sealed practice file is written again without the set's answers.
     m_practiceDirty = true;
+    PracticeVault::removeLegacy(uuidText(id));
     save();
     noteChanges({setItemID(id), progressItemID(id)}, false);
 }
@@ -298,6 +308,8 @@ void ReviewStore::applyRemoteSet(const std::optional<ReviewSet> &set, const QUui
     else
         removeSets(id);
     save();
+    if (set)
+        migrateLegacyPractice({id});
 }
 
 void ReviewStore::retryLockedLoad()

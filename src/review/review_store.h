@@ -8,11 +8,13 @@
 // Recordings deleted for good take their review sets along, at once or, while the account's sets are not at
 // hand, at its next readable load. Main thread only.
 #include "core/date.h"
+#include "review/practice_grade.h"
 #include "review/review_file.h"
 #include "review/review_rounds.h"
 #include "review/review_progress.h"
 #include "review/review_rating.h"
 #include "review/review_set.h"
+#include "review/review_translation.h"
 
 #include <QHash>
 #include <QList>
@@ -37,7 +39,8 @@ public:
     static constexpr qsizetype kTitleLimit = 200;
 
     // Where change notices go: the changed item ids, the time of the change, whether to schedule a sync run and
-    // whether it is urgent. The app hands in the sync engine's; without one nothing is reported.
+    // whether it is urgent. The app hands in the sync engine's; without one nothing is reported. No ids with an
+    // urgent run asks for the run alone.
     using ChangeNotice = std::function<void(const QStringList &itemIDs, Date at, bool scheduleRun, bool urgent)>;
 
     // What a recording deletion does to a list of sets: the sets to delete and the changed copies to keep, both
@@ -164,6 +167,41 @@ public:
     // questions starts over against the new first question.
     void carryOverProgress(const ReviewSet &old, const std::optional<QString> &newFirstQuestionID);
 
+    // --- Translations ---
+    // Merges the batch into the set's translation in `code` as the set is now, and writes the set through
+    // upsertSet; nothing at all when the set is gone.
+    void applyTranslations(const QUuid &setID, const QString &code, const ReviewTranslationBatch &batch);
+
+    // --- Practice answers (kept only in the sealed practice file, never in the review file) ---
+    // What the practice view hands over for one item; without it only the current item is recorded.
+    struct PracticeInput {
+        QString answer;
+        std::optional<PracticeGrade> grade;
+        bool gaveUp = false;
+    };
+    // The set's practice state, or an empty one.
+    ReviewPracticeState practiceState(const QUuid &setID) const;
+    // Makes the item current and stores the input, stamping what changed later than what it replaces; a change is
+    // sealed at once and noted for sync without a run. `syncSoon` asks for an urgent run, changed or not. Nothing
+    // for a set the store does not hold.
+    void recordPractice(const QUuid &setID, const QString &itemID, const std::optional<PracticeInput> &input,
+                        bool syncSoon);
+    // Merges the account's sealed states into the progress, then migrates the sets' earlier per-set files. Key
+    // storage that cannot be asked leaves everything for retryPractice.
+    void loadPractice(const QString &accountID);
+    // Takes the earlier per-set files of these sets in; they are removed only once the account file holds them.
+    void migrateLegacyPractice(const QList<QUuid> &setIDs);
+    // Seals every practice state into the account file when something changed since the last write.
+    void flushPractice();
+    // After the sealed file could not be read: reads it again, and once it reads, writes what was recorded
+    // meanwhile merged with it and tells views and sync.
+    void retryPractice();
+    // Set UUID text → practice state, for every set whose progress holds one.
+    QMap<QString, ReviewPracticeState> allPracticeStates() const;
+    // The practice stamp after `previous`: `now` to the millisecond, or 2 ms after `previous` when that is not
+    // before `now`, so stamps keep moving forward whatever the device clock does.
+    static QString practiceStamp(const std::optional<QString> &previous, Date now);
+
     static QString setItemID(const QUuid &id);
     static QString progressItemID(const QUuid &id);
 
@@ -189,9 +227,9 @@ private:
     void raiseRemoteTick(const QUuid &id);
     // Keeps a file that did not decode beside it, without ever replacing an earlier kept copy.
     void setAside(const QString &path) const;
-    // The sealed practice answers are not kept yet: loading finds none and flushing writes nothing.
-    void loadPractice() {}
-    void flushPractice() { m_practiceDirty = false; }
+    void storePracticeState(const QUuid &id, const ReviewPracticeState &state);
+    // Notes the ids for sync without asking for a run.
+    void notePracticeChanges(const QStringList &itemIDs);
 
     QList<ReviewSet> m_sets;
     QHash<QUuid, ReviewProgress> m_progress;
@@ -208,5 +246,8 @@ private:
     ReviewFileEncoder m_encoder;
     ChangeNotice m_notice;
 };
+
+// "reviewprogress/<UUID>" of each set, in the given order.
+QStringList reviewProgressItemKeys(const QList<QUuid> &setIDs);
 
 } // namespace pelko
