@@ -112,7 +112,7 @@ AppDelegate &PelkoApp::delegate()
         services.openFile = [](const QString &path) { DeepLinkCenter::shared().receive(QUrl::fromLocalFile(path)); };
         services.openLink = [](const QUrl &link) { DeepLinkCenter::shared().receive(link); };
         // With no window on screen the delegate's timer asks for a sync run now and then.
-        services.markSyncDirty = [] { SyncEngine::shared().markDirtyNow(); };
+        services.markSyncDirty = [this] { sync().markDirtyNow(); };
         m_delegate = std::make_unique<AppDelegate>(std::move(services));
     }
     return *m_delegate;
@@ -232,8 +232,8 @@ ReviewStore &PelkoApp::review()
 {
     if (!m_review) {
         m_review = std::make_unique<ReviewStore>();
-        m_review->setChangeNotice([](const QStringList &itemIDs, Date at, bool scheduleRun, bool urgent) {
-            SyncEngine::shared().noteChanges(itemIDs, at, scheduleRun, urgent);
+        m_review->setChangeNotice([this](const QStringList &itemIDs, Date at, bool scheduleRun, bool urgent) {
+            sync().noteChanges(itemIDs, at, scheduleRun, urgent);
         });
         const auto follow = [this] {
             const std::optional<AccountUser> &user = account().user();
@@ -243,6 +243,17 @@ ReviewStore &PelkoApp::review()
         follow();
     }
     return *m_review;
+}
+
+SyncEngine &PelkoApp::sync()
+{
+    if (!m_sync) {
+        m_sync = std::make_unique<SyncEngine>();
+        SyncEngine::setShared(m_sync.get());
+        // The share links and the cloud audio keep the engine's own defaults; the review store's practice retry
+        // (Services::retryPractice) is handed in here once the store offers it.
+    }
+    return *m_sync;
 }
 
 bool PelkoApp::termsSheetShown()
@@ -259,6 +270,7 @@ MainWindow *PelkoApp::openMainWindow()
     router();
     recorder();
     translationCenter();
+    sync();
     account();
     review();
     library();

@@ -26,7 +26,7 @@ public:
     void setLastActivity(Date date) override;
     std::optional<QString> fullySyncedUser() const override;
     void scheduleSync() override;
-    void noteSave(LibraryStore &store, bool scheduleRun) override;
+    void noteSave(const LibrarySave &save, LibraryStore &store, bool idle) override;
 
     void resetInbox() override;
     QCoro::Task<> refreshInbox() override;
