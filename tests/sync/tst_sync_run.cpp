@@ -6,7 +6,11 @@
 #include "sync/audio_hold.h"
 #include "sync/pending_delete.h"
 #include "sync/sync_state_file.h"
+#include "review/review_json.h"
 #include "review/review_store.h"
+#include "sync/content_hashes.h"
+#include "sync/recording_payload.h"
+#include "sync/sync_payload_coder.h"
 #include "sync_engine_fixture.h"
 
 #include <QCoreApplication>
@@ -248,6 +252,14 @@ private Q_SLOTS:
             cancelled = error.kind() == SyncRunError::Kind::cancelled;
         }
         QCOMPARE(cancelled, !valid);
+        // The events, timetable and review stores here hold no account: the run is not valid for anyone.
+        bool invalid = false;
+        try {
+            f.engine->ensureRunValid();
+        } catch (const SyncRunError &) {
+            invalid = true;
+        }
+        QVERIFY(invalid);
     }
 
     void finishingARecordingDeletion()
@@ -278,6 +290,47 @@ private Q_SLOTS:
         f.engine->finishRecordingDeletion(automatic);
         QCOMPARE(revoked, QList<QUuid>{id});
         QCOMPARE(forgotten, (QList<QUuid>{id, automatic}));
+    }
+
+    void pulledRecordingsAreFingerprintedWithoutTheirLocalFields()
+    {
+        using namespace pelko;
+        MeetingProject project(u"Lecture"_s, SourceKind(SourceKindCase::recording));
+        project.setStoredFileName(u"A.m4a"_s);
+        project.setProgress(0.5);
+        const RecordingPayload shared(project, false);
+        const QByteArray withLocal = *encodeSyncPayload(JsonValue(RecordingPayload(project, true).toJson()));
+        project.setStoredFileName(u"B.m4a"_s);
+        project.setProgress(1.0);
+        const QByteArray otherLocal = *encodeSyncPayload(JsonValue(RecordingPayload(project, true).toJson()));
+        QVERIFY(withLocal != otherLocal);
+
+        std::optional<QList<std::optional<SyncEngine::FingerprintedRecording>>> results;
+        const auto collect = [](QList<std::optional<QByteArray>> payloads, auto &into) -> QCoro::Task<> {
+            QCoro::Task<QList<std::optional<SyncEngine::FingerprintedRecording>>> working =
+                SyncEngine::fingerprintRecordingPayloads(std::move(payloads));
+            into = co_await std::move(working);
+        };
+        QCoro::Task<> collecting = collect({withLocal, otherLocal, std::nullopt, QByteArray("[not a payload")}, results);
+        QTRY_VERIFY(results.has_value());
+        QCOMPARE(results->size(), 4);
+        QVERIFY(results->at(0) && results->at(1) && !results->at(2) && !results->at(3));
+        QCOMPARE(results->at(0)->fingerprint, contentHashOfRecording(shared));
+        QCOMPARE(results->at(1)->fingerprint, results->at(0)->fingerprint);
+        QVERIFY(results->at(0)->payload.local); // kept for the caller
+        QCOMPARE(results->at(0)->payload.local->storedFileName, std::optional(u"A.m4a"_s));
+    }
+
+    void payloadsAreReadWithTheirItemID()
+    {
+        using namespace pelko;
+        const QUuid id = QUuid::createUuid();
+        const auto readID = [](const QJsonValue &json, const QHash<QString, QVariant> &context) {
+            return json.isObject() ? contextSyncItemID(context) : std::nullopt;
+        };
+        QCOMPARE(SyncEngine::decodeItemPayload<QUuid>(QByteArray("{}"), id, readID), std::optional(id));
+        QVERIFY(!SyncEngine::decodeItemPayload<QUuid>(std::nullopt, id, readID));
+        QVERIFY(!SyncEngine::decodeItemPayload<QUuid>(QByteArray("{"), id, readID));
     }
 
     void reviewKeysAndChunks()
