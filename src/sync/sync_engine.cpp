@@ -71,11 +71,10 @@ SyncEngine::~SyncEngine()
     disconnect(m_saveWatcher);
 }
 
-QCoro::Task<> SyncEngine::defaultRunBody(SyncRun &run)
+QCoro::Task<> SyncEngine::defaultRunBody(SyncRun &)
 {
-    // Nothing is exchanged with the server yet: the state stays as the start loaded it.
-    run.saveState();
-    run.completeWithoutPush();
+    // Until the pull and the push are installed a run exchanges nothing, so it claims no ending: no sync time,
+    // and local changes stay marked for the run that does push them.
     co_return;
 }
 
