@@ -146,12 +146,12 @@ void AccountLibrary::watchSaves()
 {
     disconnect(m_saves);
     LibraryStore &library = store();
-    m_saves = connect(&library, &LibraryStore::saved, this, [this, &library] {
+    m_saves = connect(&library, &LibraryStore::didSave, this, [this, &library](const LibrarySave &save) {
         // The guest library lives in memory only: nothing of it is synchronised.
         if (!libraryUserID())
             return;
         // Saves during busy work are noted without a run; the end of the work schedules one.
-        m_backend.noteSave(library, !isBusy());
+        m_backend.noteSave(save, library, !isBusy());
     });
 }
 

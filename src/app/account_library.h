@@ -22,6 +22,7 @@ namespace pelko {
 
 class AccountStore;
 class LibraryStore;
+struct LibrarySave;
 
 class AccountLibrary : public QObject
 {
@@ -73,7 +74,7 @@ public:
         virtual void setLastActivity(Date date) = 0;
         virtual std::optional<QString> fullySyncedUser() const = 0;
         virtual void scheduleSync() = 0;
-        virtual void noteSave(LibraryStore &store, bool scheduleRun) = 0;
+        virtual void noteSave(const LibrarySave &save, LibraryStore &store, bool idle) = 0;
 
         // The rest of the background work.
         virtual void resetInbox() = 0;

@@ -113,7 +113,7 @@ AppDelegate &PelkoApp::delegate()
         services.openFile = [](const QString &path) { DeepLinkCenter::shared().receive(QUrl::fromLocalFile(path)); };
         services.openLink = [](const QUrl &link) { DeepLinkCenter::shared().receive(link); };
         // With no window on screen the delegate's timer asks for a sync run now and then.
-        services.markSyncDirty = [] { SyncEngine::shared().markDirtyNow(); };
+        services.markSyncDirty = [this] { sync().markDirtyNow(); };
         m_delegate = std::make_unique<AppDelegate>(std::move(services));
     }
     return *m_delegate;
@@ -233,8 +233,8 @@ ReviewStore &PelkoApp::review()
 {
     if (!m_review) {
         m_review = std::make_unique<ReviewStore>();
-        m_review->setChangeNotice([](const QStringList &itemIDs, Date at, bool scheduleRun, bool urgent) {
-            SyncEngine::shared().noteChanges(itemIDs, at, scheduleRun, urgent);
+        m_review->setChangeNotice([this](const QStringList &itemIDs, Date at, bool scheduleRun, bool urgent) {
+            sync().noteChanges(itemIDs, at, scheduleRun, urgent);
         });
         const auto follow = [this] {
             const std::optional<AccountUser> &user = account().user();
@@ -253,6 +253,19 @@ ReviewTranslator &PelkoApp::reviewTranslator()
     return *m_reviewTranslator;
 }
 
+SyncEngine &PelkoApp::sync()
+{
+    if (!m_sync) {
+        m_sync = std::make_unique<SyncEngine>();
+        SyncEngine::setShared(m_sync.get());
+        // The share links and the cloud audio keep the engine's own defaults.
+        SyncEngine::Services services = m_sync->services();
+        services.retryPractice = [this] { review().retryPractice(); };
+        m_sync->setServices(std::move(services));
+    }
+    return *m_sync;
+}
+
 bool PelkoApp::termsSheetShown()
 {
     return TermsUpdatePrompt::shared().needed() && !WhatsNewState::shared().isShowing.value()
@@ -267,6 +280,7 @@ MainWindow *PelkoApp::openMainWindow()
     router();
     recorder();
     translationCenter();
+    sync();
     account();
     review();
     library();

@@ -22,6 +22,7 @@ class ReviewStore;
 class ReviewTranslator;
 class RootView;
 class SceneLibraryBackend;
+class SyncEngine;
 class TranslationCenter;
 
 class PelkoApp : public QObject
@@ -45,6 +46,8 @@ public:
     ReviewStore &review();
     // Shows review sets in other languages and runs their translations into the review store.
     ReviewTranslator &reviewTranslator();
+    // The synchronisation with the maker's server; installed as the process's engine while the app lives.
+    SyncEngine &sync();
     // The application delegate, made on first use; main() runs its launch steps once the window is open.
     AppDelegate &delegate();
 
@@ -81,6 +84,7 @@ private:
     std::unique_ptr<ReviewStore> m_review;
     // After the store: runs end before the store they write into goes.
     std::unique_ptr<ReviewTranslator> m_reviewTranslator;
+    std::unique_ptr<SyncEngine> m_sync;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<SceneLibraryBackend> m_libraryBackend;
     std::unique_ptr<AccountLibrary> m_library;

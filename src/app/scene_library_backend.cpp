@@ -101,9 +101,9 @@ void SceneLibraryBackend::scheduleSync()
     SyncEngine::shared().scheduleSoon();
 }
 
-void SceneLibraryBackend::noteSave(LibraryStore &store, bool scheduleRun)
+void SceneLibraryBackend::noteSave(const LibrarySave &save, LibraryStore &store, bool idle)
 {
-    SyncEngine::shared().noteContextSave(store, scheduleRun);
+    SyncEngine::shared().noteContextSave(save, store, idle);
 }
 
 void SceneLibraryBackend::loadTimetable(const std::optional<QString> &userID)

@@ -27,8 +27,8 @@ public:
     void setLastActivity(Date date) override;
     std::optional<QString> fullySyncedUser() const override;
     void scheduleSync() override;
-    void noteSave(LibraryStore &store, bool scheduleRun) override;
     void loadTimetable(const std::optional<QString> &userID) override;
+    void noteSave(const LibrarySave &save, LibraryStore &store, bool idle) override;
 
     void resetInbox() override;
     QCoro::Task<> refreshInbox() override;

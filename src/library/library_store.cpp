@@ -382,6 +382,19 @@ std::expected<void, LibraryStoreError> LibraryStore::usable() const
     return {};
 }
 
+LibrarySaves &LibrarySaves::shared()
+{
+    static LibrarySaves saves;
+    return saves;
+}
+
+RecordIdentity LibraryStore::identityOf(const StoredRecord &record)
+{
+    if (&tableOf(record) == &m_tables[library_store_detail::kProjects])
+        return {RecordIdentity::Kind::project, static_cast<const MeetingProject &>(record).id()};
+    return {RecordIdentity::Kind::category, static_cast<const CourseCategory &>(record).id()};
+}
+
 LibraryStore::Table &LibraryStore::tableOf(const StoredRecord &record)
 {
     return &record.schema() == m_tables[library_store_detail::kProjects].schema ? m_tables[library_store_detail::kProjects] : m_tables[library_store_detail::kCategories];
@@ -754,6 +767,18 @@ std::expected<void, LibraryStoreError> LibraryStore::save()
         return {};
     if (m_readOnly)
         return std::unexpected(LibraryStoreError{LibraryStoreError::Kind::writeFailed, QStringLiteral("read-only")});
+    // Read before the write: afterwards nothing tells a new record from an edited one.
+    LibrarySave done{this, {}, {}};
+    for (Table &table : m_tables) {
+        for (StoredRecord *record : table.inserted) {
+            if (!table.removed.contains(record))
+                done.inserted.append(identityOf(*record));
+        }
+    }
+    for (StoredRecord *record : std::as_const(m_dirty)) {
+        if (record->m_changed && !tableOf(*record).removed.contains(record))
+            done.updated.append(identityOf(*record));
+    }
     std::vector<std::pair<StoredRecord *, qint64>> newRows;
     if (auto written = writeChanges(newRows); !written)
         return written;
@@ -777,6 +802,8 @@ std::expected<void, LibraryStoreError> LibraryStore::save()
     for (StoredRecord *record : std::as_const(m_dirty))
         record->m_changed = 0;
     m_dirty.clear();
+    Q_EMIT didSave(done);
+    Q_EMIT LibrarySaves::shared().didSave(done);
     Q_EMIT saved();
     return {};
 }

@@ -12,9 +12,11 @@
 #include "model/meeting_project.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QUuid>
 #include <array>
 #include <expected>
 #include <memory>
@@ -39,6 +41,42 @@ struct LibraryStoreError {
     QString detail;
 
     QString description() const;
+};
+
+// A record's identity that outlives its object and its row: the table it is in and its id.
+struct RecordIdentity {
+    enum class Kind { project, category };
+    Kind kind = Kind::project;
+    QUuid id;
+
+    bool operator==(const RecordIdentity &) const = default;
+};
+
+inline size_t qHash(const RecordIdentity &identity, size_t seed = 0)
+{
+    return qHashMulti(seed, int(identity.kind), identity.id);
+}
+
+class LibraryStore;
+
+// One successful save: which store saved, and the records it wrote new and the ones it wrote changes of (records it
+// removed are not listed).
+struct LibrarySave {
+    LibraryStore *store = nullptr;
+    QList<RecordIdentity> inserted;
+    QList<RecordIdentity> updated;
+};
+
+// Every store's saves, whatever thread the store lives on: a listener that follows saves of any library.
+class LibrarySaves : public QObject
+{
+    Q_OBJECT
+public:
+    static LibrarySaves &shared();
+
+Q_SIGNALS:
+    // Emitted on the saving thread, inside the save.
+    void didSave(const pelko::LibrarySave &save);
 };
 
 class LibraryStore : public QObject, private RecordContext
@@ -110,6 +148,9 @@ Q_SIGNALS:
     // record moving in or out of it (a recording binned on another page) at once.
     void recordEdited(pelko::StoredRecord *record, int property);
     void saved();
+    // Inside every save that wrote something, on the store's thread, before saved(): a listener reading the
+    // store's state then sees the state of the save.
+    void didSave(const pelko::LibrarySave &save);
 
 private:
     struct Table {
@@ -129,6 +170,7 @@ private:
     void startMaintenance();
     void stopMaintenance();
     std::expected<void, LibraryStoreError> usable() const;
+    RecordIdentity identityOf(const StoredRecord &record);
     Table &tableOf(const StoredRecord &record);
     StoredRecord *recordForRow(Table &table, const QSqlQuery &query);
     void fillFromRow(StoredRecord &record, const Table &table, const QSqlQuery &query);

@@ -1,52 +1,135 @@
 #include "sync/sync_engine.h"
 
+#include "account/account_session.h"
 #include "account/account_store.h"
+#include "core/bilingual_text.h"
 #include "core/detached_task.h"
+#include "core/notification_hub.h"
+#include "integrations/audio_cloud_sync.h"
+#include "integrations/share_link_store.h"
+#include "sync/sync_run.h"
 
-#include <QPointer>
+#include <QCoreApplication>
+#include <QThread>
+#include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace pelko {
 
+namespace sync_engine_detail {
+
+QPointer<SyncEngine> &installed()
+{
+    static QPointer<SyncEngine> engine;
+    return engine;
+}
+
+// Shared between syncNowAndWait and the task it starts.
+struct SyncWaitFlag {
+    bool done = false;
+};
+
+// Assigns an observed field and tells observers only when the value changed.
+template<typename T>
+void assignObserved(SyncEngine *engine, T &field, const T &value, void (SyncEngine::*changed)())
+{
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT(engine->*changed)();
+}
+
+} // namespace sync_engine_detail
+
 SyncEngine &SyncEngine::shared()
 {
-    static SyncEngine engine;
-    return engine;
+    if (SyncEngine *engine = sync_engine_detail::installed())
+        return *engine;
+    static SyncEngine fallback;
+    return fallback;
+}
+
+void SyncEngine::setShared(SyncEngine *engine)
+{
+    sync_engine_detail::installed() = engine;
 }
 
 SyncEngine::SyncEngine(QObject *parent)
     : QObject(parent)
+    , m_lastActivity(Clock::shared().now())
 {
+    m_services.revokeShareLinks = [](const QList<QUuid> &ids) { ShareLinkStore::shared().revokeLinks(ids); };
+    m_services.forgetCloudAudio = [](const QUuid &id) { AudioCloudSync::shared().forget(id); };
+    m_runBody = &SyncEngine::defaultRunBody;
 }
 
-SyncEngine::~SyncEngine() = default;
-
-QCoro::Task<> SyncEngine::syncNow(AccountStore &account, LibraryStore &)
+SyncEngine::~SyncEngine()
 {
-    if (!account.isSignedIn())
-        co_return;
-    if (m_running) {
-        m_pending = true;
-        co_return;
-    }
-    m_running = true;
-    // The exchange with the server goes here once the sync protocol lands.
-    m_dirty = false;
-    m_running = false;
-    if (std::exchange(m_pending, false))
-        scheduleSoon();
+    if (m_soonTask)
+        m_soonTask->cancel();
+    disconnect(m_saveWatcher);
 }
+
+QCoro::Task<> SyncEngine::defaultRunBody(SyncRun &)
+{
+    // Until the pull and the push are installed a run exchanges nothing, so it claims no ending: no sync time,
+    // and local changes stay marked for the run that does push them.
+    co_return;
+}
+
+// --- Triggers ---
 
 void SyncEngine::scheduleSoon()
 {
-    m_dirty = true;
-    if (m_running) {
-        m_pending = true;
-        return;
-    }
     scheduleRun(kNormalDelay);
 }
 
-void SyncEngine::noteChanges(const QStringList &keys, Date date, bool scheduleRun, bool urgent)
+void SyncEngine::scheduleUrgent()
+{
+    scheduleRun(kUrgentDelay);
+}
+
+void SyncEngine::scheduleRun(Milliseconds delay)
+{
+    m_lastActivity = Clock::shared().now();
+    m_localDirty = true;
+    if (m_isSyncing) {
+        m_pending = true;
+        return;
+    }
+    if (m_soonTask)
+        m_soonTask->cancel();
+    m_soonTask = CancelToken();
+    runDetached(runAfter(QPointer(this), delay, *m_soonTask));
+}
+
+QCoro::Task<> SyncEngine::runAfter(QPointer<SyncEngine> engine, Milliseconds delay, CancelToken token)
+{
+    QCoro::Task<bool> sleeping = Clock::shared().sleep(delay, token);
+    co_await std::move(sleeping);
+    if (token.isCancelled() || !engine || !engine->m_runner)
+        co_return;
+    QCoro::Task<> running = engine->m_runner();
+    co_await std::move(running);
+}
+
+QCoro::Task<> SyncEngine::runNow(QPointer<SyncEngine> engine, std::function<void()> then)
+{
+    if (engine && engine->m_runner) {
+        QCoro::Task<> running = engine->m_runner();
+        co_await std::move(running);
+    }
+    if (then)
+        then();
+}
+
+void SyncEngine::startRunnerTask()
+{
+    runDetached(runNow(QPointer(this), {}));
+}
+
+void SyncEngine::noteChanges(const QStringList &keys, Date date, bool schedule, bool urgent)
 {
     m_lastActivity = Clock::shared().now();
     for (const QString &key : keys) {
@@ -54,66 +137,226 @@ void SyncEngine::noteChanges(const QStringList &keys, Date date, bool scheduleRu
         if (known == m_changeTimes.cend() || *known < date)
             m_changeTimes.insert(key, date);
     }
-    m_dirty = true;
     if (urgent)
-        this->scheduleRun(kUrgentDelay);
-    else if (scheduleRun)
-        this->scheduleRun(kNormalDelay);
+        scheduleUrgent();
+    else if (schedule)
+        scheduleSoon();
+    else
+        m_localDirty = true;
 }
 
-void SyncEngine::noteContextSave(LibraryStore &, bool scheduleRun)
+void SyncEngine::noteContextSave(const LibrarySave &save, LibraryStore &container, bool idle)
 {
+    if (QThread::currentThread() != thread()) {
+        // The engine is touched on its own thread only; the saving thread's store is never the shown one, so the
+        // hop only has to keep the identities.
+        QMetaObject::invokeMethod(
+            this, [this, save, store = QPointer(&container), idle] { handleSave(save, store.data(), idle); },
+            Qt::QueuedConnection);
+        return;
+    }
+    handleSave(save, &container, idle);
+}
+
+void SyncEngine::handleSave(const LibrarySave &save, LibraryStore *container, bool idle)
+{
+    if (m_savingRemote || !container || save.store != container)
+        return;
     const Date now = Clock::shared().now();
     m_lastActivity = now;
     m_lastLocalSave = now;
-    if (scheduleRun)
+    for (const QList<RecordIdentity> *identities : {&save.inserted, &save.updated}) {
+        for (const RecordIdentity &identity : *identities) {
+            m_dirtyModels.insert(identity);
+            m_modelTimes.insert(identity, now);
+        }
+    }
+    if (idle)
         scheduleSoon();
     else
-        m_dirty = true;
-}
-
-void SyncEngine::accountChanged(const std::optional<QString> &accountID)
-{
-    if (m_accountKnown && m_account == accountID)
-        return;
-    m_accountKnown = true;
-    m_account = accountID;
-    // A run already scheduled stays: it serves the new account.
-    m_changeTimes.clear();
-    m_fullySyncedUser.reset();
+        m_localDirty = true;
 }
 
 void SyncEngine::markDirtyNow()
 {
-    m_dirty = true;
-    m_scheduled.reset();
-    run();
+    if (m_isSyncing)
+        return;
+    installSaveWatcher();
+    if (std::exchange(m_savedWhileWindowless, false))
+        m_needsFullScan = true;
+    m_localDirty = true;
+    startRunnerTask();
+}
+
+void SyncEngine::installSaveWatcher()
+{
+    if (m_saveWatcher)
+        return;
+    // Direct: the signal comes on the saving thread, and a save on the main thread must be seen while the
+    // engine's own save is still marked.
+    m_saveWatcher = connect(
+        &LibrarySaves::shared(), &LibrarySaves::didSave, this,
+        [this](const LibrarySave &) { watcherSawSave(QThread::currentThread() == thread()); }, Qt::DirectConnection);
+}
+
+void SyncEngine::watcherSawSave(bool onMainThread)
+{
+    if (onMainThread) {
+        if (!m_savingRemote)
+            m_savedWhileWindowless = true;
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this] { m_savedWhileWindowless = true; }, Qt::QueuedConnection);
+}
+
+void SyncEngine::accountChanged(const std::optional<QString> &userID)
+{
+    setSummarizedOnServer({});
+    const bool other = m_accountSeen && ((!m_lastAccount && userID) || (m_lastAccount && m_lastAccount != userID));
+    if (other) {
+        m_changeTimes.clear();
+        m_modelTimes.clear();
+        m_tooLargeKeys.clear();
+        m_retryAfter = Date::distantPast();
+        m_failStreak = 0;
+        setLastError(std::nullopt);
+        setLastSyncedAt(std::nullopt);
+    }
+    m_accountSeen = true;
+    m_lastAccount = userID;
+    m_fullySyncedUser.reset();
+    m_dirtyModels.clear();
+    m_needsFullScan = true;
+    m_localDirty = true;
+}
+
+QCoro::Task<> SyncEngine::syncNow(AccountStore &account, LibraryStore &container)
+{
+    if (!account.user())
+        co_return;
+    const QString userID = account.user()->id;
+    const std::optional<QString> token = AccountSession::storedToken();
+    const Date now = Clock::shared().now();
+    if (!token) {
+        setLastError(bilingualText(u"同步暂停：正在重新确认登录。"_s, u"Sync paused: checking your sign-in."_s));
+        if (now.timeIntervalSince(m_lastTokenCheck) > kTokenCheckSeconds) {
+            m_lastTokenCheck = now;
+            NotificationHub::shared().post(QString::fromLatin1(kAccountCheckNotification));
+        }
+        co_return;
+    }
+    if (m_isSyncing) {
+        m_pending = true;
+        co_return;
+    }
+    const bool manualPass = m_manualAt && now.timeIntervalSince(*m_manualAt) < kManualPassSeconds;
+    if (now < m_retryAfter && !manualPass)
+        co_return;
+
+    QPointer self(this);
+    QPointer store(&container);
+    setSyncing(true);
+    for (;;) {
+        m_pending = false;
+        {
+            SyncRun run(*this, *token, userID, container);
+            QCoro::Task<> running = run.execute(m_runBody);
+            co_await std::move(running);
+        }
+        if (!self)
+            co_return;
+        if (!m_pending || !store)
+            break;
+        const std::optional<AccountUser> &user = account.user();
+        if (!user || user->id != userID)
+            break;
+    }
+    setSyncing(false);
 }
 
 QCoro::Task<> SyncEngine::syncNowAndWait(Milliseconds timeout)
 {
-    // Listening before the run starts: a run that needs no await ends inside markDirtyNow() or syncNow().
-    CancelToken ended;
-    const QMetaObject::Connection connection =
-        connect(this, &SyncEngine::runFinished, this, [ended] { ended.cancel(); });
-    if (m_running) {
-        m_dirty = true;
+    m_localDirty = true;
+    if (m_soonTask)
+        m_soonTask->cancel();
+    const auto flag = std::make_shared<sync_engine_detail::SyncWaitFlag>();
+    if (m_isSyncing) {
         m_pending = true;
+        flag->done = true;
     } else {
-        markDirtyNow();
+        runDetached(runNow(QPointer(this), [flag] { flag->done = true; }));
     }
-    if (!m_runner) // nothing will run, so nothing is worth waiting for
-        ended.cancel();
-    co_await Clock::shared().sleep(timeout, ended);
-    disconnect(connection);
+    QPointer self(this);
+    Clock &clock = Clock::shared();
+    const Milliseconds deadline = clock.monotonicNow() + timeout;
+    while (clock.monotonicNow() < deadline && !(flag->done && self && !self->m_isSyncing)) {
+        if (!self)
+            co_return;
+        QCoro::Task<bool> pause = clock.sleep(kWaitPoll);
+        co_await std::move(pause);
+    }
+}
+
+bool SyncEngine::canStartManualSync() const
+{
+    if (m_isSyncing)
+        return false;
+    return !m_manualAt
+           || Clock::shared().now().timeIntervalSince(*m_manualAt) >= std::chrono::duration<double>(kManualSpacing).count();
+}
+
+void SyncEngine::manualSync()
+{
+    if (!canStartManualSync())
+        return;
+    sync_engine_detail::assignObserved(this, m_manualAt, std::optional(Clock::shared().now()),
+                                       &SyncEngine::manualAtChanged);
+    m_localDirty = true;
+    if (m_soonTask)
+        m_soonTask->cancel();
+    startRunnerTask();
+    runDetached(remindManual(QPointer(this)));
+}
+
+QCoro::Task<> SyncEngine::remindManual(QPointer<SyncEngine> engine)
+{
+    QCoro::Task<bool> pause = Clock::shared().sleep(kManualSpacing);
+    co_await std::move(pause);
+    // The value stays; a control showing it asks canStartManualSync() again.
+    if (engine)
+        Q_EMIT engine->manualAtChanged();
+}
+
+void SyncEngine::touchActivity()
+{
+    m_lastActivity = Clock::shared().now();
+}
+
+// --- Observed ---
+
+void SyncEngine::setSyncing(bool syncing)
+{
+    sync_engine_detail::assignObserved(this, m_isSyncing, syncing, &SyncEngine::isSyncingChanged);
+}
+
+void SyncEngine::setLastSyncedAt(std::optional<Date> date)
+{
+    sync_engine_detail::assignObserved(this, m_lastSyncedAt, date, &SyncEngine::lastSyncedAtChanged);
+}
+
+void SyncEngine::setLastError(const std::optional<QString> &text)
+{
+    sync_engine_detail::assignObserved(this, m_lastError, text, &SyncEngine::lastErrorChanged);
 }
 
 void SyncEngine::setPullProgress(const std::optional<PullProgress> &progress)
 {
-    if (m_pullProgress == progress)
-        return;
-    m_pullProgress = progress;
-    Q_EMIT pullProgressChanged();
+    sync_engine_detail::assignObserved(this, m_pullProgress, progress, &SyncEngine::pullProgressChanged);
+}
+
+void SyncEngine::setSummarizedOnServer(const QSet<QUuid> &ids)
+{
+    sync_engine_detail::assignObserved(this, m_summarizedOnServer, ids, &SyncEngine::summarizedOnServerChanged);
 }
 
 void SyncEngine::noteSummarizedOnServer(const QUuid &id)
@@ -128,25 +371,6 @@ std::optional<Date> SyncEngine::changeTime(const QString &key) const
 {
     const auto found = m_changeTimes.constFind(key);
     return found == m_changeTimes.cend() ? std::nullopt : std::optional(*found);
-}
-
-void SyncEngine::scheduleRun(Milliseconds delay)
-{
-    m_scheduled = Clock::shared().callAfter(delay, this, [this] {
-        m_scheduled.reset();
-        run();
-    });
-}
-
-void SyncEngine::run()
-{
-    if (!m_runner)
-        return;
-    runDetached([](QPointer<SyncEngine> engine, QCoro::Task<> running) -> QCoro::Task<> {
-        co_await std::move(running);
-        if (engine)
-            Q_EMIT engine->runFinished();
-    }(QPointer<SyncEngine>(this), m_runner()));
 }
 
 } // namespace pelko

@@ -1,24 +1,35 @@
 #pragma once
-// The library's synchronisation with the maker's server as the rest of the application sees it: which account it
-// serves, when a run is due (local changes, saves, a schedule), the last local activity, and the function that
-// performs a run (installed by the window's account library). The exchange with the server itself is not part of
-// this yet: a run checks its preconditions, clears the dirty mark and returns. Main thread only.
+// The library's synchronisation with the maker's server as the rest of the application sees it: what it remembers
+// between runs (change times, records saved since the last push, the back-off after failures, the observed state
+// views show) and every way a run starts: a debounced or urgent schedule after a change, a save of the library, the
+// windowless timer, a wait for the server to hold the latest state, and the user's own request. The run itself is
+// SyncRun. Main thread only; the one entry from another thread, a did-save of a library, hops to it first.
+#include "core/cancel_token.h"
 #include "core/clock.h"
 #include "core/date.h"
+#include "library/library_store.h"
+#include "sync/recording_payload.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
+#include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <QVariant>
 #include <functional>
-#include <memory>
 #include <optional>
+#include <utility>
 
 namespace pelko {
 
 class AccountStore;
-class LibraryStore;
+class SyncRun;
 
 // How far a pull from the server got: items received so far, and the count the server announced when it did.
 struct PullProgress {
@@ -34,72 +45,214 @@ class SyncEngine : public QObject
 public:
     static constexpr Milliseconds kNormalDelay{2000};
     static constexpr Milliseconds kUrgentDelay{300};
+    static constexpr Milliseconds kWaitPoll{100};
+    // After a manual request the control is looked at again this much later.
+    static constexpr Milliseconds kManualSpacing{10000};
+    // A manual request younger than this passes the back-off.
+    static constexpr double kManualPassSeconds = 2.0;
+    static constexpr double kTokenCheckSeconds = 60.0;
 
     using Runner = std::function<QCoro::Task<>()>;
+    // What a run does between its start and its ending; it ends the run through SyncRun's endings or by throwing.
+    using RunBody = std::function<QCoro::Task<>(SyncRun &run)>;
 
+    // What a completed recording deletion reaches outside the sync engine. The engine starts with the
+    // application's shared share links and cloud audio.
+    struct Services {
+        std::function<void(const QList<QUuid> &recordingIDs)> revokeShareLinks;
+        std::function<void(const QUuid &recordingID)> forgetCloudAudio;
+        // The review store's retry of practice data it could not read; reports what it touched as changes.
+        std::function<void()> retryPractice;
+    };
+
+    // The engine the application owns once it installed one; before that (and in tests of other parts) one kept
+    // for the process.
     static SyncEngine &shared();
+    static void setShared(SyncEngine *engine);
     explicit SyncEngine(QObject *parent = nullptr);
     ~SyncEngine() override;
 
-    // What the engine calls when it decides to run.
+    void setServices(Services services) { m_services = std::move(services); }
+    const Services &services() const { return m_services; }
+    // What the engine calls when it decides to run; installed by the shell while a user's library is shown.
     void setRunner(Runner runner) { m_runner = std::move(runner); }
+    bool hasRunner() const { return bool(m_runner); }
+    void setRunBody(RunBody body) { m_runBody = std::move(body); }
 
-    // One run for the signed-in user with `container`: nothing without a user; a run already going only marks
-    // another one pending.
+    // --- Triggers ---
     QCoro::Task<> syncNow(AccountStore &account, LibraryStore &container);
-    // Marks the library dirty and runs 2 seconds later (replacing an earlier schedule); during a run, marks another
-    // run pending instead.
     void scheduleSoon();
-    // Local changes of `keys` at `date`: stamps the last activity and each key's change time (the later one wins),
-    // then runs soon (0.3 seconds when urgent, else 2) when asked, or only marks the library dirty.
-    void noteChanges(const QStringList &keys, Date date, bool scheduleRun, bool urgent);
-    // A save of `container`: stamps the last activity, then runs soon when asked, or only marks the library dirty.
-    void noteContextSave(LibraryStore &container, bool scheduleRun);
-    // Another account (none: the guest): what was noted for the previous one is forgotten.
-    void accountChanged(const std::optional<QString> &accountID);
-    // Marks the library dirty and runs at once.
+    void scheduleUrgent();
+    // Local changes of the items `keys` at `date`: a key's change time never moves backwards.
+    void noteChanges(const QStringList &keys, Date date, bool schedule, bool urgent);
+    // A did-save of `container`'s store; saves of other stores and the engine's own saves are ignored. From another
+    // thread it is handled on the main thread.
+    void noteContextSave(const LibrarySave &save, LibraryStore &container, bool idle);
+    // The windowless timer: a run at once with a full scan when something was saved meanwhile.
     void markDirtyNow();
-    // Marks the library dirty and runs at once (during a run, marks another one pending) and returns when a run
-    // has ended or `timeout` has passed on the process clock, whichever comes first. Never fails.
+    void installSaveWatcher();
+    void accountChanged(const std::optional<QString> &userID);
+    // A run at once (or another after the one going) and a wait until it ends or `timeout` passes. Never fails.
     QCoro::Task<> syncNowAndWait(Milliseconds timeout);
+    bool canStartManualSync() const;
+    void manualSync();
+    void touchActivity();
 
-    std::optional<Date> lastActivity() const { return m_lastActivity; }
-    void setLastActivity(Date date) { m_lastActivity = date; }
-    // The account whose complete synchronisation has finished; none before.
-    std::optional<QString> fullySyncedUser() const { return m_fullySyncedUser; }
-    bool isDirty() const { return m_dirty; }
-    std::optional<Date> changeTime(const QString &key) const;
-
-    // Set while a pull runs, updated as items arrive, cleared when it ends.
+    // --- Observed ---
+    bool isSyncing() const { return m_isSyncing; }
+    std::optional<Date> lastSyncedAt() const { return m_lastSyncedAt; }
+    const std::optional<QString> &lastError() const { return m_lastError; }
     const std::optional<PullProgress> &pullProgress() const { return m_pullProgress; }
-    void setPullProgress(const std::optional<PullProgress> &progress);
-    // The recordings the engine has learned the server holds a summary of.
     const QSet<QUuid> &summarizedOnServer() const { return m_summarizedOnServer; }
+    std::optional<Date> manualAt() const { return m_manualAt; }
+    void setLastSyncedAt(std::optional<Date> date);
+    void setLastError(const std::optional<QString> &text);
+    void setPullProgress(const std::optional<PullProgress> &progress);
+    void setSummarizedOnServer(const QSet<QUuid> &ids);
     void noteSummarizedOnServer(const QUuid &id);
 
+    // --- Bookkeeping between runs ---
+    bool isPending() const { return m_pending; }
+    bool isLocalDirty() const { return m_localDirty; }
+    void setLocalDirty(bool dirty) { m_localDirty = dirty; }
+    std::optional<Date> changeTime(const QString &key) const;
+    const QHash<QString, Date> &changeTimes() const { return m_changeTimes; }
+    bool isSavingRemote() const { return m_savingRemote; }
+    std::optional<Date> lastLocalSave() const { return m_lastLocalSave; }
+    const QSet<RecordIdentity> &dirtyModels() const { return m_dirtyModels; }
+    QSet<RecordIdentity> takeDirtyModels() { return std::exchange(m_dirtyModels, {}); }
+    const QHash<RecordIdentity, Date> &modelTimes() const { return m_modelTimes; }
+    bool needsFullScan() const { return m_needsFullScan; }
+    void setNeedsFullScan(bool needed) { m_needsFullScan = needed; }
+    bool remoteUnsaved() const { return m_remoteUnsaved; }
+    const std::optional<QString> &fullySyncedUser() const { return m_fullySyncedUser; }
+    void setFullySyncedUser(const std::optional<QString> &userID) { m_fullySyncedUser = userID; }
+    bool savedWhileWindowless() const { return m_savedWhileWindowless; }
+    std::optional<Date> lastActivity() const { return m_lastActivity; }
+    void setLastActivity(Date date) { m_lastActivity = date; }
+    Date retryAfter() const { return m_retryAfter; }
+    void setRetryAfter(Date date) { m_retryAfter = date; }
+    qint64 failStreak() const { return m_failStreak; }
+    void setFailStreak(qint64 streak) { m_failStreak = streak; }
+    const std::optional<QString> &runUserID() const { return m_runUserID; }
+    void setRunUserID(const std::optional<QString> &userID) { m_runUserID = userID; }
+    const QSet<QString> &tooLargeKeys() const { return m_tooLargeKeys; }
+    void noteTooLarge(const QString &key) { m_tooLargeKeys.insert(key); }
+
+    // --- Support of a run ---
+    // The local change time of an item in the server's time: its change time, else for recordings and categories
+    // the last local save; nothing when neither is known.
+    std::optional<Date> modifiedAt(const QString &key) const;
+    // When the user deleted the recording here, in the server's time for a delete the user made.
+    std::optional<Date> pendingDeleteTime(const QString &kind, const QString &id) const;
+    // Before the engine changes the store with server items: what the user changed is saved as their own first.
+    void beginRemoteChanges(LibraryStore &context);
+    void saveRemoteChanges(LibraryStore &context);
+    void flushRemoteChanges(LibraryStore &context);
+    // Throw the run's cancellation when the run no longer belongs to the signed-in user (or to the loaded stores).
+    void ensureSameUser() const;
+    void ensureRunValid() const;
+    // A pulled payload read with the item's UUID in its decode context ("pelko.syncItemID"), for payloads whose
+    // reader needs their own id. `decode` takes the payload's JSON and the context; nothing for no data or a
+    // payload that does not decode.
+    template<typename T, typename Decode>
+    static std::optional<T> decodeItemPayload(const std::optional<QByteArray> &data, const QUuid &itemID,
+                                              Decode decode)
+    {
+        if (!data)
+            return std::nullopt;
+        const std::optional<QJsonValue> json = payloadJson(*data);
+        if (!json)
+            return std::nullopt;
+        return decode(*json, itemDecodeContext(itemID));
+    }
+    static std::optional<QJsonValue> payloadJson(const QByteArray &data);
+    static QHash<QString, QVariant> itemDecodeContext(const QUuid &itemID);
+
+    // A pulled recording payload and the fingerprint of its content without the device-only fields, which a
+    // recording about to be pushed hashes alike.
+    struct FingerprintedRecording {
+        RecordingPayload payload;
+        std::optional<QString> fingerprint;
+    };
+    // Each entry decoded and fingerprinted; nothing for no data or data that does not decode. Plain values in and
+    // out: it touches no store.
+    static QList<std::optional<FingerprintedRecording>>
+    fingerprintRecordingPayloadsNow(const QList<std::optional<QByteArray>> &payloads);
+    // The same on the thread pool.
+    static QCoro::Task<QList<std::optional<FingerprintedRecording>>>
+    fingerprintRecordingPayloads(QList<std::optional<QByteArray>> payloads);
+
+    // The server has the recording's delete: finishes what the delete here left waiting.
+    void finishRecordingDeletion(const QUuid &id);
+    // The review keys that count as present locally, from the keys of the stored fingerprints.
+    static QSet<QString> reviewItemKeys(const QList<QString> &storedKeys, bool trusted, bool keepStoredProgress,
+                                        const QList<QUuid> &setIDs, const QList<QUuid> &progressIDs);
+    // Consecutive groups of at most 40, in order.
+    template<typename T>
+    static QList<QList<T>> idChunks(const QList<T> &ids)
+    {
+        QList<QList<T>> chunks;
+        for (qsizetype at = 0; at < ids.size(); at += kChunkSize)
+            chunks.append(ids.mid(at, kChunkSize));
+        return chunks;
+    }
+    static constexpr qsizetype kChunkSize = 40;
+
 Q_SIGNALS:
-    // A run that the engine started has ended.
-    void runFinished();
+    void isSyncingChanged();
+    void lastSyncedAtChanged();
+    void lastErrorChanged();
     void pullProgressChanged();
     void summarizedOnServerChanged();
+    void manualAtChanged();
 
 private:
-    void scheduleRun(Milliseconds delay);
-    void run();
+    friend class SyncRun;
 
-    Runner m_runner;
-    std::optional<QString> m_account;
-    bool m_accountKnown = false;
-    std::optional<Date> m_lastActivity;
-    std::optional<Date> m_lastLocalSave;
-    std::optional<QString> m_fullySyncedUser;
-    QHash<QString, Date> m_changeTimes;
-    bool m_dirty = false;
-    bool m_running = false;
-    bool m_pending = false;
-    std::unique_ptr<ScheduledCall> m_scheduled;
+    void scheduleRun(Milliseconds delay);
+    void startRunnerTask();
+    void setSyncing(bool syncing);
+    void setSavingRemote(bool saving) { m_savingRemote = saving; }
+    void setRemoteUnsaved(bool unsaved) { m_remoteUnsaved = unsaved; }
+    void handleSave(const LibrarySave &save, LibraryStore *container, bool idle);
+    void watcherSawSave(bool onMainThread);
+    static QCoro::Task<> runAfter(QPointer<SyncEngine> engine, Milliseconds delay, CancelToken token);
+    static QCoro::Task<> runNow(QPointer<SyncEngine> engine, std::function<void()> then);
+    static QCoro::Task<> remindManual(QPointer<SyncEngine> engine);
+    static QCoro::Task<> defaultRunBody(SyncRun &run);
+
+    Services m_services;
+    RunBody m_runBody;
+
+    bool m_isSyncing = false;
+    std::optional<Date> m_lastSyncedAt;
+    std::optional<QString> m_lastError;
     std::optional<PullProgress> m_pullProgress;
     QSet<QUuid> m_summarizedOnServer;
+    bool m_pending = false;
+    std::optional<CancelToken> m_soonTask;
+    bool m_localDirty = true;
+    Runner m_runner;
+    QHash<QString, Date> m_changeTimes;
+    bool m_savingRemote = false;
+    std::optional<Date> m_lastLocalSave;
+    QSet<RecordIdentity> m_dirtyModels;
+    QHash<RecordIdentity, Date> m_modelTimes;
+    bool m_needsFullScan = true;
+    bool m_remoteUnsaved = false;
+    std::optional<QString> m_fullySyncedUser;
+    bool m_accountSeen = false; // lastAccount: unset until the first accountChanged
+    std::optional<QString> m_lastAccount;
+    std::optional<Date> m_manualAt;
+    bool m_savedWhileWindowless = true;
+    QMetaObject::Connection m_saveWatcher;
+    std::optional<Date> m_lastActivity;
+    Date m_lastTokenCheck = Date::distantPast();
+    Date m_retryAfter = Date::distantPast();
+    qint64 m_failStreak = 0;
+    std::optional<QString> m_runUserID;
+    QSet<QString> m_tooLargeKeys;
 };
 
 } // namespace pelko

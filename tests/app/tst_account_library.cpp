@@ -79,7 +79,7 @@ public:
     void setLastActivity(Date date) override { activity = date; }
     std::optional<QString> fullySyncedUser() const override { return fullySynced; }
     void scheduleSync() override { log << u"schedule"_s; }
-    void noteSave(LibraryStore &, bool scheduleRun) override { log << (scheduleRun ? u"save+run"_s : u"save"_s); }
+    void noteSave(const LibrarySave &, LibraryStore &, bool idle) override { log << (idle ? u"save+run"_s : u"save"_s); }
 
     void resetInbox() override { log << u"resetInbox"_s; }
     QCoro::Task<> refreshInbox() override

@@ -96,7 +96,7 @@ private Q_SLOTS:
         bool done = false;
         tst_sync_bin_support_detail::awaitSync(engine, done);
         QCOMPARE(runs, 1);
-        QVERIFY(engine.isDirty());
+        QVERIFY(engine.isLocalDirty());
         m_clock->advance(std::chrono::seconds(waitedSeconds) - 1ms);
         QVERIFY(!done);
         m_clock->advance(1ms);
