@@ -18,6 +18,7 @@ class MacToolbarRow;
 class MainWindow;
 class ProcessingCoordinator;
 class RecordingController;
+class ReviewGenerator;
 class ReviewStore;
 class RootView;
 class SceneLibraryBackend;
@@ -42,6 +43,8 @@ public:
     AccountStore &account();
     // The signed-in account's review sets and study progress; it follows the account as it signs in and out.
     ReviewStore &review();
+    // Makes and remakes review sets on the maker's server and stores them in review().
+    ReviewGenerator &reviewGenerator();
     // The application delegate, made on first use; main() runs its launch steps once the window is open.
     AppDelegate &delegate();
 
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<TranslationCenter> m_translationCenter;
     std::unique_ptr<AccountStore> m_account;
     std::unique_ptr<ReviewStore> m_review;
+    std::unique_ptr<ReviewGenerator> m_reviewGenerator;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<SceneLibraryBackend> m_libraryBackend;
     std::unique_ptr<AccountLibrary> m_library;
