@@ -228,6 +228,35 @@ private Q_SLOTS:
         QCOMPARE(stored()->questions.size(), 1);
     }
 
+    void readsStoredJobsWhole_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("jobs");
+        const QString set = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const auto map = [](const QString &key, const QJsonObject &job) {
+            return QJsonDocument(QJsonObject{{key, job}}).toJson();
+        };
+        const QJsonObject job{{u"id"_s, u"j1"_s}, {u"signature"_s, u"s"_s}, {u"at"_s, 800000000.0 - 10}};
+        QJsonObject unsigned_ = job;
+        unsigned_.remove(u"signature"_s);
+        QJsonObject leaving = job;
+        leaving.insert(u"id"_s, u"../j"_s);
+        QTest::newRow("a record") << map(set, job) << 1;
+        QTest::newRow("not JSON") << "{"_ba << 0;
+        QTest::newRow("a record without signature") << map(set, unsigned_) << 0;
+        QTest::newRow("a key that is no set id") << map(u"S1"_s, job) << 0;
+        QTest::newRow("an id leaving its path") << map(set, leaving) << 0;
+    }
+    void readsStoredJobsWhole()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, jobs);
+        f().base.clock->setWallTime(Date::fromReferenceSeconds(800000000.0));
+        Settings settings;
+        settings.setBytes(QString::fromLatin1(ReviewGenerator::kPendingJobsKey), stored);
+        QCOMPARE(f().makeGenerator(settings)->pendingJobs().size(), jobs);
+    }
+
     void failuresWhileFollowing_data()
     {
         QTest::addColumn<FakeResponse>("answer");
