@@ -6,6 +6,7 @@
 #include "ui/recording/recording_workspace_view.h"
 
 #include "account/account_store.h"
+#include "ai/review_generator.h"
 #include "account/sign_in_prompt.h"
 #include "account/terms_update_prompt.h"
 #include "app/account_library.h"
@@ -31,12 +32,16 @@
 #include "import/incoming_files.h"
 #include "live/live_api.h"
 #include "model/appearance_mode.h"
+#include "model/meeting_project.h"
+#include "model/meeting_summary.h"
 #include "model/speech_language.h"
+#include "model/transcript_segment.h"
 #include "notices/onboarding_state.h"
 #include "notices/web_updater.h"
 #include "notices/whats_new_state.h"
 #include "platform/api_base_url.h"
 #include "platform/network_policy.h"
+#include "processing/minutes_markdown.h"
 #include "processing/processing_coordinator.h"
 #include "processing/review_translator.h"
 #include "processing/translation_center.h"
@@ -264,6 +269,17 @@ SyncEngine &PelkoApp::sync()
         m_sync->setServices(std::move(services));
     }
     return *m_sync;
+}
+
+ReviewGenerator &PelkoApp::reviewGenerator()
+{
+    if (!m_reviewGenerator) {
+        const auto minutes = [](const MeetingProject &project, const MeetingSummary &summary) {
+            return minutesMarkdown(project, summary, {});
+        };
+        m_reviewGenerator = std::make_unique<ReviewGenerator>(Settings::standard(), review(), minutes);
+    }
+    return *m_reviewGenerator;
 }
 
 bool PelkoApp::termsSheetShown()

@@ -18,6 +18,7 @@ class MacToolbarRow;
 class MainWindow;
 class ProcessingCoordinator;
 class RecordingController;
+class ReviewGenerator;
 class ReviewStore;
 class ReviewTranslator;
 class RootView;
@@ -48,6 +49,8 @@ public:
     ReviewTranslator &reviewTranslator();
     // The synchronisation with the maker's server; installed as the process's engine while the app lives.
     SyncEngine &sync();
+    // Makes and remakes review sets on the maker's server and stores them in review().
+    ReviewGenerator &reviewGenerator();
     // The application delegate, made on first use; main() runs its launch steps once the window is open.
     AppDelegate &delegate();
 
@@ -81,10 +84,12 @@ private:
     std::unique_ptr<RecorderAdapter> m_recorderAdapter;
     std::unique_ptr<TranslationCenter> m_translationCenter;
     std::unique_ptr<AccountStore> m_account;
+    // Before the stores that report changes to it, so it outlives them.
+    std::unique_ptr<SyncEngine> m_sync;
     std::unique_ptr<ReviewStore> m_review;
     // After the store: runs end before the store they write into goes.
     std::unique_ptr<ReviewTranslator> m_reviewTranslator;
-    std::unique_ptr<SyncEngine> m_sync;
+    std::unique_ptr<ReviewGenerator> m_reviewGenerator;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<SceneLibraryBackend> m_libraryBackend;
     std::unique_ptr<AccountLibrary> m_library;

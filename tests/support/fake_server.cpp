@@ -56,8 +56,10 @@ RecordedRequest parseRequestHead(const QByteArray &head)
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines.at(i).trimmed();
         const qsizetype colon = line.indexOf(':');
-        if (colon > 0)
-            request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+        if (colon > 0) {
+            request.headerNames.append(line.left(colon).trimmed().toLower());
+            request.headers.insert(request.headerNames.last(), line.mid(colon + 1).trimmed());
+        }
     }
     return request;
 }

@@ -28,6 +28,7 @@ struct RecordedRequest {
     QByteArray target; // the request line's target as sent, escapes kept
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers; // names in lower case
+    QList<QByteArray> headerNames;         // the same names, in the order they were sent
     QByteArray body;
 
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }

@@ -1,0 +1,188 @@
+#pragma once
+// Review generation: the maker's server turns the summaries of chosen lectures into a review set. The generator
+// submits a job, polls it every 2 seconds for at most 360 seconds, and stores the result through the review store.
+// Views follow the work only through running() and errors(), keyed by set id; a view that starts a generation
+// keeps no handle, so the generation goes on when the view closes. Accepted jobs are remembered in the user
+// defaults for an hour, so that asking again with the same inputs follows the job the server is already working
+// on, also after a relaunch. Main thread only.
+#include "core/async_result.h"
+#include "core/cancel_token.h"
+#include "core/date.h"
+#include "review/review_set.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+namespace pelko {
+
+class CourseCategory;
+class LibraryStore;
+class MeetingProject;
+class ReviewStore;
+class Settings;
+struct MeetingSummary;
+
+class ReviewGenerator : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr auto kPendingJobsKey = "review.pendingJobs";
+    static constexpr double kPendingJobLifetime = 3600; // seconds
+    static constexpr double kJobTimeLimit = 360;        // seconds
+    static constexpr qsizetype kTitleLimit = 200;       // user-perceived characters of a source's title
+    static constexpr qsizetype kCategoryLimit = 120;    // and of its course name
+
+    // The error of every review call to the maker's server.
+    struct GenError {
+        enum class Kind { message, offline };
+        Kind kind = Kind::message;
+        // The ready text of a message, in the app language of the moment it was made.
+        QString text;
+
+        static GenError message(const QString &text) { return {Kind::message, text}; }
+        static GenError offline() { return {Kind::offline, {}}; }
+        // The text shown for it: the message's own, or the offline text.
+        QString description() const;
+        bool operator==(const GenError &) const = default;
+    };
+
+    // The reply body; nothing when a request other than a POST was answered 202 (the job has no result yet).
+    using SendResult = AsyncResult<std::optional<QByteArray>, GenError>;
+    // The body of a 200 reply, else nothing; only a failed transfer is an error.
+    using FetchResult = AsyncResult<std::optional<QByteArray>, QNetworkReply::NetworkError>;
+
+    // One lecture of a job. The recording is read while the job's request is built and not after.
+    struct Source {
+        const MeetingProject *project = nullptr;
+        // The name of the recording's course.
+        std::optional<QString> category;
+        // The chapter titles the set is limited to; empty means the whole lecture.
+        QStringList chapters;
+    };
+
+    // An accepted job whose result has not been settled.
+    struct PendingJob {
+        QString id;
+        // SHA-256 of the job signature text, 64 lower-case hexadecimal digits.
+        QString signature;
+        Date at;
+        bool operator==(const PendingJob &) const = default;
+    };
+
+    // A finished review set job as the server answers it: the body must be an object whose "cards" and
+    // "questions" are arrays of objects; "language" (text), "practice" and "cram" (arrays of objects) may be absent
+    // or null. The items themselves read leniently.
+    struct Result {
+        std::optional<QString> language;
+        QList<ReviewCard> cards;
+        QList<ReviewQuestion> questions;
+        std::optional<QList<ReviewPracticeItem>> practice;
+        std::optional<QList<ReviewCramSection>> cram;
+
+        static std::optional<Result> fromJson(const QByteArray &body);
+    };
+    // A finished practice job: an object whose optional "practice" holds the items; absent or null is none.
+    static std::optional<QList<ReviewPracticeItem>> practiceResult(const QByteArray &body);
+
+    // The Markdown meeting minutes of a recording's AI summary; the app hands in the processing pipeline's.
+    using MinutesRenderer = std::function<QString(const MeetingProject &, const MeetingSummary &)>;
+
+    // Accepted jobs are read from `settings` now; records an hour old or older are forgotten.
+    ReviewGenerator(Settings &settings, ReviewStore &store, MinutesRenderer minutes, QObject *parent = nullptr);
+    ~ReviewGenerator() override;
+
+    // --- Requests to the maker's server ---
+    // Sends `method path` with the session token read now and the identification headers, `body` as JSON, and
+    // maps the reply: 200 and 201 give the body, 202 the body for a POST and nothing otherwise; every refusal
+    // becomes a message with its text and every failed transfer `offline`. Signed out, nothing is sent.
+    static QCoro::Task<SendResult> send(QString method, QString path, std::optional<QJsonObject> body = {});
+    // A quiet GET for lists: the body of a 200 reply, else nothing (signed out, nothing is sent); only a failed
+    // transfer comes back as its error.
+    static QCoro::Task<FetchResult> fetchIfOK(QString method, QString path);
+    // The code of the current app language, sent when a job is given no language.
+    static QString appLanguageCode();
+    // "Couldn’t make the review. Please try again later." in the app language of the moment.
+    static QString genericText();
+    // The poll path of a job; nothing for an id that would leave its one path segment (empty, "." or "..", or
+    // with such a part between slashes), which then is never sent anywhere.
+    static std::optional<QString> jobPath(const QString &jobID);
+
+    // --- Sources, identifiers, signatures ---
+    // The source's element of a request's "sources".
+    QJsonObject sourcePayload(const Source &source) const;
+    // The recording's chapter titles for picking: the titles of its AI summary's sections that are not blank
+    // (spaces and tabs), as stored.
+    static QStringList chapterTitles(const MeetingProject &project);
+    static QStringList chapterTitles(const MeetingSummary &summary);
+    // The items that have a question, each with a new id numbered by its place in `items`.
+    static QList<ReviewPracticeItem> renumberPractice(const QList<ReviewPracticeItem> &items);
+    // Account, language, "r" or "n", then per source its recording's UUID text followed by its chapters joined
+    // with ",", all joined with "|".
+    static QString jobSignatureText(const std::optional<QString> &accountID, const QString &language,
+                                    bool regenerate, const QList<Source> &sources);
+    static QString jobSignature(const QString &signatureText);
+
+    // --- Review set jobs ---
+    // Makes the set `setID`, or makes it again when `regenerate`. Returns when the generation ended (stored,
+    // failed or dropped), or at once when the set is being made already or there are no sources. Cancelling
+    // `cancel` ends it at its next wait with the generic text.
+    QCoro::Task<> generate(QUuid setID, QString title, QString kind, QList<Source> sources,
+                           std::optional<QString> categoryID, bool regenerate, std::optional<QString> language,
+                           CancelToken cancel = {});
+    // Makes the set again from its recordings that are still in the library outside the bin, with their course
+    // names from `categories`; returns at once. Without any such recording the set gets the deleted-recordings
+    // text and nothing is sent.
+    void regenerate(const ReviewSet &set, LibraryStore &library, const QList<CourseCategory *> &categories);
+
+    // --- Observed ---
+    const QHash<QUuid, Date> &running() const { return m_running; }
+    const QHash<QUuid, QString> &errors() const { return m_errors; }
+    bool isGenerating(const QUuid &setID) const { return m_running.contains(setID); }
+    // A whole new value notifies only when it differs.
+    void setRunning(const QHash<QUuid, Date> &running);
+    void setErrors(const QHash<QUuid, QString> &errors);
+    // Ends the set's running mark; notifies in any case, like every change of one entry.
+    void endRunning(const QUuid &setID);
+
+    const QHash<QUuid, PendingJob> &pendingJobs() const { return m_pendingJobs; }
+
+Q_SIGNALS:
+    void runningChanged();
+    void errorsChanged();
+
+private:
+    void setError(const QUuid &setID, const QString &text);
+    void fail(const QUuid &setID, const GenError &error);
+    void loadPendingJobs();
+    void savePendingJobs();
+    // Sets the set's pending record (none removes it) and saves the pending jobs.
+    void storePendingJob(const QUuid &setID, const std::optional<PendingJob> &job);
+    // Submits the job; the job id, or the failure.
+    QCoro::Task<AsyncResult<QString, GenError>> submit(QJsonObject body);
+    // Polls until the result arrives: its body, or the failure. The pending record goes when a result or a
+    // refusal arrives.
+    QCoro::Task<AsyncResult<QByteArray, GenError>> follow(QUuid setID, QString jobID, CancelToken cancel);
+    // Steps after the result arrived; a failure text, or nothing when the set was stored or the result dropped.
+    std::optional<GenError> settleResult(const QUuid &setID, const QByteArray &body, const ReviewSet &made,
+                                  const std::optional<QString> &accountID, bool regenerate);
+
+    Settings &m_settings;
+    QPointer<ReviewStore> m_store;
+    MinutesRenderer m_minutes;
+    QHash<QUuid, Date> m_running;
+    QHash<QUuid, QString> m_errors;
+    QHash<QUuid, PendingJob> m_pendingJobs;
+};
+
+} // namespace pelko
