@@ -93,7 +93,7 @@ void TermsUpdateSheet::reject()
 void TermsUpdateSheet::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        m_button->animateClick();
+        m_button->click();
         event->accept();
         return;
     }
