@@ -78,7 +78,6 @@ public:
     const AccountAPI &api() const { return m_api; }
     void setEndingServices(EndingServices services) { m_ending = std::move(services); }
     void setDeletionServices(DeletionServices services);
-    LocalWipe::Runner &wipeRunner() const { return *m_deletion.wipe; }
 
     const std::optional<AccountUser> &user() const { return m_user; }
     const std::optional<AccountSession> &session() const { return m_session; }

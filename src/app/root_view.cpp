@@ -31,6 +31,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QMetaObject>
 #include <QPainter>
 #include <QGuiApplication>
 #include <QScreen>
@@ -173,7 +174,8 @@ RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingC
     resize(1240, 800);
     if (SignInPrompt::shared().shown())
         followSignInPrompt(true);
-    updateTermsSheet();
+    // Once the view is in its window, so the sheet has a window to sit on.
+    QMetaObject::invokeMethod(this, &RootView::updateTermsSheet, Qt::QueuedConnection);
 }
 
 RootView::~RootView() = default;

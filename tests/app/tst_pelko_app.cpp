@@ -26,6 +26,7 @@
 #include "support/widget_snapshot.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QFile>
 #include <QJsonObject>
@@ -255,6 +256,7 @@ private Q_SLOTS:
         MainWindow *window = app.openMainWindow();
         auto *root = qobject_cast<RootView *>(window->centralWidget());
         QVERIFY(root);
+        QCoreApplication::processEvents();
         QCOMPARE(root->termsSheet() != nullptr, shown);
         WhatsNewState::shared().isShowing.set(false);
         WhatsNewState::shared().checking.set(false);
