@@ -19,22 +19,11 @@ AccountText::AccountText(const QString &text, TextStyle style, ColorSource color
     connect(&Appearance::shared(), &Appearance::colorsChanged, this, &AccountText::applyColor);
 }
 
-void AccountText::setColorSource(ColorSource color)
-{
-    m_color = std::move(color);
-    applyColor();
-}
-
 void AccountText::applyColor()
 {
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, m_color().color());
     setPalette(palette);
-}
-
-AdaptiveColor accountBrandColor()
-{
-    return themeBrandColor();
 }
 
 AdaptiveColor accountSecondaryColor()

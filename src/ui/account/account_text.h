@@ -16,15 +16,13 @@ public:
     using ColorSource = std::function<AdaptiveColor()>;
 
     AccountText(const QString &text, TextStyle style, ColorSource color, QWidget *parent = nullptr);
-    void setColorSource(ColorSource color);
 
 private:
     void applyColor();
     ColorSource m_color;
 };
 
-// The colour sources the account views share.
-AdaptiveColor accountBrandColor();
+// The colour of the account views' explanations.
 AdaptiveColor accountSecondaryColor();
 
 } // namespace pelko
