@@ -5,6 +5,7 @@
 #include "account/local_wipe.h"
 #include "account/terms_acknowledgement.h"
 #include "account/terms_update_prompt.h"
+#include "core/clock.h"
 #include "core/detached_task.h"
 #include "core/settings.h"
 #include "platform/keychain_store.h"
@@ -49,7 +50,10 @@ AccountStore::AccountStore(QUrl baseURL, QObject *parent)
     // An item that does not decode is left where it is: it may be a newer build's, and signing out removes it.
     if (auto session = account_store_detail::storedSession())
         applyStoredSession(std::move(*session));
+    m_deletion.wipe = std::make_shared<LocalWipe::NoticeRunner>();
 }
+
+AccountStore::~AccountStore() = default;
 
 void AccountStore::applyStoredSession(AccountSession session)
 {

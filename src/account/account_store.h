@@ -10,20 +10,27 @@
 #include "account/account_session.h"
 #include "account/account_user.h"
 #include "account/avatar_animal.h"
+#include "account/local_wipe.h"
 #include "account/profile_review.h"
 #include "core/date.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QUuid>
+#include <chrono>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace pelko {
 
+class ProcessingCoordinator;
+class ScheduledCall;
 class TermsUpdatePrompt;
 
 class AccountStore : public QObject
@@ -41,15 +48,36 @@ public:
         std::function<void(const std::optional<QString> &notice)> turnOffCloudTranscription;
     };
 
+    // What a deleted account leaves behind beside the account: the review store's practice files and this device's
+    // copy of its content. The review store sits beside the account, so the shell hands its side in; unset
+    // members clean nothing.
+    struct DeletionServices {
+        struct ReviewSide {
+            std::optional<QString> userID; // the account the review store is loaded for
+            QList<QUuid> setIDs;           // its sets, in the store's order
+        };
+        std::function<ReviewSide()> reviewStore;
+        // Removes one set's practice file of the earlier layout, named after the set's UUID text.
+        std::function<void(const QString &setID)> removeSetPractice;
+        // Removes the account's own practice files.
+        std::function<void(const QString &userID)> removeAccountPractice;
+        // Unset: the notice runner.
+        std::shared_ptr<LocalWipe::Runner> wipe;
+    };
+    // How long after the sign-out the wipe of a deleted account starts.
+    static constexpr std::chrono::milliseconds kWipeDelay{1500};
+
     // The maker's support address in the account-disabled message. The appeal page is "/appeal" on the API's
     // host, over HTTPS.
     static inline const QString kSupportEmail = QStringLiteral("support@pelko.app");
 
     explicit AccountStore(QUrl baseURL, QObject *parent = nullptr);
+    ~AccountStore() override;
 
     const QUrl &baseURL() const { return m_baseURL; }
     const AccountAPI &api() const { return m_api; }
     void setEndingServices(EndingServices services) { m_ending = std::move(services); }
+    void setDeletionServices(DeletionServices services);
 
     const std::optional<AccountUser> &user() const { return m_user; }
     const std::optional<AccountSession> &session() const { return m_session; }
@@ -109,6 +137,19 @@ public:
     QCoro::Task<> flushPendingMarketingChoice();
     QCoro::Task<AccountDone> setMarketingOptIn(bool optedIn);
 
+    // Devices and deletion. Signed out, the first five fail with unauthorized and send nothing. A refused or
+    // replaced session ends here as it would on a refresh, and the call still fails with that error.
+    QCoro::Task<AccountResult<QList<AccountDevice>>> fetchDevices();
+    QCoro::Task<AccountDone> signOutDevice(QString deviceID);
+    QCoro::Task<AccountDone> signOutOtherDevices();
+    // None when the server has no status.
+    QCoro::Task<AccountResult<std::optional<AccountDeletionStatus>>> fetchDeletionStatus();
+    QCoro::Task<AccountDone> startDeletionCode();
+    // Deletes the account on the server, then cleans up after it and signs out. With a coordinator this device's
+    // copy of the account's content goes too (the coordinator is only handed on to the wipe). Signed out it does
+    // nothing; any failure but unauthorized leaves everything as it was.
+    QCoro::Task<AccountDone> deleteAccount(std::optional<QString> code, ProcessingCoordinator *coordinator);
+
 Q_SIGNALS:
     void userChanged();
     void googleAvailableChanged();
@@ -140,10 +181,17 @@ private:
     void endSession(const QString &title, const QString &message, const std::optional<QString> &notice);
     void accountDisabled(const QString &requestToken);
     void handleRefreshError(const AccountError &error, const QString &requestToken);
+    // A device or deletion call made with the current session's token (unauthorized without one, nothing sent),
+    // after the session ending that its error calls for.
+    template<typename Reply>
+    QCoro::Task<Reply> accountChecked(std::function<QCoro::Task<Reply>(const AccountAPI &api, QString token)> call);
+    void cleanUpAfterDeletion(ProcessingCoordinator *coordinator);
 
     QUrl m_baseURL;
     AccountAPI m_api;
     EndingServices m_ending;
+    DeletionServices m_deletion;
+    std::unique_ptr<ScheduledCall> m_wipeCall;
     std::optional<AccountSession> m_session;
     std::optional<AccountUser> m_user;
     bool m_googleAvailable = false;

@@ -2,6 +2,7 @@
 
 #include "app/workspace_page_router.h"
 #include "integrations/quick_record_request.h"
+#include "ui/account/terms_update_sheet.h"
 #include "ui/recording/end_recording_confirm.h"
 #include "ui/recording/recording_workspace_view.h"
 
@@ -47,6 +48,7 @@
 #include "processing/translation_center.h"
 #include "recording/recording_controller.h"
 #include "recording/recording_store.h"
+#include "review/practice_vault.h"
 #include "review/review_store.h"
 #include "sync/sync_engine.h"
 #include "timetable/timetable_store.h"
@@ -230,6 +232,19 @@ AccountStore &PelkoApp::account()
             .turnOffCloudTranscription =
                 [this](const std::optional<QString> &notice) { recorder().turnOffCloudTranscription(notice); },
         });
+        // The review store follows the account, so it is asked for only when a deletion needs it.
+        m_account->setDeletionServices(AccountStore::DeletionServices{
+            .reviewStore =
+                [this] {
+                    AccountStore::DeletionServices::ReviewSide side{review().userID(), {}};
+                    for (const ReviewSet &set : review().sets())
+                        side.setIDs.append(set.id);
+                    return side;
+                },
+            .removeSetPractice = &PracticeVault::removeLegacy,
+            .removeAccountPractice = &PracticeVault::removeAccountFiles,
+            .wipe = {},
+        });
     }
     return *m_account;
 }
@@ -348,7 +363,10 @@ RootView *PelkoApp::makeRootView()
         pageRouter->setParent(page);
         return page;
     };
+    services.makeTermsSheet = [this](QWidget *parent) -> QDialog * { return new TermsUpdateSheet(account(), parent); };
+    services.termsSheetDue = [this] { return termsSheetShown(); };
     auto *root = new RootView(router(), *m_recorderAdapter, coordinator(), std::move(services));
+    connect(&account(), &AccountStore::userChanged, root, &RootView::updateTermsSheet);
     installDetailOnScreenCheck();
     connect(&IncomingFiles::shared(), &IncomingFiles::mediaFileChanged, root,
             [root] { root->openedMediaFile(IncomingFiles::shared().mediaFile()); });

@@ -1,6 +1,7 @@
 #include "app/root_view.h"
 
 #include "account/sign_in_prompt.h"
+#include "account/terms_update_prompt.h"
 #include "app/mac_menu_request.h"
 #include "app/mac_toolbar_row.h"
 #include "app/root_view_pages.h"
@@ -30,6 +31,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QMetaObject>
 #include <QPainter>
 #include <QGuiApplication>
 #include <QScreen>
@@ -152,6 +154,12 @@ RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingC
         showSheet(m_signInSheet, shown, u"AccountSheet"_s, [] { SignInPrompt::shared().setShown(false); });
     };
     connect(&SignInPrompt::shared(), &ObservableFlag::changed, this, followSignInPrompt);
+    // Whether the terms sheet is due depends on what else is on screen or running.
+    for (ObservableFlag *flag : {static_cast<ObservableFlag *>(&TermsUpdatePrompt::shared()),
+                                 static_cast<ObservableFlag *>(&SignInPrompt::shared()),
+                                 &WhatsNewState::shared().isShowing, &WhatsNewState::shared().checking})
+        connect(flag, &ObservableFlag::changed, this, &RootView::updateTermsSheet);
+    connect(&m_coordinator, &ProcessingCoordinator::tasksChanged, this, &RootView::updateTermsSheet);
     connect(&WhatsNewState::shared().isShowing, &ObservableFlag::changed, this, &RootView::updateToggle);
     connect(&m_coordinator, &ProcessingCoordinator::tasksChanged, this, &RootView::updateToggle);
     connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString &name) {
@@ -166,6 +174,8 @@ RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingC
     resize(1240, 800);
     if (SignInPrompt::shared().shown())
         followSignInPrompt(true);
+    // Once the view is in its window, so the sheet has a window to sit on.
+    QMetaObject::invokeMethod(this, &RootView::updateTermsSheet, Qt::QueuedConnection);
 }
 
 RootView::~RootView() = default;
@@ -512,6 +522,21 @@ void RootView::recordingActiveChanged(bool active)
 {
     m_router.setRecordingActive(active);
     updateToggle();
+    updateTermsSheet();
+}
+
+void RootView::updateTermsSheet()
+{
+    if (m_termsSheet || !m_services.makeTermsSheet || !m_services.termsSheetDue || !m_services.termsSheetDue())
+        return;
+    QDialog *sheet = m_services.makeTermsSheet(this);
+    m_termsSheet = sheet;
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        sheet->deleteLater();
+        if (m_termsSheet == sheet)
+            m_termsSheet.clear();
+    });
+    sheet->show();
 }
 
 void RootView::startUp()

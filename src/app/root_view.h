@@ -68,6 +68,9 @@ public:
         std::function<bool()> launchIntroPlaying;
         // Makes the recording page, given where its content starts under the toolbar.
         std::function<QWidget *(qreal topInset, QWidget *parent)> makeWorkspace;
+        // The terms update sheet, and whether it is due now; without both no terms sheet shows.
+        std::function<QDialog *(QWidget *parent)> makeTermsSheet;
+        std::function<bool()> termsSheetDue;
     };
 
     RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingCoordinator &coordinator,
@@ -121,6 +124,10 @@ public:
     void setFeedbackShown(bool shown);
     // The account sheet, up while the shared sign-in prompt is shown.
     QDialog *signInSheet() const;
+    // The terms update sheet, up from when it is due until it is acknowledged.
+    QDialog *termsSheet() const { return m_termsSheet; }
+    // Shows the terms sheet when it has become due; an open one stays until its button closes it.
+    void updateTermsSheet();
     // The help centre's feedback action: the help sheet goes, the feedback sheet follows shortly.
     void openFeedbackFromHelp();
 
@@ -181,6 +188,7 @@ private:
     QPointer<QDialog> m_helpSheet;
     QPointer<QDialog> m_feedbackSheet;
     QPointer<QDialog> m_signInSheet;
+    QPointer<QDialog> m_termsSheet;
     std::unique_ptr<ScheduledCall> m_recentOpenedCall;
     std::unique_ptr<ScheduledCall> m_feedbackCall;
 };

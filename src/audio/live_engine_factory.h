@@ -1,8 +1,8 @@
 #pragma once
 // Builds the live engines: a realtime cloud engine on a grant, or an on-device engine. The engines come back not
 // yet started.
-#include "transcription/realtime_grants.h"
 #include "audio/live_engine_error.h"
+#include "audio/realtime_grants.h"
 #include "core/async_result.h"
 #include "model/speech_language.h"
 #include "transcription/live_transcription_engine.h"

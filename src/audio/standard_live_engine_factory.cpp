@@ -5,7 +5,6 @@
 #include "audio/cloud/deepgram_realtime_transcriber.h"
 #include "audio/cloud/soniox_realtime_transcriber.h"
 #include "audio/on_device_live_engine.h"
-#include "audio/realtime_grant_fetch.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,21 +14,20 @@ QCoro::Task<LiveEngineResult> StandardLiveEngineFactory::makeCloud(LiveTranscrip
                                                                    SpeechLanguage language,
                                                                    std::optional<RealtimeGrants::Grant> grant)
 {
-    const auto refuse = [](const QString &provider) {
-        return LiveEngineResult{std::unexpected(CloudRealtimeError::missingKey(provider).toLiveEngineError())};
+    const auto refuse = [engine] {
+        return LiveEngineResult{
+            std::unexpected(CloudRealtimeError::missingKey(engine.displayName()).toLiveEngineError())};
     };
     // The recording controller never asks for these; they are guards.
-    if (engine == LiveTranscriptionEngine::onDevice)
-        co_return refuse(u"macOS"_s);
-    if (engine == LiveTranscriptionEngine::mistral)
-        co_return refuse(u"Mistral"_s);
+    if (engine == LiveTranscriptionEngine::onDevice || engine == LiveTranscriptionEngine::mistral)
+        co_return refuse();
     if (!AccountSession::storedToken())
-        co_return refuse(engine == LiveTranscriptionEngine::deepgram ? u"Deepgram"_s : u"Soniox"_s);
+        co_return refuse();
 
     if (!grant) {
-        RealtimeGrantResult fetched = co_await fetchRealtimeGrant(engine);
+        RealtimeGrants::Result fetched = co_await RealtimeGrants::fetch(engine);
         if (!fetched.value)
-            co_return LiveEngineResult{std::unexpected(fetched.value.error())};
+            co_return LiveEngineResult{std::unexpected(fetched.value.error().toLiveEngineError())};
         grant = std::move(*fetched.value);
     }
 

@@ -10,7 +10,7 @@
 #include "audio/audio_capture_sink.h"
 #include "audio/audio_router.h"
 #include "audio/live_engine_error.h"
-#include "audio/realtime_grant_fetch.h"
+#include "audio/realtime_grants.h"
 #include "core/cancel_token.h"
 #include "core/date.h"
 #include "live/live_takeover.h"
@@ -23,7 +23,6 @@
 #include "recording/recording_controller_view.h"
 #include "recording/sentence_joiner.h"
 #include "transcription/live_transcription_engine.h"
-#include "transcription/realtime_grants.h"
 
 #include <QHash>
 #include <QSet>
@@ -93,7 +92,7 @@ public:
         // per-application microphone permission.
         std::function<QCoro::Task<bool>()> requestMicrophoneAccess;
         // Fetches a realtime grant ahead of a reconnection after silence; the maker's server when empty.
-        std::function<QCoro::Task<RealtimeGrantResult>(LiveTranscriptionEngine)> fetchRealtimeGrant;
+        std::function<QCoro::Task<RealtimeGrants::Result>(LiveTranscriptionEngine)> fetchRealtimeGrant;
         // Told when a new recording starts capturing (not on resume): the offline packs may switch themselves on.
         std::function<void(SpeechLanguage)> recordingDidStart;
         // Fetches the lines and notes another device recorded so far for a takeover; the live-session server's
@@ -552,7 +551,7 @@ protected:
 private:
     QCoro::Task<> runReconnectLoop(CancelToken token);
     QCoro::Task<> connectOnDeviceWhenOnline(SpeechLanguage language);
-    QCoro::Task<> reconnectAfterQuiet(quint64 generation, std::optional<QCoro::Task<RealtimeGrantResult>> grant,
+    QCoro::Task<> reconnectAfterQuiet(quint64 generation, std::optional<QCoro::Task<RealtimeGrants::Result>> grant,
                                       SpeechLanguage language, LiveTranscriptionEngine engine, bool speech,
                                       Date trigger);
     QCoro::Task<> switchToDeviceForCloudOff(QString notice, std::shared_ptr<LiveTranscriber> failed);

@@ -29,12 +29,12 @@ QCoro::Task<> finishAfter(std::optional<QCoro::Task<>> previous, std::shared_ptr
     co_await engine->finish();
 }
 
-QCoro::Task<RealtimeGrantResult> fetchGrant(
-    std::function<QCoro::Task<RealtimeGrantResult>(LiveTranscriptionEngine)> fetch, LiveTranscriptionEngine engine)
+QCoro::Task<RealtimeGrants::Result> fetchGrant(
+    std::function<QCoro::Task<RealtimeGrants::Result>(LiveTranscriptionEngine)> fetch, LiveTranscriptionEngine engine)
 {
     if (fetch)
         co_return co_await fetch(engine);
-    co_return co_await fetchRealtimeGrant(engine);
+    co_return co_await RealtimeGrants::fetch(engine);
 }
 
 QString seconds(double value)
@@ -118,7 +118,7 @@ void RecordingController::wakeFromQuiet(bool speech)
     }
     const LiveTranscriptionEngine engine = *m_quietEngine;
     // The grant is fetched while the router gets ready, so the connection opens sooner.
-    std::optional<QCoro::Task<RealtimeGrantResult>> grant;
+    std::optional<QCoro::Task<RealtimeGrants::Result>> grant;
     if ((engine == LiveTranscriptionEngine::soniox || engine == LiveTranscriptionEngine::deepgram)
         && AccountSession::storedToken())
         grant.emplace(detail::fetchGrant(m_services.fetchRealtimeGrant, engine));
@@ -137,7 +137,7 @@ void RecordingController::wakeFromQuiet(bool speech)
 }
 
 QCoro::Task<> RecordingController::reconnectAfterQuiet(quint64 generation,
-                                                       std::optional<QCoro::Task<RealtimeGrantResult>> grantTask,
+                                                       std::optional<QCoro::Task<RealtimeGrants::Result>> grantTask,
                                                        SpeechLanguage language, LiveTranscriptionEngine engine,
                                                        bool speech, Date trigger)
 {
@@ -145,7 +145,7 @@ QCoro::Task<> RecordingController::reconnectAfterQuiet(quint64 generation,
     std::optional<RealtimeGrants::Grant> grant;
     if (grantTask) {
         // A failed fetch leaves the engine to fetch its own grant.
-        const RealtimeGrantResult fetched = co_await *grantTask;
+        const RealtimeGrants::Result fetched = co_await *grantTask;
         if (fetched.value)
             grant = *fetched.value;
     }

@@ -28,6 +28,17 @@ QString LiveTranscriptionEngine::toRaw() const
     return {};
 }
 
+QString LiveTranscriptionEngine::displayName() const
+{
+    switch (m_value) {
+    case onDevice: return QStringLiteral("macOS");
+    case soniox: return QStringLiteral("Soniox");
+    case deepgram: return QStringLiteral("Deepgram");
+    case mistral: return QStringLiteral("Mistral");
+    }
+    return {};
+}
+
 const std::array<LiveTranscriptionEngine, 4> &LiveTranscriptionEngine::allCases()
 {
     static const std::array<LiveTranscriptionEngine, 4> cases = {onDevice, soniox, deepgram, mistral};

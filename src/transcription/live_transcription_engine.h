@@ -26,6 +26,8 @@ public:
     static std::optional<LiveTranscriptionEngine> fromRaw(QStringView raw);
     QString toRaw() const;
     static const std::array<LiveTranscriptionEngine, 4> &allCases();
+    // "macOS", "Soniox", "Deepgram", "Mistral": the name errors about the engine carry.
+    QString displayName() const;
 
     // The device engine always; the cloud engines while an account session is stored; mistral never.
     bool isAvailable() const;

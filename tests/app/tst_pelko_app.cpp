@@ -19,6 +19,8 @@
 #include "platform/network_policy.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
+#include "review/practice_vault.h"
+#include "review/review_store.h"
 #include "timetable/timetable_store.h"
 #include "platform/api_base_url.h"
 #include "support/fake_server.h"
@@ -26,6 +28,10 @@
 #include "support/widget_snapshot.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QFile>
+#include <QJsonObject>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
@@ -250,7 +256,43 @@ private Q_SLOTS:
         WhatsNewState::shared().checking.set(blocker == u"whatsNewChecking");
         SignInPrompt::shared().setShown(blocker == u"signIn");
         QCOMPARE(app.termsSheetShown(), shown);
+
+        // The window shows the sheet once nothing stands in its way any more.
+        MainWindow *window = app.openMainWindow();
+        auto *root = qobject_cast<RootView *>(window->centralWidget());
+        QVERIFY(root);
+        QCoreApplication::processEvents();
+        QCOMPARE(root->termsSheet() != nullptr, shown);
+        WhatsNewState::shared().isShowing.set(false);
+        WhatsNewState::shared().checking.set(false);
         SignInPrompt::shared().setShown(false);
+        const bool dueLater = blocker != u"noTerms" && blocker != u"signedOut";
+        QCOMPARE(root->termsSheet() != nullptr, dueLater);
+        if (dueLater) {
+            QVERIFY(root->termsSheet()->isVisible());
+            app.account().acknowledgeTermsUpdate(std::nullopt);
+            QTRY_VERIFY(!root->termsSheet());
+        }
+        TermsUpdatePrompt::shared().dismiss();
+        window->close();
+    }
+
+    // A deletion the server accepted removes the account's practice files of the review store that follows it.
+    void deletionRemovesTheAccountsPracticeFiles()
+    {
+        using namespace pelko;
+        tst_pelko_app_detail::saveSession(u"tok"_s, u"u"_s);
+        m_server->route("DELETE", u"/v1/me"_s, test::FakeResponse::json(204, QJsonObject()));
+        PelkoApp app;
+        QCOMPARE(app.review().userID(), std::optional(u"u"_s));
+        const QString folder = *PracticeVault::defaultFolder();
+        QFile file(folder + u'/' + PracticeVault::fileName(u"u"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("sealed");
+        file.close();
+        QVERIFY(QCoro::waitFor(app.account().deleteAccount(std::nullopt, nullptr)));
+        QVERIFY(!app.account().isSignedIn());
+        QVERIFY(!QFile::exists(file.fileName()));
     }
 };
 

@@ -1,11 +1,11 @@
 #include "audio/cloud/deepgram_realtime_transcriber.h"
 #include "audio/cloud/soniox_realtime_transcriber.h"
 #include "audio/legacy_live_transcriber.h"
-#include "audio/realtime_grant_fetch.h"
 #include "audio/standard_live_engine_factory.h"
 #include "core/app_language.h"
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
+#include "grant_server_fixture.h"
 #include "support/fake_server.h"
 #include "support/fake_websocket_server.h"
 #include "support/test_registry.h"
@@ -22,38 +22,28 @@ using namespace Qt::Literals::StringLiterals;
 class StandardLiveEngineFactoryTest : public QObject
 {
     Q_OBJECT
-    FakeServer m_server;
-    const QString m_grantPath = QString::fromLatin1(kRealtimeTokenPath);
+    GrantServerFixture f;
+    FakeServer &m_server = f.server;
+    const QString m_grantPath = GrantServerFixture::kGrantPath;
     StandardLiveEngineFactory m_factory;
 
-    static void signIn()
-    {
-        QVERIFY(KeychainStore::save(uR"({"user":{"id":"U1"},"session_token":"tok-1"})"_s,
-                                    KeychainStore::Key::accountSession));
-    }
+    static void signIn() { GrantServerFixture::signIn(); }
     LiveEngineResult makeCloud(LiveTranscriptionEngine engine, std::optional<RealtimeGrants::Grant> grant = {})
     {
         return QCoro::waitFor(m_factory.makeCloud(engine, SpeechLanguage::enUS, std::move(grant)));
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(m_server.start()); }
+    void initTestCase() { f.start(); }
     void init()
     {
-        m_server.clearRequests();
-        qputenv(kAPIBaseURLVariable, m_server.baseUrl().toString().toUtf8());
-        AppLanguage::setSystemLanguagesForTesting(QStringList{u"en-US"_s});
-        AppLanguage::resetForTesting();
+        f.setUp();
         m_server.route("POST", m_grantPath,
                        FakeResponse::json(200, QJsonObject{{u"engine"_s, u"deepgram"_s},
                                                            {u"token"_s, u"t-secret"_s},
                                                            {u"grant_id"_s, u"g-9"_s}}));
     }
-    void cleanup()
-    {
-        qunsetenv(kAPIBaseURLVariable);
-        KeychainStore::remove(KeychainStore::Key::accountSession);
-    }
+    void cleanup() { f.tearDown(); }
 
     void refusalsComeBeforeAnyRequest_data()
     {

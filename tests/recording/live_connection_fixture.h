@@ -72,11 +72,11 @@ public:
         RecordingController::Services live = services();
         live.speechDetector = detector;
         live.engineFactory = timed;
-        live.fetchRealtimeGrant = [this](LiveTranscriptionEngine engine) -> QCoro::Task<RealtimeGrantResult> {
+        live.fetchRealtimeGrant = [this](LiveTranscriptionEngine engine) -> QCoro::Task<RealtimeGrants::Result> {
             ++grantFetches;
             if (grantGate)
                 co_await grantGate->wait();
-            co_return RealtimeGrantResult{RealtimeGrants::Grant{engine, QStringLiteral("grant-token"),
+            co_return RealtimeGrants::Result{RealtimeGrants::Grant{engine, QStringLiteral("grant-token"),
                                                                 QStringLiteral("G-prefetched")}};
         };
         return std::make_unique<RecordingUnderTest>(std::move(live));

@@ -26,6 +26,12 @@ void SymbolGlyph::setName(const QString &name)
     update();
 }
 
+void SymbolGlyph::setColor(const AdaptiveColor &color)
+{
+    m_color = color;
+    update();
+}
+
 QSize SymbolGlyph::sizeHint() const
 {
     // A symbol is about as tall as the capitals of its text size.

@@ -15,6 +15,8 @@ public:
 
     QString name() const { return m_name; }
     void setName(const QString &name);
+    // For colours that are not fixed for good, such as the theme's brand colour.
+    void setColor(const AdaptiveColor &color);
     QSize sizeHint() const override;
 
 protected:

@@ -1,0 +1,33 @@
+#pragma once
+// A failure told in one line under a form: the symbol "exclamationmark.circle" and the text in red. With no text
+// it takes no space; a new text fades in.
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class QGraphicsOpacityEffect;
+
+namespace pelko {
+
+class AccountText;
+class SpringAnimation;
+
+class ErrorLine : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr qreal kTextSize = 12;
+
+    explicit ErrorLine(QWidget *parent = nullptr);
+
+    const std::optional<QString> &text() const { return m_text; }
+    void setText(const std::optional<QString> &text);
+
+private:
+    std::optional<QString> m_text;
+    AccountText *m_label;
+    QGraphicsOpacityEffect *m_opacity;
+    SpringAnimation *m_fade;
+};
+
+} // namespace pelko
