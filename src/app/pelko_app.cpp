@@ -6,6 +6,7 @@
 #include "ui/recording/recording_workspace_view.h"
 
 #include "account/account_store.h"
+#include "account/browser_apple_auth.h"
 #include "account/sign_in_prompt.h"
 #include "account/terms_update_prompt.h"
 #include "app/account_library.h"
@@ -58,6 +59,7 @@
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QPointer>
+#include <QWidget>
 #include <QLatin1StringView>
 #include <QLoggingCategory>
 
@@ -223,6 +225,13 @@ AccountStore &PelkoApp::account()
             .isRecording = [this] { return recorder().isActive(); },
             .turnOffCloudTranscription =
                 [this](const std::optional<QString> &notice) { recorder().turnOffCloudTranscription(notice); },
+        });
+        // Back from the browser sign-in; a Wayland compositor may keep the browser in front.
+        BrowserAppleAuth::setBringToFront([] {
+            if (QWidget *window = findMainWindow()) {
+                window->raise();
+                window->activateWindow();
+            }
         });
     }
     return *m_account;
