@@ -102,11 +102,6 @@ void LoopbackReceiver::close()
     m_server->close();
 }
 
-bool LoopbackReceiver::isListening() const
-{
-    return m_server->isListening();
-}
-
 void LoopbackReceiver::accept()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {

@@ -45,7 +45,6 @@ public:
     std::expected<quint16, AccountError> start();
     // Stops listening; connections already answered finish on their own.
     void close();
-    bool isListening() const;
 
     // The callback's parameters, or Cancelled once `timeout` ran out on the process clock. An outcome that came before
     // the wait began is handed over at once.
