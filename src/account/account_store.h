@@ -10,6 +10,8 @@
 #include "account/account_session.h"
 #include "account/account_user.h"
 #include "account/avatar_animal.h"
+#include "account/browser_apple_auth.h"
+#include "account/google_web_auth.h"
 #include "account/local_wipe.h"
 #include "account/profile_review.h"
 #include "core/date.h"
@@ -105,6 +107,18 @@ public:
     void signOut();
     QCoro::Task<AccountDone> startEmailSignIn(QString email);
     QCoro::Task<AccountDone> verifyEmailCode(QString email, QString code);
+
+    // Apple and Google. The native Apple operations take a credential from a platform that has one; the browser
+    // sign-ins fail with the flow's own Cancelled besides the AccountErrors.
+    QCoro::Task<AccountDone> signInWithApple(QString identityToken, std::optional<QString> authorizationCode,
+                                             QString rawNonce, std::optional<QString> fullName);
+    QCoro::Task<AccountDone> linkApple(QString identityToken, std::optional<QString> authorizationCode,
+                                       QString rawNonce);
+    QCoro::Task<std::expected<void, BrowserAppleAuth::Failure>> signInWithAppleInBrowser();
+    // Updates googleAvailable; a failure leaves it as it was.
+    QCoro::Task<AccountDone> loadAuthConfig();
+    QCoro::Task<std::expected<void, GoogleWebAuth::Failure>> signInWithGoogle();
+    QCoro::Task<std::expected<void, GoogleWebAuth::Failure>> linkGoogle();
 
     // A new sign-in of any kind: the session becomes current in one step, then the follow-up work starts.
     void adoptSession(const AccountSession &session);

@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 
+#include "account/google_web_auth.h"
 #include "app/app_router.h"
 #include "app/show_main_window.h"
 #include "core/bilingual_text.h"
@@ -309,7 +310,10 @@ void AppDelegate::handleLaunchRequest(const SingleInstance::Request &request)
         } else if (argument.startsWith(u'-')) {
             continue; // an option of the launch itself, such as -PelkoFrameLog
         } else if (const QUrl link = app_delegate_detail::linkArgument(argument); link.isValid() && !link.isLocalFile()) {
-            if (m_services.openLink)
+            // A sign-in callback goes to the Google sign-in that waits for it, and nowhere else.
+            if (link.scheme().compare(QLatin1StringView(GoogleWebAuth::kCallbackScheme), Qt::CaseInsensitive) == 0)
+                GoogleWebAuth::deliver(link);
+            else if (m_services.openLink)
                 m_services.openLink(link);
             handled = true;
         } else {

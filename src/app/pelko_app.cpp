@@ -7,6 +7,7 @@
 #include "ui/recording/recording_workspace_view.h"
 
 #include "account/account_store.h"
+#include "account/browser_apple_auth.h"
 #include "ai/review_generator.h"
 #include "account/sign_in_prompt.h"
 #include "account/terms_update_prompt.h"
@@ -66,6 +67,7 @@
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QPointer>
+#include <QWidget>
 #include <QLatin1StringView>
 #include <QLoggingCategory>
 
@@ -244,6 +246,13 @@ AccountStore &PelkoApp::account()
             .removeSetPractice = &PracticeVault::removeLegacy,
             .removeAccountPractice = &PracticeVault::removeAccountFiles,
             .wipe = {},
+        });
+        // Back from the browser sign-in; a Wayland compositor may keep the browser in front.
+        BrowserAppleAuth::setBringToFront([] {
+            if (QWidget *window = findMainWindow()) {
+                window->raise();
+                window->activateWindow();
+            }
         });
     }
     return *m_account;

@@ -276,7 +276,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::newRow("app link") << u"pelko://events"_s << u"pelko://events"_s << QString();
         QTest::newRow("app link, no slashes") << u"PELKO:review"_s << u"pelko:review"_s << QString();
-        QTest::newRow("sign-in link") << u"pelko-auth://done?x=1"_s << u"pelko-auth://done?x=1"_s << QString();
+        // A sign-in link goes to a waiting sign-in only, never to the links (none waits here).
+        QTest::newRow("sign-in link") << u"pelko-auth://done?x=1"_s << QString() << QString();
         QTest::newRow("web link") << u"https://example.com/a"_s << u"https://example.com/a"_s << QString();
         QTest::newRow("file URL") << u"file:///tmp/a%20b.m4a"_s << QString() << u"/tmp/a b.m4a"_s;
         QTest::newRow("relative name") << u"notes.m4a"_s << QString() << u"/srv/lectures/notes.m4a"_s;

@@ -1,0 +1,104 @@
+#include "account/google_web_auth.h"
+
+#include "account/scoped_slot.h"
+#include "platform/browser_opener.h"
+
+#include <QCoroSignal>
+#include <QLoggingCategory>
+#include <QMetaObject>
+#include <QPointer>
+#include <QUrlQuery>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcGoogleWebAuth, "dud.aved.Izava.account.google")
+
+namespace pelko {
+
+namespace google_web_auth_detail {
+
+QPointer<GoogleCallbackWait> &waitingSlot()
+{
+    static QPointer<GoogleCallbackWait> wait;
+    return wait;
+}
+
+// The first item named `name`, none when the query has no such item.
+std::optional<QString> firstItem(const QList<std::pair<QString, QString>> &items, const QString &name)
+{
+    for (const auto &[itemName, value] : items) {
+        if (itemName == name)
+            return value;
+    }
+    return std::nullopt;
+}
+
+} // namespace google_web_auth_detail
+
+void GoogleCallbackWait::finish(Outcome outcome)
+{
+    if (m_result)
+        return;
+    m_result = std::move(outcome);
+    // Later, from the event loop: the run ends and deletes this wait, which must not happen inside the delivery.
+    QMetaObject::invokeMethod(this, &GoogleCallbackWait::finished, Qt::QueuedConnection);
+}
+
+bool GoogleWebAuth::deliver(const QUrl &callback)
+{
+    GoogleCallbackWait *wait = google_web_auth_detail::waitingSlot().data();
+    if (!wait || wait->result()) {
+        // The query may hold a code: it stays out of the log.
+        qCInfo(lcGoogleWebAuth) << "a sign-in link arrived with no Google sign-in waiting and was dropped:"
+                                << callback.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+        return false;
+    }
+    wait->finish(callback);
+    return true;
+}
+
+void GoogleWebAuth::cancel()
+{
+    if (GoogleCallbackWait *wait = google_web_auth_detail::waitingSlot().data())
+        wait->finish(std::unexpected(Failure(Cancelled{})));
+}
+
+bool GoogleWebAuth::isWaiting()
+{
+    const GoogleCallbackWait *wait = google_web_auth_detail::waitingSlot().data();
+    return wait && !wait->result();
+}
+
+std::expected<QString, GoogleWebAuth::Failure> GoogleWebAuth::readCallback(const QUrl &callback)
+{
+    const QList<std::pair<QString, QString>> items = QUrlQuery(callback).queryItems(QUrl::FullyDecoded);
+    if (const auto code = google_web_auth_detail::firstItem(items, u"google_code"_s); code && !code->isEmpty())
+        return *code;
+    std::optional<QString> error = google_web_auth_detail::firstItem(items, u"error"_s);
+    if (error == u"google_cancelled"_s)
+        return std::unexpected(Failure(Cancelled{}));
+    if (error && error->isEmpty())
+        error.reset();
+    return std::unexpected(Failure(AccountError::fromStatus(400, error)));
+}
+
+QCoro::Task<AsyncResult<QString, GoogleWebAuth::Failure>> GoogleWebAuth::run(QUrl startURL)
+{
+    using Result = AsyncResult<QString, Failure>;
+    const auto wait = std::make_unique<GoogleCallbackWait>();
+    const ScopedSlot<GoogleCallbackWait> waiting(google_web_auth_detail::waitingSlot(), wait.get());
+    if (!BrowserOpener::shared().open(startURL))
+        co_return Result{std::unexpected(Failure(AccountError::googleFailed))};
+    GoogleCallbackWait *waitPointer = wait.get();
+    const std::unique_ptr<ScheduledCall> timeUp = Clock::shared().callAfter(
+        kWaitLimit, waitPointer, [waitPointer] { waitPointer->finish(std::unexpected(Failure(Cancelled{}))); });
+    if (!wait->result())
+        co_await qCoro(waitPointer, &GoogleCallbackWait::finished);
+    const GoogleCallbackWait::Outcome outcome = *wait->result();
+    if (!outcome)
+        co_return Result{std::unexpected(outcome.error())};
+    co_return Result{readCallback(*outcome)};
+}
+
+} // namespace pelko
