@@ -109,12 +109,13 @@ void ReviewStore::storeProgress(const QUuid &id, const std::optional<ReviewProgr
 
 void ReviewStore::load(const std::optional<QString> &accountID)
 {
-    // What was saved reaches the disk before any file is read, copied or left to others to remove.
-    ReviewFileWriter::shared().waitForWrites();
     if (!accountID && !m_userID)
         return;
     if (accountID && accountID == m_userID && (!m_sets.isEmpty() || !m_progress.isEmpty()))
         return;
+    // What was saved reaches the disk before any file is read, copied or left to others to remove. Not before the
+    // early returns: the account's user record changes on every profile edit, and nothing is read then.
+    ReviewFileWriter::shared().waitForWrites();
 
     setUserID(accountID);
     m_encoder.clear();
