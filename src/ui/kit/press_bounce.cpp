@@ -7,16 +7,6 @@
 #include <cmath>
 
 namespace pelko {
-namespace press_bounce_detail {
-
-// A segment of a keyframe track that springs from `from` to `to` in `length` seconds: the spring's own motion,
-// stretched so that it arrives when the next keyframe takes over.
-qreal springSegment(const Spring &spring, qreal from, qreal to, double elapsed, double length)
-{
-    return from + (to - from) * spring.value(elapsed) / spring.value(length);
-}
-
-} // namespace press_bounce_detail
 
 PressBounce::PressBounce(QWidget *target, qreal pressedScale, qreal overshoot)
     : QObject(target)
@@ -102,8 +92,8 @@ qreal TapBounce::scaleAt(double seconds)
         return 1.0 + (0.96 - 1.0) * u * u * (3.0 - 2.0 * u);
     }
     if (seconds < 0.22)
-        return press_bounce_detail::springSegment(overshootSpring, 0.96, 1.03, seconds - 0.08, 0.14);
-    return press_bounce_detail::springSegment(settling, 1.03, 1.0, seconds - 0.22, 0.22);
+        return springSegment(overshootSpring, 0.96, 1.03, seconds - 0.08, 0.14);
+    return springSegment(settling, 1.03, 1.0, seconds - 0.22, 0.22);
 }
 
 } // namespace pelko

@@ -102,6 +102,11 @@ Milliseconds Spring::duration() const
     return m_duration;
 }
 
+qreal springSegment(const Spring &spring, qreal from, qreal to, double elapsed, double length)
+{
+    return from + (to - from) * spring.value(elapsed) / spring.value(length);
+}
+
 double Spring::valueForProgress(double progress) const
 {
     if (progress >= 1.0)

@@ -55,6 +55,10 @@ const Spring &settleSpring();
 // Quick and barely overshooting: a knob growing under the pointer, a badge changing its text.
 const Spring &snappySpring();
 
+// A segment of a keyframe track that springs from `from` to `to` in `length` seconds: the spring's own motion,
+// stretched so that it arrives when the next keyframe takes over. `elapsed` is the time into the segment.
+qreal springSegment(const Spring &spring, qreal from, qreal to, double elapsed, double length);
+
 // The platform's ease-out and ease-in-out timing curves.
 QEasingCurve easeOutCurve();
 QEasingCurve easeInOutCurve();

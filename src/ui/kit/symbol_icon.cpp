@@ -51,6 +51,7 @@ const QHash<QString, QString> &table()
         {u"stop.fill"_s, u"media-playback-stop-symbolic"_s},
         {u"square.and.arrow.up"_s, u"send-to-symbolic"_s},
         {u"trash"_s, u"user-trash-symbolic"_s},
+        {u"folder.fill"_s, u"folder-symbolic"_s},
         {u"xmark"_s, u"window-close-symbolic"_s},
         {u"minus"_s, u"window-minimize-symbolic"_s},
         {u"arrow.down.right.and.arrow.up.left"_s, u"view-restore-symbolic"_s},
