@@ -72,6 +72,7 @@ bool CategoryDraggable::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: // the second press of a double click
         return pressed(static_cast<QMouseEvent *>(event));
     case QEvent::MouseMove:
         return moved(watched, static_cast<QMouseEvent *>(event));

@@ -101,6 +101,29 @@ private Q_SLOTS:
         QCOMPARE(m_card->clicks, drags ? 1 : 2);
     }
 
+    void theSecondPressOfADoubleClickCanDrag()
+    {
+        QTest::mouseClick(m_card, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+        QTest::mouseDClick(m_card, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+        QTest::mouseMove(m_card, m_card->mapFrom(m_host.get(), m_host->centreOf(m_mathsRow)));
+        QTest::mouseRelease(m_card, Qt::LeftButton);
+        QCOMPARE(m_lecture->categoryID(), std::optional(m_maths->id()));
+    }
+
+    void rowsOfOneTargetShareOneEntry()
+    {
+        auto *second = new test::TestRow(u"All Recordings"_s);
+        second->setParent(m_host->content);
+        second->setGeometry(600, 400, 200, 32);
+        new CategoryDropTargetModifier(second, DropTarget::all(), *m_drag);
+        second->show();
+        QCOMPARE(m_drag->targets().value(DropTarget::all()), QRectF(600, 400, 200, 32));
+        // Whichever row goes first takes the entry along.
+        second->hide();
+        QVERIFY(!m_drag->targets().contains(DropTarget::all()));
+        QVERIFY(m_allRow->isVisible());
+    }
+
     void withTheSidebarHiddenEveryDropFliesBack()
     {
         m_drag->setSidebarVisible(false);
