@@ -1,7 +1,7 @@
 #pragma once
 // A small window shaped like the application's: a sidebar with the row of all recordings and folder rows that are
 // drop targets, a grid of recording cards that can be dragged, and the ghost over the whole content. Cards count
-// their own clicks and hovers, so a test sees whether dragging left them alone.
+// their own clicks, so a test sees whether dragging left them alone.
 #include "model/course_category.h"
 #include "model/meeting_project.h"
 #include "ui/courses/category_drag.h"
@@ -26,10 +26,8 @@ public:
     TestCard(const QString &title, QSize size) : m_title(title)
     {
         setFixedSize(size);
-        setAttribute(Qt::WA_Hover);
     }
     int clicks = 0;
-    int hovers = 0;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override
@@ -45,7 +43,6 @@ protected:
         m_down = false;
         event->accept();
     }
-    void enterEvent(QEnterEvent *) override { ++hovers; }
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);

@@ -455,6 +455,8 @@ private Q_SLOTS:
     void ghostPictures()
     {
         kit_test::RowLook look;
+        // A title far longer than the card, in two scripts and on two lines, is cut to one line.
+        m_lecture->setTitle(u"经典力学 Classical Mechanics, week 3:\nLagrangian and Hamiltonian formulations"_s);
         m_host->drag(m_card, QPoint(40, 40), {m_host->centreOf(m_physicsRow) + QPoint(30, 0)}, false);
         test::stepAnimations(m_host.get(), 400);
         QVERIFY(m_host->ghost->isShowingCard());
