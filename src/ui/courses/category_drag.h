@@ -2,7 +2,7 @@
 // Moving a recording onto a course folder by dragging its card. The application draws the whole drag itself (no
 // system drag and drop): a card's CategoryDraggable feeds pointer positions in, the sidebar's rows register their
 // frames as drop targets, and the window's CategoryDragGhost draws the floating card. All of them share the one
-// CategoryDrag of the process. Geometry is in the coordinates of the window's content. Main thread only.
+// CategoryDrag of the process. Geometry is in the coordinates of the window. Main thread only.
 #include <QHashFunctions>
 #include <QList>
 #include <QMap>
