@@ -405,6 +405,19 @@ private Q_SLOTS:
             QVERIFY(f().polls(id).isEmpty());
     }
 
+    void aJobIDThatWouldLeaveItsPathIsNeverPolled()
+    {
+        const QString a = PracticeHarness::idOf(f().recording());
+        const ReviewSet set = h().storedSet({a});
+        h().running({PracticeHarness::job(u"../running"_s, u"practice"_s, QStringList{a})});
+        QVERIFY(h().fetch());
+        QVERIFY(f().generator->serverJobs().isEmpty());
+        QVERIFY(f().generator->followedJobIDs().isEmpty());
+        QVERIFY(!f().generator->isPracticeRunning(set));
+        QTest::qWait(20);
+        QCOMPARE(f().server.requests().size(), 1);
+    }
+
     void aJobWithoutRecordingsMatchesOnlyASetWithout()
     {
         const ReviewSet withRecording = h().storedSet({PracticeHarness::idOf(f().recording())});
