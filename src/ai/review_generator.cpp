@@ -40,6 +40,11 @@ std::optional<ReviewGenerator::PendingJob> readPendingJob(const QJsonValue &valu
     return ReviewGenerator::PendingJob{id.toString(), signature.toString(), *at};
 }
 
+QString tooLongText()
+{
+    return bilingualText(u"生成时间太长了，请稍后再试。"_s, u"This is taking too long. Please try again later."_s);
+}
+
 template<typename Item>
 void renumber(QList<Item> &items, const QString &prefix)
 {
@@ -128,7 +133,7 @@ QCoro::Task<> ReviewGenerator::generate(QUuid setID, QString title, QString kind
         && Clock::shared().now().timeIntervalSince(pending->at) < kPendingJobLifetime) {
         jobID = pending->id;
     } else {
-        const AsyncResult<QString, GenError> submitted = co_await submit(body);
+        const AsyncResult<QString, GenError> submitted = co_await submit(body, &ReviewGenerator::genericText);
         if (!self)
             co_return;
         if (!submitted.value) {
@@ -152,9 +157,12 @@ QCoro::Task<> ReviewGenerator::generate(QUuid setID, QString title, QString kind
         endRunning(setID);
 }
 
-QCoro::Task<AsyncResult<QString, ReviewGenerator::GenError>> ReviewGenerator::submit(QJsonObject body)
+QCoro::Task<AsyncResult<QString, ReviewGenerator::GenError>> ReviewGenerator::submit(QJsonObject body,
+                                                                                    QString (*unreadable)())
 {
-    const auto generic = [] { return AsyncResult<QString, GenError>{std::unexpected(GenError::message(genericText()))}; };
+    const auto generic = [unreadable] {
+        return AsyncResult<QString, GenError>{std::unexpected(GenError::message(unreadable()))};
+    };
     const SendResult reply = co_await send(u"POST"_s, u"/v1/review/jobs"_s, std::move(body));
     if (!reply.value)
         co_return AsyncResult<QString, GenError>{std::unexpected(reply.value.error())};
@@ -165,40 +173,46 @@ QCoro::Task<AsyncResult<QString, ReviewGenerator::GenError>> ReviewGenerator::su
     co_return AsyncResult<QString, GenError>{id.toString()};
 }
 
-QCoro::Task<AsyncResult<QByteArray, ReviewGenerator::GenError>> ReviewGenerator::follow(QUuid setID, QString jobID,
-                                                                                         CancelToken cancel)
+QCoro::Task<ReviewGenerator::Polled> ReviewGenerator::pollJob(QString path, double limit, QString (*tooLong)(),
+                                                             CancelToken cancel)
 {
-    using Followed = AsyncResult<QByteArray, GenError>;
-    const auto failure = [](GenError error) { return Followed{std::unexpected(std::move(error))}; };
+    const auto failure = [](GenError error) { return Polled{std::unexpected(std::move(error))}; };
     QPointer<ReviewGenerator> self(this);
-    const std::optional<QString> path = jobPath(jobID);
-    if (!path)
-        co_return failure(GenError::message(genericText()));
-
     // Taken once: a job followed again gets the whole time once more.
-    const Milliseconds deadline = Clock::shared().monotonicNow() + std::chrono::seconds(qint64(kJobTimeLimit));
+    const Milliseconds deadline = Clock::shared().monotonicNow() + std::chrono::seconds(qint64(limit));
     for (;;) {
-        if (Clock::shared().monotonicNow() >= deadline) {
-            co_return failure(GenError::message(bilingualText(u"生成时间太长了，请稍后再试。"_s,
-                                                              u"This is taking too long. Please try again later."_s)));
-        }
+        if (Clock::shared().monotonicNow() >= deadline)
+            co_return failure(GenError::message(tooLong()));
         const bool waited = co_await Clock::shared().sleep(std::chrono::seconds(2), cancel);
         if (!self || !waited)
             co_return failure(GenError::message(genericText()));
-        const SendResult reply = co_await send(u"GET"_s, *path);
+        const SendResult reply = co_await send(u"GET"_s, path);
         if (!self)
             co_return failure(GenError::message(genericText()));
         if (reply.value && !reply.value->has_value())
             continue;
-        // Being offline ends the following only through the deadline.
+        // Being offline ends the polling only through the deadline.
         if (!reply.value && reply.value.error().kind == GenError::Kind::offline)
             continue;
-        // A result or a refusal settles the job, whatever becomes of the result.
-        storePendingJob(setID, std::nullopt);
         if (!reply.value)
-            co_return failure(reply.value.error());
-        co_return Followed{**reply.value};
+            co_return Polled{std::unexpected(reply.value.error()), true};
+        co_return Polled{**reply.value, true};
     }
+}
+
+QCoro::Task<AsyncResult<QByteArray, ReviewGenerator::GenError>> ReviewGenerator::follow(QUuid setID, QString jobID,
+                                                                                         CancelToken cancel)
+{
+    using Followed = AsyncResult<QByteArray, GenError>;
+    QPointer<ReviewGenerator> self(this);
+    const std::optional<QString> path = jobPath(jobID);
+    if (!path)
+        co_return Followed{std::unexpected(GenError::message(genericText()))};
+    Polled polled = co_await pollJob(*path, kJobTimeLimit, &review_generator_detail::tooLongText, cancel);
+    // A result or a refusal settles the job, whatever becomes of the result.
+    if (self && polled.settled)
+        storePendingJob(setID, std::nullopt);
+    co_return Followed{std::move(polled.value)};
 }
 
 std::optional<ReviewGenerator::GenError> ReviewGenerator::settleResult(const QUuid &setID, const QByteArray &body,
@@ -211,7 +225,7 @@ std::optional<ReviewGenerator::GenError> ReviewGenerator::settleResult(const QUu
         return GenError::message(genericText());
     // A result belongs to the account that asked for it and to a set that still exists; otherwise it goes
     // without a word.
-    if (!m_store || !m_store->userID() || m_store->userID() != accountID)
+    if (!storeBelongsTo(accountID))
         return std::nullopt;
     const std::optional<ReviewSet> existing = m_store->findSet(setID);
     if (regenerate && !existing)
@@ -245,7 +259,13 @@ std::optional<ReviewGenerator::GenError> ReviewGenerator::settleResult(const QUu
     return std::nullopt;
 }
 
-void ReviewGenerator::regenerate(const ReviewSet &set, LibraryStore &library, const QList<CourseCategory *> &categories)
+bool ReviewGenerator::storeBelongsTo(const std::optional<QString> &accountID) const
+{
+    return m_store && m_store->userID() && m_store->userID() == accountID;
+}
+
+QList<ReviewGenerator::Source> ReviewGenerator::liveSources(const ReviewSet &set, LibraryStore &library,
+                                                            const QList<CourseCategory *> &categories)
 {
     const QList<MeetingProject *> projects = library.fetchProjects().value_or(QList<MeetingProject *>());
     QList<Source> sources;
@@ -267,9 +287,19 @@ void ReviewGenerator::regenerate(const ReviewSet &set, LibraryStore &library, co
         }
         sources.append(source);
     }
+    return sources;
+}
+
+QString ReviewGenerator::deletedRecordingsText()
+{
+    return bilingualText(u"这个复习集用到的录音已经删除了。"_s, u"The recordings for this review set were deleted."_s);
+}
+
+void ReviewGenerator::regenerate(const ReviewSet &set, LibraryStore &library, const QList<CourseCategory *> &categories)
+{
+    const QList<Source> sources = liveSources(set, library, categories);
     if (sources.isEmpty()) {
-        setError(set.id, bilingualText(u"这个复习集用到的录音已经删除了。"_s,
-                                       u"The recordings for this review set were deleted."_s));
+        setError(set.id, deletedRecordingsText());
         return;
     }
     // Started here and left to run: the generation reads the recordings before its first wait.

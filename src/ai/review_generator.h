@@ -4,10 +4,14 @@
 // Views follow the work only through running() and errors(), keyed by set id; a view that starts a generation
 // keeps no handle, so the generation goes on when the view closes. Accepted jobs are remembered in the user
 // defaults for an hour, so that asking again with the same inputs follows the job the server is already working
-// on, also after a relaunch. Main thread only.
+// on, also after a relaunch. Practice questions for a set are made by jobs of their own, polled for at most 240
+// seconds; practice jobs that still run on the server (started on another device, or before a relaunch) are
+// learned on request and followed into the set they were made for. Free answers are graded in one request.
+// Main thread only.
 #include "core/async_result.h"
 #include "core/cancel_token.h"
 #include "core/date.h"
+#include "review/practice_grade.h"
 #include "review/review_set.h"
 
 #include <QByteArray>
@@ -18,9 +22,11 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <expected>
 #include <functional>
 #include <optional>
 
@@ -33,6 +39,27 @@ class ReviewStore;
 class Settings;
 struct MeetingSummary;
 
+// One of the user's jobs that the server reports as still running.
+struct ReviewRunningJob {
+    QString id;
+    // What the job makes; only "practice" jobs are acted on, the others are only listed.
+    std::optional<QString> kind;
+    // The recordings' UUID texts the job was made from; absent counts as none.
+    std::optional<QStringList> recordingIDs;
+    // Kept as received and only compared.
+    std::optional<QString> startedAt;
+
+    // An object with an "id" text; "kind" and "started_at" texts and "recording_ids" texts may be absent or null.
+    static std::optional<ReviewRunningJob> fromJson(const QJsonValue &value);
+    // The "jobs" of a running-jobs reply. Read whole: a body that is not such an object, or one job that does not
+    // read, gives no jobs at all, like a missing or null "jobs".
+    static QList<ReviewRunningJob> listFromReply(const QByteArray &body);
+    // Whether the job was made from exactly the set's recordings; letter case, order and repeats do not count.
+    bool matches(const ReviewSet &set) const;
+    bool isPractice() const;
+    bool operator==(const ReviewRunningJob &) const = default;
+};
+
 class ReviewGenerator : public QObject
 {
     Q_OBJECT
@@ -40,6 +67,7 @@ public:
     static constexpr auto kPendingJobsKey = "review.pendingJobs";
     static constexpr double kPendingJobLifetime = 3600; // seconds
     static constexpr double kJobTimeLimit = 360;        // seconds
+    static constexpr double kPracticeTimeLimit = 240;   // seconds
     static constexpr qsizetype kTitleLimit = 200;       // user-perceived characters of a source's title
     static constexpr qsizetype kCategoryLimit = 120;    // and of its course name
 
@@ -157,9 +185,45 @@ public:
 
     const QHash<QUuid, PendingJob> &pendingJobs() const { return m_pendingJobs; }
 
+    // --- Practice questions ---
+    // Makes practice questions for the set from its recordings that are still in the library outside the bin,
+    // with their course names from `categories`, and puts them in place of the set's earlier ones; returns at
+    // once. Nothing happens while the set's own practice generation runs; without any such recording the set
+    // gets the deleted-recordings text and nothing is sent.
+    void generatePractice(const ReviewSet &set, LibraryStore &library, const QList<CourseCategory *> &categories);
+    // Polls the practice job every 2 seconds for at most 240, going on while offline: its items that have a
+    // question, numbered anew (possibly none), or the failure.
+    QCoro::Task<AsyncResult<QList<ReviewPracticeItem>, GenError>> pollPracticeJob(QString jobID);
+    // Ends the set's own practice running mark; notifies in any case.
+    void clearPracticeRunning(const QUuid &setID);
+    // Asks the server for the user's running jobs and follows each new practice job into the first set, in store
+    // order, made from the same recordings. A failed request or a refusal keeps the list; it never fails.
+    QCoro::Task<> fetchRunningJobs();
+    // Whether practice questions are being made for the set: by this process, or by a server job followed or not.
+    bool isPracticeRunning(const ReviewSet &set) const;
+    // Grades the user's answer to the item in one request; `language` empty means the app language. The request's
+    // failure comes back unchanged.
+    static QCoro::Task<AsyncResult<PracticeGrade, GenError>> grade(ReviewPracticeItem item, QString response,
+                                                                   QString language);
+
+    // --- Observed: practice ---
+    const QHash<QUuid, Date> &practiceRunning() const { return m_practiceRunning; }
+    const QHash<QUuid, QString> &practiceErrors() const { return m_practiceErrors; }
+    // A whole new value notifies only when it differs.
+    void setPracticeRunning(const QHash<QUuid, Date> &running);
+    void setPracticeErrors(const QHash<QUuid, QString> &errors);
+    // The last list the server gave, less the jobs whose following ended.
+    const QList<ReviewRunningJob> &serverJobs() const { return m_serverJobs; }
+    // The practice jobs this process submitted and polls, and the server jobs it follows.
+    const QSet<QString> &localJobIDs() const { return m_localJobIDs; }
+    const QSet<QString> &followedJobIDs() const { return m_followedJobIDs; }
+
 Q_SIGNALS:
     void runningChanged();
     void errorsChanged();
+    void practiceRunningChanged();
+    void practiceErrorsChanged();
+    void serverJobsChanged();
 
 private:
     void setError(const QUuid &setID, const QString &text);
@@ -168,11 +232,31 @@ private:
     void savePendingJobs();
     // Sets the set's pending record (none removes it) and saves the pending jobs.
     void storePendingJob(const QUuid &setID, const std::optional<PendingJob> &job);
-    // Submits the job; the job id, or the failure.
-    QCoro::Task<AsyncResult<QString, GenError>> submit(QJsonObject body);
+    // Submits the job; the job id, or the failure. A reply without a usable id fails with `unreadable`'s text.
+    QCoro::Task<AsyncResult<QString, GenError>> submit(QJsonObject body, QString (*unreadable)());
+    // What polling a job came to; `settled` when the server answered with a result or a refusal.
+    struct Polled {
+        std::expected<QByteArray, GenError> value;
+        bool settled = false;
+    };
+    // Polls the job's `path` every 2 seconds, the first time 2 seconds from now, until a result or a refusal
+    // arrives or `limit` seconds have passed (then `tooLong`'s text); a failed transfer only goes on polling.
+    QCoro::Task<Polled> pollJob(QString path, double limit, QString (*tooLong)(), CancelToken cancel);
     // Polls until the result arrives: its body, or the failure. The pending record goes when a result or a
     // refusal arrives.
     QCoro::Task<AsyncResult<QByteArray, GenError>> follow(QUuid setID, QString jobID, CancelToken cancel);
+    // The set's recordings that are in the library outside the bin, in the set's order, with their course names
+    // and the set's chapters for them.
+    static QList<Source> liveSources(const ReviewSet &set, LibraryStore &library,
+                                     const QList<CourseCategory *> &categories);
+    static QString deletedRecordingsText();
+    // Whether the store still belongs to the account that started a piece of work.
+    bool storeBelongsTo(const std::optional<QString> &accountID) const;
+
+    QCoro::Task<> runPracticeJob(ReviewSet set, QList<Source> sources, std::optional<QString> accountID);
+    void failPractice(const QUuid &setID, const QString &text);
+    QCoro::Task<> followPracticeJob(ReviewRunningJob job, ReviewSet set, std::optional<QString> accountID);
+    void endFollowing(const QString &jobID);
     // Steps after the result arrived; a failure text, or nothing when the set was stored or the result dropped.
     std::optional<GenError> settleResult(const QUuid &setID, const QByteArray &body, const ReviewSet &made,
                                   const std::optional<QString> &accountID, bool regenerate);
@@ -183,6 +267,11 @@ private:
     QHash<QUuid, Date> m_running;
     QHash<QUuid, QString> m_errors;
     QHash<QUuid, PendingJob> m_pendingJobs;
+    QHash<QUuid, Date> m_practiceRunning;
+    QHash<QUuid, QString> m_practiceErrors;
+    QSet<QString> m_localJobIDs;
+    QList<ReviewRunningJob> m_serverJobs;
+    QSet<QString> m_followedJobIDs;
 };
 
 } // namespace pelko

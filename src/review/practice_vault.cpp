@@ -181,8 +181,13 @@ void appendGrade(QByteArray &out, const PracticeGrade &grade)
     ObjectWriter object(out);
     object.string(u"verdict"_s, grade.verdict);
     object.key(u"score"_s) += QByteArray::number(grade.score);
-    appendArray(object.key(u"segments"_s), grade.segments,
-                [](QByteArray &into, const JSONValue &segment) { into += segment.compactJSON().value_or("null"); });
+    appendArray(object.key(u"segments"_s), grade.segments, [](QByteArray &into, const PracticeGrade::Segment &segment) {
+        ObjectWriter span(into);
+        span.string(u"text"_s, segment.text);
+        span.string(u"mark"_s, segment.mark);
+        if (segment.note)
+            span.string(u"note"_s, *segment.note);
+    });
     appendArray(object.key(u"missing"_s), grade.missing,
                 [](QByteArray &into, const QString &text) { appendJsonString(into, text); });
     object.string(u"feedback"_s, grade.feedback);

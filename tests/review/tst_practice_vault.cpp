@@ -44,8 +44,7 @@ PracticeVault::States states()
     first.extra.insert(u"mode"_s, JSONValue::object({{u"timed"_s, JSONValue::boolean(true)}}));
     ReviewPracticeState second;
     PracticeGrade grade{u"incorrect"_s, -2,
-                        {JSONValue::object({{u"text"_s, JSONValue::string(u"a/b"_s)}}), JSONValue::number(2.5),
-                         JSONValue()},
+                        {{u"a/b "_s, u"wrong"_s, u"</script>\n\"x\""_s}, {u"渗透 😀"_s, u"neutral"_s, std::nullopt}},
                         {u"osmosis"_s, u"渗透"_s}, u"Line one\nline \"two\"\t\u0001 😀"_s};
     second.entries.insert(u"p9"_s, {u"C:\\path/to </script>"_s, grade, true, u"2026-03-02T08:00:00.002Z"_s,
                                     {{u"hint_used"_s, JSONValue::array({JSONValue::number(1)})}}});
