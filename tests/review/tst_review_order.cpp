@@ -180,9 +180,13 @@ private Q_SLOTS:
         // Its recording has no course, so the stored course is not used.
         lecture.recordingIDs = {uuidText(library.recording(nullptr)->id())};
         lecture.categoryID = uuidText(library.course(u"A"_s)->id());
+        ReviewSet unreadable = tst_review_order_detail::setNamed(u"unreadable"_s);
+        unreadable.categoryID = u"course A"_s;
+        unreadable.recordingIDs = {u"not a recording"_s};
         const QList<CourseCategory *> courses = ReviewOrder::courses(*library.store->fetchCategories());
         const ReviewOrder::RecordingCourses map = ReviewOrder::recordingCourses(*library.store->fetchProjects());
-        QCOMPARE(ReviewOrder::sections(QString(), {lost, lecture}, courses, map, ReviewOrder::courseIDs(courses)),
+        QCOMPARE(ReviewOrder::sections(QString(), {lost, lecture, unreadable}, courses, map,
+                                       ReviewOrder::courseIDs(courses)),
                  std::nullopt);
     }
 
