@@ -45,7 +45,9 @@ struct CourseLibrary {
     }
     CourseCategory *course(const QString &name)
     {
-        for (CourseCategory *course : *store->fetchCategories()) {
+        // Held first: a range over the dereferenced temporary would outlive it.
+        const QList<CourseCategory *> courses = *store->fetchCategories();
+        for (CourseCategory *course : courses) {
             if (course->name() == name)
                 return course;
         }
