@@ -13,6 +13,7 @@
 #include "account/terms_update_prompt.h"
 #include "app/account_library.h"
 #include "app/project_detail_wiring.h"
+#include "app/review_router.h"
 #include "app/app_delegate.h"
 #include "app/controller_toolbar_recorder.h"
 #include "app/deep_link_center.h"
@@ -27,6 +28,7 @@
 #include "audio/standard_live_engine_factory.h"
 #include "core/app_language.h"
 #include "core/bilingual_text.h"
+#include "core/clock.h"
 #include "core/detached_task.h"
 #include "core/notification_hub.h"
 #include "core/settings.h"
@@ -60,6 +62,7 @@
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/app_palette.h"
 #include "ui/kit/theme_store.h"
+#include "ui/review/review_ui.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -304,6 +307,13 @@ ReviewGenerator &PelkoApp::reviewGenerator()
         m_reviewGenerator = std::make_unique<ReviewGenerator>(Settings::standard(), review(), minutes);
     }
     return *m_reviewGenerator;
+}
+
+ReviewUI &PelkoApp::reviewUI()
+{
+    if (!m_reviewUI)
+        m_reviewUI = std::make_unique<ReviewUI>(Clock::shared(), ReviewRouter::sharedLookup());
+    return *m_reviewUI;
 }
 
 bool PelkoApp::termsSheetShown()

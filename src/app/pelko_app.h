@@ -21,6 +21,7 @@ class RecordingController;
 class ReviewGenerator;
 class ReviewStore;
 class ReviewTranslator;
+class ReviewUI;
 class RootView;
 class SceneLibraryBackend;
 class SyncEngine;
@@ -51,6 +52,8 @@ public:
     SyncEngine &sync();
     // Makes and remakes review sets on the maker's server and stores them in review().
     ReviewGenerator &reviewGenerator();
+    // The review area's shared presentation state: the new-set request, recording titles, the ways to its pages.
+    ReviewUI &reviewUI();
     // The application delegate, made on first use; main() runs its launch steps once the window is open.
     AppDelegate &delegate();
 
@@ -90,6 +93,7 @@ private:
     // After the store: runs end before the store they write into goes.
     std::unique_ptr<ReviewTranslator> m_reviewTranslator;
     std::unique_ptr<ReviewGenerator> m_reviewGenerator;
+    std::unique_ptr<ReviewUI> m_reviewUI;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<SceneLibraryBackend> m_libraryBackend;
     std::unique_ptr<AccountLibrary> m_library;

@@ -96,6 +96,22 @@ bool ReviewRound::isFinished(const QSet<QString> &countingCardIDs) const
     return true;
 }
 
+QMap<qint64, ReviewRound::Rated> ReviewRound::shiftRatedForInsert(const QMap<qint64, Rated> &rated, qint64 position)
+{
+    QMap<qint64, Rated> shifted;
+    for (auto it = rated.cbegin(); it != rated.cend(); ++it)
+        shifted.insert(it.key() < position ? it.key() : it.key() + 1, it.value());
+    return shifted;
+}
+
+QMap<qint64, ReviewRound::Rated> ReviewRound::shiftRatedForRemoval(const QMap<qint64, Rated> &rated, qint64 position)
+{
+    QMap<qint64, Rated> shifted;
+    for (auto it = rated.cbegin(); it != rated.cend(); ++it)
+        shifted.insert(it.key() <= position ? it.key() : it.key() - 1, it.value());
+    return shifted;
+}
+
 std::optional<ReviewRounds::Saved> ReviewRounds::Saved::fromJson(const QJsonValue &value)
 {
     const QJsonObject object = value.toObject();

@@ -52,6 +52,13 @@ struct ReviewRound {
 
     // Gone through to the end, and no unrated position holds a card of `countingCardIDs`.
     bool isFinished(const QSet<QString> &countingCardIDs) const;
+
+    // `rated` for an `order` with one entry inserted at `position`: ratings from there on move up by one, so each
+    // stays with the card it was given to.
+    static QMap<qint64, Rated> shiftRatedForInsert(const QMap<qint64, Rated> &rated, qint64 position);
+    // `rated` for an `order` whose entry at `position` was removed: ratings above it move down by one. The removed
+    // entry must carry no rating of its own (a round only drops unrated repeats), or the one above would land on it.
+    static QMap<qint64, Rated> shiftRatedForRemoval(const QMap<qint64, Rated> &rated, qint64 position);
 };
 
 class ReviewRounds

@@ -140,6 +140,42 @@ private Q_SLOTS:
         QCOMPARE(made.isFinished(QSet<QString>(counting.cbegin(), counting.cend())), finished);
         QVERIFY(ReviewRound().isFinished({u"c1"_s}));
     }
+
+    void shiftedRatings_data()
+    {
+        QTest::addColumn<bool>("insert");
+        QTest::addColumn<QList<qint64>>("positions");
+        QTest::addColumn<qint64>("at");
+        QTest::addColumn<QList<qint64>>("expected");
+        using Positions = QList<qint64>;
+        QTest::newRow("insert in the middle") << true << Positions{0, 1, 2, 3} << qint64(2) << Positions{0, 1, 3, 4};
+        QTest::newRow("insert at the front") << true << Positions{0, 4} << qint64(0) << Positions{1, 5};
+        QTest::newRow("insert after every rating") << true << Positions{0, 1} << qint64(7) << Positions{0, 1};
+        QTest::newRow("insert into nothing") << true << Positions{} << qint64(0) << Positions{};
+        QTest::newRow("remove") << false << Positions{0, 1, 2, 5, 7} << qint64(4) << Positions{0, 1, 2, 4, 6};
+        QTest::newRow("remove keeps a rating at the place") << false << Positions{3, 6} << qint64(3)
+                                                           << Positions{3, 5};
+        QTest::newRow("remove after every rating") << false << Positions{0, 2} << qint64(2) << Positions{0, 2};
+        QTest::newRow("remove from nothing") << false << Positions{} << qint64(0) << Positions{};
+    }
+    void shiftedRatings()
+    {
+        QFETCH(bool, insert);
+        QFETCH(QList<qint64>, positions);
+        QFETCH(qint64, at);
+        QFETCH(QList<qint64>, expected);
+        // Each rating carries its old position, so the test sees that it moved with its card.
+        QMap<qint64, ReviewRound::Rated> rated;
+        for (qint64 position : positions)
+            rated.insert(position, ReviewRound::Rated{ReviewCardState::initial(), ReviewRating::good, position % 2 == 0});
+        const QMap<qint64, ReviewRound::Rated> before = rated;
+        const QMap<qint64, ReviewRound::Rated> shifted
+            = insert ? ReviewRound::shiftRatedForInsert(rated, at) : ReviewRound::shiftRatedForRemoval(rated, at);
+        QCOMPARE(shifted.keys(), expected);
+        for (qsizetype i = 0; i < positions.size(); ++i)
+            QCOMPARE(shifted.value(expected.at(i)).appended, positions.at(i) % 2 == 0);
+        QCOMPARE(rated, before);
+    }
 };
 
 PELKO_TEST(ReviewRoundsTest)

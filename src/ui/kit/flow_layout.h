@@ -35,8 +35,11 @@ public:
     QSize minimumSize() const override;
     void setGeometry(const QRect &rect) override;
 
-private:
+protected:
+    // The preferred sizes of the shown items, in order.
     QList<QSizeF> itemSizes() const;
+
+private:
 
     QList<QLayoutItem *> m_items;
     qreal m_spacing;
