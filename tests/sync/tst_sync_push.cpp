@@ -6,6 +6,7 @@
 #include "support/fake_server.h"
 #include "support/hang_limit.h"
 #include "support/test_registry.h"
+#include "sync/category_payload.h"
 #include "sync/content_hashes.h"
 #include "sync/event_mark_payload.h"
 #include "sync/recording_payload.h"
@@ -195,22 +196,26 @@ private Q_SLOTS:
         QCOMPARE(SyncEngine::changedRecordingPayloadsNow({{key, id, payload}}, f.state.hashes).size(), 1);
     }
 
-    // The server's copy of review progress is merged only when it reads as progress of a set.
+    // The server's copy of review progress is merged only when it reads as progress of a set, and only by the
+    // review-progress upload.
     void aReviewProgressConflict_data()
     {
+        QTest::addColumn<bool>("byCategoryUpload");
         QTest::addColumn<bool>("deleted");
         QTest::addColumn<bool>("uuidID");
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<bool>("merged");
         const QByteArray progress = QJsonDocument(QJsonObject{{u"cards"_s, QJsonObject()}}).toJson(QJsonDocument::Compact);
-        QTest::newRow("progress of a set") << false << true << progress << true;
-        QTest::newRow("deleted") << true << true << progress << false;
-        QTest::newRow("id not a UUID") << false << false << progress << false;
-        QTest::newRow("no data") << false << true << QByteArray() << false;
-        QTest::newRow("undecodable data") << false << true << QByteArray("[1,2") << false;
+        QTest::newRow("progress of a set") << false << false << true << progress << true;
+        QTest::newRow("deleted") << false << true << true << progress << false;
+        QTest::newRow("id not a UUID") << false << false << false << progress << false;
+        QTest::newRow("no data") << false << false << true << QByteArray() << false;
+        QTest::newRow("undecodable data") << false << false << true << QByteArray("[1,2") << false;
+        QTest::newRow("answering a folder upload") << true << false << true << progress << false;
     }
     void aReviewProgressConflict()
     {
+        QFETCH(bool, byCategoryUpload);
         QFETCH(bool, deleted);
         QFETCH(bool, uuidID);
         QFETCH(QByteArray, data);
@@ -228,11 +233,25 @@ private Q_SLOTS:
                                                            : document.isObject() ? QJsonValue(document.object())
                                                                                  : QJsonValue(document.array()));
         }
-        server->route("PUT", u"/v1/sync/items/"_s + key, test::FakeResponse::json(409, QJsonObject{{u"item"_s, serverItem}}));
+        const QJsonObject conflict{{u"item"_s, serverItem}};
+        server->route("PUT", u"/v1/sync/items/"_s + key, test::FakeResponse::json(409, conflict));
+        const QUuid folderID = QUuid::createUuid();
+        server->route("PUT", u"/v1/sync/items/category/"_s + f.upper(folderID), test::FakeResponse::json(409, conflict));
 
+        if (byCategoryUpload) {
+            CategoryPayload folder;
+            folder.name = u"Physics"_s;
+            QVERIFY(!fails(f.engine->pushCategory(folderID, folder, contentHashOfCategory(folder),
+                                                  u"category/"_s + f.upper(folderID), target())));
+            // Applied as the server's answer: its progress replaces the local one instead of merging with it.
+            QCOMPARE(f.review->progress().value(setID).position, std::nullopt);
+            return;
+        }
         QVERIFY(!fails(f.engine->pushReviewProgress(setID, local, contentHashOfReviewProgress(local), key, target())));
         QCOMPARE(f.engine->changeTime(key).has_value(), merged);
         QCOMPARE(f.state.hashes.contains(key), merged);
+        if (merged)
+            QCOMPARE(f.review->progress().value(setID).position, local.position);
         if (deleted)
             QVERIFY(!f.review->progress().contains(setID));
         else
