@@ -20,6 +20,7 @@
 #include "app/mac_toolbar_row.h"
 #include "app/main_window.h"
 #include "app/main_window_commands.h"
+#include "app/sync_engine_hooks.h"
 #include "app/root_view.h"
 #include "app/scene_library_backend.h"
 #include "app/show_main_window.h"
@@ -294,6 +295,7 @@ SyncEngine &PelkoApp::sync()
         SyncEngine::Services services = m_sync->services();
         services.retryPractice = [this] { review().retryPractice(); };
         m_sync->setServices(std::move(services));
+        installSyncEngineHooks(*m_sync, ThemeStore::shared());
     }
     return *m_sync;
 }

@@ -108,4 +108,20 @@ SummaryDocument threeWayMerge(const std::optional<SummaryDocument> &base, const 
     return merged;
 }
 
+std::optional<QByteArray> mergeNotesDocuments(const std::optional<QByteArray> &first,
+                                              const std::optional<QByteArray> &second)
+{
+    const std::optional<SummaryDocument> local = first ? SummaryDocument::decode(*first) : std::nullopt;
+    if (!local)
+        return second;
+    const std::optional<SummaryDocument> other = second ? SummaryDocument::decode(*second) : std::nullopt;
+    if (!other)
+        return first;
+    const SummaryDocument merged = threeWayMerge(std::nullopt, other, *local);
+    if (merged == *local)
+        return first;
+    std::optional<QByteArray> bytes = merged.encoded();
+    return bytes ? bytes : first;
+}
+
 } // namespace pelko

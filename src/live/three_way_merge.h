@@ -2,6 +2,7 @@
 // Block-by-block merge of two edits of one notes document, made apart from a common ancestor.
 #include "model/document/summary_document.h"
 
+#include <QByteArray>
 #include <optional>
 
 namespace pelko {
@@ -18,5 +19,11 @@ namespace pelko {
 // The result has the local version and feedback; an id that would occur twice gets a fresh random UUID.
 SummaryDocument threeWayMerge(const std::optional<SummaryDocument> &base, const std::optional<SummaryDocument> &other,
                               const SummaryDocument &local);
+
+// The same merge without a base over two encoded notes documents, `first` taking the local side. Gives the first
+// bytes unchanged when the merge changes nothing, when the second is absent or does not decode, or when the result
+// cannot be encoded, and the second when the first is absent or does not decode.
+std::optional<QByteArray> mergeNotesDocuments(const std::optional<QByteArray> &first,
+                                              const std::optional<QByteArray> &second);
 
 } // namespace pelko

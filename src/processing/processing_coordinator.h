@@ -125,6 +125,9 @@ public:
     // Removes the project from the store (unsaved) after its audio went into the hold or, without `holdAudio`,
     // removes its recording folder and source file on a worker thread.
     static void removeRecordingData(MeetingProject &project, LibraryStore &context, bool holdAudio);
+    // Removes a recording whose server copy was deleted: its processing here stopped, then as removeRecordingData
+    // with `keepAudio` (a recording that was live here keeps its audio in the bin's hold).
+    static void deleteRecordingLocally(MeetingProject &project, LibraryStore &context, bool keepAudio);
     // Now on the server's clock; nothing until a server reply has told the offset.
     static std::optional<Date> serverNow();
     // Deletes for good the recordings binned past the window whose server copy agrees, and those the server never

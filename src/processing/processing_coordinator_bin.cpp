@@ -166,6 +166,13 @@ void ProcessingCoordinator::deleteForever(const QList<MeetingProject *> &project
     SyncEngine::shared().scheduleSoon();
 }
 
+void ProcessingCoordinator::deleteRecordingLocally(MeetingProject &project, LibraryStore &context, bool keepAudio)
+{
+    if (ProcessingCoordinator *coordinator = current())
+        coordinator->stopProjectWork(project);
+    removeRecordingData(project, context, keepAudio);
+}
+
 void ProcessingCoordinator::removeRecordingData(MeetingProject &project, LibraryStore &context, bool holdAudio)
 {
     const QUuid id = project.id();

@@ -4,6 +4,11 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 
+EventMarkPayload EventMarkPayload::ofEvent(const QString &eventKey, bool done, bool hidden)
+{
+    return EventMarkPayload{1, eventKey, done, hidden ? std::optional(true) : std::nullopt};
+}
+
 JsonObject EventMarkPayload::toJson() const
 {
     JsonObject object{{u"v"_s, v}, {u"eventID"_s, eventID}, {u"done"_s, done}};

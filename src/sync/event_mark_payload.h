@@ -17,6 +17,9 @@ struct EventMarkPayload {
     bool done = false;
     std::optional<bool> hidden;
 
+    // The mark of an event as this device holds it, the one form every device uploads: `hidden` only when hidden.
+    static EventMarkPayload ofEvent(const QString &eventKey, bool done, bool hidden);
+
     // Every field under its own name; no "hidden" when it is absent.
     JsonObject toJson() const;
     // Fails only when the data is no JSON object or "eventID" is not a string.

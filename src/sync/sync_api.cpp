@@ -3,6 +3,7 @@
 #include "account/transport_error.h"
 #include "core/clock.h"
 #include "platform/network_policy.h"
+#include "sync/sync_wire.h"
 
 #include <QCoroNetworkReply>
 #include <QDateTime>
@@ -211,6 +212,64 @@ QCoro::Task<SyncAPI::Result<SyncAPI::FetchPage>> SyncAPI::fetchFrom(QString base
     if (!page)
         co_return Result<FetchPage>{std::unexpected(Error(AccountError(AccountError::unexpected)))};
     co_return Result<FetchPage>{std::move(*page)};
+}
+
+template<typename T>
+QCoro::Task<SyncAPI::Result<T>> SyncAPI::getFrom(QString baseURL, QString path, QString token,
+                                                 std::optional<T> (*decode)(const QByteArray &))
+{
+    const SyncAPI api(std::move(baseURL));
+    auto sending = api.send(u"GET"_s, std::move(path), std::nullopt, std::move(token));
+    const Result<QByteArray> reply = co_await std::move(sending);
+    if (!reply.value)
+        co_return Result<T>{std::unexpected(reply.value.error())};
+    std::optional<T> decoded = decode(*reply.value);
+    if (!decoded)
+        co_return Result<T>{std::unexpected(Error(AccountError(AccountError::unexpected)))};
+    co_return Result<T>{std::move(*decoded)};
+}
+
+QCoro::Task<SyncAPI::Result<QList<SyncAPI::IndexItem>>> SyncAPI::index(QString token) const
+{
+    auto getting = getFrom<IndexPage>(m_baseURL, u"/v1/sync/index"_s, std::move(token), &IndexPage::decode);
+    Result<IndexPage> page = co_await std::move(getting);
+    if (!page.value)
+        co_return Result<QList<IndexItem>>{std::unexpected(page.value.error())};
+    co_return Result<QList<IndexItem>>{std::move(page.value->items)};
+}
+
+QCoro::Task<SyncAPI::Result<SyncAPI::Page>> SyncAPI::changes(QString token, qint64 since) const
+{
+    return getFrom<Page>(m_baseURL, u"/v1/sync/changes?since="_s + QString::number(since), std::move(token),
+                         &Page::decode);
+}
+
+QString SyncAPI::itemPath(const QString &kind, const QString &id)
+{
+    return u"/v1/sync/items/"_s + QString::fromLatin1(QUrl::toPercentEncoding(kind)) + u'/'
+           + QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+QCoro::Task<SyncAPI::Result<qint64>> SyncAPI::put(QString token, QString kind, QString id, Date modifiedAt,
+                                                  bool deleted, std::optional<JsonValue> data) const
+{
+    std::optional<QByteArray> body = SyncPutBody{modifiedAt, deleted, std::move(data)}.encode();
+    return putTo(m_baseURL, std::move(token), itemPath(kind, id), std::move(body));
+}
+
+QCoro::Task<SyncAPI::Result<qint64>> SyncAPI::putTo(QString baseURL, QString token, QString path,
+                                                    std::optional<QByteArray> body)
+{
+    // A payload the coder cannot write (a number JSON cannot hold) is never sent.
+    if (!body)
+        co_return Result<qint64>{std::unexpected(Error(AccountError(AccountError::unexpected)))};
+    const SyncAPI api(std::move(baseURL));
+    auto sending = api.send(u"PUT"_s, std::move(path), std::move(body), std::move(token));
+    const Result<QByteArray> reply = co_await std::move(sending);
+    if (!reply.value)
+        co_return Result<qint64>{std::unexpected(reply.value.error())};
+    const std::optional<SyncRev> rev = SyncRev::decode(*reply.value);
+    co_return Result<qint64>{rev ? rev->rev : 0};
 }
 
 } // namespace pelko

@@ -5,6 +5,7 @@
 #include "account/account_error.h"
 #include "core/async_result.h"
 #include "core/date.h"
+#include "core/stored_json.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -150,13 +151,32 @@ public:
     // go away while the request runs.
     QCoro::Task<Result<QByteArray>> send(QString method, QString path, std::optional<QByteArray> body,
                                          QString token) const;
-    // POST "/v1/sync/fetch" with {"items": [{"kind", "id"}, ...]} for the first kFetchLimit of `ids` of `kind`.
+    // GET "/v1/sync/index": every item of the account, in one reply. A reply that does not read, one unreadable
+    // row included, fails as unexpected.
+    QCoro::Task<Result<QList<IndexItem>>> index(QString token) const;
+    // POST "/v1/sync/fetch" with {"items": [{"kind", "id"}, ...]} for the first kFetchLimit of `ids` of `kind`;
+    // an empty list is still asked for.
     QCoro::Task<Result<FetchPage>> fetch(QString token, QString kind, QStringList ids) const;
+    // GET "/v1/sync/changes?since=<since>": one page of the change feed after the cursor.
+    QCoro::Task<Result<Page>> changes(QString token, qint64 since) const;
+    // PUT the item with the shared payload coder's body; the revision of the reply, or 0 when it names none.
+    // Every failure of the request, conflicts and refusals as too large included, goes to the caller.
+    QCoro::Task<Result<qint64>> put(QString token, QString kind, QString id, Date modifiedAt, bool deleted,
+                                    std::optional<JsonValue> data) const;
+    // "/v1/sync/items/<kind>/<id>", each half percent-encoded as one path segment: a key read from a damaged
+    // state file cannot change which path the bearer token goes to.
+    static QString itemPath(const QString &kind, const QString &id);
 
 private:
     static QCoro::Task<Result<QByteArray>> sendTo(QString baseURL, QString method, QString path,
                                                   std::optional<QByteArray> body, QString token);
     static QCoro::Task<Result<FetchPage>> fetchFrom(QString baseURL, QString token, QString kind, QStringList ids);
+    // `path` asked with GET, its reply read by `decode`; a reply that does not read fails as unexpected.
+    template<typename T>
+    static QCoro::Task<Result<T>> getFrom(QString baseURL, QString path, QString token,
+                                          std::optional<T> (*decode)(const QByteArray &));
+    static QCoro::Task<Result<qint64>> putTo(QString baseURL, QString token, QString path,
+                                             std::optional<QByteArray> body);
 
     QString m_baseURL;
 };

@@ -8,7 +8,11 @@
 #include "core/clock.h"
 #include "core/date.h"
 #include "library/library_store.h"
+#include "live/handoff_pending.h"
+#include "model/appearance_preference.h"
 #include "sync/recording_payload.h"
+#include "sync/sync_api.h"
+#include "sync/sync_state_file.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -29,7 +33,14 @@
 namespace pelko {
 
 class AccountStore;
+class CourseCategory;
 class SyncRun;
+struct CategoryPayload;
+struct EventMarkPayload;
+struct ManualEvent;
+struct ReviewProgress;
+struct ReviewSet;
+struct Timetable;
 
 // How far a pull from the server got: items received so far, and the count the server announced when it did.
 struct PullProgress {
@@ -38,6 +49,9 @@ struct PullProgress {
 
     bool operator==(const PullProgress &) const = default;
 };
+
+// The fingerprint a recording key holds while its deletion here waits for the server.
+inline constexpr auto kPendingDeleteMarker = "pending-delete";
 
 class SyncEngine : public QObject
 {
@@ -63,6 +77,23 @@ public:
         std::function<void(const QUuid &recordingID)> forgetCloudAudio;
         // The review store's retry of practice data it could not read; reports what it touched as changes.
         std::function<void()> retryPractice;
+        // Whether this device is recording the project now, and whether it is processing it. Each asks the
+        // process's recording controller or processing coordinator through its weak process-wide reference, so
+        // the engine keeps neither alive; unset, nothing is busy.
+        std::function<bool(const MeetingProject &)> isRecordingHere;
+        std::function<bool(const MeetingProject &)> isProcessingHere;
+        // Removes a recording the server deleted: its processing stopped, its audio kept in the bin's hold with
+        // `keepAudio`, else dropped with its cloud copy; the record leaves the store unsaved. Unset, only the
+        // record is removed.
+        std::function<void(MeetingProject &, LibraryStore &, bool keepAudio)> deleteRecordingLocally;
+    };
+    // The colour theme the user chose here, as the synced appearance preference reads and writes it.
+    struct Appearance {
+        std::function<QString()> chosen;
+        // When the user chose it on this device; nothing when never.
+        std::function<std::optional<Date>()> chosenAt;
+        // Makes the theme the choice, chosen at the given time (now when none).
+        std::function<void(const QString &theme, std::optional<Date> at)> applyRemote;
     };
 
     // The engine the application owns once it installed one; before that (and in tests of other parts) one kept
@@ -74,6 +105,7 @@ public:
 
     void setServices(Services services) { m_services = std::move(services); }
     const Services &services() const { return m_services; }
+    void setAppearance(Appearance appearance) { m_appearance = std::move(appearance); }
     // What the engine calls when it decides to run; installed by the shell while a user's library is shown.
     void setRunner(Runner runner) { m_runner = std::move(runner); }
     bool hasRunner() const { return bool(m_runner); }
@@ -199,6 +231,102 @@ public:
     }
     static constexpr qsizetype kChunkSize = 40;
 
+    // --- Applying server items ---
+    // Brings the local copy of one server item in line with it and records in `state` what is now agreed. With
+    // `fromConflict` (the server's answer to a refused upload) the copy is applied without weighing local changes.
+    // `preDecoded` is a recording payload the caller already read. Writes the library without saving it; never
+    // throws.
+    void applyRemoteItem(const SyncAPI::Item &item, SyncStateFile &state, LibraryStore &context, bool fromConflict,
+                         const std::optional<RecordingPayload> &preDecoded = std::nullopt);
+
+    // --- Uploads ---
+    // Where an upload records its outcome: the run's client and token, its state and its library. Both must
+    // outlive the upload.
+    struct PushTarget {
+        SyncAPI api;
+        QString token;
+        SyncStateFile *state = nullptr;
+        LibraryStore *context = nullptr;
+    };
+    // One upload each. Before sending, the run must still belong to the signed-in user (else a cancellation).
+    // Success agrees on `fingerprint` and forgets the key's change time; a refusal as too large records the
+    // fingerprint and the key in tooLargeKeys; a conflict applies (or, for review progress, merges) the server's
+    // copy. Any other failure, and a payload that cannot be written, goes to the caller with nothing recorded.
+    QCoro::Task<> pushCategory(QUuid id, CategoryPayload payload, std::optional<QString> fingerprint, QString key,
+                               PushTarget target);
+    // Also records the notes fingerprint and the bin state of what was sent.
+    QCoro::Task<> pushRecording(QUuid id, RecordingPayload payload, std::optional<QString> fingerprint, QString key,
+                                PushTarget target);
+    // The path names the event key's digest; the payload carries the key.
+    QCoro::Task<> pushEventMark(QString eventKey, EventMarkPayload payload, std::optional<QString> fingerprint,
+                                QString key, PushTarget target);
+    QCoro::Task<> pushManualEvent(ManualEvent event, std::optional<QString> fingerprint, QString key,
+                                  PushTarget target);
+    QCoro::Task<> pushTimetable(Timetable timetable, std::optional<QString> fingerprint, QString key,
+                                PushTarget target);
+    QCoro::Task<> pushAppearance(AppearancePreference preference, std::optional<QString> fingerprint, QString key,
+                                 PushTarget target);
+    QCoro::Task<> pushReviewSet(ReviewSet set, std::optional<QString> fingerprint, QString key, PushTarget target);
+    QCoro::Task<> pushReviewProgress(QUuid setID, ReviewProgress progress, std::optional<QString> fingerprint,
+                                     QString key, PushTarget target);
+    // Runs the upload; a failure of any kind marks the library dirty for a later run and gives false.
+    QCoro::Task<bool> tryPush(QCoro::Task<> upload);
+
+    // A recording the push may upload, and the same with its fingerprint once it differs from the agreed one.
+    struct PushCandidate {
+        QString key;
+        QUuid id;
+        RecordingPayload payload;
+    };
+    struct ChangedRecording {
+        QString key;
+        QUuid id;
+        RecordingPayload payload;
+        QString fingerprint;
+    };
+    // The candidates whose fingerprint differs from `recorded`'s entry (or has none), in order; a payload that
+    // cannot be written is left out. Plain values in and out.
+    static QList<ChangedRecording> changedRecordingPayloadsNow(const QList<PushCandidate> &candidates,
+                                                               const QHash<QString, QString> &recorded);
+    // The same on the thread pool.
+    static QCoro::Task<QList<ChangedRecording>> changedRecordingPayloads(QList<PushCandidate> candidates,
+                                                                         QHash<QString, QString> recorded);
+
+    // --- Apply rules: a local copy against the server's ---
+    // Whether the local change of the item stays: true without a local time (see modifiedAt), without the item's
+    // time, or when the local time is at or after it. False means the server's copy is newer; the key's change
+    // time is then forgotten.
+    bool localWins(const QString &key, const SyncAPI::Item &item);
+    // The same for a recording, whose local time always exists (localRecordingTime).
+    bool localRecordingWins(const MeetingProject &project, const QString &key, const SyncAPI::Item &item);
+    // The recording's change time, else its last saved change, else its updatedAt; in the server's frame.
+    Date localRecordingTime(const MeetingProject &project, const QString &key) const;
+    // False without an agreed fingerprint; the device-only fields never count.
+    static bool recordingChangedSinceSync(const MeetingProject &project, const SyncStateFile &state,
+                                          const QString &key);
+    // True when the progress has no fingerprint or one other than `stored`.
+    static bool reviewProgressChanged(const ReviewProgress &progress, const std::optional<QString> &stored);
+    // Being recorded or processed on this device.
+    bool isBusyHere(const MeetingProject &project) const;
+    // Nothing for no data or data that does not decode.
+    static std::optional<RecordingPayload> decodeRecordingPayload(const std::optional<QByteArray> &data);
+    static std::optional<AppearancePreference> decodeAppearance(const std::optional<QByteArray> &data);
+    // The id when the theme catalogue has it.
+    static std::optional<QString> knownThemeID(const QString &id);
+    // A new record for a server item, inserted unsaved: the payload's title and source kind (a kind this version
+    // does not know makes a text import; applying the payload then stores the raw value as received).
+    static MeetingProject *insertProject(const RecordingPayload &payload, const QUuid &id, LibraryStore &context);
+    static CourseCategory *insertCategory(const CategoryPayload &payload, const QUuid &id, LibraryStore &context);
+    static RecordQuery categoryByID(const QUuid &id);
+    static RecordQuery projectsInCategory(const QUuid &id);
+    // Analyzing, completed and failed: the recording is no longer being made or transcribed elsewhere.
+    static bool isSettledStatus(const QString &statusRaw);
+    static std::optional<HandoffPending::Snap> handoffSnap(const MeetingProject &project);
+    // Follows the server's bin state while the local content stays: nothing without a payload; otherwise the
+    // merged bin date and the key's `trashed` entry.
+    void applyBinState(MeetingProject &project, const std::optional<RecordingPayload> &payload,
+                       const SyncAPI::Item &item, const QString &key, SyncStateFile &state);
+
 Q_SIGNALS:
     void isSyncingChanged();
     void lastSyncedAtChanged();
@@ -209,6 +337,28 @@ Q_SIGNALS:
 
 private:
     friend class SyncRun;
+
+    void applyEventMark(const SyncAPI::Item &item, SyncStateFile &state, bool fromConflict);
+    void applyAppearance(const SyncAPI::Item &item, SyncStateFile &state, bool fromConflict);
+    void applyTimetable(const SyncAPI::Item &item, const QUuid &id, SyncStateFile &state, bool fromConflict);
+    void applyReviewSet(const SyncAPI::Item &item, const QUuid &id, SyncStateFile &state, bool fromConflict);
+    void applyReviewProgress(const SyncAPI::Item &item, const QUuid &id, SyncStateFile &state, bool fromConflict);
+    void applyManualEvent(const SyncAPI::Item &item, const QUuid &id, SyncStateFile &state, bool fromConflict);
+    void applyCategory(const SyncAPI::Item &item, const QUuid &id, SyncStateFile &state, LibraryStore &context,
+                       bool fromConflict);
+    void applyRecording(const SyncAPI::Item &item, const QUuid &id, SyncStateFile &state, LibraryStore &context,
+                        bool fromConflict, const std::optional<RecordingPayload> &preDecoded);
+
+    // The one upload every push operation is: `payload` put as the item `kind`/`id`; `recording` adds the
+    // recording's own bookkeeping on success.
+    QCoro::Task<> pushItem(QString kind, QString id, JsonValue payload, std::optional<QString> fingerprint,
+                           QString key, PushTarget target, std::optional<RecordingPayload> recording = std::nullopt);
+    // A failed upload: too large and conflicts are settled, anything else is thrown on.
+    void handlePushFailure(const SyncAPI::Error &error, const QString &kind, const std::optional<QString> &fingerprint,
+                           const QString &key, SyncStateFile &state, LibraryStore &context);
+
+    // The engine changed the recording on the user's behalf: the push examines it, and the key counts as changed.
+    void noteRecordingChange(const MeetingProject &project, const QString &key, bool schedule);
 
     void scheduleRun(Milliseconds delay);
     void startRunnerTask();
@@ -223,6 +373,7 @@ private:
     static QCoro::Task<> defaultRunBody(SyncRun &run);
 
     Services m_services;
+    Appearance m_appearance;
     RunBody m_runBody;
 
     bool m_isSyncing = false;

@@ -196,4 +196,12 @@ void SyncStateFile::bumpWipeGeneration(const QString &userID)
     ++shared.generations[userID];
 }
 
+void setOrRemoveEntry(QHash<QString, QString> &entries, const QString &key, const std::optional<QString> &value)
+{
+    if (value)
+        entries.insert(key, *value);
+    else
+        entries.remove(key);
+}
+
 } // namespace pelko

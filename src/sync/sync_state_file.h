@@ -44,4 +44,8 @@ struct SyncStateFile {
     static void bumpWipeGeneration(const QString &userID);
 };
 
+// Sets the key's entry, or removes it when there is no value: a fingerprint that could not be made leaves the key
+// as if never exchanged.
+void setOrRemoveEntry(QHash<QString, QString> &entries, const QString &key, const std::optional<QString> &value);
+
 } // namespace pelko

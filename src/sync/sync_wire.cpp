@@ -270,4 +270,15 @@ void logUndecodableItem(const SyncAPI::Item &item)
                qUtf8Printable(item.id.left(8)), static_cast<long long>(item.rev));
 }
 
+std::optional<std::pair<QString, QString>> splitItemKey(const QString &key)
+{
+    qsizetype start = 0;
+    while (start < key.size() && key.at(start) == u'/')
+        ++start; // leading empty parts do not count
+    const qsizetype cut = key.indexOf(u'/', start);
+    if (start == key.size() || cut < 0 || cut + 1 == key.size())
+        return std::nullopt;
+    return std::pair(key.mid(start, cut - start), key.mid(cut + 1));
+}
+
 } // namespace pelko

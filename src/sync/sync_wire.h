@@ -12,6 +12,8 @@
 #include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <utility>
 
 namespace pelko {
 
@@ -38,6 +40,9 @@ QStringList commonIDs(const QStringList &first, const QStringList &second);
 bool revisionDiffers(const SyncAPI::Item &item, const QHash<QString, qint64> &recorded);
 // True only when the events, timetable and review stores all hold exactly this account. Main thread.
 bool storesBelongToUser(const QString &userID);
+// The kind and id of an item key: cut at the first "/" that ends a non-empty part, the rest (further "/"
+// included) the id. Nothing unless both parts are non-empty.
+std::optional<std::pair<QString, QString>> splitItemKey(const QString &key);
 // One error line naming the item's kind, the first 8 characters of its id and its revision.
 void logUndecodableItem(const SyncAPI::Item &item);
 

@@ -1,0 +1,43 @@
+#include "app/sync_engine_hooks.h"
+
+#include "core/clock.h"
+#include "model/color_theme.h"
+#include "model/meeting_project.h"
+#include "processing/processing_coordinator.h"
+#include "recording/recording_controller.h"
+#include "sync/sync_engine.h"
+#include "ui/kit/theme_store.h"
+
+#include <QPointer>
+
+namespace pelko {
+
+void installSyncEngineHooks(SyncEngine &engine, ThemeStore &themes)
+{
+    SyncEngine::Services services = engine.services();
+    // Both are found anew on every question, through references that forget them when they go away.
+    services.isRecordingHere = [](const MeetingProject &project) {
+        const QPointer<RecordingController> controller = RecordingController::shared();
+        return controller && controller->isActive() && controller->project()
+               && controller->project()->id() == project.id();
+    };
+    services.isProcessingHere = [](const MeetingProject &project) {
+        const QPointer<ProcessingCoordinator> coordinator = ProcessingCoordinator::current();
+        return coordinator && coordinator->isProcessing(project);
+    };
+    services.deleteRecordingLocally = &ProcessingCoordinator::deleteRecordingLocally;
+    engine.setServices(std::move(services));
+
+    const QPointer<ThemeStore> store(&themes);
+    engine.setAppearance(SyncEngine::Appearance{
+        .chosen = [store] { return store ? store->chosen().id : ColorTheme::kDefaultId.toString(); },
+        .chosenAt = [store] { return store ? store->chosenAt() : std::nullopt; },
+        .applyRemote =
+            [store](const QString &theme, std::optional<Date> at) {
+                if (store)
+                    store->adopt(ColorTheme::theme(theme), at.value_or(Clock::shared().now()));
+            },
+    });
+}
+
+} // namespace pelko

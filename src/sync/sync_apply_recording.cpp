@@ -1,0 +1,249 @@
+// The recording branch of item application. A recording is the user's most valuable record, so the questions are
+// settled in a fixed order: a recording being recorded or processed here only follows the server's bin state; a
+// deletion made here stays one until the server answers it; a local change at least as new keeps its content and
+// takes in only the server's notes; a server deletion removes the record (keeping the audio of one that was live
+// here); a copy still being made elsewhere is not copied; and edits made here after a hand-over to another device
+// survive the server's copy. Whatever the engine changes on the user's behalf it registers itself, since the
+// caller saves these changes as the engine's own.
+#include "live/handoff_pending.h"
+#include "model/meeting_project.h"
+#include "model/stable_hash.h"
+#include "review/review_store.h"
+#include "sync/audio_hold.h"
+#include "sync/content_hashes.h"
+#include "sync/pending_delete.h"
+#include "sync/sync_engine.h"
+#include "sync/sync_wire.h"
+#include "sync/synced_notes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+namespace sync_apply_recording_detail {
+
+// What a recording handed over to another device kept here after the hand-over, read before the server's copy is
+// written and put back after it.
+struct KeptEdits {
+    std::optional<Date> deletedAt;
+    std::optional<std::pair<QString, bool>> title;
+    std::optional<std::optional<QUuid>> category;
+    std::optional<std::optional<QByteArray>> notes;
+
+    bool any() const { return title || category || notes || deletedAt; }
+};
+
+KeptEdits keptEdits(const MeetingProject &project, const HandoffPending::Snap &snap,
+                    const std::optional<QByteArray> &serverNotes)
+{
+    KeptEdits kept;
+    kept.deletedAt = project.deletedAt();
+    if (fnv1aHash(project.title()) != snap.title)
+        kept.title = std::pair(project.title(), project.isAutoTitle());
+    const std::optional<QUuid> category = project.categoryID();
+    if ((category ? std::optional(uuidText(*category)) : std::nullopt) != snap.category)
+        kept.category = std::make_optional<std::optional<QUuid>>(category);
+    // Notes edited here after the hand-over while the other device left them alone.
+    const qint64 localNotes = HandoffPending::notesDigest(project.notesDocData());
+    if (localNotes != snap.notes && snap.notes == HandoffPending::notesDigest(serverNotes))
+        kept.notes = std::make_optional<std::optional<QByteArray>>(project.notesDocData());
+    return kept;
+}
+
+void restore(MeetingProject &project, const KeptEdits &kept)
+{
+    if (kept.title) {
+        project.setTitle(kept.title->first);
+        project.setIsAutoTitle(kept.title->second);
+    }
+    if (kept.category)
+        project.setCategoryID(*kept.category);
+    if (kept.notes)
+        project.setNotesDocData(*kept.notes);
+    if (kept.deletedAt && !project.deletedAt())
+        project.setDeletedAt(kept.deletedAt);
+}
+
+void writeLocalFields(MeetingProject &project, const RecordingPayload::LocalFields &held)
+{
+    project.setStoredFileName(held.storedFileName);
+    project.setSourceFileSize(held.sourceFileSize);
+    project.setRecordingPartsData(held.recordingParts);
+    project.setSummaryModel(held.summaryModel);
+    project.setSummaryInputTokens(held.summaryInputTokens);
+    project.setSummaryOutputTokens(held.summaryOutputTokens);
+    project.setSummaryCostUSD(held.summaryCostUSD);
+}
+
+template<typename T>
+std::optional<T> entry(const QHash<QString, T> &map, const QString &key)
+{
+    const auto found = map.constFind(key);
+    return found != map.cend() ? std::optional(*found) : std::nullopt;
+}
+
+} // namespace sync_apply_recording_detail
+
+void SyncEngine::noteRecordingChange(const MeetingProject &project, const QString &key, bool schedule)
+{
+    m_dirtyModels.insert(RecordIdentity{RecordIdentity::Kind::project, project.id()});
+    noteChanges({key}, Clock::shared().now(), schedule, false);
+}
+
+void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, SyncStateFile &state,
+                                LibraryStore &context, bool fromConflict,
+                                const std::optional<RecordingPayload> &preDecoded)
+{
+    using namespace sync_apply_recording_detail;
+    const QString key = u"recording/"_s + uuidText(id);
+    MeetingProject *project = context.project(id);
+    const bool deleted = item.deleted;
+    std::optional<RecordingPayload> payload;
+    if (!deleted)
+        payload = preDecoded ? preDecoded : decodeRecordingPayload(item.data);
+
+    bool changed = false;
+    std::optional<Date> localTime;
+    // Read once: a snapshot without a time stamp is handed out only once.
+    std::optional<HandoffPending::Snap> snapshot;
+    if (project) {
+        if (!fromConflict && isBusyHere(*project)) {
+            applyBinState(*project, payload, item, key, state);
+            state.deferred.insert(item.id);
+            return;
+        }
+        changed = recordingChangedSinceSync(*project, state, key);
+        localTime = localRecordingTime(*project, key);
+        snapshot = handoffSnap(*project);
+    } else if (const std::optional<PendingDelete::Entry> pending = PendingDelete::entry(id, m_runUserID)) {
+        // Deleted here, the server not told yet: the marker makes the run upload the deletion.
+        const auto standsHere = [&state, &key] {
+            if (!state.hashes.contains(key))
+                state.hashes.insert(key, QString::fromLatin1(kPendingDeleteMarker));
+        };
+        if (!deleted && !payload) {
+            standsHere();
+            return;
+        }
+        switch (PendingDelete::verdict(*pending, PendingDelete::serverDate(*pending), deleted,
+                                       payload && payload->deletedAt, item.modifiedAt)) {
+        case PendingDelete::Verdict::accept:
+            finishRecordingDeletion(id);
+            break;
+        case PendingDelete::Verdict::keep:
+            standsHere();
+            return;
+        case PendingDelete::Verdict::withdraw:
+            PendingDelete::clear(id, m_runUserID);
+            break;
+        }
+    }
+
+    // A deletion older than a restore here does not stand.
+    const std::optional<Date> restoredAt = PendingDelete::restoredAt(id);
+    const bool deletionStands =
+        deleted && (!item.modifiedAt || !restoredAt || SyncAPI::serverTime(*restoredAt) < *item.modifiedAt);
+
+    if (project && !fromConflict && !deletionStands && !snapshot && changed
+        && localRecordingWins(*project, key, item)) {
+        applyBinState(*project, payload, item, key, state);
+        if (!payload)
+            return;
+        const std::optional<QByteArray> merged = mergeSyncedNotes(project->notesDocData(), payload->notesDoc,
+                                                                  entry(state.notesHashes, key), false);
+        if (merged != project->notesDocData()) {
+            project->setNotesDocData(merged);
+            noteRecordingChange(*project, key, false);
+        }
+        setOrRemoveEntry(state.notesHashes, key, contentHashOfData(payload->notesDoc));
+        return;
+    }
+
+    state.deferred.remove(item.id);
+
+    if (deleted) {
+        if (project) {
+            ReviewStore::cascadeInCurrentStore({id}, m_runUserID);
+            const bool keepAudio = !project->deletedAt();
+            if (m_services.deleteRecordingLocally)
+                m_services.deleteRecordingLocally(*project, context, keepAudio);
+            else
+                context.remove(project);
+        }
+        state.trashed.remove(key);
+        state.hashes.remove(key);
+        state.notesHashes.remove(key);
+        PendingDelete::clearRestoreMark(id);
+        HandoffPending::forget(id);
+        return;
+    }
+    if (!payload) {
+        logUndecodableItem(item);
+        return;
+    }
+    if (!project)
+        AudioHold::restore(id);
+    if (!isSettledStatus(payload->statusRaw)) {
+        // Still being made or transcribed on another device: neither created nor overwritten here.
+        if (project)
+            applyBinState(*project, payload, item, key, state);
+        return;
+    }
+
+    RecordingPayload shared = std::move(*payload);
+    shared.local.reset();
+    std::optional<Date> resolved;
+    std::optional<QByteArray> mergedNotes;
+    KeptEdits kept;
+    if (!project) {
+        project = insertProject(shared, id, context);
+        apply(*project, shared);
+        if (const std::optional<RecordingPayload::LocalFields> held = AudioHold::takeLocalFields(id))
+            writeLocalFields(*project, *held);
+        resolved = shared.deletedAt;
+    } else {
+        if (snapshot) {
+            kept = keptEdits(*project, *snapshot, shared.notesDoc);
+        } else if (changed) {
+            const bool localFirst = !localTime || !item.modifiedAt || *localTime <= *item.modifiedAt;
+            const std::optional<QByteArray> merged = mergeSyncedNotes(project->notesDocData(), shared.notesDoc,
+                                                                      entry(state.notesHashes, key), localFirst);
+            if (merged && merged != shared.notesDoc)
+                mergedNotes = merged;
+        }
+        resolved = PendingDelete::mergedDeletedAt(entry(state.trashed, key), project->deletedAt(), shared.deletedAt,
+                                                  restoredAt, item.modifiedAt);
+        apply(*project, shared);
+    }
+
+    setOrRemoveEntry(state.hashes, key, contentHashOfRecording(RecordingPayload(*project, false)));
+    setOrRemoveEntry(state.notesHashes, key, contentHashOfData(shared.notesDoc));
+    state.trashed.insert(key, shared.deletedAt.has_value());
+    if (resolved.has_value() != shared.deletedAt.has_value()) {
+        project->setDeletedAt(resolved);
+        noteRecordingChange(*project, key, false);
+    }
+    if (mergedNotes) {
+        project->setNotesDocData(mergedNotes);
+        noteRecordingChange(*project, key, false);
+    }
+
+    if (!snapshot)
+        return;
+    restore(*project, kept);
+    const ProjectStatus status = project->status();
+    if (status == ProjectStatus::completed || status == ProjectStatus::failed) {
+        HandoffPending::forget(id);
+        if (kept.any()) {
+            project->touch();
+            // The edits made here after the hand-over go up soon.
+            noteRecordingChange(*project, key, true);
+        }
+    } else if (kept.any()) {
+        // The other device is still working on it: the restored values wait for its finished copy, from which
+        // the snapshot restores them again.
+        setOrRemoveEntry(state.hashes, key, contentHashOfRecording(RecordingPayload(*project, false)));
+    }
+}
+
+} // namespace pelko
