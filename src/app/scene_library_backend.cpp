@@ -1,6 +1,7 @@
 #include "app/scene_library_backend.h"
 
 #include "core/clock.h"
+#include "events/events_dedupe.h"
 #include "events/events_state.h"
 #include "integrations/audio_cloud_sync.h"
 #include "integrations/share_link_store.h"
@@ -126,6 +127,11 @@ QCoro::Task<> SceneLibraryBackend::refreshInbox()
 void SceneLibraryBackend::retryShareLinkRevokes()
 {
     ShareLinkStore::shared().retryPendingRevokes();
+}
+
+QCoro::Task<> SceneLibraryBackend::dedupeEvents(LibraryStore &store, const QString &userID)
+{
+    return EventsDedupe::run(store, userID);
 }
 
 void SceneLibraryBackend::kickAudioBackup(LibraryStore &store, std::function<bool()> stillCurrent)
