@@ -4,10 +4,11 @@
 #include "ai/openai_compatible_client.h"
 #include "ai/summary_prompt_text.h"
 #include "ai/summary_service.h"
+#include "core/calendar.h"
 #include "core/grapheme_text.h"
 #include "core/json_value.h"
 #include "core/settings.h"
-#include "events/event_days.h"
+#include "events/event_records.h"
 #include "events/event_rows.h"
 #include "events/events_ai_common.h"
 #include "library/library_store.h"
@@ -16,7 +17,6 @@
 #include "model/meeting_summary.h"
 #include "model/project_status.h"
 
-#include <QDate>
 #include <QHashFunctions>
 #include <QJsonArray>
 #include <QPointer>
@@ -133,15 +133,6 @@ bool isCompleted(const MeetingProject &project)
     return project.statusRaw() == ProjectStatus(ProjectStatus::completed).toRaw();
 }
 
-std::optional<QDate> calendarDay(Date date)
-{
-    const std::optional<QString> day = dayString(date, currentTimeZoneID());
-    if (!day)
-        return std::nullopt;
-    const QDate parsed = QDate::fromString(*day, u"yyyy-MM-dd"_s);
-    return parsed.isValid() ? std::optional(parsed) : std::nullopt;
-}
-
 // The verdicts still fitting the summary as it stands now: a verdict made against an item that was edited,
 // moved or removed while the model was answering is dropped, so it never lands on another item.
 void applyVerdicts(MeetingSummary &summary, const EventsDedupe::Verdicts &verdicts,
@@ -193,7 +184,6 @@ QList<EventsDedupe::Item> EventsDedupe::items(const MeetingProject &project, con
     QList<Item> result;
     QSet<QString> seen;
     const QUuid id = project.id();
-    const QString prefix = id.toString(QUuid::WithoutBraces).toUpper() + u'|';
     for (qsizetype index = 0; index < summary.actionItems.size(); ++index) {
         const ActionItem &action = summary.actionItems[index];
         if (!action.important || action.task.isEmpty())
@@ -205,7 +195,7 @@ QList<EventsDedupe::Item> EventsDedupe::items(const MeetingProject &project, con
         const std::optional<Date> due = action.dueDay();
         if (!due)
             continue;
-        result.append(Item{prefix + action.task, id, index, action.task, *due, action.location, action.notes,
+        result.append(Item{aiEventKey(id, action.task), id, index, action.task, *due, action.location, action.notes,
                            action.sameAs});
     }
     return result;
@@ -223,12 +213,8 @@ QString EventsDedupe::signature(const QUuid &projectID, const QList<Item> &items
 
 qint64 EventsDedupe::dayDistance(Date a, Date b)
 {
-    namespace d = events_dedupe_detail;
-    const std::optional<QDate> first = d::calendarDay(a);
-    const std::optional<QDate> second = d::calendarDay(b);
-    if (!first || !second)
-        return 99;
-    return std::abs(first->daysTo(*second));
+    const Calendar calendar = Calendar::current();
+    return std::abs(calendar.dayNumber(b) - calendar.dayNumber(a));
 }
 
 QString EventsDedupe::clip(const QString &text, qsizetype max)

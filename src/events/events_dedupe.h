@@ -83,6 +83,7 @@ public:
                                                              const QHash<QString, Item> &existingItems);
     // Sets the pause that the error calls for; false when it calls for none.
     static bool pause(const LLMFailure &failure);
+    // Calendar days between the two days in the current zone, never negative.
     static qint64 dayDistance(Date a, Date b);
     static QString clip(const QString &text, qsizetype max);
     static const QString &systemPrompt();
