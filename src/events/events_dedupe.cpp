@@ -134,10 +134,12 @@ bool isCompleted(const MeetingProject &project)
 }
 
 // The verdicts still fitting the summary as it stands now: a verdict made against an item that was edited,
-// moved or removed while the model was answering is dropped, so it never lands on another item.
-void applyVerdicts(MeetingSummary &summary, const EventsDedupe::Verdicts &verdicts,
-                   const QHash<qint64, EventsDedupe::Item> &judged)
+// moved or removed while the model was answering is dropped, so it never lands on another item. Answers how many
+// were written.
+qsizetype applyVerdicts(MeetingSummary &summary, const EventsDedupe::Verdicts &verdicts,
+                        const QHash<qint64, EventsDedupe::Item> &judged)
 {
+    qsizetype applied = 0;
     for (auto it = verdicts.begin(); it != verdicts.end(); ++it) {
         if (it.key() < 0 || it.key() >= summary.actionItems.size())
             continue;
@@ -147,8 +149,9 @@ void applyVerdicts(MeetingSummary &summary, const EventsDedupe::Verdicts &verdic
             || item.dueDay() != std::optional(was->due))
             continue;
         item.sameAs = it.value();
+        ++applied;
     }
-    summary.eventsChecked = true;
+    return applied;
 }
 
 struct Pending {
@@ -473,10 +476,20 @@ QCoro::Task<> EventsDedupe::run(LibraryStore &context, QString userID)
             QHash<qint64, Item> judged;
             for (const Item &item : current)
                 judged.insert(item.index, item);
-            d::applyVerdicts(*fresh, verdicts, judged);
-            entry.project->setSummary(fresh);
-            (void)store->save();
-            ledger.settle(signature(entry.project->id(), items(*entry.project, *fresh)));
+            const qsizetype applied = d::applyVerdicts(*fresh, verdicts, judged);
+            // Items that changed while the model was answering were never judged: the recording is neither
+            // marked checked nor settled, so the next run, which the changed library starts, examines them.
+            const QString judgedSignature = signature(entry.project->id(), current);
+            const QString freshSignature = signature(entry.project->id(), items(*entry.project, *fresh));
+            const bool settled = freshSignature == judgedSignature;
+            if (settled)
+                fresh->eventsChecked = true;
+            if (settled || applied > 0) {
+                entry.project->setSummary(fresh);
+                (void)store->save();
+            }
+            if (settled)
+                ledger.settle(freshSignature);
         } else {
             ledger.settle(entry.signature);
         }

@@ -292,6 +292,7 @@ private Q_SLOTS:
         bool runningSeen = false;
         m_f.answerWith([&](const test::RecordedRequest &) {
             // Another device renamed the first item while the model was answering.
+            m_f.clock().advance(std::chrono::seconds(1));
             MeetingSummary edited = *fresh->summary();
             edited.actionItems[0].task = u"Lab safety briefing"_s;
             edited.overview = u"Newer"_s;
@@ -309,7 +310,13 @@ private Q_SLOTS:
         QCOMPARE(summary.actionItems[0].task, u"Lab safety briefing"_s);
         QCOMPARE(summary.actionItems[0].sameAs, std::optional<QString>());
         QCOMPARE(summary.actionItems[1].sameAs, std::optional(d::key(old, u"Quiz 2"_s)));
-        QVERIFY(summary.eventsChecked.value_or(false));
+        // The renamed item was never judged: the recording stays open and the next run asks about it.
+        QVERIFY(!summary.eventsChecked);
+        m_f.answer({d::same(u"{\"same\":[]}"_s)});
+        QCoro::waitFor(EventsDedupe::run(m_f.store(), u"U1"_s));
+        QCOMPARE(m_f.sent().size(), 2);
+        QVERIFY(test::EventsAIFixture::userText(m_f.sent().last()).startsWith(u"N1: Lab safety briefing — due"_s));
+        QVERIFY(fresh->summary()->eventsChecked.value_or(false));
     }
 
 private:
