@@ -113,8 +113,8 @@ EventHint::EventHint(QObject *parent) : QObject(parent)
 EventHint::Display EventHint::display(const QList<Item> &items, Date now) const
 {
     if (items.isEmpty())
-        return {bilingualText(u"根据最近的录音和 Events 回答"_s, u"Answers from your recent recordings and Events"_s), false,
-                false};
+        return {bilingualText(u"根据最近的录音和 Events 回答"_s, u"Answers from your recent recordings and Events"_s),
+                false, false};
     const bool fits = m_stored && event_hint_detail::storedFits(*m_stored, items, now);
     return {fits ? m_stored->line : localLine(items), true, items.first().daysLeft <= 0};
 }

@@ -80,7 +80,9 @@ QString EventHint::contextJSON(const QList<Item> &items, Date now)
         list.emplace_back(std::move(object));
     }
     JsonObject top;
-    top.insert(u"today"_s, dayKey(now)).insert(u"weekday"_s, promptDateText(*weekday, now)).insert(u"items"_s, std::move(list));
+    top.insert(u"today"_s, dayKey(now))
+        .insert(u"weekday"_s, promptDateText(*weekday, now))
+        .insert(u"items"_s, std::move(list));
     const std::optional<QByteArray> data = writeJson(JsonValue(std::move(top)), JsonWriteOptions{.sortedKeys = true});
     return data ? QString::fromUtf8(*data) : u"{}"_s;
 }

@@ -68,12 +68,15 @@ private Q_SLOTS:
     void itemsCoverThreeDaysBackToSevenAhead()
     {
         namespace d = tst_event_hint_detail;
-        const QList<StudyEvent> rows{
-            d::row(u"late4"_s, u"A"_s, d::shanghai(3, 8, 23, 59)), d::row(u"late3"_s, u"B"_s, d::shanghai(3, 9, 0, 0)),
-            d::row(u"in7"_s, u"C"_s, d::shanghai(3, 19, 23, 0)),   d::row(u"in8"_s, u"D"_s, d::shanghai(3, 20, 0, 30)),
-            d::row(u"done"_s, u"E"_s, d::shanghai(3, 13)),         d::row(u"undated"_s, u"F"_s, std::nullopt),
-            d::row(u"tie2"_s, u"G"_s, d::shanghai(3, 13)),         d::row(u"today"_s, u"H"_s, d::shanghai(3, 12, 23, 0)),
-            d::row(u"tie1"_s, u"I"_s, d::shanghai(3, 13))};
+        const QList<StudyEvent> rows{d::row(u"late4"_s, u"A"_s, d::shanghai(3, 8, 23, 59)),
+                                     d::row(u"late3"_s, u"B"_s, d::shanghai(3, 9, 0, 0)),
+                                     d::row(u"in7"_s, u"C"_s, d::shanghai(3, 19, 23, 0)),
+                                     d::row(u"in8"_s, u"D"_s, d::shanghai(3, 20, 0, 30)),
+                                     d::row(u"done"_s, u"E"_s, d::shanghai(3, 13)),
+                                     d::row(u"undated"_s, u"F"_s, std::nullopt),
+                                     d::row(u"tie2"_s, u"G"_s, d::shanghai(3, 13)),
+                                     d::row(u"today"_s, u"H"_s, d::shanghai(3, 12, 23, 0)),
+                                     d::row(u"tie1"_s, u"I"_s, d::shanghai(3, 13))};
         QCOMPARE(d::ids(EventHint::items(rows, {u"done"_s}, d::now())),
                  (QStringList{u"late3@-3"_s, u"today@0"_s, u"tie2@1"_s, u"tie1@1"_s, u"in7@7"_s}));
         QVERIFY(EventHint::items({}, {}, d::now()).isEmpty());
@@ -88,10 +91,11 @@ private Q_SLOTS:
         StudyEvent quiz = d::row(u"manual|Q"_s, u"Quiz"_s, d::shanghai(3, 14, 0, 0));
         quiz.location = u""_s;
         const QList<EventHint::Item> items = EventHint::items({essay, quiz}, {}, d::now());
-        QCOMPARE(EventHint::contextJSON(items, d::now()),
-                 uR"({"items":[{"daysLeft":0,"due":"2025-03-12","id":"A|Essay\/2","location":"Room 5\/B","time":"14:30",)"
-                 uR"("title":"论文 Essay","weekday":"Wednesday"},{"daysLeft":2,"due":"2025-03-14","id":"manual|Q",)"
-                 uR"("title":"Quiz","weekday":"Friday"}],"today":"2025-03-12","weekday":"Wednesday"})"_s);
+        QCOMPARE(
+            EventHint::contextJSON(items, d::now()),
+            uR"({"items":[{"daysLeft":0,"due":"2025-03-12","id":"A|Essay\/2","location":"Room 5\/B","time":"14:30",)"
+            uR"("title":"论文 Essay","weekday":"Wednesday"},{"daysLeft":2,"due":"2025-03-14","id":"manual|Q",)"
+            uR"("title":"Quiz","weekday":"Friday"}],"today":"2025-03-12","weekday":"Wednesday"})"_s);
         QCOMPARE(EventHint::contextJSON({}, d::now()), uR"({"items":[],"today":"2025-03-12","weekday":"Wednesday"})"_s);
         QList<EventHint::Item> seven;
         for (int i = 0; i < 7; ++i)
@@ -130,16 +134,18 @@ private Q_SLOTS:
         seminar.teacher = u"Dr. Li"_s;
         seminar.weeks = QList<qint64>{1, 2};
         timetable.courses = {physics, calculus, seminar};
-        QCOMPARE(timetableContextLines(timetable, d::shanghai(3, 10, 11, 0)),
-                 (QStringList{u"=== CLASS TIMETABLE: Spring (term 2025-02-17 to 2025-06-20, today is week 4) ==="_s,
-                              u"- Mon 08:00 – 09:40 Calculus (@ Room 101, weeks 1-16)"_s,
-                              u"- Tue 14:00 – 15:40 Physics"_s, u"- Wed 10:00 – 11:00 Seminar (teacher: Dr. Li, weeks 1-2)"_s,
-                              u"Classes in the next 7 days:"_s, u"  2025-03-10 Mon: 08:00 – 09:40 Calculus"_s,
-                              u"  2025-03-11 Tue: 14:00 – 15:40 Physics"_s, u"  2025-03-12 Wed: no classes"_s,
-                              u"  2025-03-13 Thu: no classes"_s, u"  2025-03-14 Fri: no classes"_s,
-                              u"  2025-03-15 Sat: no classes"_s, u"  2025-03-16 Sun: no classes"_s}));
+        QCOMPARE(
+            timetableContextLines(timetable, d::shanghai(3, 10, 11, 0)),
+            (QStringList{u"=== CLASS TIMETABLE: Spring (term 2025-02-17 to 2025-06-20, today is week 4) ==="_s,
+                         u"- Mon 08:00 – 09:40 Calculus (@ Room 101, weeks 1-16)"_s, u"- Tue 14:00 – 15:40 Physics"_s,
+                         u"- Wed 10:00 – 11:00 Seminar (teacher: Dr. Li, weeks 1-2)"_s,
+                         u"Classes in the next 7 days:"_s, u"  2025-03-10 Mon: 08:00 – 09:40 Calculus"_s,
+                         u"  2025-03-11 Tue: 14:00 – 15:40 Physics"_s, u"  2025-03-12 Wed: no classes"_s,
+                         u"  2025-03-13 Thu: no classes"_s, u"  2025-03-14 Fri: no classes"_s,
+                         u"  2025-03-15 Sat: no classes"_s, u"  2025-03-16 Sun: no classes"_s}));
         timetable.name.clear();
-        QVERIFY(timetableContextLines(timetable, d::now()).first().startsWith(u"=== CLASS TIMETABLE: Timetable (term"_s));
+        QVERIFY(
+            timetableContextLines(timetable, d::now()).first().startsWith(u"=== CLASS TIMETABLE: Timetable (term"_s));
     }
 
     void localLines_data()
@@ -148,12 +154,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("chinese");
         QTest::addColumn<bool>("urgent");
-        QTest::newRow("past due") << QList<qint64>{-2} << u"\"Essay\" is past due"_s << u"「Essay」已经过了截止日期"_s << true;
+        QTest::newRow("past due") << QList<qint64>{-2} << u"\"Essay\" is past due"_s << u"「Essay」已经过了截止日期"_s
+                                  << true;
         QTest::newRow("today") << QList<qint64>{0} << u"\"Essay\" is due today"_s << u"「Essay」今天截止"_s << true;
-        QTest::newRow("tomorrow") << QList<qint64>{1} << u"\"Essay\" is due tomorrow"_s << u"「Essay」明天截止"_s << false;
-        QTest::newRow("in five days") << QList<qint64>{5} << u"\"Essay\" is due in 5 days"_s << u"「Essay」还有 5 天截止"_s
-                                      << false;
-        QTest::newRow("three items") << QList<qint64>{0, 2, 6} << u"\"Essay\" is due today · 2 more in the next 7 days"_s
+        QTest::newRow("tomorrow") << QList<qint64>{1} << u"\"Essay\" is due tomorrow"_s << u"「Essay」明天截止"_s
+                                  << false;
+        QTest::newRow("in five days") << QList<qint64>{5} << u"\"Essay\" is due in 5 days"_s
+                                      << u"「Essay」还有 5 天截止"_s << false;
+        QTest::newRow("three items") << QList<qint64>{0, 2, 6}
+                                     << u"\"Essay\" is due today · 2 more in the next 7 days"_s
                                      << u"「Essay」今天截止，未来 7 天还有 2 件事"_s << true;
     }
     void localLines()
@@ -219,7 +228,8 @@ private Q_SLOTS:
         namespace d = tst_event_hint_detail;
         const QList<EventHint::Item> items{d::item(u"essay"_s, u"Essay"_s, 0), d::item(u"quiz"_s, u"Quiz"_s, 2)};
         const QString line = QString(119, u'x') + u'!';
-        m_f.answer({test::chatReply(u"Sure! {\"line\":\"  %1\\n \",\"ids\":[\"nope\",\"quiz\",\"essay\",\"quiz\"]} Done."_s.arg(line))});
+        m_f.answer({test::chatReply(
+            u"Sure! {\"line\":\"  %1\\n \",\"ids\":[\"nope\",\"quiz\",\"essay\",\"quiz\"]} Done."_s.arg(line))});
         EventHint hint;
         QSignalSpy changed(&hint, &EventHint::storedChanged);
         hint.refresh(items, false);
@@ -250,7 +260,8 @@ private Q_SLOTS:
         QTest::newRow("121 characters")
             << test::chatReply(u"{\"line\":\"%1\",\"ids\":[\"essay\"]}"_s.arg(QString(121, u'x')));
         QTest::newRow("unknown ids") << test::chatReply(u"{\"line\":\"Essay today\",\"ids\":[\"other\"]}"_s);
-        QTest::newRow("ids of the wrong type") << test::chatReply(u"{\"line\":\"Essay today\",\"ids\":[\"essay\",3]}"_s);
+        QTest::newRow("ids of the wrong type")
+            << test::chatReply(u"{\"line\":\"Essay today\",\"ids\":[\"essay\",3]}"_s);
         QTest::newRow("line of the wrong type") << test::chatReply(u"{\"line\":7,\"ids\":[\"essay\"]}"_s);
         QTest::newRow("no object") << test::chatReply(u"Essay today"_s);
         QTest::newRow("http error") << test::FakeResponse::json(500, QJsonObject());

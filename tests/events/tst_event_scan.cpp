@@ -89,7 +89,8 @@ private Q_SLOTS:
         const Date epoch = EventScan::summaryEventsEpoch();
         QCOMPARE(epoch.timeIntervalSince1970(), 1794355200.0);
         m_f.clock().setWallTime(epoch.addingTimeInterval(60 * 86400));
-        m_f.settings().setDouble(u"events.scan.cutoff"_s, epoch.addingTimeInterval(30 * 86400).timeIntervalSinceReferenceDate());
+        m_f.settings().setDouble(u"events.scan.cutoff"_s,
+                                 epoch.addingTimeInterval(30 * 86400).timeIntervalSinceReferenceDate());
         MeetingProject *before = m_f.recording(u"Before"_s, epoch.addingTimeInterval(-1), {});
         MeetingProject *after = m_f.recording(u"After"_s, epoch.addingTimeInterval(86400), {});
         QCoro::waitFor(EventScan::run({after, before}, m_f.store()));

@@ -126,7 +126,8 @@ private Q_SLOTS:
         QCoro::waitFor(EventsDedupe::run(m_f.store(), u"U1"_s));
         QCOMPARE(m_f.sent().size(), requests);
         const MeetingSummary summary = *fresh->summary();
-        QCOMPARE(summary.actionItems[0].sameAs, linked ? std::optional(d::key(old, oldTask)) : std::optional<QString>());
+        QCOMPARE(summary.actionItems[0].sameAs,
+                 linked ? std::optional(d::key(old, oldTask)) : std::optional<QString>());
         QCOMPARE(summary.eventsChecked.value_or(false), linked);
         // Settled either way: the next start on the changed library sends nothing more.
         EventsDedupe::resetForTesting();
@@ -326,10 +327,12 @@ private:
     {
         namespace d = tst_events_dedupe_detail;
         using F = test::EventsAIFixture;
-        MeetingProject *old = m_f.recording(u"Old"_s, d::shanghai(2025, 3, 1),
-                                            {F::item(u"Lab 2"_s, u"2025-03-14"_s), F::item(u"Quiz 2"_s, u"2025-03-14"_s)});
-        MeetingProject *fresh = m_f.recording(u"New"_s, d::shanghai(2025, 3, 2),
-                                              {F::item(u"Lab"_s, u"2025-03-14"_s), F::item(u"Quiz"_s, u"2025-03-14"_s)});
+        MeetingProject *old
+            = m_f.recording(u"Old"_s, d::shanghai(2025, 3, 1),
+                            {F::item(u"Lab 2"_s, u"2025-03-14"_s), F::item(u"Quiz 2"_s, u"2025-03-14"_s)});
+        MeetingProject *fresh
+            = m_f.recording(u"New"_s, d::shanghai(2025, 3, 2),
+                            {F::item(u"Lab"_s, u"2025-03-14"_s), F::item(u"Quiz"_s, u"2025-03-14"_s)});
         return {old, fresh};
     }
 

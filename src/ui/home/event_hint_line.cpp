@@ -102,10 +102,12 @@ void EventHintLine::displayChanged()
 QSize EventHintLine::sizeHint() const
 {
     const QFontMetricsF metrics(appFont(m_fontSize, FontWeight::regular));
-    const QFontMetricsF iconMetrics(appFont(m_fontSize + event_hint_line_detail::kIconExtraPoints, FontWeight::semibold));
+    const QFontMetricsF iconMetrics(
+        appFont(m_fontSize + event_hint_line_detail::kIconExtraPoints, FontWeight::semibold));
     const qreal height = std::max(metrics.height(), iconMetrics.height());
-    return QSize(qCeil(iconMetrics.height() + event_hint_line_detail::kSpacing + metrics.horizontalAdvance(m_shownText)),
-                 qCeil(height));
+    return QSize(
+        qCeil(iconMetrics.height() + event_hint_line_detail::kSpacing + metrics.horizontalAdvance(m_shownText)),
+        qCeil(height));
 }
 
 void EventHintLine::paintEvent(QPaintEvent *)

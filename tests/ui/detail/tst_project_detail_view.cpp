@@ -356,7 +356,8 @@ private Q_SLOTS:
         EditorScrollView *editor = page->body()->editor()->scrollView();
         QVERIFY(editor->verticalScrollBar()->isVisible());
         QCOMPARE(editor->verticalScrollBar()->mapTo(editor, QPoint(0, 0)).y(), int(page->layer().barHeight()));
-        QCOMPARE(editor->verticalScrollBar()->geometry().bottom(), editor->verticalScrollBar()->parentWidget()->height() - 1);
+        QCOMPARE(editor->verticalScrollBar()->geometry().bottom(),
+                 editor->verticalScrollBar()->parentWidget()->height() - 1);
 
         page->setTab(Tab::glossary);
         QCoreApplication::processEvents();

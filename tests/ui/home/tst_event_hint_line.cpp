@@ -56,8 +56,9 @@ private Q_SLOTS:
         QTest::addColumn<QList<EventHint::Item>>("items");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("picture");
-        QTest::newRow("due today") << QList<EventHint::Item>{d::item(u"a"_s, u"Essay 2"_s, 0), d::item(u"b"_s, u"Quiz"_s, 2),
-                                                           d::item(u"c"_s, u"Lab"_s, 4)}
+        QTest::newRow("due today") << QList<EventHint::Item>{d::item(u"a"_s, u"Essay 2"_s, 0),
+                                                             d::item(u"b"_s, u"Quiz"_s, 2),
+                                                             d::item(u"c"_s, u"Lab"_s, 4)}
                                    << u"\"Essay 2\" is due today · 2 more in the next 7 days"_s << u"urgent"_s;
         QTest::newRow("due tomorrow") << QList<EventHint::Item>{d::item(u"a"_s, u"Essay 2"_s, 1)}
                                       << u"\"Essay 2\" is due tomorrow"_s << u"upcoming"_s;
