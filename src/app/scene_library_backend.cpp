@@ -1,6 +1,8 @@
 #include "app/scene_library_backend.h"
 
 #include "core/clock.h"
+#include "events/event_done_sync.h"
+#include "events/events_dedupe.h"
 #include "events/events_state.h"
 #include "integrations/audio_cloud_sync.h"
 #include "integrations/share_link_store.h"
@@ -12,6 +14,7 @@
 #include "ui/kit/app_visibility.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace pelko {
 
@@ -59,11 +62,16 @@ void noteLocalChange(const QString &itemKey)
 
 } // namespace scene_library_backend_detail
 
-void SceneLibraryBackend::loadEvents(const std::optional<QString> &userID, LibraryStore &)
+void SceneLibraryBackend::loadEvents(const std::optional<QString> &userID, LibraryStore &store)
 {
     EventsState &events = EventsState::shared();
     events.load(userID);
     events.setOnLocalChange(scene_library_backend_detail::noteLocalChange);
+    // Done marks of found events tick the to-do blocks of the library just opened.
+    events.setOnAIDoneChange([library = QPointer(&store)](const QStringList &keys, bool done) {
+        if (library)
+            syncEventDoneIntoRecordings(keys, done, *library);
+    });
 }
 
 void SceneLibraryBackend::syncAccountChanged(const std::optional<QString> &accountID)
@@ -126,6 +134,11 @@ QCoro::Task<> SceneLibraryBackend::refreshInbox()
 void SceneLibraryBackend::retryShareLinkRevokes()
 {
     ShareLinkStore::shared().retryPendingRevokes();
+}
+
+QCoro::Task<> SceneLibraryBackend::dedupeEvents(LibraryStore &store, const QString &userID)
+{
+    return EventsDedupe::run(store, userID);
 }
 
 void SceneLibraryBackend::kickAudioBackup(LibraryStore &store, std::function<bool()> stillCurrent)

@@ -34,6 +34,7 @@ public:
     QCoro::Task<> refreshInbox() override;
     void retryShareLinkRevokes() override;
     void kickAudioBackup(LibraryStore &store, std::function<bool()> stillCurrent) override;
+    QCoro::Task<> dedupeEvents(LibraryStore &store, const QString &userID) override;
     void resetTranslationRunners() override;
 
 private:

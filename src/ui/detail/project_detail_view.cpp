@@ -3,7 +3,7 @@
 #include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "core/stored_json.h"
-#include "events/todo_changes.h"
+#include "events/event_done_sync.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
 #include "platform/desktop_notifications.h"
@@ -597,7 +597,8 @@ void ProjectDetailView::saveSummaryDocument(const SummaryDocument &document)
     m_project->setUpdatedAt(Clock::shared().now());
     m_project->refreshSearchText();
     saveContext();
-    applyTodoChanges(old, document, *m_project, m_services.context);
+    if (m_services.context)
+        syncTodoTogglesIntoEvents(old, document, *m_project, *m_services.context);
     m_doc = document;
     if (isSearching())
         refreshMatches(true);

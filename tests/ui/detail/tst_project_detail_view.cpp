@@ -3,6 +3,8 @@
 #include "detail_fixture.h"
 
 #include "core/app_language.h"
+#include "core/settings.h"
+#include "events/events_state.h"
 #include "support/test_registry.h"
 #include "ui/transcript/transcript_view.h"
 #include "support/animation_stepper.h"
@@ -133,6 +135,29 @@ private Q_SLOTS:
         QCOMPARE(page->matchIndex(), int(page->matches().size()) - 1 < 0 ? 0 : int(page->matches().size()) - 1);
         QCOMPARE(page->scrollToken(), token);
         QVERIFY(page->matches().size() < before);
+    }
+
+    void tickingAToDoMarksItsEvent()
+    {
+        Settings::setStandard(std::make_shared<Settings>());
+        EventsState::shared().load(u"U1"_s);
+        Fixture f(Fixture::Content::summary);
+        MeetingSummary summary = *f.project->summary();
+        summary.actionItems = {ActionItem{.task = u"Read chapter 4"_s, .important = true, .dueDate = u"2025-03-14"_s}};
+        f.project->setSummary(summary);
+        auto page = f.page();
+        page->show();
+        SummaryDocument edited = *page->doc();
+        const auto todo = std::find_if(edited.blocks.begin(), edited.blocks.end(),
+                                       [](const DocBlock &block) { return block.kind == DocBlockKind::todo; });
+        QVERIFY(todo != edited.blocks.end());
+        todo->checked = true;
+        page->saveSummaryDocument(edited);
+        const QString key = aiEventKey(f.project->id(), u"Read chapter 4"_s);
+        const bool marked = EventsState::shared().done().contains(key);
+        EventsState::shared().load(std::nullopt);
+        Settings::setStandard(nullptr);
+        QVERIFY(marked);
     }
 
     void jumpTargets_data()
@@ -331,7 +356,8 @@ private Q_SLOTS:
         EditorScrollView *editor = page->body()->editor()->scrollView();
         QVERIFY(editor->verticalScrollBar()->isVisible());
         QCOMPARE(editor->verticalScrollBar()->mapTo(editor, QPoint(0, 0)).y(), int(page->layer().barHeight()));
-        QCOMPARE(editor->verticalScrollBar()->geometry().bottom(), editor->verticalScrollBar()->parentWidget()->height() - 1);
+        QCOMPARE(editor->verticalScrollBar()->geometry().bottom(),
+                 editor->verticalScrollBar()->parentWidget()->height() - 1);
 
         page->setTab(Tab::glossary);
         QCoreApplication::processEvents();

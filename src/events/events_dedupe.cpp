@@ -1,0 +1,502 @@
+#include "events/events_dedupe.h"
+
+#include "ai/chat_message.h"
+#include "ai/openai_compatible_client.h"
+#include "ai/summary_prompt_text.h"
+#include "ai/summary_service.h"
+#include "core/calendar.h"
+#include "core/grapheme_text.h"
+#include "core/json_value.h"
+#include "core/settings.h"
+#include "events/event_records.h"
+#include "events/event_rows.h"
+#include "events/events_ai_common.h"
+#include "library/library_store.h"
+#include "library/record_query.h"
+#include "model/meeting_project.h"
+#include "model/meeting_summary.h"
+#include "model/project_status.h"
+
+#include <QHashFunctions>
+#include <QJsonArray>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QVariantMap>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+namespace events_dedupe_detail {
+
+constexpr double kLongPause = 21600;
+constexpr double kSignInPause = 3600;
+constexpr double kNetworkPause = 600;
+constexpr qsizetype kMinContainedLength = 4;
+constexpr qsizetype kReplyExcerpt = 200;
+
+// The settled signatures and failure counts of one user on this device, written back at every change.
+class Ledger
+{
+public:
+    explicit Ledger(const QString &userID)
+        : m_checkedKey(QString::fromLatin1(EventsDedupe::kCheckedKey) + userID),
+          m_failsKey(QString::fromLatin1(EventsDedupe::kFailsKey) + userID)
+    {
+        const Settings &settings = Settings::standard();
+        m_settledList = settings.stringListValue(m_checkedKey).value_or(QStringList());
+        m_settled = QSet<QString>(m_settledList.begin(), m_settledList.end());
+        const QVariantMap fails = settings.dictValue(m_failsKey).value_or(QVariantMap());
+        for (auto it = fails.begin(); it != fails.end(); ++it) {
+            const std::optional<qint64> count = integerOf(it.value());
+            // One value of another type makes the whole dictionary unreadable.
+            if (!count) {
+                m_fails.clear();
+                break;
+            }
+            m_fails.insert(it.key(), *count);
+        }
+    }
+
+    bool isSettled(const QString &signature) const { return m_settled.contains(signature); }
+
+    void settle(const QString &signature)
+    {
+        if (!m_settled.contains(signature)) {
+            m_settled.insert(signature);
+            m_settledList.append(signature);
+        }
+        m_fails.remove(signature);
+        Settings &settings = Settings::standard();
+        const Settings::WriteBatch batch(settings);
+        settings.setStringList(m_checkedKey, m_settledList);
+        writeFails();
+    }
+
+    // The new count of failed requests for the signature.
+    qint64 fail(const QString &signature)
+    {
+        const qint64 count = m_fails.value(signature) + 1;
+        m_fails.insert(signature, count);
+        writeFails();
+        return count;
+    }
+
+private:
+    static std::optional<qint64> integerOf(const QVariant &value)
+    {
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return value.toLongLong();
+        case QMetaType::Double:
+            return jsonInteger(QJsonValue(value.toDouble()));
+        default:
+            return std::nullopt;
+        }
+    }
+
+    void writeFails() const
+    {
+        QVariantMap map;
+        for (auto it = m_fails.begin(); it != m_fails.end(); ++it)
+            map.insert(it.key(), it.value());
+        Settings::standard().setDict(m_failsKey, map);
+    }
+
+    QString m_checkedKey;
+    QString m_failsKey;
+    QStringList m_settledList;
+    QSet<QString> m_settled;
+    QHash<QString, qint64> m_fails;
+};
+
+// Clears the running flag at every end of a run that got past its start checks.
+class RunningGuard
+{
+public:
+    explicit RunningGuard(bool &running) : m_running(running) { m_running = true; }
+    ~RunningGuard() { m_running = false; }
+    RunningGuard(const RunningGuard &) = delete;
+    RunningGuard &operator=(const RunningGuard &) = delete;
+
+private:
+    bool &m_running;
+};
+
+bool isCompleted(const MeetingProject &project)
+{
+    return project.statusRaw() == ProjectStatus(ProjectStatus::completed).toRaw();
+}
+
+// The verdicts still fitting the summary as it stands now: a verdict made against an item that was edited,
+// moved or removed while the model was answering is dropped, so it never lands on another item. Answers how many
+// were written.
+qsizetype applyVerdicts(MeetingSummary &summary, const EventsDedupe::Verdicts &verdicts,
+                        const QHash<qint64, EventsDedupe::Item> &judged)
+{
+    qsizetype applied = 0;
+    for (auto it = verdicts.begin(); it != verdicts.end(); ++it) {
+        if (it.key() < 0 || it.key() >= summary.actionItems.size())
+            continue;
+        ActionItem &item = summary.actionItems[it.key()];
+        const auto was = judged.constFind(it.key());
+        if (was == judged.cend() || normalizedTask(item.task) != normalizedTask(was->task)
+            || item.dueDay() != std::optional(was->due))
+            continue;
+        item.sameAs = it.value();
+        ++applied;
+    }
+    return applied;
+}
+
+struct Pending {
+    QPointer<MeetingProject> project;
+    QString signature;
+};
+
+} // namespace events_dedupe_detail
+
+EventsDedupe::State &EventsDedupe::state()
+{
+    static State state;
+    return state;
+}
+
+const QString &EventsDedupe::systemPrompt()
+{
+    static const QString text = resourceText(u":/ai/events-dedupe-system.txt"_s);
+    return text;
+}
+
+quint64 EventsDedupe::fingerprint(const QList<MeetingProject *> &projects)
+{
+    size_t hash = 0;
+    for (const MeetingProject *project : projects)
+        hash = qHashMulti(hash, project->id(), project->updatedAt().timeIntervalSinceReferenceDate(),
+                          project->statusRaw());
+    return hash;
+}
+
+QList<EventsDedupe::Item> EventsDedupe::items(const MeetingProject &project, const MeetingSummary &summary)
+{
+    QList<Item> result;
+    QSet<QString> seen;
+    const QUuid id = project.id();
+    for (qsizetype index = 0; index < summary.actionItems.size(); ++index) {
+        const ActionItem &action = summary.actionItems[index];
+        if (!action.important || action.task.isEmpty())
+            continue;
+        const QString key = normalizedTask(action.task);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        const std::optional<Date> due = action.dueDay();
+        if (!due)
+            continue;
+        result.append(Item{aiEventKey(id, action.task), id, index, action.task, *due, action.location, action.notes,
+                           action.sameAs});
+    }
+    return result;
+}
+
+QString EventsDedupe::signature(const QUuid &projectID, const QList<Item> &items)
+{
+    quint64 hash = 5381;
+    for (const Item &item : items) {
+        for (const char byte : (normalizedTask(item.task) + weekdayDateText(item.due)).toUtf8())
+            hash = hash * 33 + quint8(byte);
+    }
+    return projectID.toString(QUuid::WithoutBraces).toUpper() + u'|' + QString::number(hash, 36);
+}
+
+qint64 EventsDedupe::dayDistance(Date a, Date b)
+{
+    const Calendar calendar = Calendar::current();
+    return std::abs(calendar.dayNumber(b) - calendar.dayNumber(a));
+}
+
+QString EventsDedupe::clip(const QString &text, qsizetype max)
+{
+    QString line = text.trimmed();
+    line.replace(u'\n', u' ');
+    if (graphemeCount(line) <= max)
+        return line;
+    return graphemePrefix(line, max) + u'…';
+}
+
+QString EventsDedupe::itemLine(const Item &item)
+{
+    QString line = clip(item.task, 140) + u" — due "_s + weekdayDateText(item.due);
+    if (item.location && !item.location->trimmed().isEmpty())
+        line += u" — at "_s + clip(*item.location, 60);
+    if (item.notes && !item.notes->trimmed().isEmpty())
+        line += u" — notes: "_s + clip(*item.notes, 160);
+    return line;
+}
+
+EventsDedupe::LocalDecision EventsDedupe::decideLocally(const QList<Item> &items, const QList<Item> &others)
+{
+    namespace d = events_dedupe_detail;
+    LocalDecision decision;
+    for (const Item &item : items) {
+        if (item.sameAs)
+            continue;
+        QList<Item> candidates;
+        QList<qint64> distances;
+        for (const Item &other : others) {
+            const qint64 distance = dayDistance(other.due, item.due);
+            if (distance <= kCandidateDays) {
+                candidates.append(other);
+                distances.append(distance);
+            }
+        }
+        if (candidates.isEmpty())
+            continue;
+        const QString key = normalizedTask(item.task);
+        bool repeat = false;
+        std::optional<QString> contained;
+        for (qsizetype i = 0; i < candidates.size() && !repeat; ++i) {
+            if (distances[i] != 0)
+                continue;
+            const QString otherKey = normalizedTask(candidates[i].task);
+            if (otherKey == key) {
+                // The event list folds exact same-day repeats by itself.
+                repeat = true;
+            } else if (!contained && graphemeCount(key) >= d::kMinContainedLength
+                       && graphemeCount(otherKey) >= d::kMinContainedLength
+                       && (key.contains(otherKey) || otherKey.contains(key))) {
+                contained = candidates[i].id;
+            }
+        }
+        if (repeat)
+            continue;
+        if (contained)
+            decision.verdicts.insert(item.index, *contained);
+        else
+            decision.modelList.append(ModelEntry{item, candidates});
+    }
+    return decision;
+}
+
+EventsDedupe::Prompt EventsDedupe::prompt(const QList<ModelEntry> &modelList)
+{
+    Prompt prompt;
+    QHash<QString, QString> labelOf;
+    QStringList lines;
+    for (qsizetype i = 0; i < std::min(modelList.size(), kMaxNewItems); ++i) {
+        const Item &item = modelList[i].item;
+        const QString label = u'N' + QString::number(i + 1);
+        prompt.newItems.insert(label, item);
+        lines.append(label + u": "_s + itemLine(item));
+        QList<Item> candidates = modelList[i].candidates;
+        std::stable_sort(candidates.begin(), candidates.end(), [&item](const Item &a, const Item &b) {
+            return dayDistance(a.due, item.due) < dayDistance(b.due, item.due);
+        });
+        for (qsizetype c = 0; c < std::min(candidates.size(), kMaxCandidates); ++c) {
+            const Item &candidate = candidates[c];
+            QString existing = labelOf.value(candidate.id);
+            if (existing.isEmpty()) {
+                existing = u'E' + QString::number(prompt.existingItems.size() + 1);
+                prompt.existingItems.insert(existing, candidate);
+                labelOf.insert(candidate.id, existing);
+            }
+            lines.append(u"   "_s + existing + u": "_s + itemLine(candidate));
+        }
+    }
+    prompt.text = lines.join(u'\n');
+    return prompt;
+}
+
+std::expected<EventsDedupe::Verdicts, LLMFailure>
+EventsDedupe::parseVerdicts(const QString &reply, const QHash<QString, Item> &newItems,
+                            const QHash<QString, Item> &existingItems)
+{
+    namespace d = events_dedupe_detail;
+    const std::optional<QJsonObject> object = replyObject(reply);
+    if (!object)
+        return std::unexpected(LLMFailure(LLMError::invalidJSON(reply.left(d::kReplyExcerpt))));
+    Verdicts verdicts;
+    const QJsonValue same = object->value("same"_L1);
+    if (!same.isArray())
+        return verdicts;
+    const QJsonArray pairs = same.toArray();
+    // An array holding anything but objects is no list of pairs at all.
+    if (!std::all_of(pairs.begin(), pairs.end(), [](const QJsonValue &pair) { return pair.isObject(); }))
+        return verdicts;
+    for (const QJsonValue &value : pairs) {
+        const QJsonObject pair = value.toObject();
+        const QJsonValue newLabel = pair.value("new"_L1);
+        const QJsonValue existingLabel = pair.value("existing"_L1);
+        if (!newLabel.isString() || !existingLabel.isString())
+            continue;
+        const auto newItem = newItems.constFind(newLabel.toString().toUpper());
+        const auto existing = existingItems.constFind(existingLabel.toString().toUpper());
+        if (newItem == newItems.cend() || existing == existingItems.cend())
+            continue;
+        if (!verdicts.contains(newItem->index))
+            verdicts.insert(newItem->index, existing->id);
+    }
+    return verdicts;
+}
+
+QCoro::Task<EventsDedupe::VerdictReply> EventsDedupe::requestVerdicts(QList<ModelEntry> modelList)
+{
+    const Prompt request = prompt(modelList);
+    const std::shared_ptr<OpenAICompatibleClient> client =
+        OpenAICompatibleClient::gateway(QString::fromLatin1(OpenAICompatibleClient::kTidyRoute));
+    if (!client)
+        co_return VerdictReply{std::unexpected(LLMFailure(LLMError::signInRequired()))};
+    const QList<ChatMessage> messages{ChatMessage::system(systemPrompt()), ChatMessage::user(request.text)};
+    QCoro::Task<LLMReply> completion = client->complete(messages, true, kMaxTokens, 0);
+    const LLMReply reply = co_await std::move(completion);
+    if (!reply.value)
+        co_return VerdictReply{std::unexpected(reply.value.error())};
+    co_return VerdictReply{parseVerdicts(*reply.value, request.newItems, request.existingItems)};
+}
+
+bool EventsDedupe::pause(const LLMFailure &failure)
+{
+    namespace d = events_dedupe_detail;
+    double seconds = 0;
+    if (const std::optional<LLMError> &error = failure.llmError()) {
+        switch (error->kind()) {
+        case LLMError::Kind::http:
+            if (error->status() == 400 || error->status() == 404)
+                seconds = d::kLongPause;
+            break;
+        case LLMError::Kind::missingAPIKey:
+        case LLMError::Kind::signInRequired:
+        case LLMError::Kind::accountBanned:
+        case LLMError::Kind::serviceUnavailable:
+            seconds = d::kSignInPause;
+            break;
+        default:
+            break;
+        }
+    } else if (SummaryService::isRetryableNetworkError(failure)) {
+        seconds = d::kNetworkPause;
+    }
+    if (seconds <= 0)
+        return false;
+    state().pausedUntil = Date::now().addingTimeInterval(seconds);
+    return true;
+}
+
+QCoro::Task<> EventsDedupe::run(LibraryStore &context, QString userID)
+{
+    namespace d = events_dedupe_detail;
+    State &s = state();
+    if (s.running)
+        co_return;
+    if (s.pausedUntil && *s.pausedUntil > Date::now())
+        co_return;
+    RecordQuery query;
+    query.sort = {SortOrder::by(MeetingProject::Property::createdAt)};
+    // A library that cannot be read counts as empty; the next start with a working fetch runs in full.
+    const auto fetched = context.fetchProjects(query);
+    QList<MeetingProject *> kept;
+    if (fetched) {
+        kept.reserve(fetched->size());
+        for (MeetingProject *project : *fetched) {
+            if (!project->deletedAt())
+                kept.append(project);
+        }
+    }
+    const quint64 print = fingerprint(kept);
+    if (s.lastFingerprint == print)
+        co_return;
+
+    const d::RunningGuard guard(s.running);
+    d::Ledger ledger(userID);
+    QList<Item> pool;
+    QList<d::Pending> pending;
+    for (MeetingProject *project : kept) {
+        if (!d::isCompleted(*project))
+            continue;
+        const std::optional<MeetingSummary> summary = project->summary();
+        if (!summary)
+            continue;
+        const QList<Item> found = items(*project, *summary);
+        const QString sig = signature(project->id(), found);
+        if (ledger.isSettled(sig)) {
+            pool += found;
+        } else if (summary->eventsChecked.value_or(false) || found.isEmpty()) {
+            ledger.settle(sig);
+            pool += found;
+        } else {
+            pending.append({project, sig});
+        }
+    }
+
+    const QPointer<LibraryStore> store(&context);
+    for (const d::Pending &entry : pending) {
+        MeetingProject *project = entry.project;
+        if (!store)
+            co_return;
+        if (!project || project->deletedAt() || !d::isCompleted(*project))
+            continue;
+        const std::optional<MeetingSummary> summary = project->summary();
+        if (!summary)
+            continue;
+        const QList<Item> current = items(*project, *summary);
+        QList<Item> others;
+        for (const Item &item : std::as_const(pool)) {
+            if (item.projectID != project->id())
+                others.append(item);
+        }
+        const LocalDecision local = decideLocally(current, others);
+        Verdicts verdicts = local.verdicts;
+        if (!local.modelList.isEmpty()) {
+            QCoro::Task<VerdictReply> request = requestVerdicts(local.modelList);
+            const VerdictReply reply = co_await std::move(request);
+            if (reply.value) {
+                for (auto it = reply.value->begin(); it != reply.value->end(); ++it) {
+                    if (!verdicts.contains(it.key()))
+                        verdicts.insert(it.key(), it.value());
+                }
+            } else if (pause(reply.value.error())) {
+                // Stopped for the pause: the next start after it runs in full even on an unchanged library.
+                s.lastFingerprint.reset();
+                co_return;
+            } else if (ledger.fail(entry.signature) < 2) {
+                continue;
+            }
+        }
+        if (!store || !recordingAttached(entry.project, store))
+            continue;
+        if (!verdicts.isEmpty() || !local.modelList.isEmpty()) {
+            std::optional<MeetingSummary> fresh = entry.project->summary();
+            if (!fresh)
+                continue;
+            QHash<qint64, Item> judged;
+            for (const Item &item : current)
+                judged.insert(item.index, item);
+            const qsizetype applied = d::applyVerdicts(*fresh, verdicts, judged);
+            // Items that changed while the model was answering were never judged: the recording is neither
+            // marked checked nor settled, so the next run, which the changed library starts, examines them.
+            const QString judgedSignature = signature(entry.project->id(), current);
+            const QString freshSignature = signature(entry.project->id(), items(*entry.project, *fresh));
+            const bool settled = freshSignature == judgedSignature;
+            if (settled)
+                fresh->eventsChecked = true;
+            if (settled || applied > 0) {
+                entry.project->setSummary(fresh);
+                (void)store->save();
+            }
+            if (settled)
+                ledger.settle(freshSignature);
+        } else {
+            ledger.settle(entry.signature);
+        }
+        if (const std::optional<MeetingSummary> now = entry.project->summary())
+            pool += items(*entry.project, *now);
+    }
+    s.lastFingerprint = print;
+}
+
+} // namespace pelko
