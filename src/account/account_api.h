@@ -19,6 +19,7 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <expected>
 #include <optional>
 #include <utility>
@@ -29,6 +30,12 @@ template<typename T>
 using AccountResult = AsyncResult<T, AccountError>;
 // The outcome of a call whose reply is not read.
 using AccountDone = std::expected<void, AccountError>;
+inline AccountDone accountDone(const AccountResult<QByteArray> &reply)
+{
+    if (!reply.value)
+        return std::unexpected(reply.value.error());
+    return {};
+}
 
 struct AccountRequest {
     QByteArray method; // "GET", "POST", "PUT", "PATCH", "DELETE", used as given
@@ -41,6 +48,10 @@ struct AccountRequest {
     bool sendTermsVersion = false; // only the requests that create a session
     // What a 404 or 405 answer becomes, before its body is read.
     std::optional<AccountError> notFoundError;
+    // For the maker's other services, which read a refusal by its status and error code alone: when set, it
+    // decides every answer outside 2xx (no session-replaced or re-verification reading, no notFoundError), given
+    // the status and the code of {"error": {"code"}}, or none when the body does not carry one.
+    std::function<AccountError(int status, const std::optional<QString> &code)> refusal;
 };
 
 class AccountAPI

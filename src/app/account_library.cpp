@@ -214,6 +214,9 @@ QCoro::Task<> AccountLibrary::libraryTask()
                 QCoro::Task<> inbox = m_backend.refreshInbox();
                 co_await std::move(inbox);
             }
+            // After each refresh of the inbox and every third tick while visible.
+            QCoro::Task<> plan = m_backend.carryOutPlanRefresh(m_account);
+            co_await std::move(plan);
             QCoro::Task<> caughtUp = catchUp();
             co_await std::move(caughtUp);
         }

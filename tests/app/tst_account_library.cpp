@@ -87,6 +87,11 @@ public:
         log << u"inbox"_s;
         co_return;
     }
+    QCoro::Task<> carryOutPlanRefresh(AccountStore &) override
+    {
+        log << u"plan"_s;
+        co_return;
+    }
     QCoro::Task<> reconcileBin(LibraryStore &) override
     {
         log << u"bin"_s;
@@ -234,12 +239,22 @@ private Q_SLOTS:
         AccountLibrary library(*m_account, backend);
         library.start();
         // After the switch of the per-account services (tested on its own) comes the first tick.
-        QString marks = tst_account_library_detail::tickMark(backend.take().mid(6));
-        for (int tick = 1; tick < ticks.size(); ++tick) {
-            m_clock->advance(std::chrono::milliseconds(4999));
-            QCOMPARE(backend.log, QStringList());
-            m_clock->advance(std::chrono::milliseconds(1));
-            marks += tst_account_library_detail::tickMark(backend.take());
+        // An account refresh asked for by the inbox is looked at on every tick that catches up, after the inbox.
+        QString marks;
+        QStringList calls = backend.take().mid(6);
+        for (int tick = 0; tick < ticks.size(); ++tick) {
+            if (tick > 0) {
+                m_clock->advance(std::chrono::milliseconds(4999));
+                QCOMPARE(backend.log, QStringList());
+                m_clock->advance(std::chrono::milliseconds(1));
+                calls = backend.take();
+            }
+            const QChar mark = tst_account_library_detail::tickMark(calls);
+            marks += mark;
+            const bool catchesUp = mark == u'I' || mark == u'C';
+            QCOMPARE(calls.contains(u"plan"_s), catchesUp);
+            if (catchesUp)
+                QCOMPARE(calls.at(mark == u'I' ? 1 : 0), u"plan"_s);
         }
         QCOMPARE(marks, ticks);
     }
@@ -275,7 +290,8 @@ private Q_SLOTS:
         QVERIFY(!library.store().isInMemory());
         library.start();
         QCOMPARE(backend.take(), (QStringList{u"wipes"_s, u"events:u1"_s, u"account:u1"_s, u"runner"_s,
-                                              u"timetable:u1"_s, u"import"_s, u"inbox"_s, u"sync"_s, u"revokes"_s,
+                                              u"timetable:u1"_s, u"import"_s, u"inbox"_s, u"plan"_s, u"sync"_s,
+                                              u"revokes"_s,
                                               u"backup"_s, u"dedupe:u1"_s}));
         // Once fully synchronised, a catch-up reconciles the bin after its sync; the engine's runs catch up.
         backend.fullySynced = u"u1"_s;
