@@ -173,14 +173,18 @@ QCoro::Task<> InboxStore::load()
     const AccountResult<QList<InboxMessage>> fetched = co_await std::move(listing);
     if (!self)
         co_return;
-    // A list of the account that was reset meanwhile is not shown; the load still ends.
-    if (generation == m_generation && fetched.value) {
+    // The account was reset meanwhile: what its server said belongs to nobody on screen now.
+    if (generation != m_generation) {
+        setLoading(false);
+        co_return;
+    }
+    if (fetched.value) {
         QList<InboxMessage> items = withoutPending(*fetched.value);
         inbox_store_detail::sortNewestFirst(items);
         setItems(items);
         setError(std::nullopt);
         checkAccountRefreshMessages(*fetched.value);
-    } else if (!fetched.value) {
+    } else {
         const AccountError error = fetched.value.error();
         setError(error.description());
         if (error.kind() == AccountError::accountBanned || error.kind() == AccountError::unauthorized)

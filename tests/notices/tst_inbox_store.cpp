@@ -150,6 +150,28 @@ private Q_SLOTS:
         QCOMPARE(inbox().error(), std::nullopt);
     }
 
+    // An answer that arrives after the account was reset is not shown for the next one.
+    void answersForAResetAccountAreDropped()
+    {
+        server().route("GET", u"/v1/notifications"_s,
+                       FakeResponse::json(200, inboxPageJson(fiveMessages())).withDelay(100ms));
+        QCoro::Task<> loading = inbox().load();
+        QVERIFY(inbox().isLoading());
+        inbox().reset();
+        await(std::move(loading));
+        QVERIFY(inbox().items().isEmpty());
+        QVERIFY(!inbox().isLoading());
+        QVERIFY(!inbox().isLoaded());
+
+        server().route("GET", u"/v1/notifications/unread-count"_s,
+                       FakeResponse::json(200, QJsonObject{{u"unread"_s, 4}}).withDelay(100ms));
+        QCoro::Task<> counting = inbox().refreshUnread();
+        inbox().reset();
+        await(std::move(counting));
+        QCOMPARE(inbox().unread(), 0);
+        QCOMPARE(count("GET", u"/v1/notifications"_s), 1);
+    }
+
     void markRead()
     {
         m_fixture.loadList(fiveMessages());
