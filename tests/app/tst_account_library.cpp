@@ -47,6 +47,7 @@ public:
     bool jobs = false;
     bool hidden = false;
     bool visible = true;
+    bool slowInbox = false;
     std::optional<Date> activity;
     std::optional<QString> fullySynced;
     std::function<QCoro::Task<>()> runner;
@@ -85,7 +86,11 @@ public:
     QCoro::Task<> refreshInbox() override
     {
         log << u"inbox"_s;
-        co_return;
+        if (!slowInbox)
+            co_return;
+        // As the real inbox does, this one waits on its server.
+        QCoro::Task<bool> waiting = Clock::shared().sleep(std::chrono::seconds(1));
+        co_await std::move(waiting);
     }
     QCoro::Task<> carryOutPlanRefresh(AccountStore &) override
     {
@@ -301,6 +306,21 @@ private Q_SLOTS:
         QVERIFY(backend.backupStillCurrent());
         tst_account_library_detail::signOut(*m_account);
         QVERIFY(!backend.backupStillCurrent());
+    }
+
+    // A library that goes while its heartbeat waits for the inbox does nothing more when the inbox answers.
+    void aLibraryGoneDuringTheInboxRefreshStops()
+    {
+        using namespace pelko;
+        tst_account_library_detail::signIn(*m_account, u"u1"_s);
+        tst_account_library_detail::FakeBackend backend;
+        backend.slowInbox = true;
+        auto library = std::make_unique<AccountLibrary>(*m_account, backend);
+        library->start();
+        QCOMPARE(backend.take().mid(6), QStringList{u"inbox"_s});
+        library.reset();
+        m_clock->advance(std::chrono::seconds(1));
+        QCOMPARE(backend.take(), QStringList());
     }
 
     // Account changes during a recording or a processing job keep the library on screen until the work is over;
