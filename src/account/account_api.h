@@ -19,8 +19,8 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
-#include <functional>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -30,6 +30,7 @@ template<typename T>
 using AccountResult = AsyncResult<T, AccountError>;
 // The outcome of a call whose reply is not read.
 using AccountDone = std::expected<void, AccountError>;
+// The error of `reply`, or done.
 inline AccountDone accountDone(const AccountResult<QByteArray> &reply)
 {
     if (!reply.value)
