@@ -30,7 +30,7 @@ QCoro::Task<QDBusMessage> answer(QDBusConnection bus, QDBusMessage call)
     co_return watcher.reply();
 }
 
-// The body markup of the specification is a small subset of HTML; these three are all it reads as markup.
+// Body markup, as notification services read it, is a small subset of HTML: these three are all it takes as markup.
 QString escapedMarkup(const QString &text)
 {
     QString escaped = text;
