@@ -69,7 +69,8 @@ QCoro::Task<AccountResult<int>> InboxAPI::unreadCount(QString token) const
 
 QCoro::Task<AccountResult<QList<InboxMessage>>> InboxAPI::list(QString token) const
 {
-    QCoro::Task<AccountResult<QByteArray>> sending = send("GET", u"/v1/notifications"_s, std::nullopt, std::move(token));
+    QCoro::Task<AccountResult<QByteArray>> sending =
+        send("GET", u"/v1/notifications"_s, std::nullopt, std::move(token));
     const AccountResult<QByteArray> reply = co_await std::move(sending);
     if (!reply.value)
         co_return AccountResult<QList<InboxMessage>>{std::unexpected(reply.value.error())};

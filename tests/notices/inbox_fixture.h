@@ -13,7 +13,8 @@
 namespace pelko::test {
 
 // A message as the server writes it; `extra` keys go on top (a null value removes the key).
-inline QJsonObject inboxMessageJson(qint64 id, bool read, const QString &createdAt = QStringLiteral("2025-03-01T08:30:00Z"),
+inline QJsonObject inboxMessageJson(qint64 id, bool read,
+                                    const QString &createdAt = QStringLiteral("2025-03-01T08:30:00Z"),
                                     const QJsonObject &extra = {})
 {
     QJsonObject message{{QStringLiteral("id"), id},

@@ -36,8 +36,10 @@ class InboxStoreTest : public QObject
     // Five messages: 1 to 3 unread, 4 and 5 read, in the server's order (not by date).
     static QList<QJsonObject> fiveMessages()
     {
-        return {inboxMessageJson(3, false, u"2025-03-03T08:00:00Z"_s), inboxMessageJson(1, false, u"2025-03-01T08:00:00Z"_s),
-                inboxMessageJson(5, true, u"2025-03-05T08:00:00Z"_s), inboxMessageJson(2, false, u"2025-03-02T08:00:00Z"_s),
+        return {inboxMessageJson(3, false, u"2025-03-03T08:00:00Z"_s),
+                inboxMessageJson(1, false, u"2025-03-01T08:00:00Z"_s),
+                inboxMessageJson(5, true, u"2025-03-05T08:00:00Z"_s),
+                inboxMessageJson(2, false, u"2025-03-02T08:00:00Z"_s),
                 inboxMessageJson(4, true, u"2025-03-04T08:00:00Z"_s)};
     }
 
