@@ -26,22 +26,29 @@ struct DeleteLater {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
 
-// The error a reply outside 2xx stands for, in the order the server's conventions give.
-AccountError refusal(int status, const QNetworkReply &reply, const QByteArray &body,
-                     const std::optional<AccountError> &notFoundError)
+// The code of {"error": {"code"}}. A present "error" that is no object, or a code that is no text, leaves the
+// body without a code.
+std::optional<QString> errorCode(const QJsonObject &object)
 {
-    if (NetworkPolicy::isSessionReplaced(&reply))
-        return AccountError::sessionReplaced;
-    if (notFoundError && (status == 404 || status == 405))
-        return *notFoundError;
-    const std::optional<QJsonValue> json = replyJson(body);
-    const QJsonObject object = json ? json->toObject() : QJsonObject();
     const QJsonValue error = object.value(u"error"_s);
     const QJsonValue code = error.toObject().value(u"code"_s);
-    // A present "error" that is no object, or a code that is no text, leaves the body without a code.
     const bool readable = (error.isUndefined() || error.isNull() || error.isObject())
                           && (code.isUndefined() || code.isNull() || code.isString());
-    const std::optional<QString> codeText = readable && code.isString() ? std::optional(code.toString()) : std::nullopt;
+    return readable && code.isString() ? std::optional(code.toString()) : std::nullopt;
+}
+
+// The error a reply outside 2xx stands for, in the order the server's conventions give.
+AccountError refusal(int status, const QNetworkReply &reply, const QByteArray &body, const AccountRequest &request)
+{
+    const std::optional<QJsonValue> json = replyJson(body);
+    const QJsonObject object = json ? json->toObject() : QJsonObject();
+    if (request.refusal)
+        return request.refusal(status, errorCode(object));
+    if (NetworkPolicy::isSessionReplaced(&reply))
+        return AccountError::sessionReplaced;
+    if (request.notFoundError && (status == 404 || status == 405))
+        return *request.notFoundError;
+    const std::optional<QString> codeText = errorCode(object);
     if (codeText == u"reauth_required"_s) {
         // The detail stands beside "error", at the top of the body.
         const QJsonValue verify = object.value(u"verify"_s);
@@ -135,7 +142,7 @@ QCoro::Task<AccountResult<QByteArray>> AccountAPI::send(AccountRequest request) 
     const QByteArray body = reply->readAll();
     if (status.toInt() >= 200 && status.toInt() <= 299)
         co_return AccountResult<QByteArray>{body};
-    co_return fail(refusal(status.toInt(), *reply, body, request.notFoundError));
+    co_return fail(refusal(status.toInt(), *reply, body, request));
 }
 
 } // namespace pelko

@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <chrono>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -29,6 +30,13 @@ template<typename T>
 using AccountResult = AsyncResult<T, AccountError>;
 // The outcome of a call whose reply is not read.
 using AccountDone = std::expected<void, AccountError>;
+// The error of `reply`, or done.
+inline AccountDone accountDone(const AccountResult<QByteArray> &reply)
+{
+    if (!reply.value)
+        return std::unexpected(reply.value.error());
+    return {};
+}
 
 struct AccountRequest {
     QByteArray method; // "GET", "POST", "PUT", "PATCH", "DELETE", used as given
@@ -41,6 +49,10 @@ struct AccountRequest {
     bool sendTermsVersion = false; // only the requests that create a session
     // What a 404 or 405 answer becomes, before its body is read.
     std::optional<AccountError> notFoundError;
+    // For the maker's other services, which read a refusal by its status and error code alone: when set, it
+    // decides every answer outside 2xx (no session-replaced or re-verification reading, no notFoundError), given
+    // the status and the code of {"error": {"code"}}, or none when the body does not carry one.
+    std::function<AccountError(int status, const std::optional<QString> &code)> refusal;
 };
 
 class AccountAPI

@@ -13,13 +13,6 @@ namespace pelko {
 
 namespace account_api_endpoints_detail {
 
-AccountDone done(const AccountResult<QByteArray> &reply)
-{
-    if (!reply.value)
-        return std::unexpected(reply.value.error());
-    return {};
-}
-
 AccountDecoding<AccountSession> readSession(const QJsonValue &json)
 {
     return readReplyObject<AccountSession>(
@@ -62,7 +55,7 @@ QCoro::Task<AccountDone> AccountAPI::startEmailSignIn(QString email) const
     const AccountRequest request{.method = "POST", .path = u"/v1/auth/email/start"_s,
                                  .body = QJsonObject{{u"email"_s, email}}};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return account_api_endpoints_detail::done(reply);
+    co_return accountDone(reply);
 }
 
 QCoro::Task<AccountResult<AccountSession>> AccountAPI::verifyEmailCode(QString email, QString code) const
@@ -128,7 +121,7 @@ QCoro::Task<AccountDone> AccountAPI::redeemGoogleLink(QString code) const
     const AccountRequest request{.method = "POST", .path = u"/v1/auth/google/redeem"_s,
                                  .body = QJsonObject{{u"code"_s, code}}};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return account_api_endpoints_detail::done(reply);
+    co_return accountDone(reply);
 }
 
 QCoro::Task<AccountResult<AccountAPI::Me>> AccountAPI::me(QString token) const
@@ -198,7 +191,7 @@ QCoro::Task<AccountDone> AccountAPI::startEmailChange(QString email, QString tok
     const AccountRequest request{.method = "POST", .path = u"/v1/me/email/start"_s,
                                  .body = QJsonObject{{u"email"_s, email}}, .token = token};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return account_api_endpoints_detail::done(reply);
+    co_return accountDone(reply);
 }
 
 QCoro::Task<AccountResult<AccountAPI::RealtimeGrant>> AccountAPI::realtimeToken(QString engine, QString token) const
@@ -257,7 +250,7 @@ QCoro::Task<AccountDone> AccountAPI::deleteAccount(std::optional<QString> code, 
     if (code)
         request.body = QJsonObject{{u"code"_s, *code}};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return account_api_endpoints_detail::done(reply);
+    co_return accountDone(reply);
 }
 
 QCoro::Task<AccountDone> AccountAPI::startDeletion(QString token) const
@@ -265,7 +258,7 @@ QCoro::Task<AccountDone> AccountAPI::startDeletion(QString token) const
     const AccountRequest request{.method = "POST", .path = u"/v1/me/delete/start"_s, .body = QJsonObject(),
                                  .token = token};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return account_api_endpoints_detail::done(reply);
+    co_return accountDone(reply);
 }
 
 QCoro::Task<AccountResult<QList<AccountDevice>>> AccountAPI::devices(QString token) const
@@ -306,7 +299,7 @@ QCoro::Task<AccountDone> AccountAPI::signOutDevice(QString id, QString token) co
     const AccountRequest request{.method = "POST", .path = u"/v1/account/devices/"_s + id + u"/sign-out"_s,
                                  .token = token, .notFoundError = AccountError(AccountError::endpointMissing)};
     const AccountResult<QByteArray> reply = co_await send(request);
-    const AccountDone result = account_api_endpoints_detail::done(reply);
+    const AccountDone result = accountDone(reply);
     // A server without the route has no such session to end.
     if (!result && result.error() == AccountError::endpointMissing)
         co_return AccountDone();
@@ -370,7 +363,7 @@ QCoro::Task<AccountDone> AccountAPI::sendFeedback(QJsonObject feedback, QString 
 {
     const AccountRequest request{.method = "POST", .path = u"/v1/feedback"_s, .body = feedback, .token = token};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return account_api_endpoints_detail::done(reply);
+    co_return accountDone(reply);
 }
 
 QCoro::Task<AccountDone> AccountAPI::signOutOtherDevices(QString token) const
@@ -378,14 +371,14 @@ QCoro::Task<AccountDone> AccountAPI::signOutOtherDevices(QString token) const
     const AccountRequest request{.method = "POST", .path = u"/v1/account/devices/sign-out-others"_s,
                                  .token = token};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return account_api_endpoints_detail::done(reply);
+    co_return accountDone(reply);
 }
 
 QCoro::Task<AccountDone> AccountAPI::logout(QString token) const
 {
     const AccountRequest request{.method = "POST", .path = u"/v1/auth/logout"_s, .token = token};
     const AccountResult<QByteArray> reply = co_await send(request);
-    co_return account_api_endpoints_detail::done(reply);
+    co_return accountDone(reply);
 }
 
 std::expected<QUrl, AccountError> AccountAPI::appleWebStartURL(quint16 port, const QString &state,

@@ -1,6 +1,7 @@
 #include "account/account_json_reader.h"
 
 #include "core/internet_date.h"
+#include "core/json_value.h"
 
 #include <QJsonArray>
 
@@ -72,6 +73,15 @@ bool AccountJsonReader::requiredBool(const QString &key)
 {
     const auto value = take(key, true, &QJsonValue::isBool, "a Boolean");
     return value && value->toBool();
+}
+
+qint64 AccountJsonReader::requiredInteger(const QString &key)
+{
+    const auto value = take(key, true);
+    const std::optional<qint64> number = value ? jsonInteger(*value) : std::nullopt;
+    if (value && !number)
+        fail(u"\"%1\" is not an integer"_s.arg(key));
+    return number.value_or(0);
 }
 
 std::optional<bool> AccountJsonReader::optionalBool(const QString &key)

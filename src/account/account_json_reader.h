@@ -30,6 +30,8 @@ public:
     QString requiredText(const QString &key);
     std::optional<QString> optionalText(const QString &key);
     bool requiredBool(const QString &key);
+    // A whole JSON number that fits 64 bits; a fraction or any other type fails.
+    qint64 requiredInteger(const QString &key);
     std::optional<bool> optionalBool(const QString &key);
     std::optional<Date> optionalDate(const QString &key);
     QStringList requiredTextList(const QString &key);

@@ -213,7 +213,15 @@ QCoro::Task<> AccountLibrary::libraryTask()
             if (work == HeartbeatWork::inboxThenCatchUp) {
                 QCoro::Task<> inbox = m_backend.refreshInbox();
                 co_await std::move(inbox);
+                // The inbox waits on the server, and the library may have gone or changed meanwhile.
+                if (token.isCancelled())
+                    co_return;
             }
+            // After each refresh of the inbox and every third tick while visible.
+            QCoro::Task<> plan = m_backend.carryOutPlanRefresh(m_account);
+            co_await std::move(plan);
+            if (token.isCancelled())
+                co_return;
             QCoro::Task<> caughtUp = catchUp();
             co_await std::move(caughtUp);
         }

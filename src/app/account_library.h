@@ -41,7 +41,8 @@ public:
     // `recentActivity`: the last local activity is at most 120 seconds old. `showsSignedInAccount`: the library
     // on screen is the signed-in account's. Visible and quiet, ticks 1, 4, 7, ... synchronise, ticks 2, 5, 8, ...
     // too after recent activity, and ticks 0, 3, 6, ... catch up; unseen, only ticks 0, 12, 24, ... run; every
-    // twelfth tick refreshes the inbox before it catches up.
+    // twelfth tick refreshes the inbox before it catches up. Each catch-up tick first carries out an account
+    // refresh that an inbox message asked for.
     static HeartbeatWork heartbeatWork(qint64 tick, bool quiet, bool visible, bool recentActivity,
                                        bool showsSignedInAccount);
 
@@ -79,6 +80,8 @@ public:
         // The rest of the background work.
         virtual void resetInbox() = 0;
         virtual QCoro::Task<> refreshInbox() = 0;
+        // The account refresh an inbox message asked for, when one is pending.
+        virtual QCoro::Task<> carryOutPlanRefresh(AccountStore &) { co_return; }
         virtual QCoro::Task<> reconcileBin(LibraryStore &) { co_return; }
         virtual void retryShareLinkRevokes() = 0;
         virtual void kickAudioBackup(LibraryStore &store, std::function<bool()> stillCurrent) = 0;

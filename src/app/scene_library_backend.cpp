@@ -131,6 +131,11 @@ QCoro::Task<> SceneLibraryBackend::refreshInbox()
     return InboxStore::shared().refreshUnread();
 }
 
+QCoro::Task<> SceneLibraryBackend::carryOutPlanRefresh(AccountStore &account)
+{
+    return InboxStore::shared().carryOutPlanRefresh(account);
+}
+
 void SceneLibraryBackend::retryShareLinkRevokes()
 {
     ShareLinkStore::shared().retryPendingRevokes();

@@ -32,6 +32,7 @@ public:
 
     void resetInbox() override;
     QCoro::Task<> refreshInbox() override;
+    QCoro::Task<> carryOutPlanRefresh(AccountStore &account) override;
     void retryShareLinkRevokes() override;
     void kickAudioBackup(LibraryStore &store, std::function<bool()> stillCurrent) override;
     QCoro::Task<> dedupeEvents(LibraryStore &store, const QString &userID) override;

@@ -1,15 +1,52 @@
 #include "platform/desktop_notifications.h"
 
-#include <QCoreApplication>
+#include "core/detached_task.h"
+
+#include <QCoroSignal>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QVariantMap>
 
 using namespace Qt::StringLiterals;
 
 namespace pelko {
+
+namespace desktop_notifications_detail {
+
+QDBusMessage methodCall(const QString &method)
+{
+    return QDBusMessage::createMethodCall(QString::fromLatin1(DesktopNotifications::kService),
+                                          QString::fromLatin1(DesktopNotifications::kPath),
+                                          QString::fromLatin1(DesktopNotifications::kInterface), method);
+}
+
+// The service's answer to `call`: a reply, or an error message when the call failed or nobody took it.
+QCoro::Task<QDBusMessage> answer(QDBusConnection bus, QDBusMessage call)
+{
+    QDBusPendingCallWatcher watcher(bus.asyncCall(call));
+    // A call that has already ended still reports through the signal, on the next turn of the event loop.
+    co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    co_return watcher.reply();
+}
+
+// Body markup, as notification services read it, is a small subset of HTML: these three are all it takes as markup.
+QString escapedMarkup(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(u'&', u"&amp;"_s);
+    escaped.replace(u'<', u"&lt;"_s);
+    escaped.replace(u'>', u"&gt;"_s);
+    return escaped;
+}
+
+QCoro::Task<> deliverUnwatched(DesktopNotification notification)
+{
+    QCoro::Task<std::optional<uint>> delivering = DesktopNotifications::shared().deliver(std::move(notification));
+    co_await std::move(delivering);
+}
+
+} // namespace desktop_notifications_detail
 
 DesktopNotifications &DesktopNotifications::shared()
 {
@@ -19,33 +56,55 @@ DesktopNotifications &DesktopNotifications::shared()
 
 void DesktopNotifications::post(const DesktopNotification &notification)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
-                                                       QString::fromLatin1(kInterface), u"Notify"_s);
-    const QVariantMap hints{
-        {u"desktop-entry"_s, u"pelko"_s},
-        {u"x-pelko-identifier"_s, notification.identifier},
-        {u"x-pelko-thread"_s, notification.thread},
-    };
-    const uint replaces = m_shown.value(notification.identifier, 0);
-    // -1: the service decides how long the notification stays.
-    call << QCoreApplication::applicationName() << replaces << QString() << notification.title << notification.body
-         << QStringList() << hints << -1;
+    runDetached(desktop_notifications_detail::deliverUnwatched(notification));
+}
 
+QCoro::Task<std::optional<uint>> DesktopNotifications::deliver(DesktopNotification notification)
+{
+    using namespace desktop_notifications_detail;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         Q_EMIT posted(notification.identifier, 0);
-        return;
+        co_return std::nullopt;
     }
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
-    const QString identifier = notification.identifier;
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, identifier](QDBusPendingCallWatcher *call) {
-        call->deleteLater();
-        const QDBusPendingReply<uint> reply = *call;
-        const uint id = reply.isValid() ? reply.value() : 0;
-        if (id != 0)
-            m_shown.insert(identifier, id);
-        Q_EMIT posted(identifier, id);
-    });
+    // Text from outside (a server's message, a recording's title) would be read as tags by a service that
+    // renders markup, so it is escaped for those services; the others show it as it is.
+    QCoro::Task<QDBusMessage> asking = answer(bus, methodCall(u"GetCapabilities"_s));
+    const QDBusMessage capabilities = co_await std::move(asking);
+    const bool markup = capabilities.type() == QDBusMessage::ReplyMessage && !capabilities.arguments().isEmpty()
+                        && capabilities.arguments().constFirst().toStringList().contains(u"body-markup"_s);
+
+    QVariantMap hints{
+        {u"desktop-entry"_s, u"pelko"_s},
+        {u"x-pelko-identifier"_s, notification.identifier},
+    };
+    if (!notification.thread.isEmpty())
+        hints.insert(u"x-pelko-thread"_s, notification.thread);
+    QDBusMessage call = methodCall(u"Notify"_s);
+    const uint replaces = m_shown.value(notification.identifier, 0);
+    // -1: the service decides how long the notification stays.
+    call << QString::fromLatin1(kAppName) << replaces << QString() << notification.title
+         << (markup ? escapedMarkup(notification.body) : notification.body) << QStringList() << hints << -1;
+    QCoro::Task<QDBusMessage> notifying = answer(bus, call);
+    const QDBusMessage reply = co_await std::move(notifying);
+    const uint id = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                        ? reply.arguments().constFirst().toUInt()
+                        : 0;
+    if (id != 0)
+        m_shown.insert(notification.identifier, id);
+    Q_EMIT posted(notification.identifier, id);
+    co_return id != 0 ? std::optional(id) : std::nullopt;
+}
+
+QCoro::Task<bool> DesktopNotifications::isAuthorized()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        co_return false;
+    QCoro::Task<QDBusMessage> asking =
+        desktop_notifications_detail::answer(bus, desktop_notifications_detail::methodCall(u"GetServerInformation"_s));
+    const QDBusMessage reply = co_await std::move(asking);
+    co_return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 void DesktopNotifications::remove(const QString &identifier)
@@ -54,8 +113,7 @@ void DesktopNotifications::remove(const QString &identifier)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (id == 0 || !bus.isConnected())
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
-                                                       QString::fromLatin1(kInterface), u"CloseNotification"_s);
+    QDBusMessage call = desktop_notifications_detail::methodCall(u"CloseNotification"_s);
     call << id;
     bus.asyncCall(call);
 }

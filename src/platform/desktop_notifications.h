@@ -3,9 +3,11 @@
 // bus). A notification is named by an identifier of our own: posting again under the same identifier replaces the
 // one shown before, as the service's replaces-id allows. Posting never blocks and never fails towards the caller;
 // without a service nothing is shown. Main thread.
+#include <QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <optional>
 
 namespace pelko {
 
@@ -13,8 +15,9 @@ struct DesktopNotification {
     // Ours: a later notification with the same identifier takes the earlier one's place.
     QString identifier;
     QString title;
+    // Plain text; characters that a service rendering markup would read as tags are escaped on the way.
     QString body;
-    // Notifications of one kind share a thread, so the service can group them.
+    // Notifications of one kind share a thread, so the service can group them; empty: none.
     QString thread;
 };
 
@@ -25,11 +28,18 @@ public:
     static constexpr auto kService = "org.freedesktop.Notifications";
     static constexpr auto kPath = "/org/freedesktop/Notifications";
     static constexpr auto kInterface = "org.freedesktop.Notifications";
+    static constexpr auto kAppName = "Pelko";
 
     static DesktopNotifications &shared();
 
     // Sends the notification and returns at once.
     void post(const DesktopNotification &notification);
+    // Sends the notification and waits for the service: the id it gave the notification, or none when the post
+    // failed or no service answered.
+    QCoro::Task<std::optional<uint>> deliver(DesktopNotification notification);
+    // The desktop asks no permission for notifications: they may be shown exactly when a notification service
+    // answers on the session bus. There is no undecided state.
+    QCoro::Task<bool> isAuthorized();
     // Takes the delivered notification under `identifier` off the screen (CloseNotification) and forgets it.
     // Only notifications this process posted are known by the service's id; others are left alone.
     void remove(const QString &identifier);

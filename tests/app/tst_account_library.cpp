@@ -47,6 +47,7 @@ public:
     bool jobs = false;
     bool hidden = false;
     bool visible = true;
+    bool slowInbox = false;
     std::optional<Date> activity;
     std::optional<QString> fullySynced;
     std::function<QCoro::Task<>()> runner;
@@ -85,6 +86,15 @@ public:
     QCoro::Task<> refreshInbox() override
     {
         log << u"inbox"_s;
+        if (!slowInbox)
+            co_return;
+        // As the real inbox does, this one waits on its server.
+        QCoro::Task<bool> waiting = Clock::shared().sleep(std::chrono::seconds(1));
+        co_await std::move(waiting);
+    }
+    QCoro::Task<> carryOutPlanRefresh(AccountStore &) override
+    {
+        log << u"plan"_s;
         co_return;
     }
     QCoro::Task<> reconcileBin(LibraryStore &) override
@@ -234,12 +244,22 @@ private Q_SLOTS:
         AccountLibrary library(*m_account, backend);
         library.start();
         // After the switch of the per-account services (tested on its own) comes the first tick.
-        QString marks = tst_account_library_detail::tickMark(backend.take().mid(6));
-        for (int tick = 1; tick < ticks.size(); ++tick) {
-            m_clock->advance(std::chrono::milliseconds(4999));
-            QCOMPARE(backend.log, QStringList());
-            m_clock->advance(std::chrono::milliseconds(1));
-            marks += tst_account_library_detail::tickMark(backend.take());
+        // An account refresh asked for by the inbox is looked at on every tick that catches up, after the inbox.
+        QString marks;
+        QStringList calls = backend.take().mid(6);
+        for (int tick = 0; tick < ticks.size(); ++tick) {
+            if (tick > 0) {
+                m_clock->advance(std::chrono::milliseconds(4999));
+                QCOMPARE(backend.log, QStringList());
+                m_clock->advance(std::chrono::milliseconds(1));
+                calls = backend.take();
+            }
+            const QChar mark = tst_account_library_detail::tickMark(calls);
+            marks += mark;
+            const bool catchesUp = mark == u'I' || mark == u'C';
+            QCOMPARE(calls.contains(u"plan"_s), catchesUp);
+            if (catchesUp)
+                QCOMPARE(calls.at(mark == u'I' ? 1 : 0), u"plan"_s);
         }
         QCOMPARE(marks, ticks);
     }
@@ -275,7 +295,8 @@ private Q_SLOTS:
         QVERIFY(!library.store().isInMemory());
         library.start();
         QCOMPARE(backend.take(), (QStringList{u"wipes"_s, u"events:u1"_s, u"account:u1"_s, u"runner"_s,
-                                              u"timetable:u1"_s, u"import"_s, u"inbox"_s, u"sync"_s, u"revokes"_s,
+                                              u"timetable:u1"_s, u"import"_s, u"inbox"_s, u"plan"_s, u"sync"_s,
+                                              u"revokes"_s,
                                               u"backup"_s, u"dedupe:u1"_s}));
         // Once fully synchronised, a catch-up reconciles the bin after its sync; the engine's runs catch up.
         backend.fullySynced = u"u1"_s;
@@ -285,6 +306,21 @@ private Q_SLOTS:
         QVERIFY(backend.backupStillCurrent());
         tst_account_library_detail::signOut(*m_account);
         QVERIFY(!backend.backupStillCurrent());
+    }
+
+    // A library that goes while its heartbeat waits for the inbox does nothing more when the inbox answers.
+    void aLibraryGoneDuringTheInboxRefreshStops()
+    {
+        using namespace pelko;
+        tst_account_library_detail::signIn(*m_account, u"u1"_s);
+        tst_account_library_detail::FakeBackend backend;
+        backend.slowInbox = true;
+        auto library = std::make_unique<AccountLibrary>(*m_account, backend);
+        library->start();
+        QCOMPARE(backend.take().mid(6), QStringList{u"inbox"_s});
+        library.reset();
+        m_clock->advance(std::chrono::seconds(1));
+        QCOMPARE(backend.take(), QStringList());
     }
 
     // Account changes during a recording or a processing job keep the library on screen until the work is over;

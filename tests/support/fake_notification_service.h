@@ -1,7 +1,7 @@
 #pragma once
 // The desktop's notification service as far as Notify goes, for tests that run on a session bus of their own
 // (dbus-run-session): it remembers every call and answers with an id, the same id for a call that replaces an
-// earlier notification.
+// earlier notification, and names the capabilities a test gives it.
 #include <QDBusConnection>
 #include <QList>
 #include <QObject>
@@ -17,6 +17,7 @@ class FakeNotificationService : public QObject
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
     struct Call {
+        QString appName;
         uint replaces = 0;
         QString title;
         QString body;
@@ -24,6 +25,8 @@ public:
     };
     QList<Call> calls;
     QList<uint> closed;
+    // What GetCapabilities answers; "body-markup" makes the caller escape its text.
+    QStringList capabilities;
 
     // Takes the service's name on a connection of its own, so the code under test reaches it over the bus.
     bool registerOnSessionBus()
@@ -34,16 +37,31 @@ public:
                                    QDBusConnection::ExportAllSlots)
             && peer.registerService(QStringLiteral("org.freedesktop.Notifications"));
     }
-    static void unregister() { QDBusConnection::disconnectFromBus(connectionName()); }
+    // Gives the name up before the connection goes, so a caller that asks next finds no service.
+    static void unregister()
+    {
+        QDBusConnection peer(connectionName());
+        if (peer.isConnected())
+            peer.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        QDBusConnection::disconnectFromBus(connectionName());
+    }
 
 public Q_SLOTS:
     uint Notify(const QString &appName, uint replacesID, const QString &appIcon, const QString &summary,
                 const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout)
     {
-        calls.append(Call{replacesID, summary, body, hints});
+        calls.append(Call{appName, replacesID, summary, body, hints});
         return replacesID != 0 ? replacesID : uint(100 + calls.size());
     }
     void CloseNotification(uint id) { closed.append(id); }
+    QStringList GetCapabilities() { return capabilities; }
+    QString GetServerInformation(QString &vendor, QString &version, QString &specVersion)
+    {
+        vendor = QStringLiteral("Pelko tests");
+        version = QStringLiteral("1");
+        specVersion = QStringLiteral("1.2");
+        return QStringLiteral("fake-notification-service");
+    }
 
 private:
     static QString connectionName() { return QStringLiteral("fake-notification-service"); }
