@@ -1,12 +1,15 @@
 // The window backdrop of a coloured theme on a 1320 × 840 window at device pixel ratio 2: a repaint served from
 // its cached picture (goal: under 1 ms), and the rebuild that follows a change of theme or of size (goal: under
-// 30 ms).
+// 30 ms). A whole repaint copies 17.7 MB, so the reference blit of the same picture shows how much of the repaint
+// is the memory's speed rather than the backdrop's work.
 #include "core/settings.h"
 #include "ui/kit/theme_backdrop.h"
 #include "ui/kit/theme_store.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -20,13 +23,16 @@ struct Backdrop {
         widget.resize(1320, 840);
         target.setDevicePixelRatio(2);
     }
+    // A whole repaint into a window-sized picture of the screen's format, as a backing store is. The widget is not
+    // shown: a theme change would lay a fading picture over a shown window, and with no event loop running here
+    // none of them would ever go.
     void paint()
     {
         widget.render(&target);
         benchmark::DoNotOptimize(target.constBits());
     }
     pelko::ThemeBackdrop widget;
-    QImage target{2640, 1680, QImage::Format_ARGB32_Premultiplied};
+    QImage target{2640, 1680, QImage::Format_RGB32};
 };
 
 void repaintFromCache(benchmark::State &state)
@@ -37,6 +43,19 @@ void repaintFromCache(benchmark::State &state)
         backdrop.paint();
 }
 BENCHMARK(repaintFromCache)->Unit(benchmark::kMillisecond);
+
+// The floor under a repaint from the cache: one blit of a window-sized picture, with nothing around it.
+void referenceBlit(benchmark::State &state)
+{
+    QImage target(2640, 1680, QImage::Format_RGB32);
+    const QPixmap cache = pelko::ThemeBackdrop::backdropPixmap(pelko::ColorTheme::theme(u"Dusk"),
+                                                               pelko::ColorScheme::light, QSize(1320, 840), 2);
+    for (auto _ : state) {
+        QPainter painter(&target);
+        painter.drawPixmap(0, 0, cache);
+    }
+}
+BENCHMARK(referenceBlit)->Unit(benchmark::kMillisecond);
 
 void rebuildAfterThemeChange(benchmark::State &state)
 {
@@ -50,7 +69,7 @@ void rebuildAfterThemeChange(benchmark::State &state)
         backdrop.paint();
     }
 }
-BENCHMARK(rebuildAfterThemeChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(rebuildAfterThemeChange)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void rebuildAfterResize(benchmark::State &state)
 {
@@ -64,7 +83,7 @@ void rebuildAfterResize(benchmark::State &state)
         backdrop.paint();
     }
 }
-BENCHMARK(rebuildAfterResize)->Unit(benchmark::kMillisecond);
+BENCHMARK(rebuildAfterResize)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -16,16 +16,19 @@ class ThemeBackdrop : public QWidget
 public:
     // Each corner's glow fades out at this share of the larger side.
     static constexpr qreal kGlowReach = 0.75;
+    // The glows are drawn at one pixel per this many points and scaled up.
+    static constexpr int kDetail = 4;
 
     explicit ThemeBackdrop(QWidget *parent = nullptr);
 
     // The backdrop of `theme` in one look, `size` device-independent pixels at `devicePixelRatio`.
-    static QPixmap render(const ColorTheme &theme, ColorScheme scheme, QSize size, qreal devicePixelRatio);
+    static QPixmap backdropPixmap(const ColorTheme &theme, ColorScheme scheme, QSize size, qreal devicePixelRatio);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+
     struct CacheKey {
         QString themeID;
         ColorScheme scheme = ColorScheme::unknown;
