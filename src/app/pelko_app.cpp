@@ -62,6 +62,7 @@
 #include "ui/chat/chat_panel_state.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/app_palette.h"
+#include "ui/kit/app_icon_store.h"
 #include "ui/kit/theme_store.h"
 #include "ui/review/review_ui.h"
 
@@ -296,6 +297,10 @@ SyncEngine &PelkoApp::sync()
         services.retryPractice = [this] { review().retryPractice(); };
         m_sync->setServices(std::move(services));
         installSyncEngineHooks(*m_sync, ThemeStore::shared());
+        // A theme choice is synced to the user's other devices.
+        ThemeStore::shared().setChangeNotice([this](const QStringList &itemKeys, Date at, bool scheduleRun, bool urgent) {
+            sync().noteChanges(itemKeys, at, scheduleRun, urgent);
+        });
     }
     return *m_sync;
 }
@@ -336,6 +341,8 @@ MainWindow *PelkoApp::openMainWindow()
     account();
     review();
     library();
+    // Theme choices take the icon along from the first one on.
+    AppIconStore::shared();
 
     installDeepLinks();
     auto *window = new MainWindow;
@@ -386,8 +393,16 @@ RootView *PelkoApp::makeRootView()
     };
     services.makeTermsSheet = [this](QWidget *parent) -> QDialog * { return new TermsUpdateSheet(account(), parent); };
     services.termsSheetDue = [this] { return termsSheetShown(); };
+    services.signedInUserID = [this] {
+        const std::optional<AccountUser> &user = account().user();
+        return user ? std::optional(user->id) : std::nullopt;
+    };
+    services.lookAccountStep = [](const std::optional<QString> &userID) {
+        AppIconStore::shared().runAccountStep(userID);
+    };
     auto *root = new RootView(router(), *m_recorderAdapter, coordinator(), std::move(services));
     connect(&account(), &AccountStore::userChanged, root, &RootView::updateTermsSheet);
+    connect(&account(), &AccountStore::userChanged, root, &RootView::signedInUserChanged);
     installDetailOnScreenCheck();
     connect(&IncomingFiles::shared(), &IncomingFiles::mediaFileChanged, root,
             [root] { root->openedMediaFile(IncomingFiles::shared().mediaFile()); });

@@ -546,12 +546,29 @@ void RootView::startUp()
             InterruptedProcessingRepair::markInterruptedProcessingFailed(*context, m_services.repair);
     }
     setColumnVisibility(preferredVisibility(m_router.currentRoute()), false);
+    runLookAccountStep();
     if (m_services.sidebarVisibleChanged)
         m_services.sidebarVisibleChanged(!isCollapsed());
     // A request made before the window existed is served now.
     handleHelpRequest();
     if (m_router.pendingLeave())
         m_router.performPendingLeave();
+}
+
+void RootView::runLookAccountStep()
+{
+    if (!m_services.lookAccountStep)
+        return;
+    m_lookUserID = m_services.signedInUserID ? m_services.signedInUserID() : std::nullopt;
+    m_services.lookAccountStep(m_lookUserID);
+}
+
+void RootView::signedInUserChanged()
+{
+    if (!m_started || !m_services.signedInUserID)
+        return;
+    if (m_services.signedInUserID() != m_lookUserID)
+        runLookAccountStep();
 }
 
 void RootView::showEvent(QShowEvent *event)

@@ -71,6 +71,10 @@ public:
         // The terms update sheet, and whether it is due now; without both no terms sheet shows.
         std::function<QDialog *(QWidget *parent)> makeTermsSheet;
         std::function<bool()> termsSheetDue;
+        // The signed-in user's id (none when signed out), and the icon store's account step that keeps theme and
+        // icon per account; the step runs when the content is first shown and whenever that id changes.
+        std::function<std::optional<QString>()> signedInUserID;
+        std::function<void(const std::optional<QString> &userID)> lookAccountStep;
     };
 
     RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingCoordinator &coordinator,
@@ -128,6 +132,8 @@ public:
     QDialog *termsSheet() const { return m_termsSheet; }
     // Shows the terms sheet when it has become due; an open one stays until its button closes it.
     void updateTermsSheet();
+    // The signed-in user may have changed: the account step runs again when the id differs.
+    void signedInUserChanged();
     // The help centre's feedback action: the help sheet goes, the feedback sheet follows shortly.
     void openFeedbackFromHelp();
 
@@ -144,6 +150,7 @@ protected:
 
 private:
     void startUp();
+    void runLookAccountStep();
     void routeChanged();
     void columnVisibilityChanged();
     void replacePage();
@@ -170,6 +177,7 @@ private:
     bool m_menuHelp = false;
     bool m_menuFeedback = false;
     bool m_started = false;
+    std::optional<QString> m_lookUserID;
     bool m_pendingLeaveSet = false;
     Route m_shownRoute = Route::today();
     QString m_pageKey;

@@ -6,6 +6,7 @@
 // route() runs on the capture thread; everything else on the main thread. One lock guards the router; an engine's
 // append() runs under it, so attaching, holding and detaching are atomic with respect to the flow of buffers.
 #include "audio/audio_buffer.h"
+#include "core/stored_settings.h"
 
 #include <QMutex>
 #include <memory>
@@ -16,8 +17,6 @@ namespace pelko {
 
 class LiveTranscriber;
 class SpeechActivityDetector;
-
-inline constexpr auto kVoiceBoostKey = "live.voiceBoost";
 
 // The voice gain's state: a smoothed amplification that rises slowly towards what quiet speech needs and falls
 // quickly for loud input. It carries over from one recording to the next.

@@ -4,6 +4,7 @@
 #include "core/grapheme_text.h"
 #include "core/icu_text.h"
 #include "core/settings.h"
+#include "core/stored_settings.h"
 #include "core/space_trim.h"
 #include "events/event_days.h"
 #include "model/alphanumeric_text.h"
@@ -274,7 +275,7 @@ QString stripSourceLines(const QString &text)
 
 bool autoRemindEnabled(const Settings &settings)
 {
-    return settings.boolValue(u"events.autoRemind"_s).value_or(true);
+    return StoredSettings::eventsAutoRemind(settings);
 }
 
 bool autoRemindEnabled()

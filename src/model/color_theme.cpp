@@ -1,18 +1,24 @@
 #include "model/color_theme.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace pelko {
 
+int roundedChannel(double value)
+{
+    // Mixes of 8-bit channels with t in 0...1 stay in 0...255; the clamp keeps a stray t from wrapping around.
+    return std::clamp(int(std::trunc(value + 0.49999999999999994)), 0, 255);
+}
+
 ColorValue blendChannel(int shift, ColorValue a, ColorValue b, double t)
 {
     const double first = double((a >> shift) & 0xFF);
     const double second = double((b >> shift) & 0xFF);
-    const double mixed = std::round((1.0 - t) * first + t * second);
-    return (ColorValue(mixed) & 0xFF) << shift;
+    return ColorValue(roundedChannel((1.0 - t) * first + t * second)) << shift;
 }
 
 ColorValue mixColor(ColorValue a, ColorValue b, double t)
@@ -80,6 +86,23 @@ ColorPair ColorTheme::backdropColors() const
     return {mixColor(pageL, accent(), t), pageDim()};
 }
 
+QList<ColorPair> ColorTheme::backdropCorners() const
+{
+    const double lightAmount = id == u"ObsidianGold" ? 0.0 : 0.1;
+    QList<ColorPair> corners;
+    for (qsizetype i = 0; i < qMin(meshL.size(), meshD.size()); ++i)
+        corners.append({mixColor(meshL[i], brandL, lightAmount), mixColor(meshD[i], brandD, 0.06)});
+    return corners;
+}
+
+ColorPair ColorTheme::surfaceColors() const
+{
+    if (isDefault())
+        return {0xFFFFFF, 0x2C2C2E};
+    const double t = id == u"ObsidianGold" ? 0.09 : id == u"Porcelain" ? 0.03 : 0.05;
+    return {mixColor(0xFFFFFF, accent(), t), mixColor(pageDim(), brandD, 0.10)};
+}
+
 ColorPair ColorTheme::tinted(ColorValue light, ColorValue dark) const
 {
     if (isDefault())
@@ -92,6 +115,19 @@ ColorPair ColorTheme::glassWhite() const
     if (isDefault())
         return {0xFFFFFF, 0xFFFFFF};
     return {mixColor(0xFFFFFF, accent(), 0.10), mixColor(0xFFFFFF, brandD, 0.25)};
+}
+
+ColorPair ColorTheme::paleBrandColors() const
+{
+    if (isDefault())
+        return {0xFFFFFF, 0xFFFFFF};
+    const auto pale = [](ColorValue colour, double keep, double white) {
+        ColorValue result = 0;
+        for (const int shift : {16, 8, 0})
+            result |= ColorValue(roundedChannel(keep * double((colour >> shift) & 0xFF) + white)) << shift;
+        return result;
+    };
+    return {pale(accent(), 0.1, 229.5), pale(brandD, 0.25, 191.25)};
 }
 
 ColorValue ColorTheme::glowColor() const

@@ -19,6 +19,9 @@ struct ColorPair {
     bool operator==(const ColorPair &) const = default;
 };
 
+// A non-negative real rounded to the nearest whole number, halves away from zero, the way every colour mix rounds:
+// add the largest double below one half, then truncate.
+int roundedChannel(double value);
 // The 8-bit channel at bit `shift` (16, 8 or 0) of `a` and `b`, mixed as (1 - t) * a + t * b, rounded half away
 // from zero and shifted back into place.
 ColorValue blendChannel(int shift, ColorValue a, ColorValue b, double t);
@@ -67,10 +70,17 @@ public:
 
     // The window backdrop base colours.
     ColorPair backdropColors() const;
+    // The four backdrop corners (top-leading, top-trailing, bottom-leading, bottom-trailing), each a light and dark
+    // colour; none for the default theme, which has no mesh.
+    QList<ColorPair> backdropCorners() const;
+    // Card surfaces (the timetable card).
+    ColorPair surfaceColors() const;
     // A neutral pair tinted toward the theme; the default theme keeps it as it is.
     ColorPair tinted(ColorValue light, ColorValue dark) const;
     // White with a breath of the brand colour.
     ColorPair glassWhite() const;
+    // Very pale brand tints: 90 % toward white in the light look, 75 % in the dark.
+    ColorPair paleBrandColors() const;
     // The fixed colour cards glow in and are edged with in the dark look.
     ColorValue glowColor() const;
 };

@@ -106,6 +106,17 @@ std::optional<QList<T>> decodeStoredList(const QByteArray &json)
     return decodeStoredArray<T>(document.array());
 }
 
+// A stored record blob: a JSON object that T::fromJson reads. Nothing for bytes that are not such an object.
+template<typename T>
+std::optional<T> decodeStoredObject(const QByteArray &json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return T::fromJson(document.object());
+}
+
 template<typename T>
 JsonArray storedArray(const QList<T> &values)
 {

@@ -1,7 +1,7 @@
 #include "model/summary_purpose.h"
 
 #include "core/bilingual_text.h"
-#include "core/settings.h"
+#include "core/stored_settings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -9,7 +9,7 @@ namespace pelko {
 
 SummaryPurpose SummaryPurpose::current()
 {
-    return Settings::standard().stringValue(kDefaultsKey) == u"work"_s ? work : study;
+    return StoredSettings::summaryPurpose() == u"work"_s ? work : study;
 }
 
 QString SummaryPurpose::detail() const

@@ -5,6 +5,7 @@
 #include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "core/settings.h"
+#include "core/stored_settings.h"
 #include "model/stable_hash.h"
 #include "platform/network_watch.h"
 #include "platform/translation_pack_provider.h"
@@ -130,8 +131,7 @@ TranslationCenter::~TranslationCenter() = default;
 
 TranslationEngine TranslationCenter::currentEngine()
 {
-    const std::optional<QString> chosen = Settings::standard().stringValue(TranslationEngine::kDefaultsKey);
-    return chosen == u"system"_s ? TranslationEngine::system : TranslationEngine::ai;
+    return StoredSettings::translationEngine() == u"system"_s ? TranslationEngine::system : TranslationEngine::ai;
 }
 
 void TranslationCenter::applyDefaultEngineOnce()

@@ -9,6 +9,7 @@
 #include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "core/settings.h"
+#include "core/stored_settings.h"
 #include "courses/course_auto_file.h"
 #include "library/library_store.h"
 #include "model/default_recording_title.h"
@@ -29,15 +30,13 @@ namespace pelko {
 
 namespace recording_controller_start_detail {
 
-constexpr auto kInputDeviceKey = "recording.audioInputDeviceUID";
-
 // The input to record from: the one asked for, else the stored choice when it is not empty, else the default.
 std::optional<QString> inputDevice(const std::optional<QString> &given)
 {
     if (given)
         return given;
-    const std::optional<QString> stored = Settings::standard().stringValue(QString::fromLatin1(kInputDeviceKey));
-    if (stored && !stored->isEmpty())
+    const QString stored = StoredSettings::audioInputDeviceUID();
+    if (!stored.isEmpty())
         return stored;
     return std::nullopt;
 }

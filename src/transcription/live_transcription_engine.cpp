@@ -2,7 +2,7 @@
 
 #include "account/account_session.h"
 #include "core/bilingual_text.h"
-#include "core/settings.h"
+#include "core/stored_settings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -76,7 +76,7 @@ QString LiveTranscriptionEngine::settingsDescription() const
 
 bool deepgramKeytermsEnabled()
 {
-    return Settings::standard().boolValue(QString::fromLatin1(kDeepgramKeytermsKey)).value_or(true);
+    return StoredSettings::deepgramKeyterms();
 }
 
 } // namespace pelko

@@ -1,6 +1,8 @@
 #pragma once
 // The live transcription engine the user chooses under "live.engine": on this device, or one of the cloud engines
 // reached through the signed-in account.
+#include "core/stored_settings.h"
+
 #include <QHashFunctions>
 #include <QMetaType>
 #include <QString>
@@ -9,9 +11,6 @@
 #include <optional>
 
 namespace pelko {
-
-inline constexpr auto kLiveEngineKey = "live.engine";
-inline constexpr auto kDeepgramKeytermsKey = "live.deepgramKeyterms";
 
 class LiveTranscriptionEngine
 {

@@ -55,6 +55,12 @@ private Q_SLOTS:
         row("glass white default", u"PelkoBlue"_s, u"glassWhite"_s, 0xFFFFFF, 0xFFFFFF);
         row("glass white deep ocean", u"DeepOcean"_s, u"glassWhite"_s, 0xE8F0F4, 0xD2F0F7);
         row("glass white obsidian gold", u"ObsidianGold"_s, u"glassWhite"_s, 0xFAF6ED, 0xF9F1E1);
+        row("surface default", u"PelkoBlue"_s, u"surface"_s, 0xFFFFFF, 0x2C2C2E);
+        row("surface porcelain", u"Porcelain"_s, u"surface"_s, 0xF9FBFE, 0x1A2437);
+        row("pale brand default", u"PelkoBlue"_s, u"paleBrand"_s, 0xFFFFFF, 0xFFFFFF);
+        row("pale brand deep ocean", u"DeepOcean"_s, u"paleBrand"_s, 0xE8F0F4, 0xD2F0F7);
+        // The gold accent, not brandL, pales in the light look.
+        row("pale brand obsidian gold", u"ObsidianGold"_s, u"paleBrand"_s, 0xFAF6ED, 0xF9F1E1);
     }
     void derivedPairs()
     {
@@ -64,11 +70,62 @@ private Q_SLOTS:
         QFETCH(ColorValue, dark);
         const ColorTheme &theme = ColorTheme::theme(id);
         QCOMPARE(theme.id, id);
-        const ColorPair pair = operation == u"backdrop"  ? theme.backdropColors()
-                               : operation == u"tinted" ? theme.tinted(0xFFFFFF, 0x1C1C1E)
-                                                        : theme.glassWhite();
+        const ColorPair pair = operation == u"backdrop"    ? theme.backdropColors()
+                               : operation == u"tinted"    ? theme.tinted(0xFFFFFF, 0x1C1C1E)
+                               : operation == u"surface"   ? theme.surfaceColors()
+                               : operation == u"paleBrand" ? theme.paleBrandColors()
+                                                           : theme.glassWhite();
         QCOMPARE(QString::number(pair.light, 16), QString::number(light, 16));
         QCOMPARE(QString::number(pair.dark, 16), QString::number(dark, 16));
+    }
+
+    void backdropCornersMixTowardTheBrand()
+    {
+        const QList<ColorPair> dusk = ColorTheme::theme(u"Dusk"_s).backdropCorners();
+        QCOMPARE(dusk.size(), 4);
+        QCOMPARE(QString::number(dusk[0].light, 16), u"f2d2c9"_s);
+        QCOMPARE(QString::number(dusk[1].dark, 16), u"311b33"_s);
+        const ColorTheme &gold = ColorTheme::theme(u"ObsidianGold"_s);
+        QList<ColorValue> goldLight;
+        for (const ColorPair &corner : gold.backdropCorners())
+            goldLight.append(corner.light);
+        QCOMPARE(goldLight, gold.meshL);
+        QVERIFY(ColorTheme::theme(u"PelkoBlue"_s).backdropCorners().isEmpty());
+    }
+
+    void roundingAddsJustUnderAHalf_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("rounded");
+        QTest::newRow("half") << 0.5 << 1;
+        QTest::newRow("one and a half") << 127.5 << 128;
+        QTest::newRow("just under a half") << 0.49999999999999994 << 0;
+        QTest::newRow("below zero") << -3.0 << 0;
+        QTest::newRow("above the channel") << 300.0 << 255;
+    }
+    void roundingAddsJustUnderAHalf()
+    {
+        QFETCH(double, value);
+        QFETCH(int, rounded);
+        QCOMPARE(roundedChannel(value), rounded);
+    }
+
+    void catalogueHoldsEveryThemeOnce()
+    {
+        // Each theme's table row, checked where a typo would hide: the last field and the corners' order.
+        QStringList ids;
+        for (const ColorTheme &theme : ColorTheme::all()) {
+            ids.append(theme.id);
+            QCOMPARE(theme.meshL.size(), theme.isDefault() ? 0 : 4);
+            QCOMPARE(theme.meshD.size(), theme.isDefault() ? 0 : 4);
+        }
+        QCOMPARE(ids, (QStringList{u"PelkoBlue"_s, u"Porcelain"_s, u"DeepOcean"_s, u"Sage"_s, u"Dusk"_s,
+                                   u"ObsidianGold"_s, u"Titanium"_s, u"AuroraNight"_s}));
+        QCOMPARE(ColorTheme::theme(u"Titanium"_s).textD, ColorValue(0xD8DEE5));
+        QCOMPARE(ColorTheme::theme(u"AuroraNight"_s).meshL[2], ColorValue(0xE0F3F0));
+        QCOMPARE(ColorTheme::theme(u"ObsidianGold"_s).onL, ColorValue(0x241A08));
+        QCOMPARE(ColorTheme::theme(u"DeepOcean"_s).glowColor(), ColorValue(0x1FB5D6));
+        QCOMPARE(ColorTheme::theme(u"PelkoBlue"_s).glowColor(), ColorValue(0x4A8FE7));
     }
 
     void unknownIdsUseTheRulesOfOrdinaryThemes()

@@ -55,11 +55,7 @@ std::optional<SummaryDocument> SummaryDocument::fromJson(const QJsonValue &json)
 
 std::optional<SummaryDocument> SummaryDocument::decode(const QByteArray &json)
 {
-    QJsonParseError error;
-    const QJsonDocument parsed = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !parsed.isObject())
-        return std::nullopt;
-    return fromJson(parsed.object());
+    return decodeStoredObject<SummaryDocument>(json);
 }
 
 } // namespace pelko

@@ -51,8 +51,9 @@ QPalette fixedPalette(bool dark)
     return palette;
 }
 
-// A still picture of each visible window laid over it, faded out once the new look is drawn underneath.
-void fadeFromSnapshots()
+} // namespace app_palette_detail
+
+void fadeWindowsFromSnapshots(int milliseconds)
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (!window->isVisible() || window->isMinimized())
@@ -66,7 +67,7 @@ void fadeFromSnapshots()
         auto *effect = new QGraphicsOpacityEffect(cover);
         cover->setGraphicsEffect(effect);
         auto *fade = new QPropertyAnimation(effect, "opacity", cover);
-        fade->setDuration(350);
+        fade->setDuration(milliseconds);
         fade->setStartValue(1.0);
         fade->setEndValue(0.0);
         fade->setEasingCurve(QEasingCurve::InOutQuad);
@@ -74,8 +75,6 @@ void fadeFromSnapshots()
         fade->start();
     }
 }
-
-} // namespace app_palette_detail
 
 QPalette appPalette(ColorScheme scheme, const ColorTheme &theme, const QPalette &desktop)
 {
@@ -96,7 +95,7 @@ QPalette appPalette(ColorScheme scheme, const ColorTheme &theme, const QPalette 
 void applyAppearanceMode(AppearanceMode mode, bool animated)
 {
     if (animated)
-        app_palette_detail::fadeFromSnapshots();
+        fadeWindowsFromSnapshots(350);
     ColorScheme scheme = ColorScheme::unknown;
     if (mode == AppearanceMode::light)
         scheme = ColorScheme::light;

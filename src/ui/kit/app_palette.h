@@ -16,4 +16,8 @@ QPalette appPalette(ColorScheme scheme, const ColorTheme &theme, const QPalette 
 // Animated, each visible window shows a picture of its old look that fades out over the new one.
 void applyAppearanceMode(AppearanceMode mode, bool animated);
 
+// Lays a still picture of each visible top-level window over it and fades the pictures out, ease-in-out over
+// `milliseconds`, so that whatever changes underneath now cross-fades from the old look.
+void fadeWindowsFromSnapshots(int milliseconds);
+
 } // namespace pelko

@@ -1,7 +1,11 @@
 #include "ui/kit/theme_store.h"
 
+#include "core/clock.h"
 #include "core/notification_hub.h"
 #include "core/settings.h"
+#include "model/app_icon_choice.h"
+#include "ui/kit/app_icon_store.h"
+#include "ui/kit/app_palette.h"
 #include "ui/kit/dynamic_color.h"
 
 namespace pelko {
@@ -23,16 +27,54 @@ ThemeStore::ThemeStore(QObject *parent)
     m_current = m_chosen;
 }
 
+void ThemeStore::setIconStore(AppIconStore *icons)
+{
+    m_icons = icons;
+}
+
+void ThemeStore::choose(const ColorTheme &theme, bool alsoIcon)
+{
+    const Date now = Clock::shared().now();
+    adopt(theme, now);
+    if (m_notice)
+        m_notice({QString(kSyncItemKey)}, now, true, false);
+    if (alsoIcon && m_icons && m_icons->chosenID() != theme.id)
+        followWithIcon(theme);
+}
+
 void ThemeStore::adopt(const ColorTheme &theme, Date at)
 {
-    const bool chosenChanges = theme.id != m_chosen.id;
-    m_chosen = theme;
-    m_chosenAt = at;
-    Settings &settings = Settings::standard();
-    settings.setString(kChoiceKey, theme.id);
-    settings.setDouble(kChosenAtKey, at.timeIntervalSince1970());
-    if (chosenChanges)
-        Q_EMIT chosenChanged(m_chosen);
+    setChosen(theme);
+    setChosenAt(at);
+    {
+        Settings &settings = Settings::standard();
+        Settings::WriteBatch batch(settings);
+        settings.setString(kChoiceKey, theme.id);
+        settings.setDouble(kChosenAtKey, at.timeIntervalSince1970());
+    }
+    refreshCurrent();
+}
+
+void ThemeStore::applyRemote(const QString &themeID, std::optional<Date> modifiedAt)
+{
+    const ColorTheme &theme = ColorTheme::theme(themeID);
+    const bool iconFollowsTheme = m_icons && m_icons->chosenID() == m_chosen.id;
+    adopt(theme, modifiedAt.value_or(Clock::shared().now()));
+    if (iconFollowsTheme && m_icons->chosenID() != theme.id)
+        followWithIcon(theme);
+}
+
+void ThemeStore::resetToDefault()
+{
+    Settings::standard().remove(kChosenAtKey);
+    setChosenAt(std::nullopt);
+    restoreChosen(ColorTheme::theme(std::nullopt));
+}
+
+void ThemeStore::restoreChosen(const ColorTheme &theme)
+{
+    setChosen(theme);
+    Settings::standard().setString(kChoiceKey, theme.id);
     refreshCurrent();
 }
 
@@ -42,9 +84,38 @@ void ThemeStore::refreshCurrent()
         return;
     // Pairs of the old theme will not be asked for again.
     clearDynamicColorCache();
+    // Each window's old look fades out over the new one.
+    fadeWindowsFromSnapshots(kFadeMilliseconds);
     m_current = m_chosen;
     Q_EMIT currentChanged(m_current);
     NotificationHub::shared().post(QString::fromLatin1(kThemeChangedNotification));
+}
+
+void ThemeStore::setChosen(const ColorTheme &theme)
+{
+    const bool changes = theme.id != m_chosen.id;
+    m_chosen = theme;
+    if (changes)
+        Q_EMIT chosenChanged(m_chosen);
+}
+
+void ThemeStore::setChosenAt(std::optional<Date> at)
+{
+    if (at == m_chosenAt)
+        return;
+    m_chosenAt = at;
+    Q_EMIT chosenAtChanged();
+}
+
+void ThemeStore::followWithIcon(const ColorTheme &theme)
+{
+    // The icon switches after the theme, once this turn of the event loop is over.
+    QMetaObject::invokeMethod(
+        m_icons.data(), [icons = m_icons, id = theme.id] {
+            if (icons)
+                icons->choose(AppIconChoice::choice(id));
+        },
+        Qt::QueuedConnection);
 }
 
 AdaptiveColor ThemeStore::cardStrokeColor() const

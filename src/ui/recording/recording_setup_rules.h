@@ -3,6 +3,7 @@
 // language the recording will be in, the translation target it keeps apart from that language, and the input the
 // level preview listens to.
 #include "audio/audio_input_device.h"
+#include "core/stored_settings.h"
 #include "model/speech_language.h"
 
 #include <QList>
@@ -18,7 +19,6 @@ namespace recording_setup {
 
 // Keys and defaults of the settings the pane reads and writes.
 inline constexpr auto kTranslateBeforeStartKey = "phone.translateBeforeStart";
-inline constexpr auto kAudioInputDeviceKey = "recording.audioInputDeviceUID";
 inline constexpr auto kDefaultSpeechLanguage = u"en-US";
 inline constexpr auto kDefaultTarget = u"zh-Hans";
 inline constexpr auto kDefaultSummarySource = u"translation";
