@@ -11,6 +11,7 @@
 #include "support/gateway_replies.h"
 #include "support/test_registry.h"
 #include "timetable/import/on_device_extraction.h"
+#include "timetable/import/reading_instructions.h"
 #include "timetable/import/timetable_reading.h"
 
 #include <QJsonArray>
@@ -169,7 +170,7 @@ private Q_SLOTS:
                                                        << QString::fromUtf8(tst_timetable_reading_detail::kTwoClasses);
         QTest::newRow("no usable class") << int(Kind::classes) << 1
                                          << QByteArray(R"({"termStart":"","termEnd":"","courses":[]})")
-                                         << QString::fromUtf8(kTwoClasses);
+                                         << QString::fromUtf8(tst_timetable_reading_detail::kTwoClasses);
         QTest::newRow("an empty exam list") << int(Kind::exams) << 1 << QByteArray(R"({"exams":[]})")
                                             << u"{\"exams\":[{\"title\":\"Quiz\",\"date\":\"2026-01-10\"}]}"_s;
         QTest::newRow("a mistyped answer") << int(Kind::finals) << 1 << QByteArray(R"({"exams":[{"title":1}]})")

@@ -1,9 +1,8 @@
 #include "timetable/import/on_device_extraction.h"
 
 #include "ai/summary_prompt_text.h"
+#include "timetable/import/reading_instructions.h"
 #include "timetable/import/reply_readers.h"
-
-#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -12,12 +11,6 @@ namespace pelko::on_device_extraction_detail {
 constexpr int kDefaultContextSize = 4096;
 constexpr int kTimetableMargin = 1600;
 constexpr int kExamMargin = 1400;
-
-QString resourceText(const QString &name)
-{
-    QFile file(u":/timetable/"_s + name);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 SchemaProperty text(const QString &name, const QString &guide)
 {
@@ -96,20 +89,6 @@ const GenerationSchema &onDeviceExamResultSchema()
         {SchemaProperty{u"exams"_s, SchemaProperty::Type::objectList, QString(), std::nullopt,
                         std::make_shared<const GenerationSchema>(onDeviceExamSchema())}}};
     return schema;
-}
-
-const QString &onDeviceTimetableInstructions()
-{
-    static const QString text = on_device_extraction_detail::resourceText(u"on_device_timetable_instruction.txt"_s);
-    return text;
-}
-
-QString onDeviceExamInstructions(bool finals)
-{
-    namespace detail = on_device_extraction_detail;
-    return detail::resourceText(u"on_device_exam_instruction_opening.txt"_s)
-           + (finals ? u"final exam timetable"_s : u"exam schedule"_s)
-           + detail::resourceText(u"on_device_exam_instruction_rules.txt"_s);
 }
 
 QString onDevicePrompt(const QString &text, const QString &fileLabel, Date today)

@@ -22,8 +22,6 @@ const GenerationSchema &onDeviceTimetableResultSchema();
 const GenerationSchema &onDeviceExamSchema();
 const GenerationSchema &onDeviceExamResultSchema();
 
-const QString &onDeviceTimetableInstructions();
-QString onDeviceExamInstructions(bool finals);
 // "Today: 2025-03-14 (Friday)\nFile: <label>\n\nOCR text:\n<text>", the text whole.
 QString onDevicePrompt(const QString &text, const QString &fileLabel, Date today);
 

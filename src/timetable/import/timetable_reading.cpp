@@ -5,9 +5,9 @@
 #include "core/grapheme_text.h"
 #include "timetable/import/deadline_race.h"
 #include "timetable/import/on_device_extraction.h"
+#include "timetable/import/reading_instructions.h"
 #include "timetable/import/reply_readers.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -16,12 +16,6 @@ using namespace Qt::StringLiterals;
 namespace pelko::timetable_reading_detail {
 
 using TimetableImporter::ReadingResult;
-
-QString resourceText(const QString &name)
-{
-    QFile file(u":/timetable/"_s + name);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 ReadingResult failed(TimetableImporter::Failure failure)
 {
@@ -106,20 +100,6 @@ QCoro::Task<LLMReply> chat(QString instruction, QString text, QString fileLabel,
 } // namespace pelko::timetable_reading_detail
 
 namespace pelko::TimetableImporter {
-
-const QString &classInstruction()
-{
-    static const QString text = timetable_reading_detail::resourceText(u"class_instruction.txt"_s);
-    return text;
-}
-
-QString examInstruction(bool finals)
-{
-    namespace detail = timetable_reading_detail;
-    return detail::resourceText(u"exam_instruction_opening.txt"_s)
-           + (finals ? u"final exam timetable"_s : u"exam schedule (quizzes, midterms, tests, practical exams)"_s)
-           + detail::resourceText(u"exam_instruction_rules.txt"_s);
-}
 
 QString chatUserMessage(const QString &text, const QString &fileLabel, Date today)
 {

@@ -36,8 +36,6 @@ QCoro::Task<ReadingResult> organize(QString text, QString fileLabel, Kind kind, 
 QCoro::Task<ReadingResult> classesByChat(QString text, QString fileLabel);
 QCoro::Task<ReadingResult> examsByChat(QString text, QString fileLabel, bool finals);
 
-const QString &classInstruction();
-QString examInstruction(bool finals);
 // "Today: 2025-03-14 (Friday)\nFile name: <label>\n\nOCR text:\n" and the text's first 40,000 characters.
 QString chatUserMessage(const QString &text, const QString &fileLabel, Date today);
 
