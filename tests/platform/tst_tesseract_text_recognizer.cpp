@@ -57,7 +57,8 @@ private Q_SLOTS:
     {
         // The install script brings English and Simplified Chinese.
         const auto supported = TesseractTextRecognizer().supportedRecognitionLanguages();
-        QVERIFY2(supported, qPrintable(supported.error().message));
+        if (!supported)
+            QFAIL(qPrintable(supported.error().message));
         QVERIFY(supported->contains(u"en-US"_s));
         QVERIFY(supported->contains(u"zh-Hans"_s));
     }

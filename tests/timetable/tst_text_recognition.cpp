@@ -163,13 +163,16 @@ private Q_SLOTS:
         using namespace tst_text_recognition_detail;
         auto recognizer = std::make_shared<test::ScriptedRecognizer>(
             QStringList{u"en-US"_s}, [](int index) -> Observations {
-                if (index == 0)
+                // The second image of the two has no text; every other image has the two weekdays.
+                if (index != 1)
                     return QList<TextObservation>{test::observation(0.31, 0.11, 0.14, 0.024, u"Tuesday"_s),
                                                   test::observation(0.08, 0.11, 0.13, 0.024, u"Monday"_s)};
                 return QList<TextObservation>{};
             });
         const auto two = QCoro::waitFor(recognize({{u"week.pdf"_s, blank()}, {u"week.pdf"_s, blank()}},
                                                   scripted(recognizer)));
+        if (!two.value)
+            QFAIL(qPrintable(description(two.value.error())));
         QCOMPARE(two.value.value(), u"--- image 1 of 2 (week.pdf) ---\n"
                                     u"[x 0.08-0.21, y 0.11, h 0.024] Monday\n"
                                     u"[x 0.31-0.45, y 0.11, h 0.024] Tuesday\n"
@@ -178,6 +181,8 @@ private Q_SLOTS:
         QCOMPARE(recognizer->requests().front(), (TextRecognitionRequest{{u"en-US"_s}, true}));
 
         const auto one = QCoro::waitFor(recognize({{u"week.png"_s, blank()}}, scripted(recognizer)));
+        if (!one.value)
+            QFAIL(qPrintable(description(one.value.error())));
         QCOMPARE(one.value.value(), u"[x 0.08-0.21, y 0.11, h 0.024] Monday\n[x 0.31-0.45, y 0.11, h 0.024] Tuesday\n"_s);
     }
 

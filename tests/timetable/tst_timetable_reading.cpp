@@ -268,10 +268,12 @@ private Q_SLOTS:
         const test::RecordedRequest chat = chats().front();
         const Kind asked(TimetableImportKindCase{quint8(kind)});
         const QString system = test::messageContent(chat, u"system"_s);
+        // The gateway client puts its identity text in front of the caller's system message.
+        const QString identity = OpenAICompatibleClient::identityText() + u"\n\n"_s;
         if (asked == Kind::classes)
-            QCOMPARE(system, classInstruction());
+            QCOMPARE(system, identity + classInstruction());
         else
-            QCOMPARE(system, examInstruction(asked == Kind::finals));
+            QCOMPARE(system, identity + examInstruction(asked == Kind::finals));
         QVERIFY(system.contains(asked == Kind::classes ? u"weekly class timetable"_s
                                 : asked == Kind::finals ? u"a student's final exam timetable. The input"_s
                                                        : u"a student's exam schedule (quizzes, midterms, tests, "
@@ -366,6 +368,7 @@ private Q_SLOTS:
 
         m_server->route("POST", kJobs, test::FakeResponse::json(404, QJsonObject()));
         m_server->route("POST", kChat, test::FakeResponse::json(500, QJsonObject()));
+        QTest::ignoreMessage(QtCriticalMsg, "http 500: {}");
         const ReadingResult chatFailed = read(u"text"_s, Kind::exams);
         QVERIFY(!chatFailed.value);
         QVERIFY(std::holds_alternative<LLMFailure>(chatFailed.value.error()));

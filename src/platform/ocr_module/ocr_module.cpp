@@ -52,6 +52,8 @@ public:
             page.error = QStringLiteral("Tesseract could not start with the languages ") + languages;
             return page;
         }
+        // The engine reports what it guesses on standard error; nobody reads that there.
+        engine.api.SetVariable("debug_file", "/dev/null");
         // A timetable is text scattered over a grid, not a column of prose.
         engine.api.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
         engine.api.SetImage(pixels, width, height, 3, bytesPerLine);
