@@ -3,6 +3,8 @@
 #include "core/bilingual_text.h"
 #include "core/module_loader.h"
 
+#include <QPainter>
+
 using namespace Qt::StringLiterals;
 
 namespace pelko {
@@ -10,6 +12,19 @@ namespace pelko {
 QString TextRecognitionError::description() const
 {
     return bilingualText(u"文字识别没有成功。"_s, LocalizedText(u"Text recognition didn’t work."_s));
+}
+
+QImage opaqueImage(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return image;
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    if (opaque.isNull())
+        return opaque;
+    opaque.fill(Qt::white);
+    QPainter painter(&opaque);
+    painter.drawImage(QPoint(0, 0), image);
+    return opaque;
 }
 
 std::shared_ptr<TextRecognizer> TextRecognizer::system()
@@ -76,7 +91,7 @@ TesseractTextRecognizer::recognize(const QImage &image, const TextRecognitionReq
     auto *module = loadModule<OcrModule>();
     if (!module)
         return std::unexpected(TextRecognitionError{moduleError<OcrModule>()});
-    const QImage pixels = image.convertToFormat(QImage::Format_RGB888);
+    const QImage pixels = opaqueImage(image).convertToFormat(QImage::Format_RGB888);
     if (pixels.isNull() || pixels.width() < 1 || pixels.height() < 1)
         return std::unexpected(TextRecognitionError{u"The image is empty"_s});
     const OcrPage page = module->recognize(pixels.constBits(), pixels.width(), pixels.height(),

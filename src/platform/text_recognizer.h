@@ -43,6 +43,10 @@ struct TextRecognitionError {
     bool operator==(const TextRecognitionError &) const = default;
 };
 
+// The image on white without its alpha channel: dropping the alpha of a transparent background would leave it
+// black, and recognisers read dark text on light.
+QImage opaqueImage(const QImage &image);
+
 class TextRecognizer
 {
 public:

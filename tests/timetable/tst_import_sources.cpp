@@ -159,6 +159,11 @@ private Q_SLOTS:
         QVERIFY(bounded);
         QCOMPARE(bounded->size(), QSize(3000, 1875));
 
+        // Bounded in the photo's own orientation: a sideways 2500 × 4000 photo shows as 3000 × 1875.
+        const std::optional<QImage> turnedLarge = photoImage(test::sidewaysJpeg(large));
+        QVERIFY(turnedLarge);
+        QCOMPARE(turnedLarge->size(), QSize(3000, 1875));
+
         QVERIFY(!photoImage(QByteArray("not an image at all")));
     }
 
@@ -180,6 +185,13 @@ private Q_SLOTS:
         image.fill(Qt::white);
         QTEST(TimetableImporter::enlargedForRecognition(image).size(), "expected");
         QVERIFY(TimetableImporter::enlargedForRecognition(QImage()).isNull());
+
+        // An enlarged transparent picture lies on white, not on the black its dropped alpha would leave.
+        QImage clear(size, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        const QImage enlarged = TimetableImporter::enlargedForRecognition(clear);
+        if (enlarged.size() != size)
+            QCOMPARE(enlarged.pixel(0, 0), qRgb(255, 255, 255));
     }
 };
 

@@ -126,6 +126,18 @@ private Q_SLOTS:
         QVERIFY2(text.left(second).contains(u"Page 1"_s) && text.mid(second).contains(u"Page 2"_s), qPrintable(text));
     }
 
+    void transparentBackground()
+    {
+        using namespace tst_timetable_recognition_detail;
+        QImage image(1600, 600, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setFont(test::fixtureFont(u"Liberation Sans"_s, 40));
+        painter.drawText(QPoint(100, 300), u"Thursday"_s);
+        painter.end();
+        QVERIFY2(indexOf(boxTexts(recognized({{u"clear.png"_s, image}})), u"Thursday"_s) >= 0, "nothing read");
+    }
+
     void blankImageIsNoText()
     {
         QImage blank(1600, 1600, QImage::Format_RGB32);

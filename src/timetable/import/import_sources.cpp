@@ -135,8 +135,7 @@ QImage enlargedForRecognition(const QImage &image)
         return image;
     const QSize size(import_sources_detail::wholePixels(image.width() * factor),
                      import_sources_detail::wholePixels(image.height() * factor));
-    QImage enlarged = image.convertToFormat(QImage::Format_RGB32)
-                          .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage enlarged = opaqueImage(image).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return enlarged.isNull() ? image : enlarged;
 }
 
