@@ -241,7 +241,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("calendar");
-        QTest::newRow("TIMETABLE.ICS") << u"/tmp/TIMETABLE.ICS"_s << true;
+        QTest::newRow("TIMETABLE.ICS") << u"Downloads/TIMETABLE.ICS"_s << true;
         QTest::newRow("week.IFB") << u"week.IFB"_s << true;
         QTest::newRow("term.ical") << u"term.ical"_s << true;
         QTest::newRow("notes.txt") << u"notes.txt"_s << false;

@@ -163,8 +163,8 @@ TextRecognitionRequest recognitionRequest(const QStringList &supported, const QS
     if (eastAsian)
         return TextRecognitionRequest{languages, false};
 
-    // "vi-VT" is the identifier as the recogniser's list was once matched against; it is kept so that the choice
-    // stays the one users had.
+    // The list names Vietnamese "vi-VT", which no recogniser offers, so it is never taken from here; it stays as the
+    // import has always asked, and Vietnamese still comes through the user's own languages.
     QStringList candidates = languages;
     candidates << u"en-US"_s << u"fr-FR"_s << u"es-ES"_s << u"de-DE"_s << u"it-IT"_s << u"pt-BR"_s << u"nl-NL"_s
                << u"ru-RU"_s << u"vi-VT"_s << u"id-ID"_s;
