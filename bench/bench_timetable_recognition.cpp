@@ -1,6 +1,6 @@
 // Text recognition of an imported timetable with English and Simplified Chinese: one A4 page rendered at 2600
 // pixels, and the whole recognition of seven such pages, the most one import reads. A page must stay under 8 s on
-// one core, so that a seven-image import is read within a minute. The engine's own threads are held to one.
+// one core, so that a seven-image import is read within a minute. The process is held to one core.
 #include "timetable/import/timetable_importer.h"
 
 #include <QBuffer>
@@ -12,7 +12,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
+#include <sched.h>
 
 using namespace pelko;
 using namespace pelko::TimetableImporter;
@@ -87,8 +87,11 @@ BENCHMARK(BM_RecognizeSevenPages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    // One core: Tesseract's OpenMP threads read this when the recognition module is loaded.
-    setenv("OMP_THREAD_LIMIT", "1", 1);
+    // One core for the process and every thread it starts, the engine's among them.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu() >= 0 ? sched_getcpu() : 0, &one);
+    sched_setaffinity(0, sizeof(one), &one);
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,6 +3,7 @@
 #include "platform/ocr_module.h"
 
 #include <memory>
+#include <omp.h>
 #include <string>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
@@ -12,8 +13,18 @@ namespace pelko::ocr_module_detail {
 
 // Tesseract's engine owns its language files once started; ending it on every path is what this guard is for.
 struct Engine {
-    tesseract::TessBaseAPI api;
+    Engine()
+    {
+        // The engine asks OpenMP for ten threads at a time, and they spin while they wait: with fewer free cores
+        // than that, one A4 page took minutes instead of two seconds. Letting the runtime size each team by the
+        // cores that are free keeps it at one thread on a busy machine. Set on the calling thread, which is the
+        // one the engine runs on.
+        omp_set_dynamic(1);
+        omp_set_num_threads(1);
+    }
     ~Engine() { api.End(); }
+
+    tesseract::TessBaseAPI api;
 };
 
 QString takeText(char *text)
