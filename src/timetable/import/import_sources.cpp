@@ -48,7 +48,8 @@ QList<NamedImage> gatherImages(const QList<Source> &sources)
             continue;
         QList<QImage> found;
         if (isPDFSource(source)) {
-            found = pdfPageImages(source.data);
+            // Pages past the import's limit would be rendered only to be dropped.
+            found = pdfPageImages(source.data, kMaxImages - int(images.size()));
         } else if (std::optional<QImage> photo = photoImage(source.data)) {
             found.append(*photo);
         }
@@ -60,7 +61,7 @@ QList<NamedImage> gatherImages(const QList<Source> &sources)
     return images;
 }
 
-QList<QImage> pdfPageImages(const QByteArray &data)
+QList<QImage> pdfPageImages(const QByteArray &data, int maxPages)
 {
     namespace detail = import_sources_detail;
     QByteArray bytes = data;
@@ -74,7 +75,7 @@ QList<QImage> pdfPageImages(const QByteArray &data)
         return {};
 
     QList<QImage> images;
-    const int pages = std::min(std::max(document.pageCount(), 1), kMaxImages);
+    const int pages = std::min({std::max(document.pageCount(), 1), kMaxImages, maxPages});
     for (int page = 0; page < pages; ++page) {
         const QSizeF points = document.pagePointSize(page);
         const double longer = std::max(points.width(), points.height());

@@ -124,9 +124,9 @@ bool isPDFSource(const Source &source);
 // The images of the sources, in order: calendar files skipped, a PDF's pages, a photo's one image, at most
 // kMaxImages in all. Runs on any thread.
 QList<NamedImage> gatherImages(const QList<Source> &sources);
-// The first pages of a PDF (at most kMaxImages), each with its longer side at 2600 pixels, or enlarged at most four
-// times, on opaque white; nothing when the bytes do not open as a PDF.
-QList<QImage> pdfPageImages(const QByteArray &data);
+// The first pages of a PDF (at most `maxPages`, and never more than kMaxImages), each with its longer side at 2600
+// pixels, or enlarged at most four times, on opaque white; nothing when the bytes do not open as a PDF.
+QList<QImage> pdfPageImages(const QByteArray &data, int maxPages = kMaxImages);
 // The photo with its orientation applied and its longer side at most 3000 pixels; nothing when it does not decode.
 std::optional<QImage> photoImage(const QByteArray &data);
 // A small image enlarged so that its shorter side reaches 1600 pixels (its longer side at most 4000); other images
