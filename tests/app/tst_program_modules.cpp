@@ -9,6 +9,7 @@
 #include "core/module_loader.h"
 #include "library/file_store.h"
 #include "library/media_duration.h"
+#include "platform/tesseract_text_recognizer.h"
 #include "support/fake_audio_input.h"
 #include "support/sine_tone.h"
 #include "support/test_registry.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -136,7 +138,7 @@ private Q_SLOTS:
         QVERIFY2(needed->contains(u"libQt6Core.so.6"_s), qPrintable(needed->join(u", "_s)));
         for (const QString &library : *needed) {
             for (const char *heavy : {"libavcodec", "libavformat", "libpocketsphinx", "libfftw3f", "libhunspell",
-                                      "libsndfile"})
+                                      "libsndfile", "libtesseract"})
                 QVERIFY2(!library.startsWith(QLatin1String(heavy)), qPrintable(library));
         }
     }
@@ -166,7 +168,10 @@ private Q_SLOTS:
         QVERIFY(checker.isAvailable());
         QVERIFY(checker.misspellings(u"hello wrold"_s) == (QList<SpellChecker::Misspelling>{{6, 5}}));
 
-        for (const char *name : {"media", "soundfile", "speech", "fft", "spelling"})
+        const auto languages = TesseractTextRecognizer().supportedRecognitionLanguages();
+        QVERIFY(languages && languages->contains(u"en-US"_s));
+
+        for (const char *name : {"media", "soundfile", "speech", "fft", "spelling", "ocr"})
             QVERIFY2(ModuleLoader::errorString(QString::fromLatin1(name)).isEmpty(), name);
     }
 
@@ -178,6 +183,7 @@ private Q_SLOTS:
         QTest::newRow("speech: recognizer unavailable, no speech detector") << u"speech"_s;
         QTest::newRow("FFT: bars at rest") << u"fft"_s;
         QTest::newRow("spelling: off") << u"spelling"_s;
+        QTest::newRow("text recognition: a recogniser failure") << u"ocr"_s;
     }
 
     void missingModuleGivesTheCallersError()
@@ -220,6 +226,12 @@ private Q_SLOTS:
             QCOMPARE(result.value.error(), TranscriptionFailure::of(TranscriptionError::recognizerUnavailable()));
         } else if (module == u"fft") {
             QCOMPARE(program_modules_test::toneLevel(), 0.0f);
+        } else if (module == u"ocr") {
+            TesseractTextRecognizer recognizer;
+            QVERIFY(!recognizer.supportedRecognitionLanguages());
+            QImage page(200, 100, QImage::Format_RGB32);
+            page.fill(Qt::white);
+            QVERIFY(!recognizer.recognize(page, {}));
         } else {
             const SpellChecker checker({m_dir.path()});
             QVERIFY(!checker.isAvailable());
