@@ -1,6 +1,5 @@
 #include "app/sync_engine_hooks.h"
 
-#include "core/clock.h"
 #include "model/color_theme.h"
 #include "model/meeting_project.h"
 #include "processing/processing_coordinator.h"
@@ -35,7 +34,7 @@ void installSyncEngineHooks(SyncEngine &engine, ThemeStore &themes)
         .applyRemote =
             [store](const QString &theme, std::optional<Date> at) {
                 if (store)
-                    store->adopt(ColorTheme::theme(theme), at.value_or(Clock::shared().now()));
+                    store->applyRemote(theme, at);
             },
     });
 }
