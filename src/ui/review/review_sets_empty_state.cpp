@@ -21,7 +21,6 @@ ReviewSetsEmptyState::ReviewSetsEmptyState(const ReviewViewContext &context, QWi
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 40, 0, 40);
     column->setSpacing(12);
-    column->setAlignment(Qt::AlignHCenter);
     auto *symbol = new SymbolGlyph(u"rectangle.on.rectangle.angled"_s, 36, themeBrandColor(), this);
     column->addWidget(symbol, 0, Qt::AlignHCenter);
     column->addWidget(makeReviewTextLabel(bilingualText(u"还没有复习集"_s, u"No review sets yet"_s), 17,
