@@ -109,8 +109,7 @@ void MacReviewPage::reloadLibrary()
             m_context.library->fetchProjects().value_or(QList<MeetingProject *>()));
     }
     m_categories = categories;
-    m_list->setRecordingCourses(recordings);
-    m_list->setCategories(categories);
+    m_list->setLibrary(categories, recordings);
     rebuildChips();
 }
 

@@ -2,7 +2,6 @@
 
 #include "ai/review_generator.h"
 #include "core/bilingual_text.h"
-#include "core/clock.h"
 #include "model/course_category.h"
 #include "review/review_store.h"
 #include "ui/courses/folder_palette.h"
@@ -103,6 +102,14 @@ void ReviewSetsList::setRecordingCourses(const ReviewOrder::RecordingCourses &co
     reload();
 }
 
+void ReviewSetsList::setLibrary(const QList<CourseCategory *> &categories,
+                                const ReviewOrder::RecordingCourses &courses)
+{
+    m_categories = categories;
+    m_recordingCourses = courses;
+    reload();
+}
+
 bool ReviewSetsList::isShowingEmptyState() const
 {
     return m_listed.isEmpty();
@@ -183,8 +190,9 @@ ReviewSetsList::Layout ReviewSetsList::layoutFor(int width) const
                 if (const std::optional<QUuid> id = set.resolvedCategoryID(m_recordingCourses, known))
                     if (CourseCategory *category = byID.value(*id))
                         course = ReviewCardCourse{category->name(), category->colorIndex()};
-                const bool due = m_context.store && !m_context.store->dueCards(set, Clock::shared().now()).isEmpty();
-                rowHeight = std::max(rowHeight, ReviewSetCardView::heightFor(set.title, due, columnWidth));
+                // Measured as if every card had a due badge: counting due cards for every set of a long list
+                // costs more than the few points a badge-less card gives away.
+                rowHeight = std::max(rowHeight, ReviewSetCardView::heightFor(set.title, true, columnWidth));
                 const int x = int((i - start) * (columnWidth + kGridSpacing));
                 row.append(Placement{QRect(x, y, columnWidth, 0), set, course});
             }
@@ -225,7 +233,13 @@ ReviewSetsList::Layout ReviewSetsList::layoutFor(int width) const
 
 int ReviewSetsList::heightForWidth(int width) const
 {
-    return std::max(layoutFor(width).height, 0);
+    if (width == m_layoutWidth)
+        return std::max(m_layout.height, 0);
+    if (const auto known = m_heights.constFind(width); known != m_heights.constEnd())
+        return *known;
+    const int height = std::max(layoutFor(width).height, 0);
+    m_heights.insert(width, height);
+    return height;
 }
 
 QSize ReviewSetsList::sizeHint() const
@@ -244,6 +258,13 @@ const ReviewSetsList::Layout &ReviewSetsList::currentLayout() const
 
 void ReviewSetsList::relayout()
 {
+    m_heights.clear();
+    if (!isVisible()) {
+        // Measured when first asked for or shown: a page builds its list before it has its width.
+        m_layoutWidth = -1;
+        updateGeometry();
+        return;
+    }
     m_layout = layoutFor(width());
     m_layoutWidth = width();
     if (m_listed.isEmpty())
@@ -332,9 +353,14 @@ void ReviewSetsList::resizeEvent(QResizeEvent *event)
 
 bool ReviewSetsList::event(QEvent *event)
 {
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+    if (event->type() == QEvent::ParentChange)
         attachScrollArea();
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Show) {
+        attachScrollArea();
+        relayout();
+    }
+    return handled;
 }
 
 void ReviewSetsList::attachScrollArea()

@@ -44,6 +44,8 @@ public:
     int effectiveColumns() const { return std::max(m_columns, 1); }
     // The recordings' courses (ReviewOrder::recordingCourses of the library's recordings).
     void setRecordingCourses(const ReviewOrder::RecordingCourses &courses);
+    // Both at once, drawn once.
+    void setLibrary(const QList<CourseCategory *> &categories, const ReviewOrder::RecordingCourses &courses);
 
     // What the list shows now.
     const QList<ReviewSet> &listedSets() const { return m_listed; }
@@ -106,6 +108,8 @@ private:
     std::optional<QList<ReviewSetSection>> m_sections;
     mutable Layout m_layout;
     mutable int m_layoutWidth = -1;
+    // Heights by width: layouts ask for the height many times during one pass.
+    mutable QHash<int, int> m_heights;
     QHash<QUuid, ReviewSetCardView *> m_cards;
     QList<QUuid> m_entering;
     QVariantAnimation *m_enterAnimation = nullptr;

@@ -247,6 +247,8 @@ private Q_SLOTS:
         const ReviewSet set = area.midterm();
         ReviewSetsList list(area.context());
         list.resize(800, list.heightForWidth(800));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
         QVERIFY(list.cardFor(set.id));
 
         deleteReviewSetWithUndo(area.store(), set);
