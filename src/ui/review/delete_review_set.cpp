@@ -19,8 +19,10 @@ void deleteReviewSetWithUndo(ReviewStore &store, const ReviewSet &set)
     store.deleteSet(set.id);
     const QString message = bilingualText(u"已删除「"_s + set.title + u"」"_s, LocalizedText(u"Deleted “%@”"_s, {set.title}));
     QPointer<ReviewStore> guarded(&store);
-    SnackbarCenter::shared().show(message, [guarded, set, progress] {
-        if (!guarded)
+    const std::optional<QString> account = store.userID();
+    SnackbarCenter::shared().show(message, [guarded, account, set, progress] {
+        // After a switch of account the set belongs to the account it was deleted from, not to this one.
+        if (!guarded || guarded->userID() != account)
             return;
         guarded->upsertSet(set);
         if (!progress)

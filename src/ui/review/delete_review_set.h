@@ -9,7 +9,7 @@ inline constexpr double kDeleteUndoSeconds = 6;
 
 // Removes the set and its progress from `store` and shows "Deleted “title”" with Undo, replacing any toast. Undo
 // stores the set again and then, only when it had progress, that progress, reported to sync as a change that does
-// not hurry a run.
+// not hurry a run. Undo does nothing once the store belongs to another account.
 void deleteReviewSetWithUndo(ReviewStore &store, const ReviewSet &set);
 
 } // namespace pelko

@@ -293,6 +293,17 @@ private Q_SLOTS:
         QVERIFY(!area.store().progress().contains(second.id));
     }
 
+    void undoAfterAnAccountSwitchRestoresNothing()
+    {
+        Area area;
+        const ReviewSet set = area.midterm();
+        deleteReviewSetWithUndo(area.store(), set);
+        area.store().load(area.jobs.base.signIn(u"U2"_s));
+        SnackbarCenter::shared().undo();
+        QVERIFY(!area.store().findSet(set.id));
+        QVERIFY(area.store().sets().isEmpty());
+    }
+
     void renameFromTheCard_data()
     {
         QTest::addColumn<QString>("typed");
