@@ -59,6 +59,9 @@ public:
     static ReviewStore *current();
 
     void setChangeNotice(ChangeNotice notice) { m_notice = std::move(notice); }
+    // Where this store's change notices go, for callers that report a change the store itself does not (empty
+    // without one).
+    const ChangeNotice &changeNotice() const { return m_notice; }
 
     // --- Observed ---
     const QList<ReviewSet> &sets() const { return m_sets; }

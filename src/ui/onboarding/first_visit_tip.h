@@ -9,7 +9,7 @@ class QWidget;
 
 namespace pelko {
 
-enum class FirstVisitTipID : quint8 { record, recordHandoff, recordCaptions, selectAsk };
+enum class FirstVisitTipID : quint8 { record, recordHandoff, recordCaptions, selectAsk, reviewMake };
 
 class FirstVisitTipModifier : public QObject
 {

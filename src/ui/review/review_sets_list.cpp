@@ -1,0 +1,381 @@
+#include "ui/review/review_sets_list.h"
+
+#include "ai/review_generator.h"
+#include "core/bilingual_text.h"
+#include "model/course_category.h"
+#include "review/review_store.h"
+#include "ui/courses/folder_palette.h"
+#include "ui/kit/app_font.h"
+#include "ui/kit/theme_colors.h"
+#include "ui/review/review_sets_empty_state.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QVariantAnimation>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+namespace review_sets_list_detail {
+
+QFont headerFont() { return appFont(15, FontWeight::semibold); }
+
+QList<QUuid> idsOf(const QList<ReviewSet> &sets)
+{
+    QList<QUuid> ids;
+    ids.reserve(sets.size());
+    for (const ReviewSet &set : sets)
+        ids.append(set.id);
+    return ids;
+}
+
+} // namespace review_sets_list_detail
+
+ReviewSetsList::ReviewSetsList(const ReviewViewContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context), m_empty(new ReviewSetsEmptyState(context, this))
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_empty->hide();
+    m_enterAnimation = new QVariantAnimation(this);
+    // About the list's spring (response 0.42 s, damping 0.88): quick, without overshoot.
+    m_enterAnimation->setDuration(420);
+    m_enterAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    m_enterAnimation->setStartValue(0.0);
+    m_enterAnimation->setEndValue(1.0);
+    connect(m_enterAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        for (const QUuid &id : std::as_const(m_entering))
+            if (ReviewSetCardView *card = m_cards.value(id))
+                card->setPresence(value.toReal());
+    });
+    connect(m_enterAnimation, &QVariantAnimation::finished, this, [this] { m_entering.clear(); });
+    if (m_context.store) {
+        connect(m_context.store, &ReviewStore::setsChanged, this, &ReviewSetsList::reload);
+        connect(m_context.store, &ReviewStore::progressChanged, this, [this] {
+            for (ReviewSetCardView *card : std::as_const(m_cards))
+                card->update();
+        });
+    }
+    if (m_context.generator)
+        connect(m_context.generator, &ReviewGenerator::runningChanged, this, [this] {
+            for (ReviewSetCardView *card : std::as_const(m_cards))
+                card->update();
+        });
+    reload();
+}
+
+ReviewSetsList::~ReviewSetsList() = default;
+
+void ReviewSetsList::setCategories(const QList<CourseCategory *> &categories)
+{
+    m_categories = categories;
+    reload();
+}
+
+void ReviewSetsList::setCategoryFilter(const QString &filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    m_empty->setCategoryFilter(filter);
+    reload();
+}
+
+void ReviewSetsList::setColumns(int columns)
+{
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    relayout();
+}
+
+void ReviewSetsList::setRecordingCourses(const ReviewOrder::RecordingCourses &courses)
+{
+    m_recordingCourses = courses;
+    reload();
+}
+
+void ReviewSetsList::setLibrary(const QList<CourseCategory *> &categories,
+                                const ReviewOrder::RecordingCourses &courses)
+{
+    m_categories = categories;
+    m_recordingCourses = courses;
+    reload();
+}
+
+bool ReviewSetsList::isShowingEmptyState() const
+{
+    return m_listed.isEmpty();
+}
+
+QStringList ReviewSetsList::sectionTitles() const
+{
+    QStringList titles;
+    for (const Header &header : currentLayout().headers)
+        titles.append(header.text);
+    return titles;
+}
+
+QList<ReviewSetCardView *> ReviewSetsList::builtCards() const
+{
+    return m_cards.values();
+}
+
+ReviewSetCardView *ReviewSetsList::cardFor(const QUuid &setID) const
+{
+    return m_cards.value(setID);
+}
+
+QRect ReviewSetsList::cardRect(const QUuid &setID) const
+{
+    for (const Placement &placement : currentLayout().cards)
+        if (placement.set.id == setID)
+            return placement.rect;
+    return {};
+}
+
+void ReviewSetsList::reload()
+{
+    const QList<QUuid> before = review_sets_list_detail::idsOf(m_listed);
+    const QSet<QUuid> known = ReviewOrder::courseIDs(m_categories);
+    const QList<ReviewSet> all = m_context.store ? m_context.store->sets() : QList<ReviewSet>();
+    m_listed = ReviewOrder::setsNewestFirst(ReviewOrder::setsForFilter(all, m_filter, m_recordingCourses, known));
+    m_sections = m_listed.isEmpty() ? std::nullopt
+                                    : ReviewOrder::sections(m_filter, m_listed, ReviewOrder::courses(m_categories),
+                                                            m_recordingCourses, known);
+    m_empty->setVisible(m_listed.isEmpty());
+    const QList<QUuid> after = review_sets_list_detail::idsOf(m_listed);
+    if (after != before && m_everListed) {
+        const QSet<QUuid> old(before.cbegin(), before.cend());
+        QList<QUuid> entering;
+        for (const QUuid &id : after)
+            if (!old.contains(id))
+                entering.append(id);
+        animateEntering(entering);
+    }
+    m_everListed = m_everListed || !m_listed.isEmpty() || isVisible();
+    relayout();
+}
+
+ReviewSetsList::Layout ReviewSetsList::layoutFor(int width) const
+{
+    Layout layout;
+    if (m_listed.isEmpty()) {
+        layout.height = m_empty->heightForWidth(width) > 0 ? m_empty->heightForWidth(width)
+                                                           : m_empty->sizeHint().height();
+        return layout;
+    }
+    const QSet<QUuid> known = ReviewOrder::courseIDs(m_categories);
+    QHash<QUuid, CourseCategory *> byID;
+    for (CourseCategory *course : m_categories)
+        byID.insert(course->id(), course);
+    const int columns = effectiveColumns();
+    const int columnWidth = std::max((width - kGridSpacing * (columns - 1)) / columns, 1);
+    const auto placeGrid = [&](const QList<ReviewSet> &sets, int top) {
+        int y = top;
+        for (qsizetype start = 0; start < sets.size(); start += columns) {
+            int rowHeight = 0;
+            const qsizetype end = std::min(start + columns, sets.size());
+            QList<Placement> row;
+            for (qsizetype i = start; i < end; ++i) {
+                const ReviewSet &set = sets.at(i);
+                std::optional<ReviewCardCourse> course;
+                if (const std::optional<QUuid> id = set.resolvedCategoryID(m_recordingCourses, known))
+                    if (CourseCategory *category = byID.value(*id))
+                        course = ReviewCardCourse{category->name(), category->colorIndex()};
+                // Measured as if every card had a due badge: counting due cards for every set of a long list
+                // costs more than the few points a badge-less card gives away.
+                rowHeight = std::max(rowHeight, ReviewSetCardView::heightFor(set.title, true, columnWidth));
+                const int x = int((i - start) * (columnWidth + kGridSpacing));
+                row.append(Placement{QRect(x, y, columnWidth, 0), set, course});
+            }
+            for (Placement &placement : row) {
+                placement.rect.setHeight(rowHeight);
+                layout.cards.append(placement);
+            }
+            y += rowHeight + kGridSpacing;
+        }
+        return y - kGridSpacing;
+    };
+    if (!m_sections) {
+        layout.height = placeGrid(m_listed, kFlatTopInset);
+        return layout;
+    }
+    const QFontMetrics metrics(review_sets_list_detail::headerFont());
+    int y = kSectionsTopInset;
+    for (const ReviewSetSection &section : *m_sections) {
+        Header header;
+        if (section.categoryID) {
+            if (CourseCategory *course = byID.value(*section.categoryID)) {
+                header.text = course->name();
+                header.colorIndex = course->colorIndex();
+                header.hasCourse = true;
+            }
+        }
+        if (!header.hasCourse)
+            header.text = bilingualText(u"未分类"_s, u"Uncategorized"_s);
+        y += kHeaderAbove;
+        header.rect = QRect(0, y, width, metrics.height());
+        y += metrics.height() + kHeaderBelow;
+        layout.headers.append(header);
+        y = placeGrid(section.sets, y);
+    }
+    layout.height = y;
+    return layout;
+}
+
+int ReviewSetsList::heightForWidth(int width) const
+{
+    if (width == m_layoutWidth)
+        return std::max(m_layout.height, 0);
+    if (const auto known = m_heights.constFind(width); known != m_heights.constEnd())
+        return *known;
+    const int height = std::max(layoutFor(width).height, 0);
+    m_heights.insert(width, height);
+    return height;
+}
+
+QSize ReviewSetsList::sizeHint() const
+{
+    return QSize(600, heightForWidth(width() > 0 ? width() : 600));
+}
+
+const ReviewSetsList::Layout &ReviewSetsList::currentLayout() const
+{
+    if (m_layoutWidth != width()) {
+        m_layout = layoutFor(width());
+        m_layoutWidth = width();
+    }
+    return m_layout;
+}
+
+void ReviewSetsList::relayout()
+{
+    m_heights.clear();
+    if (!isVisible()) {
+        // Measured when first asked for or shown: a page builds its list before it has its width.
+        m_layoutWidth = -1;
+        updateGeometry();
+        return;
+    }
+    m_layout = layoutFor(width());
+    m_layoutWidth = width();
+    if (m_listed.isEmpty())
+        m_empty->setGeometry(0, 0, width(), m_layout.height);
+    updateGeometry();
+    realize();
+    update();
+}
+
+QRect ReviewSetsList::visibleArea() const
+{
+    if (!m_scrollArea || !m_scrollArea->viewport())
+        return rect();
+    QWidget *viewport = m_scrollArea->viewport();
+    const QPoint topLeft = mapFrom(viewport->window(), viewport->mapTo(viewport->window(), QPoint(0, 0)));
+    return QRect(topLeft, viewport->size());
+}
+
+void ReviewSetsList::realize()
+{
+    QRect area = visibleArea();
+    // A screen's height either way, so that a short scroll finds its cards ready.
+    area.adjust(0, -area.height(), 0, area.height());
+    QSet<QUuid> wanted;
+    for (const Placement &placement : currentLayout().cards) {
+        if (!placement.rect.intersects(area))
+            continue;
+        wanted.insert(placement.set.id);
+        ReviewSetCardView *card = m_cards.value(placement.set.id);
+        if (!card) {
+            card = new ReviewSetCardView(m_context, placement.set, placement.course, this);
+            if (m_entering.contains(placement.set.id))
+                card->setPresence(m_enterAnimation->currentValue().toReal());
+            m_cards.insert(placement.set.id, card);
+        } else {
+            card->setSet(placement.set, placement.course);
+        }
+        card->setGeometry(placement.rect);
+        card->show();
+    }
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (wanted.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        // A card may be removed from inside its own menu's action; it goes once that action is over.
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = m_cards.erase(it);
+    }
+}
+
+void ReviewSetsList::animateEntering(const QList<QUuid> &ids)
+{
+    if (ids.isEmpty())
+        return;
+    m_entering = ids;
+    m_enterAnimation->stop();
+    m_enterAnimation->start();
+    for (const QUuid &id : ids)
+        if (ReviewSetCardView *card = m_cards.value(id))
+            card->setPresence(0);
+}
+
+void ReviewSetsList::paintEvent(QPaintEvent *)
+{
+    if (m_layout.headers.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(review_sets_list_detail::headerFont());
+    for (const Header &header : currentLayout().headers) {
+        const std::optional<AdaptiveColor> deep = header.hasCourse ? folderDeepColor(header.colorIndex) : std::nullopt;
+        painter.setPen(deep ? deep->color() : secondaryTextColor().color());
+        const QFontMetrics metrics(painter.font());
+        painter.drawText(header.rect, Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(header.text, Qt::ElideRight, header.rect.width()));
+    }
+}
+
+void ReviewSetsList::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+bool ReviewSetsList::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange)
+        attachScrollArea();
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Show) {
+        attachScrollArea();
+        relayout();
+    }
+    return handled;
+}
+
+void ReviewSetsList::attachScrollArea()
+{
+    QScrollArea *area = nullptr;
+    for (QWidget *parent = parentWidget(); parent && !area; parent = parent->parentWidget())
+        area = qobject_cast<QScrollArea *>(parent);
+    if (area == m_scrollArea)
+        return;
+    if (m_scrollArea)
+        disconnect(m_scrollArea->verticalScrollBar(), nullptr, this, nullptr);
+    m_scrollArea = area;
+    if (area)
+        connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReviewSetsList::realize);
+    realize();
+}
+
+} // namespace pelko
