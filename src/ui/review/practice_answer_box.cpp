@@ -17,7 +17,6 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetricsF>
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -44,16 +43,6 @@ QPainterPath roundedPath(const QRectF &rect, qreal radius)
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
     return path;
-}
-
-void setOpacity(QWidget *widget, qreal opacity)
-{
-    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(widget);
-        widget->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
 }
 
 QColor alpha(QColor color, qreal opacity)
@@ -202,7 +191,7 @@ PracticeAnswerBox::PracticeAnswerBox(QWidget *parent)
         syncNotes();
     });
     connect(m_budgetOpacity, &PracticeTween::valueChanged, this,
-            [this](qreal opacity) { practice_answer_box_detail::setOpacity(m_budget, opacity); });
+            [this](qreal opacity) { setPracticeOpacity(m_budget, opacity); });
     syncBudget();
     syncContent();
 }
@@ -510,8 +499,8 @@ void PracticeAnswerBox::syncNotes()
         }
     }
     const qreal paint = m_paint->value();
-    practice_answer_box_detail::setOpacity(m_margin, paint);
-    practice_answer_box_detail::setOpacity(m_inline, paint);
+    setPracticeOpacity(m_margin, paint);
+    setPracticeOpacity(m_inline, paint);
     m_inline->setVisible(m_showNotes && !margin && !notes.isEmpty());
     m_margin->setVisible(margin);
     m_canvas->setVisible(margin);

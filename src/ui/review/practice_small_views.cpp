@@ -206,9 +206,6 @@ PracticeReveal::PracticeReveal(QWidget *content, int index, bool reduce, QWidget
     : QWidget(parent), m_content(content), m_index(index), m_reduce(reduce), m_tween(new PracticeTween(0, this))
 {
     m_content->setParent(this);
-    auto *effect = new QGraphicsOpacityEffect(m_content);
-    effect->setOpacity(0);
-    m_content->setGraphicsEffect(effect);
     connect(m_tween, &PracticeTween::valueChanged, this, [this] { place(); });
     setSizePolicy(m_content->sizePolicy());
     place();
@@ -251,8 +248,7 @@ void PracticeReveal::sync()
 
 void PracticeReveal::place()
 {
-    if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_content->graphicsEffect()))
-        effect->setOpacity(contentOpacity());
+    setPracticeOpacity(m_content, contentOpacity());
     const int height = m_content->hasHeightForWidth() ? m_content->heightForWidth(width())
                                                       : m_content->sizeHint().height();
     m_content->setGeometry(0, int(std::lround(contentOffset())), width(), std::max(height, this->height()));
@@ -291,6 +287,21 @@ void PracticeReveal::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     place();
+}
+
+void setPracticeOpacity(QWidget *widget, qreal opacity)
+{
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
+    if (opacity >= 1) {
+        if (effect)
+            widget->setGraphicsEffect(nullptr);
+        return;
+    }
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(widget);
+        widget->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
 }
 
 void PracticeButtonWidth::apply(QWidget *button) const

@@ -128,6 +128,10 @@ private:
     PracticeTween *m_tween;
 };
 
+// Draws `widget` at `opacity`; at full opacity it carries no effect at all, since a widget painted through an
+// effect inside another effect's widget cannot be grabbed.
+void setPracticeOpacity(QWidget *widget, qreal opacity);
+
 // The one-line width rule of the practice buttons: with `full` the label takes the whole width and may shrink to
 // 70 % of its size; without it, it keeps its size and is at least `min` points wide.
 struct PracticeButtonWidth {

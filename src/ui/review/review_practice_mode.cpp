@@ -14,7 +14,6 @@
 #include "ui/review/practice_style.h"
 #include "ui/review/review_error_text.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -43,13 +42,20 @@ QLabel *textLabel(const QString &text, qreal size, FontWeight weight, const QCol
     return label;
 }
 
+// A column on `host` with the given insets and spacing.
+QVBoxLayout *stack(QWidget *host, const QMargins &margins = {}, int spacing = 0)
+{
+    auto *column = new QVBoxLayout(host);
+    column->setContentsMargins(margins);
+    column->setSpacing(spacing);
+    return column;
+}
+
 // A section head: a rule, then the title.
 QWidget *sectionHead(const QString &title)
 {
     auto *head = new QWidget;
-    auto *column = new QVBoxLayout(head);
-    column->setContentsMargins(0, 14, 0, 8);
-    column->setSpacing(14);
+    QVBoxLayout *column = stack(head, QMargins(0, 14, 0, 8), 14);
     auto *rule = new QWidget;
     rule->setFixedHeight(1);
     rule->setAutoFillBackground(true);
@@ -64,9 +70,7 @@ QWidget *sectionHead(const QString &title)
 QWidget *bulletRows(const QStringList &points)
 {
     auto *rows = new QWidget;
-    auto *column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    QVBoxLayout *column = stack(rows, {}, 8);
     for (const QString &point : points) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
@@ -76,6 +80,30 @@ QWidget *bulletRows(const QStringList &points)
         column->addLayout(row);
     }
     return rows;
+}
+
+// A section of a result: its head, then its body.
+QWidget *section(const QString &title, QWidget *body)
+{
+    auto *section = new QWidget;
+    QVBoxLayout *column = stack(section);
+    column->addWidget(sectionHead(title));
+    column->addWidget(body);
+    return section;
+}
+
+QWidget *modelAnswer(const QString &answer)
+{
+    return section(bilingualText(QStringLiteral("参考答案"), u"Model answer"),
+                   textLabel(answer, 16.5, FontWeight::regular, primaryTextColor().color()));
+}
+
+// Adds a section that comes in at its place in the reveal order.
+void addRevealed(QVBoxLayout *column, QWidget *section, int position, bool on, bool reduce)
+{
+    auto *wrapped = new PracticeReveal(section, position, reduce);
+    wrapped->setOn(on);
+    column->addWidget(wrapped);
 }
 
 // Takes a saved card back out of the set; only that card, so one Undo never removes another save's card.
@@ -541,9 +569,7 @@ QWidget *ReviewPracticeMode::buildIntro()
     }
     const bool running = m_generator && m_generator->isPracticeRunning(m_set);
     auto *intro = new QWidget;
-    auto *column = new QVBoxLayout(intro);
-    column->setContentsMargins(0, 28, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *column = stack(intro, QMargins(0, 28, 0, 0));
     column->addWidget(textLabel(bilingualText(QStringLiteral("自测"), u"Practice"), 20, FontWeight::semibold,
                                 primaryTextColor().color(), Qt::AlignHCenter));
     column->addSpacing(6);
@@ -612,9 +638,7 @@ QWidget *ReviewPracticeMode::buildQuestionPage()
     using namespace review_practice_mode_detail;
     const ReviewPracticeItem shown = *shownItem();
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 4, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *column = stack(page, QMargins(0, 4, 0, 0));
     if (shown.chapter && !shown.chapter->isEmpty()) {
         column->addSpacing(8);
         column->addWidget(textLabel(*shown.chapter, 13, FontWeight::medium, secondaryTextColor().color(),
@@ -627,7 +651,9 @@ QWidget *ReviewPracticeMode::buildQuestionPage()
     row->addWidget(buildProgress(), 1);
     column->addLayout(row);
     column->addSpacing(48);
-    column->addWidget(textLabel(shown.question, 22, FontWeight::semibold, primaryTextColor().color(), Qt::AlignHCenter));
+    QLabel *question = textLabel(shown.question, 22, FontWeight::semibold, primaryTextColor().color(), Qt::AlignHCenter);
+    question->setMaximumWidth(720);
+    column->addWidget(question, 0, Qt::AlignHCenter);
     ensureBox();
     m_box->setText(m_answer);
     m_box->setResult(m_result);
@@ -643,19 +669,24 @@ QWidget *ReviewPracticeMode::buildQuestionPage()
         m_box->hide();
     }
     const bool actionRow = !m_result && !m_grading && !m_reopening && !m_gaveUp;
-    if (m_gaveUp) {
-        column->addSpacing(14);
-        column->addWidget(buildGaveUp(shown));
-    } else if (actionRow) {
-        column->addSpacing(12);
-        column->addWidget(buildActionRow());
-    } else if (m_result && m_revealed) {
-        column->addWidget(buildResult(shown, *m_result));
-    }
-    if (m_error) {
-        column->addSpacing(12);
-        column->addWidget(new ReviewErrorText(*m_error, practiceWrongRed()));
-    }
+    // The area under the box: at most 600 points wide, centred.
+    auto area = [&](QWidget *widget, int above) {
+        widget->setMaximumWidth(600);
+        column->addSpacing(above);
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(widget, 1000);
+        row->addStretch(1);
+        column->addLayout(row);
+    };
+    if (m_gaveUp)
+        area(buildGaveUp(shown), 14);
+    else if (actionRow)
+        area(buildActionRow(), 12);
+    else if (m_result && m_revealed)
+        area(buildResult(shown, *m_result), 0);
+    if (m_error)
+        area(new ReviewErrorText(*m_error, practiceWrongRed()), 12);
     column->addStretch();
     return page;
 }
@@ -674,9 +705,7 @@ QWidget *ReviewPracticeMode::buildNavigator()
         button->setFixedSize(32, 32);
         button->setAccessibleName(label);
         button->setEnabled(enabled);
-        auto *effect = new QGraphicsOpacityEffect(button);
-        effect->setOpacity(enabled ? 1 : 0.35);
-        button->setGraphicsEffect(effect);
+        setPracticeOpacity(button, enabled ? 1 : 0.35);
         connect(button, &QAbstractButton::clicked, this, [this, target] { goToQuestion(target); });
         return button;
     };
@@ -748,14 +777,8 @@ QWidget *ReviewPracticeMode::buildResult(const ReviewPracticeItem &item, const P
 {
     using namespace review_practice_mode_detail;
     auto *panel = new QWidget;
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 8);
-    column->setSpacing(0);
-    auto reveal = [&](QWidget *section, int position) {
-        auto *wrapped = new PracticeReveal(section, position, m_reduce);
-        wrapped->setOn(m_revealed);
-        column->addWidget(wrapped);
-    };
+    QVBoxLayout *column = stack(panel, QMargins(0, 0, 0, 8));
+    auto reveal = [&](QWidget *section, int position) { addRevealed(column, section, position, m_revealed, m_reduce); };
     const bool anyRight = std::any_of(grade.segments.cbegin(), grade.segments.cend(),
                                       [](const auto &s) { return s.mark == QLatin1String("correct"); });
     const bool anyWrong = std::any_of(grade.segments.cbegin(), grade.segments.cend(),
@@ -780,19 +803,11 @@ QWidget *ReviewPracticeMode::buildResult(const ReviewPracticeItem &item, const P
         reveal(legend, 0);
     }
     if (!grade.missing.isEmpty()) {
-        auto *missing = new QWidget;
-        auto *inner = new QVBoxLayout(missing);
-        inner->setContentsMargins(0, 0, 0, 0);
-        inner->setSpacing(0);
-        inner->addWidget(sectionHead(bilingualText(QStringLiteral("漏掉的要点"), u"Points you missed")));
-        inner->addWidget(bulletRows(grade.missing));
-        reveal(missing, 1);
+        reveal(section(bilingualText(QStringLiteral("漏掉的要点"), u"Points you missed"), bulletRows(grade.missing)), 1);
     }
     const PracticeVerdict verdict = practiceVerdict(grade.verdict);
     auto *feedback = new QWidget;
-    auto *inner = new QVBoxLayout(feedback);
-    inner->setContentsMargins(0, 0, 0, 0);
-    inner->setSpacing(0);
+    QVBoxLayout *inner = stack(feedback);
     inner->addWidget(sectionHead(bilingualText(QStringLiteral("点评"), u"Feedback")));
     auto *badgeRow = new QHBoxLayout;
     badgeRow->setSpacing(8);
@@ -808,13 +823,7 @@ QWidget *ReviewPracticeMode::buildResult(const ReviewPracticeItem &item, const P
         inner->addWidget(textLabel(grade.feedback, 16.5, FontWeight::regular, primaryTextColor().color()));
     }
     reveal(feedback, 2);
-    auto *model = new QWidget;
-    auto *modelColumn = new QVBoxLayout(model);
-    modelColumn->setContentsMargins(0, 0, 0, 0);
-    modelColumn->setSpacing(0);
-    modelColumn->addWidget(sectionHead(bilingualText(QStringLiteral("参考答案"), u"Model answer")));
-    modelColumn->addWidget(textLabel(item.answer, 16.5, FontWeight::regular, primaryTextColor().color()));
-    reveal(model, 3);
+    reveal(modelAnswer(item.answer), 3);
     reveal(buildActionBar(item, verdict.kind == PracticeVerdictClass::correct), 4);
     return panel;
 }
@@ -823,30 +832,11 @@ QWidget *ReviewPracticeMode::buildGaveUp(const ReviewPracticeItem &item)
 {
     using namespace review_practice_mode_detail;
     auto *panel = new QWidget;
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 8);
-    column->setSpacing(0);
-    auto reveal = [&](QWidget *section, int position) {
-        auto *wrapped = new PracticeReveal(section, position, m_reduce);
-        wrapped->setOn(m_revealed);
-        column->addWidget(wrapped);
-    };
-    if (!item.points.isEmpty()) {
-        auto *points = new QWidget;
-        auto *inner = new QVBoxLayout(points);
-        inner->setContentsMargins(0, 0, 0, 0);
-        inner->setSpacing(0);
-        inner->addWidget(sectionHead(bilingualText(QStringLiteral("要点"), u"Key Points")));
-        inner->addWidget(bulletRows(item.points));
-        reveal(points, 0);
-    }
-    auto *model = new QWidget;
-    auto *modelColumn = new QVBoxLayout(model);
-    modelColumn->setContentsMargins(0, 0, 0, 0);
-    modelColumn->setSpacing(0);
-    modelColumn->addWidget(sectionHead(bilingualText(QStringLiteral("参考答案"), u"Model answer")));
-    modelColumn->addWidget(textLabel(item.answer, 16.5, FontWeight::regular, primaryTextColor().color()));
-    reveal(model, 1);
+    QVBoxLayout *column = stack(panel, QMargins(0, 0, 0, 8));
+    auto reveal = [&](QWidget *section, int position) { addRevealed(column, section, position, m_revealed, m_reduce); };
+    if (!item.points.isEmpty())
+        reveal(section(bilingualText(QStringLiteral("要点"), u"Key Points"), bulletRows(item.points)), 0);
+    reveal(modelAnswer(item.answer), 1);
     reveal(buildActionBar(item, false), 2);
     return panel;
 }
@@ -863,6 +853,10 @@ QWidget *ReviewPracticeMode::buildActionBar(const ReviewPracticeItem &item, bool
         auto *button = new StyledButton(std::make_unique<PlainBounceStyle>(), text);
         button->setSymbolName(symbol);
         applyAppFont(button, 14, FontWeight::medium);
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, themeBrandColor().color());
+        palette.setColor(QPalette::WindowText, themeBrandColor().color());
+        button->setPalette(palette);
         return button;
     };
     if (!correct) {

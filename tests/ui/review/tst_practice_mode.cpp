@@ -4,6 +4,8 @@
 // navigation between the questions.
 #include "review/review_store_fixture.h"
 #include "support/test_registry.h"
+#include "support/widget_snapshot.h"
+#include "ui/kit/kit_looks.h"
 #include "ui/review/practice_answer_box.h"
 #include "ui/review/review_practice_mode.h"
 
@@ -283,6 +285,52 @@ private Q_SLOTS:
         QVERIFY(texts(*page).contains(u"Not quite"_s));
         page->goToQuestion(-1);
         QCOMPARE(page->index(), 0);
+    }
+
+    void pictures_data()
+    {
+        kit_test::addLookAndLanguageRows();
+    }
+    void pictures()
+    {
+        const kit_test::RowLook look;
+        {
+            ReviewSet empty = test::ReviewStoreFixture::makeSet(u"Empty"_s);
+            m_fixture->store.upsertSet(empty);
+            ReviewPracticeMode intro(empty, m_fixture->store, nullptr, nullptr, nullptr, {});
+            intro.resize(800, 360);
+            intro.show();
+            QCoreApplication::processEvents();
+            QVERIFY(intro.showsIntro());
+            test::saveWidgetPng(&intro, u"practice-page-intro-"_s + look.suffix());
+        }
+        auto page = makePage();
+        page->answerEdited(u"Cells store energy in the nucleus as ATP."_s);
+        advance(600);
+        test::saveWidgetPng(page.get(), u"practice-page-input-"_s + look.suffix());
+        page->submit();
+        advance(1200);
+        test::saveWidgetPng(page.get(), u"practice-page-grading-"_s + look.suffix());
+        PracticeGrade graded;
+        graded.verdict = u"partial"_s;
+        graded.score = 75;
+        graded.segments = {PracticeGrade::Segment{u"Cells store energy "_s, u"correct"_s, {}},
+                           PracticeGrade::Segment{u"in the nucleus"_s, u"wrong"_s, u"In the mitochondria."_s},
+                           PracticeGrade::Segment{u" as ATP."_s, u"neutral"_s, {}}};
+        graded.missing = {u"ATP is made by respiration."_s};
+        graded.feedback = u"Mostly right; the place is wrong."_s;
+        m_held.reply = graded;
+        m_held.releases = 1;
+        advance(4000);
+        for (int width : {1100, 560}) {
+            page->resize(width, 1200);
+            advance(100);
+            test::saveWidgetPng(page.get(), u"practice-page-graded-%1-"_s.arg(width) + look.suffix());
+        }
+        page->goToQuestion(1);
+        page->giveUp();
+        advance(2000);
+        test::saveWidgetPng(page.get(), u"practice-page-gave-up-"_s + look.suffix());
     }
 
     void tryAgainRunsOnce()
