@@ -14,6 +14,7 @@
 #include "ui/review/practice_style.h"
 #include "ui/review/review_error_text.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -82,6 +83,40 @@ QWidget *bulletRows(const QStringList &points)
     return rows;
 }
 
+// The verdict's label on a capsule of its colour at 12 %.
+class VerdictBadge : public QWidget
+{
+public:
+    VerdictBadge(const QString &label, const QColor &color) : m_label(label), m_color(color)
+    {
+        setFont(appFont(12.5, FontWeight::bold));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        return QSizeF(metrics.horizontalAdvance(m_label) + 18, metrics.height() + 7).toSize();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = m_color;
+        fill.setAlphaF(0.12f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        painter.setPen(m_color);
+        painter.drawText(QRectF(rect()), Qt::AlignCenter, m_label);
+    }
+
+private:
+    QString m_label;
+    QColor m_color;
+};
+
 // A section of a result: its head, then its body.
 QWidget *section(const QString &title, QWidget *body)
 {
@@ -133,7 +168,15 @@ ReviewPracticeMode::ReviewPracticeMode(const ReviewSet &set, ReviewStore &store,
 {
     m_column->setContentsMargins(16, 0, 16, 24);
     m_firstItemID = items().isEmpty() ? std::nullopt : std::optional(items().first().id);
-    connect(&m_store, &ReviewStore::remoteTickChanged, this, [this] { refreshFromStore(); });
+    m_remoteTick = m_store.remoteTick().value(m_set.id);
+    connect(&m_store, &ReviewStore::remoteTickChanged, this, [this] {
+        // Only this set's counter: another set's pulled progress is not this page's business.
+        const qint64 tick = m_store.remoteTick().value(m_set.id);
+        if (tick == m_remoteTick)
+            return;
+        m_remoteTick = tick;
+        refreshFromStore();
+    });
     if (m_generator) {
         connect(m_generator, &ReviewGenerator::practiceRunningChanged, this, &ReviewPracticeMode::rebuild);
         connect(m_generator, &ReviewGenerator::serverJobsChanged, this, &ReviewPracticeMode::rebuild);
@@ -811,12 +854,24 @@ QWidget *ReviewPracticeMode::buildResult(const ReviewPracticeItem &item, const P
     inner->addWidget(sectionHead(bilingualText(QStringLiteral("点评"), u"Feedback")));
     auto *badgeRow = new QHBoxLayout;
     badgeRow->setSpacing(8);
-    badgeRow->addWidget(textLabel(verdict.label, 12.5, FontWeight::bold, verdict.color.color()));
+    auto *badge = new VerdictBadge(verdict.label, verdict.color.color());
+    badge->setObjectName(QStringLiteral("practiceVerdict"));
+    badge->setAccessibleName(verdict.label);
+    badgeRow->addWidget(badge);
     badgeRow->addStretch();
     const QString score = QString::number(practiceEstimatedScore(grade.score));
-    badgeRow->addWidget(textLabel(bilingualText(QStringLiteral("预计得分"), u"Estimated score") + QStringLiteral("  ")
-                                      + score + QStringLiteral(" / 10"),
-                                  16.5, FontWeight::regular, primaryTextColor().color()));
+    QLabel *scoreLabel = textLabel(bilingualText(QStringLiteral("预计得分"), u"Estimated score") + QStringLiteral("  ")
+                                       + score + QStringLiteral(" / 10"),
+                                   16.5, FontWeight::regular, primaryTextColor().color());
+    // Only the number is bold and in the verdict's colour; every part of the text is ours, escaped all the same.
+    scoreLabel->setWordWrap(false);
+    scoreLabel->setObjectName(QStringLiteral("practiceScore"));
+    scoreLabel->setAccessibleName(scoreLabel->text());
+    scoreLabel->setTextFormat(Qt::RichText);
+    scoreLabel->setText(bilingualText(QStringLiteral("预计得分"), u"Estimated score").toHtmlEscaped()
+                        + QStringLiteral("&nbsp;&nbsp;<b style=\"color:%1\">%2</b> / 10")
+                              .arg(verdict.color.color().name(), score));
+    badgeRow->addWidget(scoreLabel);
     inner->addLayout(badgeRow);
     if (!grade.feedback.isEmpty()) {
         inner->addSpacing(10);

@@ -151,6 +151,7 @@ private:
     std::unique_ptr<ScheduledCall> m_refresh;
     std::unique_ptr<ScheduledCall> m_redo;
     std::optional<QString> m_firstItemID;
+    qint64 m_remoteTick = 0;
 
     QVBoxLayout *m_column;
     QWidget *m_content = nullptr;

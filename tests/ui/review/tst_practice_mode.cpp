@@ -115,6 +115,10 @@ class PracticeModeTest : public QObject
         for (QLabel *label : page.findChildren<QLabel *>())
             if (label->isVisibleTo(&page))
                 all.append(label->text());
+        // The verdict badge and the score say what they show in their accessible names.
+        for (QWidget *widget : page.findChildren<QWidget *>())
+            if (widget->isVisibleTo(&page) && !widget->accessibleName().isEmpty())
+                all.append(widget->accessibleName());
         for (QAbstractButton *button : page.buttons())
             all.append(button->text());
         return all;
