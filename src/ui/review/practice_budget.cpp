@@ -76,17 +76,37 @@ QString practiceClampAnswer(const QString &old, const QString &proposed)
         return proposed;
     if (practiceWeight(old) >= kFull)
         return old;
-    // Ends of the user-perceived characters, so a prefix never splits an emoji or a letter from its accent.
+    // Ends of the user-perceived characters, so a prefix never splits an emoji or a letter from its accent; found
+    // only as far as the search looks.
     QVector<qsizetype> ends;
-    ends.reserve(proposed.size());
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, proposed);
-    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
-        ends.append(at);
+    bool finished = false;
+    auto reach = [&](qsizetype characters) {
+        while (!finished && ends.size() < characters) {
+            const qsizetype at = finder.toNextBoundary();
+            if (at <= 0)
+                finished = true;
+            else
+                ends.append(at);
+        }
+        return std::min(characters, ends.size());
+    };
+    auto fits = [&](qsizetype characters) {
+        return characters == 0 || practiceWeight(proposed.left(ends[characters - 1])) <= kLimit;
+    };
+    // The weight only grows with the prefix, so the search may first double its way to a prefix that does not
+    // fit: a paste of a book then weighs a few short prefixes, not halves of the book.
     qsizetype low = 0;
-    qsizetype high = ends.size();
+    qsizetype high = reach(256);
+    while (!(finished && high == ends.size()) && fits(high)) {
+        low = high;
+        high = reach(high * 2);
+    }
+    // The prefix of `high` characters does not fit: it failed the test, or it is the whole text.
+    high -= 1;
     while (low < high) {
         const qsizetype middle = (low + high + 1) / 2;
-        if (practiceWeight(proposed.left(ends[middle - 1])) > kLimit)
+        if (!fits(middle))
             high = middle - 1;
         else
             low = middle;

@@ -171,6 +171,9 @@ private Q_SLOTS:
         QTest::newRow("a 71st word typed is refused") << seventy << (seventy + u" x"_s) << seventy;
         QTest::newRow("71 words pasted keep what comes before the 71st's first letter")
             << QString() << words(71) << (seventy + u" "_s);
+        const QString spaced = words(69) + QString(3000, u' ') + u"last over"_s;
+        QTest::newRow("the cut lies far past the first characters")
+            << QString() << spaced << (words(69) + QString(3000, u' ') + u"last "_s);
         QTest::newRow("100 CJK characters fit") << cjk(99) << cjk(100) << cjk(100);
         QTest::newRow("a 101st character is refused") << cjk(100) << cjk(101) << cjk(100);
         QTest::newRow("text after the insertion point is cut too")
