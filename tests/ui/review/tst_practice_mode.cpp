@@ -7,6 +7,7 @@
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/review/practice_answer_box.h"
+#include "ui/review/review_error_text.h"
 #include "ui/review/review_practice_mode.h"
 
 #include <QAbstractButton>
@@ -135,6 +136,35 @@ private Q_SLOTS:
         m_held = HeldGrader();
     }
     void cleanup() { m_fixture.reset(); }
+
+    void introFollowsTheGenerator()
+    {
+        ReviewSet empty = test::ReviewStoreFixture::makeSet(u"Empty"_s);
+        m_fixture->store.upsertSet(empty);
+        ReviewGenerator generator(Settings::standard(), m_fixture->store, {});
+        ReviewPracticeMode page(empty, m_fixture->store, &generator, nullptr, nullptr, {});
+        page.resize(800, 400);
+        page.show();
+        QVERIFY(page.showsIntro());
+        auto makeButton = [&] {
+            for (QAbstractButton *button : page.buttons())
+                if (button->isVisibleTo(&page))
+                    return button;
+            return static_cast<QAbstractButton *>(nullptr);
+        };
+        QCOMPARE(makeButton()->text(), u"Make questions"_s);
+        QVERIFY(makeButton()->isEnabled());
+        generator.setPracticeRunning({{empty.id, m_fixture->clock->now()}});
+        QCOMPARE(makeButton()->text(), u"Making questions…"_s);
+        QVERIFY(!makeButton()->isEnabled());
+        QVERIFY(texts(page).contains(u"You can leave this page. The questions will be here when they’re ready"_s));
+        // A failed generation leaves its message under the button, which can be pressed again.
+        generator.setPracticeRunning({});
+        generator.setPracticeErrors({{empty.id, u"Couldn’t make the questions. Please try again later."_s}});
+        QVERIFY(makeButton()->isEnabled());
+        QVERIFY(page.findChild<ReviewErrorText *>());
+        QCOMPARE(page.findChild<ReviewErrorText *>()->message(), u"Couldn’t make the questions. Please try again later."_s);
+    }
 
     void typingSavesThenPushes()
     {
