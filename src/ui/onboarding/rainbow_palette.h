@@ -1,0 +1,12 @@
+#pragma once
+// The seven colours of the rainbow band that runs over text the application is working on: pink, orange, yellow,
+// teal, blue, violet and pink again, so that a band repeated end to end has no seam.
+#include <QColor>
+#include <array>
+
+namespace pelko {
+
+// Opaque sRGB colours in band order; made once.
+const std::array<QColor, 7> &rainbowPalette();
+
+} // namespace pelko

@@ -1,0 +1,401 @@
+// The practice page against a real review store in a temporary folder: the typed answer saved half a second after
+// the last keystroke and pushed two seconds after it, grading with replies held back so that the page can move
+// on first, "I don't know", "Try again", changes pulled from another device, saving a question as a card, and the
+// navigation between the questions.
+#include "review/review_store_fixture.h"
+#include "support/test_registry.h"
+#include "support/widget_snapshot.h"
+#include "ui/kit/kit_looks.h"
+#include "ui/review/practice_answer_box.h"
+#include "ui/review/review_error_text.h"
+#include "ui/review/review_practice_mode.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko::tst_practice_mode_detail {
+
+ReviewPracticeItem item(int n)
+{
+    ReviewPracticeItem made;
+    made.id = u"q%1"_s.arg(n);
+    made.question = u"Question %1?"_s.arg(n);
+    made.answer = u"Model answer %1."_s.arg(n);
+    made.points = {u"Point %1"_s.arg(n)};
+    return made;
+}
+
+PracticeGrade grade(const QString &verdict, qint64 score)
+{
+    PracticeGrade made;
+    made.verdict = verdict;
+    made.score = score;
+    made.segments = {PracticeGrade::Segment{u"x"_s, u"wrong"_s, u"note"_s}};
+    made.feedback = u"Feedback."_s;
+    return made;
+}
+
+// A grading server whose replies come only when the test says so.
+struct HeldGrader {
+    struct Request {
+        ReviewPracticeItem item;
+        QString response;
+    };
+    QList<Request> requests;
+    std::optional<PracticeGrade> reply;
+    int releases = 0;
+
+    // The coroutine gets everything as parameters: the closure that starts it may be gone before it ends.
+    static QCoro::Task<ReviewPracticeMode::GradeResult> run(HeldGrader *held, int wanted)
+    {
+        while (held->releases < wanted) {
+            const bool slept = co_await Clock::shared().sleep(Milliseconds(10));
+            Q_UNUSED(slept);
+        }
+        if (held->reply)
+            co_return ReviewPracticeMode::GradeResult{*held->reply};
+        co_return ReviewPracticeMode::GradeResult{std::unexpected(ReviewGenerator::GenError::message(u"Down"_s))};
+    }
+
+    ReviewPracticeMode::Grader grader()
+    {
+        return [this](ReviewPracticeItem item, QString response, QString) {
+            requests.append({item, response});
+            return run(this, int(requests.size()));
+        };
+    }
+};
+
+} // namespace pelko::tst_practice_mode_detail
+
+namespace pelko {
+
+using namespace tst_practice_mode_detail;
+
+class PracticeModeTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<test::ReviewStoreFixture> m_fixture;
+    ReviewSet m_set;
+    HeldGrader m_held;
+
+    std::unique_ptr<ReviewPracticeMode> makePage()
+    {
+        auto page = std::make_unique<ReviewPracticeMode>(m_set, m_fixture->store, nullptr, nullptr, nullptr,
+                                                         QList<CourseCategory *>());
+        page->setGrader(m_held.grader());
+        page->resize(800, 900);
+        page->show();
+        QCoreApplication::processEvents();
+        return page;
+    }
+    void advance(int ms)
+    {
+        for (int done = 0; done < ms; done += 10)
+            m_fixture->clock->advance(Milliseconds(std::min(10, ms - done)));
+        QCoreApplication::processEvents();
+    }
+    std::optional<ReviewPracticeState::Entry> stored(const QString &id) const
+    {
+        const ReviewPracticeState state = m_fixture->store.practiceState(m_set.id);
+        const auto found = state.entries.constFind(id);
+        return found == state.entries.cend() ? std::nullopt : std::optional(*found);
+    }
+    int urgentNotices() const
+    {
+        return int(std::count_if(m_fixture->notices.cbegin(), m_fixture->notices.cend(),
+                                 [](const test::RecordedNotice &n) { return n.urgent; }));
+    }
+    QStringList texts(const ReviewPracticeMode &page) const
+    {
+        QStringList all;
+        for (QLabel *label : page.findChildren<QLabel *>())
+            if (label->isVisibleTo(&page))
+                all.append(label->text());
+        // The verdict badge and the score say what they show in their accessible names.
+        for (QWidget *widget : page.findChildren<QWidget *>())
+            if (widget->isVisibleTo(&page) && !widget->accessibleName().isEmpty())
+                all.append(widget->accessibleName());
+        for (QAbstractButton *button : page.buttons())
+            all.append(button->text());
+        return all;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fixture = std::make_unique<test::ReviewStoreFixture>();
+        m_fixture->loadAccount();
+        m_set = test::ReviewStoreFixture::makeSet(u"Cells"_s);
+        m_set.practice = QList<ReviewPracticeItem>{item(1), item(2), item(3)};
+        m_fixture->store.upsertSet(m_set);
+        m_held = HeldGrader();
+    }
+    void cleanup() { m_fixture.reset(); }
+
+    void introFollowsTheGenerator()
+    {
+        ReviewSet empty = test::ReviewStoreFixture::makeSet(u"Empty"_s);
+        m_fixture->store.upsertSet(empty);
+        ReviewGenerator generator(Settings::standard(), m_fixture->store, {});
+        ReviewPracticeMode page(empty, m_fixture->store, &generator, nullptr, nullptr, {});
+        page.resize(800, 400);
+        page.show();
+        QVERIFY(page.showsIntro());
+        auto makeButton = [&] {
+            for (QAbstractButton *button : page.buttons())
+                if (button->isVisibleTo(&page))
+                    return button;
+            return static_cast<QAbstractButton *>(nullptr);
+        };
+        QCOMPARE(makeButton()->text(), u"Make questions"_s);
+        QVERIFY(makeButton()->isEnabled());
+        generator.setPracticeRunning({{empty.id, m_fixture->clock->now()}});
+        QCOMPARE(makeButton()->text(), u"Making questions…"_s);
+        QVERIFY(!makeButton()->isEnabled());
+        QVERIFY(texts(page).contains(u"You can leave this page. The questions will be here when they’re ready"_s));
+        // A failed generation leaves its message under the button, which can be pressed again.
+        generator.setPracticeRunning({});
+        generator.setPracticeErrors({{empty.id, u"Couldn’t make the questions. Please try again later."_s}});
+        QVERIFY(makeButton()->isEnabled());
+        QVERIFY(page.findChild<ReviewErrorText *>());
+        QCOMPARE(page.findChild<ReviewErrorText *>()->message(), u"Couldn’t make the questions. Please try again later."_s);
+    }
+
+    void typingSavesThenPushes()
+    {
+        auto page = makePage();
+        const int before = urgentNotices();
+        page->answerEdited(u"x"_s);
+        advance(490);
+        QVERIFY(!stored(u"q1"_s));
+        advance(20);
+        QCOMPARE(stored(u"q1"_s)->answer, u"x"_s);
+        QCOMPARE(urgentNotices(), before);
+        // Typing again within the two seconds postpones both steps.
+        advance(1000);
+        page->answerEdited(u"xy"_s);
+        advance(490);
+        QCOMPARE(stored(u"q1"_s)->answer, u"x"_s);
+        advance(20);
+        QCOMPARE(stored(u"q1"_s)->answer, u"xy"_s);
+        advance(1470);
+        QCOMPARE(urgentNotices(), before);
+        advance(30);
+        QVERIFY(urgentNotices() > before);
+        QVERIFY(!page->isTyping());
+    }
+
+    void answersFromTheStoreStartNoTyping()
+    {
+        m_fixture->store.recordPractice(m_set.id, u"q2"_s, ReviewStore::PracticeInput{u"saved"_s, {}, false}, false);
+        auto page = makePage();
+        QCOMPARE(page->index(), 1);
+        QCOMPARE(page->answer(), u"saved"_s);
+        QVERIFY(!page->isTyping());
+    }
+
+    void submitSendsTheAnswerAsTypedAndShowsTheGrade()
+    {
+        auto page = makePage();
+        page->answerEdited(u"  x \n"_s);
+        page->submit();
+        QVERIFY(page->isGrading());
+        QCOMPARE(m_held.requests.size(), 1);
+        QCOMPARE(m_held.requests.first().response, u"  x \n"_s);
+        QCOMPARE(m_held.requests.first().item.question, u"Question 1?"_s);
+        // "I don't know" while grading does nothing.
+        page->giveUp();
+        QVERIFY(!page->hasGivenUp());
+        m_held.reply = grade(u"partial"_s, 75);
+        m_held.releases = 1;
+        advance(3000);
+        QVERIFY(page->result());
+        QVERIFY(page->isRevealed());
+        QCOMPARE(stored(u"q1"_s)->grade, page->result());
+        QVERIFY(texts(*page).contains(u"Partly right"_s));
+        QVERIFY(texts(*page).contains(u"Estimated score  8 / 10"_s));
+        page->giveUp();
+        QVERIFY(!page->hasGivenUp());
+    }
+
+    void blankAnswersCannotBeSubmitted()
+    {
+        auto page = makePage();
+        page->answerEdited(u" \n\t "_s);
+        page->submit();
+        QVERIFY(!page->isGrading());
+        QVERIFY(m_held.requests.isEmpty());
+    }
+
+    void aLateGradeIsDropped()
+    {
+        auto page = makePage();
+        page->answerEdited(u"first"_s);
+        page->submit();
+        page->goToQuestion(1);
+        m_held.reply = grade(u"correct"_s, 100);
+        m_held.releases = 1;
+        advance(100);
+        QCOMPARE(page->index(), 1);
+        QVERIFY(!page->result());
+        page->goToQuestion(0);
+        QCOMPARE(page->answer(), u"first"_s);
+        QVERIFY(!page->result());
+        QVERIFY(!stored(u"q1"_s)->grade);
+    }
+
+    void aGradeAfterThePageIsGoneIsDropped()
+    {
+        auto page = makePage();
+        page->answerEdited(u"kept"_s);
+        page->submit();
+        page.reset();
+        m_held.reply = grade(u"correct"_s, 100);
+        m_held.releases = 1;
+        advance(100);
+        QCOMPARE(stored(u"q1"_s)->answer, u"kept"_s);
+        QVERIFY(!stored(u"q1"_s)->grade);
+    }
+
+    void pulledChangesWaitForTheWriter()
+    {
+        auto page = makePage();
+        page->answerEdited(u"mine"_s);
+        advance(5000);
+        ReviewStore::PracticeInput other{u"theirs"_s, {}, false};
+        m_fixture->store.recordPractice(m_set.id, u"q1"_s, other, false);
+        page->refreshFromStore();
+        QCOMPARE(page->answer(), u"mine"_s);
+        advance(15400);
+        QCOMPARE(page->answer(), u"mine"_s);
+        advance(200);
+        QCOMPARE(page->answer(), u"theirs"_s);
+        // An entry equal to the page's state changes nothing.
+        const int focus = page->focusTick();
+        page->refreshFromStore();
+        QCOMPARE(page->answer(), u"theirs"_s);
+        QCOMPARE(page->focusTick(), focus);
+    }
+
+    void savedCardsGetTheirOwnIDs()
+    {
+        auto page = makePage();
+        m_fixture->clock->setWallTime(Date::fromUnixSeconds(1700000000.0));
+        const std::optional<QString> first = page->saveAsCard(*page->shownItem());
+        const std::optional<QString> second = page->saveAsCard(*page->shownItem());
+        QCOMPARE(first, std::optional<QString>(u"ployw3v28"_s));
+        QCOMPARE(second, std::optional<QString>(u"ployw3v29"_s));
+        const ReviewSet saved = *m_fixture->store.findSet(m_set.id);
+        QVERIFY(saved.edited);
+        QCOMPARE(saved.cards.last().front, u"Question 1?"_s);
+        QCOMPARE(saved.cards.last().back, u"Model answer 1."_s);
+        page->undoSaveCard(m_set.id, *first);
+        const ReviewSet after = *m_fixture->store.findSet(m_set.id);
+        QCOMPARE(after.cards.size(), saved.cards.size() - 1);
+        QCOMPARE(after.cards.last().id, u"ployw3v29"_s);
+    }
+
+    void navigation()
+    {
+        m_fixture->store.recordPractice(m_set.id, u"q1"_s,
+                                        ReviewStore::PracticeInput{u"one"_s, grade(u"incorrect"_s, 40), false}, false);
+        m_fixture->store.recordPractice(m_set.id, u"q3"_s, ReviewStore::PracticeInput{u"three"_s, {}, true}, false);
+        auto page = makePage();
+        QCOMPARE(page->index(), 2);
+        QVERIFY(page->hasGivenUp());
+        QVERIFY(texts(*page).contains(u"Start over"_s));
+        page->goToQuestion(3);
+        QCOMPARE(page->index(), 2);
+        // Start over: the first question as stored, nothing cleared.
+        page->goToQuestion(0);
+        QCOMPARE(page->answer(), u"one"_s);
+        QVERIFY(page->result());
+        QVERIFY(stored(u"q3"_s)->gaveUp);
+        QVERIFY(texts(*page).contains(u"Not quite"_s));
+        page->goToQuestion(-1);
+        QCOMPARE(page->index(), 0);
+    }
+
+    void pictures_data()
+    {
+        kit_test::addLookAndLanguageRows();
+    }
+    void pictures()
+    {
+        const kit_test::RowLook look;
+        {
+            ReviewSet empty = test::ReviewStoreFixture::makeSet(u"Empty"_s);
+            m_fixture->store.upsertSet(empty);
+            ReviewPracticeMode intro(empty, m_fixture->store, nullptr, nullptr, nullptr, {});
+            intro.resize(800, 360);
+            intro.show();
+            QCoreApplication::processEvents();
+            QVERIFY(intro.showsIntro());
+            test::saveWidgetPng(&intro, u"practice-page-intro-"_s + look.suffix());
+        }
+        auto page = makePage();
+        page->answerEdited(u"Cells store energy in the nucleus as ATP."_s);
+        advance(600);
+        test::saveWidgetPng(page.get(), u"practice-page-input-"_s + look.suffix());
+        page->submit();
+        advance(1200);
+        test::saveWidgetPng(page.get(), u"practice-page-grading-"_s + look.suffix());
+        PracticeGrade graded;
+        graded.verdict = u"partial"_s;
+        graded.score = 75;
+        graded.segments = {PracticeGrade::Segment{u"Cells store energy "_s, u"correct"_s, {}},
+                           PracticeGrade::Segment{u"in the nucleus"_s, u"wrong"_s, u"In the mitochondria."_s},
+                           PracticeGrade::Segment{u" as ATP."_s, u"neutral"_s, {}}};
+        graded.missing = {u"ATP is made by respiration."_s};
+        graded.feedback = u"Mostly right; the place is wrong."_s;
+        m_held.reply = graded;
+        m_held.releases = 1;
+        advance(4000);
+        for (int width : {1100, 560}) {
+            page->resize(width, 1200);
+            advance(100);
+            test::saveWidgetPng(page.get(), u"practice-page-graded-%1-"_s.arg(width) + look.suffix());
+        }
+        page->goToQuestion(1);
+        page->giveUp();
+        advance(2000);
+        test::saveWidgetPng(page.get(), u"practice-page-gave-up-"_s + look.suffix());
+    }
+
+    void tryAgainRunsOnce()
+    {
+        m_fixture->store.recordPractice(m_set.id, u"q1"_s,
+                                        ReviewStore::PracticeInput{u"one"_s, grade(u"partial"_s, 50), false}, false);
+        auto page = makePage();
+        QVERIFY(page->result());
+        page->tryAgain();
+        page->tryAgain();
+        QVERIFY(page->isRedoing());
+        advance(310);
+        QVERIFY(!page->result());
+        QVERIFY(page->isReopening());
+        QCOMPARE(page->answer(), u"one"_s);
+        QVERIFY(!stored(u"q1"_s)->grade);
+        // Moving within the step leaves the new question alone.
+        m_fixture->store.recordPractice(m_set.id, u"q2"_s,
+                                        ReviewStore::PracticeInput{u"two"_s, grade(u"partial"_s, 50), false}, false);
+        page->goToQuestion(1);
+        page->tryAgain();
+        page->goToQuestion(0);
+        page->goToQuestion(1);
+        advance(400);
+        QVERIFY(page->result());
+        QVERIFY(stored(u"q2"_s)->grade);
+    }
+};
+
+PELKO_TEST(PracticeModeTest)
+
+} // namespace pelko
+
+#include "tst_practice_mode.moc"
