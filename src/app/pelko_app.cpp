@@ -22,6 +22,7 @@
 #include "app/main_window_commands.h"
 #include "app/sync_engine_hooks.h"
 #include "app/root_view.h"
+#include "app/root_view_pages.h"
 #include "app/scene_library_backend.h"
 #include "app/show_main_window.h"
 #include "audio/live_speech_activity_detector.h"
@@ -64,7 +65,10 @@
 #include "ui/kit/app_palette.h"
 #include "ui/kit/app_icon_store.h"
 #include "ui/kit/theme_store.h"
+#include "ui/review/mac_review_page.h"
+#include "ui/review/review_set_view.h"
 #include "ui/review/review_ui.h"
+#include "ui/review/review_view_context.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -72,9 +76,11 @@
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QLatin1StringView>
 #include <QLoggingCategory>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -389,6 +395,22 @@ RootView *PelkoApp::makeRootView()
         environment.router = pageRouter;
         auto *page = new RecordingWorkspaceView(std::move(environment), parent);
         pageRouter->setParent(page);
+        return page;
+    };
+    services.makeReviewPage = [this](const Route &route, qreal topInset, QWidget *parent) -> QWidget * {
+        const ReviewViewContext context{&review(), &reviewGenerator(), &reviewUI(), &library().store()};
+        // Both review pages start their content under the toolbar as top padding.
+        auto *page = new QWidget(parent);
+        page->setObjectName(pageViewName(route.kind()));
+        auto *layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, int(std::lround(topInset)), 0, 0);
+        if (route.kind() == Route::Kind::reviewSet && route.id()) {
+            const QUuid setID = *route.id();
+            layout->addWidget(new ReviewSetView(context, setID, reviewUI().isQuizRequested(setID),
+                                                [this] { router().goBack(); }, page));
+        } else {
+            layout->addWidget(new MacReviewPage(context, page));
+        }
         return page;
     };
     services.makeTermsSheet = [this](QWidget *parent) -> QDialog * { return new TermsUpdateSheet(account(), parent); };

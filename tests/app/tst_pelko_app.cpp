@@ -7,6 +7,9 @@
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
+#include "ui/review/mac_review_page.h"
+#include "ui/review/review_set_view.h"
+#include "ui/review/review_ui.h"
 #include "core/app_language.h"
 #include "core/dialog_center.h"
 #include "core/notification_hub.h"
@@ -226,6 +229,25 @@ private Q_SLOTS:
         AppLanguage::applyLive(*AppLanguage::fromRaw(u"en"));
         QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
         AppLanguage::resetForTesting();
+        window->close();
+    }
+
+    // The review routes show the review area's pages, standing on the app's review store, generator and state.
+    void reviewRoutesShowTheReviewPages()
+    {
+        using namespace pelko;
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        auto *root = qobject_cast<RootView *>(window->centralWidget());
+        QVERIFY(root);
+        app.router().navigate(Route::review());
+        QTRY_VERIFY(root->page() && root->page()->findChild<MacReviewPage *>());
+        QCOMPARE(root->page()->objectName(), u"MacReviewPage"_s);
+
+        const QUuid setID = QUuid::createUuid();
+        app.reviewUI().present(setID, true);
+        QTRY_VERIFY(root->page() && root->page()->findChild<ReviewSetView *>());
+        QCOMPARE(root->page()->findChild<ReviewSetView *>()->setID(), setID);
         window->close();
     }
 
