@@ -1,7 +1,11 @@
 // Whole runs that push: the scan of categories and recordings (what is a candidate, what changed, one upload
 // each), the study records, the deletion markers with the answers the server may give them, and the end of the
 // push, against the stateful sync service with the real library and stores.
+#include "core/settings.h"
 #include "events/events_state.h"
+#include "review/review_set.h"
+#include "timetable/timetable.h"
+#include "timetable/timetable_store.h"
 #include "library/library_container.h"
 #include "model/course_category.h"
 #include "model/meeting_project.h"
@@ -203,6 +207,84 @@ private Q_SLOTS:
         QVERIFY(f.savedState().hashes.contains(key));
         syncDirty();
         QVERIFY(puts().isEmpty());
+    }
+
+    void aTimetableRemovedHereIsMarkedOnlyWhileItsStoreIsLoaded_data()
+    {
+        QTest::addColumn<bool>("storeFailed");
+        QTest::newRow("loaded") << false;
+        QTest::newRow("failed to load") << true;
+    }
+    void aTimetableRemovedHereIsMarkedOnlyWhileItsStoreIsLoaded()
+    {
+        QFETCH(bool, storeFailed);
+        Timetable timetable;
+        timetable.id = QUuid::createUuid();
+        TimetableStore::shared().save(timetable);
+        syncDirty();
+        const QString key = u"timetable/"_s + f.upper(timetable.id);
+        QCOMPARE(puts(), QStringList{key});
+        syncDirty(); // the feed brings the upload back; the cursor moves past it
+        TimetableStore::shared().deleteTimetable();
+        if (storeFailed) {
+            Settings::standard().setString(TimetableStore::storageKey(f.userID), u"{not json"_s);
+            TimetableStore::shared().load(f.userID);
+            QVERIFY(TimetableStore::shared().loadFailed());
+        }
+        syncDirty();
+        QCOMPARE(puts(), storeFailed ? QStringList() : QStringList{key});
+        QCOMPARE(f.savedState().hashes.contains(key), storeFailed);
+    }
+
+    void theAppearanceIsSentOnceChosenWithItsChoiceTime()
+    {
+        std::optional<Date> chosenAt;
+        f.engine->setAppearance(SyncEngine::Appearance{
+            .chosen = [] { return u"ocean"_s; }, .chosenAt = [&chosenAt] { return chosenAt; }, .applyRemote = {}});
+        syncDirty();
+        QVERIFY(puts().isEmpty()); // never chosen, never exchanged
+        chosenAt = f.clock->now().addingTimeInterval(-300);
+        f.service->serverDate = f.clock->now().addingTimeInterval(100);
+        syncDirty();
+        QCOMPARE(puts(), QStringList{u"preference/appearance"_s});
+        const std::optional<Date> sent =
+            readSyncPayloadDate(putBody(u"preference/appearance"_s).value(u"modified_at"_s));
+        QVERIFY(sent && qAbs(sent->timeIntervalSince(chosenAt->addingTimeInterval(100))) < 2.0);
+        // Exchanged once, the key stays present without a choice here: no marker.
+        chosenAt.reset();
+        syncDirty();
+        QVERIFY(puts().isEmpty());
+        QVERIFY(f.savedState().hashes.contains(u"preference/appearance"_s));
+    }
+
+    void aFailedReviewSetEndsThatKindOnly()
+    {
+        QList<QUuid> ids;
+        for (int at = 0; at < 3; ++at) {
+            ReviewSet set;
+            set.id = QUuid::createUuid();
+            set.title = u"Set %1"_s.arg(at);
+            f.review->upsertSet(set);
+            ids.append(set.id);
+        }
+        const QString goneKey = u"category/"_s + f.upper(QUuid::createUuid());
+        agreeOnStateFile([&](SyncStateFile &state) {
+            state.since = 1;
+            state.hashes.insert(goneKey, u"x"_s);
+        });
+        f.service->failAt(Route::put, 2, test::FakeResponse::json(500, QJsonObject()));
+        syncDirty();
+        QStringList sets;
+        for (const QString &key : puts()) {
+            if (key.startsWith(u"reviewset/"_s))
+                sets.append(key);
+        }
+        QCOMPARE(sets.size(), 2); // the first, and the failed second
+        QVERIFY(puts().contains(goneKey));
+        QVERIFY(f.engine->isLocalDirty());
+        QVERIFY(f.engine->lastSyncedAt().has_value());
+        syncDirty();
+        QCOMPARE(puts().size(), 2); // the other two now
     }
 
     void aKeyWithoutAKindIsDroppedWithoutARequest()
