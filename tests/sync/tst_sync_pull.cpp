@@ -6,6 +6,7 @@
 #include "live/handoff_pending.h"
 #include "model/meeting_project.h"
 #include "model/stable_hash.h"
+#include "support/log_capture.h"
 #include "support/test_registry.h"
 #include "sync/content_hashes.h"
 #include "sync_pull_fixture.h"
@@ -152,6 +153,33 @@ private Q_SLOTS:
         QCOMPARE(sizes, batches);
         if (missing < 40)
             QCOMPARE(f.fetchedIDs().last(), ids.mid(0, missing));
+    }
+
+    // A recording without a payload logs each time it is applied, which counts the applications.
+    void theFeedLeavesOutWhatThePriorityPhaseAppliedAtTheSameRevision_data()
+    {
+        QTest::addColumn<bool>("newerInFeed");
+        QTest::addColumn<int>("applied");
+        QTest::newRow("same revision") << false << 1;
+        QTest::newRow("newer revision") << true << 2;
+    }
+    void theFeedLeavesOutWhatThePriorityPhaseAppliedAtTheSameRevision()
+    {
+        QFETCH(bool, newerInFeed);
+        QFETCH(int, applied);
+        const QString id = f.storeRecording(u"Talk"_s, 0, true, false);
+        if (newerInFeed) {
+            QObject::connect(f.server.get(), &test::FakeServer::requestReceived, f.engine.get(),
+                             [this, id](const test::RecordedRequest &request) {
+                                 // Changed on the server between the priority fetch and the feed.
+                                 if (request.path == u"/v1/sync/changes"_s && f.service->revision() == 1)
+                                     f.service->store(u"recording"_s, id, std::nullopt, std::nullopt, false, true);
+                             });
+        }
+        const test::LogCapture log;
+        f.sync();
+        QCOMPARE(f.fetchedIDs().size(), 1);
+        QCOMPARE(log.lines().filter(u"could not be decoded"_s).size(), applied);
     }
 
     void unchangedRecordingsAreNotAppliedAgain_data()
