@@ -4,40 +4,21 @@
 // turns of the event loop longer than 1 ms, added up). Targets: under 3 s for the full scan, under 50 ms of
 // main-thread time for the dirty-only scan. The one upload goes to a closed local port: its answer is not the
 // subject here.
-#include "account/account_session.h"
-#include "core/app_identity.h"
-#include "core/settings.h"
-#include "events/events_state.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
-#include "platform/in_memory_key_storage.h"
-#include "platform/keychain_store.h"
 #include "review/review_store.h"
 #include "sync/content_hashes.h"
 #include "sync/recording_payload.h"
 #include "sync/sync_engine.h"
 #include "sync/sync_run.h"
 #include "sync/sync_state_file.h"
-#include "timetable/timetable_store.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <benchmark/benchmark.h>
-#include <algorithm>
-#include <memory>
+#include "sync_bench_support.h"
 
 using namespace pelko;
 
 namespace bench_sync_push_scan_detail {
 
-constexpr auto kUser = "bench-user";
+constexpr auto kUser = bench::kSyncBenchUser;
 constexpr int kRecordings = 5000;
 
 struct Library {
@@ -89,33 +70,9 @@ double pushOnce(SyncEngine &engine, bool fullScan, bool editOne)
     SyncRun run(engine, QStringLiteral("tok"), QLatin1String(kUser), *lib.store);
     run.state() = lib.agreed;
 
-    QElapsedTimer sinceTurn;
-    double busyMs = 0;
-    QTimer turns;
-    turns.setInterval(0);
-    QObject::connect(&turns, &QTimer::timeout, [&] {
-        const double stretch = double(sinceTurn.nsecsElapsed()) / 1e6;
-        sinceTurn.restart();
-        if (stretch > 1.0)
-            busyMs += stretch;
-    });
-    sinceTurn.start();
-    turns.start();
-    QCoro::Task<> pushing = run.execute([](SyncRun &running) { return running.push(); });
-    while (!pushing.isReady())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    turns.stop();
-    return busyMs;
-}
-
-void signIn()
-{
-    KeychainStore::setStorage(std::make_shared<InMemoryKeyStorage>());
-    const QJsonObject json{{QStringLiteral("session_token"), QStringLiteral("tok")},
-                           {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), QLatin1String(kUser)},
-                                                                 {QStringLiteral("providers"), QJsonArray()}}}};
-    const AccountSession session = *AccountSession::fromJson(json, AccountDateRule::reply);
-    KeychainStore::save(QString::fromUtf8(session.toStoredJson()), KeychainStore::Key::accountSession);
+    bench::MainThreadStretches stretches;
+    stretches.run(run.execute([](SyncRun &running) { return running.push(); }));
+    return stretches.busyMs;
 }
 
 } // namespace bench_sync_push_scan_detail
@@ -143,18 +100,6 @@ BENCHMARK(BM_PushScan)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisec
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.filePath(QStringLiteral("data"))));
     // A closed port on this machine: the one upload fails at once.
-    qputenv("PELKO_API_BASE_URL", "http://127.0.0.1:9");
-    QCoreApplication app(argc, argv);
-    applyApplicationIdentity();
-    Settings::setStandard(std::make_shared<Settings>(data.filePath(QStringLiteral("settings.json"))));
-    bench_sync_push_scan_detail::signIn();
-    EventsState::shared().load(QLatin1String(bench_sync_push_scan_detail::kUser));
-    TimetableStore::shared().load(QLatin1String(bench_sync_push_scan_detail::kUser));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runSyncBenchmarks(argc, argv, "http://127.0.0.1:9");
 }
