@@ -25,6 +25,7 @@ void installSyncEngineHooks(SyncEngine &engine, ThemeStore &themes)
         return coordinator && coordinator->isProcessing(project);
     };
     services.deleteRecordingLocally = &ProcessingCoordinator::deleteRecordingLocally;
+    services.resumeInterruptedProcessing = &RecordingController::resumeInterruptedProcessing;
     engine.setServices(std::move(services));
 
     const QPointer<ThemeStore> store(&themes);

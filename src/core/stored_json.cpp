@@ -29,6 +29,12 @@ JsonObject &JsonObject::insert(const QString &key, JsonValue value)
     return *this;
 }
 
+JsonObject &JsonObject::appendDistinct(const QString &key, JsonValue value)
+{
+    m_members.emplace_back(key, std::move(value));
+    return *this;
+}
+
 const JsonValue *JsonObject::find(const QString &key) const
 {
     for (const auto &member : m_members) {

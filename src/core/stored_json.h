@@ -28,6 +28,9 @@ public:
 
     // Replaces the value of an existing key in place, else appends.
     JsonObject &insert(const QString &key, JsonValue value);
+    // Appends without looking for the key, for members whose keys are known to differ (the keys of a map): large
+    // maps are then written in linear time.
+    JsonObject &appendDistinct(const QString &key, JsonValue value);
     // Inserts only when the optional holds a value: the stored forms omit absent optionals.
     template<typename T>
     JsonObject &insertIf(const QString &key, const std::optional<T> &value);

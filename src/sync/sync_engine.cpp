@@ -71,11 +71,9 @@ SyncEngine::~SyncEngine()
     disconnect(m_saveWatcher);
 }
 
-QCoro::Task<> SyncEngine::defaultRunBody(SyncRun &)
+QCoro::Task<> SyncEngine::defaultRunBody(SyncRun &run)
 {
-    // Until the pull and the push are installed a run exchanges nothing, so it claims no ending: no sync time,
-    // and local changes stay marked for the run that does push them.
-    co_return;
+    return SyncRun::pullAndPush(run);
 }
 
 // --- Triggers ---

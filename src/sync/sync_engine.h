@@ -86,6 +86,8 @@ public:
         // `keepAudio`, else dropped with its cloud copy; the record leaves the store unsaved. Unset, only the
         // record is removed.
         std::function<void(MeetingProject &, LibraryStore &, bool keepAudio)> deleteRecordingLocally;
+        // After a pull: processing that a closed app left halfway is restarted or marked failed. Unset, nothing.
+        std::function<void(LibraryStore &)> resumeInterruptedProcessing;
     };
     // The colour theme the user chose here, as the synced appearance preference reads and writes it.
     struct Appearance {
@@ -238,6 +240,13 @@ public:
     // throws.
     void applyRemoteItem(const SyncAPI::Item &item, SyncStateFile &state, LibraryStore &context, bool fromConflict,
                          const std::optional<RecordingPayload> &preDecoded = std::nullopt);
+
+    // One page of server items applied in order. The recording payloads are decoded and fingerprinted on the
+    // thread pool first; a recording whose agreed fingerprint it still has is not applied again. Saves and yields
+    // every few items; throws the run's cancellation when the run stopped belonging to its user. No save at the
+    // end: the caller saves.
+    QCoro::Task<> applyPage(QList<SyncAPI::Item> items, SyncStateFile &state, LibraryStore &context);
+    static constexpr int kItemsPerSave = 5;
 
     // --- Uploads ---
     // Where an upload records its outcome: the run's client and token, its state and its library. Both must

@@ -29,6 +29,8 @@ SyncRun::SyncRun(SyncEngine &engine, QString token, QString userID, LibraryStore
     , m_token(std::move(token))
     , m_userID(std::move(userID))
     , m_context(context)
+    , m_engineAlive(&engine)
+    , m_contextAlive(&context)
 {
 }
 
@@ -67,7 +69,8 @@ void SyncRun::completeWithoutPush()
 
 void SyncRun::completeAfterPush()
 {
-    m_engine.saveRemoteChanges(m_context);
+    // Only the engine's own unsaved changes: an edit the user made during the push stays the user's.
+    m_engine.flushRemoteChanges(m_context);
     saveState();
     m_engine.setLastSyncedAt(Clock::shared().now());
     m_engine.setFullySyncedUser(m_userID);

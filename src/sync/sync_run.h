@@ -5,6 +5,9 @@
 #include "sync/sync_engine.h"
 #include "sync/sync_state_file.h"
 
+#include <QHash>
+#include <QSet>
+#include <QUuid>
 #include <QPointer>
 #include <QString>
 #include <exception>
@@ -52,6 +55,24 @@ public:
     SyncStateFile &state() { return m_state; }
     void saveState() const;
 
+    // The run as the engine makes it: its start, the pull, and the push of what changed here.
+    static QCoro::Task<> pullAndPush(SyncRun &run);
+    // The checks and loads before any request: false when the run ends here, quietly and with nothing saved.
+    bool prepare();
+    // The pull as prepare() chose it, page by page, then the recordings put aside earlier and the chores after a
+    // pull. True when there is something local to push; the run has completed otherwise.
+    QCoro::Task<bool> pull();
+    // The client of the maker's sync endpoints; one that refuses every request when the address is refused.
+    SyncAPI api() const;
+    // Categories, then the recordings whose content changed, then the study records, the deletion markers and
+    // the end of the push.
+    QCoro::Task<> push();
+    // Whether a hand-over snapshot of the recording is current, without taking it out (one without a time stamp
+    // is handed out once, to the item's application).
+    static bool hasCurrentHandoff(const QUuid &id);
+    bool isFullPull() const { return m_full; }
+    bool isReviewRecovery() const { return m_reviewRecovery; }
+
     // The pull found nothing local to push (its state was saved at the end of the pull).
     void completeWithoutPush();
     // The push phase went through to its end.
@@ -64,7 +85,33 @@ public:
     // Seconds until the next automatic run after `streak` counted failures (the streak already raised).
     static double backOffSeconds(qint64 streak);
 
+    static constexpr qint64 kKindsVersion = 6;
+    static constexpr qsizetype kPriorityBatchSize = 40;
+    static constexpr int kMaxPriorityBatches = 20;
+    // A deletion marker answered with a conflict is sent again at most this often in one run.
+    static constexpr int kMaxMarkerResends = 3;
+
 private:
+    // Where the change feed starts after the index (or without one) and what its progress counts from.
+    struct FeedStart {
+        std::optional<qint64> total;
+        // Item id → revision of the recordings the priority phase applied.
+        QHash<QString, qint64> revs;
+    };
+    // After every wait: the run's engine and library still exist and the run still belongs to its user.
+    void afterWait() const;
+    QCoro::Task<FeedStart> readIndex();
+    QCoro::Task<> readFeed(FeedStart start);
+    QCoro::Task<> fetchDeferred();
+    SyncEngine::PushTarget pushTarget();
+    QCoro::Task<> pushCategoriesAndRecordings(QSet<QString> &present);
+    QCoro::Task<> pushStudyRecords(QSet<QString> &present);
+    QCoro::Task<> pushDeletionMarkers(QSet<QString> present);
+    // One deletion marker sent, and its outcome handled: an accepted one forgets the key; a refused one follows
+    // the rules for its kind (see the definition).
+    QCoro::Task<> sendDeletionMarker(QString key, QString kind, QString id, Date at);
+    // The engine's change time of the key, filled from the record's last local save when it has none.
+    void fillChangeTime(const QString &key, const RecordIdentity &identity);
     void failWithAccountError(const AccountError &error);
     void failOtherwise();
 
@@ -73,6 +120,10 @@ private:
     QString m_userID;
     LibraryStore &m_context;
     SyncStateFile m_state;
+    QPointer<SyncEngine> m_engineAlive;
+    QPointer<LibraryStore> m_contextAlive;
+    bool m_full = false;
+    bool m_reviewRecovery = false;
 };
 
 // The last step of every run, whatever way it ends: remote changes the run applied and did not save are saved.

@@ -114,7 +114,7 @@ JsonValue storedMap(const QHash<QString, T> &map)
     keys.sort();
     JsonObject object;
     for (const QString &key : std::as_const(keys))
-        object.insert(key, JsonValue(map.value(key)));
+        object.appendDistinct(key, JsonValue(map.value(key)));
     return JsonValue(std::move(object));
 }
 

@@ -214,9 +214,21 @@ void FakeServer::onReadyRead(QTcpSocket *socket)
     }
 }
 
+void FakeServer::routePrefix(const QByteArray &method, const QString &prefix, Handler handler)
+{
+    m_prefixHandlers.append({fake_server_detail::routeKey(method, prefix), std::move(handler)});
+}
+
 FakeResponse FakeServer::answer(const RecordedRequest &request)
 {
     const auto handler = m_handlers.constFind(fake_server_detail::routeKey(request.method, request.path));
+    if (handler == m_handlers.cend()) {
+        const QString key = fake_server_detail::routeKey(request.method, request.path);
+        for (const auto &[prefix, prefixHandler] : m_prefixHandlers) {
+            if (key.startsWith(prefix))
+                return prefixHandler(request);
+        }
+    }
     if (handler == m_handlers.cend())
         return FakeResponse::json(404, QJsonObject{{QStringLiteral("error"), QStringLiteral("not_found")}});
     return (*handler)(request);

@@ -70,6 +70,8 @@ public:
     void route(const QByteArray &method, const QString &path, FakeResponse response);
     // Answers with a handler that sees the request.
     void route(const QByteArray &method, const QString &path, Handler handler);
+    // Answers every request to `method` whose path starts with `prefix` and has no exact route.
+    void routePrefix(const QByteArray &method, const QString &prefix, Handler handler);
     // Answers the next requests with these responses in turn; the last one repeats.
     void routeSequence(const QByteArray &method, const QString &path, QList<FakeResponse> responses);
 
@@ -91,6 +93,7 @@ private:
 
     QTcpServer *m_server;
     QHash<QString, Handler> m_handlers;
+    QList<std::pair<QString, Handler>> m_prefixHandlers;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<RecordedRequest> m_requests;
 };

@@ -1,0 +1,90 @@
+#pragma once
+// What the sync benchmarks share: a signed-in user with the events and timetable stores loaded for it, the
+// process set up as the application's, and a meter of the main thread's stretches between two turns of the event
+// loop while a coroutine runs to its end.
+#include "account/account_session.h"
+#include "core/app_identity.h"
+#include "core/settings.h"
+#include "events/events_state.h"
+#include "platform/in_memory_key_storage.h"
+#include "platform/keychain_store.h"
+#include "timetable/timetable_store.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace pelko::bench {
+
+inline constexpr auto kSyncBenchUser = "bench-user";
+
+// The busy time (stretches over 1 ms, added up), the longest stretch and the stretches over 50 ms.
+class MainThreadStretches
+{
+public:
+    MainThreadStretches()
+    {
+        m_turns.setInterval(0);
+        QObject::connect(&m_turns, &QTimer::timeout, [this] {
+            const double stretch = double(m_sinceTurn.nsecsElapsed()) / 1e6;
+            m_sinceTurn.restart();
+            if (stretch > 1.0)
+                busyMs += stretch;
+            longestMs = std::max(longestMs, stretch);
+            over50 += stretch > 50.0 ? 1 : 0;
+        });
+    }
+    // Runs the task to its end on this thread's event loop, measuring meanwhile.
+    void run(QCoro::Task<> task)
+    {
+        m_sinceTurn.start();
+        m_turns.start();
+        while (!task.isReady())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        m_turns.stop();
+    }
+
+    double busyMs = 0;
+    double longestMs = 0;
+    double over50 = 0;
+
+private:
+    QTimer m_turns;
+    QElapsedTimer m_sinceTurn;
+};
+
+// The benchmark program: a data folder of its own, the API at `apiBaseURL`, the user signed in with the
+// events and timetable stores loaded.
+inline int runSyncBenchmarks(int argc, char **argv, const QByteArray &apiBaseURL = {})
+{
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.filePath(QStringLiteral("data"))));
+    if (!apiBaseURL.isEmpty())
+        qputenv("PELKO_API_BASE_URL", apiBaseURL);
+    QCoreApplication app(argc, argv);
+    applyApplicationIdentity();
+    Settings::setStandard(std::make_shared<Settings>(data.filePath(QStringLiteral("settings.json"))));
+    KeychainStore::setStorage(std::make_shared<InMemoryKeyStorage>());
+    const QJsonObject json{{QStringLiteral("session_token"), QStringLiteral("tok")},
+                           {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), QLatin1String(kSyncBenchUser)},
+                                                                 {QStringLiteral("providers"), QJsonArray()}}}};
+    const AccountSession session = *AccountSession::fromJson(json, AccountDateRule::reply);
+    KeychainStore::save(QString::fromUtf8(session.toStoredJson()), KeychainStore::Key::accountSession);
+    EventsState::shared().load(QLatin1String(kSyncBenchUser));
+    TimetableStore::shared().load(QLatin1String(kSyncBenchUser));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace pelko::bench

@@ -1,0 +1,322 @@
+// The pull of a sync run: the checks before any request, the choice between a full and an incremental pull, the
+// summarized recordings fetched first (newest first) in a full pull, the change feed page by page, the recordings
+// earlier runs put aside, and the chores after a pull. The cursor and the state file move with every page, so a
+// run cut short resumes after the last saved page. The optional steps (the priority fetches and the deferred
+// fetches) fall back quietly: their failure never costs the user the rest of the run.
+#include "events/events_state.h"
+#include "live/handoff_pending.h"
+#include "model/meeting_project.h"
+#include "platform/api_base_url.h"
+#include "review/review_store.h"
+#include "sync/content_hashes.h"
+#include "sync/sync_engine.h"
+#include "sync/sync_run.h"
+#include "sync/sync_wire.h"
+#include "timetable/timetable_store.h"
+
+#include <QCoroTimer>
+#include <QSet>
+#include <algorithm>
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+namespace sync_pull_detail {
+
+// The value of a wire call, or its failure thrown into the run's failure handling.
+template<typename T>
+T valueOrThrow(SyncAPI::Result<T> &&reply)
+{
+    if (reply.value)
+        return std::move(*reply.value);
+    if (const AccountError *error = std::get_if<AccountError>(&reply.value.error()))
+        throw *error;
+    throw AccountError(AccountError::unexpected);
+}
+
+} // namespace sync_pull_detail
+
+bool SyncRun::hasCurrentHandoff(const QUuid &id)
+{
+    const QMap<QString, HandoffPending::Snap> snaps = HandoffPending::load();
+    const auto found = snaps.constFind(uuidText(id));
+    if (found == snaps.cend())
+        return false;
+    return !found->at || Clock::shared().now().timeIntervalSince(*found->at) < HandoffPending::kMaxAge;
+}
+
+QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> items, SyncStateFile &state, LibraryStore &context)
+{
+    using namespace sync_pull_detail;
+    // Only plain data goes to the pool: the payload bytes in, payloads and fingerprints out.
+    QList<std::optional<QByteArray>> payloads;
+    QList<qsizetype> payloadOf(items.size(), -1);
+    for (qsizetype at = 0; at < items.size(); ++at) {
+        const SyncAPI::Item &item = items.at(at);
+        if (item.kind == u"recording"_s && !item.deleted) {
+            payloadOf[at] = payloads.size();
+            payloads.append(item.data);
+        }
+    }
+    QList<std::optional<FingerprintedRecording>> decoded;
+    QPointer self(this);
+    QPointer library(&context);
+    if (!payloads.isEmpty()) {
+        auto decoding = fingerprintRecordingPayloads(std::move(payloads));
+        decoded = co_await std::move(decoding);
+        if (!self || !library)
+            throw SyncRunError::cancelled();
+    }
+    ensureRunValid();
+
+    int applied = 0;
+    for (qsizetype at = 0; at < items.size(); ++at) {
+        const SyncAPI::Item &item = items.at(at);
+        const std::optional<FingerprintedRecording> *pre = payloadOf[at] >= 0 ? &decoded[payloadOf[at]] : nullptr;
+        const bool hasPayload = pre && pre->has_value();
+        if (hasPayload && (*pre)->fingerprint) {
+            const QUuid id = QUuid::fromString(item.id);
+            const QString key = u"recording/"_s + uuidText(id);
+            if (!id.isNull() && state.hashes.value(key) == *(*pre)->fingerprint && !state.deferred.contains(item.id)
+                && !SyncRun::hasCurrentHandoff(id) && context.project(id))
+                continue; // unchanged since it was last agreed
+        }
+        applyRemoteItem(item, state, context, false,
+                        hasPayload ? std::optional<RecordingPayload>((*pre)->payload) : std::nullopt);
+        if (++applied % kItemsPerSave != 0)
+            continue;
+        saveRemoteChanges(context);
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await std::move(pause);
+        if (!self || !library)
+            throw SyncRunError::cancelled();
+        ensureRunValid();
+    }
+}
+
+QCoro::Task<> SyncRun::pullAndPush(SyncRun &run)
+{
+    if (!run.prepare())
+        co_return;
+    auto pulling = run.pull();
+    const bool push = co_await std::move(pulling);
+    if (!push)
+        co_return;
+    auto pushing = run.push();
+    co_await std::move(pushing);
+}
+
+bool SyncRun::prepare()
+{
+    if (EventsState::shared().userID() != m_userID || TimetableStore::shared().userID() != m_userID)
+        return false;
+    m_full = m_state.since == 0;
+    if (m_state.kindsVersion < kKindsVersion) {
+        m_state.since = 0;
+        m_state.kindsVersion = kKindsVersion;
+        m_full = true;
+    }
+    ReviewStore *review = ReviewStore::current();
+    if (!review)
+        return false;
+    if (review->userID() != m_userID)
+        review->load(m_userID);
+    if (review->fileLocked()) {
+        review->retryLockedLoad();
+        if (review->fileLocked())
+            return false;
+    }
+    if (m_engine.services().retryPractice)
+        m_engine.services().retryPractice();
+    else
+        review->retryPractice();
+    m_reviewRecovery = review->loadFailed() && review->userID() == m_userID;
+    if (m_reviewRecovery) {
+        m_state.since = 0;
+        m_full = true;
+    }
+    return true;
+}
+
+SyncAPI SyncRun::api() const
+{
+    // An address the network policy refuses stays refused: the client then sends nothing.
+    const auto base = apiBaseURL();
+    return SyncAPI(base ? base->toString() : QString());
+}
+
+void SyncRun::afterWait() const
+{
+    if (!m_engineAlive || !m_contextAlive)
+        throw SyncRunError::cancelled();
+    m_engine.ensureRunValid();
+}
+
+QCoro::Task<bool> SyncRun::pull()
+{
+    FeedStart start;
+    if (m_full) {
+        auto indexing = readIndex();
+        start = co_await std::move(indexing);
+    }
+    auto feeding = readFeed(std::move(start));
+    co_await std::move(feeding);
+    auto deferring = fetchDeferred();
+    co_await std::move(deferring);
+
+    if (m_reviewRecovery) {
+        if (ReviewStore *review = ReviewStore::current(); review && review->userID() == m_userID)
+            review->clearLoadFailure();
+    }
+    if (m_engine.services().resumeInterruptedProcessing)
+        m_engine.services().resumeInterruptedProcessing(m_context);
+    if (!m_engine.isLocalDirty()) {
+        completeWithoutPush();
+        co_return false;
+    }
+    // Cleared before the push: a change reported meanwhile marks it again for the next run.
+    m_engine.setLocalDirty(false);
+    co_return true;
+}
+
+QCoro::Task<SyncRun::FeedStart> SyncRun::readIndex()
+{
+    using namespace sync_pull_detail;
+    FeedStart start;
+    const SyncAPI client = api();
+    auto indexing = client.index(m_token);
+    SyncAPI::Result<QList<SyncAPI::IndexItem>> index = co_await std::move(indexing);
+    // Without the index the feed from the cursor still brings everything, only later.
+    if (!index.value) {
+        afterWait();
+        co_return start;
+    }
+    afterWait();
+    const QList<SyncAPI::IndexItem> &rows = *index.value;
+    QList<SyncAPI::IndexItem> live = summarizedRecordingRows(rows);
+    QSet<QUuid> summarized;
+    for (const SyncAPI::IndexItem &row : live) {
+        if (const QUuid id = QUuid::fromString(row.id); !id.isNull())
+            summarized.insert(id);
+    }
+    m_engine.setSummarizedOnServer(summarized);
+    const qint64 indexCount = rows.size();
+    start.total = indexCount;
+    if (indexCount > 0)
+        m_engine.setPullProgress(PullProgress{0, indexCount});
+    sortNewestFirst(live);
+    QStringList queue;
+    for (const SyncAPI::IndexItem &row : live)
+        queue.append(row.id);
+
+    int batches = 0;
+    while (!queue.isEmpty() && batches < kMaxPriorityBatches) {
+        const QStringList batch = queue.mid(0, kPriorityBatchSize);
+        queue.remove(0, batch.size());
+        ++batches;
+        auto fetching = client.fetch(m_token, u"recording"_s, batch);
+        SyncAPI::Result<SyncAPI::FetchPage> reply = co_await std::move(fetching);
+        afterWait();
+        // The rest of the priority phase is dropped: the feed brings those recordings too.
+        if (!reply.value)
+            break;
+        auto applying = m_engine.applyPage(reply.value->items, m_state, m_context);
+        co_await std::move(applying);
+        for (const SyncAPI::Item &item : reply.value->items)
+            start.revs.insert(item.id, item.rev);
+        QStringList missingIDs;
+        for (const SyncAPI::FetchRef &ref : reply.value->missing)
+            missingIDs.append(ref.id);
+        const QStringList missing = commonIDs(batch, missingIDs);
+        // A batch that came back wholly missing is not asked again: nothing would stop the asking.
+        if (!missing.isEmpty() && missing.size() < batch.size())
+            queue.append(missing);
+        m_engine.saveRemoteChanges(m_context);
+        m_engine.setPullProgress(PullProgress{start.revs.size(), indexCount});
+    }
+    co_return start;
+}
+
+QCoro::Task<> SyncRun::readFeed(FeedStart start)
+{
+    using namespace sync_pull_detail;
+    const SyncAPI client = api();
+    std::optional<qint64> total = m_full ? start.total : std::nullopt;
+    qint64 done = 0;
+    bool firstPage = true;
+    for (;;) {
+        auto asking = client.changes(m_token, m_state.since);
+        SyncAPI::Result<SyncAPI::Page> reply = co_await std::move(asking);
+        const SyncAPI::Page page = valueOrThrow(std::move(reply));
+        afterWait();
+        QList<SyncAPI::Item> items;
+        for (const SyncAPI::Item &item : page.items) {
+            if (revisionDiffers(item, start.revs))
+                items.append(item);
+        }
+        auto applying = m_engine.applyPage(std::move(items), m_state, m_context);
+        co_await std::move(applying);
+
+        done += page.items.size();
+        if (!page.items.isEmpty())
+            m_engine.setLastActivity(Clock::shared().now());
+        if (m_full) {
+            if (firstPage && page.total)
+                total = page.total;
+            if (page.more) {
+                const qint64 shown = std::max<qint64>(done, start.revs.size());
+                m_engine.setPullProgress(
+                    PullProgress{shown, total ? std::optional(std::max(*total, done)) : std::nullopt});
+            }
+        }
+        m_state.since = page.next;
+        m_engine.saveRemoteChanges(m_context);
+        saveState();
+        // An empty page ends the feed even when it says there is more: a misbehaving feed cannot loop.
+        if (!page.more || page.items.isEmpty())
+            co_return;
+        firstPage = false;
+    }
+}
+
+QCoro::Task<> SyncRun::fetchDeferred()
+{
+    if (m_state.deferred.isEmpty())
+        co_return;
+    QStringList picked;
+    for (const QString &id : std::as_const(m_state.deferred)) {
+        const QUuid uuid = QUuid::fromString(id);
+        const MeetingProject *project = uuid.isNull() ? nullptr : m_context.project(uuid);
+        // A recording still being made or processed here waits for a later run.
+        if (!project || !m_engine.isBusyHere(*project))
+            picked.append(id);
+    }
+    const SyncAPI client = api();
+    for (const QStringList &group : SyncEngine::idChunks(picked)) {
+        auto fetching = client.fetch(m_token, u"recording"_s, group);
+        SyncAPI::Result<SyncAPI::FetchPage> reply = co_await std::move(fetching);
+        afterWait();
+        // Not shown and not counted: the ids stay deferred for a later run.
+        if (!reply.value)
+            break;
+        QSet<QString> answered;
+        for (const SyncAPI::Item &item : reply.value->items) {
+            m_engine.applyRemoteItem(item, m_state, m_context, false);
+            answered.insert(item.id);
+        }
+        m_engine.saveRemoteChanges(m_context);
+        for (const SyncAPI::FetchRef &ref : reply.value->missing)
+            answered.insert(ref.id);
+        // The server no longer knows an id it answers neither way.
+        for (const QString &id : group) {
+            if (!answered.contains(id))
+                m_state.deferred.remove(id);
+        }
+    }
+    m_engine.saveRemoteChanges(m_context);
+    saveState();
+}
+
+} // namespace pelko

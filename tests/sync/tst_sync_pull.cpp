@@ -1,0 +1,384 @@
+// Whole runs against the stateful sync service: the start of a run (stores of another user, the state's kinds
+// version), the index with the summarized recordings fetched first, the change feed page by page with its
+// progress and cursor, the recordings put aside by earlier runs, the fall-backs of the optional steps, and the
+// decision to push or to end.
+#include "events/events_state.h"
+#include "live/handoff_pending.h"
+#include "model/meeting_project.h"
+#include "model/stable_hash.h"
+#include "support/log_capture.h"
+#include "support/test_registry.h"
+#include "sync/content_hashes.h"
+#include "sync_pull_fixture.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QTest>
+
+using namespace pelko;
+using namespace Qt::StringLiterals;
+using Route = test::FakeSyncService::Route;
+
+class SyncPullTest : public QObject
+{
+    Q_OBJECT
+    test::SyncPullFixture f;
+
+    void saveState(qint64 since, qint64 kindsVersion)
+    {
+        SyncStateFile state;
+        state.since = since;
+        state.kindsVersion = kindsVersion;
+        SyncStateFile::save(state, f.userID);
+    }
+    // A current state with `count` recordings put aside that the server does not know.
+    void saveDeferred(int count)
+    {
+        SyncStateFile state;
+        state.kindsVersion = 6;
+        state.since = 1;
+        for (int at = 0; at < count; ++at)
+            state.deferred.insert(f.upper(QUuid::createUuid()));
+        SyncStateFile::save(state, f.userID);
+    }
+    static QString changesPath() { return u"/v1/sync/changes"_s; }
+    qint64 firstSince() const
+    {
+        const QList<test::RecordedRequest> asked = f.server->requests("GET", changesPath());
+        return asked.isEmpty() ? -1 : asked.first().query.queryItemValue(u"since"_s).toLongLong();
+    }
+    // Widgets are a kind this version does not know: pages of them cost nothing to apply.
+    void storeWidgets(int count)
+    {
+        for (int at = 0; at < count; ++at)
+            f.service->store(u"widget"_s, QString::number(at), QJsonObject());
+    }
+
+private Q_SLOTS:
+    void init() { QVERIFY(f.setUpRuns()); }
+    void cleanup() { f.tearDownRuns(); }
+
+    void theStateDecidesBetweenAFullAndAnIncrementalPull_data()
+    {
+        QTest::addColumn<bool>("stateFile");
+        QTest::addColumn<qint64>("since");
+        QTest::addColumn<qint64>("kindsVersion");
+        QTest::addColumn<bool>("full");
+        QTest::newRow("kinds version 5") << true << qint64(1200) << qint64(5) << true;
+        QTest::newRow("no state file") << false << qint64(0) << qint64(0) << true;
+        QTest::newRow("cursor at 0") << true << qint64(0) << qint64(6) << true;
+        QTest::newRow("current state") << true << qint64(1200) << qint64(6) << false;
+    }
+    void theStateDecidesBetweenAFullAndAnIncrementalPull()
+    {
+        QFETCH(bool, stateFile);
+        QFETCH(qint64, since);
+        QFETCH(qint64, kindsVersion);
+        QFETCH(bool, full);
+        if (stateFile)
+            saveState(since, kindsVersion);
+        f.sync();
+        QCOMPARE(f.requestCount("GET", u"/v1/sync/index"_s), full ? 1 : 0);
+        QCOMPARE(firstSince(), full ? 0 : since);
+        QCOMPARE(f.savedState().kindsVersion, 6);
+        QCOMPARE(f.engine->lastError(), std::nullopt);
+        QVERIFY(f.engine->lastSyncedAt().has_value());
+    }
+
+    void summarizedRecordingsComeFirstNewestFirstInBatchesOf40_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("batches");
+        QTest::newRow("100") << 100 << QList<int>{40, 40, 20};
+        QTest::newRow("1000") << 1000 << QList<int>(20, 40);
+    }
+    void summarizedRecordingsComeFirstNewestFirstInBatchesOf40()
+    {
+        QFETCH(int, count);
+        QFETCH(QList<int>, batches);
+        QStringList newestFirst;
+        for (int at = 0; at < count; ++at)
+            newestFirst.prepend(f.storeRecording(u"Talk %1"_s.arg(at), count - at, true, count <= 100));
+        f.sync();
+        const QList<QStringList> fetched = f.fetchedIDs();
+        QList<int> sizes;
+        QStringList inOrder;
+        for (const QStringList &batch : fetched) {
+            sizes.append(batch.size());
+            inOrder += batch;
+        }
+        QCOMPARE(sizes, batches);
+        QCOMPARE(inOrder, newestFirst.mid(0, inOrder.size()));
+        QCOMPARE(f.engine->summarizedOnServer().size(), count);
+        // The rest comes through the feed, 100 items a page.
+        QCOMPARE(f.requestCount("GET", changesPath()), (count + 99) / 100);
+        if (count <= 100)
+            QCOMPARE(f.store->fetchProjects()->size(), count);
+    }
+
+    void anIndexWithoutSummarizedRecordingsGoesStraightToTheFeed()
+    {
+        const QString deleted = f.storeRecording(u"Gone"_s);
+        f.service->store(u"recording"_s, deleted, std::nullopt, std::nullopt, true, true);
+        f.storeRecording(u"Not summarized"_s, 0, false);
+        storeWidgets(3);
+        f.service->pageSize = 2;
+        f.sync();
+        QVERIFY(f.fetchedIDs().isEmpty());
+        QVERIFY(!f.progress.isEmpty());
+        QCOMPARE(f.progress.first(), std::optional(PullProgress{0, 5}));
+        QCOMPARE(f.engine->pullProgress(), std::nullopt);
+    }
+
+    void missingIdsAreAskedAgainOnlyWhenSomeCameBack_data()
+    {
+        QTest::addColumn<int>("missing");
+        QTest::addColumn<QList<int>>("batches");
+        QTest::newRow("3 of 40") << 3 << QList<int>{40, 3};
+        QTest::newRow("all 40") << 40 << QList<int>{40};
+    }
+    void missingIdsAreAskedAgainOnlyWhenSomeCameBack()
+    {
+        QFETCH(int, missing);
+        QFETCH(QList<int>, batches);
+        QStringList ids;
+        for (int at = 0; at < 40; ++at)
+            ids.append(f.storeRecording(u"Talk"_s, at, true, false));
+        for (int at = 0; at < missing; ++at)
+            f.service->reportMissing.insert(ids.at(at));
+        f.sync();
+        QList<int> sizes;
+        for (const QStringList &batch : f.fetchedIDs())
+            sizes.append(batch.size());
+        QCOMPARE(sizes, batches);
+        if (missing < 40)
+            QCOMPARE(f.fetchedIDs().last(), ids.mid(0, missing));
+    }
+
+    // A recording without a payload logs each time it is applied, which counts the applications.
+    void theFeedLeavesOutWhatThePriorityPhaseAppliedAtTheSameRevision_data()
+    {
+        QTest::addColumn<bool>("newerInFeed");
+        QTest::addColumn<int>("applied");
+        QTest::newRow("same revision") << false << 1;
+        QTest::newRow("newer revision") << true << 2;
+    }
+    void theFeedLeavesOutWhatThePriorityPhaseAppliedAtTheSameRevision()
+    {
+        QFETCH(bool, newerInFeed);
+        QFETCH(int, applied);
+        const QString id = f.storeRecording(u"Talk"_s, 0, true, false);
+        if (newerInFeed) {
+            QObject::connect(f.server.get(), &test::FakeServer::requestReceived, f.engine.get(),
+                             [this, id](const test::RecordedRequest &request) {
+                                 // Changed on the server between the priority fetch and the feed.
+                                 if (request.path == u"/v1/sync/changes"_s && f.service->revision() == 1)
+                                     f.service->store(u"recording"_s, id, std::nullopt, std::nullopt, false, true);
+                             });
+        }
+        const test::LogCapture log;
+        f.sync();
+        QCOMPARE(f.fetchedIDs().size(), 1);
+        QCOMPARE(log.lines().filter(u"could not be decoded"_s).size(), applied);
+    }
+
+    void unchangedRecordingsAreNotAppliedAgain_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("agreed, with a local project") << u"agreed"_s << u"Local"_s;
+        QTest::newRow("no local project") << u"noProject"_s << u"Server"_s;
+        QTest::newRow("listed in deferred") << u"deferred"_s << u"Server"_s;
+        QTest::newRow("hand-over snapshot") << u"handoff"_s << u"Server"_s;
+    }
+    void unchangedRecordingsAreNotAppliedAgain()
+    {
+        QFETCH(QString, variant);
+        QFETCH(QString, title);
+        auto made = std::make_unique<MeetingProject>(u"Local"_s, SourceKind::recording);
+        made->setStatusRaw(u"completed"_s);
+        MeetingProject *project = f.store->insert(std::move(made));
+        QVERIFY(f.store->save());
+        const QUuid id = project->id();
+        const QString key = u"recording/"_s + f.upper(id);
+        const RecordingPayload server = f.serverCopy(u"Server"_s);
+        f.state.hashes.insert(key, *contentHashOfRecording(server));
+        if (variant == u"noProject"_s) {
+            f.store->remove(project);
+            QVERIFY(f.store->save());
+        }
+        if (variant == u"deferred"_s)
+            f.state.deferred.insert(f.upper(id));
+        if (variant == u"handoff"_s)
+            HandoffPending::save({{f.upper(id), HandoffPending::Snap{fnv1aHash(u"Local"), std::nullopt, 0, f.clock->now()}}});
+        f.engine->setRunUserID(f.userID);
+        const SyncAPI::Item item =
+            f.item(u"recording"_s, f.upper(id), f.bytes(server.toJson()), f.clock->now().addingTimeInterval(60));
+        QCoro::Task<> applying = f.engine->applyPage({item}, f.state, *f.store);
+        QTRY_VERIFY_WITH_TIMEOUT(applying.isReady(), test::kHangLimitMs);
+        MeetingProject *now = f.store->project(id);
+        QVERIFY(now);
+        QCOMPARE(now->title(), title);
+    }
+
+    void aUserSwitchDuringAFetchEndsTheRunQuietlyWithTheStateSaved()
+    {
+        f.storeRecording(u"Talk"_s);
+        QObject::connect(f.server.get(), &test::FakeServer::requestReceived, f.engine.get(),
+                         [](const test::RecordedRequest &request) {
+                             if (request.path == u"/v1/sync/fetch"_s)
+                                 test::SyncEngineFixture::storeSession(u"someone-else"_s, u"tok2"_s);
+                         });
+        f.sync();
+        QCOMPARE(f.requestCount("GET", changesPath()), 0);
+        QCOMPARE(f.engine->lastError(), std::nullopt);
+        QCOMPARE(f.savedState().kindsVersion, 6);
+        QCOMPARE(f.engine->lastSyncedAt(), std::nullopt);
+    }
+
+    void storesOfAnotherUserEndTheRunBeforeAnyRequest()
+    {
+        EventsState::shared().load(u"someone-else"_s);
+        f.sync();
+        QVERIFY(f.server->requests().isEmpty());
+        QCOMPARE(f.engine->lastError(), std::nullopt);
+        QCOMPARE(f.engine->lastSyncedAt(), std::nullopt);
+        QVERIFY(!SyncStateFile::path(f.userID) || !QFile::exists(*SyncStateFile::path(f.userID)));
+    }
+
+    void theProgressOfAFullPullNeverShowsATotalBelowDone()
+    {
+        storeWidgets(131);
+        QJsonArray rows;
+        for (int at = 0; at < 100; ++at)
+            rows.append(QJsonObject{{u"kind"_s, u"widget"_s}, {u"id"_s, QString::number(at)}});
+        f.service->failAt(Route::index, 1, test::FakeResponse::json(200, QJsonObject{{u"items"_s, rows}}));
+        f.service->pageTotal = 120;
+        f.service->pageSize = 65;
+        f.sync();
+        QCOMPARE(f.requestCount("GET", changesPath()), 3);
+        QCOMPARE(f.progress, (QList<std::optional<PullProgress>>{PullProgress{0, 100}, PullProgress{65, 120},
+                                                                 PullProgress{130, 130}, std::nullopt}));
+        QCOMPARE(f.savedState().since, 131);
+    }
+
+    void anIncrementalPullShowsNoProgress()
+    {
+        saveState(1, 6);
+        storeWidgets(5);
+        f.service->pageSize = 2;
+        f.sync();
+        QCOMPARE(f.requestCount("GET", changesPath()), 2);
+        QVERIFY(f.progress.isEmpty());
+        QCOMPARE(f.savedState().since, 5);
+    }
+
+    void anEmptyPageEndsTheFeedAndStillMovesTheCursor()
+    {
+        saveState(3, 6);
+        f.service->failAt(Route::changes, 1,
+                          test::FakeResponse::json(
+                              200, QJsonObject{{u"items"_s, QJsonArray()}, {u"next"_s, 77}, {u"more"_s, true}}));
+        f.sync();
+        QCOMPARE(f.requestCount("GET", changesPath()), 1);
+        QCOMPARE(f.savedState().since, 77);
+    }
+
+    void aBrokenPageIsRejectedWhole()
+    {
+        saveState(3, 6);
+        f.service->failAt(Route::changes, 1, test::FakeResponse::json(200, QJsonObject{{u"items"_s, QJsonArray()}}));
+        f.sync();
+        QVERIFY(f.engine->lastError().has_value());
+        QCOMPARE(f.savedState().since, 3);
+    }
+
+    void deferredRecordingsWaitWhileBusyAndLeaveWhenUnknown()
+    {
+        auto made = std::make_unique<MeetingProject>(u"Recording now"_s, SourceKind::recording);
+        MeetingProject *busy = f.store->insert(std::move(made));
+        QVERIFY(f.store->save());
+        const QUuid busyID = busy->id();
+        SyncEngine::Services services = f.engine->services();
+        services.isRecordingHere = [busyID](const MeetingProject &project) { return project.id() == busyID; };
+        f.engine->setServices(services);
+        const QString gone = f.upper(QUuid::createUuid());
+        const QString missing = f.upper(QUuid::createUuid());
+        f.service->unanswered.insert(gone);
+        SyncStateFile state;
+        state.kindsVersion = 6;
+        state.since = 1;
+        state.deferred = {f.upper(busyID), gone, missing};
+        SyncStateFile::save(state, f.userID);
+        f.sync();
+        const QList<QStringList> fetched = f.fetchedIDs();
+        QCOMPARE(fetched.size(), 1);
+        QCOMPARE(QSet<QString>(fetched.first().cbegin(), fetched.first().cend()), (QSet<QString>{gone, missing}));
+        QCOMPARE(f.savedState().deferred, (QSet<QString>{f.upper(busyID), missing}));
+    }
+
+    void deferredRecordingsTravelInGroupsOf40()
+    {
+        saveDeferred(85);
+        f.sync();
+        QList<int> sizes;
+        for (const QStringList &batch : f.fetchedIDs())
+            sizes.append(batch.size());
+        QCOMPARE(sizes, (QList<int>{40, 40, 5}));
+        QCOMPARE(f.savedState().deferred.size(), 85); // all reported missing
+    }
+
+    void aFailingDeferredFetchIsDroppedAndTheRunGoesOn()
+    {
+        saveDeferred(45);
+        f.service->failAt(Route::fetch, 1, test::FakeResponse::json(503, QJsonObject()));
+        f.sync();
+        QCOMPARE(f.fetchedIDs().size(), 1);
+        QCOMPARE(f.engine->lastError(), std::nullopt);
+        QCOMPARE(f.engine->failStreak(), 0);
+        QCOMPARE(f.savedState().deferred.size(), 45);
+        QVERIFY(f.engine->lastSyncedAt().has_value());
+    }
+
+    void aFailingIndexStillReadsTheFeedFromTheCursor()
+    {
+        saveState(0, 6);
+        storeWidgets(2);
+        f.service->failAt(Route::index, 1, test::FakeResponse::json(503, QJsonObject()));
+        f.sync();
+        QCOMPARE(firstSince(), 0);
+        QCOMPARE(f.engine->failStreak(), 0);
+        QCOMPARE(f.engine->lastError(), std::nullopt);
+        QCOMPARE(f.savedState().since, 2);
+    }
+
+    void aFailingPriorityFetchKeepsWhatCameAndSkipsTheRest()
+    {
+        for (int at = 0; at < 100; ++at)
+            f.storeRecording(u"Talk"_s, at, true, at < 40);
+        f.service->failAt(Route::fetch, 2, test::FakeResponse::json(503, QJsonObject()));
+        f.service->pageSize = 60;
+        f.sync();
+        QCOMPARE(f.fetchedIDs().size(), 2);
+        QCOMPARE(f.store->fetchProjects()->size(), 40);
+        QCOMPARE(f.progress.at(0), std::optional(PullProgress{0, 100}));
+        QCOMPARE(f.progress.at(1), std::optional(PullProgress{40, 100}));
+        // The feed counts from 0 again with the index's rows as its total.
+        QCOMPARE(f.progress.at(2), std::optional(PullProgress{60, 100}));
+        QCOMPARE(f.engine->lastError(), std::nullopt);
+    }
+
+    void withNothingChangedHereTheRunEndsWithoutAnUpload()
+    {
+        f.storeRecording(u"Talk"_s);
+        f.sync();
+        for (const test::RecordedRequest &request : f.server->requests())
+            QVERIFY(request.method != "PUT");
+        QVERIFY(f.engine->lastSyncedAt().has_value());
+        QCOMPARE(f.engine->pullProgress(), std::nullopt);
+    }
+};
+
+PELKO_TEST(SyncPullTest)
+
+#include "tst_sync_pull.moc"

@@ -1,0 +1,454 @@
+// Whole runs that push: the scan of categories and recordings (what is a candidate, what changed, one upload
+// each), the study records, the deletion markers with the answers the server may give them, and the end of the
+// push, against the stateful sync service with the real library and stores.
+#include "core/settings.h"
+#include "events/events_state.h"
+#include "review/review_set.h"
+#include "timetable/timetable.h"
+#include "timetable/timetable_store.h"
+#include "library/library_container.h"
+#include "model/course_category.h"
+#include "model/meeting_project.h"
+#include "support/test_registry.h"
+#include "sync/category_payload.h"
+#include "sync/content_hashes.h"
+#include "sync/pending_delete.h"
+#include "sync/sync_payload_coder.h"
+#include "sync_pull_fixture.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QTest>
+
+using namespace pelko;
+using namespace Qt::StringLiterals;
+using Route = test::FakeSyncService::Route;
+
+class SyncPushRunTest : public QObject
+{
+    Q_OBJECT
+    test::SyncPullFixture f;
+
+    MeetingProject *addRecording(const QString &title, const QString &status = u"completed"_s)
+    {
+        auto made = std::make_unique<MeetingProject>(title, SourceKind::recording);
+        made->setStatusRaw(status);
+        MeetingProject *project = f.store->insert(std::move(made));
+        [&] { QVERIFY(f.store->save()); }();
+        return project;
+    }
+    // Uploaded item keys, in order.
+    QStringList puts() const
+    {
+        QStringList keys;
+        for (const test::RecordedRequest &request : f.server->requests()) {
+            if (request.method == "PUT")
+                keys.append(request.path.mid(QStringLiteral("/v1/sync/items/").size()));
+        }
+        return keys;
+    }
+    QJsonObject putBody(const QString &key) const
+    {
+        for (const test::RecordedRequest &request : f.server->requests()) {
+            if (request.method == "PUT" && request.path.endsWith(key))
+                return request.json().toObject();
+        }
+        return {};
+    }
+    static QString keyOf(const QUuid &id) { return u"recording/"_s + test::SyncApplyFixture::upper(id); }
+    void syncDirty()
+    {
+        f.engine->setLocalDirty(true);
+        f.server->clearRequests();
+        f.sync();
+    }
+    void agreeOnStateFile(const std::function<void(SyncStateFile &)> &change)
+    {
+        SyncStateFile state = f.savedState();
+        state.kindsVersion = 6;
+        change(state);
+        SyncStateFile::save(state, f.userID);
+    }
+
+private Q_SLOTS:
+    void init() { QVERIFY(f.setUpRuns()); }
+    void cleanup()
+    {
+        LibraryContainer::resetForTesting();
+        f.tearDownRuns();
+    }
+
+    void anUnchangedLibrarySendsNothing()
+    {
+        addRecording(u"One"_s);
+        addRecording(u"Two"_s);
+        f.store->insert(std::make_unique<CourseCategory>(u"Physics"_s, 0));
+        QVERIFY(f.store->save());
+        syncDirty();
+        QCOMPARE(puts().size(), 3);
+        QVERIFY(puts().first().startsWith(u"category/"_s));
+        QVERIFY(f.engine->lastSyncedAt().has_value());
+        QCOMPARE(f.engine->fullySyncedUser(), std::optional(f.userID));
+        syncDirty();
+        QVERIFY(puts().isEmpty());
+        // and with a full scan pending: fingerprints equal, nothing goes
+        f.engine->setNeedsFullScan(true);
+        syncDirty();
+        QVERIFY(puts().isEmpty());
+    }
+
+    void anEditedRecordingAloneIsPushedOnce()
+    {
+        MeetingProject *edited = addRecording(u"One"_s);
+        addRecording(u"Two"_s);
+        syncDirty();
+        edited->setTitle(u"One, edited"_s);
+        QVERIFY(f.store->save());
+        f.engine->noteContextSave(
+            LibrarySave{f.store.get(), {}, {RecordIdentity{RecordIdentity::Kind::project, edited->id()}}}, *f.store,
+            false);
+        syncDirty();
+        QCOMPARE(puts(), QStringList{keyOf(edited->id())});
+        syncDirty();
+        QVERIFY(puts().isEmpty());
+        QCOMPARE(f.service->item(u"recording"_s, f.upper(edited->id()))->data->toObject().value(u"title"_s).toString(),
+                 u"One, edited"_s);
+    }
+
+    void onlyReadyRecordingsWithoutAHandOverAreSent()
+    {
+        MeetingProject *transcribing = addRecording(u"Transcribing"_s, u"transcribing"_s);
+        MeetingProject *binnedNew = addRecording(u"Binned, never sent"_s, u"transcribing"_s);
+        binnedNew->setDeletedAt(f.clock->now());
+        MeetingProject *handedOver = addRecording(u"Handed over"_s);
+        HandoffPending::save({{f.upper(handedOver->id()), HandoffPending::Snap{0, std::nullopt, 0, f.clock->now()}}});
+        MeetingProject *ready = addRecording(u"Ready"_s);
+        QVERIFY(f.store->save());
+        syncDirty();
+        QCOMPARE(puts(), QStringList{keyOf(ready->id())});
+        Q_UNUSED(transcribing);
+    }
+
+    void aBinnedRecordingSentBeforeIsSentAgain()
+    {
+        MeetingProject *project = addRecording(u"Talk"_s);
+        syncDirty();
+        project->setStatusRaw(u"transcribing"_s);
+        project->setDeletedAt(f.clock->now());
+        QVERIFY(f.store->save());
+        f.engine->setNeedsFullScan(true);
+        syncDirty();
+        QCOMPARE(puts(), QStringList{keyOf(project->id())});
+    }
+
+    void aNetworkFailureEndsThePushAndTheNextRunSendsTheRest()
+    {
+        for (int at = 0; at < 5; ++at)
+            addRecording(u"Talk %1"_s.arg(at));
+        f.service->failAt(Route::put, 3, test::FakeResponse::json(503, QJsonObject()));
+        syncDirty();
+        QCOMPARE(puts().size(), 3);
+        QCOMPARE(f.savedState().hashes.size(), 2);
+        QVERIFY(f.engine->lastError().has_value());
+        f.engine->setRetryAfter(Date::distantPast());
+        syncDirty();
+        QCOMPARE(puts().size(), 3);
+        QCOMPARE(f.savedState().hashes.size(), 5);
+    }
+
+    void aCategoryIsSentWithItsLastLocalSave()
+    {
+        CourseCategory *category = f.store->insert(std::make_unique<CourseCategory>(u"Physics"_s, 0));
+        QVERIFY(f.store->save());
+        f.clock->advance(Milliseconds(3600 * 1000));
+        const Date savedAt = f.clock->now();
+        f.engine->noteContextSave(
+            LibrarySave{f.store.get(), {RecordIdentity{RecordIdentity::Kind::category, category->id()}}, {}}, *f.store,
+            false);
+        f.clock->advance(Milliseconds(60 * 1000));
+        syncDirty();
+        QCOMPARE(readSyncPayloadDate(putBody(u"category/"_s + f.upper(category->id())).value(u"modified_at"_s)),
+                 std::optional(savedAt));
+    }
+
+    void aRecordingRefusedAsTooLargeIsNotSentAgainAndIsNamed()
+    {
+        addRecording(u"Huge"_s);
+        addRecording(u"Huge too"_s);
+        f.service->failAt(Route::put, 1, test::FakeResponse::json(413, QJsonObject()));
+        f.service->failAt(Route::put, 2, test::FakeResponse::json(413, QJsonObject()));
+        syncDirty();
+        QCOMPARE(puts().size(), 2);
+        QCOMPARE(f.engine->lastError(), std::optional(SyncRun::tooLargeText(2)));
+        f.engine->setNeedsFullScan(true);
+        syncDirty();
+        QVERIFY(puts().isEmpty());
+    }
+
+    void anEventMarkOnceSetIsSentClearedAndStaysACandidate()
+    {
+        EventsState::shared().setDone(u"event-1"_s, true);
+        EventsState::shared().hide(u"event-1"_s, true);
+        syncDirty();
+        QCOMPARE(puts().size(), 1);
+        const QString key = puts().first();
+        QJsonObject data = putBody(key).value(u"data"_s).toObject();
+        QCOMPARE(data.value(u"done"_s), QJsonValue(true));
+        QCOMPARE(data.value(u"hidden"_s), QJsonValue(true));
+        EventsState::shared().setDone(u"event-1"_s, false);
+        EventsState::shared().hide(u"event-1"_s, false);
+        syncDirty();
+        QCOMPARE(puts(), QStringList{key});
+        data = putBody(key).value(u"data"_s).toObject();
+        QCOMPARE(data.value(u"done"_s), QJsonValue(false));
+        QVERIFY(!data.contains(u"hidden"_s));
+        QVERIFY(f.savedState().hashes.contains(key));
+        syncDirty();
+        QVERIFY(puts().isEmpty());
+    }
+
+    void aTimetableRemovedHereIsMarkedOnlyWhileItsStoreIsLoaded_data()
+    {
+        QTest::addColumn<bool>("storeFailed");
+        QTest::newRow("loaded") << false;
+        QTest::newRow("failed to load") << true;
+    }
+    void aTimetableRemovedHereIsMarkedOnlyWhileItsStoreIsLoaded()
+    {
+        QFETCH(bool, storeFailed);
+        Timetable timetable;
+        timetable.id = QUuid::createUuid();
+        TimetableStore::shared().save(timetable);
+        syncDirty();
+        const QString key = u"timetable/"_s + f.upper(timetable.id);
+        QCOMPARE(puts(), QStringList{key});
+        syncDirty(); // the feed brings the upload back; the cursor moves past it
+        TimetableStore::shared().deleteTimetable();
+        if (storeFailed) {
+            Settings::standard().setString(TimetableStore::storageKey(f.userID), u"{not json"_s);
+            TimetableStore::shared().load(f.userID);
+            QVERIFY(TimetableStore::shared().loadFailed());
+        }
+        syncDirty();
+        QCOMPARE(puts(), storeFailed ? QStringList() : QStringList{key});
+        QCOMPARE(f.savedState().hashes.contains(key), storeFailed);
+    }
+
+    void theAppearanceIsSentOnceChosenWithItsChoiceTime()
+    {
+        std::optional<Date> chosenAt;
+        f.engine->setAppearance(SyncEngine::Appearance{
+            .chosen = [] { return u"ocean"_s; }, .chosenAt = [&chosenAt] { return chosenAt; }, .applyRemote = {}});
+        syncDirty();
+        QVERIFY(puts().isEmpty()); // never chosen, never exchanged
+        chosenAt = f.clock->now().addingTimeInterval(-300);
+        f.service->serverDate = f.clock->now().addingTimeInterval(100);
+        syncDirty();
+        QCOMPARE(puts(), QStringList{u"preference/appearance"_s});
+        const std::optional<Date> sent =
+            readSyncPayloadDate(putBody(u"preference/appearance"_s).value(u"modified_at"_s));
+        QVERIFY(sent && qAbs(sent->timeIntervalSince(chosenAt->addingTimeInterval(100))) < 2.0);
+        // Exchanged once, the key stays present without a choice here: no marker.
+        chosenAt.reset();
+        syncDirty();
+        QVERIFY(puts().isEmpty());
+        QVERIFY(f.savedState().hashes.contains(u"preference/appearance"_s));
+    }
+
+    void aFailedReviewSetEndsThatKindOnly()
+    {
+        QList<QUuid> ids;
+        for (int at = 0; at < 3; ++at) {
+            ReviewSet set;
+            set.id = QUuid::createUuid();
+            set.title = u"Set %1"_s.arg(at);
+            f.review->upsertSet(set);
+            ids.append(set.id);
+        }
+        const QString goneKey = u"category/"_s + f.upper(QUuid::createUuid());
+        agreeOnStateFile([&](SyncStateFile &state) {
+            state.since = 1;
+            state.hashes.insert(goneKey, u"x"_s);
+        });
+        f.service->failAt(Route::put, 2, test::FakeResponse::json(500, QJsonObject()));
+        syncDirty();
+        QStringList sets;
+        for (const QString &key : puts()) {
+            if (key.startsWith(u"reviewset/"_s))
+                sets.append(key);
+        }
+        QCOMPARE(sets.size(), 2); // the first, and the failed second
+        QVERIFY(puts().contains(goneKey));
+        QVERIFY(f.engine->isLocalDirty());
+        QVERIFY(f.engine->lastSyncedAt().has_value());
+        syncDirty();
+        QCOMPARE(puts().size(), 2); // the other two now
+    }
+
+    void aKeyWithoutAKindIsDroppedWithoutARequest()
+    {
+        agreeOnStateFile([](SyncStateFile &state) {
+            state.since = 1;
+            state.hashes.insert(u"noslash"_s, u"x"_s);
+        });
+        syncDirty();
+        QVERIFY(puts().isEmpty());
+        QVERIFY(!f.savedState().hashes.contains(u"noslash"_s));
+    }
+
+    void noMarkerWhileTheLibraryIsInMemory()
+    {
+        // A folder where a store file belongs makes the container stand an in-memory library in.
+        const QString folder = *LibraryContainer::accountFolder(u"unopenable"_s);
+        QDir().mkpath(folder + u"/Pelko.store/inside"_s);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"working in memory"_s));
+        LibraryContainer::shared().container(u"unopenable"_s);
+        QVERIFY(LibraryContainer::storeFailed());
+        agreeOnStateFile([](SyncStateFile &state) {
+            state.since = 1;
+            for (int at = 0; at < 5; ++at)
+                state.hashes.insert(u"recording/"_s + test::SyncApplyFixture::upper(QUuid::createUuid()), u"x"_s);
+        });
+        syncDirty();
+        QVERIFY(puts().isEmpty());
+        QDir(folder).removeRecursively();
+    }
+
+    void aRecordingDeletedForeverIsMarkedWithItsTime_data()
+    {
+        QTest::addColumn<int>("entry"); // 0 none, 1 automatic, 2 manual
+        QTest::newRow("automatic entry") << 1;
+        QTest::newRow("manual entry") << 2;
+        QTest::newRow("no entry") << 0;
+    }
+    void aRecordingDeletedForeverIsMarkedWithItsTime()
+    {
+        QFETCH(int, entry);
+        const QUuid id = QUuid::createUuid();
+        const Date at = f.clock->now().addingTimeInterval(-600);
+        if (entry > 0)
+            PendingDelete::mark({id}, f.userID, at, entry == 1);
+        agreeOnStateFile([&](SyncStateFile &state) {
+            state.since = 1;
+            state.hashes.insert(keyOf(id), u"x"_s);
+        });
+        f.service->serverDate = f.clock->now().addingTimeInterval(100); // the server's clock runs 100 s ahead
+        syncDirty();
+        QCOMPARE(puts(), QStringList{keyOf(id)});
+        const std::optional<Date> sent = readSyncPayloadDate(putBody(keyOf(id)).value(u"modified_at"_s));
+        QVERIFY(sent);
+        const Date expected = entry == 1 ? at : entry == 2 ? at.addingTimeInterval(100) : f.clock->now();
+        QVERIFY2(qAbs(sent->timeIntervalSince(expected)) < 2.0, qPrintable(sent->toDateTime().toString()));
+        QVERIFY(!f.savedState().hashes.contains(keyOf(id)));
+        QVERIFY(!PendingDelete::entry(id, f.userID));
+    }
+
+    void aConflictOnACategoryMarkerAppliesTheServersCategory()
+    {
+        const QUuid id = QUuid::createUuid();
+        const QString key = u"category/"_s + f.upper(id);
+        CategoryPayload server;
+        server.name = u"Chemistry"_s;
+        const QJsonValue data = QJsonDocument::fromJson(f.bytes(server.toJson())).object();
+        f.service->store(u"category"_s, f.upper(id), data, f.clock->now());
+        const qint64 since = f.service->revision();
+        agreeOnStateFile([&](SyncStateFile &state) {
+            state.since = since;
+            state.hashes.insert(key, u"x"_s);
+        });
+        f.engine->noteChanges({key}, f.clock->now(), false, false);
+        f.service->conflictOn(key);
+        syncDirty();
+        QCOMPARE(puts(), QStringList{key});
+        QVERIFY(f.store->category(id));
+        QCOMPARE(f.store->category(id)->name(), u"Chemistry"_s);
+        QCOMPARE(f.engine->changeTime(key), std::nullopt);
+        QCOMPARE(f.savedState().hashes.value(key), *contentHashOfCategory(server));
+    }
+
+    void aConflictOnARecordingMarkerFollowsThePendingDelete_data()
+    {
+        QTest::addColumn<QString>("server"); // deleted, binned, live
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<int>("puts");
+        QTest::addColumn<bool>("entryLeft");
+        QTest::newRow("deleted on the server") << u"deleted"_s << false << 1 << false;
+        QTest::newRow("binned, manual delete") << u"binned"_s << false << 4 << true;
+        QTest::newRow("live copy") << u"live"_s << false << 1 << false;
+        QTest::newRow("binned, automatic delete") << u"binned"_s << true << 1 << false;
+    }
+    void aConflictOnARecordingMarkerFollowsThePendingDelete()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, automatic);
+        QFETCH(int, puts);
+        QFETCH(bool, entryLeft);
+        const QUuid id = QUuid::createUuid();
+        const QString key = keyOf(id);
+        const Date at = f.clock->now().addingTimeInterval(-600);
+        PendingDelete::mark({id}, f.userID, at, automatic);
+        RecordingPayload copy = f.serverCopy(u"Talk"_s);
+        if (server == u"binned"_s)
+            copy.deletedAt = at.addingTimeInterval(-60);
+        f.service->store(u"recording"_s, f.upper(id), f.json(copy), at.addingTimeInterval(-30),
+                         server == u"deleted"_s);
+        const qint64 since = f.service->revision();
+        agreeOnStateFile([&](SyncStateFile &state) {
+            state.since = since;
+            state.hashes.insert(key, u"x"_s);
+        });
+        f.service->conflictOn(key, 10);
+        syncDirty();
+        QCOMPARE(this->puts().size(), puts);
+        QCOMPARE(PendingDelete::entry(id, f.userID).has_value(), entryLeft);
+        if (puts > 1) {
+            const std::optional<Date> last =
+                readSyncPayloadDate(f.server->requests().last().json().toObject().value(u"modified_at"_s));
+            QVERIFY(last);
+            QVERIFY(f.engine->isLocalDirty());
+        }
+        if (server == u"live"_s || (server == u"binned"_s && automatic))
+            QVERIFY(f.store->project(id)); // the recording comes back
+        QCOMPARE(f.engine->lastError(), std::nullopt);
+    }
+
+    void anOfflineMarkerEndsTheRunOnlyForLibraryKinds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("review set") << u"reviewset"_s << false;
+        QTest::newRow("category") << u"category"_s << true;
+    }
+    void anOfflineMarkerEndsTheRunOnlyForLibraryKinds()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, ends);
+        const QString key = kind + u'/' + f.upper(QUuid::createUuid());
+        agreeOnStateFile([&](SyncStateFile &state) {
+            state.since = 1;
+            state.hashes.insert(key, u"x"_s);
+        });
+        // The network layer sends a request again once when its connection drops: both attempts fail.
+        f.service->failAt(Route::put, 1, test::FakeResponse::dropped());
+        f.service->failAt(Route::put, 2, test::FakeResponse::dropped());
+        syncDirty();
+        QVERIFY(!puts().isEmpty());
+        for (const QString &sent : puts())
+            QCOMPARE(sent, key);
+        QVERIFY(f.savedState().hashes.contains(key));
+        if (ends) {
+            QCOMPARE(f.engine->lastError(), std::optional(u"You\u2019re offline."_s));
+            QCOMPARE(f.engine->lastSyncedAt(), std::nullopt);
+        } else {
+            QVERIFY(f.engine->isLocalDirty());
+            QVERIFY(f.engine->lastSyncedAt().has_value());
+            QCOMPARE(f.engine->lastError(), std::nullopt);
+        }
+    }
+};
+
+PELKO_TEST(SyncPushRunTest)
+
+#include "tst_sync_push_run.moc"
