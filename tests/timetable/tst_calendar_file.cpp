@@ -1,6 +1,7 @@
 // The calendar-file reader: lines, unfolding, events and their checks, dates, durations and escapes, classes and
 // exams from meetings, the expansion of daily and weekly rules, zones, and the import's entry for calendar files.
 #include "core/calendar.h"
+#include "import_fixtures.h"
 #include "support/test_registry.h"
 #include "support/time_zone_override.h"
 #include "timetable/import/calendar_file.h"
@@ -8,6 +9,7 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QDateTime>
+#include <QJsonDocument>
 #include <QTest>
 #include <QTimeZone>
 #include <optional>
@@ -54,6 +56,34 @@ Date at(const QString &text, const QString &zone = kDevice)
 {
     const QDateTime parsed = QDateTime::fromString(text, u"yyyy-MM-dd HH:mm"_s);
     return Date::fromDateTime(QDateTime(parsed.date(), parsed.time(), QTimeZone(zone.toUtf8())));
+}
+
+// An on-device model that answers one class and keeps the prompts it was given.
+class OneClassModel final : public LocalLanguageModel
+{
+public:
+    QStringList prompts;
+
+    bool isAvailable() const override { return true; }
+    std::optional<int> contextSize() const override { return std::nullopt; }
+    QCoro::Task<std::optional<int>> tokenCount(QString) override { co_return std::nullopt; }
+    QCoro::Task<AsyncResult<QJsonObject, QString>> respond(QString, QString prompt, GenerationSchema,
+                                                           CancelToken) override
+    {
+        prompts.append(prompt);
+        co_return AsyncResult<QJsonObject, QString>{QJsonDocument::fromJson(
+            R"({"termStart":"","termEnd":"","courses":[{"title":"Physics","weekday":1,"start":"08:00",
+                "end":"09:40","location":"","teacher":"","weeks":[]}]})").object()};
+    }
+};
+
+QByteArray png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace tst_calendar_file_detail
@@ -436,6 +466,43 @@ private Q_SLOTS:
         const auto empty = QCoro::waitFor(importSources({Source{{}, u"a.ics"_s, true}}, Kind::classes));
         QVERIFY(!empty.value);
         QCOMPARE(std::get<ImportError>(empty.value.error()), ImportError::unreadable);
+    }
+
+    // Calendar files among other sources are not read; only the photo is recognised, and the label names all.
+    void mixedSourcesRecogniseOnlyImages()
+    {
+        namespace detail = tst_calendar_file_detail;
+        const QByteArray ics = detail::calendar({detail::event()}).toUtf8();
+        const QByteArray photo = detail::png(test::textImage(QSize(800, 600), {{u"Physics Mon 8:00"_s, {40, 80}}}));
+        const auto recognizer = std::make_shared<test::ScriptedRecognizer>(QStringList{u"en-US"_s}, [](int) {
+            return std::expected<QList<TextObservation>, TextRecognitionError>(
+                QList<TextObservation>{{QRectF(0.1, 0.1, 0.5, 0.05), u"Physics Mon 8:00-9:40"_s}});
+        });
+        const auto model = std::make_shared<detail::OneClassModel>();
+        const auto result = QCoro::waitFor(importSources(
+            {Source{ics, u"a.ics"_s}, Source{photo, u"week.png"_s}, Source{ics, u"b.ics"_s, true}}, Kind::classes,
+            Recognition{recognizer, {u"en-US"_s}}, model));
+        QVERIFY(result.value);
+        QCOMPARE(recognizer->sizes().size(), 1);
+        QCOMPARE(model->prompts.size(), 1);
+        QVERIFY2(model->prompts[0].contains(u"File: a.ics, week.png, b.ics\n"_s), qPrintable(model->prompts[0]));
+        QCOMPARE(result.value->courses.value(0).title, u"Physics"_s);
+    }
+
+    // The reader follows the process's zone: a device in Shanghai keeps a Berlin class at its wall-clock time.
+    void shanghaiDevice()
+    {
+        namespace detail = tst_calendar_file_detail;
+        m_zone.reset();
+        m_zone.emplace(u"Asia/Shanghai"_s);
+        const QString text = detail::calendar(
+            {{u"SUMMARY:A"_s, u"DTSTART;TZID=Europe/Berlin:20250330T080000"_s, u"RRULE:FREQ=DAILY;COUNT=2"_s}});
+        const QList<ICSOccurrence> meetings = icsOccurrences(text);
+        QCOMPARE(meetings.size(), 2);
+        QCOMPARE(detail::local(meetings[0].start, u"Asia/Shanghai"_s), u"2025-03-30 08:00"_s);
+        QCOMPARE(detail::local(meetings[1].start, u"Asia/Shanghai"_s), u"2025-03-31 08:00"_s);
+        const Result result = coursesFromICS(text);
+        QCOMPARE(result.termStart, detail::at(u"2025-03-30 00:00"_s, u"Asia/Shanghai"_s));
     }
 
 private:
