@@ -57,9 +57,24 @@ public:
         return U_FAILURE(status) ? 0 : value;
     }
 
+    // The fields that classes and exams are made of, read in one pass.
+    struct DayFields {
+        qint64 dayNumber = 0;
+        // 1 = Sunday ... 7 = Saturday.
+        int weekday = 0;
+        int minuteOfDay = 0;
+    };
+    DayFields dayFields(Date date) const
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        m_calendar->setTime(date.timeIntervalSince1970() * 1000.0, status);
+        DayFields fields{m_calendar->get(UCAL_JULIAN_DAY, status), m_calendar->get(UCAL_DAY_OF_WEEK, status),
+                         m_calendar->get(UCAL_HOUR_OF_DAY, status) * 60 + m_calendar->get(UCAL_MINUTE, status)};
+        return U_FAILURE(status) ? DayFields{} : fields;
+    }
+
     // 1 = Sunday ... 7 = Saturday.
     int weekday(Date date) const { return field(date, UCAL_DAY_OF_WEEK); }
-    int minuteOfDay(Date date) const { return field(date, UCAL_HOUR_OF_DAY) * 60 + field(date, UCAL_MINUTE); }
     qint64 dayNumber(Date date) const { return field(date, UCAL_JULIAN_DAY); }
 
     Date startOfDay(Date date) const
@@ -396,14 +411,13 @@ qint64 floorDiv(qint64 a, qint64 b)
 }
 
 // The end minutes of a meeting when it ends later on the day it starts.
-std::optional<int> sameDayEnd(const ICSOccurrence &meeting, const ZoneCalendar &calendar, int startMinutes)
+std::optional<int> sameDayEnd(const ICSOccurrence &meeting, const ZoneCalendar &calendar,
+                              const ZoneCalendar::DayFields &start)
 {
-    if (calendar.dayNumber(meeting.end) != calendar.dayNumber(meeting.start) || meeting.end < meeting.start)
+    const ZoneCalendar::DayFields end = calendar.dayFields(meeting.end);
+    if (end.dayNumber != start.dayNumber || end.minuteOfDay <= start.minuteOfDay)
         return std::nullopt;
-    const int end = calendar.minuteOfDay(meeting.end);
-    if (end <= startMinutes)
-        return std::nullopt;
-    return end;
+    return end.minuteOfDay;
 }
 
 } // namespace pelko::calendar_file_detail
@@ -598,9 +612,10 @@ Result coursesFromICS(const QString &text)
     for (const ICSOccurrence &meeting : meetings) {
         first = std::min(first, meeting.start);
         last = std::max(last, meeting.start);
-        const int start = calendar.minuteOfDay(meeting.start);
-        const int end = detail::sameDayEnd(meeting, calendar, start).value_or(std::min(start + 60, 1439));
-        const int weekday = detail::courseWeekday(calendar.weekday(meeting.start));
+        const detail::ZoneCalendar::DayFields fields = calendar.dayFields(meeting.start);
+        const int start = fields.minuteOfDay;
+        const int end = detail::sameDayEnd(meeting, calendar, fields).value_or(std::min(start + 60, 1439));
+        const int weekday = detail::courseWeekday(fields.weekday);
         const QString key = meeting.title + u'|' + QString::number(weekday) + u'|' + QString::number(start) + u'|'
                             + QString::number(end) + u'|' + meeting.location;
         auto found = groupOf.constFind(key);
@@ -614,7 +629,7 @@ Result coursesFromICS(const QString &text)
             found = groupOf.insert(key, groups.size());
             groups.append(Group{course, {}});
         }
-        groups[*found].days.insert(calendar.dayNumber(meeting.start));
+        groups[*found].days.insert(fields.dayNumber);
     }
 
     // Week 1 is the Monday-to-Sunday week that holds the first meeting.
@@ -651,9 +666,9 @@ QList<ExamItem> examsFromICS(const QString &text)
         item.title = meeting.title;
         item.location = meeting.location;
         item.day = calendar.startOfDay(meeting.start);
-        const int start = calendar.minuteOfDay(meeting.start);
-        item.start = start;
-        item.end = detail::sameDayEnd(meeting, calendar, start);
+        const detail::ZoneCalendar::DayFields fields = calendar.dayFields(meeting.start);
+        item.start = fields.minuteOfDay;
+        item.end = detail::sameDayEnd(meeting, calendar, fields);
         exams.append(item);
     }
     sortExams(exams);
