@@ -15,6 +15,8 @@
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(pelko::TimetableImporter::Failure)
+
 namespace tst_import_job_record_detail {
 
 TimetableImportPending job()
@@ -161,6 +163,47 @@ private Q_SLOTS:
         QVERIFY(QFile::link(folder + u"/../x"_s, folder + u"/source-5"_s));
         TimetableImportFiles::savePending(tst_import_job_record_detail::job());
         QVERIFY(!TimetableImportFiles::loadSource({stored, u"a"_s}));
+    }
+
+    void interruptions_data()
+    {
+        using Kind = LLMFailure::NetworkKind;
+        QTest::addColumn<TimetableImporter::Failure>("failure");
+        QTest::addColumn<bool>("interruption");
+        QTest::newRow("our cancellation") << TimetableImporter::Failure(LLMFailure::network(Kind::cancelled, 0, {}))
+                                          << true;
+        QTest::newRow("timed out") << TimetableImporter::Failure(LLMFailure::network(Kind::timedOut, 4, {})) << true;
+        QTest::newRow("host closed") << TimetableImporter::Failure(LLMFailure::network(Kind::other, 2, {})) << true;
+        QTest::newRow("no host") << TimetableImporter::Failure(LLMFailure::network(Kind::offline, 3, {})) << true;
+        QTest::newRow("refused") << TimetableImporter::Failure(LLMFailure::network(Kind::offline, 1, {})) << true;
+        QTest::newRow("temporary failure") << TimetableImporter::Failure(LLMFailure::network(Kind::offline, 7, {}))
+                                           << true;
+        QTest::newRow("session failed") << TimetableImporter::Failure(LLMFailure::network(Kind::offline, 8, {}))
+                                        << true;
+        QTest::newRow("TLS") << TimetableImporter::Failure(LLMFailure::network(Kind::other, 6, {})) << false;
+        QTest::newRow("server error") << TimetableImporter::Failure(LLMFailure::network(Kind::other, 401, {}))
+                                      << false;
+        QTest::newRow("decoding") << TimetableImporter::Failure(LLMFailure::decoding(u"bad"_s)) << false;
+        QTest::newRow("nothing found") << TimetableImporter::Failure(TimetableImporter::ImportError::nothingFound)
+                                       << false;
+    }
+
+    void interruptions()
+    {
+        QFETCH(TimetableImporter::Failure, failure);
+        QFETCH(bool, interruption);
+        QCOMPARE(TimetableImportFailure::isInterruption(failure), interruption);
+    }
+
+    void failureMessages()
+    {
+        using TimetableImporter::ImportError;
+        const QString photo = TimetableImportFailure::message(ImportError::unreadable);
+        QVERIFY2(photo.contains(u"We couldn’t read this photo"_s) || photo.contains(u"这张照片没能识别出来"_s),
+                 qPrintable(photo));
+        QCOMPARE(TimetableImportFailure::message(ImportError::nothingFound), photo);
+        const TimetableImporter::Failure decoding = LLMFailure::decoding(u"bad reply"_s);
+        QCOMPARE(TimetableImportFailure::message(decoding), TimetableImporter::description(decoding));
     }
 };
 

@@ -1,12 +1,15 @@
 // The saved import job: its JSON form and its files.
 #include "timetable/import/import_job_record.h"
 
+#include "core/bilingual_text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -182,5 +185,39 @@ std::optional<TimetableImporter::Source> loadSource(const TimetableImportPending
 }
 
 } // namespace TimetableImportFiles
+
+namespace TimetableImportFailure {
+
+bool isInterruption(const TimetableImporter::Failure &failure)
+{
+    const LLMFailure *llm = std::get_if<LLMFailure>(&failure);
+    if (!llm || llm->kind() != LLMFailure::Kind::network)
+        return false;
+    if (llm->isCancelled())
+        return true;
+    switch (QNetworkReply::NetworkError(llm->networkCode())) {
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString message(const TimetableImporter::Failure &failure)
+{
+    if (std::holds_alternative<TimetableImporter::ImportError>(failure))
+        return bilingualText(u"这张照片没能识别出来。请换一张更清楚的照片或文件再试（正对着拍、光线均匀、字看得清）。"_s,
+                             LocalizedText(u"We couldn’t read this photo. Try a clearer photo or a different file "
+                                           u"(shoot straight on, even light, readable text)."_s));
+    return TimetableImporter::description(failure);
+}
+
+} // namespace TimetableImportFailure
 
 } // namespace pelko

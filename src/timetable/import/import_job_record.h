@@ -71,4 +71,14 @@ std::optional<TimetableImporter::Source> loadSource(const TimetableImportPending
 
 } // namespace TimetableImportFiles
 
+namespace TimetableImportFailure {
+
+// A failure that leaves the job in place for a later run: our own cancellation, or a connection that was cut,
+// timed out or never came up.
+bool isInterruption(const TimetableImporter::Failure &failure);
+// What the user is told: one text for every failure of the importer's own, else the failure's own description.
+QString message(const TimetableImporter::Failure &failure);
+
+} // namespace TimetableImportFailure
+
 } // namespace pelko
