@@ -169,9 +169,12 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, lines);
         QFETCH(double, minutes);
-        const QList<ICSOccurrence> meetings = icsOccurrences(tst_calendar_file_detail::calendar({lines}));
-        QCOMPARE(meetings.size(), 1);
-        QCOMPARE(meetings[0].end.timeIntervalSince(meetings[0].start), minutes * 60);
+        // Every meeting of a rule keeps the event's length, a negative one included.
+        const QList<ICSOccurrence> meetings = icsOccurrences(
+            tst_calendar_file_detail::calendar({lines + QStringList{u"RRULE:FREQ=WEEKLY;COUNT=3"_s}}));
+        QCOMPARE(meetings.size(), 3);
+        for (const ICSOccurrence &meeting : meetings)
+            QCOMPARE(meeting.end.timeIntervalSince(meeting.start), minutes * 60);
     }
 
     void dates_data()
