@@ -12,7 +12,7 @@
 #include "core/settings.h"
 #include "core/snackbar_center.h"
 #include "core/stored_json.h"
-#include "notices/onboarding_state.h"
+#include "onboarding/onboarding_state.h"
 #include "notices/whats_new_state.h"
 #include "processing/processing_coordinator.h"
 #include "ui/kit/appearance.h"
