@@ -2,6 +2,7 @@
 #include "core/settings.h"
 #include "onboarding/onboarding_state.h"
 #include "onboarding/permission_primer.h"
+#include "support/task_result.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
@@ -15,17 +16,6 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace pelko {
-
-namespace tst_permission_primer_detail {
-
-// Runs an ask to its end and keeps what it returned; empty while it is still waiting.
-QCoro::Task<void> keepResult(QCoro::Task<bool> ask, std::shared_ptr<std::optional<bool>> result)
-{
-    const bool answer = co_await ask;
-    *result = answer;
-}
-
-} // namespace tst_permission_primer_detail
 
 class PermissionPrimerTest : public QObject
 {
@@ -217,7 +207,7 @@ private:
     std::shared_ptr<std::optional<bool>> keep(QCoro::Task<bool> task)
     {
         auto result = std::make_shared<std::optional<bool>>();
-        m_tasks.push_back(tst_permission_primer_detail::keepResult(std::move(task), result));
+        m_tasks.push_back(test::keepResult(std::move(task), result));
         return result;
     }
 
