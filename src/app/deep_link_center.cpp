@@ -3,7 +3,7 @@
 #include "app/show_main_window.h"
 #include "core/bilingual_text.h"
 #include "core/snackbar_center.h"
-#include "notices/onboarding_state.h"
+#include "onboarding/onboarding_state.h"
 #include "notices/whats_new_state.h"
 
 #include <QLoggingCategory>

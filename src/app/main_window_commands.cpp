@@ -5,7 +5,7 @@
 #include "core/clock.h"
 #include "core/bilingual_text.h"
 #include "core/notification_hub.h"
-#include "notices/onboarding_state.h"
+#include "onboarding/onboarding_state.h"
 #include "ui/recording/live_caption_window.h"
 
 #include <QAction>

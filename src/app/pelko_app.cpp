@@ -42,7 +42,7 @@
 #include "model/meeting_summary.h"
 #include "model/speech_language.h"
 #include "model/transcript_segment.h"
-#include "notices/onboarding_state.h"
+#include "onboarding/onboarding_state.h"
 #include "notices/web_updater.h"
 #include "notices/whats_new_state.h"
 #include "platform/api_base_url.h"

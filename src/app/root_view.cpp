@@ -12,7 +12,8 @@
 #include "core/settings.h"
 #include "core/snackbar_center.h"
 #include "core/stored_json.h"
-#include "notices/onboarding_state.h"
+#include "onboarding/onboarding_state.h"
+#include "onboarding/permission_primer.h"
 #include "notices/whats_new_state.h"
 #include "processing/processing_coordinator.h"
 #include "ui/kit/appearance.h"
@@ -25,6 +26,7 @@
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/onboarding/permission_primer_host.h"
 #include "ui/shell/fullscreen_window_buttons.h"
 #include "ui/shell/toolbar_geometry.h"
 #include "ui/kit/discard_widget.h"
@@ -138,6 +140,7 @@ RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingC
     // The overlays, over everything else.
     new SnackbarHost(true, this);
     new DialogHost(this);
+    new PermissionPrimerHost(PermissionPrimer::shared(), this);
 
     connect(&m_router, &AppRouter::stackChanged, this, &RootView::routeChanged);
     connect(&m_router, &AppRouter::pendingLeaveChanged, this, [this] {
@@ -427,7 +430,8 @@ void RootView::relayout()
     // The toasts and dialogs stay over the toolbar.
     const QObjectList children = this->children();
     for (QObject *child : children) {
-        if (qobject_cast<SnackbarHost *>(child) || qobject_cast<DialogHost *>(child))
+        if (qobject_cast<SnackbarHost *>(child) || qobject_cast<DialogHost *>(child)
+            || qobject_cast<PermissionPrimerHost *>(child))
             static_cast<QWidget *>(child)->raise();
     }
 }

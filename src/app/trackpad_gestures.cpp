@@ -1,7 +1,7 @@
 #include "app/trackpad_gestures.h"
 
 #include "app/app_router.h"
-#include "notices/onboarding_state.h"
+#include "onboarding/onboarding_state.h"
 
 #include <QApplication>
 #include <QWheelEvent>

@@ -1,5 +1,6 @@
 #include "core/settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,6 +78,8 @@ Settings &Settings::standard()
     if (!slot) {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
         slot = std::make_shared<Settings>(folder + QStringLiteral("/settings.json"));
+        if (QCoreApplication::instance())
+            slot->setArgumentLayer(QCoreApplication::arguments());
     }
     return *slot;
 }
@@ -85,6 +88,33 @@ void Settings::setStandard(std::shared_ptr<Settings> settings)
 {
     QMutexLocker lock(&settings_detail::standardMutex());
     settings_detail::standardSlot() = std::move(settings);
+}
+
+QStringList Settings::argumentLayerKeys()
+{
+    return {QStringLiteral("onboarding.pending")};
+}
+
+void Settings::setArgumentLayer(const QStringList &arguments)
+{
+    const QStringList keys = argumentLayerKeys();
+    QHash<QString, bool> layer;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (!argument.startsWith(u'-') || !keys.contains(argument.mid(1)))
+            continue;
+        const bool hasValue = i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(u'-');
+        const QString value = hasValue ? arguments.at(++i) : QString();
+        layer.insert(argument.mid(1), value == u"YES" || value == u"true" || value == u"1");
+    }
+    QWriteLocker lock(&m_lock);
+    m_argumentLayer = std::move(layer);
+}
+
+bool Settings::argumentLayerContains(const QString &key) const
+{
+    QReadLocker lock(&m_lock);
+    return m_argumentLayer.contains(key);
 }
 
 void Settings::load()
@@ -236,6 +266,11 @@ std::optional<Settings::Stored> Settings::find(const QString &key, Type type) co
 
 std::optional<bool> Settings::boolValue(const QString &key) const
 {
+    {
+        QReadLocker lock(&m_lock);
+        if (const auto it = m_argumentLayer.constFind(key); it != m_argumentLayer.cend())
+            return *it;
+    }
     if (auto s = find(key, Type::Bool))
         return s->value.toBool();
     return std::nullopt;

@@ -30,6 +30,17 @@ public:
     // Tests replace the standard store; nullptr goes back to the file of the current profile.
     static void setStandard(std::shared_ptr<Settings> settings);
 
+    // The keys a launch may give on the command line as "-key VALUE": a preview launch of the onboarding.
+    static QStringList argumentLayerKeys();
+    // A read-only layer over the stored values, taken from the process's arguments: for each key of
+    // argumentLayerKeys(), "-key VALUE" wins over the stored Bool for the whole process and is never written.
+    // VALUE "YES", "true" or "1" is true, anything else false; "-key" with no value after it counts as false.
+    // The standard store takes it from the process's own arguments when it is made.
+    void setArgumentLayer(const QStringList &arguments);
+    // The key came on the command line, whatever its value.
+    bool argumentLayerContains(const QString &key) const;
+
+    // The argument layer first, then the stored value.
     std::optional<bool> boolValue(const QString &key) const;
     std::optional<qint64> intValue(const QString &key) const;
     std::optional<double> doubleValue(const QString &key) const;
@@ -90,6 +101,7 @@ private:
     QString m_filePath;
     mutable QReadWriteLock m_lock;
     QHash<QString, Stored> m_values;
+    QHash<QString, bool> m_argumentLayer; // guarded by m_lock
     bool m_lastWriteOk = true;
     int m_batches = 0;   // guarded by m_lock
     bool m_deferred = false; // guarded by m_lock

@@ -5,7 +5,7 @@
 #include "core/detached_task.h"
 #include "core/snackbar_center.h"
 #include "model/source_kind.h"
-#include "notices/onboarding_state.h"
+#include "onboarding/onboarding_state.h"
 
 #include <QDir>
 #include <QFile>

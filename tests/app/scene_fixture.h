@@ -12,7 +12,7 @@
 #include "core/dialog_center.h"
 #include "core/settings.h"
 #include "core/snackbar_center.h"
-#include "notices/onboarding_state.h"
+#include "onboarding/onboarding_state.h"
 #include "notices/whats_new_state.h"
 #include "platform/api_base_url.h"
 #include "platform/in_memory_key_storage.h"

@@ -9,7 +9,7 @@
 #include "core/settings.h"
 #include "core/snackbar_center.h"
 #include "import/incoming_files.h"
-#include "notices/onboarding_state.h"
+#include "onboarding/onboarding_state.h"
 #include "notices/whats_new_state.h"
 #include "platform/single_instance.h"
 #include "support/hang_limit.h"

@@ -5,7 +5,7 @@
 #include "core/app_language.h"
 #include "core/clock.h"
 #include "core/settings.h"
-#include "notices/onboarding_state.h"
+#include "onboarding/onboarding_state.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 #include "ui/recording/live_caption_window.h"

@@ -10,7 +10,7 @@
 #include "core/clock.h"
 #include "core/settings.h"
 #include "core/snackbar_center.h"
-#include "notices/onboarding_state.h"
+#include "onboarding/onboarding_state.h"
 #include "notices/whats_new_state.h"
 #include "processing/processing_coordinator.h"
 #include "support/test_registry.h"

@@ -2,7 +2,7 @@
 // page only; nothing while a modal window or the onboarding is up; real wheel events through the window.
 #include "app/app_router.h"
 #include "app/trackpad_gestures.h"
-#include "notices/onboarding_state.h"
+#include "onboarding/onboarding_state.h"
 #include "support/test_registry.h"
 
 #include <QDialog>

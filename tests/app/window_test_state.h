@@ -3,7 +3,7 @@
 // onboarding nor What's New on screen.
 #include "core/clock.h"
 #include "core/settings.h"
-#include "notices/onboarding_state.h"
+#include "onboarding/onboarding_state.h"
 #include "notices/whats_new_state.h"
 
 #include <memory>

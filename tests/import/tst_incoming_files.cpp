@@ -4,7 +4,7 @@
 #include "core/settings.h"
 #include "core/snackbar_center.h"
 #include "import/incoming_files.h"
-#include "notices/onboarding_state.h"
+#include "onboarding/onboarding_state.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 

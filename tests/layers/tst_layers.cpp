@@ -30,7 +30,7 @@ const QStringList &serviceFolders()
     static const QStringList folders{u"account"_s, u"sync"_s,      u"live"_s,         u"notes"_s,   u"recording"_s,
                                      u"audio"_s,   u"transcription"_s, u"processing"_s, u"ai"_s,      u"review"_s,
                                      u"courses"_s, u"timetable"_s, u"events"_s,       u"import"_s,  u"export"_s,
-                                     u"integrations"_s, u"notices"_s};
+                                     u"integrations"_s, u"notices"_s, u"onboarding"_s};
     return folders;
 }
 

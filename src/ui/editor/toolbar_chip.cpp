@@ -4,6 +4,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/shape_paths.h"
+#include "ui/kit/surfaces.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 
@@ -168,11 +169,7 @@ void ToolbarCardGlass::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    // The regular material: the surface colour in the light look; in the dark one it stands lighter than the
-    // window, as the material does over a dark backdrop.
-    const AdaptiveColor material(themeSurfaceColor().resolved(ColorScheme::light),
-                                 themePanelHoverFill().resolved(ColorScheme::dark));
-    painter.fillPath(continuousRoundedRect(shape, 16), material.color());
+    painter.fillPath(continuousRoundedRect(shape, 16), regularMaterial().color());
 }
 
 } // namespace pelko

@@ -88,19 +88,7 @@ QLabel *makeMessageLabel(const QString &message, QWidget *parent)
 
 void animateCard(QWidget *card, bool entering, std::function<void()> finished = {})
 {
-    ShapeEffect *effect = ShapeEffect::of(card);
-    auto *animation = new SpringAnimation(card);
-    animation->setSpring(standardSpring());
-    QObject::connect(animation, &QVariantAnimation::valueChanged, card, [effect](const QVariant &value) {
-        const qreal t = value.toReal();
-        effect->setOpacity(std::clamp(t, 0.0, 1.0));
-        effect->setScale(kEnterScale + (1 - kEnterScale) * t);
-    });
-    if (finished)
-        QObject::connect(animation, &QAbstractAnimation::finished, card, std::move(finished));
-    effect->setOpacity(entering ? 0 : 1);
-    effect->setScale(entering ? kEnterScale : 1);
-    animation->animate(entering ? 0.0 : 1.0, entering ? 1.0 : 0.0);
+    animateCardTransition(card, entering, standardSpring(), kEnterScale, std::move(finished));
 }
 
 // Keeps Escape from an alert without a cancel button, which would otherwise pick its only button.
@@ -193,6 +181,24 @@ void installDialogAlerts()
         showAlertSheet(model, target);
         return true;
     });
+}
+
+void animateCardTransition(QWidget *card, bool entering, const Spring &spring, qreal enterScale,
+                           std::function<void()> finished)
+{
+    ShapeEffect *effect = ShapeEffect::of(card);
+    auto *animation = new SpringAnimation(card);
+    animation->setSpring(spring);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, card, [effect, enterScale](const QVariant &value) {
+        const qreal t = value.toReal();
+        effect->setOpacity(std::clamp(t, 0.0, 1.0));
+        effect->setScale(enterScale + (1 - enterScale) * t);
+    });
+    if (finished)
+        QObject::connect(animation, &QAbstractAnimation::finished, card, std::move(finished));
+    effect->setOpacity(entering ? 0 : 1);
+    effect->setScale(entering ? enterScale : 1);
+    animation->animate(entering ? 0.0 : 1.0, entering ? 1.0 : 0.0);
 }
 
 DialogHost::DialogHost(QWidget *parent)

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QMessageBox;
@@ -13,7 +14,13 @@ class QMessageBox;
 namespace pelko {
 
 class ButtonStyle;
+class Spring;
 class SpringAnimation;
+
+// Brings a card over a dimmed window in (fading in and growing from `enterScale`) or takes it out the same way
+// backwards, on `spring`; `finished` runs once the motion has settled.
+void animateCardTransition(QWidget *card, bool entering, const Spring &spring, qreal enterScale,
+                           std::function<void()> finished = {});
 
 // The look of a dialog button of `kind`: quiet for cancel, brand-filled for normal, red for destructive.
 std::unique_ptr<ButtonStyle> dialogButtonStyle(DialogAction::Kind kind);

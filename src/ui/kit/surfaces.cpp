@@ -24,6 +24,12 @@ void elevationShadow(QWidget *widget, int level, qreal cornerRadius)
     repaintOnColorChange(widget);
 }
 
+AdaptiveColor regularMaterial()
+{
+    return AdaptiveColor(themeSurfaceColor().resolved(ColorScheme::light),
+                         themePanelHoverFill().resolved(ColorScheme::dark));
+}
+
 QList<Shadow> cardShadows()
 {
     QList<Shadow> shadows = elevationShadow(1);

@@ -14,6 +14,10 @@ QList<Shadow> elevationShadow(int level);
 // Puts `widget` at `level` over what lies below it; its outline is a rounded rectangle of `cornerRadius`.
 void elevationShadow(QWidget *widget, int level, qreal cornerRadius);
 
+// The regular material of plates over a backdrop: the surface colour in the light look; in the dark one it stands
+// lighter than the window, as the material does over a dark backdrop.
+AdaptiveColor regularMaterial();
+
 // A card's radius when none is given.
 inline constexpr qreal kCardCornerRadius = 14;
 // The shadows of a card: elevation 1, then the theme's glow.

@@ -71,6 +71,8 @@ const QHash<QString, QString> &table()
         {u"chevron.up"_s, u"pan-up-symbolic"_s},
         {u"clock"_s, u"document-open-recent-symbolic"_s},
         {u"calendar"_s, u"x-office-calendar-symbolic"_s},
+        {u"bell.badge.fill"_s, u"preferences-system-notifications-symbolic"_s},
+        {u"location.fill"_s, u"mark-location-symbolic"_s},
         {u"arrow.up"_s, u"go-up-symbolic"_s},
         {u"arrowtriangle.up.fill"_s, u":/icons/arrowtriangle.up.fill.svg"_s},
         {u"arrowtriangle.down.fill"_s, u":/icons/arrowtriangle.down.fill.svg"_s},

@@ -1,4 +1,4 @@
-#include "notices/onboarding_state.h"
+#include "onboarding/onboarding_state.h"
 
 #include "core/settings.h"
 #include "transcription/settings_migrations.h"
@@ -9,7 +9,7 @@ namespace pelko {
 
 OnboardingState::OnboardingState(QStringList launchArguments, QObject *parent)
     : QObject(parent)
-    , m_skipRequested(launchArguments.contains(QLatin1String(kSkipOnboardingArgument)))
+    , m_skipRequested(launchArguments.contains(QLatin1String(kSkipOnboardingArgument), Qt::CaseSensitive))
 {
 }
 
@@ -23,10 +23,26 @@ void OnboardingState::prepareAtLaunch()
 {
     // The Soniox default's flag is stored by every earlier installation, so its absence marks a fresh one.
     Settings &settings = Settings::standard();
-    if (settings.contains(QLatin1String(kOnboardingDoneKey))
+    if (settings.boolValue(QLatin1String(kOnboardingDoneKey)).value_or(false)
         || settings.contains(QLatin1String(kSonioxDefaultAppliedKey)))
         return;
     settings.setBool(QLatin1String(kOnboardingPendingKey), true);
+}
+
+bool OnboardingState::isPreviewLaunch()
+{
+    return Settings::standard().argumentLayerContains(QLatin1String(kOnboardingPendingKey));
+}
+
+void OnboardingState::presentIfPending()
+{
+    if (m_skipRequested || m_isShowing || m_finishedThisLaunch)
+        return;
+    if (!Settings::standard().boolValue(QLatin1String(kOnboardingPendingKey)).value_or(false))
+        return;
+    setStep(Step::welcome);
+    resetTutorial();
+    setShowing(true);
 }
 
 bool OnboardingState::isPendingOrShowing() const
@@ -51,6 +67,36 @@ void OnboardingState::setShowing(bool showing)
 void OnboardingState::markFinishedThisLaunch()
 {
     m_finishedThisLaunch = true;
+}
+
+void OnboardingState::setStep(Step step)
+{
+    if (m_step == step)
+        return;
+    m_step = step;
+    Q_EMIT stepChanged();
+}
+
+void OnboardingState::setTutorial(TutorialCursor tutorial)
+{
+    if (m_tutorial == tutorial)
+        return;
+    m_tutorial = tutorial;
+    Q_EMIT tutorialChanged();
+}
+
+void OnboardingState::setScreen(InteractiveOnboarding::Screen screen)
+{
+    if (m_screen == screen)
+        return;
+    m_screen = screen;
+    Q_EMIT screenChanged();
+}
+
+void OnboardingState::resetTutorial()
+{
+    setTutorial({});
+    setScreen(InteractiveOnboarding::Screen::tutorial);
 }
 
 } // namespace pelko

@@ -1,0 +1,88 @@
+#pragma once
+// Whether the first-run onboarding is due, on screen or done, and where its try-out stands, for the onboarding
+// views and for everything that must hold back while it is due or shown: menu commands, links, primers, popups.
+// Main thread only.
+#include <QObject>
+#include <QStringList>
+
+namespace pelko {
+
+inline constexpr auto kOnboardingPendingKey = "onboarding.pending";
+inline constexpr auto kOnboardingDoneKey = "onboarding.done.v1";
+inline constexpr auto kSkipOnboardingArgument = "-PelkoSkipOnboarding";
+
+// The scenes of the self-playing tutorial, in the order it plays them.
+enum class TutorialScene { review, ask, timetable, record, finish };
+
+// Where the self-playing tutorial stands: the scene on screen and the step inside it.
+struct TutorialCursor {
+    TutorialScene scene = TutorialScene::review;
+    int step = 0;
+    bool operator==(const TutorialCursor &) const = default;
+};
+
+namespace InteractiveOnboarding {
+// The screens of the interactive try-out, in order.
+enum class Screen { tutorial, tryIntro, tryListen, done };
+} // namespace InteractiveOnboarding
+
+class OnboardingState : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Step { welcome, interactive, signIn };
+
+    // `launchArguments` are the process's arguments; only an exact "-PelkoSkipOnboarding" among them matters.
+    explicit OnboardingState(QStringList launchArguments, QObject *parent = nullptr);
+
+    // Made on first use with the arguments this process was started with.
+    static OnboardingState &shared();
+
+    // At start-up, before the settings migrations (one of which stores "live.sonioxDefaultApplied"): a fresh
+    // installation, one with neither that flag nor "onboarding.done.v1" true, gets "onboarding.pending".
+    static void prepareAtLaunch();
+
+    // A launch with "-onboarding.pending" on its command line, whatever value follows.
+    static bool isPreviewLaunch();
+
+    // Shows the onboarding from its welcome step when it is due and was neither skipped nor finished in this
+    // process; the onboarding host calls it when it first comes on screen.
+    void presentIfPending();
+
+    // Never with the skip argument; then true while the onboarding is on screen, false once it finished in this
+    // launch, and otherwise what "onboarding.pending" holds.
+    bool isPendingOrShowing() const;
+
+    // The onboarding covers the window.
+    bool isShowing() const { return m_isShowing; }
+    void setShowing(bool showing);
+
+    bool finishedThisLaunch() const { return m_finishedThisLaunch; }
+    void markFinishedThisLaunch();
+
+    Step step() const { return m_step; }
+    void setStep(Step step);
+    TutorialCursor tutorial() const { return m_tutorial; }
+    void setTutorial(TutorialCursor tutorial);
+    InteractiveOnboarding::Screen screen() const { return m_screen; }
+    void setScreen(InteractiveOnboarding::Screen screen);
+
+    // Back to the first scene of the tutorial and its first screen.
+    void resetTutorial();
+
+Q_SIGNALS:
+    void showingChanged();
+    void stepChanged();
+    void tutorialChanged();
+    void screenChanged();
+
+private:
+    bool m_skipRequested;
+    bool m_isShowing = false;
+    bool m_finishedThisLaunch = false;
+    Step m_step = Step::welcome;
+    TutorialCursor m_tutorial;
+    InteractiveOnboarding::Screen m_screen = InteractiveOnboarding::Screen::tutorial;
+};
+
+} // namespace pelko
