@@ -401,6 +401,22 @@ private Q_SLOTS:
         QVERIFY(!storeB->project(id));
         QVERIFY(puts().isEmpty());
 
+        // The other way round with a category: made on B, it arrives on A; deleted on A, it leaves B.
+        const QUuid categoryID = storeB->insert(std::make_unique<CourseCategory>(u"Physics"_s, 0))->id();
+        QVERIFY(storeB->save());
+        runB();
+        QCOMPARE(puts(), QStringList{u"category/"_s + f.upper(categoryID)});
+        runA();
+        QVERIFY(f.store->category(categoryID));
+        QCOMPARE(f.store->category(categoryID)->name(), u"Physics"_s);
+        f.store->remove(f.store->category(categoryID));
+        QVERIFY(f.store->save());
+        runA();
+        QCOMPARE(puts(), QStringList{u"category/"_s + f.upper(categoryID)});
+        runB();
+        QVERIFY(!storeB->category(categoryID));
+        QVERIFY(puts().isEmpty());
+
         engineB.reset();
         qputenv("XDG_DATA_HOME", homeA.toUtf8());
         resetAppSupportFolderForTesting();
