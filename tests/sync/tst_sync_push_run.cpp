@@ -3,10 +3,15 @@
 // push, against the stateful sync service with the real library and stores.
 #include "core/settings.h"
 #include "events/events_state.h"
+#include "review/practice_vault.h"
+#include "review/review_file.h"
+#include "review/review_progress.h"
 #include "review/review_set.h"
 #include "timetable/timetable.h"
 #include "timetable/timetable_store.h"
+#include "core/app_paths.h"
 #include "library/library_container.h"
+#include "library/library_store.h"
 #include "model/course_category.h"
 #include "model/meeting_project.h"
 #include "support/test_registry.h"
@@ -15,11 +20,14 @@
 #include "sync/pending_delete.h"
 #include "sync/sync_payload_coder.h"
 #include "sync_pull_fixture.h"
+#include "support/hang_limit.h"
 
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QTemporaryDir>
+#include <memory>
 #include <QTest>
 
 using namespace pelko;
@@ -63,6 +71,20 @@ class SyncPushRunTest : public QObject
         f.engine->setLocalDirty(true);
         f.server->clearRequests();
         f.sync();
+    }
+    // A review set made here, with progress on it when asked.
+    QUuid addReviewSet(const QString &title, bool withProgress = false)
+    {
+        ReviewSet set;
+        set.id = QUuid::createUuid();
+        set.title = title;
+        f.review->upsertSet(set);
+        if (withProgress) {
+            ReviewProgress progress;
+            progress.position = ReviewPosition{u"card-1"_s, std::nullopt, std::nullopt};
+            (void)f.review->replaceProgress(progress, set.id);
+        }
+        return set.id;
     }
     void agreeOnStateFile(const std::function<void(SyncStateFile &)> &change)
     {
@@ -260,13 +282,8 @@ private Q_SLOTS:
     void aFailedReviewSetEndsThatKindOnly()
     {
         QList<QUuid> ids;
-        for (int at = 0; at < 3; ++at) {
-            ReviewSet set;
-            set.id = QUuid::createUuid();
-            set.title = u"Set %1"_s.arg(at);
-            f.review->upsertSet(set);
-            ids.append(set.id);
-        }
+        for (int at = 0; at < 3; ++at)
+            ids.append(addReviewSet(u"Set %1"_s.arg(at), at == 0));
         const QString goneKey = u"category/"_s + f.upper(QUuid::createUuid());
         agreeOnStateFile([&](SyncStateFile &state) {
             state.since = 1;
@@ -280,11 +297,129 @@ private Q_SLOTS:
                 sets.append(key);
         }
         QCOMPARE(sets.size(), 2); // the first, and the failed second
+        QVERIFY(puts().contains(u"reviewprogress/"_s + f.upper(ids.first()))); // progress still goes
         QVERIFY(puts().contains(goneKey));
         QVERIFY(f.engine->isLocalDirty());
         QVERIFY(f.engine->lastSyncedAt().has_value());
         syncDirty();
         QCOMPARE(puts().size(), 2); // the other two now
+    }
+
+    void practiceUnavailableHoldsProgressAndItsMarkersBack()
+    {
+        // Key storage that cannot be read: a folder where the practice file belongs.
+        QVERIFY(QDir().mkpath(*PracticeVault::defaultFolder() + u'/' + PracticeVault::fileName(f.userID)));
+        f.review->load(f.userID);
+        QVERIFY(f.review->practiceUnavailable());
+        const QUuid setID = addReviewSet(u"Set"_s, true);
+        const QString agreedProgress = u"reviewprogress/"_s + f.upper(QUuid::createUuid());
+        agreeOnStateFile([&](SyncStateFile &state) {
+            state.since = 1;
+            state.hashes.insert(agreedProgress, u"x"_s);
+        });
+        syncDirty();
+        QCOMPARE(puts(), QStringList{u"reviewset/"_s + f.upper(setID)});
+        QVERIFY(f.savedState().hashes.contains(agreedProgress));
+        QVERIFY(f.engine->isLocalDirty());
+        QVERIFY(f.engine->lastSyncedAt().has_value());
+        QCOMPARE(f.engine->lastError(), std::nullopt);
+    }
+
+    void aLockedReviewFileEndsTheRunQuietlyUntilItOpens()
+    {
+        const QString reviewFile = reviewFolderPath() + u"/review-"_s + reviewFileUserPart(f.userID) + u".json"_s;
+        QVERIFY(QDir().mkpath(reviewFile)); // a folder in its place cannot be read
+        f.review->load(f.userID);
+        QVERIFY(f.review->fileLocked());
+        addRecording(u"Talk"_s);
+        syncDirty();
+        QVERIFY(f.server->requests().isEmpty());
+        QCOMPARE(f.engine->lastError(), std::nullopt);
+        QCOMPARE(f.engine->lastSyncedAt(), std::nullopt);
+        QVERIFY(f.review->fileLocked());
+        // Readable again: the next run loads it and goes on.
+        QVERIFY(QDir(reviewFile).removeRecursively());
+        syncDirty();
+        QVERIFY(!f.review->fileLocked());
+        QCOMPARE(puts().size(), 1);
+        QVERIFY(f.engine->lastSyncedAt().has_value());
+    }
+
+    // Two devices of one user against the one service: device A is the fixture's profile, device B has its own
+    // data folder (state file, review file), library and engine.
+    void anEditAndADeletionOnOneDeviceReachTheOther()
+    {
+        const QString homeA = f.dataFolder->path();
+        QTemporaryDir homeB;
+        QTemporaryDir libraryB;
+        std::unique_ptr<LibraryStore> storeB =
+            std::move(*LibraryStore::open(libraryB.filePath(u"library.sqlite"_s)));
+        storeB->setAutosaveEnabled(false);
+        auto engineB = std::make_unique<SyncEngine>();
+        engineB->setRunBody(&SyncRun::pullAndPush);
+        const auto runOn = [&](const QString &home, SyncEngine &engine, LibraryStore &library) {
+            qputenv("XDG_DATA_HOME", home.toUtf8());
+            resetAppSupportFolderForTesting();
+            f.loadStores();
+            engine.setLocalDirty(true);
+            f.server->clearRequests();
+            QCoro::Task<> running = engine.syncNow(*f.account, library);
+            QTRY_VERIFY_WITH_TIMEOUT(running.isReady(), test::kHangLimitMs);
+        };
+        const auto runA = [&] { runOn(homeA, *f.engine, *f.store); };
+        const auto runB = [&] { runOn(homeB.path(), *engineB, *storeB); };
+
+        MeetingProject *onA = addRecording(u"Talk"_s);
+        const QUuid id = onA->id();
+        runA();
+        QCOMPARE(puts(), QStringList{keyOf(id)});
+        runB();
+        QVERIFY(storeB->project(id));
+        QCOMPARE(storeB->project(id)->title(), u"Talk"_s);
+        QVERIFY(puts().isEmpty()); // what arrived is agreed, not sent back
+
+        onA->setTitle(u"Talk, edited"_s);
+        QVERIFY(f.store->save());
+        f.engine->noteContextSave(
+            LibrarySave{f.store.get(), {}, {RecordIdentity{RecordIdentity::Kind::project, id}}}, *f.store, false);
+        runA();
+        QCOMPARE(puts(), QStringList{keyOf(id)});
+        runB();
+        QVERIFY(storeB->project(id));
+        QCOMPARE(storeB->project(id)->title(), u"Talk, edited"_s);
+
+        // B deletes it forever: its marker is accepted and A's next run removes it.
+        storeB->remove(storeB->project(id));
+        QVERIFY(storeB->save());
+        runB();
+        QCOMPARE(puts(), QStringList{keyOf(id)});
+        QVERIFY(f.service->item(u"recording"_s, f.upper(id))->deleted);
+        runA();
+        QVERIFY(!f.store->project(id));
+        QVERIFY(puts().isEmpty()); // and it comes back on neither
+        runB();
+        QVERIFY(!storeB->project(id));
+        QVERIFY(puts().isEmpty());
+
+        // The other way round with a category: made on B, it arrives on A; deleted on A, it leaves B.
+        const QUuid categoryID = storeB->insert(std::make_unique<CourseCategory>(u"Physics"_s, 0))->id();
+        QVERIFY(storeB->save());
+        runB();
+        QCOMPARE(puts(), QStringList{u"category/"_s + f.upper(categoryID)});
+        runA();
+        QVERIFY(f.store->category(categoryID));
+        QCOMPARE(f.store->category(categoryID)->name(), u"Physics"_s);
+        f.store->remove(f.store->category(categoryID));
+        QVERIFY(f.store->save());
+        runA();
+        QCOMPARE(puts(), QStringList{u"category/"_s + f.upper(categoryID)});
+        runB();
+        QVERIFY(!storeB->category(categoryID));
+        QVERIFY(puts().isEmpty());
+
+        engineB.reset();
+        qputenv("XDG_DATA_HOME", homeA.toUtf8());
+        resetAppSupportFolderForTesting();
     }
 
     void aKeyWithoutAKindIsDroppedWithoutARequest()
