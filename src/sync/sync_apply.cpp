@@ -166,8 +166,16 @@ void SyncEngine::applyTimetable(const SyncAPI::Item &item, const QUuid &id, Sync
         logUndecodableItem(item);
         return;
     }
+    const std::optional<QString> fingerprint = contentHashOfTimetable(*decoded);
+    if (!fromConflict && !(store.timetable() && store.timetable()->id == id) && !store.loadFailed()
+        && fingerprint && agreed(state, key) == fingerprint) {
+        // Removed here after the last agreement, unchanged on the server since (often this device's own upload
+        // coming back through the feed): the removal stands and goes up as a deletion marker.
+        m_localDirty = true;
+        return;
+    }
     store.applyRemote(decoded, id);
-    setOrRemoveEntry(state.hashes, key, contentHashOfTimetable(*decoded));
+    setOrRemoveEntry(state.hashes, key, fingerprint);
 }
 
 void SyncEngine::applyReviewSet(const SyncAPI::Item &item, const QUuid &id, SyncStateFile &state,
@@ -287,8 +295,15 @@ void SyncEngine::applyManualEvent(const SyncAPI::Item &item, const QUuid &id, Sy
         logUndecodableItem(item);
         return;
     }
+    const std::optional<QString> fingerprint = contentHashOfManualEvent(*decoded);
+    if (!fromConflict && !events.manualEvent(id) && !events.manualLoadFailed() && fingerprint
+        && agreed(state, key) == fingerprint) {
+        // Deleted here after the last agreement and unchanged on the server since: the deletion goes up.
+        m_localDirty = true;
+        return;
+    }
     events.applyRemoteManualEvent(decoded, id);
-    setOrRemoveEntry(state.hashes, key, contentHashOfManualEvent(*decoded));
+    setOrRemoveEntry(state.hashes, key, fingerprint);
 }
 
 void SyncEngine::applyCategory(const SyncAPI::Item &item, const QUuid &id, SyncStateFile &state,

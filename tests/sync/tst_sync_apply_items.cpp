@@ -154,6 +154,45 @@ private Q_SLOTS:
         QVERIFY(f.review->findSet(id));
     }
 
+    // The same for the account's timetable and a manual event, whose own upload comes back through the feed after
+    // they were removed here; a server copy changed since the agreement comes back.
+    void aTimetableOrManualEventRemovedHereIsNotRecreated_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("timetable") << u"timetable"_s;
+        QTest::newRow("manual event") << u"manualevent"_s;
+    }
+
+    void aTimetableOrManualEventRemovedHereIsNotRecreated()
+    {
+        using namespace tst_sync_apply_items_detail;
+        QFETCH(QString, kind);
+        const bool isTimetable = kind == u"timetable"_s;
+        const QUuid id = QUuid::createUuid();
+        const auto payload = [&](const QString &name) {
+            return isTimetable ? f.bytes(timetable(id, name).toJson(syncPayloadDateCoding()))
+                               : f.bytes(manualEvent(id, name).toJson());
+        };
+        const auto fingerprint = [&](const QString &name) {
+            return isTimetable ? *contentHashOfTimetable(timetable(id, name))
+                               : *contentHashOfManualEvent(manualEvent(id, name));
+        };
+        const auto present = [&] {
+            return isTimetable ? TimetableStore::shared().timetable().has_value()
+                               : EventsState::shared().manualEvent(id).has_value();
+        };
+        f.state.hashes.insert(key(kind, id), fingerprint(u"Agreed"_s));
+        f.engine->setLocalDirty(false);
+        f.apply(f.item(kind, f.upper(id), payload(u"Agreed"_s), f.clock->now()));
+        QVERIFY(!present());
+        QVERIFY(f.engine->isLocalDirty());
+        QCOMPARE(f.state.hashes.value(key(kind, id)), fingerprint(u"Agreed"_s));
+
+        f.apply(f.item(kind, f.upper(id), payload(u"Changed"_s), f.clock->now()));
+        QVERIFY(present());
+        QCOMPARE(f.state.hashes.value(key(kind, id)), fingerprint(u"Changed"_s));
+    }
+
     void eventMarks()
     {
         EventsState &events = EventsState::shared();
