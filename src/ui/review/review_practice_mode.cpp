@@ -7,6 +7,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/styled_button.h"
+#include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/review/practice_answer_box.h"
 #include "ui/review/practice_result.h"
@@ -14,12 +15,14 @@
 #include "ui/review/practice_style.h"
 #include "ui/review/review_error_text.h"
 
-#include <QFontMetricsF>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
+#include <QPen>
+#include <QPixmap>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -83,39 +86,92 @@ QWidget *bulletRows(const QStringList &points)
     return rows;
 }
 
-// The verdict's label on a capsule of its colour at 12 %.
+// A rounded rectangle filled with the colour at `strength`, outlined with `pen`.
+void paintTintedShape(QWidget *widget, const QColor &color, float strength, const QPen &pen, const QRectF &shape,
+                      qreal radius)
+{
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = color;
+    fill.setAlphaF(strength);
+    painter.setPen(pen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(shape, radius, radius);
+}
+
+// The verdict's icon and label on a capsule of its colour at 12 %.
 class VerdictBadge : public QWidget
 {
 public:
-    VerdictBadge(const QString &label, const QColor &color) : m_label(label), m_color(color)
+    VerdictBadge(const PracticeVerdict &verdict, const QColor &color) : m_color(color)
     {
-        setFont(appFont(12.5, FontWeight::bold));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF metrics(font());
-        return QSizeF(metrics.horizontalAdvance(m_label) + 18, metrics.height() + 7).toSize();
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(9, 4, 9, 4);
+        row->setSpacing(6);
+        auto *icon = new QLabel;
+        icon->setObjectName(QStringLiteral("practiceVerdictIcon"));
+        icon->setPixmap(symbolPixmap(verdict.icon, color, 13));
+        row->addWidget(icon, 0, Qt::AlignVCenter);
+        QLabel *label = textLabel(verdict.label, 12.5, FontWeight::bold, color);
+        label->setWordWrap(false);
+        row->addWidget(label, 0, Qt::AlignVCenter);
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = m_color;
-        fill.setAlphaF(0.12f);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        painter.setPen(m_color);
-        painter.drawText(QRectF(rect()), Qt::AlignCenter, m_label);
+        paintTintedShape(this, m_color, 0.12f, Qt::NoPen, QRectF(rect()), height() / 2.0);
     }
 
 private:
-    QString m_label;
+    // The symbol tinted in the colour, on a clear square of `side` pixels.
+    static QPixmap symbolPixmap(const QString &symbol, const QColor &color, int side)
+    {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paintSymbol(painter, QRectF(0, 0, side, side), symbol, color);
+        return pixmap;
+    }
+
     QColor m_color;
 };
+
+// A legend's sample of a mark: a small rounded square of the colour at 25 % inside a line of the colour.
+class LegendSwatch : public QWidget
+{
+public:
+    explicit LegendSwatch(const QColor &color) : m_color(color) { setFixedSize(10, 10); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        paintTintedShape(this, m_color, 0.25f, QPen(m_color, 1), QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2.5);
+    }
+
+private:
+    QColor m_color;
+};
+
+// One item of the legend: its swatch and, 5 px after it, its text in the colour.
+QWidget *legendItem(const QString &objectName, const QString &text, const QColor &color, bool struck)
+{
+    auto *item = new QWidget;
+    item->setObjectName(objectName);
+    auto *row = new QHBoxLayout(item);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(5);
+    row->addWidget(new LegendSwatch(color), 0, Qt::AlignVCenter);
+    QLabel *label = textLabel(text, 13.5, FontWeight::regular, color);
+    if (struck) {
+        QFont font = label->font();
+        font.setStrikeOut(true);
+        label->setFont(font);
+    }
+    row->addWidget(label);
+    return item;
+}
 
 // A section of a result: its head, then its body.
 QWidget *section(const QString &title, QWidget *body)
@@ -585,6 +641,10 @@ void ReviewPracticeMode::rebuild()
     if (!m_submitShortcut)
         return;
     syncShortcuts();
+    // The page's shortcuts work only while the focus is inside it, and taking the old content down takes the
+    // focus with it: it goes back where it was when that survives the rebuild, else to the page.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const bool focusInside = focused && isAncestorOf(focused);
     if (m_box)
         m_box->setParent(this);
     if (m_content) {
@@ -594,6 +654,15 @@ void ReviewPracticeMode::rebuild()
     m_content = showsIntro() ? buildIntro() : buildQuestionPage();
     m_column->addWidget(m_content);
     m_content->show();
+    // Hiding the focused widget hands the focus on along the chain, maybe to something of the old content.
+    const QWidget *now = QApplication::focusWidget();
+    if (focusInside && !(now && isAncestorOf(now) && now->isVisibleTo(this))) {
+        // What went down with the old content (or an old box) is hidden by now.
+        if (focused && focused->isVisibleTo(this))
+            focused->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
+    }
     Q_EMIT stateChanged();
 }
 
@@ -833,16 +902,12 @@ QWidget *ReviewPracticeMode::buildResult(const ReviewPracticeItem &item, const P
         row->setSpacing(12);
         row->addStretch();
         if (anyRight)
-            row->addWidget(textLabel(bilingualText(QStringLiteral("说对了"), u"Right"), 13.5, FontWeight::regular,
-                                     practiceCorrectGreen().color()));
-        if (anyWrong) {
-            QLabel *wrong = textLabel(bilingualText(QStringLiteral("明显错误"), u"Clearly wrong"), 13.5,
-                                      FontWeight::regular, practiceWrongRed().color());
-            QFont font = wrong->font();
-            font.setStrikeOut(true);
-            wrong->setFont(font);
-            row->addWidget(wrong);
-        }
+            row->addWidget(legendItem(QStringLiteral("practiceLegendRight"), bilingualText(QStringLiteral("说对了"), u"Right"),
+                                      practiceCorrectGreen().color(), false));
+        if (anyWrong)
+            row->addWidget(legendItem(QStringLiteral("practiceLegendWrong"),
+                                      bilingualText(QStringLiteral("明显错误"), u"Clearly wrong"),
+                                      practiceWrongRed().color(), true));
         reveal(legend, 0);
     }
     if (!grade.missing.isEmpty()) {
@@ -854,7 +919,7 @@ QWidget *ReviewPracticeMode::buildResult(const ReviewPracticeItem &item, const P
     inner->addWidget(sectionHead(bilingualText(QStringLiteral("点评"), u"Feedback")));
     auto *badgeRow = new QHBoxLayout;
     badgeRow->setSpacing(8);
-    auto *badge = new VerdictBadge(verdict.label, verdict.color.color());
+    auto *badge = new VerdictBadge(verdict, verdict.color.color());
     badge->setObjectName(QStringLiteral("practiceVerdict"));
     badge->setAccessibleName(verdict.label);
     badgeRow->addWidget(badge);

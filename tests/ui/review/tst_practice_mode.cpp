@@ -7,10 +7,13 @@
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/review/practice_answer_box.h"
+#include "ui/review/practice_result.h"
+#include "ui/review/practice_style.h"
 #include "ui/review/review_error_text.h"
 #include "ui/review/review_practice_mode.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -123,6 +126,29 @@ class PracticeModeTest : public QObject
         for (QAbstractButton *button : page.buttons())
             all.append(button->text());
         return all;
+    }
+
+    // A key pressed as the user presses it: to the widget holding the focus, in an active window, so that the
+    // page's shortcuts are found the way the application finds them.
+    // The box of a new question takes the focus a moment after it appears.
+    void press(ReviewPracticeMode &page, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *target = QApplication::focusWidget();
+        QVERIFY2(target && page.isAncestorOf(target),
+                 qPrintable(u"the focus left the practice page for "_s +
+                            (target ? QString::fromLatin1(target->metaObject()->className()) : u"nothing"_s)));
+        QTest::keyClick(target, key, modifiers);
+        advance(200);
+    }
+    static bool near(const QColor &a, const QColor &b)
+    {
+        return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12 &&
+               std::abs(a.blue() - b.blue()) <= 12;
+    }
+    static bool activate(ReviewPracticeMode &page)
+    {
+        QApplication::setActiveWindow(&page);
+        return QTest::qWaitForWindowActive(&page);
     }
 
 private Q_SLOTS:
@@ -319,6 +345,103 @@ private Q_SLOTS:
         QVERIFY(texts(*page).contains(u"Not quite"_s));
         page->goToQuestion(-1);
         QCOMPARE(page->index(), 0);
+    }
+
+    void shortcutsFromTheKeyboard()
+    {
+        m_fixture->store.recordPractice(m_set.id, u"q2"_s, ReviewStore::PracticeInput{u"two"_s, {}, true}, false);
+        m_fixture->store.recordPractice(m_set.id, u"q1"_s, ReviewStore::PracticeInput{}, false);
+        auto page = makePage();
+        QCOMPARE(page->index(), 0);
+        QVERIFY(activate(*page));
+        QWidget *editor = page->answerBox()->editor();
+        editor->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), editor);
+        // On the first question Ctrl+[ has nowhere to go.
+        press(*page, Qt::Key_BracketLeft, Qt::ControlModifier);
+        QCOMPARE(page->index(), 0);
+        QTest::keyClicks(editor, u"ab"_s);
+        QCOMPARE(page->answer(), u"ab"_s);
+        // While typing the arrows move the caret and Ctrl+R is no retry.
+        press(*page, Qt::Key_Down);
+        press(*page, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(page->index(), 0);
+        QVERIFY(!page->isRedoing());
+        // Ctrl+] saves the answer before moving on; Ctrl+[ brings it back.
+        press(*page, Qt::Key_BracketRight, Qt::ControlModifier);
+        QCOMPARE(page->index(), 1);
+        QCOMPARE(stored(u"q1"_s)->answer, u"ab"_s);
+        QVERIFY(page->hasGivenUp());
+        press(*page, Qt::Key_BracketLeft, Qt::ControlModifier);
+        QCOMPARE(page->index(), 0);
+        QCOMPARE(page->answer(), u"ab"_s);
+        // Ctrl+Return submits; once graded the arrows move and Ctrl+R tries again.
+        press(*page, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(page->isGrading());
+        m_held.reply = grade(u"partial"_s, 50);
+        m_held.releases = 1;
+        advance(3000);
+        QVERIFY(page->result());
+        press(*page, Qt::Key_Down);
+        QCOMPARE(page->index(), 1);
+        // The given-up question opens its box for writing, whose caret the arrows move: Ctrl+[ goes back.
+        press(*page, Qt::Key_BracketLeft, Qt::ControlModifier);
+        QCOMPARE(page->index(), 0);
+        press(*page, Qt::Key_Up);
+        QCOMPARE(page->index(), 0);
+        press(*page, Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(page->isRedoing());
+        advance(400);
+        QVERIFY(!page->result());
+        QCOMPARE(page->answer(), u"ab"_s);
+    }
+
+    void badgeIconAndLegendSwatches_data()
+    {
+        QTest::addColumn<QString>("verdict");
+        QTest::newRow("correct") << u"correct"_s;
+        QTest::newRow("partial") << u"partial"_s;
+        QTest::newRow("incorrect") << u"incorrect"_s;
+    }
+    void badgeIconAndLegendSwatches()
+    {
+        QFETCH(QString, verdict);
+        PracticeGrade graded = grade(verdict, 60);
+        graded.segments.append(PracticeGrade::Segment{u"y"_s, u"correct"_s, {}});
+        m_fixture->store.recordPractice(m_set.id, u"q1"_s, ReviewStore::PracticeInput{u"one"_s, graded, false}, false);
+        auto page = makePage();
+        advance(2000);
+        // The verdict's symbol is drawn in its colour before the label.
+        const PracticeVerdict shown = practiceVerdict(verdict);
+        const QColor color = shown.color.color();
+        auto *icon = page->findChild<QLabel *>(u"practiceVerdictIcon"_s);
+        QVERIFY(icon && icon->isVisibleTo(page.get()));
+        const QImage symbol = icon->pixmap().toImage();
+        int inked = 0;
+        for (int y = 0; y < symbol.height(); ++y)
+            for (int x = 0; x < symbol.width(); ++x) {
+                const QColor pixel = symbol.pixelColor(x, y);
+                inked += pixel.alpha() > 200 && near(pixel, color);
+            }
+        QVERIFY2(inked >= 12, qPrintable(u"%1 inked pixels of %2"_s.arg(inked).arg(shown.icon)));
+        // Each legend item starts with its swatch: an edge of the full colour round a quarter-strength inside.
+        const std::pair<QString, QColor> items[] = {{u"practiceLegendRight"_s, practiceCorrectGreen().color()},
+                                                    {u"practiceLegendWrong"_s, practiceWrongRed().color()}};
+        for (const auto &[name, tone] : items) {
+            auto *item = page->findChild<QWidget *>(name);
+            QVERIFY2(item, qPrintable(name));
+            QWidget *swatch = item->childAt(QPoint(5, item->height() / 2));
+            QVERIFY(swatch && swatch->size() == QSize(10, 10));
+            const QImage image = swatch->grab().toImage();
+            const QColor inside = image.pixelColor(5, 5);
+            const QColor edge = image.pixelColor(5, 0);
+            const QColor ground = swatch->palette().color(QPalette::Window);
+            const QColor quarter = QColor::fromRgbF(ground.redF() * 0.75f + tone.redF() * 0.25f,
+                                                    ground.greenF() * 0.75f + tone.greenF() * 0.25f,
+                                                    ground.blueF() * 0.75f + tone.blueF() * 0.25f);
+            QVERIFY2(near(inside, quarter), qPrintable(name + u" inside "_s + inside.name()));
+            QVERIFY2(near(edge, tone), qPrintable(name + u" edge "_s + edge.name()));
+        }
     }
 
     void pictures_data()
