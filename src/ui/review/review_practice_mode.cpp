@@ -173,6 +173,79 @@ QWidget *legendItem(const QString &objectName, const QString &text, const QColor
     return item;
 }
 
+// The action bar under a result: on one row when it fits, Previous and Next as wide as the wider of the two;
+// else the actions above and the two buttons sharing a row equally.
+class ActionBar : public QWidget
+{
+public:
+    ActionBar(QWidget *actions, QWidget *previous, QWidget *next)
+        : m_actions(actions), m_previous(previous), m_next(next), m_column(new QVBoxLayout(this)),
+          m_row(new QHBoxLayout), m_buttons(new QHBoxLayout)
+    {
+        m_column->setContentsMargins(0, 0, 0, 0);
+        m_column->setSpacing(14);
+        m_column->setSizeConstraint(QLayout::SetNoConstraint);
+        m_column->addLayout(m_row);
+        m_row->setSpacing(8);
+        m_buttons->setSpacing(8);
+        m_buttons->addWidget(previous, 1);
+        m_buttons->addWidget(next, 1);
+        arrange(true);
+    }
+    // Narrow enough for the narrow arrangement: the wide one's width must not hold the bar wide.
+    QSize minimumSizeHint() const override
+    {
+        return {m_actions->sizeHint().width(), QWidget::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const bool wide = contentsRect().width() >= wideWidth();
+        if (wide != m_wide)
+            arrange(wide);
+    }
+
+private:
+    int buttonWidth() const { return std::max(m_previous->sizeHint().width(), m_next->sizeHint().width()); }
+    int wideWidth() const { return m_actions->sizeHint().width() + 8 + 8 + 2 * buttonWidth() + 8; }
+    void arrange(bool wide)
+    {
+        m_wide = wide;
+        m_column->removeItem(m_buttons);
+        m_row->removeItem(m_buttons);
+        // A layout taken out keeps its parent, and a layout with a parent cannot be added again.
+        m_buttons->setParent(nullptr);
+        while (m_row->count() > 0)
+            delete m_row->takeAt(0);
+        m_row->addWidget(m_actions);
+        if (wide) {
+            const int width = buttonWidth();
+            m_previous->setMinimumWidth(width);
+            m_next->setMinimumWidth(width);
+            m_row->addStretch();
+            m_row->addSpacing(8);
+            m_row->addLayout(m_buttons);
+        } else {
+            m_previous->setMinimumWidth(0);
+            m_next->setMinimumWidth(0);
+            m_row->addStretch();
+            m_column->addLayout(m_buttons);
+        }
+        for (QWidget *button : {m_previous, m_next})
+            button->setSizePolicy(wide ? QSizePolicy::Fixed : QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+
+    QWidget *m_actions;
+    QWidget *m_previous;
+    QWidget *m_next;
+    QVBoxLayout *m_column;
+    QHBoxLayout *m_row;
+    QHBoxLayout *m_buttons;
+    bool m_wide = true;
+};
+
 // A section of a result: its head, then its body.
 QWidget *section(const QString &title, QWidget *body)
 {
@@ -965,10 +1038,10 @@ QWidget *ReviewPracticeMode::buildActionBar(const ReviewPracticeItem &item, bool
 {
     const int index = displayIndex();
     const bool last = index >= count() - 1;
-    auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 28, 0, 0);
-    row->setSpacing(8);
+    auto *actions = new QWidget;
+    auto *row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
     auto plain = [&](const QString &text, const QString &symbol) {
         auto *button = new StyledButton(std::make_unique<PlainBounceStyle>(), text);
         button->setSymbolName(symbol);
@@ -987,7 +1060,6 @@ QWidget *ReviewPracticeMode::buildActionBar(const ReviewPracticeItem &item, bool
     auto *again = plain(bilingualText(QStringLiteral("重答"), u"Try again"), QStringLiteral("arrow.counterclockwise"));
     connect(again, &QAbstractButton::clicked, this, &ReviewPracticeMode::tryAgain);
     row->addWidget(again);
-    row->addStretch();
     auto *previous = new StyledButton(std::make_unique<SecondaryButtonStyle>(),
                                       bilingualText(QStringLiteral("上一题"), u"Previous question"));
     previous->setSymbolName(QStringLiteral("arrow.left"));
@@ -998,8 +1070,8 @@ QWidget *ReviewPracticeMode::buildActionBar(const ReviewPracticeItem &item, bool
                                        : bilingualText(QStringLiteral("下一题"), u"Next question"));
     next->setSymbolName(last ? QStringLiteral("arrow.counterclockwise.circle") : QStringLiteral("arrow.right"));
     connect(next, &QAbstractButton::clicked, this, [this, index, last] { goToQuestion(last ? 0 : index + 1); });
-    row->addWidget(previous);
-    row->addWidget(next);
+    auto *bar = new review_practice_mode_detail::ActionBar(actions, previous, next);
+    bar->setContentsMargins(0, 28, 0, 0);
     return bar;
 }
 

@@ -444,6 +444,40 @@ private Q_SLOTS:
         }
     }
 
+    void actionBarArrangements()
+    {
+        m_fixture->store.recordPractice(m_set.id, u"q1"_s,
+                                        ReviewStore::PracticeInput{u"one"_s, grade(u"partial"_s, 50), false}, false);
+        auto page = makePage();
+        advance(2000);
+        auto button = [&](const QString &text) {
+            for (QAbstractButton *found : page->buttons())
+                if (found->text() == text)
+                    return found;
+            return static_cast<QAbstractButton *>(nullptr);
+        };
+        QAbstractButton *save = button(u"Save as card"_s);
+        QAbstractButton *previous = button(u"Previous question"_s);
+        QAbstractButton *next = button(u"Next question"_s);
+        QVERIFY(save && previous && next);
+        auto top = [&](QWidget *widget) { return widget->mapTo(page.get(), QPoint(0, 0)).y(); };
+        // Wide: one row, the two buttons as wide as the wider label.
+        QCOMPARE(top(previous), top(next));
+        QVERIFY(std::abs(top(save) - top(next)) < next->height());
+        QCOMPARE(previous->width(), next->width());
+        QVERIFY(next->width() >= next->sizeHint().width());
+        // Narrow: the actions above, the buttons sharing the row below equally.
+        page->resize(330, 900);
+        advance(100);
+        QVERIFY(top(next) >= top(save) + save->height());
+        QCOMPARE(top(previous), top(next));
+        QVERIFY(std::abs(previous->width() - next->width()) <= 1);
+        QVERIFY(next->mapTo(page.get(), QPoint(next->width(), 0)).x() <= page->width() - 16);
+        page->resize(800, 900);
+        advance(100);
+        QVERIFY(std::abs(top(save) - top(next)) < next->height());
+    }
+
     void pictures_data()
     {
         kit_test::addLookAndLanguageRows();
