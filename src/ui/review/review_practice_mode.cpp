@@ -14,6 +14,7 @@
 #include "ui/review/practice_small_views.h"
 #include "ui/review/practice_style.h"
 #include "ui/review/review_error_text.h"
+#include "ui/review/review_page_scroll.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -23,6 +24,8 @@
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -739,6 +742,20 @@ void ReviewPracticeMode::rebuild()
     Q_EMIT stateChanged();
 }
 
+void ReviewPracticeMode::scrollToNotes()
+{
+    // The page's scroll area when the page scrolls as a whole, else the one the mode sits in; none, no scrolling.
+    QScrollArea *proxy = nullptr;
+    if (const std::optional<ReviewPageScroll> page = ReviewPageScrollKey::find(this))
+        proxy = page->proxy;
+    for (QWidget *up = parentWidget(); !proxy && up; up = up->parentWidget())
+        proxy = qobject_cast<QScrollArea *>(up);
+    QWidget *notes = m_content ? m_content->findChild<QWidget *>(QStringLiteral("practiceNotes")) : nullptr;
+    if (!proxy || !proxy->widget() || !notes)
+        return;
+    proxy->verticalScrollBar()->setValue(notes->mapTo(proxy->widget(), QPoint(0, 0)).y());
+}
+
 QList<QAbstractButton *> ReviewPracticeMode::buttons() const
 {
     return m_content ? m_content->findChildren<QAbstractButton *>() : QList<QAbstractButton *>();
@@ -812,6 +829,7 @@ void ReviewPracticeMode::ensureBox()
             rebuild();
         }
     });
+    m_box->setOnTapGraded([this] { scrollToNotes(); });
     m_box->setOnReopened([this] {
         m_reopening = false;
         rebuild();
@@ -868,8 +886,11 @@ QWidget *ReviewPracticeMode::buildQuestionPage()
         area(buildGaveUp(shown), 14);
     else if (actionRow)
         area(buildActionRow(), 12);
-    else if (m_result && m_revealed)
-        area(buildResult(shown, *m_result), 0);
+    else if (m_result && m_revealed) {
+        QWidget *notes = buildResult(shown, *m_result);
+        notes->setObjectName(QStringLiteral("practiceNotes"));
+        area(notes, 0);
+    }
     if (m_error)
         area(new ReviewErrorText(*m_error, practiceWrongRed()), 12);
     column->addStretch();

@@ -83,6 +83,8 @@ public:
     void clearGaveUp();
     void hideResult();
     void finishRedo(const QString &itemID);
+    // Brings the graded result to the top of the scroll area the page is shown in.
+    void scrollToNotes();
     // Saves the question as a flashcard and offers to take it back; gives the new card's id.
     std::optional<QString> saveAsCard(const ReviewPracticeItem &shown);
     void undoSaveCard(const QUuid &setID, const QString &cardID);

@@ -10,11 +10,14 @@
 #include "ui/review/practice_result.h"
 #include "ui/review/practice_style.h"
 #include "ui/review/review_error_text.h"
+#include "ui/review/review_page_scroll.h"
 #include "ui/review/review_practice_mode.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -476,6 +479,33 @@ private Q_SLOTS:
         page->resize(800, 900);
         advance(100);
         QVERIFY(std::abs(top(save) - top(next)) < next->height());
+    }
+
+    void aClickOnTheGradedAnswerScrollsToTheNotes()
+    {
+        m_fixture->store.recordPractice(m_set.id, u"q1"_s,
+                                        ReviewStore::PracticeInput{u"one"_s, grade(u"partial"_s, 50), false}, false);
+        QScrollArea area;
+        ReviewPageScrollKey key(&area);
+        area.setWidgetResizable(true);
+        auto *page = new ReviewPracticeMode(m_set, m_fixture->store, nullptr, nullptr, nullptr, {});
+        page->setGrader(m_held.grader());
+        page->setMinimumHeight(2000);
+        area.setWidget(page);
+        area.resize(800, 400);
+        area.show();
+        advance(2000);
+        QWidget *notes = page->findChild<QWidget *>(u"practiceNotes"_s);
+        QVERIFY(notes);
+        QCOMPARE(area.verticalScrollBar()->value(), 0);
+        // On the graded answer's text, where the user clicks.
+        PracticeAnswerBox *box = page->answerBox();
+        const QPoint middle = box->rect().center();
+        QWidget *under = box->childAt(middle) ? box->childAt(middle) : box;
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(box, middle));
+        advance(100);
+        QVERIFY(area.verticalScrollBar()->value() > 0);
+        QCOMPARE(area.verticalScrollBar()->value(), notes->mapTo(page, QPoint(0, 0)).y());
     }
 
     void pictures_data()
