@@ -1,4 +1,4 @@
-#include "ui/home/event_hint_line.h"
+#include "ui/today/event_hint_line.h"
 
 #include "ui/kit/app_font.h"
 #include "ui/kit/dynamic_color.h"

@@ -6,7 +6,7 @@
 #include "core/settings.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
-#include "ui/home/event_hint_line.h"
+#include "ui/today/event_hint_line.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QImage>
