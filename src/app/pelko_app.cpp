@@ -398,7 +398,8 @@ RootView *PelkoApp::makeRootView()
         return page;
     };
     services.makeReviewPage = [this](const Route &route, qreal topInset, QWidget *parent) -> QWidget * {
-        const ReviewViewContext context{&review(), &reviewGenerator(), &reviewUI(), &library().store()};
+        const ReviewViewContext context{&review(), &reviewGenerator(), &reviewUI(), &library().store(),
+                                        &reviewTranslator()};
         // Both review pages start their content under the toolbar as top padding.
         auto *page = new QWidget(parent);
         page->setObjectName(pageViewName(route.kind()));

@@ -113,6 +113,11 @@ const QHash<QString, QString> &table()
         {u"bubble.left.and.bubble.right"_s, u":/icons/bubble.left.and.bubble.right.svg"_s},
         {u"square.and.pencil"_s, u"document-edit-symbolic"_s},
         {u"gearshape"_s, u"emblem-system-symbolic"_s},
+        // The flashcards' star and the end of a card round.
+        {u"star"_s, u"non-starred-symbolic"_s},
+        {u"star.fill"_s, u"starred-symbolic"_s},
+        {u"rectangle.stack"_s, u"view-paged-symbolic"_s},
+        {u"checkmark.seal.fill"_s, u"emblem-ok-symbolic"_s},
     };
     return names;
 }

@@ -66,6 +66,14 @@ void ReviewSetModeModel::selectMode(qint64 mode)
     Q_EMIT modeChanged(mode);
 }
 
+void ReviewSetModeModel::returnToCards()
+{
+    if (m_mode == ReviewSetMode::cards)
+        return;
+    m_mode = ReviewSetMode::cards;
+    Q_EMIT modeChanged(m_mode);
+}
+
 void ReviewSetModeModel::recordMode(qint64 mode)
 {
     if (!m_store)

@@ -48,6 +48,8 @@ public:
     void selectMode(qint64 mode);
     // The history action of the set's menu.
     void showHistory() { selectMode(ReviewSetMode::history); }
+    // After the set's material was replaced: back on the cards, with the mode before left as it was.
+    void returnToCards();
     // Tab modes go into today's round, modes with a position name into the stored position.
     void recordMode(qint64 mode);
 

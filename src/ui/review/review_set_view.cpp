@@ -113,7 +113,7 @@ void ReviewSetView::buildContent()
                                                             }});
         return m_menu;
     };
-    m_body = new ReviewSetBody(m_context.store, set, m_startWithQuiz, menu, m_content);
+    m_body = new ReviewSetBody(m_context, set, m_startWithQuiz, menu, m_content);
     m_body->setMaximumHeight(kMaxBodyHeight);
     column->addWidget(m_body, 1, Qt::AlignTop);
     column->addStretch(0);

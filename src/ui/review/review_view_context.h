@@ -7,6 +7,7 @@ namespace pelko {
 class LibraryStore;
 class ReviewGenerator;
 class ReviewStore;
+class ReviewTranslator;
 class ReviewUI;
 
 struct ReviewViewContext {
@@ -14,6 +15,8 @@ struct ReviewViewContext {
     ReviewGenerator *generator = nullptr;
     ReviewUI *ui = nullptr;
     LibraryStore *library = nullptr;
+    // Shows the sets' texts in another language; without it the study views show the sets as written.
+    ReviewTranslator *translator = nullptr;
 };
 
 } // namespace pelko

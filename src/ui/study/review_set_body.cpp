@@ -1,49 +1,120 @@
 #include "ui/study/review_set_body.h"
 
+#include "core/bilingual_text.h"
+#include "library/library_store.h"
+#include "model/course_category.h"
+#include "review/review_store.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/live/live_segmented.h"
+#include "ui/review/review_practice_mode.h"
 #include "ui/review/review_set_mode.h"
 #include "ui/review/review_text_label.h"
+#include "ui/review/review_ui.h"
+#include "ui/review/review_vertical_scroll.h"
+#include "ui/study/review_cards_mode.h"
+#include "ui/study/review_slide_stack.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace pelko {
 
-ReviewSetBody::ReviewSetBody(ReviewStore *store, const ReviewSet &set, bool startWithQuiz, const MenuBuilder &menu,
-                             QWidget *parent)
-    : QWidget(parent), m_set(set), m_modes(new ReviewSetModeModel(store, set, startWithQuiz, this))
+ReviewSetBody::ReviewSetBody(const ReviewViewContext &context, const ReviewSet &set, bool startWithQuiz,
+                             const MenuBuilder &menu, QWidget *parent)
+    : QWidget(parent), m_context(context), m_set(set),
+      m_modes(new ReviewSetModeModel(context.store, set, startWithQuiz, this)), m_translateMenu(new QWidget(this)),
+      m_translateStatus(new QWidget(this)), m_top(new QWidget(this)), m_column(new QWidget(this)),
+      m_stack(new ReviewSlideStack(ReviewSlideStack::Motion{kSlideDistance, 1.0, Spring::fromResponse(0.38, 0.92)},
+                                   m_column))
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 8, 20, 8);
-    column->setSpacing(12);
-    auto *top = new QHBoxLayout;
+    // The column takes the full width up to its largest and stands in the middle of what is left.
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addStretch(1);
+    outer->addWidget(m_column, 1000);
+    outer->addStretch(1);
+
+    auto *column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_top->setMaximumWidth(kMaxWidth);
+    auto *top = new QHBoxLayout(m_top);
+    top->setContentsMargins(20, 10, 20, 6);
     top->setSpacing(10);
+    // The tabs take the free width; which size of them shows follows the width, so none of them may hold the row
+    // (and the window) at its own width.
+    auto *tabHolder = new QWidget(m_top);
+    tabHolder->setMinimumWidth(1);
+    auto *tabRow = new QHBoxLayout(tabHolder);
+    tabRow->setContentsMargins(0, 0, 0, 0);
     const QStringList titles = reviewModeTabTitles();
     const std::array<std::pair<qreal, qreal>, 3> sizes{{{12, 1}, {7, 1}, {5, 0.6}}};
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-        m_tabs[i] = new LiveSegmented(titles, sizes[i].first, sizes[i].second, this);
+        m_tabs[i] = new LiveSegmented(titles, sizes[i].first, sizes[i].second, tabHolder);
         m_tabs[i]->setSelection(m_modes->tabSelection());
         connect(m_tabs[i], &LiveSegmented::activated, m_modes, &ReviewSetModeModel::setTabSelection);
-        top->addWidget(m_tabs[i]);
+        tabRow->addWidget(m_tabs[i], i + 1 == sizes.size() ? 1 : 0);
     }
-    top->addStretch(1);
+    tabRow->addStretch(1);
+    top->addWidget(tabHolder, 1);
+    auto *translateRow = new QHBoxLayout(m_translateMenu);
+    translateRow->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(m_translateMenu);
     if (menu) {
-        m_menu = menu([this] { m_modes->showHistory(); });
+        m_menu = menu([this] { showHistory(); });
         if (m_menu)
             top->addWidget(m_menu);
     }
-    column->addLayout(top);
-    m_modeView = makeReviewTextLabel(QString(), 15, FontWeight::regular, secondaryTextColor(), this);
-    m_modeView->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_modeView, 1);
-    connect(m_modes, &ReviewSetModeModel::modeChanged, this, [this](qint64 mode) {
-        m_modes->recordMode(mode);
-        showMode();
-    });
+    column->addWidget(m_top, 0, Qt::AlignHCenter);
+    m_top->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    m_translateStatus->setMaximumWidth(kMaxWidth);
+    auto *statusColumn = new QVBoxLayout(m_translateStatus);
+    statusColumn->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_translateStatus, 0, Qt::AlignHCenter);
+    column->addWidget(m_stack, 1);
+
+    connect(m_modes, &ReviewSetModeModel::modeChanged, this, &ReviewSetBody::modeChanged);
+    if (m_context.store) {
+        m_remoteTick = m_context.store->remoteTick().value(m_set.id);
+        connect(m_context.store, &ReviewStore::setsChanged, this, &ReviewSetBody::setChanged);
+        connect(m_context.store, &ReviewStore::remoteTickChanged, this, [this] {
+            const qint64 tick = m_context.store->remoteTick().value(m_set.id);
+            if (tick == m_remoteTick)
+                return;
+            m_remoteTick = tick;
+            Q_EMIT remoteProgressChanged();
+        });
+    }
     showMode();
     chooseTabs();
+}
+
+QString ReviewSetBody::contentSignature(const ReviewSet &set)
+{
+    return (set.cards.isEmpty() ? QString() : set.cards.first().id) + u'|'
+           + (set.questions.isEmpty() ? QString() : set.questions.first().id);
+}
+
+bool ReviewSetBody::hasContent(const ReviewSet &set, qint64 mode)
+{
+    switch (mode) {
+    case ReviewSetMode::cards:
+        return !set.cards.isEmpty();
+    case ReviewSetMode::quiz:
+        return !set.questions.isEmpty();
+    case ReviewSetMode::practice:
+        return set.practice && !set.practice->isEmpty();
+    case ReviewSetMode::overview:
+        return set.cram && !set.cram->isEmpty();
+    default:
+        return false;
+    }
 }
 
 LiveSegmented *ReviewSetBody::tabs() const
@@ -54,12 +125,99 @@ LiveSegmented *ReviewSetBody::tabs() const
     return m_tabs.back();
 }
 
+QWidget *ReviewSetBody::modeView() const
+{
+    return m_stack->view();
+}
+
+void ReviewSetBody::select(qint64 mode)
+{
+    m_modes->selectMode(mode);
+}
+
+void ReviewSetBody::showHistory()
+{
+    m_modes->showHistory();
+}
+
+void ReviewSetBody::openCard(const QString &cardID)
+{
+    if (m_context.ui)
+        m_context.ui->focusCard.insert(m_set.id, cardID);
+    m_modes->selectMode(ReviewSetMode::cards);
+}
+
+void ReviewSetBody::modeChanged(qint64 mode)
+{
+    m_modes->recordMode(mode);
+    showMode();
+}
+
+void ReviewSetBody::setChanged()
+{
+    const std::optional<ReviewSet> stored = m_context.store->findSet(m_set.id);
+    if (!stored || *stored == m_set)
+        return;
+    const bool replaced = contentSignature(*stored) != contentSignature(m_set);
+    m_set = *stored;
+    if (replaced) {
+        // New material: whatever was shown belonged to the old one, so the set starts over on its cards.
+        if (m_modes->mode() == ReviewSetMode::cards)
+            showMode();
+        else
+            m_modes->returnToCards();
+        return;
+    }
+    QWidget *view = modeView();
+    if (auto *cards = qobject_cast<ReviewCardsMode *>(view))
+        cards->setSet(m_set);
+    else if (auto *scroll = qobject_cast<ReviewVerticalScroll *>(view))
+        if (auto *practice = qobject_cast<ReviewPracticeMode *>(scroll->content()))
+            practice->setSet(m_set);
+}
+
+void ReviewSetBody::showMode()
+{
+    const qint64 mode = m_modes->mode();
+    const int tab = m_modes->tabSelection();
+    for (LiveSegmented *tabs : m_tabs)
+        tabs->setSelection(tab);
+    m_translateMenu->setVisible(hasContent(m_set, mode));
+    m_column->setMaximumWidth(mode == ReviewSetMode::practice ? kPracticeMaxWidth : kMaxWidth);
+    m_stack->replace(makeModeView(mode), mode >= m_modes->lastMode());
+}
+
+QWidget *ReviewSetBody::makeModeView(qint64 mode)
+{
+    if (mode == ReviewSetMode::practice && m_context.store) {
+        const ReviewSet set = m_set;
+        const ReviewViewContext context = m_context;
+        return new ReviewVerticalScroll([set, context](QScrollArea *) -> QWidget * {
+            QList<CourseCategory *> categories;
+            if (context.library)
+                categories = context.library->fetchCategories().value_or(QList<CourseCategory *>());
+            return new ReviewPracticeMode(set, *context.store, context.generator, context.translator,
+                                          context.library, categories);
+        });
+    }
+    if ((mode == ReviewSetMode::cards || mode < 0 || mode > ReviewSetMode::overview) && m_context.store)
+        return new ReviewCardsMode(m_set, *m_context.store, m_context.translator, m_context.ui);
+    // The quiz, the history and the cram overview are not built yet; their place shows the mode's name.
+    const QString name = mode == ReviewSetMode::history ? bilingualText(u"历史"_s, u"History"_s)
+                         : mode == ReviewSetMode::quiz  ? reviewModeTabTitles().at(1)
+                                                        : reviewModeTabTitles().at(3);
+    QLabel *placeholder = makeReviewTextLabel(name, 15, FontWeight::regular, secondaryTextColor());
+    placeholder->setAlignment(Qt::AlignCenter);
+    return placeholder;
+}
+
 void ReviewSetBody::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (m_loaded)
         return;
     m_loaded = true;
+    // The first mode raises no change of its own, so a set opened for its quiz records the quiz here.
     if (m_modes->startWithQuiz())
         m_modes->recordMode(ReviewSetMode::quiz);
 }
@@ -70,19 +228,14 @@ void ReviewSetBody::resizeEvent(QResizeEvent *event)
     chooseTabs();
 }
 
-void ReviewSetBody::showMode()
-{
-    const int tab = m_modes->tabSelection();
-    for (LiveSegmented *tabs : m_tabs)
-        tabs->setSelection(tab);
-    const QStringList titles = reviewModeTabTitles();
-    m_modeView->setText(tab >= 0 ? titles.at(tab) : QString());
-}
-
 void ReviewSetBody::chooseTabs()
 {
-    // The room the tabs have: the body's width less its margins, the menu and the space beside it.
-    const int room = width() - 40 - (m_menu ? m_menu->sizeHint().width() + 10 : 0);
+    // The room the tabs have: the row's width less its insets, the menus and the space beside them.
+    const int rowWidth = std::min(width(), kMaxWidth);
+    int room = rowWidth - 40;
+    for (const QWidget *item : {static_cast<const QWidget *>(m_translateMenu), static_cast<const QWidget *>(m_menu)})
+        if (item && !item->isHidden())
+            room -= item->sizeHint().width() + 10;
     std::size_t chosen = m_tabs.size() - 1;
     for (std::size_t i = 0; i + 1 < m_tabs.size(); ++i)
         if (m_tabs[i]->naturalWidth() <= room) {

@@ -1,19 +1,21 @@
 #pragma once
-// The content of an open review set: the mode tabs and the set's menu on top, the view of the chosen mode below.
-// The study views themselves are not here yet; each mode shows its name in their place.
+// The content of an open review set: the mode tabs with the translation menu's place and the set's menu on top, the
+// translation status's place under them, and the view of the chosen mode below, built anew for every mode and for
+// every new material of the set so that each mode starts from the stored progress. The mode is recorded for the
+// day and in the set's synchronised position.
 #include "review/review_set.h"
+#include "ui/review/review_view_context.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
-
-class QLabel;
 
 namespace pelko {
 
 class LiveSegmented;
 class ReviewSetModeModel;
-class ReviewStore;
+class ReviewSlideStack;
 
 class ReviewSetBody : public QWidget
 {
@@ -22,7 +24,11 @@ public:
     // Builds the set's more-menu, given the body's history action.
     using MenuBuilder = std::function<QWidget *(std::function<void()> history)>;
 
-    ReviewSetBody(ReviewStore *store, const ReviewSet &set, bool startWithQuiz, const MenuBuilder &menu,
+    static constexpr int kMaxWidth = 720;
+    static constexpr int kPracticeMaxWidth = 1180;
+    static constexpr qreal kSlideDistance = 36;
+
+    ReviewSetBody(const ReviewViewContext &context, const ReviewSet &set, bool startWithQuiz, const MenuBuilder &menu,
                   QWidget *parent = nullptr);
 
     const ReviewSet &set() const { return m_set; }
@@ -30,22 +36,50 @@ public:
     // The tab control in use at the present width.
     LiveSegmented *tabs() const;
     QWidget *menu() const { return m_menu; }
+    // Where the translation menu and status line go; empty until they are built.
+    QWidget *translateMenuSlot() const { return m_translateMenu; }
+    QWidget *translateStatusSlot() const { return m_translateStatus; }
+    // The view of the mode shown.
+    QWidget *modeView() const;
+    ReviewSlideStack *modeStack() const { return m_stack; }
     bool isLoaded() const { return m_loaded; }
+    // The first card's id and the first question's: changes when the set's material is replaced.
+    static QString contentSignature(const ReviewSet &set);
+    static bool hasContent(const ReviewSet &set, qint64 mode);
+
+    // The body's actions.
+    void select(qint64 mode);
+    void showHistory();
+    // Shows the card in Cards, at the front of its round.
+    void openCard(const QString &cardID);
+
+Q_SIGNALS:
+    // The set's progress arrived from another device; the views that keep state of it read it again.
+    void remoteProgressChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void modeChanged(qint64 mode);
+    void setChanged();
     void showMode();
+    QWidget *makeModeView(qint64 mode);
     void chooseTabs();
 
+    ReviewViewContext m_context;
     ReviewSet m_set;
     ReviewSetModeModel *m_modes;
     // The three sizes of the tabs, largest first; the first that fits is shown.
     std::array<LiveSegmented *, 3> m_tabs{};
     QWidget *m_menu = nullptr;
-    QLabel *m_modeView;
+    QWidget *m_translateMenu;
+    QWidget *m_translateStatus;
+    QWidget *m_top;
+    QWidget *m_column;
+    ReviewSlideStack *m_stack;
+    qint64 m_remoteTick = 0;
     bool m_loaded = false;
 };
 
