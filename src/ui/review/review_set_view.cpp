@@ -3,6 +3,7 @@
 #include "core/bilingual_text.h"
 #include "review/review_store.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/review/review_centred_row.h"
 #include "ui/review/review_more_menu.h"
 #include "ui/review/review_regenerate_status.h"
 #include "ui/review/review_rename_dialog.h"
@@ -18,22 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace pelko {
-
-namespace review_set_view_detail {
-
-// A row that gives `child` the full width up to its maximum and centres it in whatever is left over.
-QHBoxLayout *centredRow(QWidget *child)
-{
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addStretch(1);
-    row->addWidget(child, 1000);
-    row->addStretch(1);
-    return row;
-}
-
-} // namespace review_set_view_detail
 
 ReviewSetView::ReviewSetView(const ReviewViewContext &context, const QUuid &setID, bool startWithQuiz,
                              std::function<void()> onClose, QWidget *parent)
@@ -97,11 +82,11 @@ void ReviewSetView::buildContent()
     m_title->setMaximumHeight(m_title->fontMetrics().lineSpacing() * 2 + 2);
     headerRow->addWidget(m_title, 1);
     headerRow->addSpacing(8);
-    column->addLayout(review_set_view_detail::centredRow(header));
+    column->addLayout(reviewCentredRow(header));
 
     m_status = new ReviewRegenerateStatus(m_context.generator, m_setID, m_content);
     m_status->setMaximumWidth(kMaxWidth);
-    column->addLayout(review_set_view_detail::centredRow(m_status));
+    column->addLayout(reviewCentredRow(m_status));
 
     const ReviewViewContext context = m_context;
     const auto menu = [this, context, set](std::function<void()> history) -> QWidget * {

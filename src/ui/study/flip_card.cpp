@@ -179,13 +179,20 @@ void FlipCardFace::setPageTextHeight(std::optional<int> minimum)
 
 void FlipCardFace::fitText()
 {
+    // The text's width is the area's less its scroll bar, a width the face's layout gives before the area has it.
+    const QMargins margins = layout()->contentsMargins();
+    const int width = std::max(1, this->width() - margins.left() - margins.right()
+                                      - m_scroll->verticalScrollBar()->sizeHint().width());
+    const int needed = m_text->heightForWidth(width);
     if (!m_pageTextHeight) {
         m_scroll->setMinimumHeight(0);
+        // A text that fits shows no scroll bar at all, also in a picture of the face taken before it was shown.
+        m_scroll->setVerticalScrollBarPolicy(needed > m_scroll->height() ? Qt::ScrollBarAsNeeded
+                                                                         : Qt::ScrollBarAlwaysOff);
         return;
     }
     // The whole text shows: the card grows and the page scrolls.
-    const int width = std::max(1, m_scroll->viewport()->width());
-    m_scroll->setMinimumHeight(std::max(*m_pageTextHeight, m_text->heightForWidth(width)));
+    m_scroll->setMinimumHeight(std::max(*m_pageTextHeight, needed));
 }
 
 void FlipCardFace::resizeEvent(QResizeEvent *event)
@@ -315,7 +322,8 @@ void FlipCard::showFaces()
 
 QRect FlipCard::faceRect() const
 {
-    return contentsRect();
+    // Both faces share the layout's one cell, inside the room left for the shadows.
+    return m_faces[0]->geometry();
 }
 
 void FlipCard::showEvent(QShowEvent *event)

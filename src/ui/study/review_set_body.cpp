@@ -6,6 +6,7 @@
 #include "review/review_store.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/live/live_segmented.h"
+#include "ui/review/review_centred_row.h"
 #include "ui/review/review_practice_mode.h"
 #include "ui/review/review_set_mode.h"
 #include "ui/review/review_text_label.h"
@@ -30,13 +31,9 @@ ReviewSetBody::ReviewSetBody(const ReviewViewContext &context, const ReviewSet &
       m_stack(new ReviewSlideStack(ReviewSlideStack::Motion{kSlideDistance, 1.0, Spring::fromResponse(0.38, 0.92)},
                                    m_column))
 {
-    // The column takes the full width up to its largest and stands in the middle of what is left.
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addStretch(1);
-    outer->addWidget(m_column, 1000);
-    outer->addStretch(1);
+    outer->addLayout(reviewCentredRow(m_column));
 
     auto *column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, 0, 0, 0);
@@ -70,13 +67,12 @@ ReviewSetBody::ReviewSetBody(const ReviewViewContext &context, const ReviewSet &
         if (m_menu)
             top->addWidget(m_menu);
     }
-    column->addWidget(m_top, 0, Qt::AlignHCenter);
-    m_top->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    column->addLayout(reviewCentredRow(m_top));
 
     m_translateStatus->setMaximumWidth(kMaxWidth);
     auto *statusColumn = new QVBoxLayout(m_translateStatus);
     statusColumn->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_translateStatus, 0, Qt::AlignHCenter);
+    column->addLayout(reviewCentredRow(m_translateStatus));
     column->addWidget(m_stack, 1);
 
     connect(m_modes, &ReviewSetModeModel::modeChanged, this, &ReviewSetBody::modeChanged);
