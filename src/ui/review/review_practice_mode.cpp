@@ -13,6 +13,7 @@
 #include "ui/review/practice_result.h"
 #include "ui/review/practice_small_views.h"
 #include "ui/review/practice_style.h"
+#include "ui/review/review_centred_row.h"
 #include "ui/review/review_error_text.h"
 #include "ui/review/review_page_scroll.h"
 
@@ -856,7 +857,9 @@ QWidget *ReviewPracticeMode::buildQuestionPage()
     column->addSpacing(48);
     QLabel *question = textLabel(shown.question, 22, FontWeight::semibold, primaryTextColor().color(), Qt::AlignHCenter);
     question->setMaximumWidth(720);
-    column->addWidget(question, 0, Qt::AlignHCenter);
+    // Not aligned in the column: an aligned wrapping label gets a width of its own choosing but a height for the
+    // column's, and a long question lost its last line.
+    column->addLayout(reviewCentredRow(question));
     ensureBox();
     m_box->setText(m_answer);
     m_box->setResult(m_result);

@@ -1,6 +1,5 @@
 #include "ui/study/review_slide_stack.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QLayout>
 #include <QPainter>
 #include <algorithm>
@@ -71,12 +70,7 @@ void ReviewSlideStack::replace(QWidget *view, bool forward)
     QPixmap leaving;
     if (animate) {
         // A slide under way leaves from where its new view was drawn.
-        if (isSliding() && !m_pictures->entering.isNull())
-            leaving = m_pictures->entering;
-        else {
-            old->setGraphicsEffect(nullptr);
-            leaving = old->grab();
-        }
+        leaving = isSliding() && !m_pictures->entering.isNull() ? m_pictures->entering : old->grab();
     }
     m_view = view;
     addWidget(view);
@@ -92,16 +86,15 @@ void ReviewSlideStack::replace(QWidget *view, bool forward)
         return;
     }
     m_pictures->leaving = leaving;
-    view->setGeometry(contentsRect());
+    layout()->activate();
     if (view->layout())
         view->layout()->activate();
     m_pictures->entering = view->grab();
     m_pictures->forward = forward;
     m_pictures->progress = 0;
-    // The view works from the start but shows only once the pictures come to rest.
-    auto *hidden = new QGraphicsOpacityEffect(view);
-    hidden->setOpacity(0);
-    view->setGraphicsEffect(hidden);
+    // The view works from the start (it is shown, and does what it does on showing) but stands outside the
+    // stack's clip until the pictures come to rest.
+    view->move(width() + kParkingGap, 0);
     m_pictures->setGeometry(rect());
     m_pictures->raise();
     m_pictures->show();
@@ -114,7 +107,7 @@ void ReviewSlideStack::finish()
     m_pictures->leaving = QPixmap();
     m_pictures->entering = QPixmap();
     if (m_view)
-        m_view->setGraphicsEffect(nullptr);
+        m_view->setGeometry(contentsRect());
 }
 
 void ReviewSlideStack::resizeEvent(QResizeEvent *event)

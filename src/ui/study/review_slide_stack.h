@@ -1,15 +1,14 @@
 #pragma once
 // A stack that shows one view at a time and slides each replacement in: the new view comes in shifted sideways and
 // fading in (optionally growing from a smaller scale), the old one leaves shifted the other way and fading out.
-// The new view is in place and working at once; while the slide runs it is drawn only as a moving picture over
-// it, next to the picture of the old one. Unshown stacks replace at once, since nobody would see the motion.
+// The new view is shown and working at once; while the slide runs it waits outside the stack's clip and is drawn
+// only as a moving picture, next to the picture of the old one. Unshown stacks replace at once, since nobody would
+// see the motion.
 #include "ui/kit/spring.h"
 
 #include <QPixmap>
 #include <QPointer>
 #include <QStackedWidget>
-
-class QGraphicsOpacityEffect;
 
 namespace pelko {
 
@@ -39,6 +38,8 @@ protected:
 
 private:
     class Pictures;
+    // How far right of the stack a new view waits while its picture slides in.
+    static constexpr int kParkingGap = 64;
     void finish();
 
     Motion m_motion;
