@@ -319,30 +319,44 @@ private Q_SLOTS:
     {
         test::StudyFixture study;
         ReviewSet set = study.storedSet(4);
+        {
+            auto mode = makeMode(study, set);
+            mode->step(1);
+            QCOMPARE(mode->currentCard()->id, u"c2"_s);
+        }
+        // A restored round passes over the cards deleted since it was saved.
+        set.cards.removeAt(1);
+        study.store().upsertSet(set);
         auto mode = makeMode(study, set);
-        mode->step(1);
-        // The shown card goes: the next one that still exists is shown.
-        ReviewSet fewer = set;
-        fewer.cards.removeAt(1);
-        mode->setSet(fewer);
+        QCOMPARE(mode->order(), (QStringList{u"c1"_s, u"c2"_s, u"c3"_s, u"c4"_s}));
         QCOMPARE(mode->index(), 2);
         QCOMPARE(mode->currentCard()->id, u"c3"_s);
-        // Moving back passes over it.
+        // Moving back passes over it too, and the end does not count it.
         mode->step(-1);
         QCOMPARE(mode->index(), 0);
         QCOMPARE(mode->unratedCount(), 3);
+        // The shown card goes while it is shown: the next one that still exists is shown.
+        mode->step(1);
+        ReviewSet fewer = set;
+        fewer.cards.removeAt(1);
+        mode->setSet(fewer);
+        QCOMPARE(mode->index(), 3);
+        QCOMPARE(mode->currentCard()->id, u"c4"_s);
+    }
 
+    void addedCardJoinsAnEmptyRound()
+    {
         // Nothing due, then a card added: a new due round shows it.
-        test::StudyFixture empty;
-        ReviewSet later = empty.storedSet(1);
-        empty.postpone(later, u"c1"_s);
-        auto idle = makeMode(empty, later);
-        QVERIFY(idle->order().isEmpty());
-        later.cards.append(ReviewCard{u"c2"_s, u"Added"_s, u"b"_s, std::nullopt, std::nullopt, std::nullopt, {}});
-        empty.store().upsertSet(later);
-        idle->setSet(later);
-        QCOMPARE(idle->order(), QStringList{u"c2"_s});
-        QVERIFY(idle->card());
+        test::StudyFixture study;
+        ReviewSet set = study.storedSet(1);
+        study.postpone(set, u"c1"_s);
+        auto mode = makeMode(study, set);
+        QVERIFY(mode->order().isEmpty());
+        set.cards.append(ReviewCard{u"c2"_s, u"Added"_s, u"b"_s, std::nullopt, std::nullopt, std::nullopt, {}});
+        study.store().upsertSet(set);
+        mode->setSet(set);
+        QCOMPARE(mode->order(), QStringList{u"c2"_s});
+        QVERIFY(mode->card());
     }
 
     void keysAndEdges()

@@ -14,6 +14,7 @@
 #include "ui/study/review_slide_stack.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -172,6 +173,25 @@ private Q_SLOTS:
         QVERIFY(cards);
         QCOMPARE(cards->currentCard()->id, u"c3"_s);
         QVERIFY(!study.ui.focusCard.contains(set.id));
+    }
+
+    void remoteProgressIsPassedOn()
+    {
+        test::StudyFixture study;
+        const ReviewSet set = fullSet(study);
+        const ReviewSet other = study.storedSet(1);
+        ReviewProgress progress;
+        progress.cards.insert(u"c1"_s, ReviewCardState::initial());
+        study.store().replaceProgress(progress, set.id);
+        study.store().replaceProgress(progress, other.id);
+        auto body = makeBody(study, set, false);
+        QSignalSpy pulled(body.get(), &ReviewSetBody::remoteProgressChanged);
+        ReviewProgress remote = progress;
+        remote.position = ReviewPosition{u"c2"_s, std::nullopt, std::nullopt};
+        study.store().mergeRemoteProgress(remote, other.id, true);
+        QCOMPARE(pulled.count(), 0);
+        study.store().mergeRemoteProgress(remote, set.id, true);
+        QCOMPARE(pulled.count(), 1);
     }
 
     void tabRow_data() { kit_test::addLookAndLanguageRows(); }
