@@ -176,6 +176,7 @@ ReviewCardsMode::ReviewCardsMode(const ReviewSet &set, ReviewStore &store, Revie
                                  ReviewUI *ui, QWidget *parent)
     : QWidget(parent), m_set(set), m_store(store), m_translator(translator), m_ui(ui)
 {
+    indexCards();
     buildViews();
     // Built on first appearance: the body makes this view only when it is about to show it.
     if (!m_started) {
@@ -190,11 +191,19 @@ ReviewCardsMode::ReviewCardsMode(const ReviewSet &set, ReviewStore &store, Revie
 
 // --- The round ---
 
+void ReviewCardsMode::indexCards()
+{
+    m_cardIndex.clear();
+    m_cardIndex.reserve(m_set.cards.size());
+    // The first card of an id counts, as a search from the front would find it.
+    for (qsizetype at = m_set.cards.size() - 1; at >= 0; --at)
+        m_cardIndex.insert(m_set.cards.at(at).id, at);
+}
+
 const ReviewCard *ReviewCardsMode::findCard(const QString &id) const
 {
-    const auto found = std::find_if(m_set.cards.cbegin(), m_set.cards.cend(),
-                                    [&id](const ReviewCard &card) { return card.id == id; });
-    return found == m_set.cards.cend() ? nullptr : &*found;
+    const auto found = m_cardIndex.constFind(id);
+    return found == m_cardIndex.cend() ? nullptr : &m_set.cards.at(*found);
 }
 
 bool ReviewCardsMode::isValid(qint64 position) const
@@ -523,6 +532,7 @@ void ReviewCardsMode::setSet(const ReviewSet &set)
     const bool countChanged = set.cards.size() != m_set.cards.size();
     const bool textsChanged = set.cards != m_set.cards;
     m_set = set;
+    indexCards();
     if (countChanged) {
         cardsChanged();
         refresh();

@@ -6,6 +6,7 @@
 #include "review/review_rounds.h"
 #include "review/review_set.h"
 
+#include <QHash>
 #include <QMap>
 #include <QPointF>
 #include <QPointer>
@@ -113,7 +114,11 @@ private:
     QString frontText(const ReviewCard &card) const;
     QString backText(const ReviewCard &card) const;
 
+    void indexCards();
+
     ReviewSet m_set;
+    // Card id → its place in the set's cards: positions are checked against the set at every move.
+    QHash<QString, qsizetype> m_cardIndex;
     ReviewStore &m_store;
     QPointer<ReviewTranslator> m_translator;
     QPointer<ReviewUI> m_ui;
