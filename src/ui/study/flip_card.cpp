@@ -255,6 +255,11 @@ bool FlipCard::isTurning() const
     return m_turning->state() == QAbstractAnimation::Running;
 }
 
+QSize FlipCard::sizeHint() const
+{
+    return QWidget::sizeHint().expandedTo(QSize(480, 360));
+}
+
 int FlipCard::pageTextHeight(int viewportHeight)
 {
     return std::max(120, std::min(380, viewportHeight - 225));

@@ -89,6 +89,9 @@ public:
     // card's vertical axis, seen in perspective.
     static QTransform turnTransform(const QRectF &rect, qreal degrees);
 
+    // Hosts that size their content by its hint (a page column aligned to the top) still get a card to read.
+    QSize sizeHint() const override;
+
 Q_SIGNALS:
     void tapped();
     void starClicked();
