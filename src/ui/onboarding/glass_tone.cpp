@@ -7,10 +7,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
-#include <QRadialGradient>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -38,10 +38,66 @@ void fillWith(QPainter &painter, const QPainterPath &path, const QBrush &brush)
     painter.restore();
 }
 
-// The shared method of the drop shadow and the glow.
-void outerShadow(QPainter &painter, const QPainterPath &path, const QColor &color, qreal radius, qreal offsetY)
+// One blurred shadow of the path, on one side of it.
+struct ShadowStep {
+    QColor color;
+    qreal radius = 0;
+    QPointF offset;
+    ShadowSide side = ShadowSide::inside;
+    std::optional<RoundMask> mask;
+};
+
+ShadowStep dropShadow(const GlassTone &tone, qreal D, qreal S)
 {
-    drawEffectLayer(painter, shadowLayer(painter, path, color, radius, QPointF(0, offsetY), ShadowSide::outside));
+    return {glassShadowColor(tone, D), 34 * S, QPointF(0, 34 * S), ShadowSide::outside, std::nullopt};
+}
+
+ShadowStep glow(const GlassTone &tone, qreal D, qreal S)
+{
+    return {glassGlowColor(tone, D), 9 * S, QPointF(0, 8 * S), ShadowSide::outside, std::nullopt};
+}
+
+ShadowStep caustic(const QTransform &T, quint32 glowColor, qreal S)
+{
+    return {glassColor(glowColor, 0.95), 9 * S, QPointF(0, -19 * S), ShadowSide::inside,
+            RoundMask{T.map(QPointF(99, 390)), 250 * S}};
+}
+
+// The highlight layers, each at opacity D.
+std::vector<ShadowStep> highlights(const QTransform &T, const GlassTone &tone, qreal D, qreal S)
+{
+    std::vector<ShadowStep> steps;
+    for (const GlassHighlight &layer : glassHighlightLayers(tone, S)) {
+        ShadowStep step = layer.caustic ? caustic(T, tone.glow, S)
+                                        : ShadowStep{layer.color, layer.radius, layer.offset, ShadowSide::inside,
+                                                     std::nullopt};
+        step.color.setAlphaF(float(step.color.alphaF() * std::clamp<qreal>(D, 0, 1)));
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+int padFor(const QPainter &painter, const std::vector<ShadowStep> &steps)
+{
+    int pad = 0;
+    for (const ShadowStep &step : steps)
+        pad = std::max(pad, shadowPad(painter, step.radius, step.offset));
+    return pad;
+}
+
+// Each step in a layer of its own: drawn one over the other in one offscreen picture, which is the same, since
+// source-over composition is associative; the picture is drawn once.
+void paintSteps(QPainter &painter, const PathCoverage &coverage, const std::vector<ShadowStep> &steps)
+{
+    EffectLayer layer = layerOver(painter, coverage);
+    for (const ShadowStep &step : steps)
+        addShadow(layer, coverage, step.color, step.radius, step.offset, step.side, step.mask);
+    drawEffectLayer(painter, layer);
+}
+
+void paintSteps(QPainter &painter, const QPainterPath &path, const std::vector<ShadowStep> &steps)
+{
+    paintSteps(painter, pathCoverage(painter, path, padFor(painter, steps)), steps);
 }
 
 } // namespace glass_tone_detail
@@ -166,51 +222,29 @@ void glassSheenFill(QPainter &painter, const QPainterPath &path, const QTransfor
 
 void drawGlassShadow(QPainter &painter, const QPainterPath &path, const GlassTone &tone, qreal D, qreal S)
 {
-    glass_tone_detail::outerShadow(painter, path, glassShadowColor(tone, D), 34 * S, 34 * S);
+    glass_tone_detail::paintSteps(painter, path, {glass_tone_detail::dropShadow(tone, D, S)});
 }
 
 void drawGlassGlow(QPainter &painter, const QPainterPath &path, const GlassTone &tone, qreal D, qreal S)
 {
-    glass_tone_detail::outerShadow(painter, path, glassGlowColor(tone, D), 9 * S, 8 * S);
+    glass_tone_detail::paintSteps(painter, path, {glass_tone_detail::glow(tone, D, S)});
 }
 
 void drawInnerShadow(QPainter &painter, const QPainterPath &path, const QColor &color, qreal radius,
                      const QPointF &offset)
 {
-    drawEffectLayer(painter, shadowLayer(painter, path, color, radius, offset, ShadowSide::inside));
+    glass_tone_detail::paintSteps(painter, path, {{color, radius, offset, ShadowSide::inside, std::nullopt}});
 }
 
 void drawGlassCaustic(QPainter &painter, const QPainterPath &path, const QTransform &T, quint32 glow, qreal S)
 {
-    EffectLayer layer =
-        shadowLayer(painter, path, glassColor(glow, 0.95), 9 * S, QPointF(0, -19 * S), ShadowSide::inside);
-    if (layer.isNull())
-        return;
-    {
-        // Only what lies under the round mask stays: fully at its middle, fading out at radius 250.
-        QPainter masking;
-        beginLayerPainting(masking, layer);
-        QRadialGradient mask(T.map(QPointF(99, 390)), 250 * S);
-        mask.setStops({{0.0, QColor(0, 0, 0, 255)}, {0.5, QColor(0, 0, 0, 191)}, {1.0, QColor(0, 0, 0, 0)}});
-        masking.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        const QRectF whole(QPointF(), layer.image.deviceIndependentSize());
-        masking.fillRect(masking.worldTransform().inverted().mapRect(whole), mask);
-    }
-    drawEffectLayer(painter, layer);
+    glass_tone_detail::paintSteps(painter, path, {glass_tone_detail::caustic(T, glow, S)});
 }
 
 void drawGlassHighlights(QPainter &painter, const QPainterPath &path, const QTransform &T, const GlassTone &tone,
                          qreal D, qreal S)
 {
-    painter.save();
-    painter.setOpacity(painter.opacity() * D);
-    for (const GlassHighlight &highlight : glassHighlightLayers(tone, S)) {
-        if (highlight.caustic)
-            drawGlassCaustic(painter, path, T, tone.glow, S);
-        else
-            drawInnerShadow(painter, path, highlight.color, highlight.radius, highlight.offset);
-    }
-    painter.restore();
+    glass_tone_detail::paintSteps(painter, path, glass_tone_detail::highlights(T, tone, D, S));
 }
 
 void glassRim(QPainter &painter, const QPainterPath &path, const QTransform &T, const GlassTone &tone, qreal S,
@@ -232,17 +266,22 @@ void glassRim(QPainter &painter, const QPainterPath &path, const QTransform &T, 
 void paintGlass(QPainter &painter, const QPainterPath &path, const QTransform &T, const GlassTone &tone, qreal S,
                 GlassFinish finish)
 {
-    if (finish == GlassFinish::full) {
-        drawGlassShadow(painter, path, tone, 1, S);
-        drawGlassGlow(painter, path, tone, 1, S);
-        glassBodyFill(painter, path, T, tone);
-        glassSheenFill(painter, path, T);
-        drawGlassHighlights(painter, path, T, tone, 1, S);
-    } else {
+    if (finish == GlassFinish::flat) {
         glassBodyFill(painter, path, T, tone);
         glassSheenFill(painter, path, T);
         glassRim(painter, path, T, tone, S, 1);
+        return;
     }
+    // One coverage of the path serves the shadows and the highlights.
+    const std::vector<glass_tone_detail::ShadowStep> below{glass_tone_detail::dropShadow(tone, 1, S),
+                                                           glass_tone_detail::glow(tone, 1, S)};
+    const std::vector<glass_tone_detail::ShadowStep> above = glass_tone_detail::highlights(T, tone, 1, S);
+    const PathCoverage coverage = pathCoverage(
+        painter, path, std::max(glass_tone_detail::padFor(painter, below), glass_tone_detail::padFor(painter, above)));
+    glass_tone_detail::paintSteps(painter, coverage, below);
+    glassBodyFill(painter, path, T, tone);
+    glassSheenFill(painter, path, T);
+    glass_tone_detail::paintSteps(painter, coverage, above);
 }
 
 } // namespace pelko

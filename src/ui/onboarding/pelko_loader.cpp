@@ -60,7 +60,14 @@ void paintTrack(QPainter &painter, const QRectF &canvas, const QPainterPath &rib
     outline.setFillRule(Qt::WindingFill);
     const double a = frame.trailOpacity / 0.14;
 
-    EffectLayer layer = makeEffectLayer(painter, canvas);
+    const bool small = canvas.width() < PelkoLoader::kSmallCanvas || canvas.height() < PelkoLoader::kSmallCanvas;
+    const QColor light = glassColor(0xFFFFFF, a * (tone.dark ? 0.22 : 0.75));
+    const QColor deep = tone.color(5, a * 0.2);
+    const int pad = small ? 0
+                          : std::max(shadowPad(painter, 4 * S, QPointF(3 * S, 4 * S)),
+                                     shadowPad(painter, 5 * S, QPointF(-3 * S, -4 * S)));
+    const PathCoverage coverage = pathCoverage(painter, outline, pad);
+    EffectLayer layer = layerOver(painter, coverage);
     if (layer.isNull())
         return;
     QPainter track;
@@ -74,12 +81,13 @@ void paintTrack(QPainter &painter, const QRectF &canvas, const QPainterPath &rib
         gradient.setStops(glassGradientStops(tone.stops, kToneLocations, 0.2 * a));
         track.fillPath(outline, gradient);
     }
-    if (canvas.width() >= PelkoLoader::kSmallCanvas && canvas.height() >= PelkoLoader::kSmallCanvas) {
-        drawInnerShadow(track, outline, glassColor(0xFFFFFF, a * (tone.dark ? 0.22 : 0.75)), 4 * S,
-                        QPointF(3 * S, 4 * S));
-        drawInnerShadow(track, outline, tone.color(5, a * 0.2), 5 * S, QPointF(-3 * S, -4 * S));
+    track.end();
+    if (!small) {
+        addShadow(layer, coverage, light, 4 * S, QPointF(3 * S, 4 * S), ShadowSide::inside);
+        addShadow(layer, coverage, deep, 5 * S, QPointF(-3 * S, -4 * S), ShadowSide::inside);
     }
     // Only outside the ribbon.
+    beginLayerPainting(track, layer);
     track.setCompositionMode(QPainter::CompositionMode_DestinationOut);
     track.fillPath(ribbon, Qt::black);
     track.end();
