@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QShowEvent>
+#include <QHideEvent>
 #include <QTransform>
 #include <array>
 #include <chrono>
@@ -167,6 +169,12 @@ void PelkoLoader::setFinished(bool finished)
 void PelkoLoader::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // A window coming back from the dock is not the loader coming on screen: AppVisibility pauses and resumes the
+    // frames, and a pending ending keeps its time.
+    if (event->spontaneous()) {
+        updateTimeline();
+        return;
+    }
     restart();
     runEnding();
 }
@@ -174,6 +182,8 @@ void PelkoLoader::showEvent(QShowEvent *event)
 void PelkoLoader::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
     // A pending ending never calls back once the loader has left the screen.
     m_ending.reset();
     updateTimeline();

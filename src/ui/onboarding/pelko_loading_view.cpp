@@ -8,6 +8,8 @@
 #include "ui/onboarding/pelko_loader.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QMetaObject>
 #include <QVBoxLayout>
@@ -115,6 +117,9 @@ void PelkoLoadingView::setShown(bool shown)
 void PelkoLoadingView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // A window coming back from the dock is not the view coming on screen.
+    if (event->spontaneous())
+        return;
     if (!m_appeared) {
         m_appeared = true;
         fadeTexts();
@@ -125,6 +130,8 @@ void PelkoLoadingView::showEvent(QShowEvent *event)
 void PelkoLoadingView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
     setShown(false);
 }
 
