@@ -169,8 +169,8 @@ void PelkoLoader::setFinished(bool finished)
 void PelkoLoader::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // A window coming back from the dock is not the loader coming on screen: AppVisibility pauses and resumes the
-    // frames, and a pending ending keeps its time.
+    // A window restored after being minimised is not the loader coming on screen: AppVisibility pauses and resumes
+    // the frames, and a pending ending keeps its time.
     if (event->spontaneous()) {
         updateTimeline();
         return;

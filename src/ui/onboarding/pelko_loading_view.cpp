@@ -117,7 +117,7 @@ void PelkoLoadingView::setShown(bool shown)
 void PelkoLoadingView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // A window coming back from the dock is not the view coming on screen.
+    // A window restored after being minimised is not the view coming on screen.
     if (event->spontaneous())
         return;
     if (!m_appeared) {
