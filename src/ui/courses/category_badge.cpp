@@ -2,7 +2,7 @@
 
 #include "library/library_store.h"
 #include "model/course_category.h"
-#include "ui/courses/folder_palette.h"
+#include "ui/kit/folder_palette.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
 
@@ -18,6 +18,7 @@ CategoryBadge::CategoryBadge(MeetingProject *project, CourseCategory *category,
     , m_category(category)
     , m_context(context)
 {
+    setWidthLimit(kMaxWidth);
     for (CourseCategory *folder : categories)
         m_categories.append(folder);
     if (category)

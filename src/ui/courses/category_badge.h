@@ -15,6 +15,9 @@ class CategoryBadge : public PelkoBadge
 {
     Q_OBJECT
 public:
+    // A badge asks for no more than this; longer folder names are elided.
+    static constexpr qreal kMaxWidth = 200;
+
     // Only `category` decides what is drawn; the others are the card's, kept for what the badge's host offers.
     CategoryBadge(MeetingProject *project, CourseCategory *category, const QList<CourseCategory *> &categories,
                   LibraryStore *context, QWidget *parent = nullptr);

@@ -1,7 +1,7 @@
 #include "ui/courses/folder_color_picker.h"
 
 #include "core/bilingual_text.h"
-#include "ui/courses/folder_palette.h"
+#include "ui/kit/folder_palette.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"

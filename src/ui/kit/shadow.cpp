@@ -179,4 +179,10 @@ void paintShadows(QPainter &painter, const QRectF &shape, qreal cornerRadius, co
         paintShadow(painter, shape, cornerRadius, shadow.color.resolved(scheme), shadow.radius, shadow.offset);
 }
 
+void blurAlpha(QImage &alpha, qreal sigma)
+{
+    if (sigma > 0 && alpha.format() == QImage::Format_Alpha8)
+        shadow_detail::gaussianBlur(alpha, sigma);
+}
+
 } // namespace pelko

@@ -8,6 +8,7 @@
 #include <QMarginsF>
 #include <QPointF>
 
+class QImage;
 class QPainter;
 class QRectF;
 
@@ -31,5 +32,9 @@ void paintShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius, con
 // The shadows in order, their colours resolved in `scheme`.
 void paintShadows(QPainter &painter, const QRectF &shape, qreal cornerRadius, const QList<Shadow> &shadows,
                   ColorScheme scheme);
+
+// The shadows' blur for shapes of any outline: blurs an 8-bit alpha image (QImage::Format_Alpha8) in place with a
+// Gaussian of deviation `sigma` pixels. Whatever lies beyond the image's edges counts as clear.
+void blurAlpha(QImage &alpha, qreal sigma);
 
 } // namespace pelko

@@ -2,12 +2,15 @@
 
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/shape_paths.h"
+#include "ui/kit/theme_colors.h"
 #include "ui/kit/symbol_icon.h"
 
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <cmath>
 
 namespace pelko {
@@ -34,7 +37,7 @@ PelkoBadge::PelkoBadge(const QString &text, const QString &symbol, Style style, 
     , m_style(style)
     , m_tint(tint)
 {
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(m_text);
     repaintOnColorChange(this);
@@ -86,24 +89,46 @@ qreal PelkoBadge::leadingWidth() const
     return kHorizontalPadding + (m_symbol.isEmpty() ? 0 : kSymbolSize + kSpacing);
 }
 
+void PelkoBadge::setWidthLimit(std::optional<qreal> limit)
+{
+    if (limit == m_widthLimit)
+        return;
+    m_widthLimit = limit;
+    setSizePolicy(limit ? QSizePolicy::Maximum : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    changed();
+}
+
+qreal PelkoBadge::badgeHeight() const
+{
+    const QFontMetricsF metrics(appFont(kTextSize, FontWeight::medium));
+    return std::ceil(std::max(metrics.height(), kSymbolSize) + 2 * kVerticalPadding);
+}
+
 QSize PelkoBadge::sizeHint() const
 {
-    const QFontMetricsF metrics(appFont(kTextSize, FontWeight::semibold));
+    const QFontMetricsF metrics(appFont(kTextSize, FontWeight::medium));
     const qreal natural = leadingWidth() + metrics.horizontalAdvance(m_text) + kHorizontalPadding;
-    return QSize(int(std::ceil(std::min(natural, kMaxWidth))), int(kHeight));
+    return QSize(int(std::ceil(std::min(natural, m_widthLimit.value_or(natural)))), int(badgeHeight()));
 }
 
 QSize PelkoBadge::minimumSizeHint() const
 {
+    if (!m_widthLimit)
+        return sizeHint();
     // Room for the symbol and an ellipsis.
-    const QFontMetricsF metrics(appFont(kTextSize, FontWeight::semibold));
+    const QFontMetricsF metrics(appFont(kTextSize, FontWeight::medium));
     const qreal least = leadingWidth() + metrics.horizontalAdvance(QStringLiteral("W…")) + kHorizontalPadding;
-    return QSize(std::min(int(std::ceil(least)), sizeHint().width()), int(kHeight));
+    return QSize(std::min(int(std::ceil(least)), sizeHint().width()), int(badgeHeight()));
+}
+
+AdaptiveColor PelkoBadge::foreground() const
+{
+    return m_style == Style::bordered ? secondaryTextColor() : m_tint;
 }
 
 QString PelkoBadge::shownText() const
 {
-    const QFontMetricsF metrics(appFont(kTextSize, FontWeight::semibold));
+    const QFontMetricsF metrics(appFont(kTextSize, FontWeight::medium));
     const qreal room = std::max<qreal>(0, width() - leadingWidth() - kHorizontalPadding);
     return metrics.elidedText(m_text, Qt::ElideRight, room);
 }
@@ -112,31 +137,26 @@ void PelkoBadge::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor tint = m_tint.color();
-    const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = capsule.height() / 2;
+    const QRectF box(rect());
     if (m_style == Style::tinted) {
-        QColor fill = tint;
-        fill.setAlphaF(float(tint.alphaF() * kFillOpacity));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(capsule, radius, radius);
+        painter.fillPath(continuousRoundedRect(box, kCornerRadius), m_tint.withOpacity(kFillOpacity).color());
     } else {
-        QColor border = tint;
-        border.setAlphaF(float(tint.alphaF() * kBorderOpacity));
-        painter.setPen(QPen(border, 1));
+        // Stroked inside the bounds.
+        const qreal inset = kBorderWidth / 2;
+        painter.setPen(QPen(primaryTextColor().withOpacity(kBorderOpacity).color(), kBorderWidth));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(capsule, radius, radius);
+        painter.drawPath(continuousRoundedRect(box.adjusted(inset, inset, -inset, -inset), kCornerRadius - inset));
     }
 
+    const QColor ink = foreground().color();
     qreal x = kHorizontalPadding;
     if (!m_symbol.isEmpty()) {
         const QRectF symbolRect(x, (height() - kSymbolSize) / 2, kSymbolSize, kSymbolSize);
-        paintSymbol(painter, symbolRect, m_symbol, tint);
+        paintSymbol(painter, symbolRect, m_symbol, ink);
         x += kSymbolSize + kSpacing;
     }
-    painter.setFont(appFont(kTextSize, FontWeight::semibold));
-    painter.setPen(tint);
+    painter.setFont(appFont(kTextSize, FontWeight::medium));
+    painter.setPen(ink);
     const QRectF textRect(x, 0, std::max<qreal>(0, width() - x - kHorizontalPadding), height());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
 }

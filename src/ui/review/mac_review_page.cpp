@@ -5,7 +5,7 @@
 #include "model/course_category.h"
 #include "model/meeting_project.h"
 #include "review/review_order.h"
-#include "ui/courses/folder_palette.h"
+#include "ui/kit/folder_palette.h"
 #include "ui/kit/dynamic_color.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"

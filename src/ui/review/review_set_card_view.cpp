@@ -4,7 +4,7 @@
 #include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "review/review_store.h"
-#include "ui/courses/folder_palette.h"
+#include "ui/kit/folder_palette.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/surfaces.h"
 #include "ui/kit/symbol_icon.h"

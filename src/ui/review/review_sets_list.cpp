@@ -4,7 +4,7 @@
 #include "core/bilingual_text.h"
 #include "model/course_category.h"
 #include "review/review_store.h"
-#include "ui/courses/folder_palette.h"
+#include "ui/kit/folder_palette.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/review/review_sets_empty_state.h"

@@ -2,7 +2,7 @@
 #include "support/widget_snapshot.h"
 #include "ui/courses/category_badge.h"
 #include "ui/courses/courses_view_fixture.h"
-#include "ui/courses/folder_palette.h"
+#include "ui/kit/folder_palette.h"
 #include "ui/kit/dynamic_color.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/theme_store.h"
@@ -72,7 +72,7 @@ private Q_SLOTS:
         const QString name = u"<b>Advanced</b> 量子场论与其应用 — Seminar\nfor the whole term of 2026"_s;
         CourseCategory *folder = m_fixture.addFolder(name);
         CategoryBadge badge(nullptr, folder, {folder}, m_fixture.store.get());
-        QCOMPARE(badge.sizeHint().width(), int(PelkoBadge::kMaxWidth));
+        QCOMPARE(badge.sizeHint().width(), int(CategoryBadge::kMaxWidth));
         badge.resize(badge.sizeHint());
         const QString shown = badge.shownText();
         QVERIFY(shown.startsWith(u"<b>Advanced</b>"_s));

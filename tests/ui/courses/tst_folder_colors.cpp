@@ -3,7 +3,7 @@
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/courses/folder_color_picker.h"
-#include "ui/courses/folder_palette.h"
+#include "ui/kit/folder_palette.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/kit_looks.h"
 

@@ -1,4 +1,4 @@
-#include "ui/courses/folder_palette.h"
+#include "ui/kit/folder_palette.h"
 
 #include "core/bilingual_text.h"
 #include "ui/kit/dynamic_color.h"

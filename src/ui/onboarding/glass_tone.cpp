@@ -1,0 +1,287 @@
+#include "ui/onboarding/glass_tone.h"
+
+#include "ui/kit/theme_store.h"
+#include "ui/onboarding/glass_effects.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+namespace glass_tone_detail {
+
+constexpr std::array<qreal, 5> kBodyLocations{0, 0.28, 0.52, 0.78, 1};
+
+const GlassTone &find(const std::array<GlassTone, 8> &tones, QStringView id)
+{
+    for (const GlassTone &tone : tones) {
+        if (tone.id == id)
+            return tone;
+    }
+    return tones.front();
+}
+
+void fillWith(QPainter &painter, const QPainterPath &path, const QBrush &brush)
+{
+    QPainterPath filled = path;
+    filled.setFillRule(Qt::WindingFill);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(filled, brush);
+    painter.restore();
+}
+
+// One blurred shadow of the path, on one side of it.
+struct ShadowStep {
+    QColor color;
+    qreal radius = 0;
+    QPointF offset;
+    ShadowSide side = ShadowSide::inside;
+    std::optional<RoundMask> mask;
+};
+
+ShadowStep dropShadow(const GlassTone &tone, qreal D, qreal S)
+{
+    return {glassShadowColor(tone, D), 34 * S, QPointF(0, 34 * S), ShadowSide::outside, std::nullopt};
+}
+
+ShadowStep glow(const GlassTone &tone, qreal D, qreal S)
+{
+    return {glassGlowColor(tone, D), 9 * S, QPointF(0, 8 * S), ShadowSide::outside, std::nullopt};
+}
+
+ShadowStep caustic(const QTransform &T, quint32 glowColor, qreal S)
+{
+    return {glassColor(glowColor, 0.95), 9 * S, QPointF(0, -19 * S), ShadowSide::inside,
+            RoundMask{T.map(QPointF(99, 390)), 250 * S}};
+}
+
+// The highlight layers, each at opacity D.
+std::vector<ShadowStep> highlights(const QTransform &T, const GlassTone &tone, qreal D, qreal S)
+{
+    std::vector<ShadowStep> steps;
+    for (const GlassHighlight &layer : glassHighlightLayers(tone, S)) {
+        ShadowStep step = layer.caustic ? caustic(T, tone.glow, S)
+                                        : ShadowStep{layer.color, layer.radius, layer.offset, ShadowSide::inside,
+                                                     std::nullopt};
+        step.color.setAlphaF(float(step.color.alphaF() * std::clamp<qreal>(D, 0, 1)));
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+int padFor(const QPainter &painter, const std::vector<ShadowStep> &steps)
+{
+    int pad = 0;
+    for (const ShadowStep &step : steps)
+        pad = std::max(pad, shadowPad(painter, step.radius, step.offset));
+    return pad;
+}
+
+// Each step in a layer of its own: drawn one over the other in one offscreen picture, which is the same, since
+// source-over composition is associative; the picture is drawn once.
+void paintSteps(QPainter &painter, const PathCoverage &coverage, const std::vector<ShadowStep> &steps)
+{
+    EffectLayer layer = layerOver(painter, coverage);
+    for (const ShadowStep &step : steps)
+        addShadow(layer, coverage, step.color, step.radius, step.offset, step.side, step.mask);
+    drawEffectLayer(painter, layer);
+}
+
+void paintSteps(QPainter &painter, const QPainterPath &path, const std::vector<ShadowStep> &steps)
+{
+    paintSteps(painter, pathCoverage(painter, path, padFor(painter, steps)), steps);
+}
+
+} // namespace glass_tone_detail
+
+const std::array<GlassTone, 8> &GlassTone::lightTones()
+{
+    static const std::array<GlassTone, 8> tones{{
+        {u"PelkoBlue"_s, {0x8AB0FA, 0x76A2F9, 0x6698F8, 0x588DF8, 0x4E83F8}, 0xDCEAFF, false},
+        {u"Porcelain"_s, {0xBCCEFA, 0x9BB5F8, 0x80A0F4, 0x678DEE, 0x5D84EB}, 0xC7D8FF, false},
+        {u"DeepOcean"_s, {0x82B7D3, 0x6FAECE, 0x5EA0C4, 0x5091BA, 0x4984B1}, 0xC8E0EC, false},
+        {u"Sage"_s, {0xA9C7B2, 0x9ABEA6, 0x8DB59B, 0x80AC91, 0x74A388}, 0xE6F0E6, false},
+        {u"Dusk"_s, {0xDEA9B5, 0xDB9BA9, 0xD18BA2, 0xC37C9D, 0xB5729D}, 0xF7DDDE, false},
+        {u"ObsidianGold"_s, {0xD5B97D, 0xD0AF70, 0xC29E5B, 0xB38E49, 0xA7823E}, 0xE6D9C1, false},
+        {u"Titanium"_s, {0xC6C9CE, 0x9DA2AA, 0x79808A, 0x626974, 0x575E69}, 0xCACCCF, false},
+        {u"AuroraNight"_s, {0x89CFCA, 0x75CCC2, 0x62BBB9, 0x5BA1B0, 0x568CA5}, 0xC5ECE8, false},
+    }};
+    return tones;
+}
+
+const std::array<GlassTone, 8> &GlassTone::darkTones()
+{
+    static const std::array<GlassTone, 8> tones{{
+        {u"PelkoBlue"_s, {0xA1B9E6, 0x7A9AD7, 0x6685C4, 0x5A78B8, 0x5771AE}, 0xBAC8E2, true},
+        {u"Porcelain"_s, {0xC2CBE0, 0xA7B3D1, 0x939FBE, 0x8491B1, 0x7E8AA8}, 0xCAD0DF, true},
+        {u"DeepOcean"_s, {0xA6CADC, 0x82B1CA, 0x6D99B8, 0x5F8AAC, 0x5B81A4}, 0xBCD1DD, true},
+        {u"Sage"_s, {0xC4CBB8, 0xADB69F, 0x9AA68E, 0x8D9E86, 0x879A82}, 0xCFD6CC, true},
+        {u"Dusk"_s, {0xD8B4B5, 0xC6989E, 0xB28595, 0xA57A8F, 0x9A748D}, 0xDCC6CE, true},
+        {u"ObsidianGold"_s, {0xDBC796, 0xC1A76E, 0xAD8F50, 0xA18140, 0x9C7B3A}, 0xDBCCB0, true},
+        {u"Titanium"_s, {0xC8CBD0, 0xB0B4BB, 0x9EA2AA, 0x93979F, 0x8C919A}, 0xD2D4D6, true},
+        {u"AuroraNight"_s, {0xA8E7D6, 0x83D3C2, 0x6CB1B1, 0x6698AA, 0x6384A2}, 0xBEE0DC, true},
+    }};
+    return tones;
+}
+
+const GlassTone &GlassTone::forTheme(QStringView themeId, bool dark)
+{
+    return glass_tone_detail::find(dark ? darkTones() : lightTones(), themeId);
+}
+
+const GlassTone &GlassTone::forScheme(ColorScheme scheme)
+{
+    return forTheme(ThemeStore::shared().current().id, scheme == ColorScheme::dark);
+}
+
+QColor GlassTone::color(int n, qreal opacity) const
+{
+    return glassColor(stops.at(size_t(std::clamp(n, 1, 5) - 1)), opacity);
+}
+
+QColor glassColor(quint32 rgb, qreal opacity)
+{
+    QColor color = QColor::fromRgb(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
+    color.setAlphaF(float(std::clamp<qreal>(opacity, 0, 1)));
+    return color;
+}
+
+QGradientStops glassGradientStops(std::span<const quint32> colors, std::span<const qreal> locations, qreal opacity)
+{
+    QGradientStops stops;
+    const size_t count = std::min(colors.size(), locations.size());
+    stops.reserve(qsizetype(count));
+    for (size_t i = 0; i < count; ++i)
+        stops.append({locations[i], glassColor(colors[i], opacity)});
+    return stops;
+}
+
+const QGradientStops &glassSheenGradient()
+{
+    static const QGradientStops stops = [] {
+        QGradientStops made;
+        for (int i = 0; i <= 16; ++i) {
+            const qreal along = (i - 8) * 0.1875;
+            const qreal opacity = i == 0 || i == 16 ? 0.0 : 0.34 * std::exp(-3.2 * along * along);
+            made.append({i / 16.0, glassColor(0xFFFFFF, opacity)});
+        }
+        return made;
+    }();
+    return stops;
+}
+
+std::vector<GlassHighlight> glassHighlightLayers(const GlassTone &tone, qreal S)
+{
+    std::vector<GlassHighlight> layers;
+    layers.reserve(5);
+    layers.push_back({true, glassColor(tone.glow, 0.95), 9 * S, QPointF(0, -19 * S)});
+    layers.push_back({false, tone.color(5, 0.35), 3 * S, QPointF()});
+    layers.push_back({false, glassColor(0xFFFFFF, tone.dark ? 0.75 : 0.95), 0.8 * S, QPointF(3.4 * S, 4.2 * S)});
+    layers.push_back({false, glassColor(0xFFFFFF, 0.45), 0.8 * S, QPointF(-2.8 * S, -3.2 * S)});
+    if (!tone.dark)
+        layers.push_back({false, tone.color(4, 0.55), 0.8 * S, QPointF()});
+    return layers;
+}
+
+QColor glassShadowColor(const GlassTone &tone, qreal D)
+{
+    return tone.dark ? glassColor(0x000000, 0.45 * D) : tone.color(5, 0.2 * D);
+}
+
+QColor glassGlowColor(const GlassTone &tone, qreal D)
+{
+    return tone.color(5, D * (tone.dark ? 0.22 : 0.16));
+}
+
+qreal glassRimWidth(qreal S)
+{
+    return std::clamp<qreal>(8 * S, 0.8, 3);
+}
+
+void glassBodyFill(QPainter &painter, const QPainterPath &path, const QTransform &T, const GlassTone &tone)
+{
+    QLinearGradient gradient(T.map(QPointF(-194, -384)), T.map(QPointF(168, 333)));
+    gradient.setStops(glassGradientStops(tone.stops, glass_tone_detail::kBodyLocations, 0.93));
+    glass_tone_detail::fillWith(painter, path, gradient);
+}
+
+void glassSheenFill(QPainter &painter, const QPainterPath &path, const QTransform &T)
+{
+    QLinearGradient gradient(T.map(QPointF(-253.85, 166.225)), T.map(QPointF(171.85, -86.225)));
+    gradient.setStops(glassSheenGradient());
+    glass_tone_detail::fillWith(painter, path, gradient);
+}
+
+void drawGlassShadow(QPainter &painter, const QPainterPath &path, const GlassTone &tone, qreal D, qreal S)
+{
+    glass_tone_detail::paintSteps(painter, path, {glass_tone_detail::dropShadow(tone, D, S)});
+}
+
+void drawGlassGlow(QPainter &painter, const QPainterPath &path, const GlassTone &tone, qreal D, qreal S)
+{
+    glass_tone_detail::paintSteps(painter, path, {glass_tone_detail::glow(tone, D, S)});
+}
+
+void drawInnerShadow(QPainter &painter, const QPainterPath &path, const QColor &color, qreal radius,
+                     const QPointF &offset)
+{
+    glass_tone_detail::paintSteps(painter, path, {{color, radius, offset, ShadowSide::inside, std::nullopt}});
+}
+
+void drawGlassCaustic(QPainter &painter, const QPainterPath &path, const QTransform &T, quint32 glow, qreal S)
+{
+    glass_tone_detail::paintSteps(painter, path, {glass_tone_detail::caustic(T, glow, S)});
+}
+
+void drawGlassHighlights(QPainter &painter, const QPainterPath &path, const QTransform &T, const GlassTone &tone,
+                         qreal D, qreal S)
+{
+    glass_tone_detail::paintSteps(painter, path, glass_tone_detail::highlights(T, tone, D, S));
+}
+
+void glassRim(QPainter &painter, const QPainterPath &path, const QTransform &T, const GlassTone &tone, qreal S,
+              qreal factor)
+{
+    QLinearGradient gradient(T.map(QPointF(-300, -400)), T.map(QPointF(300, 400)));
+    gradient.setStops({{0.0, glassColor(0xFFFFFF, (tone.dark ? 0.6 : 0.8) * factor)},
+                       {1.0, glassColor(0xFFFFFF, 0.3 * factor)}});
+    QPainterPath outline = path;
+    outline.setFillRule(Qt::WindingFill);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Only the inner half of the line shows.
+    painter.setClipPath(outline, Qt::IntersectClip);
+    painter.strokePath(outline, QPen(QBrush(gradient), glassRimWidth(S)));
+    painter.restore();
+}
+
+void paintGlass(QPainter &painter, const QPainterPath &path, const QTransform &T, const GlassTone &tone, qreal S,
+                GlassFinish finish)
+{
+    if (finish == GlassFinish::flat) {
+        glassBodyFill(painter, path, T, tone);
+        glassSheenFill(painter, path, T);
+        glassRim(painter, path, T, tone, S, 1);
+        return;
+    }
+    // One coverage of the path serves the shadows and the highlights.
+    const std::vector<glass_tone_detail::ShadowStep> below{glass_tone_detail::dropShadow(tone, 1, S),
+                                                           glass_tone_detail::glow(tone, 1, S)};
+    const std::vector<glass_tone_detail::ShadowStep> above = glass_tone_detail::highlights(T, tone, 1, S);
+    const PathCoverage coverage = pathCoverage(
+        painter, path, std::max(glass_tone_detail::padFor(painter, below), glass_tone_detail::padFor(painter, above)));
+    glass_tone_detail::paintSteps(painter, coverage, below);
+    glassBodyFill(painter, path, T, tone);
+    glassSheenFill(painter, path, T);
+    glass_tone_detail::paintSteps(painter, coverage, above);
+}
+
+} // namespace pelko
