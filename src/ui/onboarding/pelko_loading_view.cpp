@@ -9,6 +9,7 @@
 #include "ui/onboarding/pelko_loader.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -103,7 +104,12 @@ PelkoLoadingView::PelkoLoadingView(const std::optional<QString> &title, const st
     if (text) {
         m_text = pelko_loading_view_detail::centredLabel(*text, 14, FontWeight::regular, secondaryTextColor(), this);
         m_text->setMaximumWidth(420);
-        column->addWidget(m_text, 0, Qt::AlignHCenter);
+        // Centred by stretches rather than by alignment, so the wrapped text gets the height of all its lines.
+        auto *textRow = new QHBoxLayout;
+        textRow->addStretch(1);
+        textRow->addWidget(m_text, 100);
+        textRow->addStretch(1);
+        column->addLayout(textRow);
     }
     column->addStretch(1);
 

@@ -25,6 +25,7 @@
 #include "ui/study/review_set_body.h"
 
 #include <QInputDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -208,7 +209,12 @@ QWidget *LectureReviewPane::makeStartView()
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignHCenter);
     text->setMaximumWidth(340);
-    column->addWidget(text, 0, Qt::AlignHCenter);
+    // Centred by stretches rather than by alignment, so the wrapped text gets the height of all its lines.
+    auto *textRow = new QHBoxLayout;
+    textRow->addStretch(1);
+    textRow->addWidget(text, 100);
+    textRow->addStretch(1);
+    column->addLayout(textRow);
     column->addSpacing(24);
     m_make = new StyledButton(lecture_review_pane_detail::makeStyle(summary), bilingualText(u"生成复习"_s, u"Make Review"_s));
     m_make->setSymbolName(u"sparkles"_s);
@@ -300,6 +306,7 @@ void LectureReviewPane::refreshError()
     if (failure && !m_error) {
         m_error = new ReviewErrorText(*failure, dynamicColor(0xD93025, 0xFF5A4F), std::nullopt, m_errorRow);
         m_errorRow->layout()->addWidget(m_error);
+        m_error->show();
     }
     m_errorRow->setVisible(failure.has_value());
 }

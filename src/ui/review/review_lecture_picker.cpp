@@ -212,6 +212,7 @@ void ReviewLecturePicker::rebuildChips()
             scroll->viewport()->setAutoFillBackground(false);
             row->setStyleSheet(u"background: transparent;"_s);
             m_filterRow->insertWidget(0, scroll, 1);
+            scroll->show();
             m_chipScroll = scroll;
         }
     }
@@ -258,8 +259,10 @@ void ReviewLecturePicker::refreshRows()
         for (ReviewLectureRow *row : std::as_const(shown))
             m_list->removeWidget(row);
         // After the hint and the empty text, before the closing stretch.
-        for (qsizetype i = 0; i < shown.size(); ++i)
+        for (qsizetype i = 0; i < shown.size(); ++i) {
             m_list->insertWidget(int(2 + i), shown.at(i));
+            shown.at(i)->show();
+        }
         m_shownRows = shown;
     }
 }
@@ -278,6 +281,7 @@ void ReviewLecturePicker::refreshFooter()
     if (failure && !m_error) {
         m_error = new ReviewErrorText(*failure, dynamicColor(0xD93025, 0xFF5A4F), std::nullopt);
         m_footer->insertWidget(0, m_error);
+        m_error->show();
     }
 
     const QString limit = QString::number(NewReviewSetState::kMaxLecturesPerSet);
@@ -298,6 +302,7 @@ void ReviewLecturePicker::refreshFooter()
         // Made anew each time it comes back, so it reads the stored choice again.
         m_language = new ReviewLanguageMenu(m_state.pickedLectures());
         m_languageHost->layout()->addWidget(m_language);
+        m_language->show();
         m_languageHost->show();
     } else {
         m_language->setProjects(m_state.pickedLectures());

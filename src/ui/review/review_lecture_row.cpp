@@ -164,6 +164,7 @@ void ReviewLectureRow::refresh()
         });
         m_chips->setContentsMargins(32, 0, 0, 0);
         static_cast<QVBoxLayout *>(layout())->addWidget(m_chips);
+        m_chips->show();
     }
     if (m_chips)
         m_chips->setSelected(chosen);

@@ -78,6 +78,14 @@ struct PaneEndWatch {
     }
 };
 
+// The picture as the window would show it: posted layout requests run first.
+inline void paneSnapshot(QWidget *widget, const QString &name)
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    test::saveWidgetPng(widget, name);
+}
+
 } // namespace pelko::tst_lecture_review_pane_detail
 
 namespace pelko {
@@ -315,7 +323,7 @@ private Q_SLOTS:
             pane.resize(640, 560);
             pane.show();
             QVERIFY(QTest::qWaitForWindowExposed(&pane));
-            test::saveWidgetPng(&pane, name + u'-' + look.suffix());
+            paneSnapshot(&pane, name + u'-' + look.suffix());
         };
         snap(withSummary, u"lecture-review-start"_s);
         snap(bare, u"lecture-review-no-summary"_s);
@@ -327,7 +335,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&loading));
         loading.makeReview();
         QCoreApplication::processEvents();
-        test::saveWidgetPng(&loading, u"lecture-review-loading-"_s + look.suffix());
+        paneSnapshot(&loading, u"lecture-review-loading-"_s + look.suffix());
         area.storeSet(u"lecture"_s, {PaneArea::idText(bare)});
         snap(bare, u"lecture-review-body"_s);
     }

@@ -93,6 +93,14 @@ QStringList lectureTitles(const QList<MeetingProject *> &projects)
     return titles;
 }
 
+// The picture as the window would show it: posted layout requests run first.
+inline void sheetSnapshot(QWidget *widget, const QString &name)
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    test::saveWidgetPng(widget, name);
+}
+
 } // namespace pelko::tst_new_review_set_detail
 
 namespace pelko {
@@ -588,11 +596,11 @@ private Q_SLOTS:
         sheet.state().toggleLecture(*genes);
         sheet.state().toggleChapter(u"RNA"_s, *genes);
         sheet.state().pick(*cell, false);
-        test::saveWidgetPng(&sheet, u"new-review-set-picker-"_s + look.suffix());
+        sheetSnapshot(&sheet, u"new-review-set-picker-"_s + look.suffix());
 
         for (int i = 0; i < 12; ++i)
             sheet.state().pick(*area.lecture(u"Extra %1"_s.arg(i), {u"A"_s}, nullptr, 10 + i), false);
-        test::saveWidgetPng(&sheet, u"new-review-set-over-limit-"_s + look.suffix());
+        sheetSnapshot(&sheet, u"new-review-set-over-limit-"_s + look.suffix());
 
         // Generating and ready, driven by the generator's marks and the store.
         NewReviewSetSheet made(area.context(), std::nullopt);
@@ -605,11 +613,11 @@ private Q_SLOTS:
                             {test::FakeResponse::json(200, test::ReviewJobsFixture::result(2, 1))});
         made.state().makeReview();
         SheetArea::startQueued();
-        test::saveWidgetPng(&made, u"new-review-set-generating-"_s + look.suffix());
+        sheetSnapshot(&made, u"new-review-set-generating-"_s + look.suffix());
         QVERIFY(area.jobs.runUntilDone(made.setID()));
         area.jobs.base.clock->advance(Milliseconds(PelkoLoadingView::kEndingMs + PelkoLoadingView::kFadeMs));
         QCOMPARE(made.content(), NewReviewSetSheet::Content::ready);
-        test::saveWidgetPng(&made, u"new-review-set-ready-"_s + look.suffix());
+        sheetSnapshot(&made, u"new-review-set-ready-"_s + look.suffix());
     }
 };
 
