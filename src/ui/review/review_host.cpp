@@ -26,8 +26,12 @@ ReviewHost::ReviewHost(QWidget *root, Services services) : QObject(root), m_root
 
 ReviewHost::~ReviewHost()
 {
-    if (m_sheet)
+    // The sheet lives on the window, which outlasts a root view made anew; the next host shows a fresh one for a
+    // request still pending.
+    if (m_sheet) {
         disconnect(m_sheet, nullptr, this, nullptr);
+        m_sheet->close();
+    }
 }
 
 NewReviewSetSheet *ReviewHost::sheet() const
