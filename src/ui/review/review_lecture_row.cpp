@@ -6,6 +6,8 @@
 #include "core/clock.h"
 #include "core/date_formatters.h"
 #include "model/meeting_project.h"
+#include "ui/kit/app_font.h"
+#include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
@@ -73,10 +75,17 @@ ReviewLectureRow::ReviewLectureRow(NewReviewSetState &state, MeetingProject &pro
       m_button(new StyledButton(std::make_unique<review_lecture_row_detail::RowButtonStyle>(), {}, this)),
       m_glyph(new SymbolGlyph(u"circle"_s, 20, secondaryTextColor())),
       m_title(makeReviewTextLabel({}, 15.5, FontWeight::semibold, primaryTextColor())),
-      m_detail(makeReviewTextLabel({}, 12, FontWeight::regular, secondaryTextColor())),
+      m_detail(new QLabel),
       m_chapterButton(new StyledButton(std::make_unique<review_lecture_row_detail::ChapterButtonStyle>(false), {},
                                        this))
 {
+    m_detail->setTextFormat(Qt::PlainText);
+    // Inside the button the labels would take the button's text role; they keep their own colours.
+    m_detail->setForegroundRole(QPalette::WindowText);
+    m_title->setForegroundRole(QPalette::WindowText);
+    new AppFontModifier(m_detail, 12, FontWeight::regular);
+    // The detail line changes colour with its text, so it follows the look itself.
+    connect(&Appearance::shared(), &Appearance::colorsChanged, this, &ReviewLectureRow::applyDetailColor);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
@@ -136,18 +145,16 @@ void ReviewLectureRow::refresh()
     qsizetype chosenCount = 0;
     for (const QString &title : std::as_const(m_titles))
         chosenCount += chosen.contains(title) ? 1 : 0;
-    QPalette palette = m_detail->palette();
-    if (m_picked && hasChapters && chosenCount < m_titles.size()) {
+    m_detailCounts = m_picked && hasChapters && chosenCount < m_titles.size();
+    if (m_detailCounts) {
         const QString counts = QString::number(chosenCount);
         const QString total = QString::number(m_titles.size());
         m_detail->setText(bilingualText(counts + u"/"_s + total + u" 个章节"_s,
                                         LocalizedText(u"%@/%@ chapters"_s, {counts, total})));
-        palette.setColor(QPalette::WindowText, themeBrandColor().color());
     } else {
         m_detail->setText(dayLabel(project.createdAt(), Clock::shared().now(), Calendar::current()));
-        palette.setColor(QPalette::WindowText, secondaryTextColor().color());
     }
-    m_detail->setPalette(palette);
+    applyDetailColor();
 
     m_chapterButton->setVisible(m_picked && hasChapters);
     m_chapterButton->setButtonStyle(std::make_unique<review_lecture_row_detail::ChapterButtonStyle>(open));
@@ -169,6 +176,13 @@ void ReviewLectureRow::refresh()
     if (m_chips)
         m_chips->setSelected(chosen);
     update();
+}
+
+void ReviewLectureRow::applyDetailColor()
+{
+    QPalette palette = m_detail->palette();
+    palette.setColor(QPalette::WindowText, (m_detailCounts ? themeBrandColor() : secondaryTextColor()).color());
+    m_detail->setPalette(palette);
 }
 
 void ReviewLectureRow::paintEvent(QPaintEvent *event)

@@ -45,10 +45,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void applyDetailColor();
+
     NewReviewSetState &m_state;
     QPointer<MeetingProject> m_project;
     QUuid m_id;
     bool m_picked = false;
+    // The detail line shows the chapter counts (in the brand colour) rather than the day.
+    bool m_detailCounts = false;
     QStringList m_titles;
     StyledButton *m_button;
     SymbolGlyph *m_glyph;
