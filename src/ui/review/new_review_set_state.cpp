@@ -79,28 +79,42 @@ QList<MeetingProject *> NewReviewSetState::offeredLectures() const
 
 QList<MeetingProject *> NewReviewSetState::visibleLectures() const
 {
+    return visibleOf(offeredLectures());
+}
+
+QList<MeetingProject *> NewReviewSetState::visibleOf(const QList<MeetingProject *> &offered) const
+{
     const QString needle = trimmedSearch(m_search);
-    QList<MeetingProject *> offered = offeredLectures();
     if (needle.isEmpty())
         return offered;
     const QLocale locale;
     const QString folded = locale.toLower(needle);
-    offered.removeIf([&](const MeetingProject *project) {
+    QList<MeetingProject *> visible = offered;
+    visible.removeIf([&](const MeetingProject *project) {
         return !locale.toLower(project->displayTitle()).contains(folded);
     });
-    return offered;
+    return visible;
 }
 
 QList<MeetingProject *> NewReviewSetState::pickedLectures() const
 {
-    QList<MeetingProject *> picked = offeredLectures();
+    return pickedOf(offeredLectures());
+}
+
+QList<MeetingProject *> NewReviewSetState::pickedOf(const QList<MeetingProject *> &offered) const
+{
+    QList<MeetingProject *> picked = offered;
     picked.removeIf([this](const MeetingProject *project) { return !m_picked.contains(project->id()); });
     return picked;
 }
 
 bool NewReviewSetState::allVisiblePicked() const
 {
-    const QList<MeetingProject *> visible = visibleLectures();
+    return allPicked(visibleLectures());
+}
+
+bool NewReviewSetState::allPicked(const QList<MeetingProject *> &visible) const
+{
     return !visible.isEmpty()
         && std::all_of(visible.cbegin(), visible.cend(),
                        [this](const MeetingProject *project) { return m_picked.contains(project->id()); });
@@ -182,7 +196,7 @@ void NewReviewSetState::toggleChapter(const QString &title, const MeetingProject
 void NewReviewSetState::toggleSelectAll()
 {
     const QList<MeetingProject *> visible = visibleLectures();
-    if (allVisiblePicked()) {
+    if (allPicked(visible)) {
         for (const MeetingProject *project : visible) {
             m_picked.remove(project->id());
             m_expanded.remove(project->id());

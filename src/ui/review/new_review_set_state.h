@@ -58,6 +58,10 @@ public:
     // The offered lectures (the search aside) that are picked, in offered order.
     QList<MeetingProject *> pickedLectures() const;
     bool allVisiblePicked() const;
+    // The same from lists already worked out, for a view that reads them all at once.
+    QList<MeetingProject *> visibleOf(const QList<MeetingProject *> &offered) const;
+    QList<MeetingProject *> pickedOf(const QList<MeetingProject *> &offered) const;
+    bool allPicked(const QList<MeetingProject *> &visible) const;
     // How many rows the list shows.
     qsizetype shownRowCount() const;
     // 1 to 12 picked lectures.

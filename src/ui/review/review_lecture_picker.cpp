@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -146,10 +148,19 @@ ReviewLecturePicker::ReviewLecturePicker(NewReviewSetState &state, const ReviewV
     connect(&m_state, &NewReviewSetState::changed, this, &ReviewLecturePicker::refresh);
     if (m_context.library) {
         connect(m_context.library, &LibraryStore::contentsChanged, this, &ReviewLecturePicker::refresh);
-        connect(m_context.library, &LibraryStore::recordEdited, this, &ReviewLecturePicker::refresh);
+        // Recordings are edited often while they are processed; only what the list shows matters here.
+        connect(m_context.library, &LibraryStore::recordEdited, this, [this](StoredRecord *record, int property) {
+            using Property = MeetingProject::Property;
+            static constexpr std::array kShown{Property::title, Property::createdAt, Property::summaryData,
+                                               Property::summaryDocData, Property::categoryID, Property::deletedAt};
+            if (qobject_cast<CourseCategory *>(record)
+                || (qobject_cast<MeetingProject *>(record)
+                    && std::find(kShown.begin(), kShown.end(), Property(property)) != kShown.end()))
+                refresh();
+        });
     }
     if (m_context.generator)
-        connect(m_context.generator, &ReviewGenerator::errorsChanged, this, &ReviewLecturePicker::refreshFooter);
+        connect(m_context.generator, &ReviewGenerator::errorsChanged, this, qOverload<>(&ReviewLecturePicker::refreshFooter));
     refresh();
 }
 
@@ -159,11 +170,13 @@ void ReviewLecturePicker::refresh()
         m_search->setText(m_state.search());
     m_clear->setVisible(!m_state.search().isEmpty());
     rebuildChips();
-    const bool allPicked = m_state.allVisiblePicked();
-    m_selectAll->setText(allPicked ? bilingualText(u"全不选"_s, u"Deselect All"_s)
-                                   : bilingualText(u"全选"_s, u"Select All"_s));
-    refreshRows();
-    refreshFooter();
+    // The lists are read from the library once for the whole view.
+    const QList<MeetingProject *> offered = m_state.offeredLectures();
+    const QList<MeetingProject *> visible = m_state.visibleOf(offered);
+    m_selectAll->setText(m_state.allPicked(visible) ? bilingualText(u"全不选"_s, u"Deselect All"_s)
+                                                    : bilingualText(u"全选"_s, u"Select All"_s));
+    refreshRows(visible);
+    refreshFooter(m_state.pickedOf(offered));
 }
 
 void ReviewLecturePicker::rebuildChips()
@@ -220,9 +233,8 @@ void ReviewLecturePicker::rebuildChips()
         m_chips.at(i)->setButtonStyle(review_lecture_picker_detail::chipStyle(m_chipFilters.at(i) == m_state.category()));
 }
 
-void ReviewLecturePicker::refreshRows()
+void ReviewLecturePicker::refreshRows(const QList<MeetingProject *> &visible)
 {
-    const QList<MeetingProject *> visible = m_state.visibleLectures();
     const QString limit = QString::number(NewReviewSetState::kMaxLecturesPerSet);
     m_hint->setText(bilingualText(u"选了课以后，章节默认全选，不要的点掉。一次最多 "_s + limit + u" 节课。"_s,
                                   LocalizedText(u"Chapters are all selected once you pick a lecture. Tap to remove "
@@ -269,7 +281,12 @@ void ReviewLecturePicker::refreshRows()
 
 void ReviewLecturePicker::refreshFooter()
 {
-    const qsizetype picked = m_state.pickedLectures().size();
+    refreshFooter(m_state.pickedLectures());
+}
+
+void ReviewLecturePicker::refreshFooter(const QList<MeetingProject *> &pickedLectures)
+{
+    const qsizetype picked = pickedLectures.size();
     const std::optional<QString> failure =
         m_context.generator && m_context.generator->errors().contains(m_state.setID())
             ? std::optional(m_context.generator->errors().value(m_state.setID()))
@@ -300,12 +317,12 @@ void ReviewLecturePicker::refreshFooter()
         m_languageHost->hide();
     } else if (!m_language) {
         // Made anew each time it comes back, so it reads the stored choice again.
-        m_language = new ReviewLanguageMenu(m_state.pickedLectures());
+        m_language = new ReviewLanguageMenu(pickedLectures);
         m_languageHost->layout()->addWidget(m_language);
         m_language->show();
         m_languageHost->show();
     } else {
-        m_language->setProjects(m_state.pickedLectures());
+        m_language->setProjects(pickedLectures);
     }
 }
 

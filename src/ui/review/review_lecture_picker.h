@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace pelko {
 
+class MeetingProject;
 class NewReviewSetState;
 class ReviewErrorText;
 class ReviewLanguageMenu;
@@ -53,8 +54,9 @@ public:
 
 private:
     void rebuildChips();
-    void refreshRows();
+    void refreshRows(const QList<MeetingProject *> &visible);
     void refreshFooter();
+    void refreshFooter(const QList<MeetingProject *> &picked);
 
     NewReviewSetState &m_state;
     ReviewViewContext m_context;
@@ -76,7 +78,6 @@ private:
     ReviewErrorText *m_error = nullptr;
     QLabel *m_overLimit;
     StyledButton *m_make;
-    bool m_makeEnabled = true;
     QWidget *m_languageHost;
     ReviewLanguageMenu *m_language = nullptr;
 };

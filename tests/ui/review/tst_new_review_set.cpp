@@ -272,6 +272,30 @@ private Q_SLOTS:
         QCOMPARE(request->categoryID, std::nullopt);
     }
 
+    // The list follows the library at once; a pick whose recording went to the bin counts for nothing and is not
+    // sent, and counts again when the recording comes back.
+    void followsTheLibrary()
+    {
+        SheetArea area;
+        MeetingProject *cell = area.lecture(u"Cell"_s, {u"A"_s}, nullptr, 1);
+        MeetingProject *genes = area.lecture(u"Genes"_s, {u"B"_s}, nullptr, 2);
+        MeetingProject *bare = area.jobs.recording({u"Bare"_s, std::nullopt, {}, nullptr, false});
+        NewReviewSetState state(area.jobs.library.get(), area.jobs.generator.get(), std::nullopt);
+        ReviewLecturePicker picker(state, area.context());
+        state.toggleLecture(*cell);
+        state.toggleLecture(*genes);
+        cell->setDeletedAt(area.jobs.base.clock->now());
+        QVERIFY(!picker.row(cell->id()));
+        QCOMPARE(state.request()->sources.size(), 1);
+        QCOMPARE(state.request()->sources.first().project, genes);
+        QCOMPARE(state.request()->title, u"Genes"_s);
+        bare->setSummaryDocument(SummaryDocument{1, SummaryDocument::paragraphBlocks(u"Now"_s, DocBlockKind::text), {}});
+        QVERIFY(picker.row(bare->id()));
+        cell->setDeletedAt(std::nullopt);
+        QCOMPARE(state.pickedLectures().size(), 2);
+        QVERIFY(picker.row(cell->id())->isPicked());
+    }
+
     // Nothing offered: the empty text depends on whether the search holds anything at all.
     void emptyTexts_data()
     {
