@@ -65,7 +65,9 @@
 #include "ui/kit/app_palette.h"
 #include "ui/kit/app_icon_store.h"
 #include "ui/kit/theme_store.h"
+#include "ui/review/lecture_review_pane.h"
 #include "ui/review/mac_review_page.h"
+#include "ui/review/review_host.h"
 #include "ui/review/review_set_view.h"
 #include "ui/review/review_ui.h"
 #include "ui/review/review_view_context.h"
@@ -398,8 +400,7 @@ RootView *PelkoApp::makeRootView()
         return page;
     };
     services.makeReviewPage = [this](const Route &route, qreal topInset, QWidget *parent) -> QWidget * {
-        const ReviewViewContext context{&review(), &reviewGenerator(), &reviewUI(), &library().store(),
-                                        &reviewTranslator()};
+        const ReviewViewContext context = reviewContext();
         // Both review pages start their content under the toolbar as top padding.
         auto *page = new QWidget(parent);
         page->setObjectName(pageViewName(route.kind()));
@@ -424,6 +425,7 @@ RootView *PelkoApp::makeRootView()
         AppIconStore::shared().runAccountStep(userID);
     };
     auto *root = new RootView(router(), *m_recorderAdapter, coordinator(), std::move(services));
+    attachReviewHost(*root);
     connect(&account(), &AccountStore::userChanged, root, &RootView::updateTermsSheet);
     connect(&account(), &AccountStore::userChanged, root, &RootView::signedInUserChanged);
     installDetailOnScreenCheck();
@@ -445,6 +447,21 @@ RootView *PelkoApp::makeRootView()
     wireChatPanel(*root, *row);
     root->setToolbarRow(row);
     return root;
+}
+
+ReviewViewContext PelkoApp::reviewContext()
+{
+    return ReviewViewContext{&review(), &reviewGenerator(), &reviewUI(), &library().store(), &reviewTranslator()};
+}
+
+void PelkoApp::attachReviewHost(RootView &root)
+{
+    const auto context = [this] { return reviewContext(); };
+    auto *host = new ReviewHost(&root, ReviewHost::Services{&account(), context});
+    connect(&library(), &AccountLibrary::libraryChanged, host, &ReviewHost::libraryChanged);
+    setDetailReviewPaneMaker([context](MeetingProject &project) -> QWidget * {
+        return new LectureReviewPane(context(), project);
+    });
 }
 
 void PelkoApp::wireChatPanel(RootView &root, MacToolbarRow &row)

@@ -3,6 +3,7 @@
 // stores (made on first use, then kept for the whole process) and the one main window with the work and the
 // listeners that belong to the window rather than to a page. Main thread only.
 #include "app/app_router.h"
+#include "ui/review/review_view_context.h"
 
 #include <QObject>
 #include <QPointer>
@@ -72,6 +73,10 @@ private:
     std::function<void()> openWindowAction();
     void installDeepLinks();
     RootView *makeRootView();
+    // What the review views read and call.
+    ReviewViewContext reviewContext();
+    // The review host on the root view, and the review pane of the recordings' pages.
+    void attachReviewHost(RootView &root);
     // The side panel's control in the window toolbar, and what the toolbar and the root view learn of the panel.
     void wireChatPanel(RootView &root, MacToolbarRow &row);
     // A new root view in place of the window's current one (another library, another interface language).

@@ -31,7 +31,18 @@ public:
     bool holdsAudio(const QUuid &projectID) const override { return TranscriptPlayControl::isAvailable(projectID); }
 };
 
+std::function<QWidget *(MeetingProject &)> &reviewPaneMaker()
+{
+    static std::function<QWidget *(MeetingProject &)> maker;
+    return maker;
+}
+
 } // namespace project_detail_wiring_detail
+
+void setDetailReviewPaneMaker(std::function<QWidget *(MeetingProject &)> maker)
+{
+    project_detail_wiring_detail::reviewPaneMaker() = std::move(maker);
+}
 
 QWidget *makeProjectDetailPage(MeetingProject &project, AppRouter &router, LibraryStore *context, double topInset)
 {
@@ -77,6 +88,7 @@ QWidget *makeProjectDetailPage(MeetingProject &project, AppRouter &router, Libra
         };
         return tools;
     };
+    services.makeReviewPane = project_detail_wiring_detail::reviewPaneMaker();
     auto *page = new ProjectDetailView(project, std::move(services), topInset);
     // The play control shows while the player holds this recording's audio, which it loads in its own time.
     QObject::connect(&TranscriptPlayer::shared(), &TranscriptPlayer::projectIDChanged, page,

@@ -268,9 +268,17 @@ void DetailTabBody::buildGlossary()
 
 void DetailTabBody::buildReview()
 {
-    // The review pane of the recording comes with the review sets; until then the tab holds its place.
+    // The pane fills the tab under the title block; its set body scrolls on its own.
+    const int top = int(m_page.layer().barHeight() + 4 + m_page.layer().height());
+    MeetingProject *project = m_page.project();
+    if (m_page.services().makeReviewPane && project) {
+        QWidget *pane = m_page.services().makeReviewPane(*project);
+        layout()->setContentsMargins(0, top, 0, 0);
+        layout()->addWidget(pane);
+        return;
+    }
     DetailScrollColumn *column = makeColumn(8);
-    column->setTopMargin(int(m_page.layer().barHeight() + 4 + m_page.layer().height()));
+    column->setTopMargin(top);
     auto *pane = new QWidget;
     pane->setObjectName(u"LectureReviewPane"_s);
     pane->setMinimumHeight(120);

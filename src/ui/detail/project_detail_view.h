@@ -86,6 +86,8 @@ public:
         std::function<void(MeetingProject &, const QList<TranscriptSegment> &)> retranslate;
         std::function<QWidget *(MeetingProject &, const QList<TranscriptSegment> &, bool compact)>
             makeTranscriptTools;
+        // The review pane of the Review tab; none leaves the tab empty.
+        std::function<QWidget *(MeetingProject &)> makeReviewPane;
         // Removes a delivered local notification by our identifier; the desktop service's by default.
         std::function<void(const QString &)> removeDeliveredNotification;
     };

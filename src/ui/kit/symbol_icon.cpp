@@ -23,6 +23,8 @@ const QHash<QString, QString> &table()
     static const QHash<QString, QString> names{
         {u"checkmark"_s, u"object-select-symbolic"_s},
         {u"checkmark.circle.fill"_s, u"emblem-default-symbolic"_s},
+        {u"checkmark.seal.fill"_s, u":/icons/checkmark.seal.fill.svg"_s},
+        {u"globe"_s, u":/icons/globe.svg"_s},
         {u"arrow.uturn.backward"_s, u"edit-undo-symbolic"_s},
         {u"chevron.up.chevron.down"_s, u":/icons/chevron.up.chevron.down.svg"_s},
         {u"waveform"_s, u"audio-x-generic-symbolic"_s},

@@ -1,28 +1,13 @@
 #include "ui/review/review_text_label.h"
 
-#include "ui/kit/appearance.h"
-
-#include <QLabel>
-#include <QPalette>
+#include "ui/kit/plain_text_label.h"
 
 namespace pelko {
 
 QLabel *makeReviewTextLabel(const QString &text, qreal size, FontWeight weight, const AdaptiveColor &color,
                             QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    label->setText(text);
-    new AppFontModifier(label, size, weight);
-    const auto tint = [label, color] {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color.color());
-        label->setPalette(palette);
-    };
-    tint();
-    QObject::connect(&Appearance::shared(), &Appearance::colorsChanged, label, tint);
-    return label;
+    return makePlainTextLabel(text, size, weight, color, parent);
 }
 
 } // namespace pelko

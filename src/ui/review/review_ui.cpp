@@ -64,6 +64,11 @@ void ReviewUI::openSource(const QString &recordingID, std::optional<double> atMs
     });
 }
 
+void ReviewUI::presentLater(int delayMs, const QUuid &setID, bool quiz)
+{
+    schedule(delayMs, [this, setID, quiz] { present(setID, quiz); });
+}
+
 void ReviewUI::schedule(int delayMs, std::function<void()> step)
 {
     // The handle is found by address when it runs: the vector may move its elements, never the calls themselves.

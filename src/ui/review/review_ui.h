@@ -66,6 +66,8 @@ public:
     void present(const QUuid &setID, bool quiz);
     // Never clears quizFor: a page rebuilt for the same set (going back to it) starts with the quiz again.
     bool isQuizRequested(const QUuid &setID) const { return quizFor == setID; }
+    // present() `delayMs` later on the clock; the call outlives whatever view asked for it.
+    void presentLater(int delayMs, const QUuid &setID, bool quiz);
     // Asks for the new-set sheet, with the course of `categoryFilter` chosen (none for an empty filter).
     void requestNewSet(const QString &categoryFilter);
     // Opens the recording an item came from, and has its page search for the quote when the item gives no time.

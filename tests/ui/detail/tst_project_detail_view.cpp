@@ -22,6 +22,7 @@
 #include "ui/kit/styled_button.h"
 #include "ui/onboarding/first_visit_tip.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -115,6 +116,27 @@ private Q_SLOTS:
         page->closeSearch();
         page->pageQueryChanged();
         QVERIFY(page->matches().isEmpty());
+    }
+
+    // The Review tab holds the pane the app hands in, made for this recording.
+    void reviewTabHoldsTheHandedInPane()
+    {
+        Fixture f;
+        ProjectDetailView::Services services = f.services();
+        QList<QUuid> madeFor;
+        services.makeReviewPane = [&madeFor](MeetingProject &project) -> QWidget * {
+            madeFor.append(project.id());
+            auto *pane = new QLabel(u"pane"_s);
+            pane->setObjectName(u"ReviewPaneStandIn"_s);
+            return pane;
+        };
+        ProjectDetailView page(*f.project, std::move(services), 52);
+        page.resize(900, 640);
+        page.show();
+        QVERIFY(madeFor.isEmpty());
+        page.setTab(Tab::review);
+        QCOMPARE(madeFor, QList<QUuid>{f.project->id()});
+        QVERIFY(page.findChild<QLabel *>(u"ReviewPaneStandIn"_s));
     }
 
     void anEditThatRemovesMatchesClampsWithoutScrolling()

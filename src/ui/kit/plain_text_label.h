@@ -1,0 +1,17 @@
+#pragma once
+// A label of plain text (names and messages come from users, servers and models, and markup in them is shown as
+// typed), in the app font at a size and weight, in an adaptive colour kept in step with the look.
+#include "ui/kit/adaptive_color.h"
+#include "ui/kit/app_font.h"
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace pelko {
+
+QLabel *makePlainTextLabel(const QString &text, qreal size, FontWeight weight, const AdaptiveColor &color,
+                           QWidget *parent = nullptr);
+
+} // namespace pelko

@@ -1,0 +1,149 @@
+#include "ui/review/review_host.h"
+
+#include "account/account_store.h"
+#include "library/library_store.h"
+#include "model/meeting_project.h"
+#include "review/review_store.h"
+#include "ui/onboarding/first_visit_tips.h"
+#include "ui/review/new_review_set_sheet.h"
+#include "ui/review/review_ui.h"
+
+#include <QHashFunctions>
+#include <QWidget>
+
+namespace pelko {
+
+ReviewHost::ReviewHost(QWidget *root, Services services) : QObject(root), m_root(root), m_services(std::move(services))
+{
+    if (m_services.account)
+        connect(m_services.account, &AccountStore::userChanged, this, &ReviewHost::userChanged);
+    if (ReviewUI *ui = m_services.context().ui)
+        connect(ui, &ReviewUI::creatingChanged, this, &ReviewHost::creatingChanged);
+    userChanged();
+    libraryChanged();
+    creatingChanged();
+}
+
+ReviewHost::~ReviewHost()
+{
+    // The sheet lives on the window, which outlasts a root view made anew; the next host shows a fresh one for a
+    // request still pending.
+    if (m_sheet) {
+        disconnect(m_sheet, nullptr, this, nullptr);
+        m_sheet->close();
+    }
+}
+
+NewReviewSetSheet *ReviewHost::sheet() const
+{
+    return m_sheet;
+}
+
+void ReviewHost::userChanged()
+{
+    const std::optional<AccountUser> user = m_services.account ? m_services.account->user() : std::nullopt;
+    const std::optional<QString> id = user ? std::optional(user->id) : std::nullopt;
+    const std::optional<Date> created = user ? user->createdAt : std::nullopt;
+    if (m_firstRun || id != m_userKey) {
+        m_userKey = id;
+        if (ReviewStore *store = m_services.context().store)
+            store->load(id);
+    }
+    if (m_firstRun || created != m_createdKey) {
+        m_createdKey = created;
+        FirstVisitTips::shared().setAccountCreated(created);
+    }
+    m_firstRun = false;
+}
+
+void ReviewHost::libraryChanged()
+{
+    LibraryStore *library = m_services.context().library;
+    if (library != m_library) {
+        if (m_library)
+            disconnect(m_library, nullptr, this, nullptr);
+        m_library = library;
+        if (library) {
+            connect(library, &LibraryStore::contentsChanged, this, &ReviewHost::projectsChanged);
+            connect(library, &LibraryStore::recordEdited, this, [this](StoredRecord *record, int property) {
+                if (qobject_cast<MeetingProject *>(record) && property == int(MeetingProject::Property::title))
+                    projectsChanged();
+            });
+        }
+    }
+    projectsChanged();
+}
+
+size_t ReviewHost::projectsDigest(LibraryStore *library)
+{
+    size_t digest = 0;
+    if (!library)
+        return digest;
+    for (const MeetingProject *project : library->fetchProjects().value_or(QList<MeetingProject *>()))
+        digest = qHashMulti(digest, project->id(), project->displayTitle());
+    return digest;
+}
+
+QHash<QString, QString> ReviewHost::titles(LibraryStore *library)
+{
+    QHash<QString, QString> titles;
+    if (!library)
+        return titles;
+    for (const MeetingProject *project : library->fetchProjects().value_or(QList<MeetingProject *>()))
+        titles.insert(project->id().toString(QUuid::WithoutBraces).toUpper(), project->displayTitle());
+    return titles;
+}
+
+void ReviewHost::projectsChanged()
+{
+    const size_t digest = projectsDigest(m_library);
+    if (m_digest == digest)
+        return;
+    m_digest = digest;
+    ++m_titleRuns;
+    // The presentation state notifies only when the map differs.
+    if (ReviewUI *ui = m_services.context().ui)
+        ui->setTitles(titles(m_library));
+}
+
+void ReviewHost::creatingChanged()
+{
+    ReviewUI *ui = m_services.context().ui;
+    const std::optional<ReviewUI::NewSetRequest> request = ui ? ui->creating() : std::nullopt;
+    if (!request) {
+        if (m_sheet) {
+            disconnect(m_sheet, nullptr, this, nullptr);
+            m_sheet->close();
+        }
+        m_sheet = nullptr;
+        m_sheetRequest.reset();
+        return;
+    }
+    if (m_sheet && m_sheetRequest == request->id)
+        return;
+    // A new request replaces the sheet on screen with a fresh one.
+    if (m_sheet) {
+        disconnect(m_sheet, nullptr, this, nullptr);
+        m_sheet->close();
+    }
+    auto *sheet = new NewReviewSetSheet(m_services.context(), request->categoryID, m_root ? m_root->window() : nullptr);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_sheet = sheet;
+    m_sheetRequest = request->id;
+    const QUuid id = request->id;
+    connect(sheet, &QDialog::finished, this, [this, sheet, id] { sheetClosed(sheet, id); });
+    sheet->open();
+}
+
+void ReviewHost::sheetClosed(NewReviewSetSheet *sheet, const QUuid &request)
+{
+    if (sheet != m_sheet)
+        return;
+    m_sheet = nullptr;
+    m_sheetRequest.reset();
+    ReviewUI *ui = m_services.context().ui;
+    if (ui && ui->creating() && ui->creating()->id == request)
+        ui->setCreating(std::nullopt);
+}
+
+} // namespace pelko
