@@ -113,6 +113,11 @@ const QHash<QString, QString> &table()
         {u"bubble.left.and.bubble.right"_s, u":/icons/bubble.left.and.bubble.right.svg"_s},
         {u"square.and.pencil"_s, u"document-edit-symbolic"_s},
         {u"gearshape"_s, u"emblem-system-symbolic"_s},
+        // The help centre and the privacy summary.
+        {u"envelope.fill"_s, u"mail-unread-symbolic"_s},
+        {u"bubble.left.and.exclamationmark.bubble.right"_s, u"chat-message-new-symbolic"_s},
+        {u"lock.icloud"_s, u"system-lock-screen-symbolic"_s},
+        {u"paperplane"_s, u"mail-send-symbolic"_s},
     };
     return names;
 }
