@@ -42,7 +42,7 @@ void SheetDialog::reject()
 
 void SheetDialog::closeEvent(QCloseEvent *event)
 {
-    if (m_dismissing) {
+    if (m_dismissing || !event->spontaneous()) {
         QDialog::closeEvent(event);
         return;
     }

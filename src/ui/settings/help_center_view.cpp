@@ -348,8 +348,12 @@ QWidget *HelpCenterView::makeFaqCard()
         row->addWidget(questionText, 1, Qt::AlignTop);
         row->addSpacing(8);
         auto *chevron = new SheetSymbol(u"chevron.down"_s, 12, [] { return tertiaryTextColor(); });
-        // On the first line of the question, as the row is laid out on its first baseline.
-        row->addWidget(chevron, 0, Qt::AlignTop);
+        // On the middle of the question's first line, as the row is laid out on its first baseline.
+        auto *chevronColumn = new QVBoxLayout;
+        chevronColumn->setContentsMargins(0, 4, 0, 0);
+        chevronColumn->addWidget(chevron);
+        chevronColumn->addStretch(1);
+        row->addLayout(chevronColumn);
         entryLayout->addWidget(question);
 
         SheetText *answer = d::text(TextStyle{14, FontWeight::regular}, d::secondary(), entries.at(index).a);

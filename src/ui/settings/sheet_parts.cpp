@@ -209,6 +209,11 @@ SheetScrollArea::SheetScrollArea(QWidget *parent)
 
 void SheetScrollArea::setContent(QWidget *content)
 {
+    // Wrapping text measured at the narrowest width would make a minimum height far beyond the real one; the
+    // height that counts is the one for the area's width.
+    if (content->layout())
+        content->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    content->setMinimumSize(1, 1);
     setWidget(content);
     content->setAutoFillBackground(false);
 }

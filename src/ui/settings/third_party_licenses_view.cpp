@@ -52,7 +52,7 @@ QWidget *licensePanel(const QString &text)
     // Not an app-font text: the system's monospaced face, the same in both looks.
     auto *label = new QLabel(text);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(12);
+    mono.setPixelSize(12);
     label->setFont(mono);
     label->setObjectName(u"licenseText"_s);
     label->setTextFormat(Qt::PlainText);

@@ -308,6 +308,7 @@ private Q_SLOTS:
         AppearancePage page({[] {}}, icons(), themes(), AppearancePage::kHostMaxTile);
         page.show();
         test::stepAnimations(&page, 2000);
+        QCoreApplication::processEvents();
         test::saveWidgetPng(&page, u"appearance-page-"_s + theme + u'-' + rowLook.suffix());
         QCOMPARE(page.size(), AppearancePage::kSize);
         // Every tile is inside the theme panel, which fits the page without cutting a tile.

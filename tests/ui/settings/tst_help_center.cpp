@@ -257,6 +257,7 @@ private Q_SLOTS:
         view.show();
         view.toggle(1);
         test::stepAnimations(&view, 1000);
+        QCoreApplication::processEvents();
         test::saveWidgetPng(&view, u"help-center-"_s + theme + u'-' + rowLook.suffix());
         // Scrolled down to the shortcuts, for a look at the rest.
         view.scrollArea()->ensureWidgetVisible(view.shortcutCard());

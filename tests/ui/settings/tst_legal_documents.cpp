@@ -290,9 +290,11 @@ private Q_SLOTS:
         if (document == u"privacy-appendix") {
             view->view()->setAppendixOpen(true);
             test::stepAnimations(view->view(), 1000);
+            QCoreApplication::processEvents();
             QScrollBar *bar = view->view()->scrollArea()->verticalScrollBar();
             bar->setValue(bar->maximum());
         }
+        QCoreApplication::processEvents();
         test::saveWidgetPng(view.get(), name);
     }
 };

@@ -128,6 +128,7 @@ private Q_SLOTS:
         ThirdPartyLicensesView view({}, entries);
         view.resize(ThirdPartyLicensesView::kIdealSize);
         view.show();
+        QCoreApplication::processEvents();
         test::saveWidgetPng(&view, u"third-party-licenses-"_s + look.suffix());
         view.scrollArea()->ensureWidgetVisible(view.findChild<QWidget *>(u"entry-Fluent Emoji"_s), 0, 0);
         test::saveWidgetPng(&view, u"third-party-licenses-"_s + look.suffix() + u"-fluent"_s);
