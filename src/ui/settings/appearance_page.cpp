@@ -13,9 +13,6 @@
 #include "ui/settings/sheet_parts.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;

@@ -8,9 +8,6 @@
 #include "ui/settings/sheet_parts.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QPainter>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
 

@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
-#include <QPalette>
 #include <QVBoxLayout>
 #include <cmath>
 

@@ -296,6 +296,12 @@ private Q_SLOTS:
         }
         QCoreApplication::processEvents();
         test::saveWidgetPng(view.get(), name);
+        if (document == u"privacy") {
+            // The end of the closed document: the appendix control over the contact block.
+            QScrollBar *bar = view->view()->scrollArea()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            test::saveWidgetPng(view.get(), name + u"-end"_s);
+        }
     }
 };
 
