@@ -16,11 +16,14 @@
 #include "ui/settings/appearance_page.h"
 #include "ui/settings/appearance_tiles.h"
 #include "ui/settings/centered_rows.h"
+#include "ui/settings/mac_window_preview.h"
 #include "ui/settings/sheet_parts.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -163,6 +166,33 @@ private Q_SLOTS:
         const qreal side = ThemeTile::squareSide(cell, AppearancePage::kHostMaxTile);
         QVERIFY(qFuzzyCompare(side, square));
         QVERIFY(qFuzzyCompare(ThemeTile::previewSide(side, AppearancePage::kHostMaxTile), preview));
+    }
+
+    // The miniature's greys at three places near its bottom: the sidebar, the content left of the middle and the
+    // content right of it. System is the light window with the dark one over its right half.
+    void windowPreviewHalves_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QList<int>>("greys");
+        QTest::newRow("system") << u"system"_s << QList<int>{237, 255, 28};
+        QTest::newRow("light") << u"light"_s << QList<int>{237, 255, 255};
+        QTest::newRow("dark") << u"dark"_s << QList<int>{51, 28, 28};
+    }
+    void windowPreviewHalves()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QList<int>, greys);
+        QImage image(104, 70, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        MacWindowPreview::paint(painter, QRectF(0, 0, 104, 70), *AppearanceMode::fromRaw(mode), Qt::blue);
+        painter.end();
+        const QList<QPoint> places{{5, 60}, {45, 60}, {94, 60}};
+        for (int i = 0; i < places.size(); ++i)
+            QVERIFY2(std::abs(qGray(image.pixel(places.at(i))) - greys.at(i)) <= 1,
+                     qPrintable(u"place %1: %2"_s.arg(i).arg(qGray(image.pixel(places.at(i))))));
+        // The corners are clipped round.
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
     }
 
     void storedModeSelectsItsTile_data()
