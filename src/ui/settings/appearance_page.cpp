@@ -75,7 +75,7 @@ AppearancePage::AppearancePage(std::function<void()> onClose, AppIconStore &stor
     stack->setSpacing(10);
 
     stack->addWidget(d::sectionLabel(bilingualText(u"显示模式"_s, u"Mode"_s)));
-    auto *modes = new RoundedPanel(12, [] { return themeControlBackground(); });
+    auto *modes = new SheetPanel(12, [] { return themeControlBackground(); });
     modes->setOutline([] { return primaryTextColor().withOpacity(0.06); }, 0.5);
     auto *modeRow = new QHBoxLayout(modes);
     modeRow->setContentsMargins(18, 16, 18, 16);
@@ -90,7 +90,7 @@ AppearancePage::AppearancePage(std::function<void()> onClose, AppIconStore &stor
 
     stack->addSpacing(12);
     stack->addWidget(d::sectionLabel(bilingualText(u"主题"_s, u"Theme"_s)));
-    auto *themesPanel = new RoundedPanel(20, [] { return themeControlBackground(); });
+    auto *themesPanel = new SheetPanel(20, [] { return themeControlBackground(); });
     auto *panelLayout = new QVBoxLayout(themesPanel);
     panelLayout->setContentsMargins(10, 18, 10, 18);
     auto *rows = new CenteredRows(kColumns, kColumnSpacing, kRowSpacing);

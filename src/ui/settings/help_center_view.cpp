@@ -265,7 +265,7 @@ QWidget *HelpCenterView::makeGroup(const QString &heading, int headingGap, QWidg
 QWidget *HelpCenterView::makeContactCard()
 {
     namespace d = help_center_view_detail;
-    auto *card = new RoundedPanel(18, [] { return themeControlBackground(); });
+    auto *card = new SheetPanel(18, [] { return themeControlBackground(); });
     auto *stack = new QVBoxLayout(card);
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(14);
@@ -292,7 +292,7 @@ QWidget *HelpCenterView::makeContactCard()
 
     stack->addWidget(new SheetDivider);
 
-    auto *feedback = new RowButton(true);
+    auto *feedback = new SheetRowButton(true);
     feedback->setObjectName(u"sendFeedback"_s);
     feedback->setAccessibleName(bilingualText(u"发送反馈"_s, u"Send Feedback"_s));
     auto *row = new QHBoxLayout(feedback);
@@ -322,7 +322,7 @@ QWidget *HelpCenterView::makeContactCard()
 QWidget *HelpCenterView::makeFaqCard()
 {
     namespace d = help_center_view_detail;
-    auto *card = new RoundedPanel(18, [] { return themeControlBackground(); });
+    auto *card = new SheetPanel(18, [] { return themeControlBackground(); });
     m_faqCard = card;
     auto *stack = new QVBoxLayout(card);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -336,7 +336,7 @@ QWidget *HelpCenterView::makeFaqCard()
         entryLayout->setContentsMargins(16, 14, 16, 14);
         entryLayout->setSpacing(8);
 
-        auto *question = new RowButton(false);
+        auto *question = new SheetRowButton(false);
         question->setObjectName(u"question-%1"_s.arg(index));
         question->setAccessibleName(entries.at(index).q);
         auto *row = new QHBoxLayout(question);
@@ -385,7 +385,7 @@ QWidget *HelpCenterView::makeFaqCard()
 QWidget *HelpCenterView::makeShortcutCard()
 {
     namespace d = help_center_view_detail;
-    auto *card = new RoundedPanel(18, [] { return themeControlBackground(); });
+    auto *card = new SheetPanel(18, [] { return themeControlBackground(); });
     m_shortcutCard = card;
     auto *stack = new QVBoxLayout(card);
     stack->setContentsMargins(16, 8, 16, 8);

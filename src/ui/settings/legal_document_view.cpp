@@ -143,7 +143,7 @@ QWidget *LegalDocumentView::makeAppendix(const LegalAppendix &appendix)
     namespace d = legal_document_view_detail;
     auto *block = new QWidget;
     auto *layout = d::column(block, 0);
-    auto *toggle = new RowButton(false);
+    auto *toggle = new SheetRowButton(false);
     toggle->setObjectName(u"appendixToggle"_s);
     toggle->setAccessibleName(appendix.title);
     auto *row = new QHBoxLayout(toggle);

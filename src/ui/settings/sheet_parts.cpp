@@ -96,7 +96,7 @@ void SheetPage::paintEvent(QPaintEvent *)
     QPainter(this).fillRect(rect(), m_background().color());
 }
 
-RoundedPanel::RoundedPanel(qreal cornerRadius, ColorSource fill, QWidget *parent)
+SheetPanel::SheetPanel(qreal cornerRadius, ColorSource fill, QWidget *parent)
     : QWidget(parent)
     , m_radius(cornerRadius)
     , m_fill(std::move(fill))
@@ -104,14 +104,14 @@ RoundedPanel::RoundedPanel(qreal cornerRadius, ColorSource fill, QWidget *parent
     repaintOnColorChange(this);
 }
 
-void RoundedPanel::setOutline(ColorSource color, qreal width)
+void SheetPanel::setOutline(ColorSource color, qreal width)
 {
     m_outline = std::move(color);
     m_outlineWidth = width;
     update();
 }
 
-void RoundedPanel::paintEvent(QPaintEvent *)
+void SheetPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -125,7 +125,7 @@ void RoundedPanel::paintEvent(QPaintEvent *)
     }
 }
 
-RowButton::RowButton(bool bounces, QWidget *parent)
+SheetRowButton::SheetRowButton(bool bounces, QWidget *parent)
     : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
@@ -137,17 +137,17 @@ RowButton::RowButton(bool bounces, QWidget *parent)
     }
 }
 
-QSize RowButton::sizeHint() const
+QSize SheetRowButton::sizeHint() const
 {
     return layout() ? layout()->totalSizeHint() : QAbstractButton::sizeHint();
 }
 
-QSize RowButton::minimumSizeHint() const
+QSize SheetRowButton::minimumSizeHint() const
 {
     return layout() ? layout()->totalMinimumSize() : QAbstractButton::minimumSizeHint();
 }
 
-void RowButton::paintEvent(QPaintEvent *)
+void SheetRowButton::paintEvent(QPaintEvent *)
 {
 }
 

@@ -63,11 +63,11 @@ private:
 };
 
 // A rounded rectangle of continuous corners behind its children, filled and optionally outlined inside.
-class RoundedPanel : public QWidget
+class SheetPanel : public QWidget
 {
     Q_OBJECT
 public:
-    RoundedPanel(qreal cornerRadius, ColorSource fill, QWidget *parent = nullptr);
+    SheetPanel(qreal cornerRadius, ColorSource fill, QWidget *parent = nullptr);
     // A line of `width` points inside the edge.
     void setOutline(ColorSource color, qreal width);
 
@@ -100,11 +100,11 @@ private:
 
 // A button made of other widgets (texts that take no clicks of their own): the whole row is where a click counts.
 // With `bounces` it shrinks while held and springs back, as the plain bounce style does.
-class RowButton : public QAbstractButton
+class SheetRowButton : public QAbstractButton
 {
     Q_OBJECT
 public:
-    explicit RowButton(bool bounces, QWidget *parent = nullptr);
+    explicit SheetRowButton(bool bounces, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -43,7 +43,7 @@ QString resourceText(const QString &path)
 // primary colour at 5 %.
 QWidget *licensePanel(const QString &text)
 {
-    auto *panel = new RoundedPanel(14, [] { return primaryTextColor().withOpacity(0.05); });
+    auto *panel = new SheetPanel(14, [] { return primaryTextColor().withOpacity(0.05); });
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(14, 14, 14, 14);
     // Not an app-font text: the system's monospaced face, the same in both looks.
