@@ -15,6 +15,7 @@
 #include "account/local_wipe.h"
 #include "account/profile_review.h"
 #include "core/date.h"
+#include "core/maker_contact.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -71,7 +72,7 @@ public:
 
     // The maker's support address in the account-disabled message. The appeal page is "/appeal" on the API's
     // host, over HTTPS.
-    static inline const QString kSupportEmail = QStringLiteral("support@pelko.app");
+    static inline const QString kSupportEmail = supportEmailAddress();
 
     explicit AccountStore(QUrl baseURL, QObject *parent = nullptr);
     ~AccountStore() override;

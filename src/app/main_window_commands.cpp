@@ -6,6 +6,7 @@
 #include "core/bilingual_text.h"
 #include "core/notification_hub.h"
 #include "onboarding/onboarding_state.h"
+#include "ui/kit/command_keys.h"
 #include "ui/recording/live_caption_window.h"
 
 #include <QAction>
@@ -87,11 +88,11 @@ void MainWindowCommands::install(QMenuBar *menuBar)
 
     // File: where a New Window item would be, at the top.
     QAction *fileTop = main_window_commands_detail::firstAction(m_fileMenu);
-    m_newRecording = addAction(m_fileMenu, fileTop, QKeySequence(Qt::CTRL | Qt::Key_R), [this] {
+    m_newRecording = addAction(m_fileMenu, fileTop, command_keys::newRecording(), [this] {
         perform([this] { m_router.requestNewRecording(m_recorder, true); });
     });
-    m_uploadFile = addAction(m_fileMenu, fileTop, QKeySequence(Qt::CTRL | Qt::Key_U), [this] { openUpload(false); });
-    m_pasteText = addAction(m_fileMenu, fileTop, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
+    m_uploadFile = addAction(m_fileMenu, fileTop, command_keys::uploadFile(), [this] { openUpload(false); });
+    m_pasteText = addAction(m_fileMenu, fileTop, command_keys::pasteText(),
                             [this] { openUpload(true); });
     if (fileTop)
         m_fileMenu->insertSeparator(fileTop);
@@ -99,18 +100,18 @@ void MainWindowCommands::install(QMenuBar *menuBar)
     const auto navigateTo = [this](Route route) {
         return [this, route] { perform([this, route] { m_router.navigate(route); }); };
     };
-    m_home = addAction(m_goMenu, nullptr, QKeySequence(Qt::CTRL | Qt::Key_1), navigateTo(Route::home()));
+    m_home = addAction(m_goMenu, nullptr, command_keys::home(), navigateTo(Route::home()));
     m_workspace = addAction(m_goMenu, nullptr, QKeySequence(Qt::CTRL | Qt::Key_2), navigateTo(Route::workspace()));
     m_goMenu->addSeparator();
-    m_back = addAction(m_goMenu, nullptr, QKeySequence(Qt::CTRL | Qt::Key_BracketLeft),
+    m_back = addAction(m_goMenu, nullptr, command_keys::back(),
                        [this] { perform([this] { m_router.goBack(); }); });
-    m_forward = addAction(m_goMenu, nullptr, QKeySequence(Qt::CTRL | Qt::Key_BracketRight),
+    m_forward = addAction(m_goMenu, nullptr, command_keys::forward(),
                           [this] { perform([this] { m_router.goForward(); }); });
 
     // Linux has no application menu: Settings… goes at the end of Edit, where desktop applications keep it.
     if (!m_editMenu->isEmpty())
         m_editMenu->addSeparator();
-    m_settings = addAction(m_editMenu, nullptr, QKeySequence(Qt::CTRL | Qt::Key_Comma), navigateTo(Route::settings()));
+    m_settings = addAction(m_editMenu, nullptr, command_keys::settings(), navigateTo(Route::settings()));
 
     m_help = addAction(m_helpMenu, main_window_commands_detail::firstAction(m_helpMenu),
                        QKeySequence(Qt::CTRL | Qt::Key_Question),

@@ -27,6 +27,7 @@
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/onboarding/permission_primer_host.h"
+#include "ui/settings/help_center_view.h"
 #include "ui/shell/fullscreen_window_buttons.h"
 #include "ui/shell/toolbar_geometry.h"
 #include "ui/kit/discard_widget.h"
@@ -448,7 +449,9 @@ void RootView::handleHelpRequest()
 void RootView::setHelpShown(bool shown)
 {
     m_menuHelp = shown;
-    showSheet(m_helpSheet, shown, u"HelpCenterView"_s, [this] { setHelpShown(false); });
+    showSheet(m_helpSheet, shown, u"HelpCenterView"_s, [this] { setHelpShown(false); }, [this] {
+        return new HelpCenterView([this] { openFeedbackFromHelp(); }, [this] { setHelpShown(false); });
+    });
 }
 
 void RootView::setFeedbackShown(bool shown)
@@ -468,7 +471,8 @@ void RootView::openFeedbackFromHelp()
     m_feedbackCall = Clock::shared().callAfter(kFeedbackDelay, this, [this] { setFeedbackShown(true); });
 }
 
-void RootView::showSheet(QPointer<QDialog> &sheet, bool shown, const QString &viewName, std::function<void()> onClose)
+void RootView::showSheet(QPointer<QDialog> &sheet, bool shown, const QString &viewName, std::function<void()> onClose,
+                         std::function<QWidget *()> makeContent)
 {
     if (!shown) {
         if (sheet) {
@@ -489,8 +493,15 @@ void RootView::showSheet(QPointer<QDialog> &sheet, bool shown, const QString &vi
     dialog->setPalette(palette);
     dialog->setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(dialog);
-    layout->addWidget(new PlaceholderPage(viewName, dialog));
-    dialog->resize(720, 560);
+    if (makeContent) {
+        QWidget *content = makeContent();
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        dialog->setFixedSize(content->size());
+    } else {
+        layout->addWidget(new PlaceholderPage(viewName, dialog));
+        dialog->resize(720, 560);
+    }
     connect(dialog, &QDialog::finished, this, [onClose = std::move(onClose)] { onClose(); });
     sheet = dialog;
     dialog->show();

@@ -128,6 +128,7 @@ public:
     bool feedbackShown() const { return m_menuFeedback; }
     void setHelpShown(bool shown);
     void setFeedbackShown(bool shown);
+    QDialog *helpSheet() const { return m_helpSheet; }
     // The account sheet, up while the shared sign-in prompt is shown.
     QDialog *signInSheet() const;
     // The terms update sheet, up from when it is due until it is acknowledged.
@@ -163,7 +164,9 @@ private:
     void relayout();
     void updateToolbarRow();
     void handleHelpRequest();
-    void showSheet(QPointer<QDialog> &sheet, bool shown, const QString &viewName, std::function<void()> onClose);
+    // `makeContent` builds the sheet's page; without it a placeholder of `viewName` stands in.
+    void showSheet(QPointer<QDialog> &sheet, bool shown, const QString &viewName, std::function<void()> onClose,
+                   std::function<QWidget *()> makeContent = {});
 
     AppRouter &m_router;
     AppRouter::Recorder &m_recorder;

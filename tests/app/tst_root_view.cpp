@@ -18,6 +18,7 @@
 #include "window_test_state.h"
 #include "ui/kit/island_frame.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/settings/help_center_view.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -373,7 +374,10 @@ private Q_SLOTS:
         QCOMPARE(f.sidebarReports.last(), false);
         QVERIFY(f.root->helpShown());
         QVERIFY(!MacMenuRequest::shared().helpPending());
-        f.root->openFeedbackFromHelp();
+        // The help centre's own Send Feedback row hands over to the feedback sheet.
+        auto *help = f.root->helpSheet()->findChild<HelpCenterView *>();
+        QVERIFY(help);
+        QTest::mouseClick(help->feedbackButton(), Qt::LeftButton);
         QVERIFY(!f.root->helpShown());
         QVERIFY(!f.root->feedbackShown());
         m_clock->advance(RootView::kFeedbackDelay);

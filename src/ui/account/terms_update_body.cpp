@@ -2,13 +2,15 @@
 
 #include "core/bilingual_text.h"
 #include "ui/account/account_text.h"
-#include "ui/account/legal_text_page.h"
 #include "ui/account/marketing_opt_in_row.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/sheet_dialog.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
+#include "ui/settings/privacy_policy_view.h"
+#include "ui/settings/terms_of_use_view.h"
 #include "ui/shell/symbol_glyph.h"
 
 #include <QDialog>
@@ -120,24 +122,16 @@ void TermsUpdateBody::showLegalSheet(bool terms, bool shown)
         setShowPrivacy(false);
     else if (m_legalSheet)
         setShowTerms(false);
-    auto *sheet = new QDialog(window(), Qt::Sheet);
-    sheet->setObjectName(terms ? u"TermsOfUseSheet"_s : u"PrivacyPolicySheet"_s);
-    sheet->setWindowModality(Qt::WindowModal);
-    QPalette palette = sheet->palette();
-    palette.setColor(QPalette::Window, themeWindowBackground().color());
-    sheet->setPalette(palette);
-    sheet->setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
     const auto close = [this, terms] {
         if (terms)
             setShowTerms(false);
         else
             setShowPrivacy(false);
     };
-    layout->addWidget(new LegalTextPage(terms ? LegalTextPage::Kind::termsOfUse : LegalTextPage::Kind::privacyPolicy,
-                                        close, sheet));
-    sheet->resize(520, 560);
+    QWidget *document = terms ? static_cast<QWidget *>(new TermsOfUseView(close))
+                              : static_cast<QWidget *>(new PrivacyPolicyView(close));
+    auto *sheet = new SheetDialog(document, [] { return themeWindowBackground(); }, close, window());
+    sheet->setObjectName(terms ? u"TermsOfUseSheet"_s : u"PrivacyPolicySheet"_s);
     connect(sheet, &QDialog::finished, this, close);
     m_legalSheet = sheet;
     sheet->show();

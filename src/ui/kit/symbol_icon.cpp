@@ -119,7 +119,11 @@ const QHash<QString, QString> &table()
         {u"star"_s, u"non-starred-symbolic"_s},
         {u"star.fill"_s, u"starred-symbolic"_s},
         {u"rectangle.stack"_s, u"view-paged-symbolic"_s},
-        {u"checkmark.seal.fill"_s, u"emblem-ok-symbolic"_s},
+        // The help centre and the privacy summary.
+        {u"envelope.fill"_s, u"mail-unread-symbolic"_s},
+        {u"bubble.left.and.exclamationmark.bubble.right"_s, u"chat-message-new-symbolic"_s},
+        {u"lock.icloud"_s, u"system-lock-screen-symbolic"_s},
+        {u"paperplane"_s, u"mail-send-symbolic"_s},
     };
     return names;
 }

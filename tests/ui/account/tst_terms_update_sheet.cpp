@@ -8,14 +8,18 @@
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/account/error_line.h"
-#include "ui/account/legal_text_page.h"
 #include "ui/account/marketing_email_section.h"
 #include "ui/account/marketing_opt_in_row.h"
 #include "ui/account/terms_update_body.h"
 #include "ui/account/terms_update_sheet.h"
 #include "ui/kit/elastic_switch.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/sheet_icon_button.h"
 #include "ui/kit/styled_button.h"
+#include "ui/settings/legal_document_view.h"
+#include "ui/settings/privacy_policy_view.h"
+#include "ui/settings/sheet_parts.h"
+#include "ui/settings/terms_of_use_view.h"
 
 #include <QAccessible>
 #include <QDialog>
@@ -146,10 +150,10 @@ private Q_SLOTS:
         (terms ? body->termsButton() : body->privacyButton())->click();
         QVERIFY(terms ? body->showTerms() : body->showPrivacy());
         QVERIFY(body->legalSheet());
-        auto *page = body->legalSheet()->findChild<LegalTextPage *>();
+        auto *page = body->legalSheet()->findChild<LegalDocumentView *>();
         QVERIFY(page);
-        QVERIFY(!LegalTextPage::bundledText(page->kind()).isEmpty());
-        page->closeButton()->click();
+        QCOMPARE(page->document().title, terms ? TermsOfUseView::document().title : PrivacyPolicyView::document().title);
+        page->header()->closeButton()->click();
         QVERIFY(!body->showTerms() && !body->showPrivacy());
         QVERIFY(!body->legalSheet());
         QVERIFY(body->optInRow()->isChecked());

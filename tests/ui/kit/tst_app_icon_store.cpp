@@ -3,6 +3,7 @@
 #include "support/test_registry.h"
 #include "ui/kit/app_icon_store.h"
 #include "ui/kit/theme_store.h"
+#include "icon_change_probe.h"
 #include "kit_looks.h"
 
 #include <QEvent>
@@ -19,28 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace pelko {
-
-namespace app_icon_store_test {
-
-// Runs `during` while the application's window icon is being replaced: the moment a switch is under way.
-class DuringIconChange : public QObject
-{
-public:
-    explicit DuringIconChange(std::function<void()> during) : m_during(std::move(during)) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::ApplicationWindowIconChange && m_during)
-            std::exchange(m_during, {})();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_during;
-};
-
-} // namespace app_icon_store_test
 
 class AppIconStoreTest : public QObject
 {
@@ -159,7 +138,7 @@ private Q_SLOTS:
         QWidget window;
         window.show();
         bool nested = true;
-        app_icon_store_test::DuringIconChange during([&] {
+        kit_test::DuringIconChange during([&] {
             QVERIFY(icons.switching());
             nested = icons.choose(AppIconChoice::choice(u"Dusk"));
         });

@@ -1,0 +1,54 @@
+#pragma once
+// The notices of the outside works this build ships: what each does in the application, its version and address,
+// and its licence text in full, which alone can be selected and copied.
+#include "ui/settings/sheet_parts.h"
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QLabel;
+
+namespace pelko {
+
+class SheetScrollArea;
+class StyledButton;
+
+class ThirdPartyLicensesView : public SheetPage
+{
+    Q_OBJECT
+public:
+    static constexpr QSize kMinimumSize{520, 520};
+    static constexpr QSize kIdealSize{600, 640};
+
+    struct Entry {
+        QString name;
+        QString use;
+        QString url;
+        QString version;
+        QString license;
+    };
+
+    // The works credited, built the first time it is asked for; the use texts keep the language of that moment.
+    static const QList<Entry> &entries();
+    // The line under an entry's name: the use, then " · " and the version when there is one.
+    static QString useLine(const Entry &entry);
+    // Whether an address is one a link can open.
+    static bool isLinkable(const QString &url);
+
+    explicit ThirdPartyLicensesView(std::function<void()> onClose, QWidget *parent = nullptr);
+    ThirdPartyLicensesView(std::function<void()> onClose, const QList<Entry> &shown, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override { return kIdealSize; }
+    StyledButton *closeButton() const { return m_close; }
+    SheetScrollArea *scrollArea() const { return m_scroll; }
+
+protected:
+
+private:
+    QWidget *makeEntry(const Entry &entry);
+
+    StyledButton *m_close;
+    SheetScrollArea *m_scroll;
+};
+
+} // namespace pelko
