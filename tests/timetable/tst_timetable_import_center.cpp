@@ -599,6 +599,28 @@ private Q_SLOTS:
         QCOMPARE(f.server->requests("POST", kJobs).size(), 1);
     }
 
+    void cancelledTaskLeavesTheJobWaiting()
+    {
+        using namespace tst_timetable_import_center_detail;
+        f.server->route("POST", kJobs, test::jobAccepted(u"T4"_s));
+        f.server->route("GET", kJobs + u"/T4"_s, test::completionReply(QString::fromUtf8(kThreeClasses)));
+        f.startTypedText();
+        QTRY_COMPARE_WITH_TIMEOUT(f.center->pending()->jobID, std::optional(u"T4"_s), test::kHangLimitMs);
+        f.center->cancelTask();
+        QVERIFY(f.settle(true));
+        // The answer that came is dropped; the job waits with its server job for the next run.
+        QVERIFY(!f.timetables->timetable());
+        QCOMPARE(f.center->running(), Kind::classes);
+        QCOMPARE(f.center->pending()->jobID, std::optional(u"T4"_s));
+        QVERIFY(f.center->failed().isEmpty());
+        QCOMPARE(toastText(), QString());
+        f.center->resumePending();
+        QVERIFY(f.settle(true));
+        QCOMPARE(f.timetables->timetable()->courses.size(), 3);
+        QCOMPARE(f.server->requests("POST", kJobs).size(), 1);
+        QCOMPARE(f.server->requests("GET", kJobs + u"/T4"_s).size(), 2);
+    }
+
     void typedText_data()
     {
         QTest::addColumn<QString>("text");

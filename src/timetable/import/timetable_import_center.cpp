@@ -195,6 +195,16 @@ QCoro::Task<> TimetableImportCenter::body(QPointer<TimetableImportCenter> self, 
     // After every await the centre may be gone, or the job discarded (and perhaps replaced): then nothing of
     // this body may touch what is there now.
     const auto current = [&self, generation] { return self && self->isCurrent(generation) && self->m_pending; };
+    // Cancelled while still the current job: the work it awaited is dropped and the job waits, as after a lost
+    // connection.
+    const auto goesOn = [&self, &current] {
+        if (!current())
+            return false;
+        if (!self->m_task->token.isCancelled())
+            return true;
+        self->interrupted();
+        return false;
+    };
     if (!current()) {
         if (self && self->isCurrent(generation))
             self->m_task.reset();
@@ -217,7 +227,7 @@ QCoro::Task<> TimetableImportCenter::body(QPointer<TimetableImportCenter> self, 
             auto importing = TimetableImporter::importSources(sources, kind, self->recognition(), self->model());
             const AsyncResult<TimetableImporter::Result, TimetableImporter::Failure> imported =
                 co_await std::move(importing);
-            if (!current())
+            if (!goesOn())
                 co_return;
             if (!imported.value)
                 self->handleFailure(imported.value.error(), kind);
@@ -228,7 +238,7 @@ QCoro::Task<> TimetableImportCenter::body(QPointer<TimetableImportCenter> self, 
         self->setStage(Stage::reading);
         auto recognizing = TimetableImporter::recognizeSources(sources, self->recognition());
         const AsyncResult<QString, TimetableImporter::Failure> recognized = co_await std::move(recognizing);
-        if (!current())
+        if (!goesOn())
             co_return;
         if (!recognized.value) {
             self->handleFailure(recognized.value.error(), kind);
@@ -250,7 +260,7 @@ QCoro::Task<> TimetableImportCenter::body(QPointer<TimetableImportCenter> self, 
     auto organizing =
         TimetableImporter::organize(*job.text, job.fileName, kind, job.jobID, std::move(onJob), self->model());
     const TimetableImporter::ReadingResult organized = co_await std::move(organizing);
-    if (!current())
+    if (!goesOn())
         co_return;
     if (!organized.value) {
         self->handleFailure(organized.value.error(), kind);
@@ -262,7 +272,8 @@ QCoro::Task<> TimetableImportCenter::body(QPointer<TimetableImportCenter> self, 
 
 void TimetableImportCenter::rememberJob(quint64 generation, const std::optional<QString> &jobID)
 {
-    if (!isCurrent(generation) || !m_pending)
+    // A cancelled task's work is abandoned where it stood: the job keeps the server job it had.
+    if (!isCurrent(generation) || !m_pending || m_task->token.isCancelled())
         return;
     m_pending->jobID = jobID;
     if (jobID)
@@ -273,10 +284,7 @@ void TimetableImportCenter::rememberJob(quint64 generation, const std::optional<
 void TimetableImportCenter::handleFailure(const TimetableImporter::Failure &failure, Kind kind)
 {
     if (TimetableImportFailure::isInterruption(failure)) {
-        // The job stays as it is, `running` included, and is taken up again later; the user is told nothing.
-        m_task.reset();
-        if (m_pending)
-            retryLater();
+        interrupted();
         return;
     }
     discard();
@@ -289,6 +297,14 @@ void TimetableImportCenter::handleFailure(const TimetableImporter::Failure &fail
     if (!m_reviewHandler)
         SnackbarCenter::shared().show(
             bilingualText(u"课表没能导入："_s, LocalizedText(u"Couldn’t import: "_s)) + message, {}, kToastSeconds);
+}
+
+void TimetableImportCenter::interrupted()
+{
+    // The job stays as it is, `running` included, and is taken up again later; the user is told nothing.
+    m_task.reset();
+    if (m_pending)
+        retryLater();
 }
 
 void TimetableImportCenter::retryLater()

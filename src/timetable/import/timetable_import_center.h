@@ -132,6 +132,7 @@ private:
     static QCoro::Task<> body(QPointer<TimetableImportCenter> self, quint64 generation);
     void rememberJob(quint64 generation, const std::optional<QString> &jobID);
     void handleFailure(const TimetableImporter::Failure &failure, Kind kind);
+    void interrupted();
     void retryLater();
     static QCoro::Task<> retry(QPointer<TimetableImportCenter> self, CancelToken lifetime);
     void notifyInBackground(const QString &title, const QString &body) const;
