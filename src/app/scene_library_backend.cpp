@@ -10,6 +10,7 @@
 #include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
 #include "sync/sync_engine.h"
+#include "timetable/import/timetable_import_center.h"
 #include "timetable/timetable_store.h"
 #include "ui/kit/app_visibility.h"
 
@@ -22,6 +23,7 @@ SceneLibraryBackend::SceneLibraryBackend(RecordingController &recorder, Processi
     : m_recorder(recorder)
     , m_coordinator(coordinator)
 {
+    TimetableImportCenter::shared().setAppVisibility([] { return AppVisibility::shared().visible(); });
 }
 
 bool SceneLibraryBackend::recordingBusy() const
@@ -119,6 +121,11 @@ void SceneLibraryBackend::loadTimetable(const std::optional<QString> &userID)
     TimetableStore &timetable = TimetableStore::shared();
     timetable.load(userID);
     timetable.setOnLocalChange(scene_library_backend_detail::noteLocalChange);
+}
+
+void SceneLibraryBackend::resumeTimetableImport()
+{
+    TimetableImportCenter::shared().resumePending();
 }
 
 void SceneLibraryBackend::resetInbox()

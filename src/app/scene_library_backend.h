@@ -28,6 +28,7 @@ public:
     std::optional<QString> fullySyncedUser() const override;
     void scheduleSync() override;
     void loadTimetable(const std::optional<QString> &userID) override;
+    void resumeTimetableImport() override;
     void noteSave(const LibrarySave &save, LibraryStore &store, bool idle) override;
 
     void resetInbox() override;

@@ -74,16 +74,20 @@ void TimetableStore::load(const std::optional<QString> &userID)
     }
     m_loadFailed = failed;
     setTimetable(loaded);
-    if (m_hooks.scheduleClassReminders)
-        m_hooks.scheduleClassReminders(m_timetable);
+    rescheduleClassReminders();
     if (userID && m_timetable)
         startCalendarSync();
 }
 
-void TimetableStore::persist()
+void TimetableStore::rescheduleClassReminders()
 {
     if (m_hooks.scheduleClassReminders)
         m_hooks.scheduleClassReminders(m_timetable);
+}
+
+void TimetableStore::persist()
+{
+    rescheduleClassReminders();
     startCalendarSync();
     Settings &settings = Settings::standard();
     const QString key = storageKey(m_userID);

@@ -61,6 +61,8 @@ public:
     void applyRemote(const std::optional<Timetable> &timetable, const QUuid &itemID);
     // Writes the held timetable (or removes the entry) and brings reminders and calendar in step.
     void persist();
+    // Replaces the class reminders with those of the held timetable.
+    void rescheduleClassReminders();
     // Schedules the calendar export; an earlier one not yet run is dropped.
     void startCalendarSync();
     // The application came to the front: the calendar is checked again even when the timetable is unchanged.

@@ -12,8 +12,9 @@
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <optional>
 #include <QTest>
+#include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -49,8 +50,10 @@ std::optional<Layer> layerOf(const QString &relativePath)
         return Layer{3, top, top};
     if (top == u"library")
         return Layer{4, top, top};
+    // A service's sub-folder is a folder of its own for the circle rule: the timetable import builds on the
+    // events, which read the timetable records.
     if (serviceFolders().contains(top))
-        return Layer{5, u"services"_s, top};
+        return Layer{5, u"services"_s, parts.size() > 2 ? top + u'/' + parts.at(1) : top};
     if (top == u"ui") {
         // Files directly in ui/ (the precompiled header) sit with the kit.
         if (parts.size() == 2 || parts.at(1) == u"kit")
@@ -169,6 +172,11 @@ QStringList serviceCycles(const QString &root)
             const QStringList route = stack.takeLast();
             for (auto next = edges.value(route.last()).cbegin(); next != edges.value(route.last()).cend(); ++next) {
                 if (next.key() == start.key()) {
+                    // A folder and its own sub-folders may lean on one another.
+                    const QString top = route.first().section(u'/', 0, 0);
+                    if (std::all_of(route.cbegin(), route.cend(),
+                                    [&top](const QString &folder) { return folder.section(u'/', 0, 0) == top; }))
+                        continue;
                     QStringList cycle = route;
                     QStringList sorted = cycle;
                     sorted.sort();
@@ -265,6 +273,18 @@ private Q_SLOTS:
         QVERIFY2(failures.first().contains(u"account") && failures.first().contains(u"notes")
                      && failures.first().contains(u"sync"),
                  qPrintable(failures.first()));
+    }
+
+    void subFolderOfAServiceIsItsOwnFolder()
+    {
+        QTemporaryDir root;
+        pelko::layers_test::writeTree(root.path(), {{u"timetable/import/a.cpp"_s, u"#include \"events/b.h\"\n"_s},
+                                                    {u"events/b.h"_s, u"#include \"timetable/c.h\"\n"_s},
+                                                    {u"timetable/c.h"_s, {}}});
+        QCOMPARE(pelko::layers_test::serviceCycles(root.path()), QStringList());
+        pelko::layers_test::writeTree(root.path(), {{u"events/b.h"_s, u"#include \"timetable/import/d.h\"\n"_s},
+                                                    {u"timetable/import/d.h"_s, {}}});
+        QCOMPARE(pelko::layers_test::serviceCycles(root.path()).size(), 1);
     }
 };
 
