@@ -285,7 +285,7 @@ void LectureReviewPane::refresh()
             m_menu = more;
             return static_cast<QWidget *>(more);
         };
-        m_body = new ReviewSetBody(m_context.store, *set, false, menu);
+        m_body = new ReviewSetBody(m_context, *set, false, menu);
         m_slot->show(m_body);
         break;
     }

@@ -54,7 +54,7 @@ struct PracticeArea {
         }
         jobs.base.store.upsertSet(set);
         jobs.server.route("POST", u"/v1/review/grade"_s,
-                          FakeResponse::json(200, QJsonObject{{u"verdict"_s, u"partial"_s},
+                          test::FakeResponse::json(200, QJsonObject{{u"verdict"_s, u"partial"_s},
                                                               {u"score"_s, 75},
                                                               {u"segments"_s, QJsonArray{QJsonObject{
                                                                                   {u"text"_s, u" Heat \n"_s},
@@ -72,10 +72,10 @@ struct PracticeArea {
         auto *scroll = qobject_cast<ReviewVerticalScroll *>(body->modeView());
         return scroll ? qobject_cast<ReviewPracticeMode *>(scroll->content()) : nullptr;
     }
-    QList<RecordedRequest> grades() const
+    QList<test::RecordedRequest> grades() const
     {
-        QList<RecordedRequest> found;
-        for (const RecordedRequest &request : jobs.server.requests())
+        QList<test::RecordedRequest> found;
+        for (const test::RecordedRequest &request : jobs.server.requests())
             if (request.path == u"/v1/review/grade"_s)
                 found.append(request);
         return found;
