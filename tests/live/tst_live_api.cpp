@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -200,9 +201,16 @@ private Q_SLOTS:
         QTRY_COMPARE(held->waiting(), 0);
     }
 
-    // A held long-poll answers when the test releases it.
-    void heldReplyIsReleased()
+    // A held long-poll answers when the test releases it, and is offline when the test drops it.
+    void heldReplyIsReleasedOrDropped_data()
     {
+        QTest::addColumn<bool>("release");
+        QTest::newRow("released") << true;
+        QTest::newRow("dropped") << false;
+    }
+    void heldReplyIsReleasedOrDropped()
+    {
+        QFETCH(bool, release);
         tst_live_api_detail::signIn(u"tok-1"_s);
         const auto held = HeldReply::make();
         m_server.route("GET", u"/v1/live/active"_s, FakeResponse::heldBy(held));
@@ -210,9 +218,20 @@ private Q_SLOTS:
         QCoro::Task<void> runner =
             keepResult(LiveAPI::send(u"GET"_s, u"/v1/live/active"_s, std::nullopt, 40.0), result);
         QTRY_COMPARE(held->waiting(), 1);
-        held->release(FakeResponse::json(200, QJsonObject{{u"state"_s, u"s2"_s}}));
-        QTRY_VERIFY_WITH_TIMEOUT(result->has_value(), int(kHangLimit.count()));
-        QCOMPARE((*result)->value.value_or(QByteArray()), QByteArray(R"({"state":"s2"})"));
+        if (release)
+            held->release(FakeResponse::json(200, QJsonObject{{u"state"_s, u"s2"_s}}));
+        // The network layer may send a request again once after its connection closed: that one is dropped too.
+        QDeadlineTimer deadline(kHangLimit);
+        while (!result->has_value() && !deadline.hasExpired()) {
+            if (!release)
+                held->drop();
+            QTest::qWait(5);
+        }
+        QVERIFY(result->has_value());
+        if (release)
+            QCOMPARE((*result)->value.value_or(QByteArray()), QByteArray(R"({"state":"s2"})"));
+        else
+            QCOMPARE((*result)->value.error().kind, LiveError::Kind::offline);
     }
 
     void postAndWaitGivesUpAndAborts()
