@@ -36,7 +36,9 @@
 #include "core/settings.h"
 #include "events/foreground_presenter.h"
 #include "import/incoming_files.h"
-#include "live/live_api.h"
+#include "app/live_relay_wiring.h"
+#include "live/relay/live_relay.h"
+#include "live/wire/live_api.h"
 #include "model/appearance_mode.h"
 #include "model/meeting_project.h"
 #include "model/meeting_summary.h"
@@ -136,6 +138,11 @@ AppDelegate &PelkoApp::delegate()
         services.openLink = [](const QUrl &link) { DeepLinkCenter::shared().receive(link); };
         // With no window on screen the delegate's timer asks for a sync run now and then.
         services.markSyncDirty = [this] { sync().markDirtyNow(); };
+        services.startBackgroundServices = [this] {
+            if (!m_liveRecorder)
+                m_liveRecorder = std::make_shared<RecordingLiveRecorder>(recorder());
+            startLiveRelay(LiveRelay::shared(), recorder(), m_liveRecorder);
+        };
         m_delegate = std::make_unique<AppDelegate>(std::move(services));
     }
     return *m_delegate;

@@ -19,6 +19,7 @@ class MacToolbarRow;
 class MainWindow;
 class ProcessingCoordinator;
 class RecordingController;
+class RecordingLiveRecorder;
 class ReviewGenerator;
 class ReviewStore;
 class ReviewTranslator;
@@ -90,6 +91,7 @@ private:
     std::unique_ptr<AppRouter> m_router;
     std::unique_ptr<RecordingController> m_recorder;
     std::unique_ptr<RecorderAdapter> m_recorderAdapter;
+    std::shared_ptr<RecordingLiveRecorder> m_liveRecorder;
     std::unique_ptr<TranslationCenter> m_translationCenter;
     std::unique_ptr<AccountStore> m_account;
     // Before the stores that report changes to it, so it outlives them.

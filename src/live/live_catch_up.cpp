@@ -1,7 +1,7 @@
 #include "live/live_catch_up.h"
 
 #include "core/clock.h"
-#include "live/live_api.h"
+#include "live/wire/live_api.h"
 
 #include <algorithm>
 
@@ -10,11 +10,6 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 
 namespace live_catch_up_detail {
-
-QString sessionPath(const QString &sessionID, const QString &tail)
-{
-    return u"/v1/live/sessions/"_s + sessionID + tail;
-}
 
 // A later page may carry a segment again with newer text: it takes the earlier one's place.
 void mergeSegments(QList<LiveSegment> &list, const QList<LiveSegment> &page)
@@ -57,7 +52,7 @@ std::chrono::milliseconds liveBackoff(int count)
 
 QCoro::Task<std::optional<LiveNotes>> fetchSessionNotes(QString sessionID)
 {
-    const QString path = live_catch_up_detail::sessionPath(sessionID, u"/notes"_s);
+    const QString path = LiveAPI::sessionPath(sessionID, u"/notes"_s);
     for (int attempt = 0; attempt < kNotesFetchAttempts; ++attempt) {
         const LiveReply reply = co_await LiveAPI::send(u"GET"_s, path, std::nullopt, kCatchUpRequestTimeout);
         if (reply.value) {
@@ -80,7 +75,7 @@ QCoro::Task<TakeoverSeed> catchUp(QString sessionID)
     qint64 after = 0;
     int failures = 0;
     bool complete = false;
-    const QString path = detail::sessionPath(sessionID, u"/events"_s);
+    const QString path = LiveAPI::sessionPath(sessionID, u"/events"_s);
     while (true) {
         const QString query = LiveAPI::query(
             {{u"after"_s, QString::number(after)}, {u"wait"_s, u"0"_s}, {u"device_id"_s, LiveAPI::liveDeviceID()}});

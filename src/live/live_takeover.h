@@ -2,7 +2,7 @@
 // What another device's live session hands over when this device takes its recording: the session itself, its
 // caption segments and its shared notes. The relay that fetches them fills these in; the recording controller
 // seeds its lines from them.
-#include "live/live_wire.h"
+#include "live/wire/live_wire.h"
 
 #include <QList>
 #include <QString>

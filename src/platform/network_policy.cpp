@@ -72,7 +72,7 @@ protected:
 
 void addMakerIdentificationHeaders(QNetworkRequest &request)
 {
-    request.setRawHeader("X-Pelko-Platform", "macOS");
+    request.setRawHeader("X-Pelko-Platform", kMakerPlatformName);
     request.setRawHeader(kDeviceModelHeader, NetworkPolicy::deviceModel().toUtf8());
     // A fixed value of the wire format; it carries no logic.
     request.setRawHeader("X-Pelko-Plan-Codes", "2");

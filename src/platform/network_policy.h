@@ -16,6 +16,11 @@ namespace pelko {
 inline constexpr auto kSessionReplacedNotification = "pelko.sessionReplaced";
 inline constexpr auto kDeviceModelHeader = "X-Pelko-Device-Model";
 inline constexpr auto kAuthErrorHeader = "X-Pelko-Auth-Error";
+// How this program names its platform to the maker's server: the "X-Pelko-Platform" header, and the platform word
+// the live sessions carry, which the server and the user's other devices read. Keep the two together: the server
+// keys its session and device rules on both.
+inline constexpr auto kMakerPlatformName = "macOS";
+inline constexpr auto kLivePlatformWord = "mac";
 
 // The headers by which every client of the maker's server names this program: "X-Pelko-Platform" (the design's
 // "macOS", which the server's session and device rules key on), "X-Pelko-Device-Model" and "X-Pelko-Plan-Codes".

@@ -6,7 +6,7 @@
 
 #include "core/clock.h"
 #include "library/library_store.h"
-#include "live/handoff_pending.h"
+#include "live/relay/handoff_pending.h"
 #include "live/live_catch_up.h"
 #include "live/notes_body_format.h"
 #include "model/meeting_project.h"

@@ -13,7 +13,7 @@
 #include "core/snackbar_center.h"
 #include "courses/course_auto_file.h"
 #include "library/library_store.h"
-#include "live/handoff_pending.h"
+#include "live/relay/handoff_pending.h"
 #include "model/meeting_project.h"
 #include "model/output_language.h"
 #include "model/summary_language_source.h"

@@ -6,7 +6,7 @@
 #include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "library/library_store.h"
-#include "live/handoff_pending.h"
+#include "live/relay/handoff_pending.h"
 #include "model/meeting_project.h"
 #include "model/source_kind.h"
 #include "model/summary_style.h"

@@ -5,7 +5,7 @@
 // here); a copy still being made elsewhere is not copied; and edits made here after a hand-over to another device
 // survive the server's copy. Whatever the engine changes on the user's behalf it registers itself, since the
 // caller saves these changes as the engine's own.
-#include "live/handoff_pending.h"
+#include "live/relay/handoff_pending.h"
 #include "model/meeting_project.h"
 #include "model/stable_hash.h"
 #include "review/review_store.h"

@@ -8,7 +8,7 @@
 #include "core/clock.h"
 #include "core/date.h"
 #include "library/library_store.h"
-#include "live/handoff_pending.h"
+#include "live/relay/handoff_pending.h"
 #include "model/appearance_preference.h"
 #include "sync/recording_payload.h"
 #include "sync/sync_api.h"

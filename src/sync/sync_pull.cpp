@@ -4,7 +4,7 @@
 // run cut short resumes after the last saved page. The optional steps (the priority fetches and the deferred
 // fetches) fall back quietly: their failure never costs the user the rest of the run.
 #include "events/events_state.h"
-#include "live/handoff_pending.h"
+#include "live/relay/handoff_pending.h"
 #include "model/meeting_project.h"
 #include "platform/api_base_url.h"
 #include "review/review_store.h"

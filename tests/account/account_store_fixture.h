@@ -9,7 +9,7 @@
 #include "account_fixture.h"
 #include "core/app_paths.h"
 #include "core/dialog_center.h"
-#include "live/live_api.h"
+#include "live/wire/live_api.h"
 
 #include <QDir>
 #include <QFileInfo>

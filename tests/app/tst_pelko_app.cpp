@@ -16,7 +16,7 @@
 #include "core/settings.h"
 #include "events/events_state.h"
 #include "events/foreground_presenter.h"
-#include "live/live_api.h"
+#include "live/wire/live_api.h"
 #include "notices/whats_new_state.h"
 #include "platform/keychain_store.h"
 #include "platform/network_policy.h"

@@ -2,7 +2,7 @@
 // of six pauses for the whole paging, notes fetched alongside with three tries, and nothing sent signed out.
 #include "core/clock.h"
 #include "core/settings.h"
-#include "live/live_api.h"
+#include "live/wire/live_api.h"
 #include "live/live_catch_up.h"
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
@@ -76,7 +76,7 @@ class LiveCatchUpTest : public QObject
     T run(QCoro::Task<T> task)
     {
         while (!task.isReady()) {
-            if (m_clock->pendingCalls() > 0)
+            if (LiveAPI::requestsInFlight() == 0 && m_clock->pendingCalls() > 0)
                 m_clock->advance(std::chrono::milliseconds(500));
             else
                 QTest::qWait(2);

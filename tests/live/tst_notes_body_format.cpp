@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "core/settings.h"
 #include "core/stored_json.h"
-#include "live/handoff_pending.h"
+#include "live/relay/handoff_pending.h"
 #include "live/notes_body_format.h"
 #include "support/test_registry.h"
 
@@ -82,12 +82,15 @@ private Q_SLOTS:
         QVERIFY(!HandoffPending::forget(dropped));
 
         // One snapshot without its notes digest makes the whole value unreadable.
-        Settings::standard().setString(QString::fromLatin1(kHandoffPendingKey),
-                                       uR"({"A":{"title":1,"notes":2},"B":{"title":1}})"_s);
+        Settings::standard().setBytes(QString::fromLatin1(kHandoffPendingKey),
+                                      R"({"A":{"title":1,"notes":2},"B":{"title":1}})");
+        QVERIFY(HandoffPending::load().isEmpty());
+        // A value of another type reads as empty too, and the next snapshot replaces it.
+        Settings::standard().setString(QString::fromLatin1(kHandoffPendingKey), uR"({"A":{"title":1,"notes":2}})"_s);
         QVERIFY(HandoffPending::load().isEmpty());
     }
 
-    // A snapshot stays current for 48 hours; one without a time stamp is handed out once.
+    // A snapshot stays current for 48 hours; one without a time stamp is stamped at its first look-up.
     void snapshotsAgeOut()
     {
         auto clock = std::make_shared<ManualClock>();
@@ -102,9 +105,13 @@ private Q_SLOTS:
                               {uuidText(unstamped), {3, std::nullopt, 0, std::nullopt}}});
         QCOMPARE(HandoffPending::snap(young)->title, 1);
         QVERIFY(!HandoffPending::snap(old));
+        QCOMPARE(HandoffPending::snap(unstamped), (HandoffPending::Snap{3, std::nullopt, 0, std::nullopt}));
+        QCOMPARE(HandoffPending::load().value(uuidText(unstamped)).at, std::optional(now));
+        clock->advance(std::chrono::hours(47));
         QCOMPARE(HandoffPending::snap(unstamped)->title, 3);
+        clock->advance(std::chrono::hours(2));
         QVERIFY(!HandoffPending::snap(unstamped));
-        QCOMPARE(HandoffPending::load().keys(), QStringList{uuidText(young)});
+        QVERIFY(!HandoffPending::load().contains(uuidText(unstamped)));
     }
 
     void notesDigestIsZeroWithoutADocument()

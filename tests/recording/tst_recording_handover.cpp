@@ -4,8 +4,8 @@
 #include "core/bilingual_text.h"
 #include "core/settings.h"
 #include "core/stored_json.h"
-#include "live/handoff_pending.h"
-#include "live/live_api.h"
+#include "live/relay/handoff_pending.h"
+#include "live/wire/live_api.h"
 #include "live/notes_body_format.h"
 #include "platform/api_base_url.h"
 #include "processing/processing_coordinator.h"
@@ -287,7 +287,7 @@ private Q_SLOTS:
                                                                                   {u"body"_s, u"From the phone"_s}}}}));
         LiveTakeoverPlan plan;
         plan.recordingID = QUuid::createUuid();
-        plan.session = LiveSession{.id = u"S9"_s, .status = u"recording"_s, .targetLanguage = u"zh-Hans"_s};
+        plan.session = LiveSession{.id = u"S9"_s, .targetLanguage = u"zh-Hans"_s, .status = u"recording"_s};
         const QUuid other = QUuid::createUuid();
         HandoffPending::save({{uuidText(plan.recordingID), {1, std::nullopt, 0, std::nullopt}},
                               {uuidText(other), {2, std::nullopt, 0, std::nullopt}}});
@@ -346,8 +346,8 @@ private Q_SLOTS:
         LiveTakeoverPlan plan;
         plan.recordingID = *LiveTakeoverPlan::parseRecordingID(u"0F8FAD5B-D9CB-469F-A165-70867728950E"_s);
         plan.session = LiveSession{.title = u"  Biology 101 \n"_s, .sourceLanguage = u"zh"_s,
-                                   .targetLanguage = u"zh-Hans"_s, .startedAt = u"2026-03-02T09:15:30.250Z"_s,
-                                   .offsetMs = 90500.0};
+                                   .targetLanguage = u"zh-Hans"_s, .offsetMs = 90500.0,
+                                   .startedAt = u"2026-03-02T09:15:30.250Z"_s};
         controller->beginTakeoverLaunch();
         QCOMPARE(controller->phase(), RecordingController::Phase::starting);
         QCoro::waitFor(controller->start(m_fixture.store.get(), nullptr, false, std::nullopt, std::nullopt, plan));
@@ -383,7 +383,7 @@ private Q_SLOTS:
         const Date created = project->createdAt();
         LiveTakeoverPlan plan;
         plan.recordingID = project->id();
-        plan.session = LiveSession{.title = u"   "_s, .startedAt = u"2020-01-01T00:00:00Z"_s, .offsetMs = 120000.0};
+        plan.session = LiveSession{.title = u"   "_s, .offsetMs = 120000.0, .startedAt = u"2020-01-01T00:00:00Z"_s};
         QCoro::waitFor(controller->start(m_fixture.store.get(), nullptr, false, std::nullopt, std::nullopt, plan));
         QCOMPARE(controller->project(), project);
         QCOMPARE(project->title(), u"Lecture"_s);

@@ -8,7 +8,7 @@
 #include "core/snackbar_center.h"
 #include "core/stored_json.h"
 #include "library/library_store.h"
-#include "live/handoff_pending.h"
+#include "live/relay/handoff_pending.h"
 #include "model/meeting_project.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"

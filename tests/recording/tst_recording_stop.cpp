@@ -5,7 +5,7 @@
 #include "audio/stop_trace.h"
 #include "core/bilingual_text.h"
 #include "core/snackbar_center.h"
-#include "live/handoff_pending.h"
+#include "live/relay/handoff_pending.h"
 #include "model/stable_hash.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_line_files.h"

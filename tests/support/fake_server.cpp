@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
+#include <utility>
 
 namespace pelko::test {
 
@@ -112,6 +114,38 @@ FakeResponse FakeResponse::dropped()
     FakeResponse response;
     response.dropConnection = true;
     return response;
+}
+
+FakeResponse FakeResponse::heldBy(std::shared_ptr<HeldReply> held)
+{
+    FakeResponse response;
+    response.hold = std::move(held);
+    return response;
+}
+
+int HeldReply::waiting() const
+{
+    return int(std::count_if(m_waiters.cbegin(), m_waiters.cend(), [](const Waiter &waiter) {
+        return waiter.socket && waiter.socket->state() == QAbstractSocket::ConnectedState;
+    }));
+}
+
+void HeldReply::release(const FakeResponse &response)
+{
+    const QList<Waiter> waiters = std::exchange(m_waiters, {});
+    for (const Waiter &waiter : waiters) {
+        if (waiter.socket)
+            waiter.answer(response);
+    }
+}
+
+void HeldReply::drop()
+{
+    const QList<Waiter> waiters = std::exchange(m_waiters, {});
+    for (const Waiter &waiter : waiters) {
+        if (waiter.socket)
+            waiter.socket->abort();
+    }
 }
 
 FakeServer::FakeServer(QObject *parent)
@@ -237,6 +271,20 @@ FakeResponse FakeServer::answer(const RecordedRequest &request)
 void FakeServer::respond(QTcpSocket *socket, const RecordedRequest &request, bool keepAlive)
 {
     const FakeResponse response = answer(request);
+    if (response.hold) {
+        QPointer<QTcpSocket> guarded(socket);
+        QPointer<FakeServer> server(this);
+        response.hold->m_waiters.append({guarded, [server, guarded, keepAlive](const FakeResponse &released) {
+                                             if (server && guarded)
+                                                 server->write(guarded, released, keepAlive);
+                                         }});
+        return;
+    }
+    write(socket, response, keepAlive);
+}
+
+void FakeServer::write(QTcpSocket *socket, const FakeResponse &response, bool keepAlive)
+{
     if (response.dropConnection) {
         // Later: the caller is still reading from this socket's buffer.
         QTimer::singleShot(0, socket, [socket] { socket->abort(); });

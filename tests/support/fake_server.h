@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QTcpSocket>
 #include <QUrl>
 #include <QUrlQuery>
 #include <chrono>
@@ -38,6 +39,8 @@ struct RecordedRequest {
 // The request line and headers of an HTTP request head (everything before the empty line); no body.
 RecordedRequest parseRequestHead(const QByteArray &head);
 
+class HeldReply;
+
 struct FakeResponse {
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
@@ -45,12 +48,35 @@ struct FakeResponse {
     std::chrono::milliseconds delay{0};
     // Close the connection without answering, as a server that went away mid-request.
     bool dropConnection = false;
+    // Keep the request waiting until the test releases or drops it through this handle (a long-poll).
+    std::shared_ptr<HeldReply> hold;
 
     static FakeResponse json(int status, const QJsonValue &body);
     static FakeResponse text(int status, const QByteArray &body, const QByteArray &contentType = "text/plain");
     FakeResponse &withHeader(const QByteArray &name, const QByteArray &value);
     FakeResponse &withDelay(std::chrono::milliseconds wait);
     static FakeResponse dropped();
+    static FakeResponse heldBy(std::shared_ptr<HeldReply> held);
+};
+
+// Requests that a route holds without an answer until the test says so: release() answers every one held now,
+// drop() closes their connections. A request whose client gave up (aborted, timed out) leaves the hold by itself.
+class HeldReply
+{
+public:
+    static std::shared_ptr<HeldReply> make() { return std::make_shared<HeldReply>(); }
+    // Requests held now whose connection is still open.
+    int waiting() const;
+    void release(const FakeResponse &response);
+    void drop();
+
+private:
+    friend class FakeServer;
+    struct Waiter {
+        QPointer<QTcpSocket> socket;
+        std::function<void(const FakeResponse &)> answer;
+    };
+    QList<Waiter> m_waiters;
 };
 
 class FakeServer : public QObject
@@ -89,6 +115,7 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
     void respond(QTcpSocket *socket, const RecordedRequest &request, bool keepAlive);
+    void write(QTcpSocket *socket, const FakeResponse &response, bool keepAlive);
     FakeResponse answer(const RecordedRequest &request);
 
     QTcpServer *m_server;

@@ -2,7 +2,7 @@
 // bin, changed here, deleted on the server, still in progress elsewhere, and handed over to another device. The
 // library, the review store, the recording folders and the held audio are the real ones in the test's folders.
 #include "library/file_store.h"
-#include "live/handoff_pending.h"
+#include "live/relay/handoff_pending.h"
 #include "model/meeting_project.h"
 #include "processing/processing_coordinator.h"
 #include "review/review_set.h"

@@ -3,7 +3,7 @@
 // progress and cursor, the recordings put aside by earlier runs, the fall-backs of the optional steps, and the
 // decision to push or to end.
 #include "events/events_state.h"
-#include "live/handoff_pending.h"
+#include "live/relay/handoff_pending.h"
 #include "model/meeting_project.h"
 #include "model/stable_hash.h"
 #include "support/log_capture.h"

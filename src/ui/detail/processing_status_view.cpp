@@ -6,7 +6,7 @@
 #include "core/clock.h"
 #include "core/string_bundle.h"
 #include "library/library_store.h"
-#include "live/handoff_pending.h"
+#include "live/relay/handoff_pending.h"
 #include "model/meeting_project.h"
 #include "processing/processing_coordinator.h"
 #include "transcription/transcription_error.h"

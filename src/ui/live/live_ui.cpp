@@ -2,7 +2,7 @@
 
 #include "core/bilingual_text.h"
 #include "core/dialog_center.h"
-#include "live/live_relay.h"
+#include "live/relay/live_relay.h"
 
 using namespace Qt::StringLiterals;
 

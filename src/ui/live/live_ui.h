@@ -2,7 +2,7 @@
 // The live hand-off prompts, in the least form the recording page needs: the record-here request that the live
 // viewer sets when the user takes another device's recording over to this computer, what the live watcher knows
 // of another device of the user that records, and the confirmation before recording here.
-#include "live/live_wire.h"
+#include "live/wire/live_wire.h"
 
 #include <QObject>
 #include <functional>

@@ -5,7 +5,7 @@
 #include "core/settings.h"
 #include "core/snackbar_center.h"
 #include "integrations/quick_record_request.h"
-#include "live/live_relay.h"
+#include "live/relay/live_relay.h"
 #include "model/meeting_project.h"
 #include "recording/recording_controller.h"
 #include "account/recording_consent_gate.h"

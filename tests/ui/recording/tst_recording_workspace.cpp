@@ -5,7 +5,7 @@
 #include "core/settings.h"
 #include "core/snackbar_center.h"
 #include "integrations/quick_record_request.h"
-#include "live/live_relay.h"
+#include "live/relay/live_relay.h"
 #include "recording/recording_fixture.h"
 #include "support/animation_stepper.h"
 #include "support/test_registry.h"

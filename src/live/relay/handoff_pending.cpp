@@ -1,4 +1,4 @@
-#include "live/handoff_pending.h"
+#include "live/relay/handoff_pending.h"
 
 #include "core/clock.h"
 #include "core/settings.h"
@@ -51,10 +51,10 @@ QJsonObject snapToJson(const HandoffPending::Snap &snap)
 
 QMap<QString, HandoffPending::Snap> HandoffPending::load()
 {
-    const std::optional<QString> stored = Settings::standard().stringValue(QString::fromLatin1(kHandoffPendingKey));
+    const std::optional<QByteArray> stored = Settings::standard().bytesValue(QString::fromLatin1(kHandoffPendingKey));
     if (!stored)
         return {};
-    const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8());
+    const QJsonDocument document = QJsonDocument::fromJson(*stored);
     if (!document.isObject())
         return {};
     QMap<QString, Snap> snaps;
@@ -74,8 +74,8 @@ void HandoffPending::save(const QMap<QString, Snap> &snaps)
     QJsonObject json;
     for (auto it = snaps.constBegin(); it != snaps.constEnd(); ++it)
         json.insert(it.key(), handoff_pending_detail::snapToJson(it.value()));
-    Settings::standard().setString(QString::fromLatin1(kHandoffPendingKey),
-                                   QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
+    Settings::standard().setBytes(QString::fromLatin1(kHandoffPendingKey),
+                                  QJsonDocument(json).toJson(QJsonDocument::Compact));
 }
 
 bool HandoffPending::forget(const QUuid &recordingID)
@@ -101,16 +101,20 @@ std::optional<HandoffPending::Snap> HandoffPending::snap(const QUuid &recordingI
 {
     const QString key = uuidText(recordingID);
     QMap<QString, Snap> snaps = load();
-    const auto found = snaps.constFind(key);
-    if (found == snaps.cend())
+    const auto found = snaps.find(key);
+    if (found == snaps.end())
         return std::nullopt;
     const Snap snap = *found;
-    if (snap.at && Clock::shared().now().timeIntervalSince(*snap.at) < kMaxAge)
+    const Date now = Clock::shared().now();
+    if (!snap.at) {
+        // The 48 hours of a snapshot written without a time start at its first look-up.
+        found->at = now;
+        save(snaps);
         return snap;
-    snaps.remove(key);
-    save(snaps);
-    if (!snap.at)
+    }
+    if (now.timeIntervalSince(*snap.at) < kMaxAge)
         return snap;
+    forget(recordingID);
     return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What a recording of this device looked like when another device continued it, kept in the user defaults under
-// "live.handoffPending" as JSON keyed by the recording id's upper-case text. A value that does not decode reads
+// "live.handoffPending" as a data value holding JSON keyed by the recording id's upper-case text. A value that does not decode reads
 // as no snapshots at all.
 #include "core/date.h"
 
@@ -36,8 +36,9 @@ public:
     static bool forget(const QUuid &recordingID);
     // Keeps a snapshot of the recording's title, course and notes as they are now, replacing an older one.
     static void remember(const MeetingProject &project);
-    // The recording's snapshot while it is current. One without a time stamp is returned once and taken out; one
-    // that reached the age limit is taken out and not returned.
+    // The recording's snapshot while it is current. One without a time stamp is returned as it is and stamped
+    // now, so its 48 hours start at the first look-up; one that reached the age limit is taken out and not
+    // returned.
     static std::optional<Snap> snap(const QUuid &recordingID);
     // FNV-1a of the canonical JSON of the notes document the data holds; 0 without data or a document.
     static qint64 notesDigest(const std::optional<QByteArray> &data);

@@ -1,0 +1,86 @@
+#include "app/live_relay_wiring.h"
+
+#include "live/relay/live_relay.h"
+#include "model/meeting_project.h"
+#include "recording/recording_controller.h"
+
+namespace pelko {
+
+namespace live_relay_wiring_detail {
+
+LiveRecorder::Phase livePhase(RecordingController::Phase phase)
+{
+    switch (phase) {
+    case RecordingController::Phase::idle: return LiveRecorder::Phase::idle;
+    case RecordingController::Phase::starting: return LiveRecorder::Phase::starting;
+    case RecordingController::Phase::recording: return LiveRecorder::Phase::recording;
+    case RecordingController::Phase::paused: return LiveRecorder::Phase::paused;
+    case RecordingController::Phase::stopping: return LiveRecorder::Phase::stopping;
+    case RecordingController::Phase::finished: return LiveRecorder::Phase::finished;
+    }
+    return LiveRecorder::Phase::idle;
+}
+
+} // namespace live_relay_wiring_detail
+
+RecordingLiveRecorder::RecordingLiveRecorder(RecordingController &controller)
+    : m_controller(&controller)
+{
+}
+
+LiveRecorder::Phase RecordingLiveRecorder::phase() const
+{
+    return m_controller ? live_relay_wiring_detail::livePhase(m_controller->phase()) : Phase::idle;
+}
+
+MeetingProject *RecordingLiveRecorder::project() const
+{
+    return m_controller ? m_controller->project() : nullptr;
+}
+
+QList<TranscriptSegment> RecordingLiveRecorder::segments() const
+{
+    return m_controller ? m_controller->segments() : QList<TranscriptSegment>();
+}
+
+QHash<qint64, TranslationSegment> RecordingLiveRecorder::translations() const
+{
+    return m_controller ? m_controller->translations() : QHash<qint64, TranslationSegment>();
+}
+
+QString RecordingLiveRecorder::latestVolatile() const
+{
+    return m_controller ? m_controller->latestVolatile() : QString();
+}
+
+bool RecordingLiveRecorder::translationOn() const
+{
+    return m_controller && m_controller->translationOn();
+}
+
+bool RecordingLiveRecorder::translationOffered() const
+{
+    return m_controller && m_controller->translationOffered();
+}
+
+double RecordingLiveRecorder::recordedSeconds() const
+{
+    return m_controller ? m_controller->recordedSeconds() : 0.0;
+}
+
+void startLiveRelay(LiveRelay &relay, RecordingController &controller, const std::shared_ptr<RecordingLiveRecorder> &view)
+{
+    // The relay outlives the scene: it holds the view weakly and reads no recorder once the scene is gone.
+    const std::weak_ptr<RecordingLiveRecorder> weak = view;
+    relay.setRecorderSource([weak]() -> LiveRecorder * {
+        const std::shared_ptr<RecordingLiveRecorder> held = weak.lock();
+        return held && RecordingController::shared() ? held.get() : nullptr;
+    });
+    QObject::connect(&controller, &RecordingController::relayLoopsWakeRequested, &relay, [&relay, weak] {
+        if (const std::shared_ptr<RecordingLiveRecorder> held = weak.lock())
+            relay.recorderPhaseChanged(held->phase());
+    });
+    relay.start();
+}
+
+} // namespace pelko

@@ -1,0 +1,35 @@
+#pragma once
+// The live relay reads the recorder through its own small view and hears of the recorder's phase changes from
+// here, so that the recorder never calls the relay.
+#include "live/relay/live_recorder.h"
+
+#include <QPointer>
+#include <memory>
+
+namespace pelko {
+
+class LiveRelay;
+class RecordingController;
+
+class RecordingLiveRecorder final : public LiveRecorder
+{
+public:
+    explicit RecordingLiveRecorder(RecordingController &controller);
+
+    Phase phase() const override;
+    MeetingProject *project() const override;
+    QList<TranscriptSegment> segments() const override;
+    QHash<qint64, TranslationSegment> translations() const override;
+    QString latestVolatile() const override;
+    bool translationOn() const override;
+    bool translationOffered() const override;
+    double recordedSeconds() const override;
+
+private:
+    QPointer<RecordingController> m_controller;
+};
+
+// Hands the relay the recorder and its phase changes, then starts it (again: only the first start counts).
+void startLiveRelay(LiveRelay &relay, RecordingController &controller, const std::shared_ptr<RecordingLiveRecorder> &view);
+
+} // namespace pelko

@@ -1,0 +1,182 @@
+#pragma once
+// The recording side of live sessions: while this computer records, the relay keeps a live session on the maker's
+// server so that the account's other devices can follow, and closes it when the recording is over. One relay per
+// process, driven by its own loop on the main thread: every 0.5 s while a recording is active, otherwise an idle
+// wait of 15 s that the recorder's move into an active phase cuts short. It also keeps the registries that
+// outlive the process (own sessions, unsent ends) and the take-over mark that the live viewer sets.
+#include "core/cancel_token.h"
+#include "core/date.h"
+#include "live/live_takeover.h"
+#include "live/relay/live_recorder.h"
+#include "live/wire/live_wire.h"
+#include "model/transcript_segment.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QMap>
+#include <QMetaObject>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+
+namespace pelko {
+
+class MeetingProject;
+
+inline constexpr auto kLiveMySessionsKey = "live.mySessions";
+inline constexpr auto kLivePendingEndsKey = "live.pendingEnds2";
+// When each unsent end was last tried (session id → wall-clock milliseconds since 1970), kept beside the
+// registry so that a sweep tries the longest-waiting entries first.
+inline constexpr auto kLivePendingEndTriesKey = "live.pendingEnds2.tried";
+
+class LiveRelay : public QObject
+{
+    Q_OBJECT
+public:
+    // A take-over mark counts this many seconds.
+    static constexpr double kTakeoverMarkSeconds = 30.0;
+    // Asks the server for the plan; none when it failed, after telling the user why.
+    using TakeoverRequester = std::function<QCoro::Task<std::optional<LiveTakeoverPlan>>(LiveSession)>;
+    // The current recorder, or none; read anew on every cycle.
+    using RecorderSource = std::function<LiveRecorder *()>;
+
+    static constexpr double kNoSession = std::numeric_limits<double>::max();
+
+    static LiveRelay &shared();
+    explicit LiveRelay(QObject *parent = nullptr);
+    ~LiveRelay() override;
+
+    // Observed fields: their setters notify only on a change.
+    const std::optional<QString> &sessionID() const { return m_sessionID; }
+    void setSessionID(const std::optional<QString> &id);
+    bool detached() const { return m_detached; }
+    void setDetached(bool detached);
+    const std::optional<QUuid> &handoffProjectID() const { return m_handoffProjectID; }
+    void setHandoffProjectID(const std::optional<QUuid> &id);
+
+    // Take-over of another device's session, asked for by the live viewer.
+    bool takeoverNext = false;
+    std::optional<LiveSession> takeoverFrom;
+    Date takeoverAt = Date::distantPast();
+
+    // The recording the relay is bound to, and the state of its session.
+    std::optional<QUuid> recordingID;
+    QHash<QString, qint64> pushed;
+    QSet<QString> interimIDs;
+    QString pushedInterimID;
+    QString pushedVolatile;
+    Date volatileAt = Date::distantPast();
+    Date lastSentAt = Date::distantPast();
+    QString lastStatus;
+    Date retryAt = Date::distantPast();
+    int failures = 0;
+    bool fullPush = true;
+    // Monotonic seconds at which the current session was registered or claimed; kNoSession without one.
+    double sessionSince = kNoSession;
+    QList<TranscriptSegment> lastSegments;
+    QHash<qint64, QString> lastTranslations;
+    bool lastTranslate = false;
+    bool verifying = false;
+    // Recording time (seconds) at which the session's timeline starts.
+    double sessionBase = 0.0;
+    std::optional<QString> categorySynced;
+    std::optional<QString> adoptCategory;
+    QHash<QUuid, QString> pendingHandoff;
+    // Segments whose id is lower were seeded from another device's session and are not uploaded.
+    qint64 seededCount = 0;
+    bool stoppingForHandoff = false;
+    Date lastEndRetry = Date::distantPast();
+    Date lastParkedCheck = Date::distantPast();
+    bool maintaining = false;
+
+    void setRecorderSource(RecorderSource source) { m_recorder = std::move(source); }
+    // Starts the loop, the start-up task and the quit observer; only the first call does anything.
+    void start();
+    bool isStarted() const { return m_started; }
+    // Cycles the loop has run so far.
+    quint64 cycles() const { return m_cycles; }
+    // The recorder's phase changed: an active phase wakes the idle loop at once.
+    void recorderPhaseChanged(LiveRecorder::Phase phase);
+
+    // Binds the relay to a recording (or to none) and resets the per-session state.
+    void bindRecording(const std::optional<QUuid> &id);
+    // Starts the maintenance task when the last one started more than 60 s ago and none runs.
+    void retryEndsIfDue();
+
+    // Asks the server for a session for the recording being made.
+    QCoro::Task<void> registerSession(LiveRecorder *recorder, MeetingProject *project);
+
+    // The own-sessions registry: recording id → the session this device registered for it.
+    static void rememberOwnSession(const QUuid &recording, const QString &sessionID);
+    static void forgetOwnSession(const QUuid &recording);
+    static std::optional<QString> ownSession(const QUuid &recording);
+    // The unsent-ends registry: session id → "<recording>,<elapsed ms>", with nothing and -1 for unknown parts.
+    static void queueEnd(const QString &sessionID, const std::optional<QUuid> &recording,
+                         std::optional<qint64> elapsedMs);
+    static void dropPendingEnd(const QString &sessionID);
+    static QMap<QString, QString> pendingEnds();
+    // One sweep over the unsent ends, the longest-waiting first; stops at the first failure that may pass.
+    QCoro::Task<void> retryPendingEnds();
+    // Marks a recording of the signed-in account that another device took over as handed off, unless it is in
+    // the bin.
+    static void markRecordingHandedOff(const QUuid &recording);
+    // A server course value as a course string: "none" for nothing, the empty text or "none" in any case, else
+    // the value upper-cased.
+    static QString normalizedCategory(const std::optional<QString> &value);
+
+    // Marks the relay for a take-over of `from`, now.
+    void markTakeover(const LiveSession &from);
+    void clearTakeover();
+    // A take-over marked at most 30 seconds ago that names a recording; an older mark is cleared.
+    bool pendingTakeover();
+    // The plan to resume the marked session from. Without a requester or a marked session: none, with the
+    // relay's own message.
+    QCoro::Task<std::optional<LiveTakeoverPlan>> requestTakeover();
+    void setTakeoverRequester(TakeoverRequester requester) { m_requester = std::move(requester); }
+
+Q_SIGNALS:
+    void sessionIDChanged(const std::optional<QString> &id);
+    void detachedChanged(bool detached);
+    void handoffProjectIDChanged(const std::optional<QUuid> &id);
+    // Whether the relay is bound to a recording made here; the watcher polls for other devices accordingly.
+    void recordingBound(bool recording);
+
+private:
+    QCoro::Task<void> runLoop();
+    QCoro::Task<bool> tick();
+    QCoro::Task<void> startUp();
+    QCoro::Task<void> maintain();
+    LiveRecorder *recorder() const { return m_recorder ? m_recorder() : nullptr; }
+    // The failure back-off: min(2^failures, 15) s after now.
+    void backOff();
+
+    // Steps that later parts of the relay fill in.
+    QCoro::Task<void> finishSession(QString sessionID);
+    QCoro::Task<void> checkParkedSessions();
+    QCoro::Task<void> push(LiveRecorder *recorder, MeetingProject *project, QString sessionID);
+    void continuedElsewhere(const LiveSession &session);
+    void applyServerCategory(const QString &course, MeetingProject *project);
+    void endOnQuit();
+
+    std::optional<QString> m_sessionID;
+    bool m_detached = false;
+    std::optional<QUuid> m_handoffProjectID;
+    bool m_started = false;
+    quint64 m_cycles = 0;
+    RecorderSource m_recorder;
+    TakeoverRequester m_requester;
+    // Cancelled when the relay goes: every loop, sleep and request of the relay gives up.
+    CancelToken m_lifetime;
+    CancelToken m_loopCancel;
+    std::optional<CancelToken> m_sleeper;
+    QMetaObject::Connection m_quitObserver;
+    // False once the relay is being destroyed; coroutines check it after every suspension.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace pelko

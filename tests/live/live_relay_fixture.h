@@ -1,0 +1,183 @@
+#pragma once
+// What the relay tests share: the fake server on 127.0.0.1, the manual clock, settings on a real file, key
+// storage in memory holding a signed-in session, the account's library, and a recorder the test drives.
+#include "account/account_session.h"
+#include "core/clock.h"
+#include "core/settings.h"
+#include "core/snackbar_center.h"
+#include "library/library_container.h"
+#include "library/library_store.h"
+#include "live/relay/live_recorder.h"
+#include "live/relay/live_relay.h"
+#include "live/wire/live_api.h"
+#include "model/meeting_project.h"
+#include "platform/api_base_url.h"
+#include "platform/in_memory_key_storage.h"
+#include "platform/keychain_store.h"
+#include "support/fake_server.h"
+#include "support/hang_limit.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace pelko::test {
+
+// The recorder as the relay reads it, set by the test. Phase changes reach the relay as the application's
+// wiring forwards them.
+class ScriptedRecorder final : public LiveRecorder
+{
+public:
+    explicit ScriptedRecorder(LiveRelay *relay = nullptr) : m_relay(relay) {}
+
+    Phase phase() const override { return m_phase; }
+    MeetingProject *project() const override { return m_project; }
+    QList<TranscriptSegment> segments() const override { return {}; }
+    QHash<qint64, TranslationSegment> translations() const override { return {}; }
+    QString latestVolatile() const override { return {}; }
+    bool translationOn() const override { return offered || (m_project && m_project->translationEnabled()); }
+    bool translationOffered() const override { return offered; }
+    double recordedSeconds() const override { return seconds; }
+
+    void setPhase(Phase phase)
+    {
+        const bool changed = phase != m_phase;
+        m_phase = phase;
+        if (changed && m_relay)
+            m_relay->recorderPhaseChanged(phase);
+    }
+    void setProject(MeetingProject *project) { m_project = project; }
+
+    double seconds = 0.0;
+    bool offered = false;
+
+private:
+    LiveRelay *m_relay;
+    Phase m_phase = Phase::idle;
+    MeetingProject *m_project = nullptr;
+};
+
+class LiveRelayFixture
+{
+public:
+    inline static const QString kUser = QStringLiteral("U1");
+
+    // A fresh server for every test, so that no route of an earlier test answers.
+    std::unique_ptr<FakeServer> server;
+    std::shared_ptr<ManualClock> clock;
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<LiveRelay> relay;
+    std::unique_ptr<ScriptedRecorder> recorder;
+    QList<std::shared_ptr<HeldReply>> held;
+
+    void setUp()
+    {
+        server = std::make_unique<FakeServer>();
+        QVERIFY(server->start());
+        held.clear();
+        clock = std::make_shared<ManualClock>();
+        Clock::setShared(clock);
+        folder = std::make_unique<QTemporaryDir>();
+        Settings::setStandard(std::make_shared<Settings>(folder->filePath(QStringLiteral("settings.json"))));
+        KeychainStore::setStorage(std::make_shared<InMemoryKeyStorage>());
+        LiveAPI::resetForTesting();
+        qputenv(kAPIBaseURLVariable, server->baseUrl().toString().toUtf8());
+        signIn();
+        relay = std::make_unique<LiveRelay>();
+        recorder = std::make_unique<ScriptedRecorder>(relay.get());
+        relay->setRecorderSource([this] { return static_cast<LiveRecorder *>(recorder.get()); });
+    }
+
+    void tearDown()
+    {
+        relay.reset();
+        settle();
+        recorder.reset();
+        LibraryContainer::resetForTesting();
+        if (const std::optional<QString> accountFolder = LibraryContainer::accountFolder(kUser))
+            QDir(*accountFolder).removeRecursively();
+        qunsetenv(kAPIBaseURLVariable);
+        KeychainStore::setStorage(nullptr);
+        Settings::setStandard(nullptr);
+        Clock::setShared(nullptr);
+        held.clear();
+        server.reset();
+    }
+
+    static void signIn()
+    {
+        KeychainStore::save(QStringLiteral(R"({"user":{"id":"U1","providers":[]},"session_token":"tok-1"})"),
+                            KeychainStore::Key::accountSession);
+    }
+    static void signOut()
+    {
+        KeychainStore::remove(KeychainStore::Key::accountSession);
+        LiveAPI::clearCachedToken();
+    }
+
+    LibraryStore &library() { return LibraryContainer::shared().container(kUser); }
+
+    MeetingProject *addProject(const QString &title)
+    {
+        MeetingProject *project = library().insert(std::make_unique<MeetingProject>(title, SourceKind::recording));
+        project->setSpeechLanguageRaw(QStringLiteral("zh-CN"));
+        return project;
+    }
+
+    std::shared_ptr<HeldReply> hold(const QByteArray &method, const QString &path)
+    {
+        held.append(HeldReply::make());
+        server->route(method, path, FakeResponse::heldBy(held.last()));
+        return held.last();
+    }
+
+    // Lets every request of the relay that is not held by the server come back.
+    void settle()
+    {
+        QDeadlineTimer deadline(kHangLimit);
+        for (;;) {
+            QCoreApplication::processEvents();
+            int waiting = 0;
+            for (const auto &reply : std::as_const(held))
+                waiting += reply->waiting();
+            if (LiveAPI::requestsInFlight() <= waiting || deadline.hasExpired())
+                break;
+            QTest::qWait(1);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // Runs the manual clock forward in steps, letting requests come back between them.
+    void run(std::chrono::milliseconds total, std::chrono::milliseconds step = std::chrono::milliseconds(100))
+    {
+        settle();
+        for (std::chrono::milliseconds gone{0}; gone < total; gone += step) {
+            clock->advance(std::min(step, total - gone));
+            settle();
+        }
+    }
+
+    QList<RecordedRequest> registrations() const
+    {
+        return server->requests("POST", QStringLiteral("/v1/live/sessions"));
+    }
+
+    static QJsonObject session(const QString &id, const QString &recording = {})
+    {
+        QJsonObject json{{QStringLiteral("id"), id},
+                         {QStringLiteral("device_id"), QStringLiteral("dev-x")},
+                         {QStringLiteral("device_name"), QStringLiteral("Desk")},
+                         {QStringLiteral("platform"), QStringLiteral("mac")},
+                         {QStringLiteral("status"), QStringLiteral("recording")}};
+        if (!recording.isEmpty())
+            json.insert(QStringLiteral("recording_id"), recording);
+        return json;
+    }
+};
+
+} // namespace pelko::test
