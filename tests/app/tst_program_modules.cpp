@@ -152,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(program_modules_test::writeSilentWav(wav));
         QCOMPARE(mediaDurationSeconds(wav).value_or(-1), 1.0);
         const auto exported = AudioExtraction::exportAudioNow(wav, std::nullopt);
-        QVERIFY2(exported.has_value(), qPrintable(exported.error().description()));
+        QVERIFY2(exported.has_value(), exported ? "" : qPrintable(exported.error().description()));
 
         AudioCaptureSink sink(std::make_unique<test::FakeAudioInput>(
             CaptureInputFormat{48000, 2, CaptureInputFormat::SampleFormat::float32}));

@@ -248,9 +248,10 @@ void LectureReviewPane::refresh()
         content = Content::body;
 
     refreshError();
-    if (content == Content::loading && m_slot->loading())
+    if (content == Content::loading && m_slot->loading()) {
         m_slot->loading()->setSuccess(set.has_value() && !failed);
         m_slot->loading()->setFinished(!generating);
+    }
     // A new set id makes a new body.
     const bool sameBody = content != Content::body || (set && set->id == m_bodySetID);
     if (content == m_content && m_built && sameBody) {

@@ -123,9 +123,10 @@ void NewReviewSetSheet::refresh()
     else if (m_state->started() && !failure() && stored())
         content = Content::ready;
 
-    if (content == Content::generating && m_slot->loading())
+    if (content == Content::generating && m_slot->loading()) {
         m_slot->loading()->setSuccess(stored() && !failure());
         m_slot->loading()->setFinished(!running);
+    }
     if (content == m_content && m_built)
         return;
     m_content = content;
