@@ -71,14 +71,22 @@ QList<TranscriptSegment> mergeSegmentsIntoSentences(const QList<TranscriptSegmen
             continue;
         }
         TranscriptSegment &previous = merged.last();
-        const bool tight = detail::joinsWithoutSpace(detail::lastScalar(previous.text))
-            || detail::joinsWithoutSpace(detail::firstScalar(segment.text));
-        previous.text += tight ? segment.text : u' ' + segment.text;
+        previous.text += joinSeparator(previous.text, segment.text) + segment.text;
         if (segment.end)
             previous.end = segment.end;
         previous.lowConfidence = previous.lowConfidence || segment.lowConfidence;
     }
     return TranscriptSegment::renumbered(merged);
+}
+
+QString joinSeparator(const QString &before, const QString &after)
+{
+    namespace detail = sentence_merging_detail;
+    if (before.isEmpty() || after.isEmpty())
+        return u" "_s;
+    const bool tight = detail::joinsWithoutSpace(detail::lastScalar(before))
+        || detail::joinsWithoutSpace(detail::firstScalar(after));
+    return tight ? QString() : u" "_s;
 }
 
 QStringList splitTextBySentences(const QString &text, qsizetype maxCharacters)
