@@ -202,11 +202,20 @@ ParsedLine TranscriptTextParser::parseLine(const QString &line)
     namespace detail = transcript_text_parser_detail;
     ParsedLine parsed;
     QString rest = line;
-    if (const QRegularExpressionMatch time = detail::timePrefixPattern().match(line); time.hasMatch()) {
+    // Most lines of running text can start neither a time nor a label; they skip the patterns.
+    const QChar first = line.isEmpty() ? QChar() : line.front();
+    const bool mayHaveTime = first == u'[' || first == u'(' || first.isDigit();
+    if (const QRegularExpressionMatch time = mayHaveTime ? detail::timePrefixPattern().match(line)
+                                                         : QRegularExpressionMatch();
+        time.hasMatch()) {
         parsed.time = parseTimestamp(trimmingCharacters(time.captured(0), u"[]() -–\t"));
         rest = line.mid(time.capturedEnd(0));
     }
-    if (const QRegularExpressionMatch label = detail::speakerLabelPattern().match(rest); label.hasMatch()) {
+    const QChar labelStart = rest.isEmpty() ? QChar() : rest.front();
+    const bool mayHaveLabel = (labelStart >= u'A' && labelStart <= u'Z') || labelStart == u'发' || labelStart == u'说';
+    if (const QRegularExpressionMatch label = mayHaveLabel ? detail::speakerLabelPattern().match(rest)
+                                                           : QRegularExpressionMatch();
+        label.hasMatch()) {
         const QString speaker = trimmingCharacters(label.captured(0), u":： \t");
         if (!nonSpeakerLabels().contains(speaker.toLower())) {
             parsed.speaker = speaker;

@@ -161,8 +161,7 @@ private Q_SLOTS:
         Settings::standard().setBool(QString::fromLatin1(kOnboardingPendingKey), true);
         OnboardingState onboarding{QStringList()};
         IncomingFiles files(&onboarding);
-        QVERIFY(files.receive(tst_incoming_files_detail::makeFile(u"in/week.ics"_s)));
-        QTRY_COMPARE_WITH_TIMEOUT(tst_incoming_files_detail::copyFolders().size(), 1, test::kHangLimitMs);
+        files.handleCopied(*IncomingFiles::copyToIncoming(tst_incoming_files_detail::makeFile(u"in/week.ics"_s)));
         m_clock->advance(std::chrono::seconds(30));
         QVERIFY(files.calendarFiles().isEmpty());
         onboarding.markFinishedThisLaunch();
