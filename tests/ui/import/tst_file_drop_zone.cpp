@@ -63,6 +63,11 @@ struct Window {
         auto *label = new QLabel(u"Library · Today · Review"_s, &root);
         label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
         layout->addWidget(label);
+        // Something coloured under the dimmer, so the pictures show it.
+        auto *card = new QLabel(u"Week 3 · Linear algebra"_s, &root);
+        card->setStyleSheet(u"background: #2477E3; color: white; font-size: 20px; padding: 24px;"_s);
+        layout->addWidget(card);
+        layout->addStretch();
         zone = new FileDropZone(&root, inbox);
         root.show();
     }
