@@ -148,6 +148,9 @@ private Q_SLOTS:
                                               "2\r\n00:00:40,000 --> 00:00:41,000\r\nSecond\r\n"_s
                                            << QStringList{u"First."_s, u"Second"_s}
                                            << QList<std::optional<double>>{2.5, 41.0};
+        QTest::newRow("WebVTT cue settings cut")
+            << u"WEBVTT\n\nSTYLE\n::cue { color: red }\n\n00:00:01.000 --> 00:00:02.500 align:start\nTom &amp; Jerry\n"_s
+            << QStringList{u"Tom & Jerry"_s} << QList<std::optional<double>>{2.5};
         QTest::newRow("unreadable end merged by its start")
             << u"1\n00:00:01,000 --> 00:00:02,000\nan unfinished\n\n2\n00:00:03,000 --> soon\nthought\n"_s
             << QStringList{u"an unfinished thought"_s} << QList<std::optional<double>>{2.0};
