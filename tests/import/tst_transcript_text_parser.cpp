@@ -210,6 +210,9 @@ private Q_SLOTS:
         QTest::newRow("full stop after") << u"ok"_s << u"。"_s << QString();
         QTest::newRow("full-width comma") << u"a，"_s << u"b"_s << QString();
         QTest::newRow("empty side") << QString() << u"好"_s << u" "_s;
+        QTest::newRow("ideograph under a mark") << u"a好\u0301"_s << u"b"_s << QString();
+        QTest::newRow("mark after a letter") << u"e\u0301"_s << u"好b"_s << QString();
+        QTest::newRow("outside the plane") << u"a\U00020000"_s << u"b"_s << u" "_s;
     }
     void seams()
     {
