@@ -63,6 +63,7 @@
 #include "ui/chat/ai_chat_toolbar_control.h"
 #include "ui/chat/chat_panel.h"
 #include "ui/chat/chat_panel_state.h"
+#include "ui/import/file_drop_zone.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/app_palette.h"
 #include "ui/kit/app_icon_store.h"
@@ -438,6 +439,8 @@ RootView *PelkoApp::makeRootView()
     installDetailOnScreenCheck();
     connect(&IncomingFiles::shared(), &IncomingFiles::mediaFileChanged, root,
             [root] { root->openedMediaFile(IncomingFiles::shared().mediaFile()); });
+    // Files dropped anywhere on the window go to the same inbox.
+    new FileDropZone(root, IncomingFiles::shared());
     connect(&recorder(), &RecordingController::phaseChanged, root,
             [this, root] { root->recordingActiveChanged(recorder().isActive()); });
     // Pausing and resuming here come with the toolbar's own flows; ending goes through the end-of-recording checks.

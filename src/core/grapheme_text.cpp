@@ -3,6 +3,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace pelko {
@@ -16,10 +17,14 @@ void forEachClusterEnd(const QString &text, Next next)
 {
     if (text.isEmpty())
         return;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> clusters(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status))
+    // Making an iterator loads its rules, which costs far more than walking a line; each thread keeps one.
+    thread_local std::unique_ptr<icu::BreakIterator> clusters = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_FAILURE(status) ? nullptr : std::move(made);
+    }();
+    if (!clusters)
         return;
     const icu::UnicodeString icuText(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
     clusters->setText(icuText); // the iterator keeps a reference to the text
@@ -34,6 +39,11 @@ void forEachClusterEnd(const QString &text, Next next)
 
 qsizetype graphemeCount(const QString &text)
 {
+    // Below U+0300 (where the combining marks begin) every code unit is a cluster of its own, except a line feed
+    // after a carriage return, which joins it. Most text in Latin letters is counted without the iterator.
+    const bool simple = std::all_of(text.cbegin(), text.cend(), [](QChar unit) { return unit.unicode() < 0x300; });
+    if (simple)
+        return text.size() - text.count(u"\r\n");
     qsizetype count = 0;
     grapheme_text_detail::forEachClusterEnd(text, [&count](qsizetype) {
         ++count;

@@ -22,4 +22,15 @@ QString trimmedOfSpaces(const QString &text)
     return text.mid(begin, end - begin);
 }
 
+QString trimmingCharacters(const QString &text, QStringView characters)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && characters.contains(text.at(from)))
+        ++from;
+    while (to > from && characters.contains(text.at(to - 1)))
+        --to;
+    return text.mid(from, to - from);
+}
+
 } // namespace pelko

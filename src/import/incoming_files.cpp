@@ -4,18 +4,37 @@
 #include "core/clock.h"
 #include "core/detached_task.h"
 #include "core/snackbar_center.h"
+#include "library/file_store.h"
 #include "model/source_kind.h"
 #include "onboarding/onboarding_state.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QPointer>
+#include <QStringDecoder>
+#include <QThreadPool>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
 
 namespace pelko {
+
+namespace incoming_files_detail {
+
+constexpr QFileDevice::Permissions kUserOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+    | QFileDevice::ExeOwner | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+constexpr QFileDevice::Permissions kUserReadWrite =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+
+// A folder only its user may enter, made when missing.
+bool privateFolder(const QString &path)
+{
+    return QDir().mkpath(path) && QFile::setPermissions(path, kUserOnly);
+}
+
+} // namespace incoming_files_detail
 
 IncomingFiles &IncomingFiles::shared()
 {
@@ -23,14 +42,15 @@ IncomingFiles &IncomingFiles::shared()
     return files;
 }
 
-IncomingFiles::IncomingFiles(QObject *parent)
+IncomingFiles::IncomingFiles(OnboardingState *onboarding, QObject *parent)
     : QObject(parent)
+    , m_onboarding(onboarding ? *onboarding : OnboardingState::shared())
 {
 }
 
 QString IncomingFiles::folder()
 {
-    return QDir::tempPath() + u"/Incoming"_s;
+    return FileStore::tempFolder() + u"/Incoming"_s;
 }
 
 IncomingFiles::FileKind IncomingFiles::classify(const QUrl &file)
@@ -66,20 +86,49 @@ bool IncomingFiles::receive(const QUrl &file)
         showRefusal();
         return true;
     }
-    if (const std::optional<QUrl> copy = copyToIncoming(file))
-        handleCopied(*copy);
-    else
-        showRefusal();
+    // The file handed over stays where it is: on Linux it is the user's own file, wherever it lies.
+    copyInBackground(file);
     return true;
 }
 
-std::optional<QUrl> IncomingFiles::copyToIncoming(const QUrl &source)
+void IncomingFiles::copyInBackground(const QUrl &source, const std::optional<QString> &name)
 {
-    const QString target = folder() + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    const QString copy = target + u'/' + QFileInfo(source.toLocalFile()).fileName();
-    if (!QDir().mkpath(target))
+    // The result comes back through the application object, which outlives any inbox; the inbox itself is looked
+    // at only there, on the main thread.
+    QPointer<IncomingFiles> self(this);
+    QThreadPool::globalInstance()->start([self, source, name] {
+        const std::optional<QUrl> copy = copyToIncoming(source, name);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, copy] {
+                if (!copy) {
+                    showRefusal();
+                    return;
+                }
+                if (self)
+                    self->handleCopied(*copy);
+                else
+                    discardCopy(*copy);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+std::optional<QUrl> IncomingFiles::copyToIncoming(const QUrl &source, const std::optional<QString> &name)
+{
+    namespace detail = incoming_files_detail;
+    if (!source.isLocalFile())
         return std::nullopt;
-    if (!QFile::copy(source.toLocalFile(), copy)) {
+    const QString target = folder() + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString fileName = name.value_or(QFileInfo(source.toLocalFile()).fileName());
+    if (fileName.isEmpty() || fileName.contains(u'/') || fileName == u"." || fileName == u"..")
+        return std::nullopt;
+    const QString copy = target + u'/' + fileName;
+    if (!detail::privateFolder(folder()) || !detail::privateFolder(target)) {
+        QDir(target).removeRecursively();
+        return std::nullopt;
+    }
+    if (!QFile::copy(source.toLocalFile(), copy) || !QFile::setPermissions(copy, detail::kUserReadWrite)) {
         QDir(target).removeRecursively();
         return std::nullopt;
     }
@@ -88,7 +137,7 @@ std::optional<QUrl> IncomingFiles::copyToIncoming(const QUrl &source)
 
 void IncomingFiles::handleCopied(const QUrl &copy)
 {
-    if (OnboardingState::shared().isPendingOrShowing()) {
+    if (m_onboarding.isPendingOrShowing()) {
         runDetached(publishAfterOnboarding(copy));
         return;
     }
@@ -114,7 +163,7 @@ void IncomingFiles::handleCopied(const QUrl &copy)
 QCoro::Task<> IncomingFiles::publishAfterOnboarding(QUrl copy)
 {
     QPointer self(this);
-    while (OnboardingState::shared().isPendingOrShowing()) {
+    while (m_onboarding.isPendingOrShowing()) {
         QCoro::Task<bool> second = Clock::shared().sleep(Milliseconds(1000));
         co_await std::move(second);
         if (!self)
@@ -125,14 +174,32 @@ QCoro::Task<> IncomingFiles::publishAfterOnboarding(QUrl copy)
 
 void IncomingFiles::discardCopy(const QUrl &file)
 {
-    // Only a folder of our own goes: one right inside the incoming folder. A user's file in some other folder
-    // named "Incoming" is never touched.
+    // Only a folder of our own goes: one right inside our incoming folder, judged after links are resolved. A
+    // user's folder that merely has "Incoming" in its path, or a link pointing out of ours, is never touched.
     if (!file.isLocalFile())
         return;
-    const QDir parent = QFileInfo(file.toLocalFile()).absoluteDir();
-    if (QFileInfo(parent.absolutePath()).absolutePath() != QDir(folder()).absolutePath())
+    const QString incoming = QFileInfo(folder()).canonicalFilePath();
+    const QString parent = QFileInfo(QFileInfo(file.toLocalFile()).absolutePath()).canonicalFilePath();
+    if (incoming.isEmpty() || parent.isEmpty() || QFileInfo(parent).absolutePath() != incoming)
         return;
     QDir(parent).removeRecursively();
+}
+
+TimetableImporter::Kind IncomingFiles::importKind(const QList<QUrl> &calendarFiles)
+{
+    for (const QUrl &url : calendarFiles) {
+        QFile file(url.toLocalFile());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+        const QString text = decoder.decode(file.readAll());
+        if (decoder.hasError())
+            continue;
+        // A recurrence rule means weekly classes; one-off events are an exam schedule.
+        if (text.contains(u"RRULE:"_s))
+            return TimetableImporter::Kind::classes;
+    }
+    return TimetableImporter::Kind::exams;
 }
 
 void IncomingFiles::showRefusal()

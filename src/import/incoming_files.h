@@ -1,8 +1,12 @@
 #pragma once
 // Files handed to the application from outside (opened with Pelko, or dropped on it). Each is copied into a
-// folder of its own under "Incoming" in the temporary folder, so the original may go away meanwhile, and published
-// once the first-run onboarding is over: calendar files for the events page's import, any other importable file
-// for the upload page. Other kinds are refused with a toast. One process-wide instance. Main thread only.
+// folder of its own under "Incoming" in the application's own temporary folder (per user, readable by the user
+// alone, emptied at launch), so the original may go away meanwhile and is never touched, and published once the
+// first-run onboarding is over: calendar files for the timetable import, any other importable file for the upload
+// page. Other kinds are refused with a toast. One process-wide instance; everything but the copying runs on the
+// main thread.
+#include "timetable/import/timetable_importer.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QMetaType>
@@ -11,6 +15,8 @@
 #include <optional>
 
 namespace pelko {
+
+class OnboardingState;
 
 class IncomingFiles : public QObject
 {
@@ -21,9 +27,10 @@ public:
     static constexpr double kRefusalToastSeconds = 4;
 
     static IncomingFiles &shared();
-    explicit IncomingFiles(QObject *parent = nullptr);
+    // Files wait while `onboarding` (the shared state when none is given) is due or on screen.
+    explicit IncomingFiles(OnboardingState *onboarding = nullptr, QObject *parent = nullptr);
 
-    // "Incoming" in the temporary folder.
+    // "Incoming" in the application's temporary folder.
     static QString folder();
     // By the extension alone: "ics", "ical" and "icalendar" are calendars, every kind the importer knows is media.
     static FileKind classify(const QUrl &file);
@@ -36,17 +43,24 @@ public:
     // Tells observers only when the file differs from the one held.
     void setMediaFile(const std::optional<QUrl> &file);
 
-    // Takes a file opened with or dropped on the application. False for a URL that is not a file (nothing
-    // happens); true otherwise, also when the file is refused.
+    // Takes a file opened with the application. False for a URL that is not a local file (nothing happens);
+    // true otherwise, also when the file is refused. The copy is made on a worker thread.
     bool receive(const QUrl &file);
-    // The copy of `source` in a new folder of its own; nothing when it could not be made.
-    static std::optional<QUrl> copyToIncoming(const QUrl &source);
+    // Copies `source` on a worker thread, under `name` when one is given, and hands the copy to handleCopied()
+    // back on the main thread; a file that cannot be copied is refused with the toast.
+    void copyInBackground(const QUrl &source, const std::optional<QString> &name = std::nullopt);
+    // The copy of `source` in a new folder of its own, named `name` or else like the source; nothing when it could
+    // not be made, and then nothing is left behind. Safe on any thread.
+    static std::optional<QUrl> copyToIncoming(const QUrl &source, const std::optional<QString> &name = std::nullopt);
     // Publishes a copy, once the onboarding is over.
     void handleCopied(const QUrl &copy);
 
-    // Deletes the folder of the application's own copy of an incoming file; any other file is left alone.
-    // Failures are ignored.
+    // Deletes the folder of one of our copies: a folder right inside our incoming folder, judged by its canonical
+    // path. Anything else is left alone; failures are ignored.
     static void discardCopy(const QUrl &file);
+    // Classes when any of the calendar files (read as UTF-8) holds a recurrence rule, else exams. A file that
+    // cannot be read as UTF-8 is skipped.
+    static TimetableImporter::Kind importKind(const QList<QUrl> &calendarFiles);
 
 Q_SIGNALS:
     void calendarFilesChanged(qsizetype before, qsizetype after);
@@ -56,6 +70,7 @@ private:
     static void showRefusal();
     QCoro::Task<> publishAfterOnboarding(QUrl copy);
 
+    OnboardingState &m_onboarding;
     QList<QUrl> m_calendarFiles;
     std::optional<QUrl> m_mediaFile;
 };

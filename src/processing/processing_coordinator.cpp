@@ -1,7 +1,7 @@
 #include "processing/processing_coordinator.h"
 
 #include "core/clock.h"
-#include "import/document_segments.h"
+#include "import/document_importer.h"
 #include "library/library_store.h"
 #include "model/course_category.h"
 #include "model/meeting_project.h"
@@ -139,7 +139,7 @@ QCoro::Task<AsyncResult<QList<TranscriptSegment>, DocumentParseError>>
 ProcessingCoordinator::readDocumentText(const QString &filePath, SourceKind kind)
 {
     QFuture<std::expected<QList<TranscriptSegment>, DocumentParseError>> reading =
-        QtConcurrent::task([filePath, kind] { return readDocumentSegments(filePath, kind); })
+        QtConcurrent::task([filePath, kind] { return DocumentImporter::segments(filePath, kind); })
             .withPriority(processing_coordinator_detail::kDocumentReaderPriority)
             .spawn();
     // Named steps: GCC 12 mishandles a co_await inside a braced initialiser.

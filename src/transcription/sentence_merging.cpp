@@ -14,18 +14,28 @@ namespace sentence_merging_detail {
 // A finished sentence this long stands on its own; a shorter one may still take the next piece.
 constexpr qsizetype kShortSentence = 79;
 
-char32_t firstScalar(const QString &text)
+char32_t scalarAt(const QString &text, qsizetype index)
 {
-    return text.isEmpty() ? 0 : QStringView(text).toUcs4().constFirst();
+    const QChar unit = text.at(index);
+    if (unit.isHighSurrogate() && index + 1 < text.size() && text.at(index + 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(unit, text.at(index + 1));
+    return unit.unicode();
 }
 
-char32_t lastScalar(const QString &text)
+char32_t firstScalar(const QString &text)
+{
+    return text.isEmpty() ? 0 : scalarAt(text, 0);
+}
+
+// The scalar the last user-perceived character begins with: an ideograph keeps its kind under a combining mark.
+char32_t lastCharacterScalar(const QString &text)
 {
     if (text.isEmpty())
         return 0;
-    const qsizetype from = text.size() >= 2 && text.at(text.size() - 1).isLowSurrogate() ? text.size() - 2
-                                                                                            : text.size() - 1;
-    return QStringView(text).mid(from).toUcs4().constFirst();
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.toEnd();
+    const qsizetype start = characters.toPreviousBoundary();
+    return scalarAt(text, start < 0 ? 0 : start);
 }
 
 // Ideographs, CJK punctuation and full-width forms are written without spaces between them.
@@ -71,14 +81,22 @@ QList<TranscriptSegment> mergeSegmentsIntoSentences(const QList<TranscriptSegmen
             continue;
         }
         TranscriptSegment &previous = merged.last();
-        const bool tight = detail::joinsWithoutSpace(detail::lastScalar(previous.text))
-            || detail::joinsWithoutSpace(detail::firstScalar(segment.text));
-        previous.text += tight ? segment.text : u' ' + segment.text;
+        previous.text += joinSeparator(previous.text, segment.text) + segment.text;
         if (segment.end)
             previous.end = segment.end;
         previous.lowConfidence = previous.lowConfidence || segment.lowConfidence;
     }
     return TranscriptSegment::renumbered(merged);
+}
+
+QString joinSeparator(const QString &before, const QString &after)
+{
+    namespace detail = sentence_merging_detail;
+    if (before.isEmpty() || after.isEmpty())
+        return u" "_s;
+    const bool tight = detail::joinsWithoutSpace(detail::lastCharacterScalar(before))
+        || detail::joinsWithoutSpace(detail::firstScalar(after));
+    return tight ? QString() : u" "_s;
 }
 
 QStringList splitTextBySentences(const QString &text, qsizetype maxCharacters)

@@ -16,6 +16,10 @@ namespace pelko {
 QList<TranscriptSegment> mergeSegmentsIntoSentences(const QList<TranscriptSegment> &segments,
                                                     qsizetype maxCharacters, double maxSeconds);
 
+// What goes between two texts joined into one line: nothing where either side of the seam is an ideograph, CJK
+// punctuation or a full-width form (such text is written without spaces), else one space.
+QString joinSeparator(const QString &before, const QString &after);
+
 // The text in pieces of at most `maxCharacters`, cut only at sentence ends; a single longer sentence stays one
 // piece. A text that fits comes back alone.
 QStringList splitTextBySentences(const QString &text, qsizetype maxCharacters);

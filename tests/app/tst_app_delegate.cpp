@@ -18,6 +18,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <algorithm>
+#include <QMimeType>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -410,6 +413,30 @@ private Q_SLOTS:
                               + QLatin1StringView(pelko::AppDelegate::kNewRecordingArgument) + u'\n'));
         QVERIFY(text.contains(u"[Desktop Action main-window]\nName=Pelko Main Window\nName[zh_CN]=Pelko 主窗口\nExec=pelko "_s
                               + QLatin1StringView(pelko::AppDelegate::kMainWindowArgument) + u'\n'));
+    }
+
+    // The desktop entry offers Pelko for every file the inbox takes, by the types the desktop gives those names, and
+    // hands the files over as URLs.
+    void desktopEntryOpensImportableFiles()
+    {
+        QFile entry(QStringLiteral(PELKO_SOURCE_DIR) + u"/resources/linux/pelko.desktop"_s);
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(entry.readAll());
+        QVERIFY(text.contains(u"\nExec=pelko %U\n"_s));
+        const qsizetype from = text.indexOf(u"\nMimeType="_s) + 10;
+        const QStringList types = text.mid(from, text.indexOf(u'\n', from) - from).split(u';', Qt::SkipEmptyParts);
+        const QMimeDatabase database;
+        for (const QString &extension : {u"mp3"_s, u"wav"_s, u"m4a"_s, u"aac"_s, u"caf"_s, u"aiff"_s, u"aif"_s,
+                                        u"mp4"_s, u"mov"_s, u"m4v"_s, u"pdf"_s, u"docx"_s, u"txt"_s, u"md"_s,
+                                        u"text"_s, u"srt"_s, u"vtt"_s, u"ics"_s}) {
+            const QMimeType type = database.mimeTypeForFile(u"file."_s + extension, QMimeDatabase::MatchExtension);
+            if (type.isDefault())
+                continue; // a name the desktop has no type for (".caf" on some systems) cannot be offered by type
+            QStringList names = type.aliases();
+            names.append(type.name());
+            QVERIFY2(std::any_of(names.cbegin(), names.cend(), [&types](const QString &name) { return types.contains(name); }),
+                     qPrintable(extension + u" "_s + type.name()));
+        }
     }
 
     // One listener per user: a second one is refused, and a socket left by a process that died is taken over.

@@ -9,10 +9,12 @@
 #include "core/settings.h"
 #include "core/snackbar_center.h"
 #include "import/incoming_files.h"
+#include "library/file_store.h"
 #include "onboarding/onboarding_state.h"
 #include "notices/whats_new_state.h"
 #include "platform/single_instance.h"
 #include "support/hang_limit.h"
+#include "support/media_fixtures.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 
@@ -350,11 +352,32 @@ private Q_SLOTS:
         const qsizetype waiting = IncomingFiles::shared().calendarFiles().size();
         launch(calendar);
         QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, pelko::test::kHangLimitMs);
-        QCOMPARE(IncomingFiles::shared().calendarFiles().size(), waiting + 1);
+        // The copy is made on a worker; the inbox publishes it back on this thread.
+        QTRY_COMPARE_WITH_TIMEOUT(IncomingFiles::shared().calendarFiles().size(), waiting + 1,
+                                  pelko::test::kHangLimitMs);
         m_clock->advance(std::chrono::milliseconds(299));
         QCOMPARE(router.currentRoute().kind(), Route::Kind::home);
         m_clock->advance(std::chrono::milliseconds(1));
         QCOMPARE(router.currentRoute().kind(), Route::Kind::events);
+
+        // A file in the folder the design's platform hands files over in is copied like any other and stays.
+        const QString inbox = test::TestEnvironment::instance().current() + u"/Documents/Inbox"_s;
+        QVERIFY(QDir().mkpath(inbox));
+        const QString lecture = inbox + u"/lecture.mp3"_s;
+        QVERIFY(test::runTool(u"sox"_s, {u"-n"_s, inbox + u"/lecture.wav"_s, u"synth"_s, u"0.2"_s, u"sine"_s, u"440"_s}));
+        QVERIFY(QFile::rename(inbox + u"/lecture.wav"_s, lecture));
+        launch(lecture);
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 3, pelko::test::kHangLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(IncomingFiles::shared().mediaFile().has_value(), pelko::test::kHangLimitMs);
+        const QString copy = IncomingFiles::shared().mediaFile()->toLocalFile();
+        QVERIFY(copy.startsWith(FileStore::tempFolder() + u"/Incoming/"_s));
+        QVERIFY(copy.endsWith(u"/lecture.mp3"_s));
+        QVERIFY(QFile::exists(lecture));
+        IncomingFiles::shared().setMediaFile(std::nullopt);
+        IncomingFiles::discardCopy(QUrl::fromLocalFile(copy));
+        // The published file opened the upload page; the events page is where the rest of this test starts.
+        QCOMPARE(router.currentRoute().kind(), Route::Kind::upload);
+        router.navigate(Route::events());
 
         // A recording under way, faked where the links read it.
         tst_deep_link_center_detail::FakeRecorder recording;
@@ -363,7 +386,7 @@ private Q_SLOTS:
         services.recorder = [&recording] { return &recording; };
         DeepLinkCenter::shared().setServices(std::move(services));
         launch(u"pelko://home"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 3, pelko::test::kHangLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 4, pelko::test::kHangLimitMs);
         m_clock->advance(std::chrono::seconds(1));
         QCOMPARE(router.currentRoute().kind(), Route::Kind::events);
         QCOMPARE(recording.resets, 0);

@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "events/events_state.h"
 #include "events/foreground_presenter.h"
+#include "import/incoming_files.h"
 #include "live/wire/live_api.h"
 #include "notices/whats_new_state.h"
 #include "platform/keychain_store.h"
@@ -27,14 +28,19 @@
 #include "timetable/timetable_store.h"
 #include "platform/api_base_url.h"
 #include "support/fake_server.h"
+#include "support/hang_limit.h"
+#include "support/test_environment.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QJsonObject>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
@@ -147,6 +153,41 @@ private Q_SLOTS:
         MainWindow *second = app.openMainWindow();
         QCOMPARE(&app.router(), router); // a new window reuses the scene's stores
         second->close();
+        window->close();
+    }
+
+    // Files dragged onto the main window show the drop card; a drop reaches the shared inbox, which publishes it.
+    void filesDroppedOnTheWindowReachTheInbox()
+    {
+        using namespace pelko;
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QWidget *root = window->centralWidget();
+        const QString folder = test::TestEnvironment::instance().current();
+        for (const QString &name : {u"talk.vtt"_s, u"talk.wav"_s}) {
+            QFile file(folder + u'/' + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("RIFF");
+        }
+        const auto dragOver = [root](const QString &path) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(path)});
+            QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            enter.ignore();
+            QCoreApplication::sendEvent(root, &enter);
+            if (!enter.isAccepted())
+                return false;
+            QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(root, &drop);
+            return drop.isAccepted();
+        };
+        QVERIFY(!dragOver(folder + u"/talk.vtt"_s));
+        QVERIFY(dragOver(folder + u"/talk.wav"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(IncomingFiles::shared().mediaFile().has_value(), test::kHangLimitMs);
+        QCOMPARE(IncomingFiles::shared().mediaFile()->fileName(), u"talk.wav"_s);
+        IncomingFiles::discardCopy(*IncomingFiles::shared().mediaFile());
+        IncomingFiles::shared().setMediaFile(std::nullopt);
         window->close();
     }
 

@@ -195,7 +195,7 @@ private Q_SLOTS:
         QString searchTextAtSummary;
         MeetingProject *project = m_bench.imported(
             SourceKind::pasted, u"pasted.txt"_s,
-            "Elasticity measures response.\n\nDemand falls when prices rise.\nSupply follows later.\n");
+            "Elasticity measures response.\n\nDemand falls when prices rise.\n\nSupply follows later.\n");
         m_bench.routeSummary([&](const test::RecordedRequest &) {
             // What the database holds when the summary is asked for.
             const auto reopened = m_bench.fixture.reopened();
@@ -253,7 +253,7 @@ private Q_SLOTS:
     // The reader is not stopped by a cancel: what it read is kept, then the run ends cancelled.
     void documentReadBeforeACancelIsStored()
     {
-        MeetingProject *project = m_bench.imported(SourceKind::text, u"notes.txt"_s, "One line.\nAnother line.\n");
+        MeetingProject *project = m_bench.imported(SourceKind::text, u"notes.txt"_s, "One line.\n\nAnother line.\n");
         CancelToken cancel;
         cancel.cancel();
         QVERIFY(m_bench.waitFor(m_bench.process(*project, false, cancel)));

@@ -29,7 +29,7 @@ private Q_SLOTS:
         {
             QFile text(textPath);
             QVERIFY(text.open(QIODevice::WriteOnly));
-            text.write("Supply and demand meet at a price.\nA tax moves the supply curve.\n");
+            text.write("Supply and demand meet at a price.\n\nA tax moves the supply curve.\n");
         }
         QVERIFY(test::writeSpeechWav(speechPath, 6, {u"The weather is nice today and we will go for a walk."_s}));
         m_bench.coordinator->setRunServices({m_bench.recordingFolderOf(), {}});

@@ -108,17 +108,6 @@ bool containsKanaOrHangul(const QString &text)
     return realtime_text_detail::containsScalar(text, realtime_text_detail::isKanaOrHangul);
 }
 
-QString trimmingCharacters(const QString &text, QStringView characters)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && characters.contains(text.at(from)))
-        ++from;
-    while (to > from && characters.contains(text.at(to - 1)))
-        --to;
-    return text.mid(from, to - from);
-}
-
 const QRegularExpression &cjkSpacingPattern()
 {
     static const QRegularExpression pattern(

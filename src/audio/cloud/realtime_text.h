@@ -1,6 +1,8 @@
 #pragma once
 // Text rules of the realtime cloud engines: whether a text is only hesitation sounds, whether it holds CJK
 // characters, and the removal of the spaces engines put between Chinese characters. Safe on any thread.
+#include "core/space_trim.h"
+
 #include <QString>
 
 class QRegularExpression;
@@ -20,7 +22,5 @@ bool containsKanaOrHangul(const QString &text);
 const QRegularExpression &cjkSpacingPattern();
 // The text without the whitespace between CJK characters; texts without CJK text come back unchanged.
 QString removingCJKSpacing(const QString &text);
-// The text without any of `characters` at either end.
-QString trimmingCharacters(const QString &text, QStringView characters);
 
 } // namespace pelko
