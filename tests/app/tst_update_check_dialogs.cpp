@@ -6,6 +6,7 @@
 #include "notices/web_update_offer.h"
 #include "notices/web_updater.h"
 #include "support/animation_stepper.h"
+#include "support/test_environment.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/dialog_host.h"
@@ -23,16 +24,17 @@ class UpdateCheckDialogsTest : public QObject
 {
     Q_OBJECT
     AccountFixture f;
+    std::unique_ptr<SiteOriginOverride> m_site;
 
 private Q_SLOTS:
     void init()
     {
         f.setUp();
-        qputenv(kSiteOriginVariable, f.server->baseUrl().toString().toUtf8());
+        m_site = std::make_unique<SiteOriginOverride>(f.server->baseUrl().toString().toUtf8());
     }
     void cleanup()
     {
-        qunsetenv(kSiteOriginVariable);
+        m_site.reset();
         DialogCenter::shared().dismiss();
         f.tearDown();
         installDialogAlerts();

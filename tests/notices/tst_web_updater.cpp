@@ -6,6 +6,7 @@
 #include "notices/web_updater.h"
 #include "support/opened_urls.h"
 #include "support/task_result.h"
+#include "support/test_environment.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
@@ -65,6 +66,7 @@ class WebUpdaterTest : public QObject
     AccountFixture f;
     std::unique_ptr<WebUpdateOffer> m_holder;
     OpenedURLs m_opened;
+    std::unique_ptr<SiteOriginOverride> m_site;
     bool m_busy = false;
 
     WebUpdater::Environment environment(const QString &build = u"56"_s, const QString &system = u"12"_s,
@@ -92,14 +94,14 @@ private Q_SLOTS:
     void init()
     {
         f.setUp();
-        qputenv(kSiteOriginVariable, f.server->baseUrl().toString().toUtf8());
+        m_site = std::make_unique<SiteOriginOverride>(f.server->baseUrl().toString().toUtf8());
         m_holder = std::make_unique<WebUpdateOffer>();
         m_opened.urls.clear();
         m_busy = false;
     }
     void cleanup()
     {
-        qunsetenv(kSiteOriginVariable);
+        m_site.reset();
         m_holder.reset();
         f.tearDown();
     }
@@ -356,7 +358,7 @@ private Q_SLOTS:
     // The offer's actions: "Not Now" stores the build as skipped; "Update" opens the package's address.
     void offerActions()
     {
-        qputenv(kSiteOriginVariable, "https://updates.example");
+        const SiteOriginOverride site("https://updates.example");
         auto made = updater(environment());
         WebUpdater::Release release;
         release.version = u"2.4.0"_s;
@@ -395,7 +397,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, address);
         QFETCH(QString, opened);
-        qputenv(kSiteOriginVariable, "https://updates.example");
+        const SiteOriginOverride site("https://updates.example");
         auto made = updater(environment());
         WebUpdater::Release release;
         release.url = address;
