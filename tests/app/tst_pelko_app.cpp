@@ -171,7 +171,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(DialogCenter::shared().current(), int(test::kHangLimit.count()));
         QCOMPARE(DialogCenter::shared().current()->title,
                  bilingualText(u"没能检查更新"_s, u"Couldn’t Check for Updates"_s));
-        QCOMPARE(m_server->requests("GET", u"/linux/latest.json"_s).size(), 1);
+        // The program's own daily check may have asked too, when an earlier test started it long enough ago.
+        QVERIFY(!m_server->requests("GET", u"/linux/latest.json"_s).isEmpty());
         DialogCenter::shared().dismiss();
         installDialogAlerts();
         window->close();
