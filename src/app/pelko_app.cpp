@@ -21,6 +21,7 @@
 #include "app/main_window.h"
 #include "app/main_window_commands.h"
 #include "app/sync_engine_hooks.h"
+#include "app/update_check_dialogs.h"
 #include "app/root_view.h"
 #include "app/root_view_pages.h"
 #include "app/scene_library_backend.h"
@@ -45,6 +46,7 @@
 #include "model/speech_language.h"
 #include "model/transcript_segment.h"
 #include "onboarding/onboarding_state.h"
+#include "notices/notice_api.h"
 #include "notices/web_updater.h"
 #include "notices/whats_new_state.h"
 #include "platform/api_base_url.h"
@@ -381,6 +383,8 @@ void PelkoApp::installDeepLinks()
     };
     services.receiveFile = [](const QString &path) { IncomingFiles::shared().receive(QUrl::fromLocalFile(path)); };
     DeepLinkCenter::shared().setServices(std::move(services));
+    // The server's notices sit below the app and open their deep links through the centre.
+    setPopupDeepLinkOpener([](DeepLinkKind kind) { DeepLinkCenter::shared().handle(kind); });
     connect(&IncomingFiles::shared(), &IncomingFiles::calendarFilesChanged, &DeepLinkCenter::shared(),
             &DeepLinkCenter::calendarFilesChanged, Qt::UniqueConnection);
 }
@@ -544,6 +548,7 @@ void PelkoApp::attachWindowWork(MainWindow *window)
     if (settings.boolValue(QString::fromLatin1(kOfflineEnabledKey)).value_or(false) && pending
         && SpeechLanguage::fromRaw(*pending))
         OfflinePack::shared().resumePendingDownload();
+    connectUpdateCheckDialogs(WebUpdater::shared(), window);
     WebUpdater::shared().start();
 
     // Back in front: the account is refreshed unless a recording runs, and the library catches up.

@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QTimer>
 #include <algorithm>
+#include <time.h>
 
 namespace pelko {
 
@@ -100,6 +101,20 @@ QCoro::Task<bool> Clock::sleep(Milliseconds delay, CancelToken token)
     co_return co_await awaiter;
 }
 
+QCoro::Task<bool> Clock::sleepContinuous(Milliseconds delay, CancelToken token)
+{
+    const Milliseconds due = continuousNow() + delay;
+    for (;;) {
+        const Milliseconds left = due - continuousNow();
+        if (left <= Milliseconds(0))
+            co_return true;
+        QCoro::Task<bool> waiting = sleep(std::min(left, kContinuousRecheck), token);
+        const bool ranOut = co_await std::move(waiting);
+        if (!ranOut)
+            co_return false;
+    }
+}
+
 std::unique_ptr<RepeatingTimer> Clock::repeat(Milliseconds interval, QObject *context, std::function<void()> callback)
 {
     return std::make_unique<RepeatingTimer>(*this, interval, context, std::move(callback));
@@ -160,6 +175,15 @@ std::chrono::nanoseconds SystemClock::preciseMonotonicNow() const
         return t;
     }();
     return std::chrono::nanoseconds(timer.nsecsElapsed());
+}
+
+Milliseconds SystemClock::continuousNow() const
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        return monotonicNow();
+    return std::chrono::duration_cast<Milliseconds>(std::chrono::seconds(now.tv_sec)
+                                                    + std::chrono::nanoseconds(now.tv_nsec));
 }
 
 std::unique_ptr<ScheduledCall> SystemClock::callAfter(Milliseconds delay, QObject *context,
@@ -241,6 +265,13 @@ void ManualClock::advance(Milliseconds by)
     }
     m_wall = m_wall.addingTimeInterval(double((target - m_monotonic).count()) / 1000.0);
     m_monotonic = target;
+}
+
+void ManualClock::suspend(Milliseconds by)
+{
+    by = std::max(by, Milliseconds(0));
+    m_wall = m_wall.addingTimeInterval(double(by.count()) / 1000.0);
+    m_suspended += by;
 }
 
 int ManualClock::pendingCalls() const

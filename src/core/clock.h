@@ -37,6 +37,9 @@ public:
     // The same time at the timer's full resolution, for measuring intervals where a millisecond is too coarse
     // (frame times). Clocks without a finer reading give monotonicNow().
     virtual std::chrono::nanoseconds preciseMonotonicNow() const { return monotonicNow(); }
+    // Time since an arbitrary start that keeps counting while the computer is suspended, for waits measured in
+    // hours or days that a night with the lid closed must shorten. Clocks without one give monotonicNow().
+    virtual Milliseconds continuousNow() const { return monotonicNow(); }
     // Calls `callback` once, on the context's thread, after `delay`; never when the context is gone or the
     // returned handle has been destroyed or cancelled.
     [[nodiscard]] virtual std::unique_ptr<ScheduledCall> callAfter(Milliseconds delay, QObject *context,
@@ -45,6 +48,11 @@ public:
     // Suspends the calling coroutine for `delay`. Yields true when the time ran out, false when the token was
     // cancelled first (then it resumes at once).
     QCoro::Task<bool> sleep(Milliseconds delay, CancelToken token = {});
+    // The same, with `delay` measured in continuous time. Timers only see monotonic time, which stands still during
+    // a suspend, so the wait looks at the continuous time again at least every kContinuousRecheck: after a resume
+    // it ends at most that much later than due.
+    QCoro::Task<bool> sleepContinuous(Milliseconds delay, CancelToken token = {});
+    static constexpr Milliseconds kContinuousRecheck{60'000};
     // Calls `callback` every `interval` until the timer is destroyed or stopped.
     [[nodiscard]] std::unique_ptr<RepeatingTimer> repeat(Milliseconds interval, QObject *context,
                                                          std::function<void()> callback);
@@ -77,6 +85,8 @@ public:
     Date now() const override;
     Milliseconds monotonicNow() const override;
     std::chrono::nanoseconds preciseMonotonicNow() const override;
+    // CLOCK_BOOTTIME.
+    Milliseconds continuousNow() const override;
     std::unique_ptr<ScheduledCall> callAfter(Milliseconds delay, QObject *context,
                                              std::function<void()> callback) override;
 };
@@ -91,10 +101,13 @@ public:
 
     Date now() const override { return m_wall; }
     Milliseconds monotonicNow() const override { return m_monotonic; }
+    Milliseconds continuousNow() const override { return m_monotonic + m_suspended; }
     std::unique_ptr<ScheduledCall> callAfter(Milliseconds delay, QObject *context,
                                              std::function<void()> callback) override;
 
     void advance(Milliseconds by);
+    // A suspended computer: wall and continuous time move on, monotonic time and the due calls stand still.
+    void suspend(Milliseconds by);
     // Moves wall time only (a user changing the system clock); monotonic time and due calls are unaffected.
     void setWallTime(Date date) { m_wall = date; }
     int pendingCalls() const;
@@ -103,6 +116,7 @@ private:
     struct Entry;
     Date m_wall;
     Milliseconds m_monotonic{0};
+    Milliseconds m_suspended{0};
     quint64 m_sequence = 0;
     std::vector<std::shared_ptr<Entry>> m_entries;
 };

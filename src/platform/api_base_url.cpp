@@ -8,6 +8,18 @@ std::expected<QUrl, NetworkPolicy::Rejected> apiBaseURL()
     return NetworkPolicy::checkedURL(replaced.isEmpty() ? QString::fromLatin1(kDefaultAPIBaseURL) : replaced);
 }
 
+std::expected<QString, NetworkPolicy::Rejected> siteOrigin()
+{
+    const QString replaced = qEnvironmentVariable(kSiteOriginVariable);
+    QString text = replaced.isEmpty() ? QString::fromLatin1(kDefaultSiteOrigin) : replaced;
+    const auto checked = NetworkPolicy::checkedURL(text);
+    if (!checked)
+        return std::unexpected(checked.error());
+    while (text.endsWith(u'/'))
+        text.chop(1);
+    return text;
+}
+
 std::optional<QUrl> apiEndpointURL(const QString &path)
 {
     const auto base = apiBaseURL();

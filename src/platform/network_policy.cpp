@@ -70,10 +70,15 @@ protected:
     }
 };
 
-void addMakerIdentificationHeaders(QNetworkRequest &request)
+void addMakerPlatformHeaders(QNetworkRequest &request)
 {
     request.setRawHeader("X-Pelko-Platform", kMakerPlatformName);
     request.setRawHeader(kDeviceModelHeader, NetworkPolicy::deviceModel().toUtf8());
+}
+
+void addMakerIdentificationHeaders(QNetworkRequest &request)
+{
+    addMakerPlatformHeaders(request);
     // A fixed value of the wire format; it carries no logic.
     request.setRawHeader("X-Pelko-Plan-Codes", "2");
 }

@@ -25,6 +25,8 @@ inline constexpr auto kLivePlatformWord = "mac";
 // The headers by which every client of the maker's server names this program: "X-Pelko-Platform" (the design's
 // "macOS", which the server's session and device rules key on), "X-Pelko-Device-Model" and "X-Pelko-Plan-Codes".
 void addMakerIdentificationHeaders(QNetworkRequest &request);
+// The first two alone, for the anonymous requests that ask about the program rather than a plan.
+void addMakerPlatformHeaders(QNetworkRequest &request);
 
 // Visible ASCII, spaces and tabs: a value that cannot end the header line it stands in, so a credential or other
 // text from outside cannot add headers of its own.

@@ -7,10 +7,12 @@
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
+#include "ui/kit/dialog_host.h"
 #include "ui/review/mac_review_page.h"
 #include "ui/review/review_set_view.h"
 #include "ui/review/review_ui.h"
 #include "core/app_language.h"
+#include "core/bilingual_text.h"
 #include "core/dialog_center.h"
 #include "core/notification_hub.h"
 #include "core/settings.h"
@@ -33,6 +35,7 @@
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -188,6 +191,27 @@ private Q_SLOTS:
         QCOMPARE(IncomingFiles::shared().mediaFile()->fileName(), u"talk.wav"_s);
         IncomingFiles::discardCopy(*IncomingFiles::shared().mediaFile());
         IncomingFiles::shared().setMediaFile(std::nullopt);
+    // Help › Check for Updates… asks the web site and answers in the window's dialog.
+    void menuCheckForUpdatesAnswersInADialog()
+    {
+        using namespace pelko;
+        // Unscripted, the feed is answered 404: a failed check.
+        const test::SiteOriginOverride site(m_server->baseUrl().toString().toUtf8());
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *check = window->findChild<QAction *>(u"checkForUpdates"_s);
+        QVERIFY(check);
+        // The answer goes to the window's dialog host, where the test can read it, not to a system alert.
+        DialogCenter::shared().setAlertPresenter({});
+        check->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(DialogCenter::shared().current(), int(test::kHangLimit.count()));
+        QCOMPARE(DialogCenter::shared().current()->title,
+                 bilingualText(u"没能检查更新"_s, u"Couldn’t Check for Updates"_s));
+        // The program's own daily check may have asked too, when an earlier test started it long enough ago.
+        QVERIFY(!m_server->requests("GET", u"/linux/latest.json"_s).isEmpty());
+        DialogCenter::shared().dismiss();
+        installDialogAlerts();
         window->close();
     }
 

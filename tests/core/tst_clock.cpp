@@ -17,6 +17,11 @@ QCoro::Task<> sleeper(Clock &clock, Milliseconds delay, CancelToken token, std::
     wokeAt = clock.monotonicNow();
 }
 
+QCoro::Task<> continuousSleeper(Clock &clock, Milliseconds delay, CancelToken token, std::optional<bool> &result)
+{
+    result = co_await clock.sleepContinuous(delay, token);
+}
+
 // Sleeps again and again on one token until it is cancelled, counting its rounds.
 QCoro::Task<> ticker(Clock &clock, CancelToken token, int &rounds)
 {
@@ -93,6 +98,49 @@ private Q_SLOTS:
         clock.advance(1min);
         QCOMPARE(rounds, 21);
         QVERIFY(task.isReady());
+        QCOMPARE(clock.pendingCalls(), 0);
+    }
+
+    // A day's wait counts the hours the computer slept: suspended for most of it, it ends at most one recheck
+    // after the day is over in continuous time, not a full day of timers later.
+    void continuousSleepCountsSuspendedTime_data()
+    {
+        QTest::addColumn<int>("suspendedMinutes");
+        QTest::addColumn<int>("awakeMinutesUntilDone");
+        QTest::newRow("never suspended") << 0 << 24 * 60;
+        QTest::newRow("suspended 23 h") << 23 * 60 << 60;
+        QTest::newRow("suspended past the due time") << 30 * 60 << 0;
+    }
+    void continuousSleepCountsSuspendedTime()
+    {
+        QFETCH(int, suspendedMinutes);
+        QFETCH(int, awakeMinutesUntilDone);
+        const Milliseconds suspended = std::chrono::minutes(suspendedMinutes);
+        const Milliseconds awakeUntilDone = std::chrono::minutes(awakeMinutesUntilDone);
+        ManualClock clock;
+        std::optional<bool> result;
+        auto task = tst_clock_detail::continuousSleeper(clock, 24h, {}, result);
+        clock.suspend(suspended);
+        QCOMPARE(clock.monotonicNow(), Milliseconds(0));
+        if (awakeUntilDone > Milliseconds(0)) {
+            clock.advance(awakeUntilDone - 1ms);
+            QVERIFY(!result);
+        }
+        // The recheck that follows a resume sees the time that passed.
+        clock.advance(awakeUntilDone > Milliseconds(0) ? 1ms : Clock::kContinuousRecheck);
+        QCOMPARE(result, std::optional<bool>(true));
+        QCOMPARE(clock.pendingCalls(), 0);
+    }
+
+    void continuousSleepEndsEarlyOnCancel()
+    {
+        ManualClock clock;
+        CancelToken token;
+        std::optional<bool> result;
+        auto task = tst_clock_detail::continuousSleeper(clock, 24h, token, result);
+        clock.advance(5h);
+        token.cancel();
+        QCOMPARE(result, std::optional<bool>(false));
         QCOMPARE(clock.pendingCalls(), 0);
     }
 

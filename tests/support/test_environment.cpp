@@ -1,5 +1,7 @@
 #include "support/test_environment.h"
 
+#include "platform/api_base_url.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -17,6 +19,9 @@ TestEnvironment::TestEnvironment()
     m_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pelko-test-XXXXXX"));
     Q_ASSERT(m_root->isValid());
     freshFolders(QStringLiteral("start"));
+    // The program's daily update check runs on the real clock wherever a test opens the main window; it must never
+    // reach the real web site. A port nobody listens on answers at once with a refused connection.
+    qputenv(kSiteOriginVariable, kClosedSiteOrigin);
 }
 
 QString TestEnvironment::root() const
@@ -38,6 +43,17 @@ void TestEnvironment::freshFolders(const QString &label)
     make("XDG_CACHE_HOME", QStringLiteral("home/.cache"));
     make("XDG_STATE_HOME", QStringLiteral("home/.local/state"));
     make("TMPDIR", QStringLiteral("tmp"));
+}
+
+SiteOriginOverride::SiteOriginOverride(const QByteArray &origin)
+    : m_previous(qgetenv(kSiteOriginVariable))
+{
+    qputenv(kSiteOriginVariable, origin);
+}
+
+SiteOriginOverride::~SiteOriginOverride()
+{
+    qputenv(kSiteOriginVariable, m_previous);
 }
 
 QString artifactsFolder()

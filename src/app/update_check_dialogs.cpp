@@ -1,0 +1,49 @@
+#include "app/update_check_dialogs.h"
+
+#include "core/bilingual_text.h"
+#include "core/dialog_center.h"
+#include "notices/web_updater.h"
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+namespace update_check_dialogs_detail {
+
+void presentWithOK(const QString &title, const QString &message)
+{
+    DialogModel dialog;
+    dialog.id = QUuid::createUuid();
+    dialog.width = 400;
+    dialog.title = title;
+    dialog.message = message;
+    dialog.actions.append(
+        DialogAction{QUuid::createUuid(), bilingualText(u"好"_s, u"OK"_s), DialogAction::Kind::normal, [] {}});
+    DialogCenter::shared().present(std::move(dialog));
+}
+
+} // namespace update_check_dialogs_detail
+
+void presentUpToDateDialog(const QString &version)
+{
+    update_check_dialogs_detail::presentWithOK(
+        bilingualText(u"已是最新版本"_s, u"You’re Up to Date"_s),
+        bilingualText(u"Pelko "_s + version + u" 是目前的最新版本。"_s,
+                      LocalizedText(u"Pelko %@ is the latest version."_s, {version})));
+}
+
+void presentUpdateCheckFailedDialog()
+{
+    update_check_dialogs_detail::presentWithOK(
+        bilingualText(u"没能检查更新"_s, u"Couldn’t Check for Updates"_s),
+        bilingualText(u"请检查网络后再试，或到官网下载最新版。"_s,
+                      u"Check your connection and try again, or download the latest version from our website."_s));
+}
+
+void connectUpdateCheckDialogs(WebUpdater &updater, QObject *context)
+{
+    QObject::connect(&updater, &WebUpdater::upToDate, context, &presentUpToDateDialog);
+    QObject::connect(&updater, &WebUpdater::checkFailed, context, &presentUpdateCheckFailedDialog);
+}
+
+} // namespace pelko

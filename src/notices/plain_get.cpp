@@ -1,0 +1,38 @@
+#include "notices/plain_get.h"
+
+#include "platform/network_policy.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <memory>
+
+namespace pelko {
+
+namespace plain_get_detail {
+
+// The reply may still be inside its own abort() when the request ends, so it goes with the event loop.
+struct DeleteLater {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+} // namespace plain_get_detail
+
+QCoro::Task<PlainGetReply> plainGet(QNetworkRequest request, Clock &clock, Milliseconds timeout)
+{
+    std::unique_ptr<QNetworkReply, plain_get_detail::DeleteLater> reply(NetworkPolicy::session().get(request));
+    QNetworkReply *const pending = reply.get();
+    std::unique_ptr<ScheduledCall> limit = clock.callAfter(timeout, pending, [pending] { pending->abort(); });
+    co_await pending;
+    limit.reset();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Connection and proxy errors come before the content ones: a transfer cut off after the status line failed
+    // as a whole, and half a body is no answer.
+    const bool cutOff = reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied;
+    if (!status.isValid() || cutOff)
+        co_return PlainGetReply{};
+    co_return PlainGetReply{status.toInt(), reply->readAll()};
+}
+
+} // namespace pelko
