@@ -191,6 +191,9 @@ private Q_SLOTS:
         QCOMPARE(IncomingFiles::shared().mediaFile()->fileName(), u"talk.wav"_s);
         IncomingFiles::discardCopy(*IncomingFiles::shared().mediaFile());
         IncomingFiles::shared().setMediaFile(std::nullopt);
+        window->close();
+    }
+
     // Help › Check for Updates… asks the web site and answers in the window's dialog.
     void menuCheckForUpdatesAnswersInADialog()
     {
