@@ -27,7 +27,7 @@ ErrorLine::ErrorLine(QWidget *parent)
     layout->addWidget(symbol, 0, Qt::AlignTop);
     layout->addWidget(m_label, 1);
     setGraphicsEffect(m_opacity);
-    m_fade->setSpring(standardSpring());
+    m_fade->setSpring(settleSpring());
     connect(m_fade, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { m_opacity->setOpacity(value.toReal()); });
     hide();

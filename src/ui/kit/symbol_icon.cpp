@@ -124,6 +124,10 @@ const QHash<QString, QString> &table()
         {u"envelope.fill"_s, u"mail-unread-symbolic"_s},
         {u"bubble.left.and.exclamationmark.bubble.right"_s, u"chat-message-new-symbolic"_s},
         {u"lock.icloud"_s, u"system-lock-screen-symbolic"_s},
+        {u"icloud"_s, u":/icons/icloud.svg"_s},
+        {u"icloud.slash"_s, u":/icons/icloud.slash.svg"_s},
+        {u"checkmark.icloud.fill"_s, u":/icons/checkmark.icloud.fill.svg"_s},
+        {u"arrow.triangle.2.circlepath.icloud"_s, u":/icons/arrow.triangle.2.circlepath.icloud.svg"_s},
         {u"paperplane"_s, u"mail-send-symbolic"_s},
     };
     return names;
