@@ -124,6 +124,7 @@ const QHash<QString, QString> &table()
         {u"envelope.fill"_s, u"mail-unread-symbolic"_s},
         {u"bubble.left.and.exclamationmark.bubble.right"_s, u"chat-message-new-symbolic"_s},
         {u"lock.icloud"_s, u"system-lock-screen-symbolic"_s},
+        {u"chevron.left"_s, u"go-previous-symbolic"_s},
         {u"icloud"_s, u":/icons/icloud.svg"_s},
         {u"icloud.slash"_s, u":/icons/icloud.slash.svg"_s},
         {u"checkmark.icloud.fill"_s, u":/icons/checkmark.icloud.fill.svg"_s},
