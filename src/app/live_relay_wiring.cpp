@@ -53,6 +53,17 @@ QString RecordingLiveRecorder::latestVolatile() const
     return m_controller ? m_controller->latestVolatile() : QString();
 }
 
+bool RecordingLiveRecorder::seedPending() const
+{
+    return m_controller && m_controller->seedPending();
+}
+
+void RecordingLiveRecorder::dropPendingResume()
+{
+    if (m_controller)
+        m_controller->dropPendingResume();
+}
+
 bool RecordingLiveRecorder::translationOn() const
 {
     return m_controller && m_controller->translationOn();

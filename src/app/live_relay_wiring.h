@@ -24,6 +24,8 @@ public:
     bool translationOn() const override;
     bool translationOffered() const override;
     double recordedSeconds() const override;
+    bool seedPending() const override;
+    void dropPendingResume() override;
 
 private:
     QPointer<RecordingController> m_controller;

@@ -33,6 +33,10 @@ public:
     virtual bool translationOffered() const = 0;
     // Seconds recorded so far.
     virtual double recordedSeconds() const = 0;
+    // Segments of an earlier part taken over from another device are still being seeded.
+    virtual bool seedPending() const = 0;
+    // Gives up the resume a paused recording waits for, because another device continues it.
+    virtual void dropPendingResume() = 0;
 
     static bool isActivePhase(Phase phase)
     {

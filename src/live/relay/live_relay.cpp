@@ -159,12 +159,8 @@ QCoro::Task<bool> LiveRelay::tick()
         if (m_sessionID) {
             lastSegments = current->segments();
             lastTranslate = current->translationOn();
-            if (lastTranslate) {
-                lastTranslations.clear();
-                const QHash<qint64, TranslationSegment> translations = current->translations();
-                for (auto it = translations.cbegin(); it != translations.cend(); ++it)
-                    lastTranslations.insert(it.key(), it.value().text);
-            }
+            if (lastTranslate)
+                lastTranslations = collectTranslations(*current);
             co_await push(current, project, *m_sessionID);
             co_return true;
         }
@@ -242,24 +238,6 @@ void LiveRelay::backOff()
     retryAt = Clock::shared().now().addingTimeInterval(std::min(std::pow(2.0, failures), 15.0));
 }
 
-QCoro::Task<void> LiveRelay::finishSession(QString sessionID)
-{
-    // Until the session end is built, the relay only lets go of the session here; the server times it out.
-    if (m_sessionID == sessionID)
-        setSessionID(std::nullopt);
-    co_return;
-}
-
-QCoro::Task<void> LiveRelay::checkParkedSessions()
-{
-    co_return;
-}
-
-QCoro::Task<void> LiveRelay::push(LiveRecorder *, MeetingProject *, QString)
-{
-    co_return;
-}
-
 void LiveRelay::continuedElsewhere(const LiveSession &)
 {
     // Until the hand-off stop is built, this recording simply stays here, unrelayed.
@@ -268,12 +246,6 @@ void LiveRelay::continuedElsewhere(const LiveSession &)
 
 void LiveRelay::applyServerCategory(const QString &, MeetingProject *)
 {
-}
-
-void LiveRelay::endOnQuit()
-{
-    if (m_sessionID)
-        m_loopCancel.cancel();
 }
 
 QString LiveRelay::normalizedCategory(const std::optional<QString> &value)

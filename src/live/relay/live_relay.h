@@ -13,6 +13,8 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMap>
 #include <QMetaObject>
 #include <QObject>
@@ -26,6 +28,7 @@
 
 namespace pelko {
 
+class LibraryStore;
 class MeetingProject;
 
 inline constexpr auto kLiveMySessionsKey = "live.mySessions";
@@ -111,10 +114,48 @@ public:
     // Asks the server for a session for the recording being made.
     QCoro::Task<void> registerSession(LiveRecorder *recorder, MeetingProject *project);
 
+    // The final-segment part of an upload: the records to send and the content hash of each wire id they carry
+    // (0 for a retraction).
+    struct EncodedSegments {
+        QJsonArray records;
+        QHash<QString, qint64> hashes;
+    };
+    // Final records go out in batches of at most this many.
+    static constexpr int kBatchLimit = 99;
+    // Outside a full push only this many of the newest segments are looked at.
+    static constexpr int kUploadWindow = 60;
+    EncodedSegments encodeSegments(const QList<TranscriptSegment> &segments, const QHash<qint64, QString> &translations,
+                                   bool translate, bool fullPush) const;
+    // The translation text of each segment in the upload window that has one.
+    QHash<qint64, QString> collectTranslations(const LiveRecorder &recorder) const;
+    // One upload step for `sessionID`: new or changed segments, the interim text and the status, else a
+    // heartbeat when the session has been quiet for 10 s.
+    QCoro::Task<void> push(LiveRecorder *recorder, MeetingProject *project, QString sessionID);
+    // Forgets a session the server no longer knows, with the upload state, and waits 2 s (4 s after repeats)
+    // before a new one is registered.
+    void resetSession();
+    // The server says the session is over or not this device's any more.
+    void sessionLost(const QString &code, const std::optional<LiveSession> &session);
+    void sessionLostFromError(const LiveError &error);
+
+    // The ordinary end of a session: the last segments, then the end, tried twice and else queued.
+    QCoro::Task<void> finishSession(QString sessionID);
+    // The end at quit: the last segments and the end as blocking requests, nothing kept for later.
+    void endOnQuit();
+    // Sorts out this device's own sessions whose recordings are not relayed now.
+    QCoro::Task<void> checkParkedSessions();
+    // `session` when it is another device's session of `recording` (compared ignoring case).
+    static std::optional<LiveSession> otherDeviceSession(const LiveSession &session, const QString &recording);
+    // The codes by which the server says an end is not owed any more: the session is unknown, ended, or no
+    // longer this device's.
+    static bool endIsGone(const LiveError &error);
+
     // The own-sessions registry: recording id → the session this device registered for it.
     static void rememberOwnSession(const QUuid &recording, const QString &sessionID);
     static void forgetOwnSession(const QUuid &recording);
     static std::optional<QString> ownSession(const QUuid &recording);
+    // The whole registry, keyed by the recording's upper-case id text.
+    static QMap<QString, QString> ownSessions();
     // The unsent-ends registry: session id → "<recording>,<elapsed ms>", with nothing and -1 for unknown parts.
     static void queueEnd(const QString &sessionID, const std::optional<QUuid> &recording,
                          std::optional<qint64> elapsedMs);
@@ -155,13 +196,23 @@ private:
     // The failure back-off: min(2^failures, 15) s after now.
     void backOff();
 
+    // Seconds of recording time as whole milliseconds on the session's timeline, never negative.
+    qint64 timelineMs(double seconds) const;
+    // Where the interim text starts: the end of the last final segment, else its start, else 0.
+    qint64 interimStartMs(const QList<TranscriptSegment> &segments) const;
+    // The record that clears the last interim text sent, when the server still shows it and `segments` do not
+    // replace it.
+    std::optional<QJsonObject> closingRecord(const QList<TranscriptSegment> &segments) const;
+    // The recorder still holds the recording the relay is bound to.
+    bool holdsRecording(const LiveRecorder *recorder) const;
+    // Sets a recording of `library` to handed off with `message` (the device that continues it), keeps its
+    // snapshot and saves.
+    static void markProjectHandedOff(LibraryStore &library, MeetingProject &project,
+                                     const std::optional<QString> &message);
+
     // Steps that later parts of the relay fill in.
-    QCoro::Task<void> finishSession(QString sessionID);
-    QCoro::Task<void> checkParkedSessions();
-    QCoro::Task<void> push(LiveRecorder *recorder, MeetingProject *project, QString sessionID);
     void continuedElsewhere(const LiveSession &session);
     void applyServerCategory(const QString &course, MeetingProject *project);
-    void endOnQuit();
 
     std::optional<QString> m_sessionID;
     bool m_detached = false;
