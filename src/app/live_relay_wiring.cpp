@@ -2,6 +2,7 @@
 
 #include "live/relay/live_relay.h"
 #include "model/meeting_project.h"
+#include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
 
 namespace pelko {
@@ -23,9 +24,37 @@ LiveRecorder::Phase livePhase(RecordingController::Phase phase)
 
 } // namespace live_relay_wiring_detail
 
-RecordingLiveRecorder::RecordingLiveRecorder(RecordingController &controller)
+RecordingLiveRecorder::RecordingLiveRecorder(RecordingController &controller, ProcessingCoordinator *coordinator)
     : m_controller(&controller)
+    , m_coordinator(coordinator)
 {
+}
+
+double RecordingLiveRecorder::elapsed() const
+{
+    return m_controller ? m_controller->elapsed() : 0.0;
+}
+
+qint64 RecordingLiveRecorder::transcriptCharacterCount() const
+{
+    return m_controller ? m_controller->transcriptCharacterCount() : 0;
+}
+
+bool RecordingLiveRecorder::canStop() const
+{
+    return m_controller && m_coordinator;
+}
+
+QCoro::Task<> RecordingLiveRecorder::stop(std::optional<QString> note, std::optional<QString> device)
+{
+    if (m_controller)
+        co_await m_controller->stop(m_coordinator.data(), std::move(note), std::move(device));
+}
+
+void RecordingLiveRecorder::reset()
+{
+    if (m_controller)
+        m_controller->reset();
 }
 
 LiveRecorder::Phase RecordingLiveRecorder::phase() const

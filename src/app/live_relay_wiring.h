@@ -9,12 +9,14 @@
 namespace pelko {
 
 class LiveRelay;
+class ProcessingCoordinator;
 class RecordingController;
 
 class RecordingLiveRecorder final : public LiveRecorder
 {
 public:
-    explicit RecordingLiveRecorder(RecordingController &controller);
+    // `coordinator` takes the recordings that a hand-off stop ends without a hand-off on to their summary.
+    RecordingLiveRecorder(RecordingController &controller, ProcessingCoordinator *coordinator);
 
     Phase phase() const override;
     MeetingProject *project() const override;
@@ -26,9 +28,15 @@ public:
     double recordedSeconds() const override;
     bool seedPending() const override;
     void dropPendingResume() override;
+    double elapsed() const override;
+    qint64 transcriptCharacterCount() const override;
+    bool canStop() const override;
+    QCoro::Task<> stop(std::optional<QString> note, std::optional<QString> device) override;
+    void reset() override;
 
 private:
     QPointer<RecordingController> m_controller;
+    QPointer<ProcessingCoordinator> m_coordinator;
 };
 
 // Hands the relay the recorder and its phase changes, then starts it (again: only the first start counts).

@@ -143,7 +143,7 @@ AppDelegate &PelkoApp::delegate()
         services.markSyncDirty = [this] { sync().markDirtyNow(); };
         services.startBackgroundServices = [this] {
             if (!m_liveRecorder)
-                m_liveRecorder = std::make_shared<RecordingLiveRecorder>(recorder());
+                m_liveRecorder = std::make_shared<RecordingLiveRecorder>(recorder(), &coordinator());
             startLiveRelay(LiveRelay::shared(), recorder(), m_liveRecorder);
         };
         m_delegate = std::make_unique<AppDelegate>(std::move(services));

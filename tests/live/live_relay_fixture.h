@@ -45,6 +45,32 @@ public:
     double recordedSeconds() const override { return seconds; }
     bool seedPending() const override { return seeding; }
     void dropPendingResume() override { ++droppedResumes; }
+    double elapsed() const override { return clockSeconds; }
+    qint64 transcriptCharacterCount() const override
+    {
+        qint64 count = 0;
+        for (const TranscriptSegment &line : lines)
+            count += line.text.trimmed().size();
+        return count;
+    }
+    bool canStop() const override { return stoppable; }
+    QCoro::Task<> stop(std::optional<QString> note, std::optional<QString> device) override
+    {
+        stops.append({note, device});
+        // A stop that has not taken hold leaves the recorder as it was.
+        if (stopsThatFail > 0) {
+            --stopsThatFail;
+            co_return;
+        }
+        setPhase(Phase::finished);
+        co_return;
+    }
+    void reset() override
+    {
+        ++resets;
+        m_project = nullptr;
+        setPhase(Phase::idle);
+    }
 
     void setPhase(Phase phase)
     {
@@ -59,6 +85,15 @@ public:
     bool offered = false;
     bool seeding = false;
     int droppedResumes = 0;
+    double clockSeconds = 0.0;
+    bool stoppable = true;
+    int stopsThatFail = 0;
+    int resets = 0;
+    struct Stop {
+        std::optional<QString> note;
+        std::optional<QString> device;
+    };
+    QList<Stop> stops;
     QList<TranscriptSegment> lines;
     QHash<qint64, TranslationSegment> translated;
     QString interim;

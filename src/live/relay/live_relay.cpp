@@ -157,10 +157,7 @@ QCoro::Task<bool> LiveRelay::tick()
         if (Clock::shared().now() < retryAt)
             co_return true;
         if (m_sessionID) {
-            lastSegments = current->segments();
-            lastTranslate = current->translationOn();
-            if (lastTranslate)
-                lastTranslations = collectTranslations(*current);
+            refreshFrom(*current);
             co_await push(current, project, *m_sessionID);
             co_return true;
         }
@@ -236,16 +233,6 @@ void LiveRelay::backOff()
 {
     ++failures;
     retryAt = Clock::shared().now().addingTimeInterval(std::min(std::pow(2.0, failures), 15.0));
-}
-
-void LiveRelay::continuedElsewhere(const LiveSession &)
-{
-    // Until the hand-off stop is built, this recording simply stays here, unrelayed.
-    setDetached(true);
-}
-
-void LiveRelay::applyServerCategory(const QString &, MeetingProject *)
-{
 }
 
 QString LiveRelay::normalizedCategory(const std::optional<QString> &value)

@@ -134,9 +134,31 @@ public:
     // Forgets a session the server no longer knows, with the upload state, and waits 2 s (4 s after repeats)
     // before a new one is registered.
     void resetSession();
-    // The server says the session is over or not this device's any more.
-    void sessionLost(const QString &code, const std::optional<LiveSession> &session);
-    void sessionLostFromError(const LiveError &error);
+    // The server says the session is over or not this device's any more: start over while recording, follow
+    // the device that continued it, or detach and tell the user that the recording stays here.
+    QCoro::Task<void> sessionLost(std::optional<QString> code, std::optional<LiveSession> session);
+    QCoro::Task<void> sessionLostFromError(LiveError error);
+    // Another device continues this recording: stop it here as handed off to that device.
+    void continuedElsewhere(const std::optional<LiveSession> &session);
+    // A course the server holds for the session, taken here unless a local change waits to be sent.
+    void adoptServerCategory(const LiveSession &session);
+    // Sets the recording's course to a course string as the user's own choice; saves only a change.
+    void applyServerCategory(const QString &course, MeetingProject *project);
+    // The watcher saw `session`, asked for at monotonic second `requestUptime`: another device's session that
+    // continues ours means a hand-off; any other makes sure ours is still alive.
+    void checkWatchedSession(const std::optional<LiveSession> &session, double requestUptime);
+    // A recording's course as the relay sends and compares it: the course id upper-case, or "none".
+    static QString courseString(const MeetingProject &project);
+
+    // The recorder paused: the session learns it at once, and the notes are pushed.
+    void recordingPaused();
+    // The recorder stopped a recording without a hand-off: a session of it the relay does not serve is ended
+    // through the unsent ends, now.
+    void endSessionFor(const QUuid &recording);
+    // Called when a hand-off stop is over, with the other device's session when known: the application goes
+    // home from the recording page and shows that session.
+    using HandoffShown = std::function<void(const std::optional<LiveSession> &)>;
+    void setHandoffShown(HandoffShown shown) { m_handoffShown = std::move(shown); }
 
     // The ordinary end of a session: the last segments, then the end, tried twice and else queued.
     QCoro::Task<void> finishSession(QString sessionID);
@@ -186,6 +208,8 @@ Q_SIGNALS:
     void handoffProjectIDChanged(const std::optional<QUuid> &id);
     // Whether the relay is bound to a recording made here; the watcher polls for other devices accordingly.
     void recordingBound(bool recording);
+    // The recording paused: the notes of the recording are pushed now.
+    void notesPushRequested();
 
 private:
     QCoro::Task<void> runLoop();
@@ -210,9 +234,14 @@ private:
     static void markProjectHandedOff(LibraryStore &library, MeetingProject &project,
                                      const std::optional<QString> &message);
 
-    // Steps that later parts of the relay fill in.
-    void continuedElsewhere(const LiveSession &session);
-    void applyServerCategory(const QString &course, MeetingProject *project);
+    // Refusals that mean the server no longer has this session for this device.
+    static bool sessionIsLost(const LiveError &error);
+    // Reads the recorder's lines and translations as the next upload step sends them.
+    void refreshFrom(const LiveRecorder &recorder);
+    QCoro::Task<void> uploadPaused();
+    QCoro::Task<void> verifySession(QString sessionID);
+    QCoro::Task<void> stopForHandoff(std::optional<LiveSession> session, QUuid recording, QString device);
+    void showDisconnected();
 
     std::optional<QString> m_sessionID;
     bool m_detached = false;
@@ -221,6 +250,7 @@ private:
     quint64 m_cycles = 0;
     RecorderSource m_recorder;
     TakeoverRequester m_requester;
+    HandoffShown m_handoffShown;
     // Cancelled when the relay goes: every loop, sleep and request of the relay gives up.
     CancelToken m_lifetime;
     CancelToken m_loopCancel;

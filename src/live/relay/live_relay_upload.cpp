@@ -53,14 +53,6 @@ qsizetype windowStart(qsizetype count, bool fullPush)
     return fullPush || count < LiveRelay::kUploadWindow ? 0 : count - LiveRelay::kUploadWindow;
 }
 
-// Refusals that mean the server no longer has this session for this device.
-bool sessionIsLost(const LiveError &error)
-{
-    return error.kind == LiveError::Kind::server
-        && (error.code == u"session_ended"_s || error.code == u"not_recording_device"_s
-            || error.code == u"not_found"_s || error.code == u"http_404"_s);
-}
-
 } // namespace live_relay_upload_detail
 
 qint64 LiveRelay::timelineMs(double seconds) const
@@ -143,6 +135,27 @@ LiveRelay::EncodedSegments LiveRelay::encodeSegments(const QList<TranscriptSegme
     return encoded;
 }
 
+bool LiveRelay::sessionIsLost(const LiveError &error)
+{
+    return error.kind == LiveError::Kind::server
+        && (error.code == u"session_ended"_s || error.code == u"not_recording_device"_s
+            || error.code == u"not_found"_s || error.code == u"http_404"_s);
+}
+
+QString LiveRelay::courseString(const MeetingProject &project)
+{
+    const std::optional<QUuid> category = project.categoryID();
+    return category ? uuidText(*category) : u"none"_s;
+}
+
+void LiveRelay::refreshFrom(const LiveRecorder &recorder)
+{
+    lastSegments = recorder.segments();
+    lastTranslate = recorder.translationOn();
+    if (lastTranslate)
+        lastTranslations = collectTranslations(recorder);
+}
+
 QHash<qint64, QString> LiveRelay::collectTranslations(const LiveRecorder &recorder) const
 {
     const QList<TranscriptSegment> segments = recorder.segments();
@@ -189,7 +202,7 @@ QCoro::Task<void> LiveRelay::push(LiveRecorder *recorder, MeetingProject *projec
 
     const bool statusChanged = status != lastStatus;
     const std::optional<QUuid> category = project->categoryID();
-    const QString course = category ? uuidText(*category) : u"none"_s;
+    const QString course = courseString(*project);
     const bool courseChanged = categorySynced && *categorySynced != course;
 
     QJsonObject body{{u"device_id"_s, LiveAPI::liveDeviceID()},
@@ -218,13 +231,13 @@ QCoro::Task<void> LiveRelay::push(LiveRecorder *recorder, MeetingProject *projec
         if (!answer) {
             failure = LiveError::offline();
         } else if (answer->status == u"ended"_s) {
-            sessionLost(u"session_ended"_s, answer);
+            co_await sessionLost(u"session_ended"_s, answer);
             co_return;
         }
     }
     if (failure) {
-        if (detail::sessionIsLost(*failure)) {
-            sessionLostFromError(*failure);
+        if (sessionIsLost(*failure)) {
+            co_await sessionLostFromError(*failure);
             co_return;
         }
         fullPush = true;
@@ -266,17 +279,6 @@ void LiveRelay::resetSession()
     // A lost session is registered again soon: 2 s after the first loss, 4 s after any later one.
     ++failures;
     retryAt = Clock::shared().now().addingTimeInterval(std::min(std::pow(2.0, std::min(failures, 2)), 15.0));
-}
-
-void LiveRelay::sessionLost(const QString &, const std::optional<LiveSession> &)
-{
-    // Until the server's reasons are told apart, every lost session is started over.
-    resetSession();
-}
-
-void LiveRelay::sessionLostFromError(const LiveError &error)
-{
-    sessionLost(error.code, error.session());
 }
 
 } // namespace pelko
