@@ -253,3 +253,5 @@ public:
 };
 
 } // namespace pelko::test
+
+Q_DECLARE_METATYPE(pelko::LiveRecorder::Phase)

@@ -13,8 +13,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 using Phase = LiveRecorder::Phase;
 
-Q_DECLARE_METATYPE(LiveRecorder::Phase)
-
 class LiveSessionEndTest : public QObject
 {
     Q_OBJECT
