@@ -204,6 +204,15 @@ RecordingController &PelkoApp::recorder()
         services.speechDetector = std::make_shared<LiveSpeechActivityDetector>();
         services.engineFactory = std::make_shared<StandardLiveEngineFactory>();
         services.recordingDidStart = [](SpeechLanguage language) { OfflinePack::shared().recordingDidStart(language); };
+        services.recordingPaused = [] { LiveRelay::shared().recordingPaused(); };
+        services.stoppedWithoutHandoff = [](const QUuid &recording) { LiveRelay::shared().endSessionFor(recording); };
+        services.takePendingHandoff = [](const QUuid &recording) -> std::optional<QString> {
+            QHash<QUuid, QString> &pending = LiveRelay::shared().pendingHandoff;
+            const auto found = pending.constFind(recording);
+            if (found == pending.cend())
+                return std::nullopt;
+            return pending.take(recording);
+        };
         m_recorder = std::make_unique<RecordingController>(std::move(services));
         OfflinePack::shared().setRecordingIsActive(
             [controller = QPointer<RecordingController>(m_recorder.get())] { return controller && controller->isActive(); });
