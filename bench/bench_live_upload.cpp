@@ -42,6 +42,11 @@ public:
     double recordedSeconds() const override { return kLines * 3.0; }
     bool seedPending() const override { return false; }
     void dropPendingResume() override {}
+    double elapsed() const override { return kLines * 3.0; }
+    qint64 transcriptCharacterCount() const override { return 0; }
+    bool canStop() const override { return false; }
+    QCoro::Task<> stop(std::optional<QString>, std::optional<QString>) override { co_return; }
+    void reset() override {}
 
     QList<TranscriptSegment> lines;
     QHash<qint64, TranslationSegment> translated;

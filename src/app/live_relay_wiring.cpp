@@ -1,9 +1,11 @@
 #include "app/live_relay_wiring.h"
 
+#include "app/app_router.h"
 #include "live/relay/live_relay.h"
 #include "model/meeting_project.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
+#include "ui/live/live_ui.h"
 
 namespace pelko {
 
@@ -108,8 +110,21 @@ double RecordingLiveRecorder::recordedSeconds() const
     return m_controller ? m_controller->recordedSeconds() : 0.0;
 }
 
-void startLiveRelay(LiveRelay &relay, RecordingController &controller, const std::shared_ptr<RecordingLiveRecorder> &view)
+void showHandoffInApp(AppRouter *router, const std::optional<LiveSession> &session)
 {
+    if (router && router->currentRoute() == Route::workspace())
+        router->navigate(Route::home());
+    if (session)
+        LiveUI::shared().present(*session);
+}
+
+void startLiveRelay(LiveRelay &relay, RecordingController &controller, const std::shared_ptr<RecordingLiveRecorder> &view,
+                    AppRouter *router)
+{
+    const QPointer<AppRouter> guardedRouter(router);
+    relay.setHandoffShown([guardedRouter](const std::optional<LiveSession> &session) {
+        showHandoffInApp(guardedRouter.data(), session);
+    });
     // The relay outlives the scene: it holds the view weakly and reads no recorder once the scene is gone.
     const std::weak_ptr<RecordingLiveRecorder> weak = view;
     relay.setRecorderSource([weak]() -> LiveRecorder * {

@@ -2,12 +2,15 @@
 // The live relay reads the recorder through its own small view and hears of the recorder's phase changes from
 // here, so that the recorder never calls the relay.
 #include "live/relay/live_recorder.h"
+#include "live/wire/live_wire.h"
 
 #include <QPointer>
+#include <optional>
 #include <memory>
 
 namespace pelko {
 
+class AppRouter;
 class LiveRelay;
 class ProcessingCoordinator;
 class RecordingController;
@@ -39,7 +42,12 @@ private:
     QPointer<ProcessingCoordinator> m_coordinator;
 };
 
+// After a hand-off stop: the window leaves the recording page for home, and the other device's session, when
+// known, is shown.
+void showHandoffInApp(AppRouter *router, const std::optional<LiveSession> &session);
+
 // Hands the relay the recorder and its phase changes, then starts it (again: only the first start counts).
-void startLiveRelay(LiveRelay &relay, RecordingController &controller, const std::shared_ptr<RecordingLiveRecorder> &view);
+void startLiveRelay(LiveRelay &relay, RecordingController &controller, const std::shared_ptr<RecordingLiveRecorder> &view,
+                    AppRouter *router = nullptr);
 
 } // namespace pelko

@@ -144,7 +144,7 @@ AppDelegate &PelkoApp::delegate()
         services.startBackgroundServices = [this] {
             if (!m_liveRecorder)
                 m_liveRecorder = std::make_shared<RecordingLiveRecorder>(recorder(), &coordinator());
-            startLiveRelay(LiveRelay::shared(), recorder(), m_liveRecorder);
+            startLiveRelay(LiveRelay::shared(), recorder(), m_liveRecorder, &router());
         };
         m_delegate = std::make_unique<AppDelegate>(std::move(services));
     }
@@ -205,6 +205,11 @@ RecordingController &PelkoApp::recorder()
         services.engineFactory = std::make_shared<StandardLiveEngineFactory>();
         services.recordingDidStart = [](SpeechLanguage language) { OfflinePack::shared().recordingDidStart(language); };
         services.recordingPaused = [] { LiveRelay::shared().recordingPaused(); };
+        LiveRelay::cancelProcessing = [processing = QPointer<ProcessingCoordinator>(&coordinator())](
+                                          const MeetingProject &project) {
+            if (processing)
+                processing->cancel(project);
+        };
         services.stoppedWithoutHandoff = [](const QUuid &recording) { LiveRelay::shared().endSessionFor(recording); };
         services.takePendingHandoff = [](const QUuid &recording) -> std::optional<QString> {
             QHash<QUuid, QString> &pending = LiveRelay::shared().pendingHandoff;

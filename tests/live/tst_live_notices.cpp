@@ -408,6 +408,39 @@ private Q_SLOTS:
         QVERIFY(!f.sessionRequests(u"S1"_s, u"end"_s).first().json().toObject().contains(u"elapsed_ms"_s));
         QVERIFY(LiveRelay::pendingEnds().isEmpty());
     }
+
+    // A recording the server reports taken over is marked handed off with its processing cancelled, unless it is
+    // in the bin or nobody is signed in.
+    void markRecordingHandedOff_data()
+    {
+        QTest::addColumn<bool>("inBin");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("in the library") << false << true << true;
+        QTest::newRow("in the bin") << true << true << false;
+        QTest::newRow("signed out") << false << false << false;
+    }
+    void markRecordingHandedOff()
+    {
+        QFETCH(bool, inBin);
+        QFETCH(bool, signedIn);
+        QFETCH(bool, marked);
+        MeetingProject *recording = f.addProject(u"Lecture"_s);
+        recording->setStatusRaw(u"completed"_s);
+        if (inBin)
+            recording->setDeletedAt(f.clock->now());
+        QVERIFY(f.library().save());
+        if (!signedIn)
+            LiveRelayFixture::signOut();
+        QList<QUuid> cancelled;
+        LiveRelay::cancelProcessing = [&cancelled](const MeetingProject &project) { cancelled.append(project.id()); };
+        LiveRelay::markRecordingHandedOff(recording->id());
+        LiveRelay::cancelProcessing = nullptr;
+        QCOMPARE(recording->statusRaw(), marked ? u"handedOff"_s : u"completed"_s);
+        QCOMPARE(cancelled, marked ? QList<QUuid>{recording->id()} : QList<QUuid>());
+        if (marked)
+            QCOMPARE(recording->statusMessage(), std::optional(u"another device"_s));
+    }
 };
 
 PELKO_TEST(LiveNoticesTest)

@@ -188,6 +188,8 @@ public:
     // Marks a recording of the signed-in account that another device took over as handed off, unless it is in
     // the bin.
     static void markRecordingHandedOff(const QUuid &recording);
+    // Cancels the processing of a recording that another device continues; the application hands it in.
+    static inline std::function<void(const MeetingProject &)> cancelProcessing;
     // A server course value as a course string: "none" for nothing, the empty text or "none" in any case, else
     // the value upper-cased.
     static QString normalizedCategory(const std::optional<QString> &value);

@@ -183,6 +183,8 @@ void LiveRelay::markRecordingHandedOff(const QUuid &recording)
     MeetingProject *project = library.project(recording);
     if (!project || project->deletedAt())
         return;
+    if (cancelProcessing)
+        cancelProcessing(*project);
     markProjectHandedOff(library, *project, bilingualText(u"另一台设备"_s, u"another device"_s));
 }
 
