@@ -122,6 +122,8 @@ void startLiveRelay(LiveRelay &relay, RecordingController &controller, const std
                     AppRouter *router)
 {
     const QPointer<AppRouter> guardedRouter(router);
+    QObject::connect(&relay, &LiveRelay::presentRequested, &LiveUI::shared(),
+                     [](const LiveSession &session) { LiveUI::shared().present(session); });
     relay.setHandoffShown([guardedRouter](const std::optional<LiveSession> &session) {
         showHandoffInApp(guardedRouter.data(), session);
     });

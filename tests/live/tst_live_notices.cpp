@@ -409,6 +409,55 @@ private Q_SLOTS:
         QVERIFY(LiveRelay::pendingEnds().isEmpty());
     }
 
+    // Before a resume here: a recording another device continues is marked (only while it still counts as live),
+    // its own session forgotten and the other session shown; no mark while the session is this device's or this
+    // computer still serves it.
+    void markHandedOffBeforeResume_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("watched");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("finalStatus");
+        QTest::newRow("completed, shown elsewhere") << u"completed"_s << u"other"_s << true << u"completed"_s;
+        QTest::newRow("interrupted, shown elsewhere") << u"interrupted"_s << u"other"_s << true << u"handedOff"_s;
+        QTest::newRow("watcher's session is ours") << u"interrupted"_s << u"mine"_s << false << u"interrupted"_s;
+        QTest::newRow("still served here") << u"paused"_s << u"served"_s << false << u"paused"_s;
+        QTest::newRow("nothing watched") << u"paused"_s << QString() << false << u"paused"_s;
+    }
+    void markHandedOffBeforeResume()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, watched);
+        QFETCH(bool, result);
+        QFETCH(QString, finalStatus);
+        MeetingProject *recording = f.addProject(u"Lecture"_s);
+        recording->setStatusRaw(status);
+        QVERIFY(f.library().save());
+        LiveRelay::rememberOwnSession(recording->id(), u"S1"_s);
+        if (!watched.isEmpty()) {
+            LiveSession other = otherDevice(u"iPad"_s, uuidText(recording->id()).toLower());
+            other.thisDevice = watched == u"mine"_s;
+            f.relay->watchedOther = other;
+        }
+        if (watched == u"served"_s) {
+            f.relay->bindRecording(recording->id());
+            f.relay->setSessionID(u"S1"_s);
+        }
+        QList<QUuid> cancelled;
+        LiveRelay::cancelProcessing = [&cancelled](const MeetingProject &project) { cancelled.append(project.id()); };
+        QSignalSpy presented(f.relay.get(), &LiveRelay::presentRequested);
+        const bool marked = f.relay->markHandedOff(recording);
+        LiveRelay::cancelProcessing = nullptr;
+        QCOMPARE(marked, result);
+        QCOMPARE(recording->statusRaw(), finalStatus);
+        QCOMPARE(LiveRelay::ownSession(recording->id()).has_value(), !result);
+        QCOMPARE(presented.size(), result ? 1 : 0);
+        QCOMPARE(cancelled.size(), finalStatus == u"handedOff"_s ? 1 : 0);
+        if (finalStatus == u"handedOff"_s)
+            QCOMPARE(recording->statusMessage(), std::optional(u"iPad"_s));
+        QVERIFY(!f.relay->markHandedOff(nullptr));
+    }
+
     // A recording the server reports taken over is marked handed off with its processing cancelled, unless it is
     // in the bin or nobody is signed in.
     void markRecordingHandedOff_data()

@@ -150,6 +150,14 @@ public:
     // A recording's course as the relay sends and compares it: the course id upper-case, or "none".
     static QString courseString(const MeetingProject &project);
 
+    // Another device's session as the live watcher last saw it; the watcher keeps it current.
+    std::optional<LiveSession> watchedOther;
+    // The session another device runs for `recording`, unless this computer still serves that recording's.
+    std::optional<LiveSession> continuingSession(const std::optional<QUuid> &recording) const;
+    // Before a recording is resumed here: when another device continues it, marks it handed off (a recording
+    // still counted as live), shows that device's session and answers true; the caller then does not resume.
+    bool markHandedOff(MeetingProject *recording);
+
     // The recorder paused: the session learns it at once, and the notes are pushed.
     void recordingPaused();
     // The recorder stopped a recording without a hand-off: a session of it the relay does not serve is ended
@@ -212,6 +220,8 @@ Q_SIGNALS:
     void recordingBound(bool recording);
     // The recording paused: the notes of the recording are pushed now.
     void notesPushRequested();
+    // The live viewer is to show another device's session.
+    void presentRequested(const pelko::LiveSession &session);
 
 private:
     QCoro::Task<void> runLoop();
@@ -231,10 +241,12 @@ private:
     std::optional<QJsonObject> closingRecord(const QList<TranscriptSegment> &segments) const;
     // The recorder still holds the recording the relay is bound to.
     bool holdsRecording(const LiveRecorder *recorder) const;
-    // Sets a recording of `library` to handed off with `message` (the device that continues it), keeps its
-    // snapshot and saves.
-    static void markProjectHandedOff(LibraryStore &library, MeetingProject &project,
-                                     const std::optional<QString> &message);
+    // Sets a recording to handed off with `message` (the device that continues it), keeps its snapshot and
+    // saves it.
+    static void markProjectHandedOff(MeetingProject &project, const std::optional<QString> &message);
+    // Saves the signed-in account's library when it holds `project`; a failed save keeps the fields set for the
+    // next one.
+    static void saveRecording(const MeetingProject &project);
 
     // Refusals that mean the server no longer has this session for this device.
     static bool sessionIsLost(const LiveError &error);

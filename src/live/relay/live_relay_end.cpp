@@ -212,7 +212,7 @@ QCoro::Task<void> LiveRelay::checkParkedSessions()
             continue;
         const std::optional<LiveSession> other =
             active && active->session ? otherDeviceSession(*active->session, entry.key()) : std::nullopt;
-        markProjectHandedOff(owner, *marked,
+        markProjectHandedOff(*marked,
                              other ? other->deviceName : bilingualText(u"另一台设备"_s, u"another device"_s));
     }
 }

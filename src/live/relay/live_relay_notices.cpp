@@ -12,6 +12,7 @@
 #include "live/relay/live_relay.h"
 #include "live/wire/live_api.h"
 #include "model/meeting_project.h"
+#include "model/project_status.h"
 
 #include <QJsonObject>
 
@@ -36,18 +37,6 @@ bool namesOtherRecording(const std::optional<LiveSession> &session, const QUuid 
 bool stillRecording(const LiveRecorder *recorder, const QUuid &recording)
 {
     return recorder && recorder->isActive() && recorder->project() && recorder->project()->id() == recording;
-}
-
-// Saves the signed-in account's library when it holds `project`; a failed save keeps the fields set for the
-// next one.
-void saveLibraryOf(const MeetingProject &project)
-{
-    const std::optional<QString> user = AccountSession::storedUserID();
-    if (!user)
-        return;
-    LibraryStore &library = LibraryContainer::shared().container(*user);
-    if (library.project(project.id()) == &project)
-        (void)library.save();
 }
 
 } // namespace live_relay_notices_detail
@@ -214,7 +203,7 @@ void LiveRelay::applyServerCategory(const QString &course, MeetingProject *proje
     project->setCategoryID(target);
     CourseAutoFile::recordUserChoice(*project, target);
     project->setUpdatedAt(Clock::shared().now());
-    live_relay_notices_detail::saveLibraryOf(*project);
+    saveRecording(*project);
 }
 
 void LiveRelay::checkWatchedSession(const std::optional<LiveSession> &session, double requestUptime)
@@ -255,6 +244,36 @@ QCoro::Task<void> LiveRelay::verifySession(QString session)
     }
     if (*alive)
         verifying = false;
+}
+
+std::optional<LiveSession> LiveRelay::continuingSession(const std::optional<QUuid> &recording) const
+{
+    if (!recording || !watchedOther || watchedOther->thisDevice == true || !watchedOther->recordingID
+        || watchedOther->recordingID->compare(uuidText(*recording), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    if (m_sessionID && recordingID == recording && !m_detached)
+        return std::nullopt;
+    return watchedOther;
+}
+
+bool LiveRelay::markHandedOff(MeetingProject *recording)
+{
+    if (!recording)
+        return false;
+    const std::optional<LiveSession> other = continuingSession(recording->id());
+    if (!other)
+        return false;
+    if (LiveRecorder *current = recorder(); current && current->project() == recording)
+        current->dropPendingResume();
+    const std::optional<ProjectStatus> status = ProjectStatus::fromRaw(recording->statusRaw());
+    if (status && (status->isRecordingOrPaused() || *status == ProjectStatus::interrupted)) {
+        if (cancelProcessing)
+            cancelProcessing(*recording);
+        markProjectHandedOff(*recording, other->deviceName);
+    }
+    forgetOwnSession(recording->id());
+    Q_EMIT presentRequested(*other);
+    return true;
 }
 
 void LiveRelay::recordingPaused()

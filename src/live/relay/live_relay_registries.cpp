@@ -185,18 +185,30 @@ void LiveRelay::markRecordingHandedOff(const QUuid &recording)
         return;
     if (cancelProcessing)
         cancelProcessing(*project);
-    markProjectHandedOff(library, *project, bilingualText(u"另一台设备"_s, u"another device"_s));
+    const std::optional<LiveSession> &other = shared().watchedOther;
+    const bool named = other && other->recordingID
+        && other->recordingID->compare(uuidText(recording), Qt::CaseInsensitive) == 0;
+    markProjectHandedOff(*project,
+                         named ? other->deviceName : bilingualText(u"另一台设备"_s, u"another device"_s));
 }
 
-void LiveRelay::markProjectHandedOff(LibraryStore &library, MeetingProject &project,
-                                     const std::optional<QString> &message)
+void LiveRelay::markProjectHandedOff(MeetingProject &project, const std::optional<QString> &message)
 {
     project.setStatusRaw(u"handedOff"_s);
     project.setStatusMessage(message);
     project.setUpdatedAt(Clock::shared().now());
     HandoffPending::remember(project);
-    // A failed save leaves the fields set on the record; the next save writes them.
-    (void)library.save();
+    saveRecording(project);
+}
+
+void LiveRelay::saveRecording(const MeetingProject &project)
+{
+    const std::optional<QString> user = AccountSession::storedUserID();
+    if (!user)
+        return;
+    LibraryStore &library = LibraryContainer::shared().container(*user);
+    if (library.project(project.id()) == &project)
+        (void)library.save();
 }
 
 } // namespace pelko
