@@ -291,6 +291,40 @@ private Q_SLOTS:
         QCOMPARE(f.relay->categorySynced, std::optional(LiveRelay::courseString(*project)));
     }
 
+    // A course the user chose goes to the session at once; the server's course is known only after it took it.
+    void userCourseSentNow_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("hasCourse");
+        QTest::newRow("accepted") << true << true;
+        QTest::newRow("cleared, accepted") << true << false;
+        QTest::newRow("refused") << false << true;
+    }
+    void userCourseSentNow()
+    {
+        QFETCH(bool, accepted);
+        QFETCH(bool, hasCourse);
+        recordWithSession();
+        f.relay->categorySynced = u"old"_s;
+        const QUuid course = QUuid::createUuid();
+        if (hasCourse)
+            project->setCategoryID(course);
+        f.server->route("POST", u"/v1/live/sessions/S1/category"_s,
+                        accepted ? FakeResponse::json(200, QJsonObject()) : FakeResponse::text(503, {}));
+        f.relay->syncCategoryNow();
+        f.settle();
+        const QList<RecordedRequest> sent = f.sessionRequests(u"S1"_s, u"category"_s);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().json().toObject().value(u"category_id"_s),
+                 hasCourse ? QJsonValue(uuidText(course)) : QJsonValue(QJsonValue::Null));
+        QCOMPARE(f.relay->categorySynced, std::optional(accepted ? LiveRelay::courseString(*project) : u"old"_s));
+
+        f.relay->setSessionID(std::nullopt);
+        f.relay->syncCategoryNow();
+        f.settle();
+        QCOMPARE(f.sessionRequests(u"S1"_s, u"category"_s).size(), 1);
+    }
+
     // The server's course applied to a recording: only a change is written, recorded as the user's choice; a
     // value that is no course id clears the course.
     void applyServerCourse_data()

@@ -18,6 +18,7 @@
 #include <QMap>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -140,6 +141,8 @@ public:
     QCoro::Task<void> sessionLostFromError(LiveError error);
     // Another device continues this recording: stop it here as handed off to that device.
     void continuedElsewhere(const std::optional<LiveSession> &session);
+    // The user chose a course for the recording being relayed: the session gets it now.
+    void syncCategoryNow();
     // A course the server holds for the session, taken here unless a local change waits to be sent.
     void adoptServerCategory(const LiveSession &session);
     // Sets the recording's course to a course string as the user's own choice; saves only a change.
@@ -254,6 +257,7 @@ private:
     void refreshFrom(const LiveRecorder &recorder);
     QCoro::Task<void> uploadPaused();
     QCoro::Task<void> verifySession(QString sessionID);
+    QCoro::Task<void> postCategory(QString sessionID, QPointer<MeetingProject> recording, QString course);
     QCoro::Task<void> stopForHandoff(std::optional<LiveSession> session, QUuid recording, QString device);
     void showDisconnected();
 

@@ -15,6 +15,7 @@
 #include "model/project_status.h"
 
 #include <QJsonObject>
+#include <QJsonValue>
 
 using namespace Qt::StringLiterals;
 
@@ -168,6 +169,31 @@ QCoro::Task<void> LiveRelay::stopForHandoff(std::optional<LiveSession> session, 
     if (m_handoffShown)
         m_handoffShown(session);
     stoppingForHandoff = false;
+}
+
+void LiveRelay::syncCategoryNow()
+{
+    const LiveRecorder *current = recorder();
+    MeetingProject *project = current ? current->project() : nullptr;
+    if (!m_sessionID || !project || !recordingID || project->id() != *recordingID)
+        return;
+    postCategory(*m_sessionID, project, courseString(*project));
+}
+
+QCoro::Task<void> LiveRelay::postCategory(QString session, QPointer<MeetingProject> recording, QString course)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    if (!recording)
+        co_return;
+    const std::optional<QUuid> category = recording->categoryID();
+    QJsonObject body;
+    body.insert(u"device_id"_s, LiveAPI::liveDeviceID());
+    body.insert(u"category_id"_s, category ? QJsonValue(uuidText(*category)) : QJsonValue(QJsonValue::Null));
+    const LiveReply reply = co_await LiveAPI::send(u"POST"_s, LiveAPI::sessionPath(session, u"/category"_s), body,
+                                                   live_relay_notices_detail::kRequestTimeout, m_lifetime);
+    // A failure leaves the old value, so the next upload step finds the course changed and sends it.
+    if (*alive && reply.value && m_sessionID == session)
+        categorySynced = course;
 }
 
 void LiveRelay::adoptServerCategory(const LiveSession &session)
