@@ -499,17 +499,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("inBin");
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<bool>("marked");
-        QTest::newRow("in the library") << false << true << true;
-        QTest::newRow("in the bin") << true << true << false;
-        QTest::newRow("signed out") << false << false << false;
+        QTest::addColumn<bool>("watched");
+        QTest::newRow("in the library") << false << true << true << false;
+        QTest::newRow("named by the watcher") << false << true << true << true;
+        QTest::newRow("in the bin") << true << true << false << false;
+        QTest::newRow("signed out") << false << false << false << false;
     }
     void markRecordingHandedOff()
     {
         QFETCH(bool, inBin);
         QFETCH(bool, signedIn);
         QFETCH(bool, marked);
+        QFETCH(bool, watched);
         MeetingProject *recording = f.addProject(u"Lecture"_s);
         recording->setStatusRaw(u"completed"_s);
+        if (watched)
+            LiveRelay::shared().watchedOther = otherDevice(u"iPad"_s, uuidText(recording->id()).toLower());
         if (inBin)
             recording->setDeletedAt(f.clock->now());
         QVERIFY(f.library().save());
@@ -519,10 +524,11 @@ private Q_SLOTS:
         LiveRelay::cancelProcessing = [&cancelled](const MeetingProject &project) { cancelled.append(project.id()); };
         LiveRelay::markRecordingHandedOff(recording->id());
         LiveRelay::cancelProcessing = nullptr;
+        LiveRelay::shared().watchedOther.reset();
         QCOMPARE(recording->statusRaw(), marked ? u"handedOff"_s : u"completed"_s);
         QCOMPARE(cancelled, marked ? QList<QUuid>{recording->id()} : QList<QUuid>());
         if (marked)
-            QCOMPARE(recording->statusMessage(), std::optional(u"another device"_s));
+            QCOMPARE(recording->statusMessage(), std::optional(watched ? u"iPad"_s : u"another device"_s));
     }
 };
 

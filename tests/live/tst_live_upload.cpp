@@ -145,10 +145,21 @@ private Q_SLOTS:
         QCOMPARE(bodies(u"segments"_s).size(), 2);
     }
 
-    // Nothing to send and a full push pending: the heartbeat 10 s later ends the full push.
+    // Nothing to send and a full push pending: the heartbeat 10 s later ends the full push. A status the relay
+    // does not know is no reason to give the session up.
+    void acceptedHeartbeatEndsFullPush_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::newRow("recording") << u"recording"_s;
+        QTest::newRow("unknown status") << u"resting"_s;
+    }
     void acceptedHeartbeatEndsFullPush()
     {
+        QFETCH(QString, status);
         recordWithSession();
+        QJsonObject reply = LiveRelayFixture::session(u"S1"_s);
+        reply.insert(u"status"_s, status);
+        f.server->route("POST", u"/v1/live/sessions/S1/heartbeat"_s, FakeResponse::json(200, reply));
         f.relay->lastStatus = u"recording"_s;
         f.relay->lastSentAt = f.clock->now();
         f.clock->advance(10s);
@@ -156,6 +167,8 @@ private Q_SLOTS:
         QCOMPARE(bodies(u"heartbeat"_s).size(), 1);
         QVERIFY(!f.relay->fullPush);
         QCOMPARE(f.relay->lastSentAt, f.clock->now());
+        QCOMPARE(f.relay->sessionID(), std::optional(u"S1"_s));
+        QVERIFY(!f.relay->detached());
     }
 
     // Texts are cut by grapheme clusters, never inside one; an unchanged line is not sent again, a changed
