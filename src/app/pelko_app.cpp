@@ -143,8 +143,8 @@ AppDelegate &PelkoApp::delegate()
         services.markSyncDirty = [this] { sync().markDirtyNow(); };
         services.startBackgroundServices = [this] {
             if (!m_liveRecorder)
-                m_liveRecorder = std::make_shared<RecordingLiveRecorder>(recorder());
-            startLiveRelay(LiveRelay::shared(), recorder(), m_liveRecorder);
+                m_liveRecorder = std::make_shared<RecordingLiveRecorder>(recorder(), &coordinator());
+            startLiveRelay(LiveRelay::shared(), recorder(), m_liveRecorder, &router());
         };
         m_delegate = std::make_unique<AppDelegate>(std::move(services));
     }
@@ -204,6 +204,20 @@ RecordingController &PelkoApp::recorder()
         services.speechDetector = std::make_shared<LiveSpeechActivityDetector>();
         services.engineFactory = std::make_shared<StandardLiveEngineFactory>();
         services.recordingDidStart = [](SpeechLanguage language) { OfflinePack::shared().recordingDidStart(language); };
+        services.recordingPaused = [] { LiveRelay::shared().recordingPaused(); };
+        LiveRelay::cancelProcessing = [processing = QPointer<ProcessingCoordinator>(&coordinator())](
+                                          const MeetingProject &project) {
+            if (processing)
+                processing->cancel(project);
+        };
+        services.stoppedWithoutHandoff = [](const QUuid &recording) { LiveRelay::shared().endSessionFor(recording); };
+        services.takePendingHandoff = [](const QUuid &recording) -> std::optional<QString> {
+            QHash<QUuid, QString> &pending = LiveRelay::shared().pendingHandoff;
+            const auto found = pending.constFind(recording);
+            if (found == pending.cend())
+                return std::nullopt;
+            return pending.take(recording);
+        };
         m_recorder = std::make_unique<RecordingController>(std::move(services));
         OfflinePack::shared().setRecordingIsActive(
             [controller = QPointer<RecordingController>(m_recorder.get())] { return controller && controller->isActive(); });
