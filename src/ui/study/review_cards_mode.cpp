@@ -13,17 +13,13 @@
 #include "ui/review/review_ui.h"
 #include "ui/study/flip_card.h"
 #include "ui/study/review_slide_stack.h"
+#include "ui/study/study_input.h"
 
-#include <QAbstractSpinBox>
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QSet>
 #include <QShortcut>
-#include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -161,12 +157,6 @@ private:
     QString m_name;
 };
 
-bool textFieldHasFocus()
-{
-    const QWidget *focus = QApplication::focusWidget();
-    return qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QTextEdit *>(focus)
-           || qobject_cast<const QPlainTextEdit *>(focus) || qobject_cast<const QAbstractSpinBox *>(focus);
-}
 
 } // namespace review_cards_mode_detail
 
@@ -420,8 +410,7 @@ void ReviewCardsMode::step(int direction)
 
 bool ReviewCardsMode::isSwipe(QPointF translation)
 {
-    const qreal sideways = std::abs(translation.x());
-    return sideways > kSwipeDistance && sideways > kSwipeRatio * std::abs(translation.y());
+    return isStudySwipe(translation);
 }
 
 void ReviewCardsMode::swipeEnded(QPointF translation)
@@ -560,7 +549,7 @@ ReviewCardsMode::RatingBase ReviewCardsMode::ratingBase() const
 
 bool ReviewCardsMode::pressKey(int key)
 {
-    if (textFieldHasFocus() || !isVisible())
+    if (studyTextFieldHasFocus() || !isVisible())
         return false;
     QAbstractButton *button = nullptr;
     if (key == Qt::Key_Left)

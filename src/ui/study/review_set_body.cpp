@@ -13,6 +13,8 @@
 #include "ui/review/review_ui.h"
 #include "ui/review/review_vertical_scroll.h"
 #include "ui/study/review_cards_mode.h"
+#include "ui/study/review_quiz_mode.h"
+#include "ui/study/review_quiz_model.h"
 #include "ui/study/review_slide_stack.h"
 
 #include <QHBoxLayout>
@@ -76,6 +78,11 @@ ReviewSetBody::ReviewSetBody(const ReviewViewContext &context, const ReviewSet &
     column->addWidget(m_stack, 1);
 
     connect(m_modes, &ReviewSetModeModel::modeChanged, this, &ReviewSetBody::modeChanged);
+    makeQuizModel();
+    connect(this, &ReviewSetBody::remoteProgressChanged, this, [this] {
+        if (m_quiz)
+            m_quiz->refresh(m_set);
+    });
     if (m_context.store) {
         m_remoteTick = m_context.store->remoteTick().value(m_set.id);
         connect(m_context.store, &ReviewStore::setsChanged, this, &ReviewSetBody::setChanged);
@@ -162,11 +169,15 @@ void ReviewSetBody::setChanged()
             showMode();
         else
             m_modes->returnToCards();
+        // The quiz of the old questions is over (its view is gone by now); the new one reads its saved state.
+        makeQuizModel();
         return;
     }
     QWidget *view = modeView();
     if (auto *cards = qobject_cast<ReviewCardsMode *>(view))
         cards->setSet(m_set);
+    else if (auto *quiz = qobject_cast<ReviewQuizMode *>(view))
+        quiz->setSet(m_set);
     else if (auto *scroll = qobject_cast<ReviewVerticalScroll *>(view))
         if (auto *practice = qobject_cast<ReviewPracticeMode *>(scroll->content()))
             practice->setSet(m_set);
@@ -196,15 +207,26 @@ QWidget *ReviewSetBody::makeModeView(qint64 mode)
                                           context.library, categories);
         });
     }
+    if (mode == ReviewSetMode::quiz && m_quiz)
+        return new ReviewQuizMode(m_set, *m_quiz, *m_context.store, m_context.translator, m_context.ui);
     if ((mode == ReviewSetMode::cards || mode < 0 || mode > ReviewSetMode::overview) && m_context.store)
         return new ReviewCardsMode(m_set, *m_context.store, m_context.translator, m_context.ui);
-    // The quiz, the history and the cram overview are not built yet; their place shows the mode's name.
+    // The history and the cram overview are not built yet; their place shows the mode's name.
     const QString name = mode == ReviewSetMode::history ? bilingualText(u"历史"_s, u"History"_s)
-                         : mode == ReviewSetMode::quiz  ? reviewModeTabTitles().at(1)
                                                         : reviewModeTabTitles().at(3);
     QLabel *placeholder = makeReviewTextLabel(name, 15, FontWeight::regular, secondaryTextColor());
     placeholder->setAlignment(Qt::AlignCenter);
     return placeholder;
+}
+
+void ReviewSetBody::makeQuizModel()
+{
+    if (!m_context.store)
+        return;
+    if (m_quiz)
+        m_quiz->deleteLater();
+    m_quiz = new ReviewQuizModel(m_set.id, *m_context.store, this);
+    m_quiz->load(m_set);
 }
 
 void ReviewSetBody::showEvent(QShowEvent *event)
