@@ -12,6 +12,7 @@
 #include "ui/review/review_text_label.h"
 #include "ui/review/review_ui.h"
 #include "ui/study/flip_card.h"
+#include "ui/study/review_rating_title.h"
 #include "ui/study/review_slide_stack.h"
 #include "ui/study/study_input.h"
 
@@ -33,21 +34,6 @@ namespace review_cards_mode_detail {
 
 constexpr std::array<ReviewRating, 4> kRatings{ReviewRating::again, ReviewRating::hard, ReviewRating::good,
                                                ReviewRating::easy};
-
-QString ratingTitle(ReviewRating rating)
-{
-    switch (rating.value()) {
-    case ReviewRating::again:
-        return bilingualText(u"忘了"_s, u"Forgot"_s);
-    case ReviewRating::hard:
-        return bilingualText(u"模糊"_s, u"Hazy"_s);
-    case ReviewRating::good:
-        return bilingualText(u"记得"_s, u"Got It"_s);
-    case ReviewRating::easy:
-        return bilingualText(u"太简单"_s, u"Easy"_s);
-    }
-    return {};
-}
 
 AdaptiveColor ratingColor(ReviewRating rating)
 {
@@ -627,7 +613,7 @@ void ReviewCardsMode::buildViews()
         auto *stack = new QVBoxLayout(label);
         stack->setContentsMargins(4, 0, 4, 0);
         stack->setSpacing(3);
-        QLabel *title = makeReviewTextLabel(ratingTitle(rating), 15, FontWeight::semibold, ratingColor(rating), label);
+        QLabel *title = makeReviewTextLabel(reviewRatingTitle(rating), 15, FontWeight::semibold, ratingColor(rating), label);
         title->setAlignment(Qt::AlignCenter);
         QLabel *interval = makeReviewTextLabel(QString(), 11, FontWeight::regular, secondaryTextColor(), label);
         interval->setAlignment(Qt::AlignCenter);
@@ -636,7 +622,7 @@ void ReviewCardsMode::buildViews()
         stack->addWidget(interval);
         stack->addStretch(1);
         button->setContent(label);
-        button->setAccessibleName(ratingTitle(rating));
+        button->setAccessibleName(reviewRatingTitle(rating));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         // Narrow panes squeeze the tiles rather than the card.
         button->setMinimumWidth(44);

@@ -15,6 +15,7 @@
 #include "ui/study/review_quiz_model.h"
 #include "ui/study/review_slide_stack.h"
 #include "ui/study/review_source_chip.h"
+#include "ui/study/study_capsule_label.h"
 #include "ui/study/study_input.h"
 
 #include <QEvent>
@@ -177,26 +178,6 @@ public:
         painter.setPen(QPen(primaryTextColor().withOpacity(0.08).color(), 0.5));
         painter.drawRoundedRect(inner, inner.height() / 2, inner.height() / 2);
         painter.restore();
-    }
-};
-
-// The question number on a faint brand capsule.
-class NumberCapsule : public QLabel
-{
-public:
-    explicit NumberCapsule(QWidget *parent) : QLabel(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(themeBrandColor().withOpacity(0.12).color());
-            painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        }
-        QLabel::paintEvent(event);
     }
 };
 
@@ -602,14 +583,7 @@ void ReviewQuizMode::build()
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 6, 0, 0);
     headerRow->setSpacing(8);
-    m_questionLabel = new NumberCapsule(header);
-    m_questionLabel->setFont(appFont(12.5, FontWeight::semibold));
-    m_questionLabel->setFixedHeight(24);
-    m_questionLabel->setContentsMargins(9, 0, 9, 0);
-    m_questionLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    QPalette brand = m_questionLabel->palette();
-    brand.setColor(QPalette::WindowText, themeBrandColor().color());
-    m_questionLabel->setPalette(brand);
+    m_questionLabel = new StudyCapsuleLabel(QString(), 12.5, FontWeight::semibold, themeBrandColor(), 9, 24, header);
     m_chapter = makeReviewTextLabel(QString(), 12, FontWeight::regular, secondaryTextColor(), header);
     m_chapter->setMinimumWidth(0);
     m_chapter->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

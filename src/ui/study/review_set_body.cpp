@@ -1,6 +1,5 @@
 #include "ui/study/review_set_body.h"
 
-#include "core/bilingual_text.h"
 #include "library/library_store.h"
 #include "model/course_category.h"
 #include "review/review_store.h"
@@ -13,6 +12,7 @@
 #include "ui/review/review_ui.h"
 #include "ui/review/review_vertical_scroll.h"
 #include "ui/study/review_cards_mode.h"
+#include "ui/study/review_mistakes_mode.h"
 #include "ui/study/review_quiz_mode.h"
 #include "ui/study/review_quiz_model.h"
 #include "ui/study/review_slide_stack.h"
@@ -178,9 +178,12 @@ void ReviewSetBody::setChanged()
         cards->setSet(m_set);
     else if (auto *quiz = qobject_cast<ReviewQuizMode *>(view))
         quiz->setSet(m_set);
-    else if (auto *scroll = qobject_cast<ReviewVerticalScroll *>(view))
+    else if (auto *scroll = qobject_cast<ReviewVerticalScroll *>(view)) {
         if (auto *practice = qobject_cast<ReviewPracticeMode *>(scroll->content()))
             practice->setSet(m_set);
+        else if (auto *mistakes = qobject_cast<ReviewMistakesMode *>(scroll->content()))
+            mistakes->setSet(m_set);
+    }
 }
 
 void ReviewSetBody::showMode()
@@ -207,14 +210,23 @@ QWidget *ReviewSetBody::makeModeView(qint64 mode)
                                           context.library, categories);
         });
     }
+    if (mode == ReviewSetMode::history && m_context.store) {
+        const ReviewSet set = m_set;
+        const ReviewViewContext context = m_context;
+        QPointer<ReviewSetBody> body(this);
+        return new ReviewVerticalScroll([set, context, body](QScrollArea *) -> QWidget * {
+            return new ReviewMistakesMode(set, *context.store, context.ui, [body](const QString &cardID) {
+                if (body)
+                    body->openCard(cardID);
+            });
+        });
+    }
     if (mode == ReviewSetMode::quiz && m_quiz)
         return new ReviewQuizMode(m_set, *m_quiz, *m_context.store, m_context.translator, m_context.ui);
     if ((mode == ReviewSetMode::cards || mode < 0 || mode > ReviewSetMode::overview) && m_context.store)
         return new ReviewCardsMode(m_set, *m_context.store, m_context.translator, m_context.ui);
-    // The history and the cram overview are not built yet; their place shows the mode's name.
-    const QString name = mode == ReviewSetMode::history ? bilingualText(u"历史"_s, u"History"_s)
-                                                        : reviewModeTabTitles().at(3);
-    QLabel *placeholder = makeReviewTextLabel(name, 15, FontWeight::regular, secondaryTextColor());
+    // The cram overview is not built yet; its place shows the mode's name.
+    QLabel *placeholder = makeReviewTextLabel(reviewModeTabTitles().at(3), 15, FontWeight::regular, secondaryTextColor());
     placeholder->setAlignment(Qt::AlignCenter);
     return placeholder;
 }
