@@ -16,6 +16,7 @@
 #include "ui/study/review_quiz_mode.h"
 #include "ui/study/review_quiz_model.h"
 #include "ui/study/review_slide_stack.h"
+#include "ui/study/review_translate_controls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,6 +64,11 @@ ReviewSetBody::ReviewSetBody(const ReviewViewContext &context, const ReviewSet &
     top->addWidget(tabHolder, 1);
     auto *translateRow = new QHBoxLayout(m_translateMenu);
     translateRow->setContentsMargins(0, 0, 0, 0);
+    if (m_context.translator) {
+        m_translateControl = new ReviewTranslateMenu(m_set, *m_context.translator,
+                                                     m_modes->mode() == ReviewSetMode::practice, m_translateMenu);
+        translateRow->addWidget(m_translateControl);
+    }
     top->addWidget(m_translateMenu);
     if (menu) {
         m_menu = menu([this] { showHistory(); });
@@ -74,6 +80,10 @@ ReviewSetBody::ReviewSetBody(const ReviewViewContext &context, const ReviewSet &
     m_translateStatus->setMaximumWidth(kMaxWidth);
     auto *statusColumn = new QVBoxLayout(m_translateStatus);
     statusColumn->setContentsMargins(0, 0, 0, 0);
+    if (m_context.translator) {
+        m_translateLine = new ReviewTranslateStatus(m_set, *m_context.translator, m_translateStatus);
+        statusColumn->addWidget(m_translateLine);
+    }
     column->addLayout(reviewCentredRow(m_translateStatus));
     column->addWidget(m_stack, 1);
 
@@ -163,6 +173,10 @@ void ReviewSetBody::setChanged()
         return;
     const bool replaced = contentSignature(*stored) != contentSignature(m_set);
     m_set = *stored;
+    if (m_translateControl)
+        m_translateControl->setSet(m_set);
+    if (m_translateLine)
+        m_translateLine->setSet(m_set);
     if (replaced) {
         // New material: whatever was shown belonged to the old one, so the set starts over on its cards.
         if (m_modes->mode() == ReviewSetMode::cards)
@@ -193,6 +207,8 @@ void ReviewSetBody::showMode()
     for (LiveSegmented *tabs : m_tabs)
         tabs->setSelection(tab);
     m_translateMenu->setVisible(hasContent(m_set, mode));
+    if (m_translateControl)
+        m_translateControl->setPracticeOnly(mode == ReviewSetMode::practice);
     m_column->setMaximumWidth(mode == ReviewSetMode::practice ? kPracticeMaxWidth : kMaxWidth);
     m_stack->replace(makeModeView(mode), mode >= m_modes->lastMode());
 }

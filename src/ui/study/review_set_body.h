@@ -17,6 +17,8 @@ class LiveSegmented;
 class ReviewQuizModel;
 class ReviewSetModeModel;
 class ReviewSlideStack;
+class ReviewTranslateMenu;
+class ReviewTranslateStatus;
 
 class ReviewSetBody : public QWidget
 {
@@ -85,6 +87,8 @@ private:
     QWidget *m_column;
     ReviewSlideStack *m_stack;
     ReviewQuizModel *m_quiz = nullptr;
+    ReviewTranslateMenu *m_translateControl = nullptr;
+    ReviewTranslateStatus *m_translateLine = nullptr;
     qint64 m_remoteTick = 0;
     bool m_loaded = false;
 };
