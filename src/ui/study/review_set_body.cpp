@@ -3,15 +3,14 @@
 #include "library/library_store.h"
 #include "model/course_category.h"
 #include "review/review_store.h"
-#include "ui/kit/theme_colors.h"
 #include "ui/live/live_segmented.h"
 #include "ui/review/review_centred_row.h"
 #include "ui/review/review_practice_mode.h"
 #include "ui/review/review_set_mode.h"
-#include "ui/review/review_text_label.h"
 #include "ui/review/review_ui.h"
 #include "ui/review/review_vertical_scroll.h"
 #include "ui/study/review_cards_mode.h"
+#include "ui/study/review_cram_mode.h"
 #include "ui/study/review_mistakes_mode.h"
 #include "ui/study/review_quiz_mode.h"
 #include "ui/study/review_quiz_model.h"
@@ -19,7 +18,6 @@
 #include "ui/study/review_translate_controls.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -197,6 +195,8 @@ void ReviewSetBody::setChanged()
             practice->setSet(m_set);
         else if (auto *mistakes = qobject_cast<ReviewMistakesMode *>(scroll->content()))
             mistakes->setSet(m_set);
+        else if (auto *cram = qobject_cast<ReviewCramMode *>(scroll->content()))
+            cram->setSet(m_set);
     }
 }
 
@@ -237,14 +237,19 @@ QWidget *ReviewSetBody::makeModeView(qint64 mode)
             });
         });
     }
+    if (mode == ReviewSetMode::overview && m_context.store) {
+        const ReviewSet set = m_set;
+        const ReviewViewContext context = m_context;
+        return new ReviewVerticalScroll([set, context](QScrollArea *) -> QWidget * {
+            return new ReviewCramMode(set, context.library, context.translator, context.ui);
+        });
+    }
     if (mode == ReviewSetMode::quiz && m_quiz)
         return new ReviewQuizMode(m_set, *m_quiz, *m_context.store, m_context.translator, m_context.ui);
-    if ((mode == ReviewSetMode::cards || mode < 0 || mode > ReviewSetMode::overview) && m_context.store)
+    if (m_context.store)
         return new ReviewCardsMode(m_set, *m_context.store, m_context.translator, m_context.ui);
-    // The cram overview is not built yet; its place shows the mode's name.
-    QLabel *placeholder = makeReviewTextLabel(reviewModeTabTitles().at(3), 15, FontWeight::regular, secondaryTextColor());
-    placeholder->setAlignment(Qt::AlignCenter);
-    return placeholder;
+    // Without a store there is no progress to study from.
+    return new QWidget;
 }
 
 void ReviewSetBody::makeQuizModel()
