@@ -3,6 +3,7 @@
 #include "core/bilingual_text.h"
 #include "processing/review_translator.h"
 #include "review/review_store.h"
+#include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/status_badge.h"
@@ -301,8 +302,14 @@ private:
 
 QuizChoiceRow::QuizChoiceRow(const QString &letter, const QString &text, State state, QWidget *parent)
     : QAbstractButton(parent), m_state(state), m_letter(new Letter(letter, this)),
-      m_text(makeReviewTextLabel(text, 16, FontWeight::regular, primaryTextColor(), this))
+      m_text(new QLabel(this))
 {
+    // Plain text from the set; font and colour follow the state and the look.
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setText(text);
+    // Inside a button a label would otherwise draw in the button text colour.
+    m_text->setForegroundRole(QPalette::WindowText);
+    connect(&Appearance::shared(), &Appearance::colorsChanged, this, [this] { setState(m_state); });
     setMinimumHeight(56);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     setAccessibleName(letter + u". "_s + text);
@@ -327,7 +334,7 @@ void QuizChoiceRow::setState(State state)
     m_state = state;
     m_letter->setState(state);
     const bool marked = state == State::correct || state == State::wrong;
-    applyAppFont(m_text, 16, marked ? FontWeight::semibold : FontWeight::regular);
+    m_text->setFont(appFont(16, marked ? FontWeight::semibold : FontWeight::regular));
     const AdaptiveColor colour = state == State::correct ? quizGreen()
                                  : state == State::wrong ? dangerColor()
                                                          : primaryTextColor();

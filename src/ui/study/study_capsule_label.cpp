@@ -1,6 +1,7 @@
 #include "ui/study/study_capsule_label.h"
 
-#include <QEvent>
+#include "ui/kit/appearance.h"
+
 #include <QPainter>
 
 namespace pelko {
@@ -11,28 +12,19 @@ StudyCapsuleLabel::StudyCapsuleLabel(const QString &text, qreal size, FontWeight
 {
     setTextFormat(Qt::PlainText);
     setText(text);
-    setFont(appFont(size, weight));
     setFixedHeight(height);
     setContentsMargins(padding, 0, padding, 0);
     setAlignment(Qt::AlignCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, m_colour.color());
-    setPalette(palette);
-}
-
-void StudyCapsuleLabel::changeEvent(QEvent *event)
-{
-    QLabel::changeEvent(event);
-    // The colour follows the look.
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        const QColor wanted = m_colour.color();
-        if (palette().color(QPalette::WindowText) != wanted) {
-            QPalette palette = this->palette();
-            palette.setColor(QPalette::WindowText, wanted);
-            setPalette(palette);
-        }
-    }
+    const auto tint = [this, size, weight] {
+        setFont(appFont(size, weight));
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, m_colour.color());
+        setPalette(palette);
+    };
+    tint();
+    // The text follows the look; the capsule is painted from the colour each time.
+    connect(&Appearance::shared(), &Appearance::colorsChanged, this, tint);
 }
 
 void StudyCapsuleLabel::paintEvent(QPaintEvent *event)
