@@ -559,6 +559,16 @@ void ReviewQuizMode::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_model.load(m_set);
+    fitToPage();
+}
+
+void ReviewQuizMode::fitToPage()
+{
+    // Inside a scrolling page the navigation sits at the bottom of what the page shows.
+    if (!m_questionPage)
+        return;
+    const std::optional<ReviewPageScroll> page = ReviewPageScrollKey::find(this);
+    m_questionPage->setMinimumHeight(page ? std::max(0, page->viewportHeight - 65) : 0);
 }
 
 qint64 ReviewQuizMode::shownIndex() const
@@ -655,9 +665,7 @@ void ReviewQuizMode::showState()
 {
     if (m_set.questions.isEmpty())
         return;
-    // The page's minimum height keeps the navigation at the bottom of what the page shows.
-    if (const std::optional<ReviewPageScroll> page = ReviewPageScrollKey::find(this))
-        m_questionPage->setMinimumHeight(std::max(0, page->viewportHeight - 65));
+    fitToPage();
     const bool finished = m_model.isFinished();
     m_questionPage->setVisible(!finished);
     m_results->setVisible(finished);
@@ -846,9 +854,13 @@ void ReviewQuizMode::buildResults()
     if (!m_results)
         return;
     QLayout *old = m_results->layout();
-    for (QObject *child : m_results->children())
-        if (child->isWidgetType())
-            delete child;
+    // A click on Try Again leads here while that button is still handling it: the old views go afterwards.
+    for (QObject *child : m_results->children()) {
+        if (auto *widget = qobject_cast<QWidget *>(child)) {
+            widget->hide();
+            widget->deleteLater();
+        }
+    }
     delete old;
     auto *column = new QVBoxLayout(m_results);
     column->setContentsMargins(0, 0, 0, 0);

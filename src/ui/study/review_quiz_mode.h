@@ -145,6 +145,7 @@ protected:
 
 private:
     void build();
+    void fitToPage();
     void showState();
     void showQuestion();
     void updatePicks();

@@ -41,6 +41,8 @@ ReviewSetBody::ReviewSetBody(const ReviewViewContext &context, const ReviewSet &
     column->setSpacing(0);
 
     m_top->setMaximumWidth(kMaxWidth);
+    // A quiz inside a scrolling page brings the tabs back to the top when it moves to another question.
+    m_top->setObjectName(u"lectureReviewTabs"_s);
     auto *top = new QHBoxLayout(m_top);
     top->setContentsMargins(20, 10, 20, 6);
     top->setSpacing(10);

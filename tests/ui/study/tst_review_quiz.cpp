@@ -8,6 +8,7 @@
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/review/review_page_scroll.h"
 #include "ui/kit/styled_button.h"
 #include "ui/study/review_quiz_mode.h"
 #include "ui/study/review_quiz_model.h"
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QVariantMap>
 #include <memory>
 
@@ -375,6 +377,39 @@ private Q_SLOTS:
 
     // --- The views ---
 
+    void insideAScrollingPage()
+    {
+        test::StudyFixture study;
+        const ReviewSet set = stored(study, quizSet(4));
+        QScrollArea page;
+        page.setWidgetResizable(true);
+        new ReviewPageScrollKey(&page);
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->addWidget(new QLabel(u"Above the pane"_s));
+        column->addSpacing(300);
+        auto *body = new ReviewSetBody(study.context(), set, true, {});
+        column->addWidget(body);
+        page.setWidget(content);
+        page.resize(720, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto *mode = qobject_cast<ReviewQuizMode *>(body->modeView());
+        QVERIFY(mode);
+        // The navigation sits at the bottom of what the page shows.
+        QCOMPARE(mode->questionPage()->minimumHeight(), page.viewport()->height() - 65);
+        QTRY_VERIFY(mode->questionContent());
+        QVERIFY(mode->questionContent()->findChildren<QScrollArea *>().isEmpty());
+        // Another question brings the tabs to the top of the page.
+        page.verticalScrollBar()->setValue(0);
+        body->quizModel()->goTo(set, 2);
+        const QWidget *tabs = content->findChild<QWidget *>(u"lectureReviewTabs"_s);
+        QVERIFY(tabs);
+        QCOMPARE(page.verticalScrollBar()->value(),
+                 std::min(tabs->mapTo(content, QPoint()).y(), page.verticalScrollBar()->maximum()));
+        QVERIFY(page.verticalScrollBar()->value() > 0);
+    }
+
     void noQuestionsShowsOnlyTheText()
     {
         AppLanguage::applyLive(AppLanguage::en);
@@ -559,6 +594,11 @@ private Q_SLOTS:
         QCOMPARE(mode->scoreText()->text(), score);
         QCOMPARE(mode->resultTitle()->text(), title);
         QCOMPARE(mode->missedLine() ? mode->missedLine()->text() : QString(), missed);
+        // Try Again starts over at once, from its own click.
+        mode->tryAgainButton()->click();
+        QVERIFY(model.answers().isEmpty());
+        QVERIFY(mode->questionPage()->isVisibleTo(mode.get()));
+        QCOMPARE(states(*mode), QList<State>(3, State::open));
     }
 
     void choiceLetters_data()
