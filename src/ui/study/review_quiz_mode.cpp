@@ -652,7 +652,8 @@ void ReviewQuizMode::setSet(const ReviewSet &set)
 {
     if (set == m_set)
         return;
-    const bool questionsChanged = set.questions != m_set.questions;
+    // New question texts, or translations that arrived, show on the same question.
+    const bool questionsChanged = set.questions != m_set.questions || set.translations != m_set.translations;
     m_set = set;
     if (m_questionDots)
         m_questionDots->setSet(m_set);

@@ -622,8 +622,8 @@ private Q_SLOTS:
         test::StudyFixture study;
         ReviewSet set = stored(study, quizSet(2));
         ReviewTranslationBatch batch;
-        const ReviewQuestion &first = set.questions.at(0);
-        const ReviewQuestion &second = set.questions.at(1);
+        const ReviewQuestion first = set.questions.at(0);
+        const ReviewQuestion second = set.questions.at(1);
         batch.questions.insert(u"q0"_s, ReviewTranslatedQuestion{u"Frage 0"_s, {u"A0"_s, u"B0"_s, u"C0"_s},
                                                                  u"Erklärung"_s, first.translationFingerprint()});
         batch.questions.insert(u"q1"_s, ReviewTranslatedQuestion{u"Frage 1"_s, {u"A1"_s, u"B1"_s}, u"E"_s,
@@ -640,6 +640,14 @@ private Q_SLOTS:
         QCOMPARE(rowTexts(mode), (QStringList{u"A0"_s, u"B0"_s, u"C0"_s}));
         model.goTo(set, 1);
         QCOMPARE(rowTexts(mode), (QStringList{u"Amylase 1"_s, u"Lipase 1"_s, u"Pepsin 1"_s}));
+        // A translation that arrives while the question shows replaces its texts in place.
+        ReviewTranslationBatch later;
+        later.questions.insert(u"q1"_s, ReviewTranslatedQuestion{u"Frage 1"_s, {u"A1"_s, u"B1"_s, u"C1"_s}, u"E"_s,
+                                                                 second.translationFingerprint()});
+        study.store().applyTranslations(set.id, u"de"_s, later);
+        mode.setSet(*study.store().findSet(set.id));
+        QCOMPARE(model.index(), 1);
+        QCOMPARE(rowTexts(mode), (QStringList{u"A1"_s, u"B1"_s, u"C1"_s}));
     }
 
     void pictures_data() { kit_test::addLookAndLanguageRows(); }
