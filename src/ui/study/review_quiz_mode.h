@@ -8,11 +8,13 @@
 #include "ui/kit/adaptive_color.h"
 #include "ui/kit/styled_button.h"
 
+#include <QAbstractButton>
 #include <QList>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QScrollArea;

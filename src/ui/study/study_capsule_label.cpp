@@ -3,6 +3,7 @@
 #include "ui/kit/appearance.h"
 
 #include <QPainter>
+#include <QPalette>
 
 namespace pelko {
 
