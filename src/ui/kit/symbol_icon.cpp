@@ -120,6 +120,10 @@ const QHash<QString, QString> &table()
         {u"star"_s, u"non-starred-symbolic"_s},
         {u"star.fill"_s, u"starred-symbolic"_s},
         {u"rectangle.stack"_s, u"view-paged-symbolic"_s},
+        // The review history's badges and its Unstar.
+        {u"questionmark"_s, u"dialog-question-symbolic"_s},
+        {u"arrow.counterclockwise"_s, u"object-rotate-left-symbolic"_s},
+        {u"star.slash"_s, u"non-starred-symbolic"_s},
         // The help centre and the privacy summary.
         {u"envelope.fill"_s, u"mail-unread-symbolic"_s},
         {u"bubble.left.and.exclamationmark.bubble.right"_s, u"chat-message-new-symbolic"_s},
