@@ -1,10 +1,14 @@
 #include "library/library_filtering.h"
 
+#include "core/app_language.h"
 #include "core/clock.h"
 #include "core/date_formatters.h"
 #include "core/icu_text.h"
 #include "model/meeting_project.h"
 
+#include <QHash>
+#include <limits>
+#include <utility>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -62,6 +66,107 @@ QString searchDateText(const MeetingProject &project, SearchDateFormatter format
     return formatter(project.createdAt(), now, calendar);
 }
 
+// The folded date line and day label of creation times, kept from one call to the next. Formatting them costs
+// microseconds each (calendar fields, then the formatter), several times the rest of the search, and a keystroke
+// searches every recording. Both texts depend only on the creation time, the day of now, the language and the
+// calendar, so the cache holds one context and starts afresh when any of those changes.
+class DateTextCache
+{
+public:
+    struct Texts {
+        QString dateLine;
+        QString dayLabel;
+    };
+
+    // Makes the cache serve `now`'s day in `calendar` and the in-app language.
+    void use(Date now, const Calendar &calendar)
+    {
+        const qint64 day = calendar.dayNumber(now);
+        const AppLanguage language = AppLanguage::current();
+        if (day != m_day || !(language == m_language) || !(calendar == m_calendar)) {
+            m_texts.clear();
+            m_day = day;
+            m_language = language;
+            m_calendar = calendar;
+        }
+        m_now = now;
+    }
+    const Texts &texts(const MeetingProject &project)
+    {
+        const double key = project.createdAt().timeIntervalSinceReferenceDate();
+        if (const auto found = m_texts.constFind(key); found != m_texts.constEnd())
+            return *found;
+        if (m_texts.size() >= kBound)
+            m_texts.clear();
+        return *m_texts.insert(key, Texts{foldedForLibrarySearch(searchDateText(project, dateTimeLine, m_now, m_calendar)),
+                                          foldedForLibrarySearch(searchDateText(project, dayLabel, m_now, m_calendar))});
+    }
+
+private:
+    static constexpr qsizetype kBound = 100'000;
+    qint64 m_day = std::numeric_limits<qint64>::min();
+    AppLanguage m_language = AppLanguage::en;
+    Calendar m_calendar{QString(), QString()};
+    Date m_now;
+    QHash<double, Texts> m_texts;
+};
+
+DateTextCache &dateTextCache()
+{
+    static DateTextCache cache;
+    return cache;
+}
+
+// The same buffer, not merely equal contents: a cache entry holds a copy of the value, so the buffer it points to
+// cannot be freed and reused while the entry lives, and a record that writes a new value gets a new buffer.
+template<typename Value>
+bool sameBuffer(const std::optional<Value> &a, const std::optional<Value> &b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || (a->constData() == b->constData() && a->size() == b->size());
+}
+
+// The folded snippet of each recording, kept while its card text, summary and transcript stay the very same
+// values. Reading the snippet decodes the transcript (and the summary when there is no card text), and the shared
+// decode cache holds fewer transcripts than a large library has.
+class SnippetCache
+{
+public:
+    const QString &folded(const MeetingProject &project)
+    {
+        std::optional<QString> card = project.cardSummary();
+        std::optional<QByteArray> summary = project.summaryData();
+        std::optional<QByteArray> transcript = project.transcriptData();
+        const auto found = m_entries.find(project.id());
+        if (found != m_entries.end() && sameBuffer(found->card, card) && sameBuffer(found->summary, summary)
+            && sameBuffer(found->transcript, transcript))
+            return found->folded;
+        if (found == m_entries.end() && m_entries.size() >= kBound)
+            m_entries.clear();
+        Entry &entry = m_entries[project.id()];
+        entry = Entry{std::move(card), std::move(summary), std::move(transcript),
+                      foldedForLibrarySearch(searchSnippet(project))};
+        return entry.folded;
+    }
+
+private:
+    struct Entry {
+        std::optional<QString> card;
+        std::optional<QByteArray> summary;
+        std::optional<QByteArray> transcript;
+        QString folded;
+    };
+    static constexpr qsizetype kBound = 100'000;
+    QHash<QUuid, Entry> m_entries;
+};
+
+SnippetCache &snippetCache()
+{
+    static SnippetCache cache;
+    return cache;
+}
+
 } // namespace library_filtering_detail
 
 RecordFilter activeProjectsPredicate()
@@ -94,15 +199,29 @@ QList<MeetingProject *> projectsMatching(const QList<MeetingProject *> &projects
     const Calendar calendar = Calendar::current();
     const Date now = Clock::shared().now();
     const QString needle = foldedForLibrarySearch(query.trimmed());
+    // The day as the span from its first instant to the next day's: two calendar steps per call, not per record.
+    std::optional<std::pair<Date, Date>> span;
+    if (day) {
+        const Date start = calendar.startOfDay(*day);
+        span = {start, calendar.addingDays(1, start).value_or(start.addingTimeInterval(86400))};
+    }
+    bool cacheInUse = false;
     QList<MeetingProject *> kept;
     kept.reserve(projects.size());
     for (MeetingProject *project : projects) {
-        if (day && !calendar.isDate(project->createdAt(), *day))
+        if (span && (project->createdAt() < span->first || !(project->createdAt() < span->second)))
             continue;
-        if (needle.isEmpty() || d::containsQuery(project->displayTitle(), needle)
-            || d::containsQuery(d::searchDateText(*project, dateTimeLine, now, calendar), needle)
-            || d::containsQuery(d::searchDateText(*project, dayLabel, now, calendar), needle)
-            || d::containsQuery(searchSnippet(*project), needle))
+        if (needle.isEmpty() || d::containsQuery(project->displayTitle(), needle)) {
+            kept.append(project);
+            continue;
+        }
+        if (!cacheInUse) {
+            d::dateTextCache().use(now, calendar);
+            cacheInUse = true;
+        }
+        const d::DateTextCache::Texts &dates = d::dateTextCache().texts(*project);
+        if (dates.dateLine.contains(needle) || dates.dayLabel.contains(needle)
+            || d::snippetCache().folded(*project).contains(needle))
             kept.append(project);
     }
     return kept;

@@ -189,6 +189,23 @@ private Q_SLOTS:
         m_clock->setWallTime(m_clock->now().addingTimeInterval(-86400));
     }
 
+    // Searches remember texts between keystrokes; a recording edited in between is searched as it is now.
+    void editsBetweenSearches()
+    {
+        namespace d = tst_library_filtering_detail;
+        AppLanguage::applyLive(AppLanguage::en);
+        QCOMPARE(names(projectsMatching(active(), {}, u"fourier"_s)), QStringList{});
+        MeetingProject *second = active().at(5);
+        MeetingProject *linear = active().at(0);
+        QCOMPARE(m_names.value(second), u"second"_s);
+        second->setTranscript({d::line(1, u"Fourier series"_s)});
+        linear->setCardSummary(u"Fourier again"_s);
+        QCOMPARE(names(projectsMatching(active(), {}, u"fourier"_s)), (QStringList{u"linear"_s, u"second"_s}));
+        second->setTranscript({d::line(1, u"Introduction"_s), d::line(2, u"an eigen decomposition"_s)});
+        linear->setCardSummary(std::nullopt);
+        QCOMPARE(names(projectsMatching(active(), {}, u"fourier"_s)), QStringList{});
+    }
+
     void snippets()
     {
         const QList<MeetingProject *> all = active();
