@@ -13,10 +13,10 @@
 namespace pelko {
 
 LibraryToolbarBinding::LibraryToolbarBinding(AppRouter &router, LibraryStore &store, QObject *parent)
-    : QObject(parent), m_router(router), m_store(store)
+    : QObject(parent), m_router(router), m_store(&store)
 {
-    connect(&m_store, &LibraryStore::contentsChanged, this, &LibraryToolbarBinding::scheduleRefetch);
-    connect(&m_store, &LibraryStore::recordEdited, this, &LibraryToolbarBinding::scheduleRefetch);
+    connect(&store, &LibraryStore::contentsChanged, this, &LibraryToolbarBinding::scheduleRefetch);
+    connect(&store, &LibraryStore::recordEdited, this, &LibraryToolbarBinding::scheduleRefetch);
     connect(&m_router, &AppRouter::libraryFilterChanged, this, &LibraryToolbarBinding::pushRouterState);
     connect(&m_router, &AppRouter::filterDateChanged, this, &LibraryToolbarBinding::pushRouterState);
     connect(&m_router, &AppRouter::searchQueryChanged, this, &LibraryToolbarBinding::pushRouterState);
@@ -65,11 +65,13 @@ void LibraryToolbarBinding::scheduleRefetch()
 void LibraryToolbarBinding::refetch()
 {
     m_refetchPending = false;
-    const QList<MeetingProject *> projects = m_store.fetchProjects(activeProjectsQuery()).value_or(QList<MeetingProject *>{});
+    if (!m_store)
+        return;
+    const QList<MeetingProject *> projects = m_store->fetchProjects(activeProjectsQuery()).value_or(QList<MeetingProject *>{});
     if (m_button)
         m_button->setProjects(projects);
     if (m_title) {
-        m_title->setCategories(m_store.fetchCategories(RecordQuery{{}, {SortOrder::by(CourseCategory::Property::sortIndex)}})
+        m_title->setCategories(m_store->fetchCategories(RecordQuery{{}, {SortOrder::by(CourseCategory::Property::sortIndex)}})
                                    .value_or(QList<CourseCategory *>{}));
         m_title->setProjects(projects);
     }

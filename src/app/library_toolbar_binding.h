@@ -32,7 +32,8 @@ private:
     void followRoute(bool animated);
 
     AppRouter &m_router;
-    LibraryStore &m_store;
+    // Gone with the library it belongs to (an account switch): the pieces then keep their last values.
+    QPointer<LibraryStore> m_store;
     QPointer<ToolbarLibraryTitle> m_title;
     QPointer<ToolbarDateButton> m_button;
     SpringAnimation *m_titleFade = nullptr;
