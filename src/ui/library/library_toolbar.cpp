@@ -41,9 +41,33 @@ constexpr int kArrow = 8;
 class DateLabel : public QWidget
 {
 public:
-    explicit DateLabel(const ToolbarDateButton &owner, QWidget *parent) : QWidget(parent), m_owner(owner)
+    explicit DateLabel(const ToolbarDateButton &owner, QWidget *parent)
+        : QWidget(parent), m_owner(owner), m_shown(owner.labelText())
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_fade = new SpringAnimation(this);
+        m_fade->setSpring(standardSpring());
+        connect(m_fade, &SpringAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_amount = value.toReal();
+            update();
+        });
+    }
+    // Cross-fades from the words shown to the owner's current ones.
+    void follow()
+    {
+        const QString text = m_owner.labelText();
+        if (text == m_shown)
+            return;
+        m_previous = m_shown;
+        m_shown = text;
+        if (isVisible()) {
+            m_amount = 0;
+            m_fade->animate(0.0, 1.0);
+        } else {
+            m_amount = 1;
+        }
+        updateGeometry();
+        update();
     }
     QSize sizeHint() const override
     {
@@ -66,11 +90,19 @@ protected:
         paintSymbol(painter, QRectF(x, middle - symbolSide() / 2, symbolSide(), symbolSide()), u"calendar"_s, primary);
         x += symbolSide() + kSymbolGap;
         const QFont font = appFont(13, FontWeight::medium);
-        const QString text = m_owner.labelText();
-        const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text);
+        const QFontMetricsF metrics(font);
+        const qreal textWidth = metrics.horizontalAdvance(m_shown);
         painter.setFont(font);
         painter.setPen(primary);
-        painter.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+        const qreal amount = std::clamp(m_amount, 0.0, 1.0);
+        if (amount < 1 && !m_previous.isEmpty()) {
+            painter.setOpacity(1 - amount);
+            painter.drawText(QRectF(x, 0, metrics.horizontalAdvance(m_previous) + 1, height()),
+                             Qt::AlignLeft | Qt::AlignVCenter, m_previous);
+        }
+        painter.setOpacity(amount);
+        painter.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, m_shown);
+        painter.setOpacity(1);
         x += textWidth + kSymbolGap;
         if (m_owner.showsChevron())
             paintSymbol(painter, QRectF(x, middle - chevronSide() / 2, chevronSide(), chevronSide()),
@@ -83,6 +115,10 @@ private:
     static qreal chevronSide() { return 9; }
 
     const ToolbarDateButton &m_owner;
+    QString m_shown;
+    QString m_previous;
+    qreal m_amount = 1;
+    SpringAnimation *m_fade = nullptr;
 };
 
 // The clear button's circle and cross, grown from 0.6 and faded in by `amount`.
@@ -296,7 +332,7 @@ void ToolbarDateButton::refresh()
 {
     m_label->setToolTip(appLocalized(CatalogueKey(m_filterDate ? u"换一天"_s : u"按日期筛选"_s)));
     m_clear->setToolTip(appLocalized(CatalogueKey(u"清除日期筛选"_s)));
-    m_label->content()->updateGeometry();
+    static_cast<library_toolbar_detail::DateLabel *>(m_label->content())->follow();
     m_label->content()->update();
     relayout();
 }
