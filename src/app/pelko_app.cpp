@@ -17,6 +17,7 @@
 #include "app/app_delegate.h"
 #include "app/controller_toolbar_recorder.h"
 #include "app/deep_link_center.h"
+#include "app/library_toolbar_binding.h"
 #include "app/mac_toolbar_row.h"
 #include "app/main_window.h"
 #include "app/main_window_commands.h"
@@ -72,6 +73,7 @@
 #include "ui/kit/theme_store.h"
 #include "ui/review/lecture_review_pane.h"
 #include "ui/review/mac_review_page.h"
+#include "ui/library/library_toolbar.h"
 #include "ui/review/review_host.h"
 #include "ui/review/review_set_view.h"
 #include "ui/review/review_ui.h"
@@ -472,6 +474,9 @@ RootView *PelkoApp::makeRootView()
     auto *toolbarRecorder = new ControllerToolbarRecorder(recorder(), std::move(actions), root);
     connect(&QuickRecordRequest::shared(), &QuickRecordRequest::pendingChanged, root, &RootView::quickRecordRequested);
     auto *row = new MacToolbarRow(root->metrics(), router(), *toolbarRecorder);
+    auto *libraryTitle = new ToolbarLibraryTitle;
+    row->setLibraryTitle(libraryTitle);
+    (new LibraryToolbarBinding(router(), library().store(), libraryTitle))->bindTitle(libraryTitle);
     wireChatPanel(*root, *row);
     root->setToolbarRow(row);
     return root;
