@@ -9,14 +9,13 @@
 #include "events/event_records.h"
 #include "events/events_state.h"
 #include "events/foreground_presenter.h"
+#include "events/wall_clock_minute.h"
 #include "onboarding/permission_primer.h"
 #include "platform/local_notification_center.h"
 #include "timetable/timetable.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QSet>
-#include <QTime>
 #include <algorithm>
 #include <cmath>
 
@@ -59,17 +58,6 @@ QString leadBefore(qint64 minutes)
 QString clockText(qint64 minutes)
 {
     return u"%1:%2"_s.arg(minutes / 60, 2, 10, QChar(u'0')).arg(minutes % 60, 2, 10, QChar(u'0'));
-}
-
-// The wall-clock minute of the day `day` (its start) in the zone in force; a minute that the clock skips is read
-// after the change.
-Date atMinute(Date day, qint64 minutes)
-{
-    const QDate local = day.toDateTime().toLocalTime().date();
-    QDateTime moment(local, QTime(int(minutes / 60) % 24, int(minutes % 60)), Qt::LocalTime);
-    if (!moment.isValid() || minutes >= 24 * 60)
-        moment = QDateTime(local, QTime(0, 0), Qt::LocalTime).addSecs(minutes * 60);
-    return Date::fromDateTime(moment);
 }
 
 LocalNotificationRequest requestFor(const QString &identifier, const PlannedReminder &planned)
@@ -256,7 +244,7 @@ void LocalReminders::scheduleClassReminders(const std::optional<Timetable> &time
             for (const TimetableCourse &course : timetable->coursesOn(*day)) {
                 if (!course.alert || *course.alert < 0)
                     continue;
-                const Date start = atMinute(*day, course.start);
+                const Date start = atWallClockMinute(*day, course.start);
                 const Date fire = start.addingTimeInterval(-double(*course.alert) * 60);
                 if (!(fire > now))
                     continue;
