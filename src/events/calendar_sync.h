@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <optional>
 
 namespace pelko {
@@ -46,6 +47,17 @@ public:
     static std::optional<QString> composeNotes(const QString &notes, const QString &sourceTitle);
     // "20250303": the date's day in the current calendar.
     static QString dayStamp(Date date);
+
+    // `Spec(key: "…", title: "…", start: 2025-03-03 07:00:00 +0000, …, repeatUntil: nil)`: every field, in order.
+    static QString canonicalText(const Spec &spec);
+    // 64-bit FNV-1a of the canonical text, in base 36: what the calendar was written with.
+    static QString digest(const Spec &spec);
+    // The canonical texts of the list, one a line: an unchanged list has an unchanged signature.
+    static QString runSignature(const QList<Spec> &specs);
+    // "pelko://event?id=<key>" and, for replaced items, "&v=<digest>", the values percent-encoded.
+    static QUrl eventURL(const QString &key, const std::optional<QString> &digest = std::nullopt);
+    // The key of an event whose link is one of ours; none for any other link (the event is not ours to touch).
+    static std::optional<QString> managedKey(const QUrl &url);
 };
 
 } // namespace pelko

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QTest>
 #include <QTimeZone>
+#include <QUrl>
 
 using namespace pelko;
 using namespace Qt::Literals::StringLiterals;
@@ -206,6 +207,51 @@ private Q_SLOTS:
         QFETCH(QString, source);
         QFETCH(std::optional<QString>, expected);
         QCOMPARE(CalendarSync::composeNotes(notes, source), expected);
+    }
+
+    // The written form every digest and signature is made from; fractions of seconds do not count.
+    void canonicalTextAndDigest()
+    {
+        CalendarSync::Spec spec;
+        spec.key = u"manual|A"_s;
+        spec.title = u"Quiz \"1\"\nB"_s;
+        spec.start = Date::fromUnixSeconds(1773320400.7);
+        spec.end = Date::fromUnixSeconds(1773324000);
+        spec.notes = u"Room"_s;
+        spec.alarm = -900;
+        spec.repeatWeeks = 2;
+        const QString text = u"Spec(key: \"manual|A\", title: \"Quiz \\\"1\\\"\\nB\", start: 2026-03-12 13:00:00 +0000, "
+                             u"end: 2026-03-12 14:00:00 +0000, allDay: false, location: nil, notes: Optional(\"Room\"), "
+                             u"alarm: Optional(-900.0), repeatWeeks: Optional(2), repeatUntil: nil)"_s;
+        QCOMPARE(CalendarSync::canonicalText(spec), text);
+        QCOMPARE(CalendarSync::digest(spec), u"2vqqqre11b33h"_s);
+        QCOMPARE(CalendarSync::runSignature({}), QString());
+        QCOMPARE(CalendarSync::runSignature({spec, spec}), text + u'\n' + text);
+        CalendarSync::Spec moved = spec;
+        moved.alarm = -54000.5;
+        QVERIFY(CalendarSync::canonicalText(moved).contains(u"alarm: Optional(-54000.5)"_s));
+        QVERIFY(CalendarSync::digest(moved) != CalendarSync::digest(spec));
+        QCOMPARE(CalendarSync::eventURL(u"manual|X Y"_s, u"2vq"_s).toEncoded(),
+                 QByteArray("pelko://event?id=manual%7CX%20Y&v=2vq"));
+    }
+
+    void eventLinks_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<std::optional<QString>>("key");
+        QTest::newRow("ours") << CalendarSync::eventURL(u"A1|Essay & more?"_s, u"2vq"_s)
+                              << std::optional(u"A1|Essay & more?"_s);
+        QTest::newRow("ours, no digest") << CalendarSync::eventURL(u"manual|X"_s) << std::optional(u"manual|X"_s);
+        QTest::newRow("other host") << QUrl(u"pelko://open?id=x"_s) << std::optional<QString>();
+        QTest::newRow("other scheme") << QUrl(u"https://event?id=x"_s) << std::optional<QString>();
+        QTest::newRow("no id") << QUrl(u"pelko://event?v=1"_s) << std::optional<QString>();
+    }
+    // A link carries the key intact, whatever it holds; only our own links name a managed event.
+    void eventLinks()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(std::optional<QString>, key);
+        QCOMPARE(CalendarSync::managedKey(url), key);
     }
 };
 
