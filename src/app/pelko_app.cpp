@@ -1,4 +1,5 @@
 #include "app/pelko_app.h"
+#include "app/notification_wiring.h"
 
 #include "app/workspace_page_router.h"
 #include "integrations/quick_record_request.h"
@@ -36,7 +37,6 @@
 #include "core/detached_task.h"
 #include "core/notification_hub.h"
 #include "core/settings.h"
-#include "events/foreground_presenter.h"
 #include "import/incoming_files.h"
 #include "app/live_relay_wiring.h"
 #include "live/relay/live_relay.h"
@@ -164,7 +164,7 @@ void PelkoApp::runStartUpSteps()
     // The steps set about a dozen keys on a fresh profile: one write of the file instead of one each.
     const Settings::WriteBatch batch(Settings::standard());
     OnboardingState::prepareAtLaunch();
-    ForegroundPresenter::shared().installAsNotificationDelegate();
+    installNotificationHooks();
     AppLanguage::applyAtLaunch();
     migrateSettingsV1();
     applyDeepgramDefault();

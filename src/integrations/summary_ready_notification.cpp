@@ -62,6 +62,8 @@ void postSummaryReadyNotification(const QUuid &projectID, const QString &title,
         heading,
         bilingualText(u"点开查看"_s, u"Tap to view"),
         u"summary"_s,
+        // A click opens the recording.
+        {{u"projectID"_s, uuidText(projectID)}},
     });
 }
 

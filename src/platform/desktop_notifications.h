@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <optional>
 
 namespace pelko {
@@ -19,6 +20,8 @@ struct DesktopNotification {
     QString body;
     // Notifications of one kind share a thread, so the service can group them; empty: none.
     QString thread;
+    // Handed back with a click on the notification (text values: "projectID" names a recording to open).
+    QVariantMap userInfo;
 };
 
 class DesktopNotifications : public QObject
@@ -29,6 +32,8 @@ public:
     static constexpr auto kPath = "/org/freedesktop/Notifications";
     static constexpr auto kInterface = "org.freedesktop.Notifications";
     static constexpr auto kAppName = "Pelko";
+    // Every notification of ours rings: the freedesktop sound theme's name for a new message.
+    static constexpr auto kSoundName = "message-new-instant";
 
     static DesktopNotifications &shared();
 
@@ -47,10 +52,25 @@ public:
 Q_SIGNALS:
     // The service answered a post: with the id it gave the notification, or with 0 when the post failed.
     void posted(const QString &identifier, uint serviceID);
+    // The user clicked one of our notifications (any action of it): its identifier and user info.
+    void activated(const QString &identifier, const QVariantMap &userInfo);
+
+private Q_SLOTS:
+    void onActionInvoked(uint serviceID, const QString &actionKey);
+    void onNotificationClosed(uint serviceID, uint reason);
 
 private:
-    // The service's id of the latest notification under each identifier of ours.
+    struct Shown {
+        QString identifier;
+        QVariantMap userInfo;
+    };
+    // Listens once for the service's clicks and closings.
+    void watchService();
+    bool m_watching = false;
+    // The service's id of the latest notification under each identifier of ours, while it is on screen.
     QHash<QString, uint> m_shown;
+    // The other way round, for the service's signals.
+    QHash<uint, Shown> m_byServiceID;
 };
 
 } // namespace pelko

@@ -21,6 +21,7 @@ public:
         uint replaces = 0;
         QString title;
         QString body;
+        QStringList actions;
         QVariantMap hints;
     };
     QList<Call> calls;
@@ -34,7 +35,7 @@ public:
         QDBusConnection peer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName());
         return peer.isConnected()
             && peer.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
-                                   QDBusConnection::ExportAllSlots)
+                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals)
             && peer.registerService(QStringLiteral("org.freedesktop.Notifications"));
     }
     // Gives the name up before the connection goes, so a caller that asks next finds no service.
@@ -46,11 +47,19 @@ public:
         QDBusConnection::disconnectFromBus(connectionName());
     }
 
+    // What the service says when the user clicks notification `id` (its default action) or it goes away.
+    void click(uint id) { Q_EMIT ActionInvoked(id, QStringLiteral("default")); }
+    void close(uint id) { Q_EMIT NotificationClosed(id, 2); }
+
+Q_SIGNALS:
+    void ActionInvoked(uint id, const QString &actionKey);
+    void NotificationClosed(uint id, uint reason);
+
 public Q_SLOTS:
     uint Notify(const QString &appName, uint replacesID, const QString &appIcon, const QString &summary,
                 const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout)
     {
-        calls.append(Call{appName, replacesID, summary, body, hints});
+        calls.append(Call{appName, replacesID, summary, body, actions, hints});
         return replacesID != 0 ? replacesID : uint(100 + calls.size());
     }
     void CloseNotification(uint id) { closed.append(id); }
