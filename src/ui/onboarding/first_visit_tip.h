@@ -9,7 +9,7 @@ class QWidget;
 
 namespace pelko {
 
-enum class FirstVisitTipID : quint8 { record, recordHandoff, recordCaptions, selectAsk, reviewMake };
+enum class FirstVisitTipID : quint8 { record, recordHandoff, recordCaptions, selectAsk, reviewMake, timetablePhoto };
 
 class FirstVisitTipModifier : public QObject
 {
