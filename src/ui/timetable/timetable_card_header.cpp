@@ -95,7 +95,7 @@ QLabel *titleLabel(QWidget *parent)
 {
     QLabel *label = makePlainTextLabel(bilingualText(u"今天的课"_s, u"Today’s Classes"_s), 17, FontWeight::bold,
                                        primaryTextColor(), parent);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return label;
 }
 
@@ -127,8 +127,9 @@ TimetableCardHeader::TimetableCardHeader(QWidget *parent) : QWidget(parent)
     row->setSpacing(8);
     row->addWidget(new SymbolView(u"graduationcap.fill"_s, 15, QColor::fromRgba(kCapGreen), this));
     m_title = timetable_card_header_detail::titleLabel(this);
-    row->addWidget(m_title, 1);
+    row->addWidget(m_title);
     m_clock = makePlainTextLabel(QString(), 12.5, FontWeight::regular, secondaryTextColor(), this);
+    m_clock->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     row->addWidget(m_clock);
     m_week = new BadgeLabel(this);
     row->addWidget(m_week);

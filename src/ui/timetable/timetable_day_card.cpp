@@ -218,6 +218,8 @@ TimetableDayList::TimetableDayList(Date date, const QList<TimetableCourse> &cour
     }
     column->addStretch(1);
     m_scroll->setWidget(content);
+    // The scroll area paints its content's background; the card's face shows through instead.
+    content->setAutoFillBackground(false);
 }
 
 void TimetableDayList::setNow(Date now)
