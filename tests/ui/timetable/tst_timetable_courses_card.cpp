@@ -4,6 +4,7 @@
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/styled_button.h"
+#include "ui/onboarding/first_visit_tip.h"
 #include "ui/timetable/class_row.h"
 #include "ui/timetable/timetable_card_header.h"
 #include "ui/timetable/timetable_day_card.h"
@@ -448,6 +449,13 @@ private Q_SLOTS:
         TimetableNoTimetableContents *contents = card.noTimetableContents();
         QVERIFY(contents->addButton()->isVisible());
         QVERIFY(!contents->importingButton()->isVisible());
+        FirstVisitTipModifier *tip = FirstVisitTipModifier::of(contents->addButton());
+        QVERIFY(tip && tip->id() == FirstVisitTipID::timetablePhoto);
+        QVERIFY(tip->bubble() && tip->bubble()->isVisible());
+        QCOMPARE(qobject_cast<QLabel *>(tip->bubble())->text(),
+                 u"Upload a photo of your timetable and Pelko fills it in."_s);
+        QVERIFY(tip->bubble()->geometry().bottom() < contents->addButton()->mapTo(f.window.get(), QPoint(0, 0)).y());
+        QVERIFY(FirstVisitTipModifier::wasShown(FirstVisitTipID::timetablePhoto));
 
         QVERIFY(f.imports->beginLoading(Kind::exams));
         QVERIFY(contents->addButton()->isVisible());
@@ -463,6 +471,8 @@ private Q_SLOTS:
 
         f.imports->fail(Kind::classes, std::nullopt);
         QVERIFY(contents->addButton()->isVisible());
+        QCoreApplication::processEvents();
+        QVERIFY(!tip->bubble());
         f.state.setShowImport(false);
         QTest::mouseClick(contents->addButton(), Qt::LeftButton);
         QVERIFY(f.state.showImport());
@@ -497,7 +507,7 @@ private Q_SLOTS:
         QVERIFY(!test::saveWidgetPng(&card, u"timetable-card-moving-"_s + tag).isEmpty());
 
         f.store->deleteTimetable();
-        QVERIFY(!test::saveWidgetPng(&card, u"timetable-card-empty-"_s + tag).isEmpty());
+        QVERIFY(!test::saveWidgetPng(f.window.get(), u"timetable-card-empty-"_s + tag).isEmpty());
     }
 };
 
