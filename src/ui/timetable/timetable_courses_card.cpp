@@ -337,7 +337,7 @@ void TimetableCoursesCard::dropCards()
     m_entries.clear();
 }
 
-TimetableDayCard *TimetableCoursesCard::makeCard(Date date)
+TimetableDayCard *TimetableCoursesCard::makeCard(Date date, int offset)
 {
     auto *card = new TimetableDayCard(date, *timetable(), m_cal, m_deckArea);
     connect(card, &TimetableDayCard::clicked, this, [this, card] {
@@ -349,6 +349,7 @@ TimetableDayCard *TimetableCoursesCard::makeCard(Date date)
         if (const std::optional<Timetable> &stored = timetable())
             editClass(course, *stored);
     });
+    card->setOffset(offset);
     card->setNow(Clock::shared().now());
     card->show();
     return card;
@@ -408,10 +409,9 @@ void TimetableCoursesCard::layoutDeck(bool animated)
         if (it == m_entries.end()) {
             Entry entry;
             entry.date = date;
-            entry.card = makeCard(date);
+            entry.card = makeCard(date, offset);
             m_entries.push_back(std::move(entry));
             it = std::prev(m_entries.end());
-            it->card->setOffset(offset);
             if (!animated) {
                 it->from = it->to = rest;
                 place(*it, 1);

@@ -145,7 +145,7 @@ private:
     void place(Entry &entry, qreal progress);
     void startMotion(Entry &entry, const Placement &to, Milliseconds delay);
     void stackCards();
-    TimetableDayCard *makeCard(Date date);
+    TimetableDayCard *makeCard(Date date, int offset);
     void placeChevrons();
     void updateSwipeTarget();
     void removeSwipeTarget();

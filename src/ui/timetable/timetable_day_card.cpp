@@ -208,7 +208,6 @@ TimetableDayList::TimetableDayList(Date date, const QList<TimetableCourse> &cour
     column->setSpacing(6);
     for (const TimetableCourse &course : m_courses) {
         auto *row = new ClassRow(course, content);
-        row->setAccessibleDescription(bilingualText(u"按钮"_s, u"Button"_s));
         connect(row, &ClassRow::clicked, this, [this, course] {
             if (m_front)
                 Q_EMIT classClicked(course);
@@ -246,20 +245,29 @@ void TimetableDayList::scrollToCurrent()
     m_scrolled = true;
     if (!m_current || !m_front)
         return;
-    for (ClassRow *row : m_rows) {
-        if (row->course().id != *m_current)
-            continue;
-        m_scroll->widget()->adjustSize();
-        QScrollBar *bar = m_scroll->verticalScrollBar();
-        const int target = row->geometry().center().y() - m_scroll->viewport()->height() / 2;
-        auto *motion = new SpringAnimation(bar);
-        motion->setSpring(standardSpring());
-        connect(motion, &QVariantAnimation::valueChanged, bar,
-                [bar](const QVariant &value) { bar->setValue(value.toInt()); });
-        motion->animate(bar->value(), std::clamp(target, bar->minimum(), bar->maximum()));
-        connect(motion, &QAbstractAnimation::finished, motion, &QObject::deleteLater);
-        return;
-    }
+    // One turn later, once the rows have their places.
+    QMetaObject::invokeMethod(
+        this,
+        [this, id = *m_current] {
+            if (m_current != id)
+                return;
+            for (ClassRow *row : m_rows) {
+                if (row->course().id != id)
+                    continue;
+                QScrollBar *bar = m_scroll->verticalScrollBar();
+                const int target = std::clamp(row->geometry().center().y() - m_scroll->viewport()->height() / 2,
+                                              bar->minimum(), bar->maximum());
+                m_scrollTarget = target;
+                auto *motion = new SpringAnimation(bar);
+                motion->setSpring(standardSpring());
+                connect(motion, &QVariantAnimation::valueChanged, bar,
+                        [bar](const QVariant &value) { bar->setValue(value.toInt()); });
+                connect(motion, &QAbstractAnimation::finished, motion, &QObject::deleteLater);
+                motion->animate(bar->value(), target);
+                return;
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 TimetableDayCard::TimetableDayCard(Date date, const Timetable &timetable, const Calendar &calendar, QWidget *parent)

@@ -63,6 +63,8 @@ public:
     const std::optional<QUuid> &currentClass() const { return m_current; }
     QList<ClassRow *> rows() const { return m_rows; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    // Where the list last scrolled to centre the class under way; none while it never did.
+    const std::optional<int> &scrollTarget() const { return m_scrollTarget; }
 
 Q_SIGNALS:
     void classClicked(const pelko::TimetableCourse &course);
@@ -76,6 +78,7 @@ private:
     std::optional<QUuid> m_current;
     bool m_front = false;
     bool m_scrolled = false;
+    std::optional<int> m_scrollTarget;
     QScrollArea *m_scroll;
     QList<ClassRow *> m_rows;
 };

@@ -83,6 +83,7 @@ struct Fixture {
     // The card in a window of its own, shown, with its first cards made.
     TimetableCoursesCard &show(Date date, QSize size = QSize(600, 380))
     {
+        card.reset();
         window = std::make_unique<QWidget>();
         window->resize(size.width() + 40, size.height() + 40);
         card = std::make_unique<TimetableCoursesCard>(state, date, TimetableCardSources{store.get(), imports.get()},

@@ -346,6 +346,29 @@ private Q_SLOTS:
         QVERIFY(card.header()->backToToday()->isVisible());
     }
 
+    void theFrontListOfTodayCentresTheClassUnderWay()
+    {
+        Fixture f(2026, 9, 9, 14, 30);
+        QList<TimetableCourse> courses;
+        for (int index = 0; index < 8; ++index)
+            courses.append(course(u"Block %1"_s.arg(index), 3, 480 + index * 60, 540 + index * 60));
+        f.store->save(term(courses));
+        TimetableCoursesCard &today = f.show(f.clock->now());
+        QCoreApplication::processEvents();
+        TimetableDayList *front = tst_timetable_courses_card_detail::cardAt(today, 0)->dayList();
+        QCOMPARE(front->currentClass(), std::optional<QUuid>(courses.at(6).id));
+        QVERIFY(front->scrollTarget().value_or(0) > 0);
+
+        // Today on the peeking card: no scroll, and becoming the front card alone starts none.
+        TimetableCoursesCard &yesterday = f.show(at(2026, 9, 8, 9, 0));
+        QCoreApplication::processEvents();
+        TimetableDayList *peek = tst_timetable_courses_card_detail::cardAt(yesterday, 1)->dayList();
+        QCOMPARE(peek->currentClass(), std::optional<QUuid>(courses.at(6).id));
+        yesterday.step(1);
+        QCoreApplication::processEvents();
+        QCOMPARE(peek->scrollTarget(), std::nullopt);
+    }
+
     void clickingAClassOpensTheEditorThere()
     {
         Fixture f(2026, 9, 9, 8, 0);
