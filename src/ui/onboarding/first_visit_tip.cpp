@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -31,9 +32,11 @@ public:
         setTextFormat(Qt::PlainText);
         setText(text);
         setWordWrap(true);
-        setMaximumWidth(260);
         setContentsMargins(12, 8, 12, 8);
         setFont(appFont(12.5, FontWeight::medium));
+        // As wide as the text up to 260 points, then as tall as its lines need.
+        const int width = std::min(260, fontMetrics().horizontalAdvance(text) + 25);
+        setFixedSize(width, heightForWidth(width));
         repaintOnColorChange(this);
     }
 
@@ -134,7 +137,6 @@ void FirstVisitTipModifier::openBubble()
         m_bubble = bubble;
         Settings::standard().setBool(first_visit_tip_detail::shownKey(m_id), true);
     }
-    m_bubble->adjustSize();
     const QRect target(m_target->mapTo(window, QPoint(0, 0)), m_target->size());
     const QSize size = m_bubble->size();
     int x = target.center().x() - size.width() / 2;

@@ -6,6 +6,7 @@
 #include "timetable/timetable_store.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/dynamic_color.h"
+#include "ui/kit/shadow.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
@@ -53,6 +54,27 @@ StyledButton *chevron(const QString &symbol, const QString &name, QWidget *paren
     return button;
 }
 
+// The area the day cards lie in: it paints their shadows under them.
+class DeckArea : public QWidget
+{
+public:
+    DeckArea(std::function<void(QPainter &)> paintShadows, QWidget *parent)
+        : QWidget(parent), m_paintShadows(std::move(paintShadows))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_paintShadows(painter);
+    }
+
+private:
+    std::function<void(QPainter &)> m_paintShadows;
+};
+
 } // namespace timetable_courses_card_detail
 
 void TimetableCoursesCard::setSwipeTargets(SwipeTargets targets)
@@ -91,7 +113,7 @@ TimetableCoursesCard::TimetableCoursesCard(TimetableImportState &importer, Date 
     deckColumn->setSpacing(8);
     m_header = new TimetableCardHeader(m_deckPage);
     deckColumn->addWidget(m_header);
-    m_deckArea = new QWidget(m_deckPage);
+    m_deckArea = new DeckArea([this](QPainter &painter) { paintCardShadows(painter); }, m_deckPage);
     m_deckArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     deckColumn->addWidget(m_deckArea, 1);
     m_deckArea->installEventFilter(this);
@@ -446,6 +468,33 @@ void TimetableCoursesCard::place(Entry &entry, qreal progress)
                                  + (entry.to.rect.height() - entry.from.rect.height()) * progress));
     entry.card->setGeometry(rect.toRect());
     entry.card->setFaceOpacity(entry.from.opacity + (entry.to.opacity - entry.from.opacity) * progress);
+    m_deckArea->update();
+}
+
+void TimetableCoursesCard::paintCardShadows(QPainter &painter) const
+{
+    // Back to front, as the cards lie; the front card casts the deeper shadow.
+    QList<const Entry *> order;
+    for (const Entry &entry : m_entries) {
+        if (entry.card && entry.card->isVisible())
+            order.append(&entry);
+    }
+    std::stable_sort(order.begin(), order.end(), [this](const Entry *a, const Entry *b) {
+        return stackingOrder(*a) < stackingOrder(*b);
+    });
+    for (const Entry *entry : order) {
+        const bool front = dayOffset(entry->date) == 0;
+        QColor color(Qt::black);
+        color.setAlphaF(float((front ? 0.12 : 0.05) * entry->card->faceOpacity()));
+        paintShadow(painter, QRectF(entry->card->geometry()), 16, color, front ? 12 : 5,
+                    front ? QPointF(0, 4) : QPointF(0, 2));
+    }
+}
+
+qreal TimetableCoursesCard::stackingOrder(const Entry &entry) const
+{
+    const int offset = int(std::clamp<qint64>(dayOffset(entry.date), -3, 2));
+    return m_rising == entry.date && !entry.leaving ? 8.5 : slot(offset, m_deckSize.width()).z;
 }
 
 void TimetableCoursesCard::startMotion(Entry &entry, const Placement &to, Milliseconds delay)
@@ -484,11 +533,8 @@ void TimetableCoursesCard::stackCards()
 {
     QList<std::pair<qreal, TimetableDayCard *>> order;
     for (const Entry &entry : m_entries) {
-        if (!entry.card)
-            continue;
-        const int offset = int(std::clamp<qint64>(dayOffset(entry.date), -3, 2));
-        const qreal z = m_rising == entry.date && !entry.leaving ? 8.5 : slot(offset, m_deckSize.width()).z;
-        order.append({z, entry.card});
+        if (entry.card)
+            order.append({stackingOrder(entry), entry.card});
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });

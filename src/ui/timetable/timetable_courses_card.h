@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+class QPainter;
 class QStackedLayout;
 
 namespace pelko {
@@ -145,6 +146,8 @@ private:
     void place(Entry &entry, qreal progress);
     void startMotion(Entry &entry, const Placement &to, Milliseconds delay);
     void stackCards();
+    qreal stackingOrder(const Entry &entry) const;
+    void paintCardShadows(QPainter &painter) const;
     TimetableDayCard *makeCard(Date date, int offset);
     void placeChevrons();
     void updateSwipeTarget();

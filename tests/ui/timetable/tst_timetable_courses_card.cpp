@@ -530,6 +530,7 @@ private Q_SLOTS:
         QVERIFY(!test::saveWidgetPng(&card, u"timetable-card-moving-"_s + tag).isEmpty());
 
         f.store->deleteTimetable();
+        QCoreApplication::processEvents();
         QVERIFY(!test::saveWidgetPng(f.window.get(), u"timetable-card-empty-"_s + tag).isEmpty());
     }
 };
