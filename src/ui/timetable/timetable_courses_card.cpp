@@ -242,7 +242,7 @@ QList<TimetableDayCard *> TimetableCoursesCard::dayCards() const
 void TimetableCoursesCard::holdMotion(Milliseconds elapsed)
 {
     for (Entry &entry : m_entries) {
-        if (!entry.motion)
+        if (!entry.motion || entry.motion->state() != QAbstractAnimation::Running)
             continue;
         entry.motion->pause();
         entry.motion->setCurrentTime(int(elapsed.count()));

@@ -154,6 +154,22 @@ private Q_SLOTS:
         QCOMPARE(card.rising(), std::nullopt);
     }
 
+    void daysStayWholeAcrossAClockChange()
+    {
+        Fixture f(2026, 10, 24, 12, 0, u"Europe/Berlin"_s);
+        f.store->save(tst_timetable_courses_card_detail::weekTimetable());
+        TimetableCoursesCard &card = f.show(f.clock->now());
+        card.step(1);
+        QCOMPARE(card.day(), at(2026, 10, 25));
+        card.step(1);
+        QCOMPARE(card.day(), at(2026, 10, 26));
+        QCOMPARE(card.day().timeIntervalSince(at(2026, 10, 25)), 25 * 3600.0);
+        QCOMPARE(tst_timetable_courses_card_detail::cardDates(card),
+                 (QList<Date>{at(2026, 10, 25), at(2026, 10, 26), at(2026, 10, 27)}));
+        card.step(-2);
+        QCOMPARE(card.day(), at(2026, 10, 24));
+    }
+
     void clicksAndSwipesMoveTheDeck()
     {
         Fixture f(2026, 9, 9, 10, 30);
