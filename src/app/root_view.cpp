@@ -33,6 +33,7 @@
 #include "ui/shell/fullscreen_window_buttons.h"
 #include "ui/shell/toolbar_geometry.h"
 #include "ui/kit/discard_widget.h"
+#include "ui/timetable/timetable_courses_card.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -176,6 +177,13 @@ RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingC
     });
 
     TrackpadGestures::shared().install(m_router);
+    // The timetable card's deck takes swipes; the views sit below the monitor, so it is handed in here.
+    TimetableCoursesCard::setSwipeTargets({
+        [](const QUuid &id, const QRectF &frame, std::function<void(bool)> swipe) {
+            TrackpadGestures::shared().setTarget(id, {frame, std::move(swipe)});
+        },
+        [](const QUuid &id) { TrackpadGestures::shared().removeTarget(id); },
+    });
 
     replacePage();
     updateOverlay();

@@ -25,6 +25,8 @@ const QHash<QString, QString> &table()
         {u"checkmark.circle.fill"_s, u"emblem-default-symbolic"_s},
         {u"checkmark.seal.fill"_s, u":/icons/checkmark.seal.fill.svg"_s},
         {u"globe"_s, u":/icons/globe.svg"_s},
+        {u"graduationcap.fill"_s, u":/icons/graduationcap.fill.svg"_s},
+        {u"cup.and.saucer"_s, u":/icons/cup.and.saucer.svg"_s},
         {u"arrow.uturn.backward"_s, u"edit-undo-symbolic"_s},
         {u"chevron.up.chevron.down"_s, u":/icons/chevron.up.chevron.down.svg"_s},
         {u"waveform"_s, u"audio-x-generic-symbolic"_s},

@@ -1,15 +1,20 @@
 #pragma once
 // One-time coach marks: a bubble attached to a view that shows once and never again. Views mark where their tips
-// go; no bubble is drawn yet.
+// go. Until a coordinator places the bubbles one at a time, a view may ask for a plain bubble of its own.
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+class QEvent;
 class QWidget;
 
 namespace pelko {
 
-enum class FirstVisitTipID : quint8 { record, recordHandoff, recordCaptions, selectAsk, reviewMake };
+enum class FirstVisitTipID : quint8 { record, recordHandoff, recordCaptions, selectAsk, reviewMake, timetablePhoto };
+
+// The name a tip is recorded under ("timetablePhoto").
+QString firstVisitTipName(FirstVisitTipID id);
 
 class FirstVisitTipModifier : public QObject
 {
@@ -30,7 +35,21 @@ public:
     // The tip attached to `target`, if any.
     static FirstVisitTipModifier *of(const QWidget *target);
 
+    // The first time the view is on screen while the tip is active and the tip was never shown, a plain bubble
+    // with the text is drawn beside it (a click takes it away) and the tip is recorded as shown.
+    void showBubbleOnce();
+    QWidget *bubble() const;
+    static bool wasShown(FirstVisitTipID id);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void openBubble();
+
+    QWidget *m_target;
+    QPointer<QWidget> m_bubble;
+    bool m_wantsBubble = false;
     FirstVisitTipID m_id;
     QString m_text;
     bool m_below;

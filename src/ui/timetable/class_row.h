@@ -1,0 +1,49 @@
+#pragma once
+// One class meeting in a day's list: a bar in the course's colour, the start and end times, the title and a line
+// of place and teacher. While the class is under way the row shows an "In Class" badge, a stronger fill, a border
+// and a glow. Titles, places and teachers come from photos, files and other devices, so everything is drawn as
+// plain text on one line, cut at the end. The row only draws; the list decides `now` and takes the clicks.
+#include "timetable/timetable_course.h"
+
+#include <QColor>
+#include <QWidget>
+
+class QGraphicsDropShadowEffect;
+
+namespace pelko {
+
+// "%02d:%02d" of whole hours and the minutes left, not wrapped past a day: 1500 gives "25:00".
+QString classTimeText(qint64 minutes);
+// The stored palette colour, else the colour of the title's match key.
+QColor classColor(const TimetableCourse &course);
+// Place and teacher, each only when not empty, joined by " · ".
+QString classDetailsText(const TimetableCourse &course);
+
+class ClassRow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ClassRow(const TimetableCourse &course, QWidget *parent = nullptr);
+
+    const TimetableCourse &course() const { return m_course; }
+    bool now() const { return m_now; }
+    void setNow(bool now);
+    bool hasDetailsLine() const { return !classDetailsText(m_course).isEmpty(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    TimetableCourse m_course;
+    bool m_now = false;
+    QGraphicsDropShadowEffect *m_glow;
+};
+
+} // namespace pelko
