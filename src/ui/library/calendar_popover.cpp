@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/date_formatters.h"
 #include "core/icu_text.h"
+#include "core/bilingual_text.h"
 #include "core/localized_text.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"

@@ -3,6 +3,7 @@
 #include "core/calendar.h"
 #include "core/clock.h"
 #include "core/date_formatters.h"
+#include "core/bilingual_text.h"
 #include "core/localized_text.h"
 #include "library/library_filtering.h"
 #include "model/course_category.h"
