@@ -125,7 +125,7 @@ TimetableCardHeader::TimetableCardHeader(QWidget *parent) : QWidget(parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(new SymbolView(u"graduationcap.fill"_s, 15, QColor::fromRgba(kCapGreen), this));
+    row->addWidget(new timetable_card_header_detail::SymbolView(u"graduationcap.fill"_s, 15, QColor::fromRgba(kCapGreen), this));
     m_title = timetable_card_header_detail::titleLabel(this);
     row->addWidget(m_title);
     m_clock = makePlainTextLabel(QString(), 12.5, FontWeight::regular, secondaryTextColor(), this);
@@ -185,7 +185,7 @@ TimetableNoTimetableContents::TimetableNoTimetableContents(QWidget *parent) : QW
     column->setSpacing(12);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    titleRow->addWidget(new SymbolView(u"graduationcap.fill"_s, 15, QColor::fromRgba(kCapGreen), this));
+    titleRow->addWidget(new timetable_card_header_detail::SymbolView(u"graduationcap.fill"_s, 15, QColor::fromRgba(kCapGreen), this));
     titleRow->addWidget(timetable_card_header_detail::titleLabel(this));
     titleRow->addStretch(1);
     column->addLayout(titleRow);
