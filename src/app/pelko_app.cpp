@@ -2,6 +2,7 @@
 
 #include "app/workspace_page_router.h"
 #include "integrations/quick_record_request.h"
+#include "integrations/summary_ready_notification.h"
 #include "ui/account/terms_update_sheet.h"
 #include "ui/recording/end_recording_confirm.h"
 #include "ui/recording/recording_workspace_view.h"
@@ -12,6 +13,7 @@
 #include "account/sign_in_prompt.h"
 #include "account/terms_update_prompt.h"
 #include "app/account_library.h"
+#include "app/open_from_notification.h"
 #include "app/project_detail_wiring.h"
 #include "app/review_router.h"
 #include "app/app_delegate.h"
@@ -163,6 +165,7 @@ void PelkoApp::runStartUpSteps()
     const Settings::WriteBatch batch(Settings::standard());
     OnboardingState::prepareAtLaunch();
     ForegroundPresenter::shared().installAsNotificationDelegate();
+    installSummaryNotificationClicks();
     AppLanguage::applyAtLaunch();
     migrateSettingsV1();
     applyDeepgramDefault();
@@ -441,6 +444,7 @@ RootView *PelkoApp::makeRootView()
     connect(&account(), &AccountStore::userChanged, root, &RootView::updateTermsSheet);
     connect(&account(), &AccountStore::userChanged, root, &RootView::signedInUserChanged);
     installDetailOnScreenCheck();
+    new OpenFromNotification(router(), {}, root);
     connect(&IncomingFiles::shared(), &IncomingFiles::mediaFileChanged, root,
             [root] { root->openedMediaFile(IncomingFiles::shared().mediaFile()); });
     // Files dropped anywhere on the window go to the same inbox.

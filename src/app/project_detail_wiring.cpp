@@ -12,7 +12,6 @@
 #include "ui/transcript/transcript_play_control.h"
 #include "ui/transcript/transcript_tools.h"
 
-#include <QGuiApplication>
 
 namespace pelko {
 
@@ -111,10 +110,10 @@ QWidget *makeProjectDetailPage(MeetingProject &project, AppRouter &router, Libra
 
 void installDetailOnScreenCheck()
 {
-    setRecordingOnScreenCheck([](const QUuid &id) {
-        return QGuiApplication::applicationState() == Qt::ApplicationActive
-            && ProjectDetailView::visibleDetailProjectID() == id;
-    });
+    SummaryNoticeEnvironment environment;
+    environment.visible = [] { return AppVisibility::shared().visible(); };
+    environment.openedRecordingID = [] { return ProjectDetailView::visibleDetailProjectID(); };
+    setSummaryNoticeEnvironment(std::move(environment));
 }
 
 } // namespace pelko

@@ -80,11 +80,12 @@ QCoro::Task<std::optional<uint>> DesktopNotifications::deliver(DesktopNotificati
     };
     if (!notification.thread.isEmpty())
         hints.insert(u"x-pelko-thread"_s, notification.thread);
+    hints.insert(notification.hints);
     QDBusMessage call = methodCall(u"Notify"_s);
     const uint replaces = m_shown.value(notification.identifier, 0);
     // -1: the service decides how long the notification stays.
     call << QString::fromLatin1(kAppName) << replaces << QString() << notification.title
-         << (markup ? escapedMarkup(notification.body) : notification.body) << QStringList() << hints << -1;
+         << (markup ? escapedMarkup(notification.body) : notification.body) << notification.actions << hints << -1;
     QCoro::Task<QDBusMessage> notifying = answer(bus, call);
     const QDBusMessage reply = co_await std::move(notifying);
     const uint id = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()

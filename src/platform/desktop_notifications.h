@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <optional>
 
 namespace pelko {
@@ -19,6 +21,10 @@ struct DesktopNotification {
     QString body;
     // Notifications of one kind share a thread, so the service can group them; empty: none.
     QString thread;
+    // Pairs of action key and label; "default" is the click on the notification itself.
+    QStringList actions;
+    // Further hints for the service (a sound, data of the caller's own), added to ours.
+    QVariantMap hints;
 };
 
 class DesktopNotifications : public QObject

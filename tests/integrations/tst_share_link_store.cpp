@@ -15,7 +15,9 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace pelko;
@@ -27,6 +29,12 @@ QString toastText()
 {
     const auto &current = SnackbarCenter::shared().current();
     return current ? current->message : QString();
+}
+
+QStringList cachedIDs(const QString &key)
+{
+    const std::optional<QByteArray> stored = Settings::standard().bytesValue(key);
+    return stored ? QJsonDocument::fromJson(*stored).object().keys() : QStringList();
 }
 
 std::optional<SummaryDocument> notesOf(const QString &text)
@@ -94,7 +102,9 @@ private Q_SLOTS:
     {
         signIn(u"U1"_s);
         routeLink(u"t1"_s);
-        m_project->setTitle(u"e\u0301"_s.repeated(250));
+        // The 200th character is a family of several code points: it goes whole, and nothing after it.
+        const QString family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_s;
+        m_project->setTitle(u"e\u0301"_s.repeated(199) + family + u"x"_s);
         const auto link = QCoro::waitFor(store().share(*m_project));
         QCOMPARE(link, std::optional(ShareLinkStore::Link{u"t1"_s, u"https://pelko.app/s/t1"_s}));
         QVERIFY(!store().isBusy(m_project->id()));
@@ -104,13 +114,22 @@ private Q_SLOTS:
         QCOMPARE(posts[0].header("Accept-Language"), QByteArray("en"));
         const QJsonObject body = posts[0].json().toObject();
         QCOMPARE(body.value(u"recording_id"_s).toString(), projectKey());
-        QCOMPARE(body.value(u"title"_s).toString(), u"e\u0301"_s.repeated(200));
+        QCOMPARE(body.value(u"title"_s).toString(), u"e\u0301"_s.repeated(199) + family);
         QCOMPARE(body.value(u"notes_md"_s).toString(), u"Bring the lab sheet."_s);
         QCOMPARE(body.value(u"summary_md"_s).toString(), QString());
         QVERIFY(QDateTime::fromString(body.value(u"created_at"_s).toString(), Qt::ISODate).isValid());
         QVERIFY(body.value(u"created_at"_s).toString().endsWith(u'Z'));
         // Stored under the account's key, and shared again without asking the server.
-        QCOMPARE(Settings::standard().dictValue(u"shareLinks.U1"_s)->keys(), QStringList{projectKey()});
+        QCOMPARE(tst_share_link_store_detail::cachedIDs(u"shareLinks.U1"_s), QStringList{projectKey()});
+        const QList<QByteArray> ours{"x-pelko-platform", "x-pelko-device-model", "x-pelko-plan-codes", "accept",
+                                     "accept-language", "authorization", "content-type"};
+        QList<QByteArray> sent = posts[0].headerNames;
+        sent.removeIf([&ours](const QByteArray &name) { return !ours.contains(name); });
+        QCOMPARE(sent,
+                 (QList<QByteArray>{"x-pelko-platform", "x-pelko-device-model", "x-pelko-plan-codes", "accept",
+                                    "accept-language", "authorization", "content-type"}));
+        QCOMPARE(posts[0].header("X-Pelko-Platform"), QByteArray("macOS"));
+        QCOMPARE(posts[0].header("X-Pelko-Plan-Codes"), QByteArray("2"));
         QVERIFY(QCoro::waitFor(store().share(*m_project)));
         QCOMPARE(m_server->requests("POST", u"/v1/shares"_s).size(), 1);
     }
@@ -173,6 +192,14 @@ private Q_SLOTS:
                                         << u"Couldn’t finish sharing. Try again later"_s;
         QTest::newRow("200, no token") << 200 << QByteArray("{\"url\":\"https://x\"}")
                                        << u"Couldn’t finish sharing. Try again later"_s;
+        QTest::newRow("200, not JSON") << 200 << QByteArray("<html>") << u"Couldn’t finish sharing. Try again later"_s;
+        // The token is pasted into a later path: one that would climb out of it is no answer.
+        QTest::newRow("200, token ../me") << 200 << QByteArray("{\"token\":\"../me\",\"url\":\"https://x\"}")
+                                          << u"Couldn’t finish sharing. Try again later"_s;
+        QTest::newRow("200, token a?b") << 200 << QByteArray("{\"token\":\"a?b\",\"url\":\"https://x\"}")
+                                        << u"Couldn’t finish sharing. Try again later"_s;
+        QTest::newRow("503") << 503 << QByteArray("[1]") << u"Sharing links isn’t available right now. Try again later"_s;
+        QTest::newRow("dropped connection") << -1 << QByteArray() << u"You’re offline. Try again later"_s;
     }
     void serverRefusals()
     {
@@ -180,11 +207,18 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
         signIn(u"U1"_s);
-        m_server->route("POST", u"/v1/shares"_s, test::FakeResponse::text(status, body, "application/json"));
-        QVERIFY(!QCoro::waitFor(store().share(*m_project)));
+        // An earlier link of another recording stays whatever happens to this one.
+        const QString earlier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        Settings::standard().setBytes(u"shareLinks.U1"_s,
+                                      "{\"" + earlier.toLatin1() + "\":{\"token\":\"t0\",\"url\":\"https://x/t0\"}}");
+        m_server->route("POST", u"/v1/shares"_s,
+                        status < 0 ? test::FakeResponse::dropped()
+                                   : test::FakeResponse::text(status, body, "application/json"));
+        QVERIFY(!QCoro::waitFor(store().publish(*m_project)));
         QCOMPARE(tst_share_link_store_detail::toastText(), message);
         QVERIFY(!store().link(m_project->id()));
-        QVERIFY(!store().isBusy(m_project->id()));
+        QCOMPARE(tst_share_link_store_detail::cachedIDs(u"shareLinks.U1"_s), QStringList{earlier});
+        QVERIFY(store().busy().isEmpty());
     }
 
     void stoppingAndUpdating()
@@ -196,22 +230,22 @@ private Q_SLOTS:
         QVERIFY(m_server->requests().isEmpty());
         QCOMPARE(tst_share_link_store_detail::toastText(), QString());
 
-        routeLink(u"a/../b"_s);
+        routeLink(u"t-1_A"_s);
         QVERIFY(QCoro::waitFor(store().share(*m_project)));
         QCoro::waitFor(store().updateSharedPage(*m_project));
         QCOMPARE(tst_share_link_store_detail::toastText(), u"Shared page updated"_s);
 
         // A failure keeps the link; a page already gone counts as stopped. The token stays one path segment.
-        m_server->routeSequence("DELETE", u"/v1/shares/a/../b"_s,
+        m_server->routeSequence("DELETE", u"/v1/shares/t-1_A"_s,
                                 {test::FakeResponse::text(500, {}), test::FakeResponse::text(404, {})});
         QCoro::waitFor(store().stopSharing(*m_project));
-        QCOMPARE(m_server->requests("DELETE", u"/v1/shares/a/../b"_s).value(0).target, QByteArray("/v1/shares/a%2F..%2Fb"));
+        QCOMPARE(m_server->requests("DELETE", u"/v1/shares/t-1_A"_s).size(), 1);
         QCOMPARE(tst_share_link_store_detail::toastText(), u"Sharing links isn’t available right now. Try again later"_s);
         QVERIFY(store().link(m_project->id()));
         QCoro::waitFor(store().stopSharing(*m_project));
         QCOMPARE(tst_share_link_store_detail::toastText(), u"Stopped sharing. The link no longer works"_s);
         QVERIFY(!store().link(m_project->id()));
-        QVERIFY(Settings::standard().dictValue(u"shareLinks.U1"_s)->isEmpty());
+        QVERIFY(tst_share_link_store_detail::cachedIDs(u"shareLinks.U1"_s).isEmpty());
         QVERIFY(!store().isBusy(m_project->id()));
     }
 
@@ -224,8 +258,8 @@ private Q_SLOTS:
         QVERIFY(!Settings::standard().stringListValue(u"shareLinks.pendingRevoke.U1"_s));
 
         // Offline: every token is tried and kept.
-        Settings::standard().setDict(u"shareLinks.U1"_s,
-                                     {{projectKey(), QVariantMap{{u"token"_s, u"t1"_s}, {u"url"_s, u"u"_s}}}});
+        Settings::standard().setBytes(u"shareLinks.U1"_s,
+                                      "{\"" + projectKey().toLatin1() + "\":{\"token\":\"t1\",\"url\":\"u\"}}");
         Settings::standard().setStringList(u"shareLinks.pendingRevoke.U1"_s, {u"t1"_s, u"t0"_s});
         store().reset();
         qputenv(kAPIBaseURLVariable, "http://127.0.0.1:1");
@@ -275,8 +309,73 @@ private Q_SLOTS:
         });
         QVERIFY(QCoro::waitFor(store().share(second)));
         QVERIFY(!store().link(second.id()));
-        QVERIFY(Settings::standard().dictValue(u"shareLinks.U1"_s)->contains(uuidText(second.id())));
-        QVERIFY(!Settings::standard().dictValue(u"shareLinks.U2"_s));
+        QVERIFY(tst_share_link_store_detail::cachedIDs(u"shareLinks.U1"_s).contains(uuidText(second.id())));
+        QVERIFY(!Settings::standard().bytesValue(u"shareLinks.U2"_s));
+        signIn(u"U1"_s);
+        QVERIFY(store().link(second.id()));
+    }
+
+    // Tokens from the stored queue name a path too: one of another form leaves the queue unsent, and nothing
+    // reaches any other path of the server.
+    void queuedTokensOfAnotherFormAreDropped()
+    {
+        signIn(u"U1"_s);
+        Settings::standard().setStringList(u"shareLinks.pendingRevoke.U1"_s, {u"../me"_s, u"a?b"_s, u"ok_1"_s});
+        m_server->route("DELETE", u"/v1/shares/ok_1"_s, test::FakeResponse::text(204, {}));
+        store().retryPendingRevokes();
+        QVERIFY(m_server->waitForRequests(1));
+        QTRY_VERIFY(!store().revoking());
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(m_server->requests()[0].target, QByteArray("/v1/shares/ok_1"));
+        QVERIFY(!Settings::standard().contains(u"shareLinks.pendingRevoke.U1"_s));
+    }
+
+    void storedValuesOfAnotherShape_data()
+    {
+        QTest::addColumn<QByteArray>("cache");
+        QTest::newRow("not JSON") << QByteArray("{{");
+        QTest::newRow("an array") << QByteArray("[]");
+        QTest::newRow("a link without url") << QByteArray("{\"A\":{\"token\":\"t\"}}");
+    }
+    void storedValuesOfAnotherShape()
+    {
+        QFETCH(QByteArray, cache);
+        signIn(u"U1"_s);
+        Settings::standard().setBytes(u"shareLinks.U1"_s, cache);
+        Settings::standard().setList(u"shareLinks.pendingRevoke.U1"_s, {1, u"t"_s});
+        QSignalSpy loaded(&store(), &ShareLinkStore::loadedKeyChanged);
+        QVERIFY(!store().link(m_project->id()));
+        QVERIFY(store().links().isEmpty());
+        QCOMPARE(store().loadedKey(), u"shareLinks.U1"_s);
+        QCOMPARE(loaded.size(), 1);
+        store().retryPendingRevokes();
+        QVERIFY(!store().revoking());
+        // Asking again for the same account loads nothing again.
+        QVERIFY(!store().link(m_project->id()));
+        QCOMPARE(loaded.size(), 1);
+    }
+
+    // The 20 s time-out runs on the app's clock and gives the reply up.
+    void timesOutOnTheClock()
+    {
+        signIn(u"U1"_s);
+        auto held = std::make_shared<test::HeldReply>();
+        m_server->route("POST", u"/v1/shares"_s, test::FakeResponse::heldBy(held));
+        QCoro::Task<std::optional<ShareLinkStore::Link>> publishing = store().publish(*m_project);
+        QVERIFY(m_server->waitForRequests(1));
+        QVERIFY(store().isBusy(m_project->id()));
+        m_clock->advance(std::chrono::seconds(20));
+        QVERIFY(!QCoro::waitFor(std::move(publishing)));
+        QVERIFY(!store().isBusy(m_project->id()));
+        QCOMPARE(tst_share_link_store_detail::toastText(), u"Sharing links isn’t available right now. Try again later"_s);
+    }
+
+    void copiesThroughTheGivenClipboard()
+    {
+        QString copied;
+        store().copyLink(u"https://x/t1"_s, [&copied](const QString &text) { copied = text; });
+        QCOMPARE(copied, u"https://x/t1"_s);
+        QCOMPARE(tst_share_link_store_detail::toastText(), u"Link copied"_s);
     }
 };
 

@@ -3,6 +3,7 @@
 // (dbus-run-session): it remembers every call and answers with an id, the same id for a call that replaces an
 // earlier notification, and names the capabilities a test gives it.
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -22,6 +23,7 @@ public:
         QString title;
         QString body;
         QVariantMap hints;
+        QStringList actions;
     };
     QList<Call> calls;
     QList<uint> closed;
@@ -50,7 +52,7 @@ public Q_SLOTS:
     uint Notify(const QString &appName, uint replacesID, const QString &appIcon, const QString &summary,
                 const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout)
     {
-        calls.append(Call{appName, replacesID, summary, body, hints});
+        calls.append(Call{appName, replacesID, summary, body, hints, actions});
         return replacesID != 0 ? replacesID : uint(100 + calls.size());
     }
     void CloseNotification(uint id) { closed.append(id); }
@@ -61,6 +63,16 @@ public Q_SLOTS:
         version = QStringLiteral("1");
         specVersion = QStringLiteral("1.2");
         return QStringLiteral("fake-notification-service");
+    }
+
+    // What the desktop sends when the user clicks notification `id` ("default") or one of its buttons.
+    static bool invokeAction(uint id, const QString &action)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                         QStringLiteral("org.freedesktop.Notifications"),
+                                                         QStringLiteral("ActionInvoked"));
+        signal << id << action;
+        return QDBusConnection(connectionName()).send(signal);
     }
 
 private:

@@ -1,0 +1,33 @@
+#include "integrations/notification_open_request.h"
+
+namespace pelko {
+
+NotificationOpenRequest &NotificationOpenRequest::shared()
+{
+    static NotificationOpenRequest request;
+    return request;
+}
+
+void NotificationOpenRequest::setProjectID(const std::optional<QUuid> &projectID)
+{
+    if (projectID == m_projectID)
+        return;
+    m_projectID = projectID;
+    Q_EMIT projectIDChanged();
+}
+
+void NotificationOpenRequest::insertAwaiting(const QUuid &projectID)
+{
+    if (m_awaiting.contains(projectID))
+        return;
+    m_awaiting.insert(projectID);
+    Q_EMIT awaitingChanged();
+}
+
+void NotificationOpenRequest::resetForTesting()
+{
+    m_projectID.reset();
+    m_awaiting.clear();
+}
+
+} // namespace pelko
