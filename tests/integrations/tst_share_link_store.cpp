@@ -11,6 +11,7 @@
 #include "platform/in_memory_key_storage.h"
 #include "platform/keychain_store.h"
 #include "support/fake_server.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 
 #include <QCoroTask>
@@ -267,21 +268,24 @@ private Q_SLOTS:
         QVERIFY(!store().link(m_project->id()));
         QCOMPARE(Settings::standard().stringListValue(u"shareLinks.pendingRevoke.U1"_s),
                  std::optional(QStringList{u"t1"_s, u"t0"_s, u"t1"_s}));
-        QTest::qWait(300); // the refused connections come back
-        qputenv(kAPIBaseURLVariable, m_server->baseUrl().toString().toUtf8());
-        // Within 300 s nothing is tried again.
-        store().retryPendingRevokes();
-        QTest::qWait(50);
-        QVERIFY(m_server->requests().isEmpty());
+        QVERIFY(store().revoking());
+        QTRY_VERIFY_WITH_TIMEOUT(!store().revoking(), test::kHangLimitMs); // every refused connection came back
         QCOMPARE(Settings::standard().stringListValue(u"shareLinks.pendingRevoke.U1"_s)->size(), 3);
+        qputenv(kAPIBaseURLVariable, m_server->baseUrl().toString().toUtf8());
+        // 299 s later nothing is tried again: no sweep starts.
+        m_clock->advance(std::chrono::seconds(299));
+        store().retryPendingRevokes();
+        QVERIFY(!store().revoking());
+        QVERIFY(m_server->requests().isEmpty());
 
         // Signed out the queue stays; signed in again after the wait, a 404 and a success empty it, the token
         // queued twice going with its one request.
         signOut();
         m_clock->advance(std::chrono::seconds(301));
         store().retryPendingRevokes();
-        QTest::qWait(50);
+        QVERIFY(!store().revoking());
         QVERIFY(m_server->requests().isEmpty());
+        QCOMPARE(Settings::standard().stringListValue(u"shareLinks.pendingRevoke.U1"_s)->size(), 3);
         signIn(u"U1"_s);
         m_server->route("DELETE", u"/v1/shares/t0"_s, test::FakeResponse::text(204, {}));
         m_clock->advance(std::chrono::seconds(301));
@@ -313,6 +317,36 @@ private Q_SLOTS:
         QVERIFY(!Settings::standard().bytesValue(u"shareLinks.U2"_s));
         signIn(u"U1"_s);
         QVERIFY(store().link(second.id()));
+    }
+
+    // A deletion during a sweep queues its token; the sweep takes out only what it revoked, and a deletion lifts
+    // the 300 s wait, so the next one starts a sweep at once.
+    void tokenQueuedDuringASweepSurvives()
+    {
+        signIn(u"U1"_s);
+        auto held = std::make_shared<test::HeldReply>();
+        m_server->route("DELETE", u"/v1/shares/t1"_s, test::FakeResponse::heldBy(held));
+        m_server->route("DELETE", u"/v1/shares/t2"_s, test::FakeResponse::text(200, {}));
+        const QUuid second = QUuid::createUuid();
+        Settings::standard().setBytes(u"shareLinks.U1"_s, "{\"" + projectKey().toLatin1()
+                                                              + "\":{\"token\":\"t1\",\"url\":\"u1\"},\""
+                                                              + uuidText(second).toLatin1()
+                                                              + "\":{\"token\":\"t2\",\"url\":\"u2\"}}");
+        store().revokeLinks({m_project->id()});
+        QVERIFY(m_server->waitForRequests(1));
+        store().revokeLinks({second}); // a sweep is under way: queued only
+        QCOMPARE(Settings::standard().stringListValue(u"shareLinks.pendingRevoke.U1"_s),
+                 std::optional(QStringList{u"t1"_s, u"t2"_s}));
+        held->release(test::FakeResponse::text(200, {}));
+        QTRY_VERIFY_WITH_TIMEOUT(!store().revoking(), test::kHangLimitMs);
+        QCOMPARE(Settings::standard().stringListValue(u"shareLinks.pendingRevoke.U1"_s),
+                 std::optional(QStringList{u"t2"_s}));
+        QCOMPARE(m_server->requests().size(), 1);
+        // The wait was lifted by the deletion, so the shell's next call sweeps at once.
+        store().retryPendingRevokes();
+        QVERIFY(store().revoking());
+        QTRY_VERIFY_WITH_TIMEOUT(!store().revoking(), test::kHangLimitMs);
+        QVERIFY(!Settings::standard().contains(u"shareLinks.pendingRevoke.U1"_s));
     }
 
     // Tokens from the stored queue name a path too: one of another form leaves the queue unsent, and nothing
