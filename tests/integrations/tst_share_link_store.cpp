@@ -362,6 +362,15 @@ private Q_SLOTS:
         QCOMPARE(m_server->requests().size(), 1);
         QCOMPARE(m_server->requests()[0].target, QByteArray("/v1/shares/ok_1"));
         QVERIFY(!Settings::standard().contains(u"shareLinks.pendingRevoke.U1"_s));
+
+        // A cached link whose token was changed on the disk is not stopped through a path it would bend.
+        Settings::standard().setBytes(u"shareLinks.U1"_s,
+                                      "{\"" + projectKey().toLatin1() + "\":{\"token\":\"../me\",\"url\":\"u\"}}");
+        store().reset();
+        QCoro::waitFor(store().stopSharing(*m_project));
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(tst_share_link_store_detail::toastText(), u"Couldn’t finish sharing. Try again later"_s);
+        QVERIFY(store().link(m_project->id()));
     }
 
     void storedValuesOfAnotherShape_data()
