@@ -5,7 +5,6 @@
 #include "core/grapheme_text.h"
 #include "core/space_trim.h"
 #include "core/stored_json.h"
-#include "integrations/notification_open_request.h"
 #include "integrations/summary_notification_clicks.h"
 #include "platform/desktop_notifications.h"
 
