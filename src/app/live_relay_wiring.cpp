@@ -1,8 +1,11 @@
 #include "app/live_relay_wiring.h"
 
+#include "app/app_router.h"
 #include "live/relay/live_relay.h"
 #include "model/meeting_project.h"
+#include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
+#include "ui/live/live_ui.h"
 
 namespace pelko {
 
@@ -23,9 +26,37 @@ LiveRecorder::Phase livePhase(RecordingController::Phase phase)
 
 } // namespace live_relay_wiring_detail
 
-RecordingLiveRecorder::RecordingLiveRecorder(RecordingController &controller)
+RecordingLiveRecorder::RecordingLiveRecorder(RecordingController &controller, ProcessingCoordinator *coordinator)
     : m_controller(&controller)
+    , m_coordinator(coordinator)
 {
+}
+
+double RecordingLiveRecorder::elapsed() const
+{
+    return m_controller ? m_controller->elapsed() : 0.0;
+}
+
+qint64 RecordingLiveRecorder::transcriptCharacterCount() const
+{
+    return m_controller ? m_controller->transcriptCharacterCount() : 0;
+}
+
+bool RecordingLiveRecorder::canStop() const
+{
+    return m_controller && m_coordinator;
+}
+
+QCoro::Task<> RecordingLiveRecorder::stop(std::optional<QString> note, std::optional<QString> device)
+{
+    if (m_controller)
+        co_await m_controller->stop(m_coordinator.data(), std::move(note), std::move(device));
+}
+
+void RecordingLiveRecorder::reset()
+{
+    if (m_controller)
+        m_controller->reset();
 }
 
 LiveRecorder::Phase RecordingLiveRecorder::phase() const
@@ -53,6 +84,17 @@ QString RecordingLiveRecorder::latestVolatile() const
     return m_controller ? m_controller->latestVolatile() : QString();
 }
 
+bool RecordingLiveRecorder::seedPending() const
+{
+    return m_controller && m_controller->seedPending();
+}
+
+void RecordingLiveRecorder::dropPendingResume()
+{
+    if (m_controller)
+        m_controller->dropPendingResume();
+}
+
 bool RecordingLiveRecorder::translationOn() const
 {
     return m_controller && m_controller->translationOn();
@@ -68,8 +110,23 @@ double RecordingLiveRecorder::recordedSeconds() const
     return m_controller ? m_controller->recordedSeconds() : 0.0;
 }
 
-void startLiveRelay(LiveRelay &relay, RecordingController &controller, const std::shared_ptr<RecordingLiveRecorder> &view)
+void showHandoffInApp(AppRouter *router, const std::optional<LiveSession> &session)
 {
+    if (router && router->currentRoute() == Route::workspace())
+        router->navigate(Route::home());
+    if (session)
+        LiveUI::shared().present(*session);
+}
+
+void startLiveRelay(LiveRelay &relay, RecordingController &controller, const std::shared_ptr<RecordingLiveRecorder> &view,
+                    AppRouter *router)
+{
+    const QPointer<AppRouter> guardedRouter(router);
+    QObject::connect(&relay, &LiveRelay::presentRequested, &LiveUI::shared(),
+                     [](const LiveSession &session) { LiveUI::shared().present(session); });
+    relay.setHandoffShown([guardedRouter](const std::optional<LiveSession> &session) {
+        showHandoffInApp(guardedRouter.data(), session);
+    });
     // The relay outlives the scene: it holds the view weakly and reads no recorder once the scene is gone.
     const std::weak_ptr<RecordingLiveRecorder> weak = view;
     relay.setRecorderSource([weak]() -> LiveRecorder * {

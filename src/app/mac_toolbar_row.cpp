@@ -147,6 +147,12 @@ void MacToolbarRow::setChatControl(QWidget *control)
     refresh();
 }
 
+void MacToolbarRow::setLibraryTitle(QWidget *title)
+{
+    title->setParent(m_bar);
+    static_cast<QHBoxLayout *>(m_bar->layout())->insertWidget(1, title);
+}
+
 QWidget *MacToolbarRow::backForwardPill() const
 {
     return m_pill;

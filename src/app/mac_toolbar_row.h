@@ -36,6 +36,8 @@ public:
     void setChatPanel(bool open, qreal width);
     // The chat control at the row's end, shown on a recording's own page; the row owns it.
     void setChatControl(QWidget *control);
+    // The library's title, after the back/forward pill; it shows and hides itself. The row owns it.
+    void setLibraryTitle(QWidget *title);
 
     // The chat control is on the row: a recording's own page is shown.
     bool showAI() const { return m_showAI; }

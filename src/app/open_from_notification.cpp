@@ -2,7 +2,7 @@
 
 #include "app/app_router.h"
 #include "app/show_main_window.h"
-#include "integrations/notification_open_request.h"
+#include "core/notification_open_request.h"
 #include "notices/whats_new_state.h"
 #include "onboarding/onboarding_state.h"
 #include "sync/sync_engine.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Opens the recording of a clicked summary notification on the root view: the id waiting in
+// Opens the recording a clicked notification names, on the root view: the id waiting in
 // NotificationOpenRequest is taken when the view is built (a click that came before the window) and on every
 // change after. A click during the first-run onboarding is dropped for good. Otherwise the What's New sheet gives
 // way, the recording is marked as awaited, a sync run is asked for (the summary may come from another device), and

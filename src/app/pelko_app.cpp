@@ -1,8 +1,8 @@
 #include "app/pelko_app.h"
+#include "app/notification_wiring.h"
 
 #include "app/workspace_page_router.h"
 #include "integrations/quick_record_request.h"
-#include "integrations/summary_ready_notification.h"
 #include "ui/account/terms_update_sheet.h"
 #include "ui/recording/end_recording_confirm.h"
 #include "ui/recording/recording_workspace_view.h"
@@ -13,12 +13,12 @@
 #include "account/sign_in_prompt.h"
 #include "account/terms_update_prompt.h"
 #include "app/account_library.h"
-#include "app/open_from_notification.h"
 #include "app/project_detail_wiring.h"
 #include "app/review_router.h"
 #include "app/app_delegate.h"
 #include "app/controller_toolbar_recorder.h"
 #include "app/deep_link_center.h"
+#include "app/library_toolbar_binding.h"
 #include "app/mac_toolbar_row.h"
 #include "app/main_window.h"
 #include "app/main_window_commands.h"
@@ -37,7 +37,6 @@
 #include "core/detached_task.h"
 #include "core/notification_hub.h"
 #include "core/settings.h"
-#include "events/foreground_presenter.h"
 #include "import/incoming_files.h"
 #include "app/live_relay_wiring.h"
 #include "live/relay/live_relay.h"
@@ -74,6 +73,7 @@
 #include "ui/kit/theme_store.h"
 #include "ui/review/lecture_review_pane.h"
 #include "ui/review/mac_review_page.h"
+#include "ui/library/library_toolbar.h"
 #include "ui/review/review_host.h"
 #include "ui/review/review_set_view.h"
 #include "ui/review/review_ui.h"
@@ -145,8 +145,8 @@ AppDelegate &PelkoApp::delegate()
         services.markSyncDirty = [this] { sync().markDirtyNow(); };
         services.startBackgroundServices = [this] {
             if (!m_liveRecorder)
-                m_liveRecorder = std::make_shared<RecordingLiveRecorder>(recorder());
-            startLiveRelay(LiveRelay::shared(), recorder(), m_liveRecorder);
+                m_liveRecorder = std::make_shared<RecordingLiveRecorder>(recorder(), &coordinator());
+            startLiveRelay(LiveRelay::shared(), recorder(), m_liveRecorder, &router());
         };
         m_delegate = std::make_unique<AppDelegate>(std::move(services));
     }
@@ -164,8 +164,7 @@ void PelkoApp::runStartUpSteps()
     // The steps set about a dozen keys on a fresh profile: one write of the file instead of one each.
     const Settings::WriteBatch batch(Settings::standard());
     OnboardingState::prepareAtLaunch();
-    ForegroundPresenter::shared().installAsNotificationDelegate();
-    installSummaryNotificationClicks();
+    installNotificationHooks();
     AppLanguage::applyAtLaunch();
     migrateSettingsV1();
     applyDeepgramDefault();
@@ -207,6 +206,20 @@ RecordingController &PelkoApp::recorder()
         services.speechDetector = std::make_shared<LiveSpeechActivityDetector>();
         services.engineFactory = std::make_shared<StandardLiveEngineFactory>();
         services.recordingDidStart = [](SpeechLanguage language) { OfflinePack::shared().recordingDidStart(language); };
+        services.recordingPaused = [] { LiveRelay::shared().recordingPaused(); };
+        LiveRelay::cancelProcessing = [processing = QPointer<ProcessingCoordinator>(&coordinator())](
+                                          const MeetingProject &project) {
+            if (processing)
+                processing->cancel(project);
+        };
+        services.stoppedWithoutHandoff = [](const QUuid &recording) { LiveRelay::shared().endSessionFor(recording); };
+        services.takePendingHandoff = [](const QUuid &recording) -> std::optional<QString> {
+            QHash<QUuid, QString> &pending = LiveRelay::shared().pendingHandoff;
+            const auto found = pending.constFind(recording);
+            if (found == pending.cend())
+                return std::nullopt;
+            return pending.take(recording);
+        };
         m_recorder = std::make_unique<RecordingController>(std::move(services));
         OfflinePack::shared().setRecordingIsActive(
             [controller = QPointer<RecordingController>(m_recorder.get())] { return controller && controller->isActive(); });
@@ -444,7 +457,6 @@ RootView *PelkoApp::makeRootView()
     connect(&account(), &AccountStore::userChanged, root, &RootView::updateTermsSheet);
     connect(&account(), &AccountStore::userChanged, root, &RootView::signedInUserChanged);
     installDetailOnScreenCheck();
-    new OpenFromNotification(router(), {}, root);
     connect(&IncomingFiles::shared(), &IncomingFiles::mediaFileChanged, root,
             [root] { root->openedMediaFile(IncomingFiles::shared().mediaFile()); });
     // Files dropped anywhere on the window go to the same inbox.
@@ -462,6 +474,9 @@ RootView *PelkoApp::makeRootView()
     auto *toolbarRecorder = new ControllerToolbarRecorder(recorder(), std::move(actions), root);
     connect(&QuickRecordRequest::shared(), &QuickRecordRequest::pendingChanged, root, &RootView::quickRecordRequested);
     auto *row = new MacToolbarRow(root->metrics(), router(), *toolbarRecorder);
+    auto *libraryTitle = new ToolbarLibraryTitle;
+    row->setLibraryTitle(libraryTitle);
+    (new LibraryToolbarBinding(router(), library().store(), libraryTitle))->bindTitle(libraryTitle);
     wireChatPanel(*root, *row);
     root->setToolbarRow(row);
     return root;

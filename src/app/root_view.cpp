@@ -4,6 +4,7 @@
 #include "account/terms_update_prompt.h"
 #include "app/mac_menu_request.h"
 #include "app/mac_toolbar_row.h"
+#include "app/open_from_notification.h"
 #include "app/root_view_pages.h"
 #include "app/trackpad_gestures.h"
 #include "app/toolbar_metrics.h"
@@ -142,6 +143,8 @@ RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingC
     new SnackbarHost(true, this);
     new DialogHost(this);
     new PermissionPrimerHost(PermissionPrimer::shared(), this);
+    // A click on a notification that names a recording opens it here.
+    new OpenFromNotification(m_router, {}, this);
 
     connect(&m_router, &AppRouter::stackChanged, this, &RootView::routeChanged);
     connect(&m_router, &AppRouter::pendingLeaveChanged, this, [this] {

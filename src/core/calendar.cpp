@@ -10,14 +10,31 @@
 namespace pelko {
 namespace calendar_detail {
 
+// The last calendar a thread made. Making one loads its zone and calendar data from ICU's resources, which costs
+// many times the arithmetic done with it (the library filter asks for thousands of days per keystroke), so each
+// thread keeps one and hands out copies.
+struct Prototype {
+    QString identifier;
+    QString timeZone;
+    std::unique_ptr<icu::Calendar> calendar;
+};
+
 std::unique_ptr<icu::Calendar> make(const Calendar &calendar, Date date)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale(("@calendar=" + calendar.identifier().toStdString()).c_str());
-    std::unique_ptr<icu::Calendar> result(icu::Calendar::createInstance(
-        icu::TimeZone::createTimeZone(toIcuText(calendar.timeZoneIdentifier())), locale, status));
-    if (U_FAILURE(status) || !result)
+    thread_local Prototype last;
+    if (!last.calendar || last.identifier != calendar.identifier() || last.timeZone != calendar.timeZoneIdentifier()) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale locale(("@calendar=" + calendar.identifier().toStdString()).c_str());
+        std::unique_ptr<icu::Calendar> made(icu::Calendar::createInstance(
+            icu::TimeZone::createTimeZone(toIcuText(calendar.timeZoneIdentifier())), locale, status));
+        if (U_FAILURE(status) || !made)
+            return nullptr;
+        last = Prototype{calendar.identifier(), calendar.timeZoneIdentifier(), std::move(made)};
+    }
+    std::unique_ptr<icu::Calendar> result(last.calendar->clone());
+    if (!result)
         return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
     result->setTime(date.timeIntervalSince1970() * 1000.0, status);
     return result;
 }

@@ -5,7 +5,6 @@
 #include "core/grapheme_text.h"
 #include "core/space_trim.h"
 #include "core/stored_json.h"
-#include "integrations/summary_notification_clicks.h"
 #include "platform/desktop_notifications.h"
 
 #include <QVariantMap>
@@ -86,7 +85,7 @@ QString summaryNotificationName(const QString &title, const std::optional<QStrin
 
 QString summaryNotificationIdentifier(const QUuid &projectID)
 {
-    return QLatin1StringView(SummaryNotificationClicks::kIdentifierPrefix) + uuidText(projectID);
+    return u"summary|"_s + uuidText(projectID);
 }
 
 void postSummaryReadyNotification(const QUuid &projectID, const QString &title,
@@ -107,20 +106,10 @@ void postSummaryReadyNotification(const QUuid &projectID, const QString &title,
         heading,
         bilingualText(u"点开查看"_s, u"Tap to view"),
         u"summary"_s,
-    };
-    // A click opens the recording; the service shows the default sound; the recording travels with the notice.
-    notification.actions = {u"default"_s, bilingualText(u"打开"_s, u"Open")};
-    notification.hints = {
-        {u"sound-name"_s, u"message-new-instant"_s},
-        {u"x-pelko-project-id"_s, uuidText(projectID)},
+        // A click opens the recording.
+        {{u"projectID"_s, uuidText(projectID)}},
     };
     runDetached(summary_ready_notification_detail::askAndPost(visible, std::move(notification)));
-}
-
-void installSummaryNotificationClicks()
-{
-    static SummaryNotificationClicks *clicks = new SummaryNotificationClicks;
-    Q_UNUSED(clicks);
 }
 
 } // namespace pelko

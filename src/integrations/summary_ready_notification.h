@@ -1,5 +1,5 @@
 #pragma once
-// The notification that a recording's new summary is ready, and the click on it. It is left out while the user is
+// The notification that a recording's new summary is ready. It is left out while the user is
 // already looking at that recording, and nobody is asked for permission while the application cannot be seen. This
 // layer sees no window: the application hands in what it needs (setSummaryNoticeEnvironment). Main thread.
 #include <QCoroTask>
@@ -38,10 +38,6 @@ QString summaryNotificationIdentifier(const QUuid &projectID);
 // Posts "summary|<id>" with the recording's stored title and its course folder's name, if any; returns at once.
 void postSummaryReadyNotification(const QUuid &projectID, const QString &title,
                                   const std::optional<QString> &folderName);
-
-// Listens for clicks on the summary notifications this process posted: a click leaves the recording's id in
-// NotificationOpenRequest. Once, at launch; later calls do nothing.
-void installSummaryNotificationClicks();
 
 } // namespace pelko
 

@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QDebug>
 #include <QVariantMap>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +41,16 @@ QString escapedMarkup(const QString &text)
     return escaped;
 }
 
+// The default action is what a click on the notification's body invokes: every notification of ours offers it.
+QStringList withDefaultAction(const QStringList &actions)
+{
+    for (qsizetype key = 0; key < actions.size(); key += 2) {
+        if (actions.at(key) == u"default"_s)
+            return actions;
+    }
+    return QStringList{u"default"_s, QString()} + actions;
+}
+
 QCoro::Task<> deliverUnwatched(DesktopNotification notification)
 {
     QCoro::Task<std::optional<uint>> delivering = DesktopNotifications::shared().deliver(std::move(notification));
@@ -64,9 +75,11 @@ QCoro::Task<std::optional<uint>> DesktopNotifications::deliver(DesktopNotificati
     using namespace desktop_notifications_detail;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
+        qInfo() << "No session bus: notification dropped:" << notification.identifier;
         Q_EMIT posted(notification.identifier, 0);
         co_return std::nullopt;
     }
+    watchService();
     // Text from outside (a server's message, a recording's title) would be read as tags by a service that
     // renders markup, so it is escaped for those services; the others show it as it is.
     QCoro::Task<QDBusMessage> asking = answer(bus, methodCall(u"GetCapabilities"_s));
@@ -77,6 +90,7 @@ QCoro::Task<std::optional<uint>> DesktopNotifications::deliver(DesktopNotificati
     QVariantMap hints{
         {u"desktop-entry"_s, u"pelko"_s},
         {u"x-pelko-identifier"_s, notification.identifier},
+        {u"sound-name"_s, QString::fromLatin1(kSoundName)},
     };
     if (!notification.thread.isEmpty())
         hints.insert(u"x-pelko-thread"_s, notification.thread);
@@ -85,14 +99,19 @@ QCoro::Task<std::optional<uint>> DesktopNotifications::deliver(DesktopNotificati
     const uint replaces = m_shown.value(notification.identifier, 0);
     // -1: the service decides how long the notification stays.
     call << QString::fromLatin1(kAppName) << replaces << QString() << notification.title
-         << (markup ? escapedMarkup(notification.body) : notification.body) << notification.actions << hints << -1;
+         << (markup ? escapedMarkup(notification.body) : notification.body) << withDefaultAction(notification.actions)
+         << hints << -1;
     QCoro::Task<QDBusMessage> notifying = answer(bus, call);
     const QDBusMessage reply = co_await std::move(notifying);
     const uint id = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
                         ? reply.arguments().constFirst().toUInt()
                         : 0;
-    if (id != 0)
+    if (id != 0) {
         m_shown.insert(notification.identifier, id);
+        m_byServiceID.insert(id, Shown{notification.identifier, notification.userInfo});
+    } else {
+        qInfo() << "No notification service answered: notification dropped:" << notification.identifier;
+    }
     Q_EMIT posted(notification.identifier, id);
     co_return id != 0 ? std::optional(id) : std::nullopt;
 }
@@ -108,9 +127,46 @@ QCoro::Task<bool> DesktopNotifications::isAuthorized()
     co_return reply.type() == QDBusMessage::ReplyMessage;
 }
 
+void DesktopNotifications::watchService()
+{
+    if (m_watching)
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString service = QString::fromLatin1(kService);
+    const QString path = QString::fromLatin1(kPath);
+    const QString interface = QString::fromLatin1(kInterface);
+    m_watching = bus.connect(service, path, interface, u"ActionInvoked"_s, this,
+                             SLOT(onActionInvoked(uint, QString)))
+                 && bus.connect(service, path, interface, u"NotificationClosed"_s, this,
+                                SLOT(onNotificationClosed(uint, uint)));
+}
+
+void DesktopNotifications::onActionInvoked(uint serviceID, const QString &actionKey)
+{
+    // The service sends its signals to every client: ids we never gave out belong to another application. A
+    // button of a notification is not a click on it.
+    const auto found = m_byServiceID.constFind(serviceID);
+    if (found == m_byServiceID.constEnd() || actionKey != u"default"_s)
+        return;
+    const Shown shown = *found;
+    Q_EMIT activated(shown.identifier, shown.userInfo);
+}
+
+void DesktopNotifications::onNotificationClosed(uint serviceID, uint)
+{
+    const auto found = m_byServiceID.constFind(serviceID);
+    if (found == m_byServiceID.constEnd())
+        return;
+    // A later notification under the identifier then starts afresh instead of replacing one that is gone.
+    if (m_shown.value(found->identifier) == serviceID)
+        m_shown.remove(found->identifier);
+    m_byServiceID.erase(found);
+}
+
 void DesktopNotifications::remove(const QString &identifier)
 {
     const uint id = m_shown.take(identifier);
+    m_byServiceID.remove(id);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (id == 0 || !bus.isConnected())
         return;

@@ -21,9 +21,12 @@ struct DesktopNotification {
     QString body;
     // Notifications of one kind share a thread, so the service can group them; empty: none.
     QString thread;
-    // Pairs of action key and label; "default" is the click on the notification itself.
+    // Handed back with a click on the notification (text values: "projectID" names a recording to open).
+    QVariantMap userInfo;
+    // Pairs of action key and label; "default" is the click on the notification itself, offered with an empty
+    // label when the list does not name it.
     QStringList actions;
-    // Further hints for the service (a sound, data of the caller's own), added to ours.
+    // Further hints for the service (data of the caller's own), added to ours and taking their place.
     QVariantMap hints;
 };
 
@@ -35,6 +38,8 @@ public:
     static constexpr auto kPath = "/org/freedesktop/Notifications";
     static constexpr auto kInterface = "org.freedesktop.Notifications";
     static constexpr auto kAppName = "Pelko";
+    // Every notification of ours rings: the freedesktop sound theme's name for a new message.
+    static constexpr auto kSoundName = "message-new-instant";
 
     static DesktopNotifications &shared();
 
@@ -53,10 +58,25 @@ public:
 Q_SIGNALS:
     // The service answered a post: with the id it gave the notification, or with 0 when the post failed.
     void posted(const QString &identifier, uint serviceID);
+    // The user clicked one of our notifications (its default action): its identifier and user info.
+    void activated(const QString &identifier, const QVariantMap &userInfo);
+
+private Q_SLOTS:
+    void onActionInvoked(uint serviceID, const QString &actionKey);
+    void onNotificationClosed(uint serviceID, uint reason);
 
 private:
-    // The service's id of the latest notification under each identifier of ours.
+    struct Shown {
+        QString identifier;
+        QVariantMap userInfo;
+    };
+    // Listens once for the service's clicks and closings.
+    void watchService();
+    bool m_watching = false;
+    // The service's id of the latest notification under each identifier of ours, while it is on screen.
     QHash<QString, uint> m_shown;
+    // The other way round, for the service's signals.
+    QHash<uint, Shown> m_byServiceID;
 };
 
 } // namespace pelko

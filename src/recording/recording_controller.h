@@ -98,6 +98,12 @@ public:
         // Fetches the lines and notes another device recorded so far for a takeover; the live-session server's
         // catch-up when empty.
         std::function<QCoro::Task<TakeoverSeed>(LiveTakeoverPlan)> fetchTakeoverSeed;
+        // The live relay's hooks. Told after a pause; told the recording's id after a stop that hands nothing
+        // off, so that a live session left over from it is ended; asked at a stop without a device name for the
+        // device that continued the recording meanwhile (the answer is taken out of the relay's keeping).
+        std::function<void()> recordingPaused;
+        std::function<void(QUuid)> stoppedWithoutHandoff;
+        std::function<std::optional<QString>(QUuid)> takePendingHandoff;
     };
 
     // The user's choices for a new recording, made in the recording workspace.
@@ -752,6 +758,8 @@ private:
     QCoro::Task<> finishEngine(bool shortBudget);
     void handOver(ProcessingCoordinator *coordinator, const std::optional<QString> &skipReason,
                   const std::optional<QString> &handOffNote);
+    // Tells the live relay that this recording stopped without a hand-off.
+    void endLiveSession(const QUuid &recording) const;
 };
 
 } // namespace pelko

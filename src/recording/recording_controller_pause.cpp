@@ -73,6 +73,8 @@ void RecordingController::pause()
     } else {
         m_audioRouter->detach();
     }
+    if (m_services.recordingPaused)
+        m_services.recordingPaused();
 }
 
 void RecordingController::resume()

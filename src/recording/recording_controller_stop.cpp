@@ -259,9 +259,14 @@ void RecordingController::handOver(ProcessingCoordinator *coordinator, const std
     // Whatever an engine that missed its budget still delivers reaches the project too.
     connect(this, &RecordingController::transcriptNeedsWriteChanged, this, &RecordingController::keepLateLines,
             Qt::UniqueConnection);
-    if (handOffNote) {
+    // Another device may have reported that it continues this recording while the stop ran.
+    const QUuid projectID = project->id();
+    std::optional<QString> handedTo = handOffNote;
+    if (!handedTo && m_services.takePendingHandoff)
+        handedTo = m_services.takePendingHandoff(projectID);
+    if (handedTo) {
         project->setStatusRaw(u"handedOff"_s);
-        project->setStatusMessage(*handOffNote);
+        project->setStatusMessage(*handedTo);
         project->refreshSearchText();
         // What it looked like here when the other device took it, so that later edits here can be told apart.
         HandoffPending::remember(*project);
@@ -281,6 +286,7 @@ void RecordingController::handOver(ProcessingCoordinator *coordinator, const std
         stopTrace(u"已保存，phase → finished"_s);
         setPhase(Phase::finished);
         stopTrace(u"stop() 结束"_s);
+        endLiveSession(projectID);
         return;
     }
     const SummaryLanguageSource source = translationOn() ? m_summarySource : SummaryLanguageSource::recording;
@@ -302,6 +308,13 @@ void RecordingController::handOver(ProcessingCoordinator *coordinator, const std
         coordinator->fillOfflineTranslations(*project, *m_context);
     }
     stopTrace(u"stop() 结束"_s);
+    endLiveSession(projectID);
+}
+
+void RecordingController::endLiveSession(const QUuid &recording) const
+{
+    if (m_services.stoppedWithoutHandoff)
+        m_services.stoppedWithoutHandoff(recording);
 }
 
 void RecordingController::keepLateLines()

@@ -141,6 +141,8 @@ public:
     std::optional<Date> manualAt() const { return m_manualAt; }
     void setLastSyncedAt(std::optional<Date> date);
     void setLastError(const std::optional<QString> &text);
+    // Views that show the engine's state are tested in every state without running a sync.
+    void setSyncingForTesting(bool syncing) { setSyncing(syncing); }
     void setPullProgress(const std::optional<PullProgress> &progress);
     void setSummarizedOnServer(const QSet<QUuid> &ids);
     void noteSummarizedOnServer(const QUuid &id);

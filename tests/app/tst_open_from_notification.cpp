@@ -1,11 +1,11 @@
-// The root view's opening of a clicked summary notification: taken at once when it waited before the view, and
+// The root view's opening of a clicked notification: taken at once when it waited before the view, and
 // on every later click; dropped during the onboarding; the page comes 0.4 s after the click, with the What's New
 // sheet gone, the recording awaited and one sync run asked for.
 #include "app/app_router.h"
 #include "app/open_from_notification.h"
 #include "core/clock.h"
+#include "core/notification_open_request.h"
 #include "core/settings.h"
-#include "integrations/notification_open_request.h"
 #include "notices/whats_new_state.h"
 #include "onboarding/onboarding_state.h"
 #include "support/test_registry.h"

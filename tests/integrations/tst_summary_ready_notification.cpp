@@ -1,5 +1,4 @@
 #include "core/app_language.h"
-#include "integrations/notification_open_request.h"
 #include "integrations/summary_ready_notification.h"
 #include "platform/desktop_notifications.h"
 #include "support/fake_notification_service.h"
@@ -134,7 +133,6 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsEmpty(tst_summary_ready_notification_detail::kPrivateBusFlag))
             QSKIP("runs in the child that SummaryNotificationNameTest starts on a bus of its own");
         QVERIFY(m_service.registerOnSessionBus());
-        installSummaryNotificationClicks();
     }
     void init()
     {
@@ -145,7 +143,6 @@ private Q_SLOTS:
         m_acceptsAsking = true;
         m_asked = 0;
         useEnvironment();
-        NotificationOpenRequest::shared().resetForTesting();
         AppLanguage::applyLive(AppLanguage::zhHans);
     }
     void cleanupTestCase()
@@ -169,8 +166,7 @@ private Q_SLOTS:
         const QString identifier = u"summary|"_s + id.toString(QUuid::WithoutBraces).toUpper();
         QCOMPARE(first.hints.value(u"x-pelko-identifier"_s).toString(), identifier);
         QCOMPARE(first.hints.value(u"x-pelko-thread"_s).toString(), u"summary"_s);
-        QCOMPARE(first.hints.value(u"x-pelko-project-id"_s).toString(), id.toString(QUuid::WithoutBraces).toUpper());
-        QVERIFY(first.hints.contains(u"sound-name"_s));
+        QCOMPARE(first.hints.value(u"sound-name"_s).toString(), u"message-new-instant"_s);
         QCOMPARE(first.actions.value(0), u"default"_s);
         QCOMPARE(posted[0][0].toString(), identifier);
 
@@ -226,21 +222,22 @@ private Q_SLOTS:
         QCOMPARE(m_asked - 1, asked);
     }
 
-    // A click on the notice leaves its recording for the window; a click on another one, or a button, does not.
-    void clickLeavesTheRecording()
+    // A click on the notice hands back its recording; a click on another one, or a button, does not.
+    void clickHandsBackTheRecording()
     {
         const QUuid id = QUuid::createUuid();
         QSignalSpy posted(&DesktopNotifications::shared(), &DesktopNotifications::posted);
         postSummaryReadyNotification(id, u"Week 3"_s, std::nullopt);
         QVERIFY(posted.wait());
         const uint serviceID = posted[0][1].toUInt();
-        QSignalSpy changed(&NotificationOpenRequest::shared(), &NotificationOpenRequest::projectIDChanged);
+        QSignalSpy activated(&DesktopNotifications::shared(), &DesktopNotifications::activated);
         QVERIFY(test::FakeNotificationService::invokeAction(serviceID, u"other"_s));
         QVERIFY(test::FakeNotificationService::invokeAction(serviceID + 1000, u"default"_s));
         QVERIFY(test::FakeNotificationService::invokeAction(serviceID, u"default"_s));
-        QVERIFY(changed.wait());
-        QCOMPARE(NotificationOpenRequest::shared().projectID(), std::optional(id));
-        QCOMPARE(changed.size(), 1);
+        QVERIFY(activated.wait());
+        QCOMPARE(activated.size(), 1);
+        QCOMPARE(activated[0][0].toString(), summaryNotificationIdentifier(id));
+        QCOMPARE(activated[0][1].toMap().value(u"projectID"_s).toString(), id.toString(QUuid::WithoutBraces).toUpper());
     }
 
 private:

@@ -37,12 +37,40 @@ public:
 
     Phase phase() const override { return m_phase; }
     MeetingProject *project() const override { return m_project; }
-    QList<TranscriptSegment> segments() const override { return {}; }
-    QHash<qint64, TranslationSegment> translations() const override { return {}; }
-    QString latestVolatile() const override { return {}; }
+    QList<TranscriptSegment> segments() const override { return lines; }
+    QHash<qint64, TranslationSegment> translations() const override { return translated; }
+    QString latestVolatile() const override { return interim; }
     bool translationOn() const override { return offered || (m_project && m_project->translationEnabled()); }
     bool translationOffered() const override { return offered; }
     double recordedSeconds() const override { return seconds; }
+    bool seedPending() const override { return seeding; }
+    void dropPendingResume() override { ++droppedResumes; }
+    double elapsed() const override { return clockSeconds; }
+    qint64 transcriptCharacterCount() const override
+    {
+        qint64 count = 0;
+        for (const TranscriptSegment &line : lines)
+            count += line.text.trimmed().size();
+        return count;
+    }
+    bool canStop() const override { return stoppable; }
+    QCoro::Task<> stop(std::optional<QString> note, std::optional<QString> device) override
+    {
+        stops.append({note, device});
+        // A stop that has not taken hold leaves the recorder as it was.
+        if (stopsThatFail > 0) {
+            --stopsThatFail;
+            co_return;
+        }
+        setPhase(Phase::finished);
+        co_return;
+    }
+    void reset() override
+    {
+        ++resets;
+        m_project = nullptr;
+        setPhase(Phase::idle);
+    }
 
     void setPhase(Phase phase)
     {
@@ -55,6 +83,32 @@ public:
 
     double seconds = 0.0;
     bool offered = false;
+    bool seeding = false;
+    int droppedResumes = 0;
+    double clockSeconds = 0.0;
+    bool stoppable = true;
+    int stopsThatFail = 0;
+    int resets = 0;
+    struct Stop {
+        std::optional<QString> note;
+        std::optional<QString> device;
+    };
+    QList<Stop> stops;
+    QList<TranscriptSegment> lines;
+    QHash<qint64, TranslationSegment> translated;
+    QString interim;
+
+    // Appends a final line with the next id, spoken from `start` to `start` + 1 s.
+    TranscriptSegment &addLine(const QString &text, double start)
+    {
+        TranscriptSegment line;
+        line.id = lines.size();
+        line.start = start;
+        line.end = start + 1.0;
+        line.text = text;
+        lines.append(line);
+        return lines.last();
+    }
 
 private:
     LiveRelay *m_relay;
@@ -162,6 +216,24 @@ public:
         }
     }
 
+    // A server that takes every segments, heartbeat and end request of any session; exact routes still win.
+    void acceptUploads()
+    {
+        server->routePrefix("POST", QStringLiteral("/v1/live/sessions/"), [](const RecordedRequest &request) {
+            const QStringList parts = request.path.split(u'/');
+            QJsonObject reply = session(parts.value(4));
+            if (request.path.endsWith(QStringLiteral("/end")))
+                reply.insert(QStringLiteral("status"), QStringLiteral("ended"));
+            return FakeResponse::json(200, reply);
+        });
+    }
+
+    // The requests to one session's endpoint ("segments", "heartbeat", "end"), in order.
+    QList<RecordedRequest> sessionRequests(const QString &sessionID, const QString &endpoint) const
+    {
+        return server->requests("POST", QStringLiteral("/v1/live/sessions/%1/%2").arg(sessionID, endpoint));
+    }
+
     QList<RecordedRequest> registrations() const
     {
         return server->requests("POST", QStringLiteral("/v1/live/sessions"));
@@ -181,3 +253,5 @@ public:
 };
 
 } // namespace pelko::test
+
+Q_DECLARE_METATYPE(pelko::LiveRecorder::Phase)

@@ -24,6 +24,7 @@ class LiveRelayTest : public QObject
         MeetingProject *project = f.addProject(title);
         f.server->route("POST", u"/v1/live/sessions"_s,
                        FakeResponse::json(200, LiveRelayFixture::session(sessionID, uuidText(project->id()))));
+        f.acceptUploads();
         f.recorder->setProject(project);
         f.recorder->setPhase(Phase::recording);
         return project;

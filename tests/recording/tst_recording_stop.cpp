@@ -183,6 +183,63 @@ private Q_SLOTS:
         QVERIFY(coordinator.tasks().isEmpty());
     }
 
+    // The live relay's hooks: a stop without a device name takes one the relay keeps for this recording and
+    // hands it off; only a stop that hands nothing off asks the relay to end the recording's session.
+    void liveRelayHooks_data()
+    {
+        QTest::addColumn<std::optional<QString>>("kept");
+        QTest::addColumn<std::optional<QString>>("skipReason");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("device kept by the relay") << std::optional(u"iPad"_s) << std::optional(u"Too short"_s)
+                                                   << u"handedOff"_s;
+        QTest::newRow("nothing kept, skip reason") << std::optional<QString>() << std::optional(u"Too short"_s)
+                                                    << u"completed"_s;
+        QTest::newRow("nothing kept, processing") << std::optional<QString>() << std::optional<QString>()
+                                                   << u"analyzing"_s;
+    }
+    void liveRelayHooks()
+    {
+        using namespace tst_recording_stop_detail;
+        QFETCH(std::optional<QString>, kept);
+        QFETCH(std::optional<QString>, skipReason);
+        QFETCH(QString, status);
+        ProcessingCoordinator coordinator;
+        test::holdProcessing(coordinator);
+        QList<QUuid> asked;
+        QList<QUuid> ended;
+        int paused = 0;
+        RecordingController::Services services = m_fixture.services();
+        services.takePendingHandoff = [&](const QUuid &id) {
+            asked.append(id);
+            return kept;
+        };
+        services.stoppedWithoutHandoff = [&](const QUuid &id) { ended.append(id); };
+        services.recordingPaused = [&] { ++paused; };
+        const auto controller = std::make_unique<RecordingUnderTest>(services);
+        MeetingProject *project = m_fixture.storedProject();
+        m_fixture.record(*controller, project);
+        m_fixture.speak(4 * kBlock);
+        controller->pause();
+        QCOMPARE(paused, 1);
+
+        auto task = controller->stop(&coordinator, skipReason);
+        drive(task);
+        QCOMPARE(asked, QList<QUuid>{project->id()});
+        QCOMPARE(project->statusRaw(), status);
+        QCOMPARE(project->statusMessage(), kept ? kept : project->statusMessage());
+        QCOMPARE(ended, kept ? QList<QUuid>() : QList<QUuid>{project->id()});
+
+        // A stop that names the device asks the relay for nothing.
+        asked.clear();
+        MeetingProject *second = m_fixture.storedProject();
+        controller->reset();
+        m_fixture.record(*controller, second);
+        auto handOff = controller->stop(&coordinator, std::nullopt, u"Mac mini"_s);
+        drive(handOff);
+        QVERIFY(asked.isEmpty());
+        QCOMPARE(second->statusMessage(), std::optional(u"Mac mini"_s));
+    }
+
     // An engine gets 8 s at a normal stop and 1 s with a skip reason; stop then goes on with the lines it has. What
     // the engine delivers later is kept: in the journal at once, in the project before the controller lets go.
     void engineBudgetAndLateWords_data()

@@ -22,8 +22,8 @@ public:
         uint replaces = 0;
         QString title;
         QString body;
-        QVariantMap hints;
         QStringList actions;
+        QVariantMap hints;
     };
     QList<Call> calls;
     QList<uint> closed;
@@ -36,7 +36,7 @@ public:
         QDBusConnection peer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName());
         return peer.isConnected()
             && peer.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
-                                   QDBusConnection::ExportAllSlots)
+                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals)
             && peer.registerService(QStringLiteral("org.freedesktop.Notifications"));
     }
     // Gives the name up before the connection goes, so a caller that asks next finds no service.
@@ -48,11 +48,19 @@ public:
         QDBusConnection::disconnectFromBus(connectionName());
     }
 
+    // What the service says when the user clicks notification `id` (its default action) or it goes away.
+    void click(uint id) { invokeAction(id, QStringLiteral("default")); }
+    void close(uint id) { Q_EMIT NotificationClosed(id, 2); }
+
+Q_SIGNALS:
+    void ActionInvoked(uint id, const QString &actionKey);
+    void NotificationClosed(uint id, uint reason);
+
 public Q_SLOTS:
     uint Notify(const QString &appName, uint replacesID, const QString &appIcon, const QString &summary,
                 const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout)
     {
-        calls.append(Call{appName, replacesID, summary, body, hints, actions});
+        calls.append(Call{appName, replacesID, summary, body, actions, hints});
         return replacesID != 0 ? replacesID : uint(100 + calls.size());
     }
     void CloseNotification(uint id) { closed.append(id); }

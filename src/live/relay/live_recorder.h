@@ -4,9 +4,11 @@
 #include "model/transcript_segment.h"
 #include "model/translation_segment.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace pelko {
 
@@ -33,6 +35,21 @@ public:
     virtual bool translationOffered() const = 0;
     // Seconds recorded so far.
     virtual double recordedSeconds() const = 0;
+    // Segments of an earlier part taken over from another device are still being seeded.
+    virtual bool seedPending() const = 0;
+    // Gives up the resume a paused recording waits for, because another device continues it.
+    virtual void dropPendingResume() = 0;
+    // Seconds shown on the recording clock.
+    virtual double elapsed() const = 0;
+    // Characters of all live lines, trimmed.
+    virtual qint64 transcriptCharacterCount() const = 0;
+    // Whatever takes a stopped recording on to its summary is there, so a stop can be asked for.
+    virtual bool canStop() const = 0;
+    // Stops the recording: handed off to `device` when one is named; else completed without a summary, keeping
+    // `note` as the reason, when a note is given; else on to processing.
+    virtual QCoro::Task<> stop(std::optional<QString> note, std::optional<QString> device) = 0;
+    // Clears a finished recording and returns to idle.
+    virtual void reset() = 0;
 
     static bool isActivePhase(Phase phase)
     {

@@ -157,14 +157,7 @@ QCoro::Task<bool> LiveRelay::tick()
         if (Clock::shared().now() < retryAt)
             co_return true;
         if (m_sessionID) {
-            lastSegments = current->segments();
-            lastTranslate = current->translationOn();
-            if (lastTranslate) {
-                lastTranslations.clear();
-                const QHash<qint64, TranslationSegment> translations = current->translations();
-                for (auto it = translations.cbegin(); it != translations.cend(); ++it)
-                    lastTranslations.insert(it.key(), it.value().text);
-            }
+            refreshFrom(*current);
             co_await push(current, project, *m_sessionID);
             co_return true;
         }
@@ -240,40 +233,6 @@ void LiveRelay::backOff()
 {
     ++failures;
     retryAt = Clock::shared().now().addingTimeInterval(std::min(std::pow(2.0, failures), 15.0));
-}
-
-QCoro::Task<void> LiveRelay::finishSession(QString sessionID)
-{
-    // Until the session end is built, the relay only lets go of the session here; the server times it out.
-    if (m_sessionID == sessionID)
-        setSessionID(std::nullopt);
-    co_return;
-}
-
-QCoro::Task<void> LiveRelay::checkParkedSessions()
-{
-    co_return;
-}
-
-QCoro::Task<void> LiveRelay::push(LiveRecorder *, MeetingProject *, QString)
-{
-    co_return;
-}
-
-void LiveRelay::continuedElsewhere(const LiveSession &)
-{
-    // Until the hand-off stop is built, this recording simply stays here, unrelayed.
-    setDetached(true);
-}
-
-void LiveRelay::applyServerCategory(const QString &, MeetingProject *)
-{
-}
-
-void LiveRelay::endOnQuit()
-{
-    if (m_sessionID)
-        m_loopCancel.cancel();
 }
 
 QString LiveRelay::normalizedCategory(const std::optional<QString> &value)

@@ -54,15 +54,6 @@ void removeEntry(const char *key, const QString &entry)
         storeTextDictionary(key, dictionary);
 }
 
-// The codes by which the server says an end is not owed any more: the session is unknown, gone, ended, or no
-// longer this device's.
-bool endIsGone(const LiveError &error)
-{
-    static const QStringList gone{u"not_found"_s, u"http_404"_s, u"not_recording_device"_s, u"http_403"_s,
-                                  u"session_ended"_s};
-    return error.kind == LiveError::Kind::server && gone.contains(error.code);
-}
-
 // The unsent ends in the order a sweep tries them: the longest-waiting first (never tried counts as the
 // longest), ties in the registry's own order.
 QStringList sweepOrder(const QMap<QString, QString> &ends)
@@ -104,9 +95,14 @@ void LiveRelay::forgetOwnSession(const QUuid &recording)
     live_relay_registries_detail::removeEntry(kLiveMySessionsKey, uuidText(recording));
 }
 
+QMap<QString, QString> LiveRelay::ownSessions()
+{
+    return live_relay_registries_detail::textDictionary(kLiveMySessionsKey);
+}
+
 std::optional<QString> LiveRelay::ownSession(const QUuid &recording)
 {
-    const QMap<QString, QString> sessions = live_relay_registries_detail::textDictionary(kLiveMySessionsKey);
+    const QMap<QString, QString> sessions = ownSessions();
     const auto found = sessions.constFind(uuidText(recording));
     return found == sessions.cend() ? std::nullopt : std::optional(*found);
 }
@@ -160,7 +156,7 @@ QCoro::Task<void> LiveRelay::retryPendingEnds()
                 markRecordingHandedOff(*recording);
             continue;
         }
-        if (!reply.value && detail::endIsGone(reply.value.error())) {
+        if (!reply.value && endIsGone(reply.value.error())) {
             dropPendingEnd(sessionID);
             detail::noteTried(sessionID);
             continue;
@@ -169,6 +165,13 @@ QCoro::Task<void> LiveRelay::retryPendingEnds()
         detail::noteTried(sessionID);
         co_return;
     }
+}
+
+bool LiveRelay::endIsGone(const LiveError &error)
+{
+    static const QStringList gone{u"not_found"_s, u"http_404"_s, u"not_recording_device"_s, u"http_403"_s,
+                                  u"session_ended"_s};
+    return error.kind == LiveError::Kind::server && gone.contains(error.code);
 }
 
 void LiveRelay::markRecordingHandedOff(const QUuid &recording)
@@ -180,12 +183,32 @@ void LiveRelay::markRecordingHandedOff(const QUuid &recording)
     MeetingProject *project = library.project(recording);
     if (!project || project->deletedAt())
         return;
-    project->setStatusRaw(u"handedOff"_s);
-    project->setStatusMessage(bilingualText(u"另一台设备"_s, u"another device"_s));
-    project->setUpdatedAt(Clock::shared().now());
-    HandoffPending::remember(*project);
-    // A failed save leaves the fields set on the record; the next save writes them.
-    (void)library.save();
+    if (cancelProcessing)
+        cancelProcessing(*project);
+    const std::optional<LiveSession> &other = shared().watchedOther;
+    const bool named = other && other->recordingID
+        && other->recordingID->compare(uuidText(recording), Qt::CaseInsensitive) == 0;
+    markProjectHandedOff(*project,
+                         named ? other->deviceName : bilingualText(u"另一台设备"_s, u"another device"_s));
+}
+
+void LiveRelay::markProjectHandedOff(MeetingProject &project, const std::optional<QString> &message)
+{
+    project.setStatusRaw(u"handedOff"_s);
+    project.setStatusMessage(message);
+    project.setUpdatedAt(Clock::shared().now());
+    HandoffPending::remember(project);
+    saveRecording(project);
+}
+
+void LiveRelay::saveRecording(const MeetingProject &project)
+{
+    const std::optional<QString> user = AccountSession::storedUserID();
+    if (!user)
+        return;
+    LibraryStore &library = LibraryContainer::shared().container(*user);
+    if (library.project(project.id()) == &project)
+        (void)library.save();
 }
 
 } // namespace pelko

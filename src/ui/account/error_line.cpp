@@ -25,9 +25,11 @@ ErrorLine::ErrorLine(QWidget *parent)
     auto *symbol = new SymbolGlyph(u"exclamationmark.circle"_s, kTextSize, dangerColor());
     symbol->setFixedSize(symbol->sizeHint().width(), m_label->fontMetrics().height());
     layout->addWidget(symbol, 0, Qt::AlignTop);
+    // A wrapped text can be given more height than its lines need; it starts beside the symbol all the same.
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(m_label, 1);
     setGraphicsEffect(m_opacity);
-    m_fade->setSpring(standardSpring());
+    m_fade->setSpring(settleSpring());
     connect(m_fade, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { m_opacity->setOpacity(value.toReal()); });
     hide();

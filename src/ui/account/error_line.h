@@ -1,6 +1,6 @@
 #pragma once
-// A failure told in one line under a form: the symbol "exclamationmark.circle" and the text in red. With no text
-// it takes no space; a new text fades in.
+// A failure told under a form: the symbol "exclamationmark.circle" and the text in red, wrapped onto as many lines
+// as it needs, never cut. With no text it takes no space at once; a new text fades in.
 #include <QString>
 #include <QWidget>
 #include <optional>

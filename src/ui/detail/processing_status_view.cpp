@@ -5,7 +5,7 @@
 #include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "core/string_bundle.h"
-#include "integrations/notification_open_request.h"
+#include "core/notification_open_request.h"
 #include "library/library_store.h"
 #include "live/relay/handoff_pending.h"
 #include "model/meeting_project.h"

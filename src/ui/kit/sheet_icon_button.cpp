@@ -1,6 +1,7 @@
 #include "ui/kit/sheet_icon_button.h"
 
 #include "ui/kit/appearance.h"
+#include "ui/kit/button_styles.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/theme_colors.h"
 
@@ -10,24 +11,27 @@ namespace pelko {
 
 namespace sheet_icon_button_detail {
 
-class RoundStyle final : public ButtonStyle
+// The plain bounce with a fixed round face: the symbol is the whole label, the circle the whole button.
+class RoundStyle final : public PlainBounceStyle
 {
 public:
-    std::optional<TextStyle> textStyle() const override { return TextStyle{11, FontWeight::bold}; }
+    std::optional<TextStyle> textStyle() const override
+    {
+        return TextStyle{SheetIconButton::kSymbolSize, FontWeight::bold};
+    }
     std::optional<qreal> height() const override { return SheetIconButton::kDiameter; }
     std::optional<qreal> fixedWidth() const override { return SheetIconButton::kDiameter; }
     std::optional<QColor> foreground(const ButtonState &) const override
     {
         return secondaryTextColor().resolved(Appearance::currentColorScheme());
     }
-    void paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &state) const override
+    void paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &) const override
     {
-        const AdaptiveColor fill = state.pressed ? themePressedFill() : themePanelHoverFill();
-        painter.fillPath(capsulePath(rect), fill.resolved(Appearance::currentColorScheme()));
+        const QColor fill =
+            primaryTextColor().withOpacity(SheetIconButton::kFillOpacity).resolved(Appearance::currentColorScheme());
+        painter.fillPath(capsulePath(rect), fill);
     }
     QPainterPath contentShape(const QRectF &rect) const override { return capsulePath(rect); }
-    qreal pressedScale() const override { return 0.92; }
-    bool tracksHover() const override { return true; }
 };
 
 } // namespace sheet_icon_button_detail
@@ -38,8 +42,8 @@ SheetIconButton::SheetIconButton(const QString &systemName, const QString &label
 {
     setSymbolName(systemName);
     setAccessibleName(label);
-    setToolTip(label);
     setFocusPolicy(Qt::NoFocus);
+    setFixedSize(int(kDiameter), int(kDiameter));
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action)
             action();

@@ -120,10 +120,19 @@ const QHash<QString, QString> &table()
         {u"star"_s, u"non-starred-symbolic"_s},
         {u"star.fill"_s, u"starred-symbolic"_s},
         {u"rectangle.stack"_s, u"view-paged-symbolic"_s},
+        // The review history's badges and its Unstar.
+        {u"questionmark"_s, u"dialog-question-symbolic"_s},
+        {u"arrow.counterclockwise"_s, u"object-rotate-left-symbolic"_s},
+        {u"star.slash"_s, u"non-starred-symbolic"_s},
         // The help centre and the privacy summary.
         {u"envelope.fill"_s, u"mail-unread-symbolic"_s},
         {u"bubble.left.and.exclamationmark.bubble.right"_s, u"chat-message-new-symbolic"_s},
         {u"lock.icloud"_s, u"system-lock-screen-symbolic"_s},
+        {u"chevron.left"_s, u"go-previous-symbolic"_s},
+        {u"icloud"_s, u":/icons/icloud.svg"_s},
+        {u"icloud.slash"_s, u":/icons/icloud.slash.svg"_s},
+        {u"checkmark.icloud.fill"_s, u":/icons/checkmark.icloud.fill.svg"_s},
+        {u"arrow.triangle.2.circlepath.icloud"_s, u":/icons/arrow.triangle.2.circlepath.icloud.svg"_s},
         {u"paperplane"_s, u"mail-send-symbolic"_s},
     };
     return names;

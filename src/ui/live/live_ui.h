@@ -27,14 +27,23 @@ public:
     // None while no live watcher has seen another device recording.
     const std::optional<OtherDevice> &otherDevice() const { return m_otherDevice; }
     void setOtherDevice(const std::optional<OtherDevice> &device) { m_otherDevice = device; }
+    // The other device's session the live viewer shows: the one that continued a recording stopped here.
+    const std::optional<LiveSession> &presented() const { return m_presented; }
+    void present(const LiveSession &session)
+    {
+        m_presented = session;
+        Q_EMIT presentedChanged();
+    }
 
 Q_SIGNALS:
     void recordHereRequestChanged();
+    void presentedChanged();
 
 private:
     using QObject::QObject;
     std::optional<LiveSession> m_recordHereRequest;
     std::optional<OtherDevice> m_otherDevice;
+    std::optional<LiveSession> m_presented;
 };
 
 // While another device of the user records or holds a paused recording: asks whether to record here instead;

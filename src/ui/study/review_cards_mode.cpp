@@ -12,18 +12,15 @@
 #include "ui/review/review_text_label.h"
 #include "ui/review/review_ui.h"
 #include "ui/study/flip_card.h"
+#include "ui/study/review_rating_title.h"
 #include "ui/study/review_slide_stack.h"
+#include "ui/study/study_input.h"
 
-#include <QAbstractSpinBox>
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QSet>
 #include <QShortcut>
-#include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -37,21 +34,6 @@ namespace review_cards_mode_detail {
 
 constexpr std::array<ReviewRating, 4> kRatings{ReviewRating::again, ReviewRating::hard, ReviewRating::good,
                                                ReviewRating::easy};
-
-QString ratingTitle(ReviewRating rating)
-{
-    switch (rating.value()) {
-    case ReviewRating::again:
-        return bilingualText(u"忘了"_s, u"Forgot"_s);
-    case ReviewRating::hard:
-        return bilingualText(u"模糊"_s, u"Hazy"_s);
-    case ReviewRating::good:
-        return bilingualText(u"记得"_s, u"Got It"_s);
-    case ReviewRating::easy:
-        return bilingualText(u"太简单"_s, u"Easy"_s);
-    }
-    return {};
-}
 
 AdaptiveColor ratingColor(ReviewRating rating)
 {
@@ -161,12 +143,6 @@ private:
     QString m_name;
 };
 
-bool textFieldHasFocus()
-{
-    const QWidget *focus = QApplication::focusWidget();
-    return qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QTextEdit *>(focus)
-           || qobject_cast<const QPlainTextEdit *>(focus) || qobject_cast<const QAbstractSpinBox *>(focus);
-}
 
 } // namespace review_cards_mode_detail
 
@@ -420,8 +396,7 @@ void ReviewCardsMode::step(int direction)
 
 bool ReviewCardsMode::isSwipe(QPointF translation)
 {
-    const qreal sideways = std::abs(translation.x());
-    return sideways > kSwipeDistance && sideways > kSwipeRatio * std::abs(translation.y());
+    return isStudySwipe(translation);
 }
 
 void ReviewCardsMode::swipeEnded(QPointF translation)
@@ -560,7 +535,7 @@ ReviewCardsMode::RatingBase ReviewCardsMode::ratingBase() const
 
 bool ReviewCardsMode::pressKey(int key)
 {
-    if (textFieldHasFocus() || !isVisible())
+    if (studyTextFieldHasFocus() || !isVisible())
         return false;
     QAbstractButton *button = nullptr;
     if (key == Qt::Key_Left)
@@ -638,7 +613,7 @@ void ReviewCardsMode::buildViews()
         auto *stack = new QVBoxLayout(label);
         stack->setContentsMargins(4, 0, 4, 0);
         stack->setSpacing(3);
-        QLabel *title = makeReviewTextLabel(ratingTitle(rating), 15, FontWeight::semibold, ratingColor(rating), label);
+        QLabel *title = makeReviewTextLabel(reviewRatingTitle(rating), 15, FontWeight::semibold, ratingColor(rating), label);
         title->setAlignment(Qt::AlignCenter);
         QLabel *interval = makeReviewTextLabel(QString(), 11, FontWeight::regular, secondaryTextColor(), label);
         interval->setAlignment(Qt::AlignCenter);
@@ -647,7 +622,7 @@ void ReviewCardsMode::buildViews()
         stack->addWidget(interval);
         stack->addStretch(1);
         button->setContent(label);
-        button->setAccessibleName(ratingTitle(rating));
+        button->setAccessibleName(reviewRatingTitle(rating));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         // Narrow panes squeeze the tiles rather than the card.
         button->setMinimumWidth(44);

@@ -5,6 +5,7 @@
 // the user stopped, also after the set's cards or the progress from other devices changed meanwhile.
 #include "review/review_rounds.h"
 #include "review/review_set.h"
+#include "ui/study/study_input.h"
 
 #include <QHash>
 #include <QMap>
@@ -31,8 +32,8 @@ class ReviewCardsMode : public QWidget
     Q_OBJECT
 public:
     // A drag moves when it goes farther than this sideways, and this many times farther sideways than up or down.
-    static constexpr qreal kSwipeDistance = 50;
-    static constexpr qreal kSwipeRatio = 1.4;
+    static constexpr qreal kSwipeDistance = kStudySwipeDistance;
+    static constexpr qreal kSwipeRatio = kStudySwipeRatio;
 
     // The row under the card works from this state; `marker` is the rating to mark as the last one.
     struct RatingBase {

@@ -1,22 +1,23 @@
 #include "ui/study/review_set_body.h"
 
-#include "core/bilingual_text.h"
 #include "library/library_store.h"
 #include "model/course_category.h"
 #include "review/review_store.h"
-#include "ui/kit/theme_colors.h"
 #include "ui/live/live_segmented.h"
 #include "ui/review/review_centred_row.h"
 #include "ui/review/review_practice_mode.h"
 #include "ui/review/review_set_mode.h"
-#include "ui/review/review_text_label.h"
 #include "ui/review/review_ui.h"
 #include "ui/review/review_vertical_scroll.h"
 #include "ui/study/review_cards_mode.h"
+#include "ui/study/review_cram_mode.h"
+#include "ui/study/review_mistakes_mode.h"
+#include "ui/study/review_quiz_mode.h"
+#include "ui/study/review_quiz_model.h"
 #include "ui/study/review_slide_stack.h"
+#include "ui/study/review_translate_controls.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +41,8 @@ ReviewSetBody::ReviewSetBody(const ReviewViewContext &context, const ReviewSet &
     column->setSpacing(0);
 
     m_top->setMaximumWidth(kMaxWidth);
+    // A quiz inside a scrolling page brings the tabs back to the top when it moves to another question.
+    m_top->setObjectName(u"lectureReviewTabs"_s);
     auto *top = new QHBoxLayout(m_top);
     top->setContentsMargins(20, 10, 20, 6);
     top->setSpacing(10);
@@ -61,6 +64,11 @@ ReviewSetBody::ReviewSetBody(const ReviewViewContext &context, const ReviewSet &
     top->addWidget(tabHolder, 1);
     auto *translateRow = new QHBoxLayout(m_translateMenu);
     translateRow->setContentsMargins(0, 0, 0, 0);
+    if (m_context.translator) {
+        m_translateControl = new ReviewTranslateMenu(m_set, *m_context.translator,
+                                                     m_modes->mode() == ReviewSetMode::practice, m_translateMenu);
+        translateRow->addWidget(m_translateControl);
+    }
     top->addWidget(m_translateMenu);
     if (menu) {
         m_menu = menu([this] { showHistory(); });
@@ -72,10 +80,19 @@ ReviewSetBody::ReviewSetBody(const ReviewViewContext &context, const ReviewSet &
     m_translateStatus->setMaximumWidth(kMaxWidth);
     auto *statusColumn = new QVBoxLayout(m_translateStatus);
     statusColumn->setContentsMargins(0, 0, 0, 0);
+    if (m_context.translator) {
+        m_translateLine = new ReviewTranslateStatus(m_set, *m_context.translator, m_translateStatus);
+        statusColumn->addWidget(m_translateLine);
+    }
     column->addLayout(reviewCentredRow(m_translateStatus));
     column->addWidget(m_stack, 1);
 
     connect(m_modes, &ReviewSetModeModel::modeChanged, this, &ReviewSetBody::modeChanged);
+    makeQuizModel();
+    connect(this, &ReviewSetBody::remoteProgressChanged, this, [this] {
+        if (m_quiz)
+            m_quiz->refresh(m_set);
+    });
     if (m_context.store) {
         m_remoteTick = m_context.store->remoteTick().value(m_set.id);
         connect(m_context.store, &ReviewStore::setsChanged, this, &ReviewSetBody::setChanged);
@@ -156,20 +173,33 @@ void ReviewSetBody::setChanged()
         return;
     const bool replaced = contentSignature(*stored) != contentSignature(m_set);
     m_set = *stored;
+    if (m_translateControl)
+        m_translateControl->setSet(m_set);
+    if (m_translateLine)
+        m_translateLine->setSet(m_set);
     if (replaced) {
         // New material: whatever was shown belonged to the old one, so the set starts over on its cards.
         if (m_modes->mode() == ReviewSetMode::cards)
             showMode();
         else
             m_modes->returnToCards();
+        // The quiz of the old questions is over (its view is gone by now); the new one reads its saved state.
+        makeQuizModel();
         return;
     }
     QWidget *view = modeView();
     if (auto *cards = qobject_cast<ReviewCardsMode *>(view))
         cards->setSet(m_set);
-    else if (auto *scroll = qobject_cast<ReviewVerticalScroll *>(view))
+    else if (auto *quiz = qobject_cast<ReviewQuizMode *>(view))
+        quiz->setSet(m_set);
+    else if (auto *scroll = qobject_cast<ReviewVerticalScroll *>(view)) {
         if (auto *practice = qobject_cast<ReviewPracticeMode *>(scroll->content()))
             practice->setSet(m_set);
+        else if (auto *mistakes = qobject_cast<ReviewMistakesMode *>(scroll->content()))
+            mistakes->setSet(m_set);
+        else if (auto *cram = qobject_cast<ReviewCramMode *>(scroll->content()))
+            cram->setSet(m_set);
+    }
 }
 
 void ReviewSetBody::showMode()
@@ -179,6 +209,8 @@ void ReviewSetBody::showMode()
     for (LiveSegmented *tabs : m_tabs)
         tabs->setSelection(tab);
     m_translateMenu->setVisible(hasContent(m_set, mode));
+    if (m_translateControl)
+        m_translateControl->setPracticeOnly(mode == ReviewSetMode::practice);
     m_column->setMaximumWidth(mode == ReviewSetMode::practice ? kPracticeMaxWidth : kMaxWidth);
     m_stack->replace(makeModeView(mode), mode >= m_modes->lastMode());
 }
@@ -196,15 +228,40 @@ QWidget *ReviewSetBody::makeModeView(qint64 mode)
                                           context.library, categories);
         });
     }
-    if ((mode == ReviewSetMode::cards || mode < 0 || mode > ReviewSetMode::overview) && m_context.store)
+    if (mode == ReviewSetMode::history && m_context.store) {
+        const ReviewSet set = m_set;
+        const ReviewViewContext context = m_context;
+        QPointer<ReviewSetBody> body(this);
+        return new ReviewVerticalScroll([set, context, body](QScrollArea *) -> QWidget * {
+            return new ReviewMistakesMode(set, *context.store, context.ui, [body](const QString &cardID) {
+                if (body)
+                    body->openCard(cardID);
+            });
+        });
+    }
+    if (mode == ReviewSetMode::overview && m_context.store) {
+        const ReviewSet set = m_set;
+        const ReviewViewContext context = m_context;
+        return new ReviewVerticalScroll([set, context](QScrollArea *) -> QWidget * {
+            return new ReviewCramMode(set, context.library, context.translator, context.ui);
+        });
+    }
+    if (mode == ReviewSetMode::quiz && m_quiz)
+        return new ReviewQuizMode(m_set, *m_quiz, *m_context.store, m_context.translator, m_context.ui);
+    if (m_context.store)
         return new ReviewCardsMode(m_set, *m_context.store, m_context.translator, m_context.ui);
-    // The quiz, the history and the cram overview are not built yet; their place shows the mode's name.
-    const QString name = mode == ReviewSetMode::history ? bilingualText(u"历史"_s, u"History"_s)
-                         : mode == ReviewSetMode::quiz  ? reviewModeTabTitles().at(1)
-                                                        : reviewModeTabTitles().at(3);
-    QLabel *placeholder = makeReviewTextLabel(name, 15, FontWeight::regular, secondaryTextColor());
-    placeholder->setAlignment(Qt::AlignCenter);
-    return placeholder;
+    // Without a store there is no progress to study from.
+    return new QWidget;
+}
+
+void ReviewSetBody::makeQuizModel()
+{
+    if (!m_context.store)
+        return;
+    if (m_quiz)
+        m_quiz->deleteLater();
+    m_quiz = new ReviewQuizModel(m_set.id, *m_context.store, this);
+    m_quiz->load(m_set);
 }
 
 void ReviewSetBody::showEvent(QShowEvent *event)

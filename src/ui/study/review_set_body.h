@@ -14,8 +14,11 @@
 namespace pelko {
 
 class LiveSegmented;
+class ReviewQuizModel;
 class ReviewSetModeModel;
 class ReviewSlideStack;
+class ReviewTranslateMenu;
+class ReviewTranslateStatus;
 
 class ReviewSetBody : public QWidget
 {
@@ -43,6 +46,9 @@ public:
     QWidget *modeView() const;
     ReviewSlideStack *modeStack() const { return m_stack; }
     bool isLoaded() const { return m_loaded; }
+    // The set's quiz, kept across mode switches and made anew when the set's material is replaced; none without a
+    // store.
+    ReviewQuizModel *quizModel() const { return m_quiz; }
     // The first card's id and the first question's: changes when the set's material is replaced.
     static QString contentSignature(const ReviewSet &set);
     static bool hasContent(const ReviewSet &set, qint64 mode);
@@ -67,6 +73,7 @@ private:
     void showMode();
     QWidget *makeModeView(qint64 mode);
     void chooseTabs();
+    void makeQuizModel();
 
     ReviewViewContext m_context;
     ReviewSet m_set;
@@ -79,6 +86,9 @@ private:
     QWidget *m_top;
     QWidget *m_column;
     ReviewSlideStack *m_stack;
+    ReviewQuizModel *m_quiz = nullptr;
+    ReviewTranslateMenu *m_translateControl = nullptr;
+    ReviewTranslateStatus *m_translateLine = nullptr;
     qint64 m_remoteTick = 0;
     bool m_loaded = false;
 };

@@ -202,13 +202,13 @@ private Q_SLOTS:
         const ReviewSet set = fullSet(study);
         auto body = makeBody(study, set, false);
         QList<qreal> pads;
-        for (const int width : {720, 270, 240}) {
+        for (const int width : {720, 330, 240}) {
             body->resize(width, 420);
             QCOMPARE(body->width(), width);
             pads.append(body->tabs()->hPad());
             test::saveWidgetPng(body.get(), u"review-set-body-%1-"_s.arg(width) + look.suffix());
         }
-        // The first size that fits, largest first.
+        // The first size that fits beside the translation menu, largest first.
         QCOMPARE(pads.first(), 12);
         QVERIFY(std::is_sorted(pads.rbegin(), pads.rend()));
         if (AppLanguage::current() == AppLanguage(AppLanguage::en))

@@ -1,4 +1,6 @@
-#include "integrations/notification_open_request.h"
+#include "core/notification_open_request.h"
+
+#include "core/assign_changed.h"
 
 namespace pelko {
 
@@ -10,10 +12,7 @@ NotificationOpenRequest &NotificationOpenRequest::shared()
 
 void NotificationOpenRequest::setProjectID(const std::optional<QUuid> &projectID)
 {
-    if (projectID == m_projectID)
-        return;
-    m_projectID = projectID;
-    Q_EMIT projectIDChanged();
+    assignChanged(this, m_projectID, projectID, &NotificationOpenRequest::projectIDChanged);
 }
 
 void NotificationOpenRequest::insertAwaiting(const QUuid &projectID)

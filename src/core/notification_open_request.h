@@ -1,8 +1,8 @@
 #pragma once
-// The hand-over between a clicked summary notification and the main window: the click leaves the recording's id
-// here, and the window takes it as soon as it can (at once when it exists, else when its root view is built). It
-// also remembers which recordings were opened from a notification in this run, so their page knows the summary is
-// on its way. One process-wide instance. Main thread only.
+// The hand-over between a clicked notification and the main window: the click leaves the recording's id here, and
+// the root view takes it as soon as it can (at once when it exists, else when it is built). It also remembers which
+// recordings were opened from a notification in this run, so their page knows the summary is on its way. One
+// process-wide instance. Main thread only.
 #include <QObject>
 #include <QSet>
 #include <QUuid>
@@ -18,6 +18,7 @@ public:
 
     // The recording of a clicked notification that waits to be opened; cleared when the window takes it.
     const std::optional<QUuid> &projectID() const { return m_projectID; }
+    // Announces only a change: the same recording asked for twice in a row opens once.
     void setProjectID(const std::optional<QUuid> &projectID);
 
     // Recordings opened from a notification in this run; it only grows.
@@ -33,7 +34,6 @@ Q_SIGNALS:
     void awaitingChanged();
 
 private:
-    using QObject::QObject;
     std::optional<QUuid> m_projectID;
     QSet<QUuid> m_awaiting;
 };

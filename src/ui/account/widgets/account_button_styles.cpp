@@ -1,0 +1,59 @@
+#include "ui/account/widgets/account_button_styles.h"
+
+#include "ui/kit/appearance.h"
+#include "ui/kit/shape_paths.h"
+#include "ui/kit/theme_colors.h"
+
+#include <QPainter>
+#include <QSizePolicy>
+
+namespace pelko {
+
+std::optional<QColor> AuthButtonStyle::foreground(const ButtonState &) const
+{
+    if (m_filled)
+        return QColor(Qt::white);
+    return primaryTextColor().resolved(Appearance::currentColorScheme());
+}
+
+void AuthButtonStyle::paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &) const
+{
+    const AdaptiveColor fill = m_filled ? themeBrandColor() : primaryTextColor().withOpacity(kOutlinedFillOpacity);
+    painter.fillPath(contentShape(rect), fill.resolved(Appearance::currentColorScheme()));
+}
+
+QPainterPath AuthButtonStyle::contentShape(const QRectF &rect) const
+{
+    return continuousRoundedRect(rect, kCornerRadius);
+}
+
+std::optional<QColor> PillButtonStyle::foreground(const ButtonState &) const
+{
+    return themeBrandColor().resolved(Appearance::currentColorScheme());
+}
+
+void PillButtonStyle::paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &) const
+{
+    painter.fillPath(capsulePath(rect), themeBrandColor().withOpacity(kFillOpacity).resolved(Appearance::currentColorScheme()));
+}
+
+QPainterPath PillButtonStyle::contentShape(const QRectF &rect) const
+{
+    return capsulePath(rect);
+}
+
+StyledButton *makeAuthButton(const QString &title, bool filled, QWidget *parent)
+{
+    auto *button = new StyledButton(std::make_unique<AuthButtonStyle>(filled), title, parent);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
+StyledButton *makePillButton(const QString &title, QWidget *parent)
+{
+    auto *button = new StyledButton(std::make_unique<PillButtonStyle>(), title, parent);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+
+} // namespace pelko

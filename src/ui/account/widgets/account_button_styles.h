@@ -1,0 +1,52 @@
+#pragma once
+// The two button styles of the account views. AuthButtonStyle is the large full-width button of the sign-in page
+// and the deletion prompts: filled in the theme's brand colour for the main action, a faint primary fill for the
+// alternatives. PillButtonStyle is the short brand-coloured capsule of small secondary actions.
+#include "ui/kit/styled_button.h"
+
+namespace pelko {
+
+class AuthButtonStyle final : public ButtonStyle
+{
+public:
+    static constexpr qreal kHeight = 44;
+    static constexpr qreal kCornerRadius = 16;
+    static constexpr qreal kOutlinedFillOpacity = 0.07;
+    static constexpr qreal kDisabledOpacity = 0.55;
+
+    explicit AuthButtonStyle(bool filled) : m_filled(filled) {}
+    bool filled() const { return m_filled; }
+
+    std::optional<TextStyle> textStyle() const override { return TextStyle{17, FontWeight::semibold}; }
+    std::optional<qreal> height() const override { return kHeight; }
+    std::optional<QColor> foreground(const ButtonState &state) const override;
+    void paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &state) const override;
+    // Disabled dims everything together, the fill keeping its colour.
+    qreal opacity(const ButtonState &state) const override { return state.enabled ? 1.0 : kDisabledOpacity; }
+    QPainterPath contentShape(const QRectF &rect) const override;
+
+private:
+    bool m_filled;
+};
+
+class PillButtonStyle final : public ButtonStyle
+{
+public:
+    static constexpr qreal kHeight = 30;
+    static constexpr qreal kInset = 14;
+    static constexpr qreal kFillOpacity = 0.12;
+
+    std::optional<TextStyle> textStyle() const override { return TextStyle{12.5, FontWeight::semibold}; }
+    qreal horizontalPadding() const override { return kInset; }
+    std::optional<qreal> height() const override { return kHeight; }
+    std::optional<QColor> foreground(const ButtonState &state) const override;
+    void paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &state) const override;
+    QPainterPath contentShape(const QRectF &rect) const override;
+};
+
+// A button in AuthButtonStyle that takes the whole width its row offers.
+StyledButton *makeAuthButton(const QString &title, bool filled, QWidget *parent = nullptr);
+// A button in PillButtonStyle, as wide as its label.
+StyledButton *makePillButton(const QString &title, QWidget *parent = nullptr);
+
+} // namespace pelko
