@@ -2,8 +2,10 @@
 
 #include "app/app_router.h"
 #include "audio/playback/transcript_player.h"
+#include "events/local_reminders.h"
 #include "integrations/summary_ready_notification.h"
 #include "library/library_store.h"
+#include "platform/local_notification_center.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
 #include "ui/chat/chat_panel.h"
@@ -12,11 +14,26 @@
 #include "ui/transcript/transcript_play_control.h"
 #include "ui/transcript/transcript_tools.h"
 
-#include <QGuiApplication>
+#include <QCoroTask>
+
 
 namespace pelko {
 
 namespace project_detail_wiring_detail {
+
+// The desktop knows no refusal: until the user agrees on our primer the permission stays undecided.
+QCoro::Task<NotificationPermission> summaryNoticePermission()
+{
+    co_return LocalNotificationCenter::shared().authorization() == NotificationAuthorization::authorized
+        ? NotificationPermission::authorized
+        : NotificationPermission::notDetermined;
+}
+
+// A primer the user declined in the last three days is not shown again for a summary.
+QCoro::Task<bool> ensureSummaryNoticeAuthorization()
+{
+    return LocalReminders::shared().ensureNotificationAuthorization(true);
+}
 
 // The page's view of the one transcript player the app keeps.
 class SharedPlayer final : public ProjectDetailView::Player
@@ -111,10 +128,12 @@ QWidget *makeProjectDetailPage(MeetingProject &project, AppRouter &router, Libra
 
 void installDetailOnScreenCheck()
 {
-    setRecordingOnScreenCheck([](const QUuid &id) {
-        return QGuiApplication::applicationState() == Qt::ApplicationActive
-            && ProjectDetailView::visibleDetailProjectID() == id;
-    });
+    SummaryNoticeEnvironment environment;
+    environment.visible = [] { return AppVisibility::shared().visible(); };
+    environment.openedRecordingID = [] { return ProjectDetailView::visibleDetailProjectID(); };
+    environment.permission = project_detail_wiring_detail::summaryNoticePermission;
+    environment.ensureAuthorization = project_detail_wiring_detail::ensureSummaryNoticeAuthorization;
+    setSummaryNoticeEnvironment(std::move(environment));
 }
 
 } // namespace pelko

@@ -15,7 +15,6 @@
 #include "core/stored_json.h"
 #include "onboarding/onboarding_state.h"
 #include "onboarding/permission_primer.h"
-#include "sync/sync_engine.h"
 #include "notices/whats_new_state.h"
 #include "processing/processing_coordinator.h"
 #include "ui/kit/appearance.h"
@@ -146,7 +145,7 @@ RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingC
     new DialogHost(this);
     new PermissionPrimerHost(PermissionPrimer::shared(), this);
     // A click on a notification that names a recording opens it here.
-    new OpenFromNotification(m_router, OnboardingState::shared(), [] { SyncEngine::shared().scheduleSoon(); }, this);
+    new OpenFromNotification(m_router, {}, this);
 
     connect(&m_router, &AppRouter::stackChanged, this, &RootView::routeChanged);
     connect(&m_router, &AppRouter::pendingLeaveChanged, this, [this] {

@@ -2,6 +2,7 @@
 
 #include "account/transport_error.h"
 #include "core/app_language.h"
+#include "core/clock.h"
 #include "platform/api_base_url.h"
 #include "platform/network_policy.h"
 
@@ -10,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QUrl>
 #include <memory>
 
@@ -25,7 +27,6 @@ QCoro::Task<AsyncResult<QByteArray, ShareAPI::Failure>> ShareAPI::send(QByteArra
         co_return {std::unexpected(Failure{Failure::Kind::account, AccountError::serverUnavailable})};
 
     QNetworkRequest request(*url);
-    request.setTransferTimeout(kTimeoutMs);
     addMakerIdentificationHeaders(request);
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Accept-Language", AppLanguage::current().toRaw().toUtf8());
@@ -35,15 +36,37 @@ QCoro::Task<AsyncResult<QByteArray, ShareAPI::Failure>> ShareAPI::send(QByteArra
         request.setRawHeader("Content-Type", "application/json");
         payload = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     }
-    std::unique_ptr<QNetworkReply> reply(
-        co_await NetworkPolicy::session().sendCustomRequest(request, method, payload));
+    std::unique_ptr<QNetworkReply> reply(body ? NetworkPolicy::session().sendCustomRequest(request, method, payload)
+                                              : NetworkPolicy::session().sendCustomRequest(
+                                                    request, method, static_cast<QIODevice *>(nullptr)));
+    QNetworkReply *const pending = reply.get();
+    // The time-out runs on the app's clock, so a reply that never comes is given up after 20 s of its time.
+    std::unique_ptr<ScheduledCall> timeout =
+        Clock::shared().callAfter(std::chrono::milliseconds(kTimeoutMs), pending, [pending] { pending->abort(); });
+    co_await pending;
+    timeout.reset();
     co_return {classify(method, *reply)};
+}
+
+bool ShareAPI::isValidToken(const QString &token)
+{
+    static const QRegularExpression pattern(u"\\A[A-Za-z0-9_-]{1,256}\\z"_s);
+    return pattern.match(token).hasMatch();
+}
+
+std::optional<QString> ShareAPI::sharePath(const QString &token)
+{
+    if (!isValidToken(token))
+        return std::nullopt;
+    return u"/v1/shares/"_s + QString::fromLatin1(QUrl::toPercentEncoding(token));
 }
 
 ShareAPI::Reply ShareAPI::classify(const QByteArray &method, QNetworkReply &reply)
 {
     const QVariant statusValue = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusValue.isValid())
+    // A transfer cut off after the status line (a dropped connection, the time-out) failed as a whole.
+    const bool cutOff = reply.error() != QNetworkReply::NoError && reply.error() < QNetworkReply::ContentAccessDenied;
+    if (!statusValue.isValid() || cutOff)
         return std::unexpected(Failure{Failure::Kind::account, transportFailureError(reply.error())});
     const int status = statusValue.toInt();
     const QByteArray body = reply.readAll();

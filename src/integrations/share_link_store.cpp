@@ -4,6 +4,7 @@
 #include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "core/detached_task.h"
+#include "core/grapheme_text.h"
 #include "core/settings.h"
 #include "core/snackbar_center.h"
 #include "core/stored_json.h"
@@ -11,14 +12,9 @@
 #include "model/meeting_project.h"
 #include "model/meeting_summary.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QStringList>
-#include <QTextBoundaryFinder>
-#include <QUrl>
-#include <QVariantMap>
 
 using namespace Qt::StringLiterals;
 
@@ -35,40 +31,43 @@ ShareLinkStore::MinutesWriter &minutesWriter()
     return writer;
 }
 
-// The first `limit` characters as the reader counts them.
-QString graphemePrefix(const QString &text, qsizetype limit)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (count < limit && finder.toNextBoundary() != -1)
-        ++count;
-    return count < limit ? text : text.left(finder.position());
-}
-
-QHash<QString, ShareLinkStore::Link> decodeLinks(const QVariantMap &stored)
+// The stored cache: one JSON object of recording id text to {"token", "url"}. Data that does not decode as a
+// whole is an empty cache, which the next save overwrites.
+QHash<QString, ShareLinkStore::Link> decodeLinks(const std::optional<QByteArray> &stored)
 {
     QHash<QString, ShareLinkStore::Link> links;
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-        const QVariantMap value = it.value().toMap();
-        links.insert(it.key(), {value.value(u"token"_s).toString(), value.value(u"url"_s).toString()});
+    if (!stored)
+        return links;
+    const QJsonDocument document = QJsonDocument::fromJson(*stored);
+    if (!document.isObject())
+        return links;
+    const QJsonObject object = document.object();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        const QJsonObject value = it.value().toObject();
+        const QJsonValue token = value.value(u"token"_s);
+        const QJsonValue url = value.value(u"url"_s);
+        if (!token.isString() || !url.isString())
+            return {};
+        links.insert(it.key(), {token.toString(), url.toString()});
     }
     return links;
 }
 
-QVariantMap encodeLinks(const QHash<QString, ShareLinkStore::Link> &links)
+QByteArray encodeLinks(const QHash<QString, ShareLinkStore::Link> &links)
 {
-    QVariantMap stored;
+    QJsonObject object;
     for (auto it = links.cbegin(); it != links.cend(); ++it)
-        stored.insert(it.key(), QVariantMap{{u"token"_s, it->token}, {u"url"_s, it->url}});
-    return stored;
+        object.insert(it.key(), QJsonObject{{u"token"_s, it->token}, {u"url"_s, it->url}});
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+// A reply counts only with both members, a url, and a token that can name the page later.
 std::optional<ShareLinkStore::Link> decodeLink(const QByteArray &reply)
 {
     const QJsonObject object = QJsonDocument::fromJson(reply).object();
     const QJsonValue token = object.value(u"token"_s);
     const QJsonValue url = object.value(u"url"_s);
-    if (!token.isString() || !url.isString() || url.toString().isEmpty())
+    if (!token.isString() || !url.isString() || url.toString().isEmpty() || !ShareAPI::isValidToken(token.toString()))
         return std::nullopt;
     return ShareLinkStore::Link{token.toString(), url.toString()};
 }
@@ -76,12 +75,6 @@ std::optional<ShareLinkStore::Link> decodeLink(const QByteArray &reply)
 void toast(const QString &message, double seconds)
 {
     SnackbarCenter::shared().show(message, {}, seconds);
-}
-
-// The page of `token`; the token is the server's, so it is escaped to stay one path segment.
-QString sharePath(const QString &token)
-{
-    return u"/v1/shares/"_s + QString::fromLatin1(QUrl::toPercentEncoding(token));
 }
 
 QString pendingRevokeKey()
@@ -120,42 +113,53 @@ void ShareLinkStore::reset()
     m_pendingRetryAt = Date::distantPast();
 }
 
+void ShareLinkStore::setLinks(QHash<QString, Link> links)
+{
+    if (links == m_links)
+        return;
+    m_links = std::move(links);
+    Q_EMIT linksChanged();
+    Q_EMIT changed();
+}
+
 void ShareLinkStore::loadIfNeeded()
 {
     const QString key = cacheKey();
     if (key == m_loadedKey)
         return;
     m_loadedKey = key;
-    m_links = share_link_store_detail::decodeLinks(Settings::standard().dictValue(key).value_or(QVariantMap()));
-    Q_EMIT changed();
+    Q_EMIT loadedKeyChanged();
+    setLinks(share_link_store_detail::decodeLinks(Settings::standard().bytesValue(key)));
 }
 
 void ShareLinkStore::save()
 {
-    Settings::standard().setDict(m_loadedKey, share_link_store_detail::encodeLinks(m_links));
+    Settings::standard().setBytes(m_loadedKey, share_link_store_detail::encodeLinks(m_links));
 }
 
 void ShareLinkStore::editCache(const QString &key, const std::function<void(QHash<QString, Link> &)> &edit)
 {
-    loadIfNeeded();
     if (key == m_loadedKey) {
-        edit(m_links);
+        QHash<QString, Link> links = m_links;
+        edit(links);
+        setLinks(std::move(links));
         save();
-        Q_EMIT changed();
         return;
     }
-    QHash<QString, Link> links =
-        share_link_store_detail::decodeLinks(Settings::standard().dictValue(key).value_or(QVariantMap()));
+    QHash<QString, Link> links = share_link_store_detail::decodeLinks(Settings::standard().bytesValue(key));
     edit(links);
-    Settings::standard().setDict(key, share_link_store_detail::encodeLinks(links));
+    Settings::standard().setBytes(key, share_link_store_detail::encodeLinks(links));
 }
 
 void ShareLinkStore::markBusy(const QUuid &recordingID, bool busy)
 {
+    if (busy == m_busy.contains(recordingID))
+        return;
     if (busy)
         m_busy.insert(recordingID);
     else
         m_busy.remove(recordingID);
+    Q_EMIT busyChanged();
     Q_EMIT changed();
 }
 
@@ -181,8 +185,8 @@ QJsonObject ShareLinkStore::shareBody(const MeetingProject &project)
     const std::optional<SummaryDocument> notes = project.notesDocument();
     return QJsonObject{
         {u"recording_id"_s, uuidText(project.id())},
-        {u"title"_s, share_link_store_detail::graphemePrefix(project.displayTitle(), share_link_store_detail::kTitleLimit)},
-        {u"created_at"_s, project.createdAt().toDateTime().toString(Qt::ISODate)},
+        {u"title"_s, graphemePrefix(project.displayTitle(), share_link_store_detail::kTitleLimit)},
+        {u"created_at"_s, project.createdAt().toDateTime().toUTC().toString(Qt::ISODate)},
         {u"language"_s, project.outputLanguageRaw()},
         {u"summary_md"_s, summary.trimmed()},
         {u"notes_md"_s, notes ? notes->markdown().trimmed() : QString()},
@@ -283,10 +287,14 @@ QCoro::Task<> ShareLinkStore::stopSharing(MeetingProject &project)
         co_return;
     }
     const QString key = cacheKey();
+    const std::optional<QString> path = ShareAPI::sharePath(cached->token);
+    if (!path) {
+        // Only a stored cache changed outside the app holds such a token; it names no page this app can reach.
+        share_link_store_detail::toast(errorMessage({}), 5);
+        co_return;
+    }
     markBusy(id, true);
-    const ShareAPI::Reply reply =
-        (co_await ShareAPI::send("DELETE", share_link_store_detail::sharePath(cached->token), std::nullopt, *token))
-            .value;
+    const ShareAPI::Reply reply = (co_await ShareAPI::send("DELETE", *path, std::nullopt, *token)).value;
     if (reply || reply.error().kind == ShareAPI::Failure::Kind::gone) {
         editCache(key, [&](QHash<QString, Link> &links) { links.remove(uuidText(id)); });
         share_link_store_detail::toast(
@@ -297,11 +305,9 @@ QCoro::Task<> ShareLinkStore::stopSharing(MeetingProject &project)
     markBusy(id, false);
 }
 
-void ShareLinkStore::copyLink(const QString &url)
+void ShareLinkStore::copyLink(const QString &url, const std::function<void(const QString &)> &setClipboardText)
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(url);
+    setClipboardText(url);
     share_link_store_detail::toast(bilingualText(u"已复制链接"_s, u"Link copied"), 2);
 }
 
@@ -316,10 +322,11 @@ void ShareLinkStore::revokeLinks(const QList<QUuid> &recordingIDs)
     }
     if (tokens.isEmpty())
         return;
+    QHash<QString, Link> links = m_links;
     for (const QUuid &id : recordingIDs)
-        m_links.remove(uuidText(id));
+        links.remove(uuidText(id));
+    setLinks(std::move(links));
     save();
-    Q_EMIT changed();
     const QString queueKey = share_link_store_detail::pendingRevokeKey();
     Settings::standard().setStringList(queueKey,
                                        Settings::standard().stringListValue(queueKey).value_or(QStringList()) + tokens);
@@ -347,11 +354,12 @@ void ShareLinkStore::retryPendingRevokes()
 QCoro::Task<> ShareLinkStore::sweep(QStringList tokens, QString sessionToken, QString queueKey)
 {
     for (const QString &token : tokens) {
-        const ShareAPI::Reply reply =
-            (co_await ShareAPI::send("DELETE", share_link_store_detail::sharePath(token), std::nullopt, sessionToken))
-                .value;
-        if (!reply && reply.error().kind != ShareAPI::Failure::Kind::gone)
-            continue;
+        // A token of another form names no page: it leaves the queue without a request.
+        if (const std::optional<QString> path = ShareAPI::sharePath(token)) {
+            const ShareAPI::Reply reply = (co_await ShareAPI::send("DELETE", *path, std::nullopt, sessionToken)).value;
+            if (!reply && reply.error().kind != ShareAPI::Failure::Kind::gone)
+                continue;
+        }
         // Read again: a deletion during the sweep may have queued more.
         QStringList queue = Settings::standard().stringListValue(queueKey).value_or(QStringList());
         queue.removeAll(token);

@@ -43,6 +43,12 @@ public:
     // The cached link of a recording, from the signed-in account's cache.
     std::optional<Link> link(const QUuid &recordingID);
     bool isBusy(const QUuid &recordingID) const { return m_busy.contains(recordingID); }
+    const QSet<QUuid> &busy() const { return m_busy; }
+    const QHash<QString, Link> &links() const { return m_links; }
+    const QString &loadedKey() const { return m_loadedKey; }
+    // Unobserved: the earliest start of the next retry sweep, and whether one is under way.
+    Date pendingRetryAt() const { return m_pendingRetryAt; }
+    bool revoking() const { return m_revoking; }
 
     // The recording's cached link, else a newly published one; nothing on failure (the toast says why).
     QCoro::Task<std::optional<Link>> share(MeetingProject &project);
@@ -52,8 +58,9 @@ public:
     QCoro::Task<> updateSharedPage(MeetingProject &project);
     // Withdraws the recording's page; a page already gone counts as withdrawn.
     QCoro::Task<> stopSharing(MeetingProject &project);
-    // Puts `url` on the clipboard as plain text and says so.
-    void copyLink(const QString &url);
+    // Puts `url` on the clipboard as plain text through `setClipboardText` (the window's clipboard lives above
+    // this layer) and says so.
+    void copyLink(const QString &url, const std::function<void(const QString &)> &setClipboardText);
 
     // Recordings that leave the library: their cached links are dropped and the links' tokens queued under
     // "shareLinks.pendingRevoke.<user>" for revocation, which is tried at once.
@@ -73,6 +80,10 @@ public:
     void reset();
 
 Q_SIGNALS:
+    // Each only when its field really changed; `changed` with any of them.
+    void busyChanged();
+    void linksChanged();
+    void loadedKeyChanged();
     void changed();
 
 private:
@@ -80,6 +91,7 @@ private:
     static QString cacheKey();
     void loadIfNeeded();
     void save();
+    void setLinks(QHash<QString, Link> links);
     void markBusy(const QUuid &recordingID, bool busy);
     // Changes the cache stored under `key`: the one in memory when it is the loaded one, else the stored data, so
     // a reply that arrives after an account change lands in its own account's cache.

@@ -41,6 +41,16 @@ QString escapedMarkup(const QString &text)
     return escaped;
 }
 
+// The default action is what a click on the notification's body invokes: every notification of ours offers it.
+QStringList withDefaultAction(const QStringList &actions)
+{
+    for (qsizetype key = 0; key < actions.size(); key += 2) {
+        if (actions.at(key) == u"default"_s)
+            return actions;
+    }
+    return QStringList{u"default"_s, QString()} + actions;
+}
+
 QCoro::Task<> deliverUnwatched(DesktopNotification notification)
 {
     QCoro::Task<std::optional<uint>> delivering = DesktopNotifications::shared().deliver(std::move(notification));
@@ -84,13 +94,13 @@ QCoro::Task<std::optional<uint>> DesktopNotifications::deliver(DesktopNotificati
     };
     if (!notification.thread.isEmpty())
         hints.insert(u"x-pelko-thread"_s, notification.thread);
+    hints.insert(notification.hints);
     QDBusMessage call = methodCall(u"Notify"_s);
     const uint replaces = m_shown.value(notification.identifier, 0);
     // -1: the service decides how long the notification stays.
     call << QString::fromLatin1(kAppName) << replaces << QString() << notification.title
-         << (markup ? escapedMarkup(notification.body) : notification.body)
-         // The default action is what a click on the notification's body invokes.
-         << QStringList{u"default"_s, QString()} << hints << -1;
+         << (markup ? escapedMarkup(notification.body) : notification.body) << withDefaultAction(notification.actions)
+         << hints << -1;
     QCoro::Task<QDBusMessage> notifying = answer(bus, call);
     const QDBusMessage reply = co_await std::move(notifying);
     const uint id = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
@@ -131,11 +141,12 @@ void DesktopNotifications::watchService()
                                 SLOT(onNotificationClosed(uint, uint)));
 }
 
-void DesktopNotifications::onActionInvoked(uint serviceID, const QString &)
+void DesktopNotifications::onActionInvoked(uint serviceID, const QString &actionKey)
 {
-    // The service sends its signals to every client: ids we never gave out belong to another application.
+    // The service sends its signals to every client: ids we never gave out belong to another application. A
+    // button of a notification is not a click on it.
     const auto found = m_byServiceID.constFind(serviceID);
-    if (found == m_byServiceID.constEnd())
+    if (found == m_byServiceID.constEnd() || actionKey != u"default"_s)
         return;
     const Shown shown = *found;
     Q_EMIT activated(shown.identifier, shown.userInfo);

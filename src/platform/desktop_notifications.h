@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <optional>
 
@@ -22,6 +23,11 @@ struct DesktopNotification {
     QString thread;
     // Handed back with a click on the notification (text values: "projectID" names a recording to open).
     QVariantMap userInfo;
+    // Pairs of action key and label; "default" is the click on the notification itself, offered with an empty
+    // label when the list does not name it.
+    QStringList actions;
+    // Further hints for the service (data of the caller's own), added to ours and taking their place.
+    QVariantMap hints;
 };
 
 class DesktopNotifications : public QObject
@@ -52,7 +58,7 @@ public:
 Q_SIGNALS:
     // The service answered a post: with the id it gave the notification, or with 0 when the post failed.
     void posted(const QString &identifier, uint serviceID);
-    // The user clicked one of our notifications (any action of it): its identifier and user info.
+    // The user clicked one of our notifications (its default action): its identifier and user info.
     void activated(const QString &identifier, const QVariantMap &userInfo);
 
 private Q_SLOTS:

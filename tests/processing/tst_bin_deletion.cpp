@@ -12,6 +12,8 @@
 #include "sync/pending_delete.h"
 #include "sync/sync_engine.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDir>
 #include <QTest>
 #include <QVariantMap>
@@ -160,9 +162,10 @@ private Q_SLOTS:
         const QUuid localID = local->id();
         const QString pushedSource = m_fixture.sourcePath(*pushed);
         const QString pushedName = *pushed->storedFileName();
-        Settings::standard().setDict(u"shareLinks.U1"_s,
-                                     {{uuidText(pushedID), QVariantMap{{u"token"_s, u"t-pushed"_s}}},
-                                      {uuidText(localID), QVariantMap{{u"token"_s, u"t-local"_s}}}});
+        Settings::standard().setBytes(u"shareLinks.U1"_s, QJsonDocument(QJsonObject{
+            {uuidText(pushedID), QJsonObject{{u"token"_s, u"t-pushed"_s}, {u"url"_s, u"u1"_s}}},
+            {uuidText(localID), QJsonObject{{u"token"_s, u"t-local"_s}, {u"url"_s, u"u2"_s}}},
+        }).toJson(QJsonDocument::Compact));
         learnServerClockAhead();
 
         coordinator.deleteForever({pushed, local}, *m_fixture.store, false);
@@ -190,7 +193,8 @@ private Q_SLOTS:
 
         // Review sets and share links of the pushed one are left to the sync; the local one's go now.
         QCOMPARE(ReviewStore::pendingCascade(test::BinFixture::kUser), QSet<QString>{uuidText(localID)});
-        QCOMPARE(Settings::standard().dictValue(u"shareLinks.U1"_s)->keys(), QStringList{uuidText(pushedID)});
+        QCOMPARE(QJsonDocument::fromJson(*Settings::standard().bytesValue(u"shareLinks.U1"_s)).object().keys(),
+                 QStringList{uuidText(pushedID)});
         QCOMPARE(Settings::standard().stringListValue(u"shareLinks.pendingRevoke.U1"_s),
                  std::optional(QStringList{u"t-local"_s}));
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(RecordingStore::folderPath(localID)), pelko::test::kHangLimitMs);

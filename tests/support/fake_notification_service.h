@@ -3,6 +3,7 @@
 // (dbus-run-session): it remembers every call and answers with an id, the same id for a call that replaces an
 // earlier notification, and names the capabilities a test gives it.
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -48,7 +49,7 @@ public:
     }
 
     // What the service says when the user clicks notification `id` (its default action) or it goes away.
-    void click(uint id) { Q_EMIT ActionInvoked(id, QStringLiteral("default")); }
+    void click(uint id) { invokeAction(id, QStringLiteral("default")); }
     void close(uint id) { Q_EMIT NotificationClosed(id, 2); }
 
 Q_SIGNALS:
@@ -70,6 +71,16 @@ public Q_SLOTS:
         version = QStringLiteral("1");
         specVersion = QStringLiteral("1.2");
         return QStringLiteral("fake-notification-service");
+    }
+
+    // What the desktop sends when the user clicks notification `id` ("default") or one of its buttons.
+    static bool invokeAction(uint id, const QString &action)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                         QStringLiteral("org.freedesktop.Notifications"),
+                                                         QStringLiteral("ActionInvoked"));
+        signal << id << action;
+        return QDBusConnection(connectionName()).send(signal);
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "core/string_bundle.h"
+#include "core/notification_open_request.h"
 #include "library/library_store.h"
 #include "live/relay/handoff_pending.h"
 #include "model/meeting_project.h"
@@ -348,7 +349,8 @@ QWidget *ProcessingStatusView::waitingView()
 {
     namespace d = processing_status_view_detail;
     const ProcessingCoordinator *coordinator = ProcessingCoordinator::current();
-    const SummaryWaitState wait = summaryWaitState(m_project, coordinator);
+    const SummaryWaitState wait =
+        summaryWaitState(m_project, coordinator, NotificationOpenRequest::shared().awaiting());
     if (wait == SummaryWaitState::readyLoading || wait == SummaryWaitState::fetching) {
         auto *skeleton = new SummarySkeleton(summaryWaitText(wait));
         skeleton->setObjectName(u"summarySkeleton"_s);

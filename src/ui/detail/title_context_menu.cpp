@@ -8,6 +8,8 @@
 #include "processing/processing_coordinator.h"
 #include "ui/detail/project_detail_view.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -44,7 +46,14 @@ public:
     {
         return ShareLinkStore::shared().stopSharing(project);
     }
-    void copyLink(const QString &url) override { ShareLinkStore::shared().copyLink(url); }
+    void copyLink(const QString &url) override
+    {
+        ShareLinkStore::shared().copyLink(url, [](const QString &text) {
+            QClipboard *clipboard = QGuiApplication::clipboard();
+            clipboard->clear();
+            clipboard->setText(text);
+        });
+    }
 };
 
 } // namespace title_context_menu_detail

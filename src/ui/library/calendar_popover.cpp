@@ -1,6 +1,7 @@
 #include "ui/library/calendar_popover.h"
 
 #include "core/app_language.h"
+#include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "core/date_formatters.h"
 #include "core/icu_text.h"

@@ -1,5 +1,6 @@
 #include "ui/library/library_toolbar.h"
 
+#include "core/bilingual_text.h"
 #include "core/calendar.h"
 #include "core/clock.h"
 #include "core/date_formatters.h"

@@ -44,12 +44,13 @@ private Q_SLOTS:
             QSKIP("runs in the child that DetailNotificationTest starts on a bus of its own");
         QVERIFY(m_service.registerOnSessionBus());
         AppLanguage::applyLive(AppLanguage::zhHans);
-        setRecordingOnScreenCheck(
-            [](const QUuid &id) { return ProjectDetailView::visibleDetailProjectID() == id; });
+        SummaryNoticeEnvironment environment;
+        environment.openedRecordingID = [] { return ProjectDetailView::visibleDetailProjectID(); };
+        setSummaryNoticeEnvironment(std::move(environment));
     }
     void cleanupTestCase()
     {
-        setRecordingOnScreenCheck({});
+        setSummaryNoticeEnvironment({});
         AppLanguage::resetForTesting();
         test::FakeNotificationService::unregister();
     }
