@@ -3,6 +3,7 @@
 #include "core/app_language.h"
 #include "export/library/export_data_file.h"
 #include "export/library/export_markdown.h"
+#include "export_tools.h"
 #include "library/library_store.h"
 #include "model/course_category.h"
 #include "model/meeting_project.h"
@@ -10,7 +11,6 @@
 #include "support/time_zone_override.h"
 
 #include <QDateTime>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimeZone>
@@ -46,13 +46,7 @@ class LibraryExportDataTest : public QObject
 
     static void verifyReadsBack(const QByteArray &json)
     {
-        QProcess tool;
-        tool.start(u"python3"_s, {u"-m"_s, u"json.tool"_s});
-        QVERIFY(tool.waitForStarted());
-        tool.write(json);
-        tool.closeWriteChannel();
-        QVERIFY(tool.waitForFinished());
-        QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+        QVERIFY2(test::readsBackAsJson(json), json.constData());
     }
 
     static ManualEvent event(const QString &title, Date date, bool hasTime, bool remind = false)
