@@ -7,6 +7,7 @@
 #include "timetable/timetable.h"
 
 #include <QCoroTask>
+#include <QMetaType>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -89,3 +90,5 @@ private:
 };
 
 } // namespace pelko
+
+Q_DECLARE_METATYPE(pelko::DataExportCenter::Phase)

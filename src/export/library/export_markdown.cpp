@@ -3,6 +3,7 @@
 #include "core/bilingual_text.h"
 #include "core/date_formatters.h"
 #include "core/icu_text.h"
+#include "export/library/archive_saving.h"
 
 #include <unicode/datefmt.h>
 
@@ -148,8 +149,7 @@ QString exportFailureText(const std::error_code &error)
         return bilingualText(u"导出失败：设备存储空间不够，清理一些空间后再试"_s,
                              u"Export failed: not enough storage on this device. Free up some space and try again"_s);
     }
-    const QString description = QString::fromStdString(error.message());
-    return bilingualText(u"导出失败："_s + description, LocalizedText(u"Export failed: %@"_s, {description}));
+    return exportSaveFailureText(error);
 }
 
 } // namespace pelko
