@@ -88,8 +88,9 @@ DataExportSection::DataExportSection(DataExportCenter &center, std::function<Lib
     block->setSpacing(10);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    row->addWidget(m_progressText);
-    row->addStretch(1);
+    // The text takes the room the Cancel capsule leaves (at least 8 points between them).
+    row->addWidget(m_progressText, 1);
+    row->addSpacing(8);
     row->addWidget(m_cancel);
     block->addLayout(row);
     block->addWidget(m_bar);
