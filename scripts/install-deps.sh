@@ -12,7 +12,7 @@ PACKAGES=(
   libqt6sql6-sqlite qt6-qpa-plugins qt6-image-formats-plugins libgl-dev
   qcoro-qt6-dev
   # storage, secrets, text
-  libsqlite3-dev libsecret-1-dev libicu-dev libssl-dev zlib1g-dev
+  libsqlite3-dev libsecret-1-dev libicu-dev libssl-dev zlib1g-dev libzip-dev
   # spelling in the editor: the checker and the English dictionaries it offers
   libhunspell-dev hunspell-en-us hunspell-en-gb
   # audio, speech, vision

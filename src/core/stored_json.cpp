@@ -1,5 +1,7 @@
 #include "core/stored_json.h"
 
+#include "core/internet_date.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringEncoder>
@@ -230,7 +232,15 @@ void appendJsonString(QByteArray &out, const QString &text, JsonWriteOptions opt
 
 namespace stored_json_detail {
 
-bool writeValue(QByteArray &out, const JsonValue &value, const JsonWriteOptions &options)
+void newLine(QByteArray &out, const JsonWriteOptions &options, int depth)
+{
+    if (!options.pretty)
+        return;
+    out += '\n';
+    out.append(qsizetype(2) * depth, ' ');
+}
+
+bool writeValue(QByteArray &out, const JsonValue &value, const JsonWriteOptions &options, int depth = 0)
 {
     if (value.isNull()) {
         out += "null";
@@ -246,15 +256,19 @@ bool writeValue(QByteArray &out, const JsonValue &value, const JsonWriteOptions 
     } else if (value.isString()) {
         appendJsonString(out, value.toString(), options);
     } else if (value.isArray()) {
+        const JsonArray &elements = value.toArray();
         out += '[';
         bool first = true;
-        for (const JsonValue &element : value.toArray()) {
+        for (const JsonValue &element : elements) {
             if (!first)
                 out += ',';
             first = false;
-            if (!writeValue(out, element, options))
+            newLine(out, options, depth + 1);
+            if (!writeValue(out, element, options, depth + 1))
                 return false;
         }
+        if (!elements.empty())
+            newLine(out, options, depth);
         out += ']';
     } else {
         const auto &members = value.toObject().members();
@@ -273,11 +287,14 @@ bool writeValue(QByteArray &out, const JsonValue &value, const JsonWriteOptions 
             if (!first)
                 out += ',';
             first = false;
+            newLine(out, options, depth + 1);
             appendJsonString(out, member->first, options);
-            out += ':';
-            if (!writeValue(out, member->second, options))
+            out += options.pretty ? " : " : ":";
+            if (!writeValue(out, member->second, options, depth + 1))
                 return false;
         }
+        if (!ordered.empty())
+            newLine(out, options, depth);
         out += '}';
     }
     return true;
@@ -296,6 +313,18 @@ std::optional<QByteArray> writeJson(const JsonValue &value, JsonWriteOptions opt
 JsonValue storedDate(Date date)
 {
     return date.timeIntervalSinceReferenceDate();
+}
+
+JsonValue internetDate(Date date)
+{
+    return internetDateTimeText(date);
+}
+
+std::optional<Date> readInternetDate(const QJsonValue &value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    return parseInternetDateTime(value.toString());
 }
 
 std::optional<Date> readStoredDate(const QJsonValue &value)

@@ -96,6 +96,9 @@ JsonObject &JsonObject::insertIf(const QString &key, const std::optional<T> &val
 struct JsonWriteOptions {
     bool sortedKeys = false;
     bool escapeSlashes = true;
+    // One member or element per line, two spaces per level, " : " between key and value; empty arrays and
+    // objects stay "[]" and "{}".
+    bool pretty = false;
 };
 
 // Nothing when the value holds a number JSON cannot carry (NaN or infinity).
@@ -115,6 +118,11 @@ struct JsonDateCoding {
     std::optional<Date> (*read)(const QJsonValue &);
 };
 inline constexpr JsonDateCoding kStoredDateCoding{storedDate, readStoredDate};
+// Internet date-time text in UTC without a fraction ("2026-11-05T08:07:00Z"), for files a person or another
+// program reads.
+JsonValue internetDate(Date date);
+std::optional<Date> readInternetDate(const QJsonValue &value);
+inline constexpr JsonDateCoding kInternetDateCoding{internetDate, readInternetDate};
 
 // Stored UUIDs: upper-case text in the 8-4-4-4-12 form.
 QString uuidText(const QUuid &uuid);

@@ -30,19 +30,19 @@ const QStringList &ManualEvent::codingKeys()
     return keys;
 }
 
-JsonObject ManualEvent::toJson() const
+JsonObject ManualEvent::toJson(JsonDateCoding dates) const
 {
     JsonObject object{
         {u"id"_s, uuidText(id)},
         {u"title"_s, title},
-        {u"date"_s, storedDate(date)},
+        {u"date"_s, dates.write(date)},
         {u"hasTime"_s, hasTime},
         {u"notes"_s, notes},
         {u"remind"_s, remind},
         {u"leadMinutes"_s, leadMinutes},
     };
     if (endDate)
-        object.insert(u"endDate"_s, storedDate(*endDate));
+        object.insert(u"endDate"_s, dates.write(*endDate));
     object.insert(u"location"_s, location);
     if (categoryID)
         object.insert(u"categoryID"_s, uuidText(*categoryID));

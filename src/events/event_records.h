@@ -41,7 +41,8 @@ struct ManualEvent {
     // The fourteen key texts of the stored form, in field order.
     static const QStringList &codingKeys();
     // The four optional fields are left out when absent.
-    JsonObject toJson() const;
+    // Dates as stored unless another coding is given (the library export writes internet dates).
+    JsonObject toJson(JsonDateCoding dates = kStoredDateCoding) const;
     // Tolerant: a missing, null or mistyped field takes its default; only "id", "title" and "date" can refuse the
     // object. `syncItemID` (the item being decoded, handed in by the sync payload decoder) wins over "id".
     static std::optional<ManualEvent> fromJson(const QJsonValue &value,

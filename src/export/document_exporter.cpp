@@ -108,16 +108,20 @@ QString DocumentExporter::contentType(Format format)
     return {};
 }
 
-QString DocumentExporter::metaLine(const MeetingProject &project)
+QString DocumentExporter::longDateTime(Date date)
 {
     std::unique_ptr<icu::DateFormat> format(
         icu::DateFormat::createDateTimeInstance(icu::DateFormat::kLong, icu::DateFormat::kShort, appLanguageLocale()));
-    QString line;
-    if (format) {
-        icu::UnicodeString text;
-        format->format(UDate(project.createdAt().toDateTime().toMSecsSinceEpoch()), text);
-        line = fromIcuText(text);
-    }
+    if (!format)
+        return {};
+    icu::UnicodeString text;
+    format->format(UDate(date.toDateTime().toMSecsSinceEpoch()), text);
+    return fromIcuText(text);
+}
+
+QString DocumentExporter::metaLine(const MeetingProject &project)
+{
+    QString line = longDateTime(project.createdAt());
     if (project.durationSeconds() > 0)
         line += u" · "_s + durationText(project.durationSeconds());
     return line;

@@ -1,6 +1,8 @@
 #pragma once
 // The texts a recording is copied, saved and shared as (summary, notes, transcript, glossary as Markdown, and the
 // plain-text form of any of them), the safe base name of an exported file, and the atomic write of a file.
+#include "core/date.h"
+
 #include <QHash>
 #include <QByteArray>
 #include <QList>
@@ -40,6 +42,8 @@ public:
 
     // The creation time (long date, short time) and the length, in the in-app language.
     static QString metaLine(const MeetingProject &project);
+    // A long date and a short time in the in-app language's locale and the current time zone.
+    static QString longDateTime(Date date);
     // Free text of a recording gets a leading U+200B on every line that would otherwise start a Markdown block.
     static QString escapeBlockMarkers(const QString &text);
     static QString summaryMarkdown(const MeetingProject &project, const std::optional<MeetingSummary> &summary,

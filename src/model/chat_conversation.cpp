@@ -15,12 +15,12 @@ const QString kTurns = u"turns"_s;
 
 } // namespace
 
-JsonObject ChatConversation::toJson() const
+JsonObject ChatConversation::toJson(JsonDateCoding dates) const
 {
     return JsonObject{
         {chat_conversation_detail::kId, uuidText(id)},
-        {chat_conversation_detail::kCreatedAt, storedDate(createdAt)},
-        {chat_conversation_detail::kTurns, storedArray(turns)},
+        {chat_conversation_detail::kCreatedAt, dates.write(createdAt)},
+        {chat_conversation_detail::kTurns, storedArray(turns, dates)},
     };
 }
 

@@ -19,7 +19,8 @@ struct ChatConversation {
 
     bool operator==(const ChatConversation &) const = default;
 
-    JsonObject toJson() const;
+    // Dates as stored unless another coding is given (the library export writes internet dates).
+    JsonObject toJson(JsonDateCoding dates = kStoredDateCoding) const;
     // Nothing when a key is missing or of the wrong type, or when any turn does not read.
     static std::optional<ChatConversation> fromJson(const QJsonValue &value);
 };

@@ -21,13 +21,13 @@ const QString kRating = u"rating"_s;
 
 } // namespace
 
-JsonObject ChatTurn::toJson() const
+JsonObject ChatTurn::toJson(JsonDateCoding dates) const
 {
     JsonObject object{
         {chat_turn_detail::kId, uuidText(id)},
         {chat_turn_detail::kRole, role.toRaw()},
         {chat_turn_detail::kContent, content},
-        {chat_turn_detail::kCreatedAt, storedDate(createdAt)},
+        {chat_turn_detail::kCreatedAt, dates.write(createdAt)},
     };
     object.insertIf(chat_turn_detail::kError, error);
     object.insertIf(chat_turn_detail::kTranscriptEnd, transcriptEnd);

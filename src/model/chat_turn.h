@@ -41,7 +41,8 @@ struct ChatTurn {
     bool operator==(const ChatTurn &) const = default;
 
     // Absent optionals are left out.
-    JsonObject toJson() const;
+    // Dates as stored unless another coding is given (the library export writes internet dates).
+    JsonObject toJson(JsonDateCoding dates = kStoredDateCoding) const;
     // Nothing when "id", "role", "content" or "createdAt" is missing, the id is no UUID, the role is unknown or
     // any key holds the wrong JSON type.
     static std::optional<ChatTurn> fromJson(const QJsonValue &value);

@@ -127,6 +127,17 @@ JsonArray storedArray(const QList<T> &values)
     return array;
 }
 
+// The same for records that carry dates, written with the given coding.
+template<typename T>
+JsonArray storedArray(const QList<T> &values, JsonDateCoding dates)
+{
+    JsonArray array;
+    array.reserve(values.size());
+    for (const T &value : values)
+        array.push_back(value.toJson(dates));
+    return array;
+}
+
 // The blob of a list; nothing when a value holds a number JSON cannot carry.
 template<typename T>
 std::optional<QByteArray> encodeStoredList(const QList<T> &values)

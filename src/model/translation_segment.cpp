@@ -45,7 +45,7 @@ QString TranslationSegment::id() const
     return QString::number(segmentID) + u'|' + language;
 }
 
-JsonObject TranslationSegment::toJson() const
+JsonObject TranslationSegment::toJson(JsonDateCoding dates) const
 {
     return JsonObject{
         {translation_segment_detail::kSegmentID, segmentID},
@@ -54,7 +54,7 @@ JsonObject TranslationSegment::toJson() const
         {translation_segment_detail::kState, state.toRaw()},
         {translation_segment_detail::kSourceHash, sourceHash},
         {translation_segment_detail::kEngine, engine},
-        {translation_segment_detail::kCreatedAt, storedDate(createdAt)},
+        {translation_segment_detail::kCreatedAt, dates.write(createdAt)},
     };
 }
 

@@ -43,7 +43,8 @@ struct TranslationSegment {
     // One line in one language: "12|zh-Hans".
     QString id() const;
 
-    JsonObject toJson() const;
+    // Dates as stored unless another coding is given (the library export writes internet dates).
+    JsonObject toJson(JsonDateCoding dates = kStoredDateCoding) const;
     // Nothing unless all seven keys are present with their types and "state" is a known case.
     static std::optional<TranslationSegment> fromJson(const QJsonValue &value);
 

@@ -6,9 +6,9 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 
-JsonObject DocFeedback::toJson() const
+JsonObject DocFeedback::toJson(JsonDateCoding dates) const
 {
-    JsonObject object{{u"date"_s, storedDate(date)}, {u"rating"_s, rating.toJson()}, {u"excerpt"_s, excerpt}};
+    JsonObject object{{u"date"_s, dates.write(date)}, {u"rating"_s, rating.toJson()}, {u"excerpt"_s, excerpt}};
     object.insertIf(u"comment"_s, comment);
     return object;
 }

@@ -30,7 +30,8 @@ struct DocFeedback {
     QString excerpt = {};
     std::optional<QString> comment = {};
 
-    JsonObject toJson() const;
+    // Dates as stored unless another coding is given (the library export writes internet dates).
+    JsonObject toJson(JsonDateCoding dates = kStoredDateCoding) const;
     static std::optional<DocFeedback> fromJson(const QJsonValue &json);
 
     bool operator==(const DocFeedback &) const = default;

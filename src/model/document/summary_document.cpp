@@ -19,7 +19,7 @@ QString SummaryDocument::plainText() const
     return text;
 }
 
-JsonObject SummaryDocument::toJson() const
+JsonObject SummaryDocument::toJson(JsonDateCoding dates) const
 {
     JsonArray blockArray;
     blockArray.reserve(blocks.size());
@@ -28,7 +28,7 @@ JsonObject SummaryDocument::toJson() const
     JsonArray feedbackArray;
     feedbackArray.reserve(feedback.size());
     for (const DocFeedback &entry : feedback)
-        feedbackArray.emplace_back(entry.toJson());
+        feedbackArray.emplace_back(entry.toJson(dates));
     return JsonObject{{u"version"_s, version},
                       {u"blocks"_s, std::move(blockArray)},
                       {u"feedback"_s, std::move(feedbackArray)}};

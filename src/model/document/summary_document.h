@@ -26,7 +26,8 @@ struct SummaryDocument {
     // The blocks' plain texts joined by "\n"; nothing trimmed.
     QString plainText() const;
 
-    JsonObject toJson() const;
+    // Dates as stored unless another coding is given (the library export writes internet dates).
+    JsonObject toJson(JsonDateCoding dates = kStoredDateCoding) const;
     // The stored bytes (keys in field order, "/" written as "\/"); nothing when a value cannot be encoded.
     std::optional<QByteArray> encoded() const;
     static std::optional<SummaryDocument> fromJson(const QJsonValue &json);

@@ -1,0 +1,166 @@
+// The Export section over its own export job and a real (in-memory SQLite) library: its three looks, the save
+// dialog driven like a user, the move to the chosen place or its failure, and reopening while the archive waits.
+#include "core/app_language.h"
+#include "core/clock.h"
+#include "core/snackbar_center.h"
+#include "export/library/data_export_center.h"
+#include "library/library_store.h"
+#include "model/meeting_project.h"
+#include "support/hang_limit.h"
+#include "support/test_registry.h"
+#include "support/widget_snapshot.h"
+#include "ui/onboarding/pelko_loader.h"
+#include "ui/settings/data_export_section.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pelko;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+class DataExportSectionTest : public QObject
+{
+    Q_OBJECT
+
+    std::shared_ptr<ManualClock> m_clock;
+    std::unique_ptr<LibraryStore> m_store;
+    std::unique_ptr<DataExportCenter> m_center;
+    std::unique_ptr<DataExportSection> m_section;
+
+    static QString toast()
+    {
+        const auto &current = SnackbarCenter::shared().current();
+        return current ? current->message : QString();
+    }
+
+    // Types the name into the dialog's own field, as a user would.
+    void chooseFile(const QString &folder, const QString &name)
+    {
+        QFileDialog *dialog = m_section->saveDialog();
+        dialog->setDirectory(folder);
+        auto *field = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        QVERIFY(field);
+        field->setText(name);
+    }
+
+    void waitForDialog()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(m_center->phase().kind == DataExportCenter::Phase::Kind::ready, test::kHangLimitMs);
+        QVERIFY(m_section->saveDialog() != nullptr);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        AppLanguage::applyLive(AppLanguage::en);
+        m_clock = std::make_shared<ManualClock>();
+        Clock::setShared(m_clock);
+        m_store = std::move(LibraryStore::openInMemory().value());
+        m_store->insert(std::make_unique<MeetingProject>(u"Heat"_s, SourceKind(SourceKind::recording)));
+        m_center = std::make_unique<DataExportCenter>();
+        m_center->setAccountData([] { return DataExportCenter::AccountData(); });
+        m_section = std::make_unique<DataExportSection>(*m_center, [this] { return m_store.get(); });
+        m_section->resize(420, 200);
+        m_section->show();
+    }
+    void cleanup()
+    {
+        if (m_section->saveDialog())
+            m_section->saveDialog()->close();
+        m_section.reset();
+        m_center.reset();
+        m_store.reset();
+        DataExportCenter::clearExportTemp();
+        if (const auto &current = SnackbarCenter::shared().current())
+            SnackbarCenter::shared().dismiss(current->id);
+        Clock::setShared(nullptr);
+        AppLanguage::resetForTesting();
+    }
+
+    void exportsAndSaves()
+    {
+        QVERIFY(m_section->exportButton()->isVisible() && m_section->exportButton()->isEnabled());
+        QCOMPARE(m_section->exportButton()->text(), u"Export All Data"_s);
+        test::saveWidgetPng(m_section.get(), u"data_export_section_idle"_s);
+
+        m_section->exportButton()->click();
+        // The first recording is being written: the progress block with nothing done yet.
+        QCOMPARE(m_center->phase(), DataExportCenter::Phase::working(0, 1));
+        QVERIFY(m_section->progressBlock()->isVisible() && !m_section->exportButton()->isVisible());
+        QCOMPARE(m_section->progressLabel()->text(), u"Preparing 0 of 1"_s);
+        QCOMPARE(m_section->progressBar()->value(), 0);
+        test::saveWidgetPng(m_section.get(), u"data_export_section_working"_s);
+
+        waitForDialog();
+        const QString archive = m_center->phase().archive;
+        QVERIFY(!m_section->exportButton()->isEnabled() && m_section->loader()->isVisible());
+        QCOMPARE(m_section->saveDialog()->selectedFiles().value(0).section(u'/', -1), QFileInfo(archive).fileName());
+        test::saveWidgetPng(m_section.get(), u"data_export_section_ready"_s);
+
+        const QTemporaryDir target;
+        const QString destination = target.filePath(u"mine.zip"_s);
+        QSignalSpy saved(m_section.get(), &DataExportSection::saveFinished);
+        chooseFile(target.path(), u"mine.zip"_s);
+        const QStringList chosen = m_section->saveDialog()->selectedFiles();
+        static_cast<QDialog *>(m_section->saveDialog())->accept();
+        QVERIFY(saved.wait(20000));
+        QVERIFY2(QFileInfo(destination).size() > 0, qPrintable(chosen.join(u',')));
+        QVERIFY(!QFile::exists(archive));
+        QCOMPARE(toast(), u"Exported"_s);
+        QVERIFY(m_section->exportButton()->isVisible() && m_section->exportButton()->isEnabled());
+        m_clock->advance(3000ms);
+        QCOMPARE(toast(), QString());
+    }
+
+    void dialogCancelledOrMoveFailing()
+    {
+        m_section->exportButton()->click();
+        waitForDialog();
+        QString archive = m_center->phase().archive;
+        m_section->saveDialog()->reject();
+        QCOMPARE(m_center->phase(), DataExportCenter::Phase::idle());
+        QVERIFY(!QFile::exists(archive));
+        QCOMPARE(toast(), QString());
+
+        m_section->exportButton()->click();
+        waitForDialog();
+        archive = m_center->phase().archive;
+        // The archive vanished before the move (a cleaner swept the temporary folder): the move fails.
+        QVERIFY(QFile::remove(archive));
+        const QTemporaryDir target;
+        QSignalSpy saved(m_section.get(), &DataExportSection::saveFinished);
+        chooseFile(target.path(), u"x.zip"_s);
+        static_cast<QDialog *>(m_section->saveDialog())->accept();
+        QVERIFY(saved.wait(20000));
+        QVERIFY2(toast().startsWith(u"Export failed: "_s), qPrintable(toast()));
+        QVERIFY(!QFile::exists(archive));
+        QVERIFY(m_section->exportButton()->isEnabled());
+        m_clock->advance(5999ms);
+        QVERIFY(!toast().isEmpty());
+        m_clock->advance(1ms);
+        QCOMPARE(toast(), QString());
+    }
+
+    void reopenedWhileTheArchiveWaits()
+    {
+        m_section->hide();
+        m_center->start(m_store.get());
+        QTRY_COMPARE_WITH_TIMEOUT(m_center->phase().kind, DataExportCenter::Phase::Kind::ready, test::kHangLimitMs);
+        QVERIFY(!m_section->saveDialog());
+        // A new section over the same job, as when the settings window opens again.
+        m_section = std::make_unique<DataExportSection>(*m_center, [this] { return m_store.get(); });
+        m_section->show();
+        QVERIFY(m_section->saveDialog());
+    }
+};
+
+PELKO_TEST(DataExportSectionTest)
+#include "tst_data_export_section.moc"
