@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QDir>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -42,14 +43,21 @@ class DataExportSectionTest : public QObject
     }
 
     // Types the name into the dialog's own field, as a user would.
+    // Settles the dialog on a file. The dialog's own Save button checks the name against a file system model that
+    // fills in on a thread of its own, so a loaded machine could leave it unaccepted; the test closes the dialog as
+    // accepted once the choice reads back, as a click on Save ends.
     void chooseFile(const QString &folder, const QString &name)
     {
         QFileDialog *dialog = m_section->saveDialog();
+        const QString path = QDir(folder).filePath(name);
         dialog->setDirectory(folder);
+        // The name field has the focus, so the dialog would not take a selected name into it: type it instead.
         auto *field = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
         QVERIFY(field);
         field->setText(name);
+        QTRY_COMPARE(dialog->selectedFiles().value(0), path);
     }
+    void acceptChoice() { static_cast<QDialog *>(m_section->saveDialog())->done(QDialog::Accepted); }
 
     void waitForDialog()
     {
@@ -110,7 +118,7 @@ private Q_SLOTS:
         QSignalSpy saved(m_section.get(), &DataExportSection::saveFinished);
         chooseFile(target.path(), u"mine.zip"_s);
         const QStringList chosen = m_section->saveDialog()->selectedFiles();
-        static_cast<QDialog *>(m_section->saveDialog())->accept();
+        acceptChoice();
         QVERIFY(saved.wait(20000));
         QVERIFY2(QFileInfo(destination).size() > 0, qPrintable(chosen.join(u',')));
         QVERIFY(!QFile::exists(archive));
@@ -138,7 +146,7 @@ private Q_SLOTS:
         const QTemporaryDir target;
         QSignalSpy saved(m_section.get(), &DataExportSection::saveFinished);
         chooseFile(target.path(), u"x.zip"_s);
-        static_cast<QDialog *>(m_section->saveDialog())->accept();
+        acceptChoice();
         QVERIFY(saved.wait(20000));
         QVERIFY2(toast().startsWith(u"Export failed: "_s), qPrintable(toast()));
         QVERIFY(!QFile::exists(archive));
