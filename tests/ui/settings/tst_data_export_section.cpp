@@ -9,6 +9,8 @@
 #include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
+#include "ui/kit/kit_looks.h"
+#include "ui/kit/styled_button.h"
 #include "ui/onboarding/pelko_loader.h"
 #include "ui/settings/data_export_section.h"
 
@@ -17,7 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
+#include <QGraphicsOpacityEffect>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,6 +149,45 @@ private Q_SLOTS:
         QVERIFY(!toast().isEmpty());
         m_clock->advance(1ms);
         QCOMPARE(toast(), QString());
+    }
+
+    // The three looks in light and dark, English and Chinese. Each phase is entered while the section is hidden, so
+    // it shows settled, without the fade or the bar's motion.
+    void looksInEveryPhase_data() { kit_test::addLookAndLanguageRows(); }
+    void looksInEveryPhase()
+    {
+        const kit_test::RowLook look;
+        m_section = std::make_unique<DataExportSection>(*m_center, [this] { return m_store.get(); });
+        m_section->resize(420, 200);
+        m_section->show();
+        const QString chinese = u"一键导出数据"_s;
+        QCOMPARE(m_section->exportButton()->text() == chinese, look.suffix().endsWith(u"-zh"_s));
+        test::saveWidgetPng(m_section.get(), u"data_export_section_idle-"_s + look.suffix());
+
+        m_section->hide();
+        m_center->start(m_store.get());
+        m_section->show();
+        QVERIFY(m_section->progressBlock()->isVisible());
+        test::saveWidgetPng(m_section.get(), u"data_export_section_working-"_s + look.suffix());
+
+        m_section->hide();
+        QTRY_COMPARE_WITH_TIMEOUT(m_center->phase().kind, DataExportCenter::Phase::Kind::ready, test::kHangLimitMs);
+        m_section->show();
+        QVERIFY(m_section->loader()->isVisible() && m_section->saveDialog());
+        // The loader stands before the text, inside the button.
+        QVERIFY(m_section->loader()->geometry().left() >= 0);
+        test::saveWidgetPng(m_section.get(), u"data_export_section_ready-"_s + look.suffix());
+    }
+
+    // A change of phase fades the newcomer in on the spring.
+    void phaseChangeFades()
+    {
+        m_section->exportButton()->click();
+        const auto *fade = qobject_cast<QGraphicsOpacityEffect *>(m_section->progressBlock()->graphicsEffect());
+        QVERIFY(fade);
+        QVERIFY(fade->isEnabled() && fade->opacity() < 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!fade->isEnabled(), test::kHangLimitMs);
+        waitForDialog();
     }
 
     void reopenedWhileTheArchiveWaits()
