@@ -96,11 +96,14 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF track = QRectF(rect()).adjusted(0, 1, 0, -1);
-        painter.fillPath(capsulePath(track), themePressedFill().color());
+        const QColor brand = themeBrandColor().color();
+        QColor trackFill = brand;
+        trackFill.setAlphaF(float(brand.alphaF() * 0.18));
+        painter.fillPath(capsulePath(track), trackFill);
         const qreal width = track.width() * std::clamp(m_shown, 0.0, 1.0);
         if (width > 0) {
             painter.setClipRect(QRectF(track.left(), track.top(), width, track.height()));
-            painter.fillPath(capsulePath(track), themeBrandColor().color());
+            painter.fillPath(capsulePath(track), brand);
         }
     }
 
@@ -174,7 +177,10 @@ DataExportSection::DataExportSection(DataExportCenter &center, std::function<Lib
     m_group->addRow(m_buttonHolder);
 
     auto *block = new QVBoxLayout(m_progress);
-    block->setContentsMargins(0, 4, 0, 4);
+    // The group's side padding and its row padding, plus the block's own 4 above and below.
+    const int side = int(SettingsFormGroup::kSidePadding);
+    const int vertical = int(SettingsFormGroup::kRowPadding) + 4;
+    block->setContentsMargins(side, vertical, side, vertical);
     block->setSpacing(10);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
@@ -238,6 +244,8 @@ void DataExportSection::sync()
     // While the archive waits the loader stands where the icon was.
     const bool ready = phase.kind == Kind::ready;
     m_loader->setVisible(ready);
+    // The label, loader included, is drawn in the brand colour.
+    m_loader->setTint(themeBrandColor().color());
     m_button->setSymbolName(ready ? QString() : QString::fromLatin1(data_export_section_detail::kExportSymbol));
     placeLoader();
     m_progressText->setText(exportProgressText(phase));

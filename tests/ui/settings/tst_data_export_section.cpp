@@ -91,7 +91,6 @@ private Q_SLOTS:
     {
         QVERIFY(m_section->exportButton()->isVisible() && m_section->exportButton()->isEnabled());
         QCOMPARE(m_section->exportButton()->text(), u"Export All Data"_s);
-        test::saveWidgetPng(m_section.get(), u"data_export_section_idle"_s);
 
         m_section->exportButton()->click();
         // The first recording is being written: the progress block with nothing done yet.
@@ -99,13 +98,11 @@ private Q_SLOTS:
         QVERIFY(m_section->progressBlock()->isVisible() && !m_section->exportButton()->isVisible());
         QCOMPARE(m_section->progressLabel()->text(), u"Preparing 0 of 1"_s);
         QCOMPARE(m_section->progressBar()->value(), 0);
-        test::saveWidgetPng(m_section.get(), u"data_export_section_working"_s);
 
         waitForDialog();
         const QString archive = m_center->phase().archive;
         QVERIFY(!m_section->exportButton()->isEnabled() && m_section->loader()->isVisible());
         QCOMPARE(m_section->saveDialog()->selectedFiles().value(0).section(u'/', -1), QFileInfo(archive).fileName());
-        test::saveWidgetPng(m_section.get(), u"data_export_section_ready"_s);
 
         const QTemporaryDir target;
         const QString destination = target.filePath(u"mine.zip"_s);
@@ -175,7 +172,11 @@ private Q_SLOTS:
         m_section->show();
         QVERIFY(m_section->loader()->isVisible() && m_section->saveDialog());
         // The loader stands before the text, inside the button.
-        QVERIFY(m_section->loader()->geometry().left() >= 0);
+        const QRect loader = m_section->loader()->geometry();
+        QVERIFY2(loader.left() >= 0 && loader.width() == 18 && loader.height() == 18,
+                 qPrintable(u"%1,%2 %3x%4"_s.arg(loader.x()).arg(loader.y()).arg(loader.width()).arg(loader.height())));
+        // The loader grows in over its first moments; the picture shows it running.
+        m_clock->advance(1000ms);
         test::saveWidgetPng(m_section.get(), u"data_export_section_ready-"_s + look.suffix());
     }
 
