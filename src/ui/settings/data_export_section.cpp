@@ -64,6 +64,39 @@ public:
     QPainterPath contentShape(const QRectF &rect) const override { return capsulePath(rect); }
 };
 
+// The progress block's entrance: a fade that also grows from 0.97 about the centre.
+class ScaleFadeEffect final : public QGraphicsOpacityEffect
+{
+public:
+    static constexpr qreal kStartScale = 0.97;
+    using QGraphicsOpacityEffect::QGraphicsOpacityEffect;
+
+    qreal scale() const { return m_scale; }
+    void setScale(qreal scale)
+    {
+        m_scale = scale;
+        update();
+    }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, PadToEffectiveBoundingRect);
+        const QPointF centre = QRectF(offset, pixmap.deviceIndependentSize()).center();
+        painter->save();
+        painter->setOpacity(painter->opacity() * opacity());
+        painter->translate(centre);
+        painter->scale(m_scale, m_scale);
+        painter->translate(-centre);
+        painter->drawPixmap(offset, pixmap);
+        painter->restore();
+    }
+
+private:
+    qreal m_scale = 1;
+};
+
 // A slim brand-tinted bar. value() is the run's progress at once; the drawn fill follows it on the spring of
 // state changes, so a test reads the truth while the eye sees the motion.
 class ExportProgressBar final : public QProgressBar
@@ -152,7 +185,7 @@ DataExportSection::DataExportSection(DataExportCenter &center, std::function<Lib
     , m_cancel(new StyledButton(std::make_unique<data_export_section_detail::CancelCapsuleStyle>()))
     , m_footer(new QLabel)
     , m_buttonFade(new QGraphicsOpacityEffect(m_buttonHolder))
-    , m_progressFade(new QGraphicsOpacityEffect(m_progress))
+    , m_progressFade(new data_export_section_detail::ScaleFadeEffect(m_progress))
     , m_swap(new SpringAnimation(this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -198,7 +231,15 @@ DataExportSection::DataExportSection(DataExportCenter &center, std::function<Lib
     // A change of phase moves on the spring of state changes (mass 1, stiffness 320, damping 44).
     m_swap->setSpring(standardSpring());
     connect(m_swap, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        (m_shownRunning.value_or(false) ? m_progressFade : m_buttonFade)->setOpacity(value.toReal());
+        const qreal amount = value.toReal();
+        if (!m_shownRunning.value_or(false)) {
+            m_buttonFade->setOpacity(amount);
+            return;
+        }
+        using data_export_section_detail::ScaleFadeEffect;
+        auto *effect = static_cast<ScaleFadeEffect *>(m_progressFade);
+        effect->setOpacity(amount);
+        effect->setScale(ScaleFadeEffect::kStartScale + (1 - ScaleFadeEffect::kStartScale) * amount);
     });
     // A settled look draws without the fade, whose effect would otherwise wrap the buttons' own.
     connect(m_swap, &QVariantAnimation::finished, this, [this] {

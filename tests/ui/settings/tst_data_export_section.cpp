@@ -187,6 +187,8 @@ private Q_SLOTS:
         const auto *fade = qobject_cast<QGraphicsOpacityEffect *>(m_section->progressBlock()->graphicsEffect());
         QVERIFY(fade);
         QVERIFY(fade->isEnabled() && fade->opacity() < 1);
+        // Drawing mid-fade, with the buttons' own effects inside the fade, paints cleanly.
+        QVERIFY(!m_section->grab().isNull());
         QTRY_VERIFY_WITH_TIMEOUT(!fade->isEnabled(), test::kHangLimitMs);
         waitForDialog();
     }
