@@ -180,10 +180,10 @@ DataExportSection::DataExportSection(DataExportCenter &center, std::function<Lib
     , m_button(new StyledButton(std::make_unique<data_export_section_detail::BrandLabelStyle>()))
     , m_loader(new PelkoLoader(data_export_section_detail::kLoaderSize, m_button))
     , m_progress(new QWidget)
-    , m_progressText(new QLabel)
+    , m_progressText(new SettingsText(TextStyle{13, FontWeight::regular}, primaryTextColor()))
     , m_bar(new data_export_section_detail::ExportProgressBar)
     , m_cancel(new StyledButton(std::make_unique<data_export_section_detail::CancelCapsuleStyle>()))
-    , m_footer(new QLabel)
+    , m_footer(new SettingsText(TextStyle{12, FontWeight::regular}, secondaryTextColor()))
     , m_buttonFade(new QGraphicsOpacityEffect(m_buttonHolder))
     , m_progressFade(new data_export_section_detail::ScaleFadeEffect(m_progress))
     , m_swap(new SpringAnimation(this))
@@ -194,6 +194,8 @@ DataExportSection::DataExportSection(DataExportCenter &center, std::function<Lib
     layout->addWidget(m_footer);
     m_group->setHeader(bilingualText(u"导出"_s, u"Export"_s));
     m_footer->setWordWrap(true);
+    // The footer lines up with the group's header.
+    m_footer->setContentsMargins(int(SettingsFormGroup::kSidePadding) - 4, 0, int(SettingsFormGroup::kSidePadding) - 4, 0);
     m_footer->setText(bilingualText(
         u"把这台设备上的录音音频、转录、翻译、总结、笔记、Events、课表和分类打包成一个 zip。全部在本机完成，不会上传任何东西"_s,
         u"Packs the recordings, transcripts, translations, summaries, notes, Events, timetable and folders on this "

@@ -155,7 +155,8 @@ private Q_SLOTS:
     {
         const kit_test::RowLook look;
         m_section = std::make_unique<DataExportSection>(*m_center, [this] { return m_store.get(); });
-        m_section->resize(420, 200);
+        // Room for the wrapped footer under the taller progress block.
+        m_section->resize(420, 240);
         m_section->show();
         const QString chinese = u"一键导出数据"_s;
         QCOMPARE(m_section->exportButton()->text() == chinese, look.suffix().endsWith(u"-zh"_s));
