@@ -54,6 +54,7 @@ const QHash<QString, QString> &table()
         {u"cloud.fill"_s, u"weather-overcast-symbolic"_s},
         {u"stop.fill"_s, u"media-playback-stop-symbolic"_s},
         {u"square.and.arrow.up"_s, u"send-to-symbolic"_s},
+        {u"square.and.arrow.up.on.square"_s, u"send-to-symbolic"_s},
         {u"trash"_s, u"user-trash-symbolic"_s},
         {u"folder.fill"_s, u"folder-symbolic"_s},
         {u"xmark"_s, u"window-close-symbolic"_s},

@@ -8,17 +8,20 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 
+class QGraphicsOpacityEffect;
 class QLabel;
 class QProgressBar;
-class QPushButton;
 
 namespace pelko {
 
 class LibraryStore;
 class PelkoLoader;
 class SettingsFormGroup;
+class SpringAnimation;
+class StyledButton;
 
 class DataExportSection : public QWidget
 {
@@ -31,11 +34,11 @@ public:
     explicit DataExportSection(std::function<LibraryStore *()> library, QWidget *parent = nullptr);
     ~DataExportSection() override;
 
-    QPushButton *exportButton() const { return m_button; }
+    StyledButton *exportButton() const { return m_button; }
     QWidget *progressBlock() const { return m_progress; }
     QLabel *progressLabel() const { return m_progressText; }
     QProgressBar *progressBar() const { return m_bar; }
-    QPushButton *cancelButton() const { return m_cancel; }
+    StyledButton *cancelButton() const { return m_cancel; }
     PelkoLoader *loader() const { return m_loader; }
     // The save dialog while it is open.
     QFileDialog *saveDialog() const { return m_dialog; }
@@ -46,21 +49,31 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void sync();
+    // Fades in whichever of the button and the progress block the phase shows.
+    void animateSwap(bool running);
+    void placeLoader();
     void openSaveDialog();
     void save(const QString &archive, const QString &destination);
 
     QPointer<DataExportCenter> m_center;
     std::function<LibraryStore *()> m_library;
     SettingsFormGroup *m_group;
-    QPushButton *m_button;
+    // The button sits in a holder so the fade does not replace the button's own effect.
+    QWidget *m_buttonHolder;
+    StyledButton *m_button;
     PelkoLoader *m_loader;
     QWidget *m_progress;
     QLabel *m_progressText;
     QProgressBar *m_bar;
-    QPushButton *m_cancel;
+    StyledButton *m_cancel;
+    QGraphicsOpacityEffect *m_buttonFade;
+    QGraphicsOpacityEffect *m_progressFade;
+    SpringAnimation *m_swap;
+    std::optional<bool> m_shownRunning;
     QLabel *m_footer;
     QPointer<QFileDialog> m_dialog;
     bool m_saving = false;

@@ -9,6 +9,8 @@
 #include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
+#include "ui/kit/kit_looks.h"
+#include "ui/kit/styled_button.h"
 #include "ui/onboarding/pelko_loader.h"
 #include "ui/settings/data_export_section.h"
 
@@ -18,7 +20,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
+#include <QGraphicsOpacityEffect>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,7 +99,6 @@ private Q_SLOTS:
     {
         QVERIFY(m_section->exportButton()->isVisible() && m_section->exportButton()->isEnabled());
         QCOMPARE(m_section->exportButton()->text(), u"Export All Data"_s);
-        test::saveWidgetPng(m_section.get(), u"data_export_section_idle"_s);
 
         m_section->exportButton()->click();
         // The first recording is being written: the progress block with nothing done yet.
@@ -105,13 +106,11 @@ private Q_SLOTS:
         QVERIFY(m_section->progressBlock()->isVisible() && !m_section->exportButton()->isVisible());
         QCOMPARE(m_section->progressLabel()->text(), u"Preparing 0 of 1"_s);
         QCOMPARE(m_section->progressBar()->value(), 0);
-        test::saveWidgetPng(m_section.get(), u"data_export_section_working"_s);
 
         waitForDialog();
         const QString archive = m_center->phase().archive;
         QVERIFY(!m_section->exportButton()->isEnabled() && m_section->loader()->isVisible());
         QCOMPARE(m_section->saveDialog()->selectedFiles().value(0).section(u'/', -1), QFileInfo(archive).fileName());
-        test::saveWidgetPng(m_section.get(), u"data_export_section_ready"_s);
 
         const QTemporaryDir target;
         const QString destination = target.filePath(u"mine.zip"_s);
@@ -155,6 +154,52 @@ private Q_SLOTS:
         QVERIFY(!toast().isEmpty());
         m_clock->advance(1ms);
         QCOMPARE(toast(), QString());
+    }
+
+    // The three looks in light and dark, English and Chinese. Each phase is entered while the section is hidden, so
+    // it shows settled, without the fade or the bar's motion.
+    void looksInEveryPhase_data() { kit_test::addLookAndLanguageRows(); }
+    void looksInEveryPhase()
+    {
+        const kit_test::RowLook look;
+        m_section = std::make_unique<DataExportSection>(*m_center, [this] { return m_store.get(); });
+        // Room for the wrapped footer under the taller progress block.
+        m_section->resize(420, 240);
+        m_section->show();
+        const QString chinese = u"一键导出数据"_s;
+        QCOMPARE(m_section->exportButton()->text() == chinese, look.suffix().endsWith(u"-zh"_s));
+        test::saveWidgetPng(m_section.get(), u"data_export_section_idle-"_s + look.suffix());
+
+        m_section->hide();
+        m_center->start(m_store.get());
+        m_section->show();
+        QVERIFY(m_section->progressBlock()->isVisible());
+        test::saveWidgetPng(m_section.get(), u"data_export_section_working-"_s + look.suffix());
+
+        m_section->hide();
+        QTRY_COMPARE_WITH_TIMEOUT(m_center->phase().kind, DataExportCenter::Phase::Kind::ready, test::kHangLimitMs);
+        m_section->show();
+        QVERIFY(m_section->loader()->isVisible() && m_section->saveDialog());
+        // The loader stands before the text, inside the button.
+        const QRect loader = m_section->loader()->geometry();
+        QVERIFY2(loader.left() >= 0 && loader.width() == 18 && loader.height() == 18,
+                 qPrintable(u"%1,%2 %3x%4"_s.arg(loader.x()).arg(loader.y()).arg(loader.width()).arg(loader.height())));
+        // The loader grows in over its first moments; the picture shows it running.
+        m_clock->advance(1000ms);
+        test::saveWidgetPng(m_section.get(), u"data_export_section_ready-"_s + look.suffix());
+    }
+
+    // A change of phase fades the newcomer in on the spring.
+    void phaseChangeFades()
+    {
+        m_section->exportButton()->click();
+        const auto *fade = qobject_cast<QGraphicsOpacityEffect *>(m_section->progressBlock()->graphicsEffect());
+        QVERIFY(fade);
+        QVERIFY(fade->isEnabled() && fade->opacity() < 1);
+        // Drawing mid-fade, with the buttons' own effects inside the fade, paints cleanly.
+        QVERIFY(!m_section->grab().isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!fade->isEnabled(), test::kHangLimitMs);
+        waitForDialog();
     }
 
     void reopenedWhileTheArchiveWaits()
