@@ -215,6 +215,16 @@ public:
     {
         return {m_actions->sizeHint().width(), QWidget::minimumSizeHint().height()};
     }
+    // The height of the arrangement a width picks, so that the column around gives the narrow one its two rows.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QMargins margins = contentsMargins();
+        const int actions = m_actions->sizeHint().height();
+        const int buttons = std::max(m_previous->sizeHint().height(), m_next->sizeHint().height());
+        const bool wide = width - margins.left() - margins.right() >= wideWidth();
+        return margins.top() + margins.bottom() + (wide ? std::max(actions, buttons) : actions + 14 + buttons);
+    }
 
 protected:
     void resizeEvent(QResizeEvent *event) override

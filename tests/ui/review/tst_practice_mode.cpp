@@ -491,6 +491,13 @@ private Q_SLOTS:
         QCOMPARE(top(previous), top(next));
         QVERIFY(std::abs(previous->width() - next->width()) <= 1);
         QVERIFY(next->mapTo(page.get(), QPoint(next->width(), 0)).x() <= page->width() - 16);
+        // The section around the bar grows to hold both rows: nothing of the buttons is cut off.
+        QWidget *section = next->parentWidget();
+        while (section && !qobject_cast<PracticeReveal *>(section))
+            section = section->parentWidget();
+        QVERIFY(section);
+        QCOMPARE(next->height(), next->sizeHint().height());
+        QVERIFY(top(next) + next->height() <= top(section) + section->height());
         page->resize(800, 900);
         advance(100);
         QVERIFY(std::abs(top(save) - top(next)) < next->height());
