@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 namespace pelko {
@@ -164,11 +165,37 @@ ButtonState StyledButton::buttonState() const
     return ButtonState{isEnabled(), m_pressed, m_hovered, m_hoverAmount, m_pressAmount};
 }
 
-QFont StyledButton::labelFont() const
+QFont StyledButton::naturalLabelFont() const
 {
     if (const std::optional<TextStyle> style = m_style->textStyle())
         return appFont(style->size, style->weight);
     return font();
+}
+
+QSizeF StyledButton::naturalLabelSize() const
+{
+    return m_content ? QSizeF(m_content->sizeHint()) : buttonLabelSize(naturalLabelFont(), text(), !m_symbolName.isEmpty());
+}
+
+QFont StyledButton::labelFont() const
+{
+    QFont label = naturalLabelFont();
+    if (m_labelScale != 1) {
+        if (label.pixelSize() > 0)
+            label.setPixelSize(std::max(1, int(std::floor(label.pixelSize() * m_labelScale))));
+        else
+            label.setPointSizeF(label.pointSizeF() * m_labelScale);
+    }
+    return label;
+}
+
+void StyledButton::setLabelScale(qreal scale)
+{
+    if (qFuzzyCompare(scale, m_labelScale))
+        return;
+    m_labelScale = scale;
+    updateGeometry();
+    update();
 }
 
 QSize StyledButton::sizeHint() const

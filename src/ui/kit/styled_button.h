@@ -79,7 +79,14 @@ public:
     QWidget *content() const { return m_content; }
 
     ButtonState buttonState() const;
+    // The label's font, its size times labelScale().
     QFont labelFont() const;
+    // The label's font and size at a scale of 1.
+    QFont naturalLabelFont() const;
+    QSizeF naturalLabelSize() const;
+    // A label drawn smaller than its style's size (1: as the style gives it); the size hint follows.
+    qreal labelScale() const { return m_labelScale; }
+    void setLabelScale(qreal scale);
     PressBounce *pressBounce() const { return m_bounce; }
 
     QSize sizeHint() const override;
@@ -109,6 +116,7 @@ private:
     PressBounce *m_bounce = nullptr;
     bool m_hovered = false;
     bool m_pressed = false;
+    qreal m_labelScale = 1;
     qreal m_hoverAmount = 0;
     qreal m_pressAmount = 0;
     SpringAnimation *m_hoverAnimation;

@@ -137,6 +137,10 @@ const QHash<QString, QString> &table()
         {u"checkmark.icloud.fill"_s, u":/icons/checkmark.icloud.fill.svg"_s},
         {u"arrow.triangle.2.circlepath.icloud"_s, u":/icons/arrow.triangle.2.circlepath.icloud.svg"_s},
         {u"paperplane"_s, u"mail-send-symbolic"_s},
+        // The practice result's Previous, Next and Start over.
+        {u"arrow.left"_s, u"go-previous-symbolic"_s},
+        {u"arrow.right"_s, u"go-next-symbolic"_s},
+        {u"arrow.counterclockwise.circle"_s, u"object-rotate-left-symbolic"_s},
     };
     return names;
 }

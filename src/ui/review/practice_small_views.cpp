@@ -4,6 +4,7 @@
 #include "ui/kit/animation_timeline.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/app_visibility.h"
+#include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/onboarding/rainbow_palette.h"
 #include "ui/review/practice_marks.h"
@@ -12,6 +13,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QEnterEvent>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QImage>
@@ -304,12 +306,42 @@ void setPracticeOpacity(QWidget *widget, qreal opacity)
     effect->setOpacity(opacity);
 }
 
+namespace practice_small_views_detail {
+
+void LabelFitter::fit(QWidget *button)
+{
+    auto *styled = qobject_cast<StyledButton *>(button);
+    if (!styled)
+        return;
+    const qreal available = styled->width() - 2 * styled->buttonStyle().horizontalPadding();
+    styled->setLabelScale(PracticeButtonWidth{true, 0}.scale(styled->naturalLabelSize().width(), available));
+}
+
+bool LabelFitter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        fit(static_cast<QWidget *>(watched));
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace practice_small_views_detail
+
 void PracticeButtonWidth::apply(QWidget *button) const
 {
+    using practice_small_views_detail::LabelFitter;
+    auto *fitter = button->findChild<LabelFitter *>(QString(), Qt::FindDirectChildrenOnly);
     if (full) {
         button->setMinimumWidth(0);
         button->setSizePolicy(QSizePolicy::Expanding, button->sizePolicy().verticalPolicy());
+        if (!fitter) {
+            fitter = new LabelFitter(button);
+            button->installEventFilter(fitter);
+        }
+        LabelFitter::fit(button);
     } else {
+        delete fitter;
+        if (auto *styled = qobject_cast<StyledButton *>(button))
+            styled->setLabelScale(1);
         button->setMinimumWidth(std::max(int(std::ceil(min)), button->sizeHint().width()));
     }
 }

@@ -2,6 +2,7 @@
 // The small pieces of the practice page: the numbered correction card, the rainbow band that runs over an answer
 // while it is graded, the staggered rise of the sections of a result, and the width rule of the page's buttons.
 #include <QLinearGradient>
+#include <QObject>
 #include <QString>
 #include <QWidget>
 #include <algorithm>
@@ -140,9 +141,27 @@ struct PracticeButtonWidth {
 
     static constexpr qreal kMinimumScale = 0.7;
 
+    // With `full` the button keeps its label's scale fitted to its width from then on; without, it drops that.
     void apply(QWidget *button) const;
     // The scale of a label `natural` points wide in `available` points.
     qreal scale(qreal natural, qreal available) const;
 };
+
+namespace practice_small_views_detail {
+
+// Fits a button's label scale to the button's width whenever it is resized.
+class LabelFitter : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Sets the scale of `button`'s label for its width now.
+    static void fit(QWidget *button);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+} // namespace practice_small_views_detail
 
 } // namespace pelko

@@ -6,10 +6,12 @@
 #include "review/review_store.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/review/practice_answer_box.h"
+#include "ui/review/practice_motion.h"
 #include "ui/review/practice_result.h"
 #include "ui/review/practice_small_views.h"
 #include "ui/review/practice_style.h"
@@ -30,6 +32,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace pelko {
 
@@ -177,12 +180,23 @@ QWidget *legendItem(const QString &objectName, const QString &text, const QColor
     return item;
 }
 
+// The width both of the action bar's buttons take side by side: each label lies over a hidden copy of the other's,
+// Next's copy semibold and Previous's medium, and Next's label reaches 2 points into its padding at both sides.
+int actionButtonWidth(const StyledButton &previous, const StyledButton &next)
+{
+    const qreal label = std::max(buttonLabelSize(appFont(14, FontWeight::medium), previous.text(), true).width(),
+                                 buttonLabelSize(appFont(14, FontWeight::semibold), next.text(), true).width());
+    const qreal previousWidth = label + 2 * previous.buttonStyle().horizontalPadding();
+    const qreal nextWidth = label - 4 + 2 * next.buttonStyle().horizontalPadding();
+    return int(std::ceil(std::max(previousWidth, nextWidth)));
+}
+
 // The action bar under a result: on one row when it fits, Previous and Next as wide as the wider of the two;
-// else the actions above and the two buttons sharing a row equally.
+// else the actions above and the two buttons sharing a row equally, their labels shrinking to fit.
 class ActionBar : public QWidget
 {
 public:
-    ActionBar(QWidget *actions, QWidget *previous, QWidget *next)
+    ActionBar(QWidget *actions, StyledButton *previous, StyledButton *next)
         : m_actions(actions), m_previous(previous), m_next(next), m_column(new QVBoxLayout(this)),
           m_row(new QHBoxLayout), m_buttons(new QHBoxLayout)
     {
@@ -201,6 +215,16 @@ public:
     {
         return {m_actions->sizeHint().width(), QWidget::minimumSizeHint().height()};
     }
+    // The height of the arrangement a width picks, so that the column around gives the narrow one its two rows.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QMargins margins = contentsMargins();
+        const int actions = m_actions->sizeHint().height();
+        const int buttons = std::max(m_previous->sizeHint().height(), m_next->sizeHint().height());
+        const bool wide = width - margins.left() - margins.right() >= wideWidth();
+        return margins.top() + margins.bottom() + (wide ? std::max(actions, buttons) : actions + 14 + buttons);
+    }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
@@ -212,8 +236,7 @@ protected:
     }
 
 private:
-    int buttonWidth() const { return std::max(m_previous->sizeHint().width(), m_next->sizeHint().width()); }
-    int wideWidth() const { return m_actions->sizeHint().width() + 8 + 8 + 2 * buttonWidth() + 8; }
+    int wideWidth() const { return m_actions->sizeHint().width() + 8 + 8 + 2 * actionButtonWidth(*m_previous, *m_next) + 8; }
     void arrange(bool wide)
     {
         m_wide = wide;
@@ -224,26 +247,29 @@ private:
         while (m_row->count() > 0)
             delete m_row->takeAt(0);
         m_row->addWidget(m_actions);
+        m_row->addStretch();
         if (wide) {
-            const int width = buttonWidth();
-            m_previous->setMinimumWidth(width);
-            m_next->setMinimumWidth(width);
-            m_row->addStretch();
             m_row->addSpacing(8);
             m_row->addLayout(m_buttons);
         } else {
-            m_previous->setMinimumWidth(0);
-            m_next->setMinimumWidth(0);
-            m_row->addStretch();
             m_column->addLayout(m_buttons);
         }
-        for (QWidget *button : {m_previous, m_next})
-            button->setSizePolicy(wide ? QSizePolicy::Fixed : QSizePolicy::Ignored, QSizePolicy::Fixed);
+        const int width = actionButtonWidth(*m_previous, *m_next);
+        for (StyledButton *button : {m_previous, m_next}) {
+            PracticeButtonWidth{!wide, 0}.apply(button);
+            if (wide) {
+                button->setFixedWidth(width);
+                button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            } else {
+                button->setMaximumWidth(QWIDGETSIZE_MAX);
+                button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            }
+        }
     }
 
     QWidget *m_actions;
-    QWidget *m_previous;
-    QWidget *m_next;
+    StyledButton *m_previous;
+    StyledButton *m_next;
     QVBoxLayout *m_column;
     QHBoxLayout *m_row;
     QHBoxLayout *m_buttons;
@@ -297,6 +323,8 @@ ReviewPracticeMode::ReviewPracticeMode(const ReviewSet &set, ReviewStore &store,
     , m_library(library)
     , m_categories(std::move(categories))
     , m_grader(&ReviewGenerator::grade)
+    , m_progress(new PracticeTween(0, this))
+    , m_gaveUpFade(new PracticeTween(1, this))
     , m_column(new QVBoxLayout(this))
 {
     m_column->setContentsMargins(16, 0, 16, 24);
@@ -453,6 +481,7 @@ void ReviewPracticeMode::resetQuestion()
     m_result.reset();
     m_error.reset();
     m_revealed = m_reopening = m_redoing = m_grading = m_gaveUp = false;
+    stopGaveUpLeaving();
     cancelTyping();
     m_touched = false;
     m_loadedText.clear();
@@ -582,6 +611,7 @@ void ReviewPracticeMode::giveUp()
     if (m_grading || m_result)
         return;
     m_error.reset();
+    stopGaveUpLeaving();
     m_revealed = true;
     m_gaveUp = true;
     m_touched = true;
@@ -595,6 +625,17 @@ void ReviewPracticeMode::clearGaveUp()
     m_revealed = false;
 }
 
+void ReviewPracticeMode::stopGaveUpLeaving()
+{
+    m_gaveUpLeaving = false;
+    m_gaveUpFade->set(1);
+}
+
+qreal ReviewPracticeMode::progressShown() const
+{
+    return m_progress->value();
+}
+
 void ReviewPracticeMode::hideResult()
 {
     m_revealed = false;
@@ -606,7 +647,15 @@ void ReviewPracticeMode::tryAgain()
         clearGaveUp();
         m_touched = true;
         persist(true);
+        // The panel stays under the answer box while it fades out, and goes with the rebuild after.
+        m_gaveUpLeaving = true;
+        m_gaveUpFade->set(1);
         rebuild();
+        m_gaveUpFade->animate(0, m_reduce ? PracticeCurve::easeOut(0.15) : PracticeCurve::spring(standardSpring()),
+                              [this] {
+                                  m_gaveUpLeaving = false;
+                                  rebuild();
+                              });
         return;
     }
     if (!m_result || m_redoing || !inRange())
@@ -894,6 +943,19 @@ QWidget *ReviewPracticeMode::buildQuestionPage()
         notes->setObjectName(QStringLiteral("practiceNotes"));
         area(notes, 0);
     }
+    // The gave-up panel on its way out: the one on screen moves over as it is, its sections in place, and fades.
+    QWidget *leaving = m_gaveUpLeaving && !m_gaveUp && m_content
+                           ? m_content->findChild<QWidget *>(QStringLiteral("practiceGaveUp"))
+                           : nullptr;
+    if (leaving) {
+        setPracticeOpacity(leaving, m_gaveUpFade->value());
+        // A rebuild during the fade moves the panel again: one connection all the same.
+        disconnect(m_gaveUpFade, nullptr, leaving, nullptr);
+        connect(m_gaveUpFade, &PracticeTween::valueChanged, leaving,
+                [leaving](qreal opacity) { setPracticeOpacity(leaving, opacity); });
+        area(leaving, 14);
+        leaving->show();
+    }
     if (m_error)
         area(new ReviewErrorText(*m_error, practiceWrongRed()), 12);
     column->addStretch();
@@ -929,11 +991,16 @@ QWidget *ReviewPracticeMode::buildNavigator()
 
 QWidget *ReviewPracticeMode::buildProgress()
 {
-    // The track in the brand colour at 12 %, the part done over it.
+    // The track in the brand colour at 12 %, the part done over it as the page's progress value says.
     class Progress : public QWidget
     {
     public:
-        explicit Progress(qreal fraction) : m_fraction(fraction) { setFixedHeight(5); }
+        explicit Progress(PracticeTween *fraction) : m_fraction(fraction)
+        {
+            setObjectName(QStringLiteral("practiceProgress"));
+            setFixedHeight(5);
+            connect(fraction, &PracticeTween::valueChanged, this, qOverload<>(&QWidget::update));
+        }
 
     protected:
         void paintEvent(QPaintEvent *) override
@@ -948,13 +1015,22 @@ QWidget *ReviewPracticeMode::buildProgress()
             painter.setBrush(faint);
             painter.drawRoundedRect(track, 2.5, 2.5);
             painter.setBrush(brand);
-            painter.drawRoundedRect(QRectF(track.left(), track.top(), track.width() * m_fraction, track.height()), 2.5, 2.5);
+            painter.drawRoundedRect(QRectF(track.left(), track.top(), track.width() * m_fraction->value(), track.height()),
+                                    2.5, 2.5);
         }
 
     private:
-        qreal m_fraction;
+        PracticeTween *m_fraction;
     };
-    return new Progress(count() > 0 ? qreal(displayIndex() + 1) / count() : 0);
+    const int index = displayIndex();
+    const qreal fraction = count() > 0 ? qreal(index + 1) / count() : 0;
+    // A move to another question springs the bar there; the first showing and a new count only set it.
+    if (m_progressIndex >= 0 && index != m_progressIndex)
+        m_progress->animate(fraction, PracticeCurve::spring(standardSpring()));
+    else if (!m_progress->isRunning())
+        m_progress->set(fraction);
+    m_progressIndex = index;
+    return new Progress(m_progress);
 }
 
 QWidget *ReviewPracticeMode::buildActionRow()
@@ -1049,6 +1125,7 @@ QWidget *ReviewPracticeMode::buildGaveUp(const ReviewPracticeItem &item)
 {
     using namespace review_practice_mode_detail;
     auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("practiceGaveUp"));
     QVBoxLayout *column = stack(panel, QMargins(0, 0, 0, 8));
     auto reveal = [&](QWidget *section, int position) { addRevealed(column, section, position, m_revealed, m_reduce); };
     if (!item.points.isEmpty())

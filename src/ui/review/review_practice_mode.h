@@ -27,6 +27,7 @@ class CourseCategory;
 class LibraryStore;
 class PracticeAnswerBox;
 class PracticeReveal;
+class PracticeTween;
 class ReviewStore;
 class ReviewTranslator;
 
@@ -63,6 +64,10 @@ public:
     bool isReopening() const { return m_reopening; }
     bool isRedoing() const { return m_redoing; }
     bool hasGivenUp() const { return m_gaveUp; }
+    // The share of the progress bar filled now, while it springs to a new question too.
+    qreal progressShown() const;
+    // The gave-up panel is still fading out after "Try again".
+    bool isGaveUpLeaving() const { return m_gaveUpLeaving; }
     int focusTick() const { return m_focusTick; }
     bool isTyping() const { return bool(m_typing); }
     int count() const;
@@ -122,6 +127,7 @@ private:
     QWidget *buildActionRow();
     QWidget *buildResult(const ReviewPracticeItem &item, const PracticeGrade &grade);
     QWidget *buildGaveUp(const ReviewPracticeItem &item);
+    void stopGaveUpLeaving();
     QWidget *buildActionBar(const ReviewPracticeItem &item, bool correct);
     QWidget *buildProgress();
     void ensureBox();
@@ -153,6 +159,10 @@ private:
     std::unique_ptr<ScheduledCall> m_refresh;
     std::unique_ptr<ScheduledCall> m_redo;
     std::optional<QString> m_firstItemID;
+    PracticeTween *m_progress;
+    int m_progressIndex = -1;
+    PracticeTween *m_gaveUpFade;
+    bool m_gaveUpLeaving = false;
     qint64 m_remoteTick = 0;
 
     QVBoxLayout *m_column;

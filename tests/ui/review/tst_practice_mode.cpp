@@ -2,11 +2,17 @@
 // the last keystroke and pushed two seconds after it, grading with replies held back so that the page can move
 // on first, "I don't know", "Try again", changes pulled from another device, saving a question as a card, and the
 // navigation between the questions.
+#include "core/app_language.h"
+#include "core/bilingual_text.h"
 #include "review/review_store_fixture.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
+#include "ui/kit/app_font.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/spring.h"
+#include "ui/kit/styled_button.h"
 #include "ui/review/practice_answer_box.h"
+#include "ui/review/practice_small_views.h"
 #include "ui/review/practice_result.h"
 #include "ui/review/practice_style.h"
 #include "ui/review/review_error_text.h"
@@ -15,10 +21,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QImage>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -468,7 +479,11 @@ private Q_SLOTS:
         QCOMPARE(top(previous), top(next));
         QVERIFY(std::abs(top(save) - top(next)) < next->height());
         QCOMPARE(previous->width(), next->width());
-        QVERIFY(next->width() >= next->sizeHint().width());
+        // Each label over a copy of the other's, Previous's at medium and Next's at semibold: the wider decides,
+        // and Next's label reaches 2 points into its padding at each side.
+        const qreal previousLabel = buttonLabelSize(appFont(14, FontWeight::medium), previous->text(), true).width();
+        const qreal nextLabel = buttonLabelSize(appFont(14, FontWeight::semibold), next->text(), true).width();
+        QCOMPARE(previous->width(), int(std::ceil(std::max(previousLabel, nextLabel) + 2 * 14)));
         // Narrow: the actions above, the buttons sharing the row below equally.
         page->resize(330, 900);
         advance(100);
@@ -476,9 +491,139 @@ private Q_SLOTS:
         QCOMPARE(top(previous), top(next));
         QVERIFY(std::abs(previous->width() - next->width()) <= 1);
         QVERIFY(next->mapTo(page.get(), QPoint(next->width(), 0)).x() <= page->width() - 16);
+        // The section around the bar grows to hold both rows: nothing of the buttons is cut off.
+        QWidget *section = next->parentWidget();
+        while (section && !qobject_cast<PracticeReveal *>(section))
+            section = section->parentWidget();
+        QVERIFY(section);
+        QCOMPARE(next->height(), next->sizeHint().height());
+        QVERIFY(top(next) + next->height() <= top(section) + section->height());
         page->resize(800, 900);
         advance(100);
         QVERIFY(std::abs(top(save) - top(next)) < next->height());
+    }
+
+    void narrowLabelsShrinkToFit_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<qreal>("least");
+        QTest::addColumn<qreal>("most");
+        // Page widths of the narrow arrangement: room to spare, a squeeze, and less than 70 % needs.
+        QTest::newRow("fits-en") << 560 << false << 1.0 << 1.0;
+        QTest::newRow("fits-zh") << 330 << true << 1.0 << 1.0;
+        QTest::newRow("tight-en") << 330 << false << 0.7 << 0.99;
+    }
+    void narrowLabelsShrinkToFit()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, chinese);
+        QFETCH(qreal, least);
+        QFETCH(qreal, most);
+        AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);
+        const auto restore = qScopeGuard([] { AppLanguage::resetForTesting(); });
+        m_fixture->store.recordPractice(m_set.id, u"q2"_s,
+                                        ReviewStore::PracticeInput{u"two"_s, grade(u"partial"_s, 50), false}, false);
+        auto page = makePage();
+        page->resize(width, 900);
+        advance(2000);
+        QList<StyledButton *> pair;
+        for (const QString &text : {bilingualText(u"上一题"_s, u"Previous question"), bilingualText(u"下一题"_s, u"Next question")})
+            for (QAbstractButton *button : page->buttons())
+                if (button->text() == text)
+                    pair.append(qobject_cast<StyledButton *>(button));
+        QCOMPARE(pair.size(), 2);
+        QVERIFY(std::abs(pair[0]->width() - pair[1]->width()) <= 1);
+        // The longer label decides the squeeze; each label keeps to its button or stops at 70 %.
+        const qreal scale = std::min(pair[0]->labelScale(), pair[1]->labelScale());
+        QVERIFY2(scale >= least - 1e-9 && scale <= most + 1e-9, qPrintable(QString::number(scale)));
+        for (StyledButton *button : pair) {
+            const qreal room = button->width() - 2 * button->buttonStyle().horizontalPadding();
+            const qreal drawn = buttonLabelSize(button->labelFont(), button->text(), true).width();
+            if (button->labelScale() > PracticeButtonWidth::kMinimumScale)
+                QVERIFY2(drawn <= room + 1, qPrintable(button->text()));
+            QVERIFY(button->labelFont().pixelSize() < button->naturalLabelFont().pixelSize() ||
+                    button->labelScale() == 1);
+        }
+        // Back on one row the labels are at full size again.
+        page->resize(1100, 900);
+        advance(100);
+        for (StyledButton *button : pair)
+            QCOMPARE(button->labelScale(), 1.0);
+    }
+
+    void progressSpringsToTheQuestion_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("next") << 0 << 1;
+        QTest::newRow("previous") << 2 << 1;
+        QTest::newRow("start over") << 2 << 0;
+    }
+    void progressSpringsToTheQuestion()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        auto page = makePage();
+        page->goToQuestion(from);
+        advance(2000);
+        const qreal start = qreal(from + 1) / 3;
+        const qreal end = qreal(to + 1) / 3;
+        QCOMPARE(page->progressShown(), start);
+        page->goToQuestion(to);
+        QCOMPARE(page->progressShown(), start);
+        advance(60);
+        const qreal early = page->progressShown();
+        QVERIFY2(std::min(start, end) < early && early < std::max(start, end), qPrintable(QString::number(early)));
+        advance(int(std::ceil(standardSpring().settlingTime() * 1000)));
+        QCOMPARE(page->progressShown(), end);
+        // The bar drawn: the brand fill ends where the track's share ends.
+        QWidget *bar = page->findChild<QWidget *>(u"practiceProgress"_s);
+        QVERIFY(bar);
+        const QImage image = bar->grab().toImage();
+        const qreal track = bar->width() - 12;
+        const int inside = int(6 + track * end) - 4;
+        QCOMPARE(image.pixelColor(inside, 2), image.pixelColor(10, 2));
+        if (end < 1) {
+            const int outside = int(6 + track * end) + 4;
+            QVERIFY(image.pixelColor(inside, 2) != image.pixelColor(outside, 2));
+            QCOMPARE(image.pixelColor(outside, 2), image.pixelColor(bar->width() - 10, 2));
+        }
+    }
+
+    void gaveUpPanelFadesOut_data()
+    {
+        QTest::addColumn<bool>("reduce");
+        QTest::newRow("reduced") << true;
+        QTest::newRow("spring") << false;
+    }
+    void gaveUpPanelFadesOut()
+    {
+        QFETCH(bool, reduce);
+        m_fixture->store.recordPractice(m_set.id, u"q1"_s, ReviewStore::PracticeInput{u"one"_s, {}, true}, false);
+        auto page = makePage();
+        page->setReduceMotion(reduce);
+        advance(2000);
+        QVERIFY(page->hasGivenUp());
+        page->tryAgain();
+        QVERIFY(!page->hasGivenUp());
+        QVERIFY(!stored(u"q1"_s)->gaveUp);
+        // The answer box is back at once; the panel stays a moment, fading.
+        QVERIFY(page->answerBox()->isVisibleTo(page.get()));
+        QVERIFY(page->isGaveUpLeaving());
+        auto panel = [&] { return page->findChild<QWidget *>(u"practiceGaveUp"_s); };
+        QVERIFY(panel() && panel()->isVisibleTo(page.get()));
+        advance(60);
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(panel()->graphicsEffect());
+        QVERIFY(effect && effect->opacity() > 0 && effect->opacity() < 1);
+        const int length = int(std::ceil((reduce ? 0.15 : standardSpring().settlingTime()) * 1000));
+        advance(length - 80);
+        QVERIFY(page->isGaveUpLeaving());
+        advance(40);
+        QVERIFY(!page->isGaveUpLeaving());
+        QCoreApplication::processEvents();
+        QVERIFY(!panel() || !panel()->isVisibleTo(page.get()));
+        QCOMPARE(page->answer(), u"one"_s);
     }
 
     void aClickOnTheGradedAnswerScrollsToTheNotes()
@@ -543,7 +688,7 @@ private Q_SLOTS:
         m_held.reply = graded;
         m_held.releases = 1;
         advance(4000);
-        for (int width : {1100, 560}) {
+        for (int width : {1100, 560, 380}) {
             page->resize(width, 1200);
             advance(100);
             test::saveWidgetPng(page.get(), u"practice-page-graded-%1-"_s.arg(width) + look.suffix());

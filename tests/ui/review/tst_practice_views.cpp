@@ -514,6 +514,29 @@ private Q_SLOTS:
         QCOMPARE(reveal->contentOpacity(), 1.0);
     }
 
+    void buttonLabelScale_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<qreal>("natural");
+        QTest::addColumn<qreal>("available");
+        QTest::addColumn<qreal>("expected");
+        QTest::newRow("fits") << true << 100.0 << 120.0 << 1.0;
+        QTest::newRow("exactly") << true << 100.0 << 100.0 << 1.0;
+        QTest::newRow("squeezed") << true << 100.0 << 85.0 << 0.85;
+        QTest::newRow("at most 70 %") << true << 100.0 << 40.0 << 0.7;
+        QTest::newRow("no room at all") << true << 100.0 << -10.0 << 0.7;
+        QTest::newRow("fixed size never shrinks") << false << 100.0 << 40.0 << 1.0;
+    }
+    void buttonLabelScale()
+    {
+        QFETCH(bool, full);
+        QFETCH(qreal, natural);
+        QFETCH(qreal, available);
+        QFETCH(qreal, expected);
+        const qreal scale = PracticeButtonWidth{full, 0}.scale(natural, available);
+        QCOMPARE(scale, expected);
+    }
+
     void noteCardGrows()
     {
         PracticeNoteCard card(0, u"A long note "_s.repeated(12));
