@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <QThreadPool>
 #include <QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,14 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 
 namespace data_export_section_detail {
+
+// The move has a thread of its own: on a one- or two-core machine the shared pool can be taken by other work for a
+// long while, and a finished export must not wait behind it to be saved.
+QThreadPool &movePool()
+{
+    static QThreadPool pool;
+    return pool;
+}
 
 inline constexpr auto kExportSymbol = "square.and.arrow.up.on.square";
 inline constexpr qreal kLoaderSize = 18;
@@ -149,7 +158,7 @@ QCoro::Task<> moveArchive(QPointer<DataExportSection> section, QPointer<DataExpo
                           QString destination)
 {
     QFuture<std::error_code> moving =
-        QtConcurrent::run([archive, destination] { return moveExportArchive(archive, destination); });
+        QtConcurrent::run(&movePool(), [archive, destination] { return moveExportArchive(archive, destination); });
     const std::error_code error = co_await moving;
     if (center) {
         if (!error) {
