@@ -59,6 +59,8 @@ class DataExportSectionTest : public QObject
         field->setText(name);
         QTRY_COMPARE(dialog->selectedFiles().value(0), path);
     }
+    // Closing the dialog can run the event loop, so on a loaded machine the move may already have ended (and
+    // signalled) by the time this returns: callers count the signal rather than wait for a new one.
     void acceptChoice() { static_cast<QDialog *>(m_section->saveDialog())->done(QDialog::Accepted); }
 
     void waitForDialog()
@@ -118,7 +120,7 @@ private Q_SLOTS:
         chooseFile(target.path(), u"mine.zip"_s);
         const QStringList chosen = m_section->saveDialog()->selectedFiles();
         acceptChoice();
-        QVERIFY(saved.wait(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, test::kHangLimitMs);
         QVERIFY2(QFileInfo(destination).size() > 0, qPrintable(chosen.join(u',')));
         QVERIFY(!QFile::exists(archive));
         QCOMPARE(toast(), u"Exported"_s);
@@ -146,7 +148,7 @@ private Q_SLOTS:
         QSignalSpy saved(m_section.get(), &DataExportSection::saveFinished);
         chooseFile(target.path(), u"x.zip"_s);
         acceptChoice();
-        QVERIFY(saved.wait(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, test::kHangLimitMs);
         QVERIFY2(toast().startsWith(u"Export failed: "_s), qPrintable(toast()));
         QVERIFY(!QFile::exists(archive));
         QVERIFY(m_section->exportButton()->isEnabled());
