@@ -65,6 +65,7 @@
 #include "transcription/settings_migrations.h"
 #include "ui/chat/ai_chat_toolbar_control.h"
 #include "ui/chat/chat_panel.h"
+#include "ui/notices/update_prompt_host.h"
 #include "ui/chat/chat_panel_state.h"
 #include "ui/import/file_drop_zone.h"
 #include "ui/kit/app_visibility.h"
@@ -454,6 +455,10 @@ RootView *PelkoApp::makeRootView()
     };
     auto *root = new RootView(router(), *m_recorderAdapter, coordinator(), std::move(services));
     attachReviewHost(*root);
+    UpdatePromptHost::Services updatePrompt;
+    updatePrompt.recorder = &recorder();
+    updatePrompt.coordinator = &coordinator();
+    new UpdatePromptHost(std::move(updatePrompt), root);
     connect(&account(), &AccountStore::userChanged, root, &RootView::updateTermsSheet);
     connect(&account(), &AccountStore::userChanged, root, &RootView::signedInUserChanged);
     installDetailOnScreenCheck();

@@ -5,6 +5,7 @@
 // specialization after instantiation; which of those a build meets depends on what the batch holds.
 // Our own types are declared in their own headers.
 #include <QByteArray>
+#include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QUuid>
@@ -17,3 +18,4 @@ Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(std::optional<bool>)
 Q_DECLARE_METATYPE(std::optional<QUuid>)
+Q_DECLARE_METATYPE(std::optional<QList<qint64>>)

@@ -1,0 +1,146 @@
+#include "ui/kit/fitted_text.h"
+
+#include "ui/kit/appearance.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+#include <cmath>
+
+namespace pelko {
+
+namespace fitted_text_detail {
+
+// The lines `text` wraps into at `width` in `font`, each with its text.
+QStringList wrapLines(const QString &text, const QFont &font, qreal width)
+{
+    QStringList lines;
+    for (const QString &paragraph : text.split(u'\n')) {
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << paragraph.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+        if (paragraph.isEmpty())
+            lines << QString();
+    }
+    return lines;
+}
+
+inline constexpr qreal kScaleStep = 0.025;
+
+} // namespace fitted_text_detail
+
+FittedText::FittedText(TextStyle style, AdaptiveColor color, int maxLines, qreal minimumScale, QWidget *parent)
+    : QWidget(parent), m_style(style), m_color(std::move(color)), m_maxLines(std::max(1, maxLines)),
+      m_minimumScale(std::clamp(minimumScale, 0.1, 1.0))
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    repaintOnColorChange(this);
+}
+
+void FittedText::setText(const QString &text)
+{
+    if (m_text == text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void FittedText::setColor(const AdaptiveColor &color)
+{
+    m_color = color;
+    update();
+}
+
+QFont FittedText::fontAt(qreal scale) const
+{
+    return appFont(m_style.size * scale, m_style.weight);
+}
+
+FittedText::Fit FittedText::fit(qreal width) const
+{
+    using namespace fitted_text_detail;
+    Fit result;
+    if (width <= 0)
+        width = 1;
+    for (qreal scale = 1;; scale -= kScaleStep) {
+        const qreal used = std::max(scale, m_minimumScale);
+        const QFont font = fontAt(used);
+        QStringList lines = wrapLines(m_text, font, width);
+        result.scale = used;
+        result.lineHeight = QFontMetricsF(font).lineSpacing();
+        if (lines.size() <= m_maxLines) {
+            result.lines = lines;
+            return result;
+        }
+        if (used <= m_minimumScale) {
+            // The last line that shows takes the rest of the text and ends in an ellipsis.
+            const QStringList kept = lines.mid(0, m_maxLines - 1);
+            const QString rest = lines.mid(m_maxLines - 1).join(u' ');
+            const QFontMetricsF metrics(font);
+            QString last = metrics.elidedText(rest, Qt::ElideRight, width);
+            // Short lines cut at line breaks fit without eliding, yet the text goes on.
+            if (last == rest)
+                last = metrics.elidedText(rest + QChar(0x2026), Qt::ElideRight, width);
+            result.lines = kept;
+            result.lines << last;
+            result.truncated = true;
+            return result;
+        }
+    }
+}
+
+int FittedText::heightForWidth(int width) const
+{
+    return int(std::ceil(fit(width).height()));
+}
+
+QSize FittedText::sizeHint() const
+{
+    const QFontMetricsF metrics(fontAt(1));
+    const qreal natural = metrics.horizontalAdvance(m_text.section(u'\n', 0, 0));
+    return QSize(int(std::ceil(natural)), int(std::ceil(metrics.lineSpacing())));
+}
+
+QSize FittedText::minimumSizeHint() const
+{
+    return QSize(0, sizeHint().height());
+}
+
+void FittedText::paintEvent(QPaintEvent *)
+{
+    const Fit fitted = fit(width());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(fontAt(fitted.scale));
+    painter.setPen(m_color.color());
+    const QFontMetricsF metrics(painter.font());
+    qreal y = metrics.ascent() + (fitted.lineHeight - metrics.height()) / 2;
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    for (const QString &line : fitted.lines) {
+        const qreal x = rightToLeft ? width() - metrics.horizontalAdvance(line) : 0;
+        painter.drawText(QPointF(x, y), line);
+        y += fitted.lineHeight;
+    }
+}
+
+void FittedText::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        updateGeometry();
+}
+
+} // namespace pelko

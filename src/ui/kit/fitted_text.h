@@ -1,0 +1,52 @@
+#pragma once
+// A text of at most a number of lines that first shrinks (down to a smallest scale of its size) and only then
+// ends in an ellipsis: titles and messages that must stay whole in a narrow card. It wraps at word boundaries, or
+// anywhere for Chinese runs, and reports its height for a width so layouts give it the lines it needs.
+#include "ui/kit/adaptive_color.h"
+#include "ui/kit/app_font.h"
+
+#include <QString>
+#include <QWidget>
+
+namespace pelko {
+
+class FittedText : public QWidget
+{
+    Q_OBJECT
+public:
+    FittedText(TextStyle style, AdaptiveColor color, int maxLines, qreal minimumScale = 1, QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    void setColor(const AdaptiveColor &color);
+
+    // What a width gives: the scale the text is drawn at, its lines and whether the last one was cut.
+    struct Fit {
+        qreal scale = 1;
+        QStringList lines;
+        bool truncated = false;
+        qreal lineHeight = 0;
+        qreal height() const { return lineHeight * qreal(lines.size()); }
+    };
+    Fit fit(qreal width) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QFont fontAt(qreal scale) const;
+
+    TextStyle m_style;
+    AdaptiveColor m_color;
+    int m_maxLines;
+    qreal m_minimumScale;
+    QString m_text;
+};
+
+} // namespace pelko
