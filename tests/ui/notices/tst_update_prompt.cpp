@@ -20,6 +20,7 @@
 #include "ui/notices/update_card.h"
 #include "ui/notices/update_prompt_host.h"
 
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -234,6 +235,17 @@ private Q_SLOTS:
             f.clock->advance(100ms);
             QVERIFY(m_store->fetching());
             QSignalSpy finished(m_store.get(), &AppConfigStore::refreshFinished);
+            QVERIFY(finished.wait(5000));
+        }
+        // Becoming active asks again (the store's throttle then decides).
+        {
+            m_store = std::make_unique<AppConfigStore>(AppConfigStore::Environment{});
+            auto host = makeHost();
+            QSignalSpy finished(m_store.get(), &AppConfigStore::refreshFinished);
+            Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+            QVERIFY(!m_store->fetching());
+            Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+            QVERIFY(m_store->fetching());
             QVERIFY(finished.wait(5000));
         }
         m_store = std::make_unique<AppConfigStore>(AppConfigStore::Environment{});
