@@ -18,11 +18,20 @@ struct DeleteLater {
 
 } // namespace plain_get_detail
 
-QCoro::Task<PlainGetReply> plainGet(QNetworkRequest request, Clock &clock, Milliseconds timeout)
+QCoro::Task<PlainGetReply> plainGet(QNetworkRequest request, Clock &clock, Milliseconds timeout,
+                                    QNetworkAccessManager *manager, std::optional<qint64> bodyLimit)
 {
-    std::unique_ptr<QNetworkReply, plain_get_detail::DeleteLater> reply(NetworkPolicy::session().get(request));
+    QNetworkAccessManager &session = manager ? *manager : NetworkPolicy::session();
+    std::unique_ptr<QNetworkReply, plain_get_detail::DeleteLater> reply(session.get(request));
     QNetworkReply *const pending = reply.get();
     std::unique_ptr<ScheduledCall> limit = clock.callAfter(timeout, pending, [pending] { pending->abort(); });
+    if (bodyLimit) {
+        // Stop reading at the limit rather than take a body of any size into memory.
+        QObject::connect(pending, &QNetworkReply::readyRead, pending, [pending, most = *bodyLimit] {
+            if (pending->bytesAvailable() >= most)
+                pending->abort();
+        });
+    }
     co_await pending;
     limit.reset();
 

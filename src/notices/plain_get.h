@@ -10,6 +10,8 @@
 #include <QNetworkRequest>
 #include <optional>
 
+class QNetworkAccessManager;
+
 namespace pelko {
 
 struct PlainGetReply {
@@ -18,6 +20,9 @@ struct PlainGetReply {
     QByteArray body;
 };
 
-QCoro::Task<PlainGetReply> plainGet(QNetworkRequest request, Clock &clock, Milliseconds timeout);
+// `manager`: another manager than the shared one (one with a cache of its own). `bodyLimit`: a body that reaches
+// this many bytes is cut off as it arrives, and the request gives no answer.
+QCoro::Task<PlainGetReply> plainGet(QNetworkRequest request, Clock &clock, Milliseconds timeout,
+                                    QNetworkAccessManager *manager = nullptr, std::optional<qint64> bodyLimit = {});
 
 } // namespace pelko

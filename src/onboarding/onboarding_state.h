@@ -52,6 +52,8 @@ public:
     // Never with the skip argument; then true while the onboarding is on screen, false once it finished in this
     // launch, and otherwise what "onboarding.pending" holds.
     bool isPendingOrShowing() const;
+    // The process was started with "-PelkoSkipOnboarding", which also keeps the what's-new check quiet.
+    bool skipRequested() const { return m_skipRequested; }
 
     // The onboarding covers the window.
     bool isShowing() const { return m_isShowing; }
