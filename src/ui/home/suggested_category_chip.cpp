@@ -137,6 +137,7 @@ SuggestedCategoryChip::SuggestedCategoryChip(const QString &name, bool newFolder
 
     m_pill = new StyledButton(std::make_unique<d::PillStyle>(), QString(), this);
     m_pill->setObjectName(u"suggestionAccept"_s);
+    repaintOnColorChange(m_pill);
     auto *label = new d::PillLabel(pillText(name, newFolder, count), m_pill);
     applyAppFont(label, 12, FontWeight::semibold);
     m_pill->setContent(label);
