@@ -212,6 +212,29 @@ protected:
     }
 };
 
+// Watches every press of the application while the popover is shown: any press anywhere closes it, and still
+// goes where it was aimed.
+class PressWatcher : public QObject
+{
+public:
+    PressWatcher(std::function<void()> pressed, QObject *parent) : QObject(parent), m_pressed(std::move(pressed)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::NonClientAreaMouseButtonPress: m_pressed(); break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_pressed;
+};
+
 // The round glass style with the label at the given symbol size.
 class HoverActionStyle : public ToolbarGlassButtonStyle
 {
@@ -327,23 +350,13 @@ QPoint RecordingHoverPreview::placement(const QRect &card, const QSize &size, co
 
 bool RecordingHoverPreview::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_card) {
-        switch (event->type()) {
-        case QEvent::Enter: hoverChanged(true); break;
-        case QEvent::Leave: hoverChanged(false); break;
-        case QEvent::Hide:
-            cancelPending();
-            setShown(false);
-            break;
-        default: break;
-        }
+    if (watched != m_card)
         return false;
-    }
-    // Any press anywhere closes the popover, and still goes where it was aimed.
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::Enter: hoverChanged(true); break;
+    case QEvent::Leave: hoverChanged(false); break;
+    case QEvent::Hide:
+        cancelPending();
         setShown(false);
         break;
     default: break;
@@ -375,7 +388,11 @@ void RecordingHoverPreview::setShown(bool shown)
         return;
     m_shown = shown;
     if (!shown) {
-        qApp->removeEventFilter(this);
+        // Later: this may run inside the watcher's own handler.
+        if (m_pressWatcher) {
+            qApp->removeEventFilter(m_pressWatcher);
+            m_pressWatcher->deleteLater();
+        }
         if (m_popover) {
             m_popover->hide();
             m_popover->deleteLater();
@@ -394,7 +411,8 @@ void RecordingHoverPreview::setShown(bool shown)
     const QRect available = screen ? screen->availableGeometry() : QRect(card.topLeft(), QSize(10000, 10000));
     window->move(placement(card, window->size(), available));
     window->show();
-    qApp->installEventFilter(this);
+    m_pressWatcher = new recording_hover_preview_detail::PressWatcher([this] { setShown(false); }, this);
+    qApp->installEventFilter(m_pressWatcher);
 }
 
 // MARK: RecordingCardHoverActions

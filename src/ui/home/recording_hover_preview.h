@@ -96,6 +96,7 @@ private:
     bool m_shown = false;
     std::unique_ptr<ScheduledCall> m_pending;
     QPointer<QWidget> m_popover;
+    QPointer<QObject> m_pressWatcher;
 };
 
 // The two round glass buttons: open on the AI chat, open on the notes.

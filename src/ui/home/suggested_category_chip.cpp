@@ -161,6 +161,13 @@ SuggestedCategoryChip::SuggestedCategoryChip(const QString &name, bool newFolder
     layout->addWidget(m_dismiss, 0, Qt::AlignVCenter);
 }
 
+CourseSuggestionSlot::ChipFactory SuggestedCategoryChip::courseChipFactory()
+{
+    return [](const QString &course, qint64 count, std::function<void()> accept, std::function<void()> dismiss) {
+        return new SuggestedCategoryChip(course, true, count, std::move(accept), std::move(dismiss));
+    };
+}
+
 QString SuggestedCategoryChip::pillText(const QString &name, bool newFolder, qint64 count)
 {
     if (!newFolder)

@@ -2,6 +2,8 @@
 // The folder suggestion of an unfiled recording: a brand-tinted pill saying what one click does (move the
 // recording into a named folder, or make that folder first) and a small round button that turns the suggestion
 // down. The chip only draws and reports the two clicks; whoever shows it decides what they change.
+#include "ui/courses/course_suggestion_slot.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -20,6 +22,9 @@ public:
     // `count` is read only for a new folder.
     SuggestedCategoryChip(const QString &name, bool newFolder, qint64 count, std::function<void()> onAccept,
                           std::function<void()> onDismiss, QWidget *parent = nullptr);
+
+    // What the course suggestion slot builds its chip with: a course whose folder accepting makes.
+    static CourseSuggestionSlot::ChipFactory courseChipFactory();
 
     // The pill's words and tooltip for the case.
     static QString pillText(const QString &name, bool newFolder, qint64 count);

@@ -101,6 +101,13 @@ private Q_SLOTS:
         QFETCH(QString, toolTip);
         AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);
         SuggestedCategoryChip chip(u"Calculus"_s, newFolder, count, {}, {});
+        if (newFolder) {
+            // The course slot's chip is the same new-folder chip.
+            std::unique_ptr<QWidget> built(SuggestedCategoryChip::courseChipFactory()(u"Calculus"_s, count, {}, {}));
+            auto *course = qobject_cast<SuggestedCategoryChip *>(built.get());
+            QVERIFY(course);
+            QCOMPARE(course->pill()->accessibleName(), text);
+        }
         QCOMPARE(chip.pill()->accessibleName(), text);
         QCOMPARE(chip.pill()->toolTip(), toolTip);
         QCOMPARE(chip.dismissButton()->toolTip(), chinese ? u"不放进这个分类"_s : u"Don't move it to this folder"_s);

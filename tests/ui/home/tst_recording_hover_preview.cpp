@@ -120,6 +120,15 @@ private Q_SLOTS:
         QTest::mousePress(&elsewhere, Qt::LeftButton, {}, QPoint(10, 10));
         QVERIFY(!card.preview->shown());
         QTest::mouseRelease(&elsewhere, Qt::LeftButton, {}, QPoint(10, 10));
+
+        // A press on the card itself counts too; the next rest opens it again.
+        d::hover(card.card, false);
+        d::hover(card.card, true);
+        library.clock->advance(RecordingHoverPreview::kWait);
+        QVERIFY(card.preview->shown());
+        QTest::mousePress(card.card, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(!card.preview->shown());
+        QTest::mouseRelease(card.card, Qt::LeftButton, {}, QPoint(10, 10));
     }
 
     void neverOpens_data()
