@@ -164,9 +164,20 @@ private Q_SLOTS:
         const QString path = out.filePath(u"Q&A  3 4 review.docx"_s);
         const auto paragraphs = DocumentImporter::docxParagraphs(path);
         QVERIFY(paragraphs.has_value());
-        QCOMPARE(paragraphs->value(0), u"Q&A: 3/4 review"_s);
-        for (const QString &expected : {u"The chain rule, with examples."_s, u"Chain rule"_s, u"Read chapter 3"_s})
-            QVERIFY2(paragraphs->filter(expected).size() > 0, qPrintable(expected));
+        // The same paragraphs as the summary's text, white space aside (the Word check box is followed by a tab).
+        const QString markdown = DocumentExporter::summaryMarkdown(*project, project->summary(), project->transcript());
+        QStringList expected;
+        for (const QString &line : DocumentExporter::plainText(markdown).split(u'\n')) {
+            if (!line.trimmed().isEmpty())
+                expected.append(line.simplified());
+        }
+        QStringList read;
+        for (const QString &paragraph : *paragraphs)
+            read.append(paragraph.simplified());
+        QCOMPARE(read, expected);
+        QCOMPARE(read.value(0), u"Q&A: 3/4 review"_s);
+        for (const QString &part : {u"The chain rule, with examples."_s, u"Chain rule"_s})
+            QVERIFY2(read.contains(part), qPrintable(part));
         QCOMPARE(d::toast(), u"Exported Q&A  3 4 review.docx"_s);
         library.clock->advance(2999ms);
         QCOMPARE(d::toast(), u"Exported Q&A  3 4 review.docx"_s);
