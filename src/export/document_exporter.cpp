@@ -86,6 +86,17 @@ QString DocumentExporter::ExportError::description() const
     return reason;
 }
 
+QString DocumentExporter::formatTitle(Format format)
+{
+    switch (format) {
+    case Format::markdown: return u"Markdown (.md)"_s;
+    case Format::pdf: return u"PDF (.pdf)"_s;
+    case Format::word: return appLocalized(u"Word 文档 (.docx)"_s);
+    case Format::plainText: return bilingualText(u"纯文本 (.txt)"_s, u"Plain Text (.txt)");
+    }
+    return {};
+}
+
 QString DocumentExporter::fileExtension(Format format)
 {
     switch (format) {
@@ -303,10 +314,16 @@ std::expected<void, DocumentExporter::ExportError> DocumentExporter::write(Forma
     const auto bytes = data(format, markdown);
     if (!bytes)
         return std::unexpected(bytes.error());
+    return writeBytes(*bytes, path);
+}
+
+std::expected<void, DocumentExporter::ExportError> DocumentExporter::writeBytes(const QByteArray &bytes,
+                                                                              const QString &path)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return std::unexpected(ExportError{ExportError::Kind::fileSystem, file.errorString()});
-    if (file.write(*bytes) != bytes->size() || !file.commit())
+    if (file.write(bytes) != bytes.size() || !file.commit())
         return std::unexpected(ExportError{ExportError::Kind::fileSystem, file.errorString()});
     return {};
 }

@@ -37,6 +37,8 @@ public:
     };
 
     static QString fileExtension(Format format);
+    // The format's menu title: "Markdown (.md)", "PDF (.pdf)", "Word 文档 (.docx)", "纯文本 (.txt)".
+    static QString formatTitle(Format format);
     // The MIME type the save dialog filters by.
     static QString contentType(Format format);
 
@@ -67,6 +69,8 @@ public:
     // Writes `markdown` in `format` to `path` through a temporary file that replaces the target only when it is
     // complete, so a failed write leaves no partial file. A PDF of nothing visible is conversionFailed.
     static std::expected<void, ExportError> write(Format format, const QString &markdown, const QString &path);
+    // The same complete-or-nothing write of bytes as they are.
+    static std::expected<void, ExportError> writeBytes(const QByteArray &bytes, const QString &path);
 };
 
 } // namespace pelko

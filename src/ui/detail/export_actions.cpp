@@ -33,17 +33,6 @@ namespace pelko {
 
 namespace export_actions_detail {
 
-QString formatLabel(DocumentExporter::Format format)
-{
-    switch (format) {
-    case DocumentExporter::Format::markdown: return u"Markdown (.md)"_s;
-    case DocumentExporter::Format::pdf: return u"PDF (.pdf)"_s;
-    case DocumentExporter::Format::word: return appLocalized(u"Word 文档 (.docx)"_s);
-    case DocumentExporter::Format::plainText: return bilingualText(u"纯文本 (.txt)"_s, u"Plain Text (.txt)");
-    }
-    return {};
-}
-
 QString formatSymbol(DocumentExporter::Format format)
 {
     switch (format) {
@@ -164,7 +153,7 @@ QMenu *ExportActions::buildMenu(QWidget *parent)
     };
     const auto formats = [&](ExportContent content, bool enabled) {
         for (const Format format : DocumentExporter::kFormats) {
-            QAction *item = menu->addAction(symbolIcon(d::formatSymbol(format)), d::formatLabel(format), this,
+            QAction *item = menu->addAction(symbolIcon(d::formatSymbol(format)), DocumentExporter::formatTitle(format), this,
                                             [this, content, format] { exportContent(content, format); });
             item->setEnabled(enabled);
         }

@@ -139,6 +139,10 @@ const QHash<QString, QString> &table()
         {u"checkmark.icloud.fill"_s, u":/icons/checkmark.icloud.fill.svg"_s},
         {u"arrow.triangle.2.circlepath.icloud"_s, u":/icons/arrow.triangle.2.circlepath.icloud.svg"_s},
         {u"paperplane"_s, u"mail-send-symbolic"_s},
+        // The library card's folder suggestion and terms count.
+        {u"folder.badge.plus"_s, u"folder-new-symbolic"_s},
+        {u"return"_s, u":/icons/return.svg"_s},
+        {u"character.book.closed"_s, u"accessories-dictionary-symbolic"_s},
         // The practice result's Previous, Next and Start over.
         {u"arrow.left"_s, u"go-previous-symbolic"_s},
         {u"arrow.right"_s, u"go-next-symbolic"_s},
