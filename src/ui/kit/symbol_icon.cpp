@@ -65,6 +65,8 @@ const QHash<QString, QString> &table()
         {u"arrow.down.app.fill"_s, u":/icons/arrow.down.app.fill.svg"_s},
         // The format toolbar and the editor's block kinds.
         {u"sparkles"_s, u":/icons/sparkles.svg"_s},
+        {u"sparkle"_s, u":/icons/sparkle.svg"_s},
+        {u"chevron.right"_s, u"go-next-symbolic"_s},
         {u"bold"_s, u"format-text-bold-symbolic"_s},
         {u"italic"_s, u"format-text-italic-symbolic"_s},
         {u"strikethrough"_s, u"format-text-strikethrough-symbolic"_s},
