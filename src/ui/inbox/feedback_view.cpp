@@ -248,6 +248,8 @@ QWidget *FeedbackView::makeForm()
         auto *label = text(QString(), {14, FontWeight::medium}, [] { return themeBrandColor(); });
         label->setObjectName(u"label"_s);
         label->setWordWrap(false);
+        // Inside a button a label would take the button's text colour.
+        label->setForegroundRole(QPalette::WindowText);
         faceRow->addWidget(label);
         faceRow->addStretch(1);
         m_reproToggle->setContent(face);
@@ -309,6 +311,7 @@ QWidget *FeedbackView::makeForm()
         faceRow->addWidget(m_sendLoader);
         m_sendLabel = text(QString(), {14, FontWeight::semibold}, [] { return themeOnBrandColor(); });
         m_sendLabel->setWordWrap(false);
+        m_sendLabel->setForegroundRole(QPalette::WindowText);
         faceRow->addWidget(m_sendLabel);
         faceRow->addStretch(1);
         m_sendButton->setContent(face);

@@ -13,6 +13,7 @@
 #include "ui/kit/kit_looks.h"
 #include "ui/onboarding/pelko_loader.h"
 #include "ui/kit/press_bounce.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/kit/sheet_dialog.h"
 #include "ui/kit/sheet_icon_button.h"
 #include "ui/kit/styled_button.h"
@@ -292,6 +293,13 @@ private Q_SLOTS:
         view.setSent();
         QVERIFY(view.thankYouPage()->isVisible());
         QVERIFY(!view.formPage()->isVisible());
+        // It grows from 90 % while it fades in.
+        ShapeEffect *entrance = ShapeEffect::of(view.thankYouPage());
+        QCOMPARE(entrance->scale(), 0.9);
+        QCOMPARE(entrance->opacity(), 0.0);
+        form.settle();
+        QCOMPARE(entrance->scale(), 1.0);
+        QCOMPARE(entrance->opacity(), 1.0);
         // Nothing is saved again once sent, neither by edits nor by closing.
         view.titleEdit()->setPlainText(u"It works well"_s);
         QVERIFY(!Settings::standard().contains(u"feedback.draft.U1"_s));
@@ -488,6 +496,8 @@ private Q_SLOTS:
             form.view->setError(form.view->sendErrorText(AccountError(AccountError::rateLimited)));
             form.view->pressSend();
             form.view->titleEdit()->setPlainText(u"ab"_s);
+            test::stepAnimations(form.view.get(), 1500);
+            QCoreApplication::processEvents();
             QScrollBar *bar = static_cast<QScrollArea *>(form.view->formPage())->verticalScrollBar();
             bar->setValue(bar->maximum());
             save(*form.view, u"error"_s);
