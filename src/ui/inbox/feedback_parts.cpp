@@ -98,18 +98,19 @@ void FeedbackCategoryTile::setSelected(bool selected)
     m_motion->animate(m_amount, target);
 }
 
-QFont FeedbackCategoryTile::titleFont(qreal width) const
+QFont FeedbackCategoryTile::titleFont() const
 {
-    const auto metrics = feedback_parts_detail::metrics(m_category);
     const FontWeight weight = isChecked() ? FontWeight::semibold : FontWeight::medium;
-    QFont font = appFont(metrics.title, weight);
+    return appFont(feedback_parts_detail::metrics(m_category).title, weight);
+}
+
+qreal FeedbackCategoryTile::titleScale(qreal width) const
+{
     const qreal room = width - 2 * feedback_parts_detail::kTitleInset;
-    const qreal natural = QFontMetricsF(font).horizontalAdvance(m_title);
-    if (natural > room && natural > 0) {
-        const qreal factor = std::max(feedback_parts_detail::kSmallestTitle, room / natural);
-        font.setPointSizeF(font.pointSizeF() * factor);
-    }
-    return font;
+    const qreal natural = QFontMetricsF(titleFont()).horizontalAdvance(m_title);
+    if (natural <= room || natural <= 0)
+        return 1.0;
+    return std::max(feedback_parts_detail::kSmallestTitle, room / natural);
 }
 
 QSize FeedbackCategoryTile::sizeHint() const
@@ -136,18 +137,21 @@ void FeedbackCategoryTile::paintEvent(QPaintEvent *)
 
     const auto metrics = feedback_parts_detail::metrics(m_category);
     const QColor ink = mix(primary, brand, m_amount);
-    const QFont font = titleFont(width());
+    const QFont font = titleFont();
     const QFontMetricsF fm(font);
-    const qreal room = width() - 2 * feedback_parts_detail::kTitleInset;
+    const qreal scale = titleScale(width());
+    // Shrunk text is drawn scaled, so it can shrink by fractions of a pixel; what still does not fit is cut.
+    const qreal room = (width() - 2 * feedback_parts_detail::kTitleInset) / scale;
     const QString shown = fm.elidedText(m_title, Qt::ElideRight, room);
-    const qreal total = metrics.symbol + metrics.spacing + fm.height();
+    const qreal total = metrics.symbol + metrics.spacing + fm.height() * scale;
     const qreal top = (height() - total) / 2;
     const QRectF symbol(width() / 2.0 - metrics.symbol / 2, top, metrics.symbol, metrics.symbol);
     paintSymbol(painter, symbol, feedbackCategoryIcon(m_category), ink);
     painter.setFont(font);
     painter.setPen(ink);
-    painter.drawText(QRectF(feedback_parts_detail::kTitleInset, symbol.bottom() + metrics.spacing, room, fm.height()),
-                     Qt::AlignHCenter | Qt::AlignVCenter, shown);
+    painter.translate(width() / 2.0, symbol.bottom() + metrics.spacing);
+    painter.scale(scale, scale);
+    painter.drawText(QRectF(-room / 2, 0, room, fm.height()), Qt::AlignHCenter | Qt::AlignVCenter, shown);
 }
 
 FeedbackTextEdit::FeedbackTextEdit(int minLines, int maxLines, QWidget *parent)

@@ -26,8 +26,10 @@ public:
     void setSelected(bool selected);
     // How far the colours have moved to the selected look (0...1).
     qreal selectedAmount() const { return m_amount; }
-    // The title's font as drawn in `width`: shrunk as far as 80 % to stay on one line, then cut.
-    QFont titleFont(qreal width) const;
+    // The title's font at its full size, and the scale it is drawn at in a tile `width` wide: down to 80 % to stay
+    // on one line, beyond that cut.
+    QFont titleFont() const;
+    qreal titleScale(qreal width) const;
     void retranslate();
 
     QSize sizeHint() const override;

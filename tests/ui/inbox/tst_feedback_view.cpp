@@ -21,6 +21,7 @@
 #include "ui/kit/theme_store.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -165,6 +166,40 @@ private Q_SLOTS:
         if (!hint.isEmpty())
             QCOMPARE(line->palette().color(QPalette::WindowText),
                      (red ? dangerColor() : secondaryTextColor()).color());
+    }
+
+    void tilesAndFieldsTakeTheirSizes()
+    {
+        Form form(false);
+        form.show();
+        FeedbackView &view = *form.view;
+        for (FeedbackCategoryTile *tile : view.tiles())
+            QCOMPARE(tile->height(), hasLargeTile(tile->category()) ? 72 : 54);
+        // One line as it is, shrunk down to 80 % before it is cut.
+        FeedbackCategoryTile *tile = view.tile(FeedbackCategory::performance);
+        const qreal natural = QFontMetricsF(tile->titleFont()).horizontalAdvance(tile->accessibleName());
+        QCOMPARE(tile->titleScale(natural + 16), 1.0);
+        QCOMPARE(tile->titleScale(natural * 0.9 + 16), 0.9);
+        QCOMPARE(tile->titleScale(natural * 0.5 + 16), 0.8);
+
+        // The title field grows from one line to four, then scrolls.
+        FeedbackTextEdit *title = view.titleEdit();
+        const int oneLine = title->height();
+        QCOMPARE(title->shownLines(), 1);
+        title->setPlainText(u"a\nb"_s);
+        QCoreApplication::processEvents();
+        QCOMPARE(title->shownLines(), 2);
+        QVERIFY(title->height() > oneLine);
+        title->setPlainText(u"1\n2\n3\n4\n5\n6"_s);
+        QCoreApplication::processEvents();
+        QCOMPARE(title->shownLines(), 4);
+        const int fourLines = title->height();
+        title->setPlainText(u"1\n2\n3\n4\n5\n6\n7\n8"_s);
+        QCoreApplication::processEvents();
+        QCOMPARE(title->height(), fourLines);
+        title->clear();
+        QCoreApplication::processEvents();
+        QCOMPARE(title->height(), oneLine);
     }
 
     void shortHintsTurnRedOnceSendIsPressed()
