@@ -68,6 +68,7 @@
 #include "ui/notices/update_prompt_host.h"
 #include "ui/chat/chat_panel_state.h"
 #include "ui/import/file_drop_zone.h"
+#include "ui/inbox/feedback_view.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/app_palette.h"
 #include "ui/kit/app_icon_store.h"
@@ -414,6 +415,9 @@ RootView *PelkoApp::makeRootView()
     services.repair.runningTasks = [this] { return coordinator().tasks(); };
     services.repair.wasStartedHere = &ProcessingCoordinator::wasStartedHere;
     services.discardIncomingCopy = &IncomingFiles::discardCopy;
+    services.makeFeedbackPage = [this](std::function<void()> onClose) -> SheetPage * {
+        return new FeedbackView(&account(), std::move(onClose));
+    };
     services.makeWorkspace = [this](qreal topInset, QWidget *parent) -> QWidget * {
         RecordingWorkspaceView::Environment environment;
         environment.recorder = &recorder();

@@ -22,6 +22,7 @@
 #include "ui/kit/dialog_host.h"
 #include "ui/kit/island_frame.h"
 #include "ui/kit/mac_frame_log.h"
+#include "ui/kit/sheet_dialog.h"
 #include "ui/kit/panel_toggle_icon.h"
 #include "ui/kit/snackbar_host.h"
 #include "ui/kit/spring.h"
@@ -29,6 +30,7 @@
 #include "ui/kit/theme_colors.h"
 #include "ui/onboarding/permission_primer_host.h"
 #include "ui/settings/help_center_view.h"
+#include "ui/settings/sheet_parts.h"
 #include "ui/shell/fullscreen_window_buttons.h"
 #include "ui/shell/toolbar_geometry.h"
 #include "ui/kit/discard_widget.h"
@@ -468,7 +470,25 @@ void RootView::setHelpShown(bool shown)
 void RootView::setFeedbackShown(bool shown)
 {
     m_menuFeedback = shown;
-    showSheet(m_feedbackSheet, shown, u"AccountSheet"_s, [this] { setFeedbackShown(false); });
+    if (!m_services.makeFeedbackPage) {
+        showSheet(m_feedbackSheet, shown, u"AccountSheet"_s, [this] { setFeedbackShown(false); });
+        return;
+    }
+    if (!shown) {
+        // The form has had its say (its close action brought us here): the sheet goes without asking again.
+        if (auto *sheet = qobject_cast<SheetDialog *>(m_feedbackSheet.data()))
+            sheet->dismiss();
+        m_feedbackSheet.clear();
+        return;
+    }
+    if (m_feedbackSheet)
+        return;
+    SheetPage *page = m_services.makeFeedbackPage([this] { setFeedbackShown(false); });
+    // Escape and the window's close button run the form's own close action, as its close button does.
+    auto *sheet = new SheetDialog(page, [] { return themeWindowBackground(); }, page->closeAction(), window());
+    sheet->setObjectName(u"AccountSheet"_s);
+    m_feedbackSheet = sheet;
+    sheet->show();
 }
 
 QDialog *RootView::signInSheet() const

@@ -26,6 +26,7 @@ class FullscreenWindowButtons;
 class IslandFrame;
 class LibraryStore;
 class ProcessingCoordinator;
+class SheetPage;
 class SpringAnimation;
 class ToolbarMetrics;
 
@@ -77,6 +78,8 @@ public:
         // icon per account; the step runs when the content is first shown and whenever that id changes.
         std::function<std::optional<QString>()> signedInUserID;
         std::function<void(const std::optional<QString> &userID)> lookAccountStep;
+        // Makes the feedback form, given what closes it; without one the feedback sheet is a placeholder.
+        std::function<SheetPage *(std::function<void()> onClose)> makeFeedbackPage;
     };
 
     RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingCoordinator &coordinator,

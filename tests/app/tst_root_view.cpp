@@ -18,6 +18,8 @@
 #include "window_test_state.h"
 #include "ui/kit/island_frame.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/inbox/feedback_parts.h"
+#include "ui/inbox/feedback_view.h"
 #include "ui/settings/help_center_view.h"
 
 #include <QAbstractButton>
@@ -383,6 +385,31 @@ private Q_SLOTS:
         m_clock->advance(RootView::kFeedbackDelay);
         QVERIFY(f.root->feedbackShown());
         f.root->setFeedbackShown(false);
+    }
+
+    // The feedback sheet closes the way its form does: Escape on the sheet keeps the draft, then the sheet goes.
+    void feedbackSheetClosesThroughTheForm()
+    {
+        using namespace pelko;
+        tst_root_view_detail::Fixture f;
+        RootView::Services services;
+        services.makeFeedbackPage = [](std::function<void()> onClose) -> SheetPage * {
+            return new FeedbackView(nullptr, std::move(onClose));
+        };
+        RootView root(f.router, f.recorder, f.coordinator, std::move(services));
+        root.show();
+        root.setFeedbackShown(true);
+        auto *form = root.findChild<FeedbackView *>();
+        QVERIFY(form);
+        QVERIFY(form->isVisible());
+        form->titleEdit()->setPlainText(u"Kept"_s);
+        auto *sheet = qobject_cast<QDialog *>(form->window());
+        QVERIFY(sheet);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QVERIFY(!root.feedbackShown());
+        QVERIFY(!sheet->isVisible());
+        QCOMPARE(SnackbarCenter::shared().current()->message, u"Draft saved"_s);
+        QVERIFY(Settings::standard().contains(u"feedback.draft.guest"_s));
     }
 
     // The account sheet follows the shared sign-in prompt, also when the prompt was raised before the view, and

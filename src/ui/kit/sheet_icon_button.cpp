@@ -15,12 +15,13 @@ namespace sheet_icon_button_detail {
 class RoundStyle final : public PlainBounceStyle
 {
 public:
+    explicit RoundStyle(qreal diameter) : m_diameter(diameter) {}
     std::optional<TextStyle> textStyle() const override
     {
         return TextStyle{SheetIconButton::kSymbolSize, FontWeight::bold};
     }
-    std::optional<qreal> height() const override { return SheetIconButton::kDiameter; }
-    std::optional<qreal> fixedWidth() const override { return SheetIconButton::kDiameter; }
+    std::optional<qreal> height() const override { return m_diameter; }
+    std::optional<qreal> fixedWidth() const override { return m_diameter; }
     std::optional<QColor> foreground(const ButtonState &) const override
     {
         return secondaryTextColor().resolved(Appearance::currentColorScheme());
@@ -32,18 +33,21 @@ public:
         painter.fillPath(capsulePath(rect), fill);
     }
     QPainterPath contentShape(const QRectF &rect) const override { return capsulePath(rect); }
+
+private:
+    qreal m_diameter;
 };
 
 } // namespace sheet_icon_button_detail
 
 SheetIconButton::SheetIconButton(const QString &systemName, const QString &label, std::function<void()> action,
-                                 QWidget *parent)
-    : StyledButton(std::make_unique<sheet_icon_button_detail::RoundStyle>(), {}, parent)
+                                 QWidget *parent, qreal diameter)
+    : StyledButton(std::make_unique<sheet_icon_button_detail::RoundStyle>(diameter), {}, parent)
 {
     setSymbolName(systemName);
     setAccessibleName(label);
     setFocusPolicy(Qt::NoFocus);
-    setFixedSize(int(kDiameter), int(kDiameter));
+    setFixedSize(int(diameter), int(diameter));
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action)
             action();

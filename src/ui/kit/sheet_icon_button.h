@@ -17,9 +17,10 @@ public:
     // The circle's fill: the primary colour at this opacity.
     static constexpr qreal kFillOpacity = 0.06;
 
-    // `label` is already in the in-app language; `action` runs once for every click.
+    // `label` is already in the in-app language; `action` runs once for every click. Some sheets draw the
+    // circle larger than kDiameter.
     SheetIconButton(const QString &systemName, const QString &label, std::function<void()> action,
-                    QWidget *parent = nullptr);
+                    QWidget *parent = nullptr, qreal diameter = kDiameter);
 
     QString systemName() const { return symbolName(); }
     QString label() const { return accessibleName(); }

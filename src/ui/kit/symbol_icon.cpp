@@ -149,6 +149,14 @@ const QHash<QString, QString> &table()
         {u"arrow.left"_s, u"go-previous-symbolic"_s},
         {u"arrow.right"_s, u"go-next-symbolic"_s},
         {u"arrow.counterclockwise.circle"_s, u"object-rotate-left-symbolic"_s},
+        // The feedback form: its kinds of report, the privacy note and the thank-you heart.
+        {u"lightbulb"_s, u":/icons/lightbulb.svg"_s},
+        {u"ladybug"_s, u":/icons/ladybug.svg"_s},
+        {u"hand.tap"_s, u":/icons/hand.tap.svg"_s},
+        {u"speedometer"_s, u"power-profile-performance-symbolic"_s},
+        {u"ellipsis.bubble"_s, u":/icons/ellipsis.bubble.svg"_s},
+        {u"lock.shield"_s, u":/icons/lock.shield.svg"_s},
+        {u"heart.circle.fill"_s, u":/icons/heart.circle.fill.svg"_s},
     };
     return names;
 }

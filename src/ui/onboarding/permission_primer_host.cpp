@@ -6,6 +6,7 @@
 #include "ui/onboarding/permission_primer_card.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
