@@ -358,7 +358,7 @@ private Q_SLOTS:
         area.jobs.accept(u"j1"_s);
         area.jobs.answerJob("GET", u"/v1/review/jobs/j1"_s,
                             {test::ReviewJobsFixture::notYet(),
-                             FakeResponse::json(500, QJsonObject{{u"error"_s, u"boom"_s}})});
+                             test::FakeResponse::json(500, QJsonObject{{u"error"_s, u"boom"_s}})});
         ReviewSetView page(area.context(), set.id, false, [] {});
         ReviewSetCardView card(area.context(), set, std::nullopt);
         ReviewMoreMenu *menu = page.moreMenu();
@@ -580,7 +580,7 @@ private Q_SLOTS:
         area.store().upsertSet(generating);
         area.jobs.accept(u"j1"_s);
         area.jobs.answerJob("GET", u"/v1/review/jobs/j1"_s,
-                            {test::ReviewJobsFixture::notYet(), FakeResponse::json(500, QJsonObject{})});
+                            {test::ReviewJobsFixture::notYet(), test::FakeResponse::json(500, QJsonObject{})});
         area.jobs.generator->regenerate(generating, *area.jobs.library, {});
         QVERIFY(area.jobs.generator->isGenerating(generating.id));
 
