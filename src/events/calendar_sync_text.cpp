@@ -1,3 +1,4 @@
+#include "core/escaped_text.h"
 #include "core/stored_json.h"
 #include "events/calendar_sync.h"
 
@@ -18,30 +19,9 @@ constexpr quint64 kPrime = 1099511628211ULL;
 
 QString quoted(const QString &text)
 {
-    QString out = u"\""_s;
-    out.reserve(text.size() + 2);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'"':
-            out += u"\\\""_s;
-            break;
-        case u'\\':
-            out += u"\\\\"_s;
-            break;
-        case u'\n':
-            out += u"\\n"_s;
-            break;
-        case u'\r':
-            out += u"\\r"_s;
-            break;
-        case u'\t':
-            out += u"\\t"_s;
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out + u'"';
+    const QString escaped = escapedText(
+        text, {{u'"', u"\\\""}, {u'\\', u"\\\\"}, {u'\n', u"\\n"}, {u'\r', u"\\r"}, {u'\t', u"\\t"}});
+    return u'"' + escaped + u'"';
 }
 
 // UTC, whole seconds: fractions are dropped.
