@@ -2,6 +2,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
