@@ -405,11 +405,14 @@ private:
     {
         if (allDay)
             return name + u";VALUE=DATE:"_s + date.toDateTime().toTimeZone(zone).toString(u"yyyyMMdd"_s);
-        if (zone.id() == "UTC" || zone.id() == "Etc/UTC")
-            return name + u':' + utcText(date);
         const QDateTime whole = QDateTime::fromSecsSinceEpoch(qint64(std::floor(date.timeIntervalSince1970())),
                                                               QTimeZone::utc())
                                     .toTimeZone(zone);
+        // A wall-clock time the autumn change shows twice would read back as its first showing: such a moment,
+        // like any in UTC itself, is written in UTC.
+        const bool ambiguous = QDateTime(whole.date(), whole.time(), zone) != whole;
+        if (ambiguous || zone.id() == "UTC" || zone.id() == "Etc/UTC")
+            return name + u':' + utcText(date);
         const QString id = QString::fromUtf8(zone.id());
         const int year = whole.date().year();
         auto &[from, to] = m_zoneYears[id];

@@ -142,6 +142,39 @@ private Q_SLOTS:
     }
 };
 
+class IcsCalendarTimesTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // Every moment reads back as written, also the hour the autumn change shows twice.
+    void timesReadBack_data()
+    {
+        QTest::addColumn<QDateTime>("utc");
+        QTest::newRow("summer") << QDateTime(QDate(2026, 7, 1), QTime(6, 0), QTimeZone::utc());
+        QTest::newRow("02:30, first showing") << QDateTime(QDate(2026, 10, 25), QTime(0, 30), QTimeZone::utc());
+        QTest::newRow("02:30, second showing") << QDateTime(QDate(2026, 10, 25), QTime(1, 30), QTimeZone::utc());
+        QTest::newRow("just after the spring change") << QDateTime(QDate(2026, 3, 29), QTime(1, 0), QTimeZone::utc());
+    }
+    void timesReadBack()
+    {
+        QFETCH(QDateTime, utc);
+        test::TimeZoneOverride zone(u"Europe/Berlin"_s);
+        InMemoryCalendarStore::CalendarData calendar;
+        calendar.info.title = u"Pelko"_s;
+        InMemoryCalendarStore::Item item;
+        item.timeZone = u"Europe/Berlin"_s;
+        item.event.identifier = u"E"_s;
+        item.event.start = Date::fromDateTime(utc);
+        item.event.end = Date::fromDateTime(utc.addSecs(3600));
+        calendar.items << item;
+        const std::optional<InMemoryCalendarStore::CalendarData> read =
+            readIcsCalendar(writeIcsCalendar(calendar, Date::fromDateTime(utc)), u"C"_s);
+        QVERIFY(read && read->items.size() == 1);
+        QCOMPARE(read->items[0].event.start, item.event.start);
+        QCOMPARE(read->items[0].event.end, item.event.end);
+    }
+};
+
 class IcsCalendarStoreTest : public QObject
 {
     Q_OBJECT
@@ -312,6 +345,7 @@ private Q_SLOTS:
 };
 
 PELKO_TEST(IcsCalendarTextTest)
+PELKO_TEST(IcsCalendarTimesTest)
 PELKO_TEST(IcsCalendarStoreTest)
 
 #include "tst_ics_calendar_store.moc"
