@@ -196,6 +196,35 @@ private Q_SLOTS:
         QCOMPARE(f.store().writeCount(), writes);
     }
 
+    // The same with the user editing the calendar file itself: a renamed item is set back, a deleted one stays
+    // deleted, and the user's own event in the file is kept.
+    void outsideEditsOfTheFile()
+    {
+        namespace d = tst_calendar_sync_detail;
+        d::Fixture f(true);
+        const QList<d::Spec> specs{d::timed(u"A"_s, u"Maths"_s, d::berlin(2026, 3, 2, 8, 0)),
+                                   d::timed(u"B"_s, u"Physics"_s, d::berlin(2026, 3, 3, 8, 0))};
+        CalendarSync::sync(specs, d::Target::timetable);
+        QFile file(f.files->filePath(f.calendarID()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        text.replace("SUMMARY:Maths", "SUMMARY:Maths (moved)");
+        const qsizetype physics = text.lastIndexOf("BEGIN:VEVENT", text.indexOf("SUMMARY:Physics"));
+        text.remove(physics, text.indexOf("END:VEVENT\r\n", physics) + 12 - physics);
+        text.replace("END:VCALENDAR", "BEGIN:VEVENT\r\nUID:mine\r\nDTSTART:20260302T120000Z\r\nSUMMARY:Lunch\r\n"
+                                      "END:VEVENT\r\nEND:VCALENDAR");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+
+        CalendarSync::sync(specs, d::Target::timetable);
+        QCOMPARE(f.written(), (QStringList{u"A=Maths (moved)"_s, u"-=Lunch"_s}));
+        CalendarSync::forgetSignatures();
+        CalendarSync::sync(specs, d::Target::timetable);
+        QCOMPARE(f.written(), (QStringList{u"A=Maths"_s, u"-=Lunch"_s}));
+    }
+
     // Two timed items of one course at the same minute: the first is written, events of the second are removed.
     void sameCourseSameMinute()
     {
