@@ -10,6 +10,7 @@
 #include "app/route.h"
 #include "core/clock.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -18,7 +19,6 @@
 #include <optional>
 
 class QAbstractButton;
-class QDialog;
 
 namespace pelko {
 

@@ -1,10 +1,11 @@
+#include "core/escaped_text.h"
 #include "core/stored_json.h"
 #include "events/calendar_sync.h"
 
-#include <QDateTime>
 #include <QStringList>
 #include <QUrlQuery>
 #include <cmath>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -18,37 +19,34 @@ constexpr quint64 kPrime = 1099511628211ULL;
 
 QString quoted(const QString &text)
 {
-    QString out = u"\""_s;
-    out.reserve(text.size() + 2);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'"':
-            out += u"\\\""_s;
-            break;
-        case u'\\':
-            out += u"\\\\"_s;
-            break;
-        case u'\n':
-            out += u"\\n"_s;
-            break;
-        case u'\r':
-            out += u"\\r"_s;
-            break;
-        case u'\t':
-            out += u"\\t"_s;
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out + u'"';
+    const QString escaped = escapedText(
+        text, {{u'"', u"\\\""}, {u'\\', u"\\\\"}, {u'\n', u"\\n"}, {u'\r', u"\\r"}, {u'\t', u"\\t"}});
+    return u'"' + escaped + u'"';
 }
 
-// UTC, whole seconds: fractions are dropped.
+// UTC, whole seconds: fractions are dropped. Written by hand: a run with an unchanged list renders thousands of
+// these and nothing else, and a formatter costs several times the rest of the text.
 QString dateText(Date date)
 {
     const qint64 seconds = qint64(std::floor(date.timeIntervalSince1970()));
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(u"yyyy-MM-dd HH:mm:ss"_s) + u" +0000"_s;
+    const qint64 days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+    const qint64 ofDay = seconds - days * 86400;
+    // The civil date of a day count from 1970-01-01 (proleptic Gregorian), after H. Hinnant's days_from_civil.
+    const qint64 z = days + 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 dayOfEra = z - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 monthIndex = (5 * dayOfYear + 2) / 153;
+    const qint64 day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+    const qint64 month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+    const qint64 year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    char text[48];
+    const int length = std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld +0000",
+                                     static_cast<long long>(year), static_cast<long long>(month),
+                                     static_cast<long long>(day), static_cast<long long>(ofDay / 3600),
+                                     static_cast<long long>(ofDay % 3600 / 60), static_cast<long long>(ofDay % 60));
+    return QString::fromLatin1(text, length);
 }
 
 // Shortest round-trip form, always with a fraction part.
@@ -61,9 +59,40 @@ QString doubleText(double value)
 }
 
 template<typename T, typename Format>
-QString optionalText(const std::optional<T> &value, Format format)
+void appendOptional(QString &out, const std::optional<T> &value, Format format)
 {
-    return value ? u"Optional("_s + format(*value) + u')' : u"nil"_s;
+    if (!value) {
+        out += u"nil";
+        return;
+    }
+    out += u"Optional(";
+    out += format(*value);
+    out += u')';
+}
+
+// One buffer for the whole text: an unchanged run renders a thousand of these and nothing else.
+void appendCanonicalText(QString &out, const CalendarSync::Spec &spec)
+{
+    out += u"Spec(key: ";
+    out += quoted(spec.key);
+    out += u", title: ";
+    out += quoted(spec.title);
+    out += u", start: ";
+    out += dateText(spec.start);
+    out += u", end: ";
+    out += dateText(spec.end);
+    out += spec.allDay ? u", allDay: true" : u", allDay: false";
+    out += u", location: ";
+    appendOptional(out, spec.location, quoted);
+    out += u", notes: ";
+    appendOptional(out, spec.notes, quoted);
+    out += u", alarm: ";
+    appendOptional(out, spec.alarm, doubleText);
+    out += u", repeatWeeks: ";
+    appendOptional(out, spec.repeatWeeks, [](qint64 n) { return QString::number(n); });
+    out += u", repeatUntil: ";
+    appendOptional(out, spec.repeatUntil, dateText);
+    out += u')';
 }
 
 QString base36(quint64 value)
@@ -83,20 +112,10 @@ QString base36(quint64 value)
 
 QString CalendarSync::canonicalText(const Spec &spec)
 {
-    using namespace calendar_sync_text_detail;
-    const QStringList fields{
-        u"key: "_s + quoted(spec.key),
-        u"title: "_s + quoted(spec.title),
-        u"start: "_s + dateText(spec.start),
-        u"end: "_s + dateText(spec.end),
-        u"allDay: "_s + (spec.allDay ? u"true"_s : u"false"_s),
-        u"location: "_s + optionalText(spec.location, quoted),
-        u"notes: "_s + optionalText(spec.notes, quoted),
-        u"alarm: "_s + optionalText(spec.alarm, doubleText),
-        u"repeatWeeks: "_s + optionalText(spec.repeatWeeks, [](qint64 n) { return QString::number(n); }),
-        u"repeatUntil: "_s + optionalText(spec.repeatUntil, dateText),
-    };
-    return u"Spec("_s + fields.join(u", "_s) + u')';
+    QString text;
+    text.reserve(256);
+    calendar_sync_text_detail::appendCanonicalText(text, spec);
+    return text;
 }
 
 QString CalendarSync::digest(const Spec &spec)
@@ -112,11 +131,14 @@ QString CalendarSync::digest(const Spec &spec)
 
 QString CalendarSync::runSignature(const QList<Spec> &specs)
 {
-    QStringList texts;
-    texts.reserve(specs.size());
-    for (const Spec &spec : specs)
-        texts << canonicalText(spec);
-    return texts.join(u'\n');
+    QString signature;
+    signature.reserve(specs.size() * 256);
+    for (qsizetype i = 0; i < specs.size(); ++i) {
+        if (i > 0)
+            signature += u'\n';
+        calendar_sync_text_detail::appendCanonicalText(signature, specs[i]);
+    }
+    return signature;
 }
 
 QUrl CalendarSync::eventURL(const QString &key, const std::optional<QString> &digest)

@@ -235,6 +235,28 @@ private Q_SLOTS:
                  QByteArray("pelko://event?id=manual%7CX%20Y&v=2vq"));
     }
 
+    // Dates are written in UTC with whole seconds, the fraction dropped toward the past, on any side of 1970.
+    void canonicalDates_data()
+    {
+        QTest::addColumn<double>("unixSeconds");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("epoch") << 0.0 << u"1970-01-01 00:00:00 +0000"_s;
+        QTest::newRow("leap day") << 951868799.9 << u"2000-02-29 23:59:59 +0000"_s;
+        QTest::newRow("before 1970") << -0.5 << u"1969-12-31 23:59:59 +0000"_s;
+        // The proleptic Gregorian calendar throughout, as Qt's own date texts have it.
+        QTest::newRow("distant past") << Date::distantPast().timeIntervalSince1970() << u"0000-12-30 00:00:00 +0000"_s;
+        QTest::newRow("far ahead") << 4102444800.0 << u"2100-01-01 00:00:00 +0000"_s;
+    }
+    void canonicalDates()
+    {
+        QFETCH(double, unixSeconds);
+        QFETCH(QString, written);
+        CalendarSync::Spec spec;
+        spec.start = Date::fromUnixSeconds(unixSeconds);
+        QVERIFY2(CalendarSync::canonicalText(spec).contains(u"start: "_s + written + u","_s),
+                 qPrintable(CalendarSync::canonicalText(spec)));
+    }
+
     void eventLinks_data()
     {
         QTest::addColumn<QUrl>("url");
