@@ -204,6 +204,21 @@ private Q_SLOTS:
         QCOMPARE(f.shownToast(), QString());
     }
 
+    // Two failures that may pass, then the session: claimed on the third attempt.
+    void claimSucceedsOnTheThirdAttempt()
+    {
+        namespace detail = tst_live_takeover_detail;
+        answerClaims({FakeResponse::text(503, {}), FakeResponse::text(503, {}),
+                      FakeResponse::json(200, detail::claimed({{u"continued_from"_s, u"S-ipad"_s}, {u"offset_ms"_s, 9000}}))});
+        f.relay->markTakeover(detail::from());
+        const std::optional<LiveTakeoverPlan> plan = claim();
+        QVERIFY(plan);
+        QCOMPARE(plan->session.id, u"S-here"_s);
+        QCOMPARE(m_times, (QList<double>{0, 1, 3}));
+        QCOMPARE(f.relay->sessionBase, 9.0);
+        QCOMPARE(f.shownToast(), QString());
+    }
+
     // Success adopts the session here on the other device's timeline, unless the server opened a new one
     // because that device had stopped: that one is ended at once.
     void successfulClaims_data()
