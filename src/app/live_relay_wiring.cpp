@@ -2,6 +2,7 @@
 
 #include "app/app_router.h"
 #include "live/relay/live_relay.h"
+#include "live/watcher/live_watcher.h"
 #include "model/meeting_project.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
@@ -57,6 +58,18 @@ void RecordingLiveRecorder::reset()
 {
     if (m_controller)
         m_controller->reset();
+}
+
+void RecordingLiveRecorder::pause()
+{
+    if (m_controller)
+        m_controller->pause();
+}
+
+void RecordingLiveRecorder::resume()
+{
+    if (m_controller)
+        m_controller->resume();
 }
 
 LiveRecorder::Phase RecordingLiveRecorder::phase() const
@@ -138,6 +151,16 @@ void startLiveRelay(LiveRelay &relay, RecordingController &controller, const std
             relay.recorderPhaseChanged(held->phase());
     });
     relay.start();
+}
+
+void startLiveWatcher(LiveWatcher &watcher)
+{
+    QObject::connect(&watcher, &LiveWatcher::otherChanged, &LiveUI::shared(), [&watcher] {
+        const std::optional<LiveSession> other = watcher.activeOther();
+        LiveUI::shared().setOtherDevice(other ? std::optional(LiveUI::OtherDevice{*other, other->status == u"paused"})
+                                              : std::nullopt);
+    });
+    watcher.launch();
 }
 
 } // namespace pelko

@@ -12,6 +12,7 @@ namespace pelko {
 
 class AppRouter;
 class LiveRelay;
+class LiveWatcher;
 class ProcessingCoordinator;
 class RecordingController;
 
@@ -36,6 +37,8 @@ public:
     bool canStop() const override;
     QCoro::Task<> stop(std::optional<QString> note, std::optional<QString> device) override;
     void reset() override;
+    void pause() override;
+    void resume() override;
 
 private:
     QPointer<RecordingController> m_controller;
@@ -49,5 +52,8 @@ void showHandoffInApp(AppRouter *router, const std::optional<LiveSession> &sessi
 // Hands the relay the recorder and its phase changes, then starts it (again: only the first start counts).
 void startLiveRelay(LiveRelay &relay, RecordingController &controller, const std::shared_ptr<RecordingLiveRecorder> &view,
                     AppRouter *router = nullptr);
+
+// Shows what the watcher sees of another device in the live prompts, then starts it as at launch.
+void startLiveWatcher(LiveWatcher &watcher);
 
 } // namespace pelko

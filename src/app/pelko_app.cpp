@@ -41,6 +41,7 @@
 #include "app/live_relay_wiring.h"
 #include "live/relay/live_relay.h"
 #include "live/wire/live_api.h"
+#include "live/watcher/live_watcher.h"
 #include "model/appearance_mode.h"
 #include "model/meeting_project.h"
 #include "model/meeting_summary.h"
@@ -149,6 +150,7 @@ AppDelegate &PelkoApp::delegate()
             if (!m_liveRecorder)
                 m_liveRecorder = std::make_shared<RecordingLiveRecorder>(recorder(), &coordinator());
             startLiveRelay(LiveRelay::shared(), recorder(), m_liveRecorder, &router());
+            startLiveWatcher(LiveWatcher::shared());
         };
         m_delegate = std::make_unique<AppDelegate>(std::move(services));
     }
@@ -587,6 +589,7 @@ void PelkoApp::attachWindowWork(MainWindow *window)
             runDetached(account().refreshUser());
         library().applicationBecameActive();
         TimetableStore::shared().applicationBecameActive();
+        LiveWatcher::shared().activate();
     });
     library().start();
     connect(&NotificationHub::shared(), &NotificationHub::posted, window,
@@ -599,6 +602,16 @@ void PelkoApp::attachWindowWork(MainWindow *window)
                 } else if (name == QLatin1StringView(kAccountCheckNotification)) {
                     runDetached(account().refreshUser());
                 }
+            });
+    // The live watcher follows the signed-in user: another user's sessions are none of this one's business.
+    const auto userID = [this]() -> std::optional<QString> {
+        return account().user() ? std::optional(account().user()->id) : std::nullopt;
+    };
+    connect(&account(), &AccountStore::userChanged, window,
+            [userID, watchedUser = std::make_shared<std::optional<QString>>(userID())] {
+                const std::optional<QString> user = userID();
+                if (std::exchange(*watchedUser, user) != user)
+                    LiveWatcher::shared().accountChanged(user.has_value());
             });
     // A successful sign-in closes the sign-in sheet.
     connect(&account(), &AccountStore::userChanged, window, [this] {

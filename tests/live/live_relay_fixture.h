@@ -72,6 +72,17 @@ public:
         setPhase(Phase::idle);
     }
 
+    void pause() override
+    {
+        ++pauses;
+        setPhase(Phase::paused);
+    }
+    void resume() override
+    {
+        ++resumes;
+        setPhase(Phase::recording);
+    }
+
     void setPhase(Phase phase)
     {
         const bool changed = phase != m_phase;
@@ -89,6 +100,8 @@ public:
     bool stoppable = true;
     int stopsThatFail = 0;
     int resets = 0;
+    int pauses = 0;
+    int resumes = 0;
     struct Stop {
         std::optional<QString> note;
         std::optional<QString> device;
@@ -142,6 +155,9 @@ public:
         LiveAPI::resetForTesting();
         qputenv(kAPIBaseURLVariable, server->baseUrl().toString().toUtf8());
         signIn();
+        // A toast left by an earlier test would read as this one's.
+        if (const std::optional<SnackbarCenter::Item> &toast = SnackbarCenter::shared().current())
+            SnackbarCenter::shared().dismiss(toast->id);
         relay = std::make_unique<LiveRelay>();
         recorder = std::make_unique<ScriptedRecorder>(relay.get());
         relay->setRecorderSource([this] { return static_cast<LiveRecorder *>(recorder.get()); });
@@ -173,6 +189,9 @@ public:
         KeychainStore::remove(KeychainStore::Key::accountSession);
         LiveAPI::clearCachedToken();
     }
+
+    // The message of the toast shown now, or the empty text.
+    static QString shownToast() { return SnackbarCenter::shared().current().value_or(SnackbarCenter::Item()).message; }
 
     LibraryStore &library() { return LibraryContainer::shared().container(kUser); }
 

@@ -50,6 +50,9 @@ public:
     virtual QCoro::Task<> stop(std::optional<QString> note, std::optional<QString> device) = 0;
     // Clears a finished recording and returns to idle.
     virtual void reset() = 0;
+    // Pauses a recording that records, and resumes a paused one; another device may ask for either.
+    virtual void pause() = 0;
+    virtual void resume() = 0;
 
     static bool isActivePhase(Phase phase)
     {

@@ -42,10 +42,8 @@ class LiveRelay : public QObject
 {
     Q_OBJECT
 public:
-    // A take-over mark counts this many seconds.
+    // A take-over request counts this many seconds.
     static constexpr double kTakeoverMarkSeconds = 30.0;
-    // Asks the server for the plan; none when it failed, after telling the user why.
-    using TakeoverRequester = std::function<QCoro::Task<std::optional<LiveTakeoverPlan>>(LiveSession)>;
     // The current recorder, or none; read anew on every cycle.
     using RecorderSource = std::function<LiveRecorder *()>;
 
@@ -205,21 +203,28 @@ public:
     // the value upper-cased.
     static QString normalizedCategory(const std::optional<QString> &value);
 
-    // Marks the relay for a take-over of `from`, now.
+    // Marks the relay for a take-over of `from`, now (the live viewer's request).
     void markTakeover(const LiveSession &from);
     void clearTakeover();
-    // A take-over marked at most 30 seconds ago that names a recording; an older mark is cleared.
-    bool pendingTakeover();
-    // The plan to resume the marked session from. Without a requester or a marked session: none, with the
-    // relay's own message.
-    QCoro::Task<std::optional<LiveTakeoverPlan>> requestTakeover();
-    void setTakeoverRequester(TakeoverRequester requester) { m_requester = std::move(requester); }
+    // Drops a request older than 30 s; whether one waits.
+    bool takeoverFresh();
+    // A fresh request naming a session with a recording id: the recording page claims it before recording.
+    bool takeoverPending();
+    // Moves the requested session to this device and adopts it; the plan to start the recorder from, or none
+    // after telling the user why. Always consumes the request.
+    QCoro::Task<std::optional<LiveTakeoverPlan>> claimTakeover();
+    // The other device's session that resuming `recorder`'s paused recording here must ask about: none while
+    // it records, while this device still relays its session, or when the other session is paused and away.
+    std::optional<LiveSession> resumeConflict(const LiveRecorder &recorder) const;
+    // The recorder the relay reads, or none.
+    LiveRecorder *currentRecorder() const { return recorder(); }
 
 Q_SIGNALS:
     void sessionIDChanged(const std::optional<QString> &id);
     void detachedChanged(bool detached);
     void handoffProjectIDChanged(const std::optional<QUuid> &id);
-    // Whether the relay is bound to a recording made here; the watcher polls for other devices accordingly.
+    // Whether the relay is bound to a recording made here (a claimed takeover binds one too); the watcher polls
+    // for other devices accordingly.
     void recordingBound(bool recording);
     // The recording paused: the notes of the recording are pushed now.
     void notesPushRequested();
@@ -267,7 +272,6 @@ private:
     bool m_started = false;
     quint64 m_cycles = 0;
     RecorderSource m_recorder;
-    TakeoverRequester m_requester;
     HandoffShown m_handoffShown;
     // Cancelled when the relay goes: every loop, sleep and request of the relay gives up.
     CancelToken m_lifetime;

@@ -128,6 +128,8 @@ struct LiveSession {
 
     static std::optional<LiveSession> fromJson(const QJsonObject &json);
     static std::optional<LiveSession> decode(const QByteArray &reply);
+    // Paused on a device that has gone away: nothing to follow or to ask about until it comes back.
+    bool pausedAway() const { return status == QStringLiteral("paused") && away == true; }
     QJsonObject toJson() const;
     auto fields() const
     {

@@ -493,13 +493,13 @@ QCoro::Task<> RecordingWorkspaceView::startRecording()
     if (!recorder)
         co_return;
     setStartingRecording(true);
-    const bool takeover = LiveRelay::shared().pendingTakeover();
+    const bool takeover = LiveRelay::shared().takeoverPending();
     if (takeover)
         recorder->beginTakeoverLaunch();
     // The plan is asked for while the microphone is freed and the device resolved.
     std::optional<QCoro::Task<std::optional<LiveTakeoverPlan>>> planRequest;
     if (takeover)
-        planRequest.emplace(LiveRelay::shared().requestTakeover());
+        planRequest.emplace(LiveRelay::shared().claimTakeover());
 
     const std::shared_ptr<AudioInputPreview> preview = m_preview;
     co_await preview->stopAndWait();
