@@ -57,6 +57,7 @@ const QHash<QString, QString> &table()
         {u"square.and.arrow.up.on.square"_s, u"send-to-symbolic"_s},
         {u"trash"_s, u"user-trash-symbolic"_s},
         {u"folder.fill"_s, u"folder-symbolic"_s},
+        {u"folder.fill.badge.plus"_s, u"folder-new-symbolic"_s},
         {u"xmark"_s, u"window-close-symbolic"_s},
         {u"minus"_s, u"window-minimize-symbolic"_s},
         {u"arrow.down.right.and.arrow.up.left"_s, u"view-restore-symbolic"_s},
