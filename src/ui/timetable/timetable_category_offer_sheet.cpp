@@ -306,8 +306,11 @@ QSize TimetableCategoryOfferSheet::sizeHint() const
 void TimetableCategoryOfferSheet::rebuildRows()
 {
     namespace detail = timetable_category_offer_sheet_detail;
-    for (StyledButton *button : std::as_const(m_rowButtons))
-        delete button;
+    // The row clicked may be the sender of the change that led here: it goes once the click is over.
+    for (StyledButton *button : std::as_const(m_rowButtons)) {
+        button->hide();
+        button->deleteLater();
+    }
     m_rowButtons.clear();
     while (QLayoutItem *item = m_rowsLayout->takeAt(0))
         delete item;

@@ -45,6 +45,13 @@ public:
         bool operator==(const TimeSlot &) const = default;
     };
 
+    // Two classes that may be one: `keep` comes first in the list and stays on Merge, `drop` goes.
+    struct DuplicatePair {
+        QUuid keep;
+        QUuid drop;
+        bool operator==(const DuplicatePair &) const = default;
+    };
+
     static constexpr double kNameToastSeconds = 4;
     static constexpr double kToastSeconds = 6;
     // A meeting time that does not end after its start is stored this long, within the day.
@@ -60,6 +67,7 @@ public:
     ~TimetableEditorModel() override;
 
     const Timetable &original() const { return m_original; }
+    const TimetableEditorServices &services() const { return m_services; }
     bool usedAI() const { return m_usedAI; }
     bool isNew() const { return m_isNew; }
     // The class to scroll to when the sheet opens.
@@ -102,6 +110,42 @@ public:
     // "1-480-570" for Monday 8:00 to 9:30.
     static QString meetingKey(int weekday, qint64 start, qint64 end);
 
+    // The alerts a class can pick, in minutes before it starts: none, at the start, ... one day.
+    static QList<qint64> alertChoices();
+    // The alert shown for a class without one: the timetable's lead when it goes to the system calendar, else none.
+    qint64 defaultAlert() const;
+    // Teaching weeks of the term as it is being edited, at least 1.
+    int weekCount() const;
+
+    // "Monday 08:00 – 09:40", "Mon, Wed 14:00 – 15:35": Monday first, full names for one day.
+    static QString slotText(const TimeSlot &slot);
+    // Every meeting time of the class, joined by " · ".
+    QString timeSummary(const TimetableCourse &course) const;
+    // "Weeks 1-8, 10" of a weeks text as typed; empty for every week.
+    static QString weeksLabel(const QString &weeksText);
+
+    // Meeting times. A row is bound to its position in the class's list, fixed when the row was built: reading
+    // outside the list gives nothing and writing there does nothing.
+    std::optional<TimeSlot> slotAt(const QUuid &classID, int position) const;
+    void writeSlot(const QUuid &classID, int position, const TimeSlot &slot);
+    void toggleDay(const QUuid &classID, int position, int weekday);
+    // Another meeting time at the last one's hours, with no day yet (9:00 to 10:30 for the first).
+    void addSlot(const QUuid &classID);
+    // Removes it, with Undo on a toast that restores the class's meeting times as they were.
+    void removeSlot(const QUuid &classID, const QUuid &slotID);
+
+    // Classes of one course code key that start at one time on a shared weekday, in list order.
+    QList<DuplicatePair> duplicatePairs() const;
+    // The pair's later class is offered no more while the sheet is open.
+    void keepBoth(const DuplicatePair &pair);
+    // Moves the uncovered days of the later class to the earlier one and removes it, with Undo on a toast.
+    void mergeDuplicate(const DuplicatePair &pair);
+
+    // Colours every class of the class's course.
+    void setCourseColor(const QUuid &classID, qint64 index);
+    // Removes the class, with Undo on a toast that puts it back at its place.
+    void deleteClass(const QUuid &classID);
+
     // Appends an unnamed class after the last one (Monday 8:00 for the first) and opens it.
     void addClass();
     // The stored courses one class becomes: one per day of each meeting time, Monday first.
@@ -123,6 +167,8 @@ Q_SIGNALS:
 
 private:
     void group();
+    // Shows a toast of the sheet's own operations and remembers it, so it goes when the sheet goes.
+    void showUndoToast(const QString &message, std::function<void(TimetableEditorModel &)> undo);
     TimetableStore &store() const;
     TimetableCategoryOffer &offer() const;
     SnackbarCenter &snackbar() const;
