@@ -65,7 +65,8 @@ TimetableCategoryOffer::~TimetableCategoryOffer() = default;
 
 int TimetableCategoryOffer::selectedCount() const
 {
-    return int(std::count_if(m_rows.cbegin(), m_rows.cend(), [](const Row &row) { return row.checked && !row.exists; }));
+    return int(std::count_if(m_rows.cbegin(), m_rows.cend(),
+                             [](const Row &row) { return row.checked && !row.exists; }));
 }
 
 void TimetableCategoryOffer::setRows(const QList<Row> &rows)

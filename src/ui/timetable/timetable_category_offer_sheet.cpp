@@ -10,6 +10,7 @@
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/timetable/timetable_category_offer.h"
+#include "ui/timetable/timetable_editor_widgets.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -165,22 +166,6 @@ QString createTitle(int count)
     return bilingualText(u"建 "_s + number + u" 个分类"_s, LocalizedText(u"Create %@ Categories"_s, {number}));
 }
 
-// A plain bounce button whose text keeps a font and colour of its own.
-StyledButton *plainTextButton(qreal size, FontWeight weight, const AdaptiveColor &color, QWidget *parent)
-{
-    auto *button = new StyledButton(std::make_unique<PlainBounceStyle>(), QString(), parent);
-    button->setFont(appFont(size, weight));
-    const auto tint = [button, color] {
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, color.color());
-        palette.setColor(QPalette::WindowText, color.color());
-        button->setPalette(palette);
-    };
-    tint();
-    QObject::connect(&Appearance::shared(), &Appearance::colorsChanged, button, tint);
-    return button;
-}
-
 } // namespace timetable_category_offer_sheet_detail
 
 TimetableCategoryOfferSheet::TimetableCategoryOfferSheet(TimetableCategoryOffer &offer, std::function<void()> onCreate,
@@ -222,7 +207,7 @@ TimetableCategoryOfferSheet::TimetableCategoryOfferSheet(TimetableCategoryOffer 
     barLayout->addWidget(makePlainTextLabel(bilingualText(u"课程"_s, u"Classes"_s), 13, FontWeight::semibold,
                                             secondaryTextColor(), bar));
     barLayout->addStretch();
-    m_selectAll = detail::plainTextButton(13, FontWeight::semibold, themeBrandColor(), bar);
+    m_selectAll = makeTimetableTextButton(QString(), 13, FontWeight::semibold, themeBrandColor(), bar);
     m_selectAll->setObjectName(u"SelectAllButton"_s);
     connect(m_selectAll, &QAbstractButton::clicked, this, [this] {
         if (m_offer)
@@ -257,7 +242,7 @@ TimetableCategoryOfferSheet::TimetableCategoryOfferSheet(TimetableCategoryOffer 
             m_onCreate();
     });
     footerLayout->addWidget(m_create);
-    m_notNow = detail::plainTextButton(14, FontWeight::medium, secondaryTextColor(), footer);
+    m_notNow = makeTimetableTextButton(QString(), 14, FontWeight::medium, secondaryTextColor(), footer);
     m_notNow->setObjectName(u"NotNowButton"_s);
     m_notNow->setText(bilingualText(u"不用了"_s, u"Not Now"_s));
     m_notNow->setFixedHeight(34);
@@ -331,6 +316,7 @@ void TimetableCategoryOfferSheet::rebuildRows()
                     m_offer->toggle(id);
             });
             m_rowsLayout->addWidget(button);
+            button->show();
             m_rowButtons.append(button);
         }
     }

@@ -8,7 +8,6 @@
 #include "ui/kit/button_styles.h"
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/styled_button.h"
-#include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/timetable/class_row.h"
 #include "ui/timetable/timetable_editor_model.h"
@@ -21,7 +20,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -80,22 +78,10 @@ private:
     bool m_ringed = false;
 };
 
-class Icon : public QWidget
+QWidget *icon(const QString &name, QWidget *parent)
 {
-public:
-    Icon(const QString &name, QWidget *parent) : QWidget(parent), m_name(name) { setFixedSize(22, 22); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintSymbol(painter, QRectF(3, 3, 16, 16), m_name, secondaryTextColor().color());
-    }
-
-private:
-    QString m_name;
-};
+    return new TimetableSymbolView(name, 22, 16, [] { return secondaryTextColor().color(); }, parent);
+}
 
 QHBoxLayout *cardRow(QVBoxLayout *card)
 {
@@ -108,7 +94,7 @@ QHBoxLayout *cardRow(QVBoxLayout *card)
 } // namespace timetable_class_card_detail
 
 TimetableClassCard::TimetableClassCard(TimetableEditorModel &model, const QUuid &classID, QWidget *parent)
-    : QWidget(parent)
+    : TimetablePanel([] { return themePanelFill().color(); }, 16, parent)
     , m_model(&model)
     , m_classID(classID)
 {
@@ -146,7 +132,7 @@ TimetableClassCard::TimetableClassCard(TimetableEditorModel &model, const QUuid 
 
     const auto fieldRow = [&](const QString &icon, const QString &placeholder) {
         QHBoxLayout *row = detail::cardRow(layout);
-        row->addWidget(new detail::Icon(icon, this));
+        row->addWidget(detail::icon(icon, this));
         QLineEdit *field = makeTimetableField(placeholder, 13.5, FontWeight::regular, this);
         field->setMinimumHeight(30);
         row->addWidget(field, 1);
@@ -165,7 +151,7 @@ TimetableClassCard::TimetableClassCard(TimetableEditorModel &model, const QUuid 
     });
 
     QHBoxLayout *alertRow = detail::cardRow(layout);
-    alertRow->addWidget(new detail::Icon(u"bell"_s, this));
+    alertRow->addWidget(detail::icon(u"bell"_s, this));
     alertRow->addWidget(makePlainTextLabel(bilingualText(u"提醒"_s, u"Alert"_s), 13.5, FontWeight::regular,
                                            primaryTextColor(), this));
     alertRow->addStretch();
@@ -183,7 +169,7 @@ TimetableClassCard::TimetableClassCard(TimetableEditorModel &model, const QUuid 
     alertRow->addWidget(m_alert);
 
     QHBoxLayout *colours = detail::cardRow(layout);
-    colours->addWidget(new detail::Icon(u"paintpalette"_s, this));
+    colours->addWidget(detail::icon(u"paintpalette"_s, this));
     auto *swatches = new QHBoxLayout;
     swatches->setSpacing(8);
     for (qsizetype i = 0; i < qsizetype(coursePalette.size()); ++i) {
@@ -222,7 +208,6 @@ TimetableClassCard::TimetableClassCard(TimetableEditorModel &model, const QUuid 
     deleteRow->addWidget(m_delete);
 
     connect(&model, &TimetableEditorModel::changed, this, &TimetableClassCard::sync);
-    connect(&Appearance::shared(), &Appearance::colorsChanged, this, qOverload<>(&QWidget::update));
     sync();
 }
 
@@ -272,15 +257,6 @@ void TimetableClassCard::sync()
     for (int i = 0; i < m_swatches.size(); ++i)
         static_cast<detail::Dot *>(m_swatches[i]->content())->setRinged(i == ringed);
     m_invalid->setVisible(m_model->hasInvalidTime(*course));
-}
-
-void TimetableClassCard::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 16, 16);
-    painter.fillPath(shape, themePanelFill().color());
 }
 
 } // namespace pelko

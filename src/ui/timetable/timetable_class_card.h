@@ -3,6 +3,7 @@
 // colour, the warning of a meeting time that does not end after its start, and Delete Class. Every edit goes
 // straight into the editor's working copy; the card follows the working copy in place, so typing keeps focus.
 #include "timetable/timetable_course.h"
+#include "ui/timetable/timetable_editor_widgets.h"
 
 #include <QList>
 #include <QPointer>
@@ -20,7 +21,7 @@ class StyledButton;
 class TimetableEditorModel;
 class TimetableMeetingTimes;
 
-class TimetableClassCard : public QWidget
+class TimetableClassCard : public TimetablePanel
 {
     Q_OBJECT
 public:
@@ -43,9 +44,6 @@ public:
 
     // Follows the editor's state.
     void sync();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void edit(const std::function<void(TimetableCourse &)> &change);

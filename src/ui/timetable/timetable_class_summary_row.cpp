@@ -7,6 +7,7 @@
 #include "ui/kit/theme_colors.h"
 #include "ui/timetable/class_row.h"
 #include "ui/timetable/timetable_editor_model.h"
+#include "ui/timetable/timetable_editor_widgets.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -16,12 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace pelko {
-
-namespace timetable_class_summary_row_detail {
-
-constexpr QRgb kOrange = 0xFFFF9500;
-
-} // namespace timetable_class_summary_row_detail
 
 TimetableClassSummaryRow::TimetableClassSummaryRow(TimetableEditorModel &model, const QUuid &classID,
                                                    QWidget *parent)
@@ -105,7 +100,7 @@ void TimetableClassSummaryRow::paintEvent(QPaintEvent *)
     right -= 12 + 10;
     if (showsWarning()) {
         paintSymbol(painter, QRectF(right - 16, midY - 8, 16, 16), u"exclamationmark.triangle.fill"_s,
-                    QColor::fromRgba(timetable_class_summary_row_detail::kOrange));
+                    timetableOrange());
         right -= 16 + 10;
     }
     // The spacer between the texts and the signs, and the spacing on its other side.

@@ -4,7 +4,6 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/styled_button.h"
-#include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/timetable/timetable_editor_widgets.h"
 
@@ -19,25 +18,6 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 
 namespace timetable_duplicate_notice_detail {
-
-constexpr QRgb kOrange = 0xFFFF9500;
-
-class OrangeSymbol : public QWidget
-{
-public:
-    OrangeSymbol(const QString &name, QWidget *parent) : QWidget(parent), m_name(name) { setFixedSize(16, 16); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintSymbol(painter, QRectF(rect()), m_name, QColor::fromRgba(kOrange));
-    }
-
-private:
-    QString m_name;
-};
 
 // Merge: white text on a brand capsule.
 class MergeStyle : public ButtonStyle
@@ -71,7 +51,7 @@ QString TimetableDuplicateNotice::messageText(const QString &keptTitle, const QS
 
 TimetableDuplicateNotice::TimetableDuplicateNotice(TimetableEditorModel &model,
                                                    const TimetableEditorModel::DuplicatePair &pair, QWidget *parent)
-    : QWidget(parent)
+    : TimetablePanel([] { return timetableOrange(0.12); }, 14, parent)
     , m_pair(pair)
 {
     namespace detail = timetable_duplicate_notice_detail;
@@ -84,7 +64,8 @@ TimetableDuplicateNotice::TimetableDuplicateNotice(TimetableEditorModel &model,
     layout->setSpacing(10);
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
-    top->addWidget(new detail::OrangeSymbol(u"square.on.square"_s, this), 0, Qt::AlignTop);
+    top->addWidget(new TimetableSymbolView(u"square.on.square"_s, 16, 16, [] { return timetableOrange(); }, this), 0,
+                   Qt::AlignTop);
     m_message = makePlainTextLabel(messageText(titleOf(pair.keep), titleOf(pair.drop)), 12.5, FontWeight::regular,
                                    primaryTextColor(), this);
     m_message->setWordWrap(true);
@@ -111,18 +92,6 @@ TimetableDuplicateNotice::TimetableDuplicateNotice(TimetableEditorModel &model,
     buttons->addWidget(m_keepBoth);
     buttons->addWidget(m_merge);
     layout->addLayout(buttons);
-    connect(&Appearance::shared(), &Appearance::colorsChanged, this, qOverload<>(&QWidget::update));
-}
-
-void TimetableDuplicateNotice::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 14, 14);
-    QColor orange = QColor::fromRgba(timetable_duplicate_notice_detail::kOrange);
-    orange.setAlphaF(0.12f);
-    painter.fillPath(shape, orange);
 }
 
 } // namespace pelko

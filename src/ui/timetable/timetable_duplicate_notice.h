@@ -2,6 +2,7 @@
 // The notice of two classes that may be one: what they have in common, and Keep Both or Merge. Titles came from a
 // photo or a file and are shown as plain text.
 #include "ui/timetable/timetable_editor_model.h"
+#include "ui/timetable/timetable_editor_widgets.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,7 +13,7 @@ namespace pelko {
 
 class StyledButton;
 
-class TimetableDuplicateNotice : public QWidget
+class TimetableDuplicateNotice : public TimetablePanel
 {
     Q_OBJECT
 public:
@@ -26,9 +27,6 @@ public:
 
     // The one-title text when the titles are exactly equal, else the two-title text.
     static QString messageText(const QString &keptTitle, const QString &droppedTitle);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     TimetableEditorModel::DuplicatePair m_pair;

@@ -9,7 +9,6 @@
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/snackbar_host.h"
 #include "ui/kit/styled_button.h"
-#include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/timetable/timetable_class_card.h"
 #include "ui/timetable/timetable_class_summary_row.h"
@@ -35,40 +34,7 @@ namespace pelko {
 
 namespace timetable_editor_sheet_detail {
 
-constexpr QRgb kOrange = 0xFFFF9500;
 constexpr QRgb kRed = 0xFFFF3B30;
-
-// A rounded ground behind a group of views.
-class Panel : public QWidget
-{
-public:
-    Panel(std::function<QColor()> fill, qreal radius, QWidget *parent)
-        : QWidget(parent), m_fill(std::move(fill)), m_radius(radius)
-    {
-        connect(&Appearance::shared(), &Appearance::colorsChanged, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        painter.fillPath(shape, m_fill());
-    }
-
-private:
-    std::function<QColor()> m_fill;
-    qreal m_radius;
-};
-
-QColor orangeAt(qreal alpha)
-{
-    QColor color = QColor::fromRgba(kOrange);
-    color.setAlphaF(float(alpha));
-    return color;
-}
 
 // A capsule button of the footer.
 class FooterStyle : public ButtonStyle
@@ -180,14 +146,13 @@ TimetableEditorSheet::TimetableEditorSheet(const Timetable &original, bool usedA
     column->addWidget(m_scroll, 1);
 
     if (usedAI) {
-        m_aiWarning = new detail::Panel([] { return detail::orangeAt(0.12); }, 14, content);
+        m_aiWarning = new TimetablePanel([] { return timetableOrange(0.12); }, 14, content);
         m_aiWarning->setObjectName(u"AIWarning"_s);
         auto *row = new QHBoxLayout(m_aiWarning);
         row->setContentsMargins(12, 12, 12, 12);
         row->setSpacing(8);
-        auto *sparkles = new QLabel(m_aiWarning);
-        sparkles->setPixmap(symbolIcon(u"sparkles"_s).pixmap(16, 16));
-        row->addWidget(sparkles, 0, Qt::AlignTop);
+        row->addWidget(new TimetableSymbolView(u"sparkles"_s, 16, 16, [] { return timetableOrange(); }, m_aiWarning),
+                       0, Qt::AlignTop);
         QLabel *text = makePlainTextLabel(
             bilingualText(u"AI 识别可能有错，请逐条核对课程名、时间和上课周，尤其是学期开始和结束日期。"_s,
                           u"AI can make mistakes. Check each class’s name, time and weeks — especially the term’s "
@@ -198,7 +163,7 @@ TimetableEditorSheet::TimetableEditorSheet(const Timetable &original, bool usedA
         list->addWidget(m_aiWarning);
     }
 
-    auto *term = new detail::Panel([] { return themePanelFill().color(); }, 16, content);
+    auto *term = new TimetablePanel([] { return themePanelFill().color(); }, 16, content);
     auto *termLayout = new QVBoxLayout(term);
     termLayout->setContentsMargins(14, 14, 14, 14);
     termLayout->setSpacing(10);
@@ -211,8 +176,7 @@ TimetableEditorSheet::TimetableEditorSheet(const Timetable &original, bool usedA
     m_name->setText(m_model->t().name);
     connect(m_name, &QLineEdit::textEdited, m_model.get(), &TimetableEditorModel::setName);
     termLayout->addWidget(m_name);
-    auto *divider = new QFrame(term);
-    divider->setFrameShape(QFrame::HLine);
+    auto *divider = new TimetablePanel([] { return dividerColor().color(); }, 0, term);
     divider->setFixedHeight(1);
     termLayout->addWidget(divider);
     const auto dayRow = [&](const QString &label, QDateEdit *&edit) {
@@ -364,6 +328,7 @@ void TimetableEditorSheet::rebuildList()
     for (const TimetableEditorModel::DuplicatePair &pair : m_model->duplicatePairs()) {
         auto *notice = new TimetableDuplicateNotice(*m_model, pair, m_scroll->widget());
         m_noticesLayout->addWidget(notice);
+        notice->show();
         m_notices.append(notice);
     }
     for (QWidget *entry : std::as_const(m_entries)) {

@@ -3,6 +3,7 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/styled_button.h"
+#include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QFontMetricsF>
@@ -49,6 +50,52 @@ void TimetableDayChip::paintEvent(QPaintEvent *)
     painter.setFont(font);
     painter.setPen(isChecked() ? QColor(Qt::white) : primaryTextColor().color());
     painter.drawText(bounds, Qt::AlignCenter, QFontMetricsF(font).elidedText(text(), Qt::ElideRight, room));
+}
+
+TimetablePanel::TimetablePanel(std::function<QColor()> fill, qreal radius, QWidget *parent)
+    : QWidget(parent)
+    , m_fill(std::move(fill))
+    , m_radius(radius)
+{
+    connect(&Appearance::shared(), &Appearance::colorsChanged, this, qOverload<>(&QWidget::update));
+}
+
+void TimetablePanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+    painter.fillPath(shape, m_fill());
+}
+
+TimetableSymbolView::TimetableSymbolView(const QString &name, qreal side, qreal symbolSize,
+                                         std::function<QColor()> color, QWidget *parent)
+    : QWidget(parent)
+    , m_name(name)
+    , m_symbolSize(symbolSize)
+    , m_color(std::move(color))
+{
+    setFixedSize(qCeil(side), qCeil(side));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(&Appearance::shared(), &Appearance::colorsChanged, this, qOverload<>(&QWidget::update));
+}
+
+void TimetableSymbolView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(rect()).center();
+    const qreal half = m_symbolSize / 2;
+    paintSymbol(painter, QRectF(centre.x() - half, centre.y() - half, m_symbolSize, m_symbolSize),
+                m_name, m_color());
+}
+
+QColor timetableOrange(qreal alpha)
+{
+    QColor orange(0xFF, 0x95, 0x00);
+    orange.setAlphaF(float(alpha));
+    return orange;
 }
 
 StyledButton *makeTimetableTextButton(const QString &text, qreal size, FontWeight weight, const AdaptiveColor &color,

@@ -5,7 +5,10 @@
 #include "ui/kit/app_font.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QString>
+#include <QWidget>
+#include <functional>
 
 class QLineEdit;
 
@@ -25,6 +28,39 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
+
+// A rounded ground behind a group of views, in a fill that follows the look.
+class TimetablePanel : public QWidget
+{
+public:
+    TimetablePanel(std::function<QColor()> fill, qreal radius, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::function<QColor()> m_fill;
+    qreal m_radius;
+};
+
+// A symbol drawn in a colour that follows the look, centred in a square of `side` points at `symbolSize`.
+class TimetableSymbolView : public QWidget
+{
+public:
+    TimetableSymbolView(const QString &name, qreal side, qreal symbolSize, std::function<QColor()> color,
+                        QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_name;
+    qreal m_symbolSize;
+    std::function<QColor()> m_color;
+};
+
+// The orange of warnings and notices.
+QColor timetableOrange(qreal alpha = 1);
 
 // A plain bounce button whose text keeps the given text style and colour, also across look changes.
 StyledButton *makeTimetableTextButton(const QString &text, qreal size, FontWeight weight, const AdaptiveColor &color,

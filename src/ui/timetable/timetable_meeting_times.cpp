@@ -12,8 +12,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -22,26 +20,6 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 
 namespace timetable_meeting_times_detail {
-
-// The faint rounded ground of one meeting time.
-class RowFrame : public QWidget
-{
-public:
-    explicit RowFrame(QWidget *parent) : QWidget(parent)
-    {
-        connect(&Appearance::shared(), &Appearance::colorsChanged, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 12, 12);
-        painter.fillPath(shape, secondaryTextColor().withOpacity(0.07).color());
-    }
-};
 
 QTime timeOf(qint64 minutes)
 {
@@ -130,6 +108,8 @@ void TimetableMeetingTimes::rebuild()
         m_shownIDs.append(slots[position].id);
         m_rows.append(makeRow(position));
         m_rowsLayout->addWidget(m_rows.last().widget);
+        // Shown now, not on the layout's later pass, so the card's height is right at once.
+        m_rows.last().widget->show();
     }
     sync();
 }
@@ -138,7 +118,7 @@ TimetableMeetingTimes::Row TimetableMeetingTimes::makeRow(int position)
 {
     namespace detail = timetable_meeting_times_detail;
     Row row;
-    row.widget = new detail::RowFrame(this);
+    row.widget = new TimetablePanel([] { return secondaryTextColor().withOpacity(0.07).color(); }, 12, this);
     auto *layout = new QVBoxLayout(row.widget);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);

@@ -1,6 +1,6 @@
 #include "core/snackbar_center.h"
 #include "courses/category_suggester.h"
-#include "courses/courses_fixture.h"
+#include "ui/timetable/timetable_editor_fixture.h"
 #include "ui/kit/kit_looks.h"
 #include "model/meeting_summary.h"
 #include "model/project_status.h"
@@ -53,31 +53,24 @@ private Q_SLOTS:
     void init()
     {
         m_fixture.setUp();
-        m_offer = std::make_unique<TimetableCategoryOffer>();
-        m_offer->setRandomIndex([this](qint64 bound) {
+        m_fixture.offer->setRandomIndex([this](qint64 bound) {
             m_randomBounds.append(bound);
             return qint64(4);
         });
         m_randomBounds.clear();
     }
-    void cleanup()
-    {
-        if (current())
-            SnackbarCenter::shared().dismiss(current()->id);
-        m_offer.reset();
-        m_fixture.tearDown();
-    }
+    void cleanup() { m_fixture.tearDown(); }
 
     void everyFolderExistsShowsNothing()
     {
         using namespace tst_timetable_category_offer_detail;
         m_fixture.addFolder(u"CALC"_s);
         m_fixture.addFolder(u"art"_s);
-        QSignalSpy shown(m_offer.get(), &TimetableCategoryOffer::isShowingChanged);
-        m_offer->prepare(classes({u"Calc"_s, u" Art "_s}), m_fixture.store.get());
-        QVERIFY(m_offer->rows().isEmpty());
-        m_offer->prepare({}, m_fixture.store.get());
-        QVERIFY(m_offer->rows().isEmpty());
+        QSignalSpy shown(m_fixture.offer.get(), &TimetableCategoryOffer::isShowingChanged);
+        m_fixture.offer->prepare(classes({u"Calc"_s, u" Art "_s}), m_fixture.store.get());
+        QVERIFY(m_fixture.offer->rows().isEmpty());
+        m_fixture.offer->prepare({}, m_fixture.store.get());
+        QVERIFY(m_fixture.offer->rows().isEmpty());
         m_fixture.clock->advance(TimetableCategoryOffer::kShowDelay);
         QCOMPARE(shown.size(), 0);
     }
@@ -91,8 +84,8 @@ private Q_SLOTS:
         QList<TimetableCourse> courses = classes({u"Algebra"_s, u"History"_s, u"Chem"_s, u"Bio"_s, u"Art"_s,
                                                   u"Music"_s, u"Drama"_s, u"Lab"_s});
         courses.last().code = longCode;
-        m_offer->prepare(courses, m_fixture.store.get());
-        const QList<TimetableCategoryOffer::Row> rows = m_offer->rows();
+        m_fixture.offer->prepare(courses, m_fixture.store.get());
+        const QList<TimetableCategoryOffer::Row> rows = m_fixture.offer->rows();
         QCOMPARE(names(rows), (QStringList{u"Algebra"_s, u"History"_s, u"Chem"_s, u"Bio"_s, u"Art"_s, u"Music"_s,
                                            u"Drama"_s, longCode.left(40)}));
         QList<qint64> colours;
@@ -102,40 +95,40 @@ private Q_SLOTS:
         QCOMPARE(m_randomBounds, QList<qint64>{7});
         QVERIFY(rows[1].exists);
         QVERIFY(!rows[1].checked);
-        QCOMPARE(m_offer->selectedCount(), 7);
+        QCOMPARE(m_fixture.offer->selectedCount(), 7);
 
-        m_offer->setAllChecked(false);
-        QCOMPARE(m_offer->selectedCount(), 0);
-        QVERIFY(!m_offer->rows()[1].checked);
-        m_offer->setAllChecked(true);
-        QCOMPARE(m_offer->selectedCount(), 7);
-        QVERIFY(!m_offer->rows()[1].checked);
-        m_offer->toggle(rows[1].id);
-        QVERIFY(!m_offer->rows()[1].checked);
-        m_offer->toggle(rows[0].id);
-        QCOMPARE(m_offer->selectedCount(), 6);
+        m_fixture.offer->setAllChecked(false);
+        QCOMPARE(m_fixture.offer->selectedCount(), 0);
+        QVERIFY(!m_fixture.offer->rows()[1].checked);
+        m_fixture.offer->setAllChecked(true);
+        QCOMPARE(m_fixture.offer->selectedCount(), 7);
+        QVERIFY(!m_fixture.offer->rows()[1].checked);
+        m_fixture.offer->toggle(rows[1].id);
+        QVERIFY(!m_fixture.offer->rows()[1].checked);
+        m_fixture.offer->toggle(rows[0].id);
+        QCOMPARE(m_fixture.offer->selectedCount(), 6);
     }
 
     void theSheetFollowsAfterItsDelay()
     {
         using namespace tst_timetable_category_offer_detail;
-        QSignalSpy shown(m_offer.get(), &TimetableCategoryOffer::isShowingChanged);
-        m_offer->prepare(classes({u"Calc"_s}), m_fixture.store.get());
+        QSignalSpy shown(m_fixture.offer.get(), &TimetableCategoryOffer::isShowingChanged);
+        m_fixture.offer->prepare(classes({u"Calc"_s}), m_fixture.store.get());
         m_fixture.clock->advance(TimetableCategoryOffer::kShowDelay - std::chrono::milliseconds(1));
-        QVERIFY(!m_offer->isShowing());
+        QVERIFY(!m_fixture.offer->isShowing());
         m_fixture.clock->advance(std::chrono::milliseconds(1));
-        QVERIFY(m_offer->isShowing());
-        m_offer->withdraw();
-        QVERIFY(!m_offer->isShowing());
-        QVERIFY(m_offer->rows().isEmpty());
+        QVERIFY(m_fixture.offer->isShowing());
+        m_fixture.offer->withdraw();
+        QVERIFY(!m_fixture.offer->isShowing());
+        QVERIFY(m_fixture.offer->rows().isEmpty());
         QCOMPARE(shown.size(), 2);
 
         // Withdrawn while waiting: the sheet never comes.
-        m_offer->prepare(classes({u"Calc"_s}), m_fixture.store.get());
+        m_fixture.offer->prepare(classes({u"Calc"_s}), m_fixture.store.get());
         m_fixture.clock->advance(std::chrono::milliseconds(300));
-        m_offer->withdraw();
+        m_fixture.offer->withdraw();
         m_fixture.clock->advance(std::chrono::milliseconds(300));
-        QVERIFY(!m_offer->isShowing());
+        QVERIFY(!m_fixture.offer->isShowing());
         QCOMPARE(shown.size(), 2);
     }
 
@@ -144,14 +137,14 @@ private Q_SLOTS:
     {
         using namespace tst_timetable_category_offer_detail;
         m_fixture.addFolder(u"Old"_s, 4);
-        m_offer->prepare(classes({u"Calc"_s, u"Bio"_s, u"Art"_s, u"Chem"_s}), m_fixture.store.get());
-        m_offer->toggle(m_offer->rows()[3].id);
+        m_fixture.offer->prepare(classes({u"Calc"_s, u"Bio"_s, u"Art"_s, u"Chem"_s}), m_fixture.store.get());
+        m_fixture.offer->toggle(m_fixture.offer->rows()[3].id);
         m_fixture.addFolder(u"BIO"_s, 1);
         QVERIFY(m_fixture.store->save());
         m_fixture.clock->advance(TimetableCategoryOffer::kShowDelay);
-        m_offer->create(m_fixture.store.get());
-        QVERIFY(!m_offer->isShowing());
-        QVERIFY(m_offer->rows().isEmpty());
+        m_fixture.offer->create(m_fixture.store.get());
+        QVERIFY(!m_fixture.offer->isShowing());
+        QVERIFY(m_fixture.offer->rows().isEmpty());
 
         QHash<QString, std::pair<qint64, std::optional<qint64>>> made;
         for (CourseCategory *folder : folders())
@@ -160,14 +153,14 @@ private Q_SLOTS:
         QCOMPARE(made.value(u"Calc"_s), std::pair(qint64(5), std::optional<qint64>(0)));
         QCOMPARE(made.value(u"Art"_s), std::pair(qint64(6), std::optional<qint64>(2)));
         QVERIFY(!m_fixture.store->hasChanges());
-        QCOMPARE(current()->message, u"Created 2 categories"_s);
+        QCOMPARE(m_fixture.toast()->message, u"Created 2 categories"_s);
 
         // Nothing left to create: no toast.
-        SnackbarCenter::shared().dismiss(current()->id);
-        m_offer->prepare(classes({u"Math"_s}), m_fixture.store.get());
+        SnackbarCenter::shared().dismiss(m_fixture.toast()->id);
+        m_fixture.offer->prepare(classes({u"Math"_s}), m_fixture.store.get());
         m_fixture.addFolder(u"math"_s);
-        m_offer->create(m_fixture.store.get());
-        QVERIFY(!current());
+        m_fixture.offer->create(m_fixture.store.get());
+        QVERIFY(!m_fixture.toast());
     }
 
     void undoDeletesExactlyTheCreatedFolders()
@@ -180,9 +173,9 @@ private Q_SLOTS:
         MeetingProject *other = m_fixture.addRecording(u"other"_s, test::CoursesFixture::monday(9, 0));
         other->setCategoryID(keptID);
         other->setSuggestedCategoryID(keptID);
-        m_offer->prepare(classes({u"Calc"_s, u"Art"_s}), m_fixture.store.get());
-        m_offer->create(m_fixture.store.get());
-        QCOMPARE(current()->message, u"Created 2 categories"_s);
+        m_fixture.offer->prepare(classes({u"Calc"_s, u"Art"_s}), m_fixture.store.get());
+        m_fixture.offer->create(m_fixture.store.get());
+        QCOMPARE(m_fixture.toast()->message, u"Created 2 categories"_s);
         QHash<QString, QUuid> ids;
         for (CourseCategory *folder : folders())
             ids.insert(folder->name(), folder->id());
@@ -219,8 +212,8 @@ private Q_SLOTS:
         recording->setSummary(summary);
         recording->setStatusRaw(ProjectStatus(ProjectStatus::completed).toRaw());
         m_fixture.answerChat(test::chatReply(u"{\"matches\": [\"R1\"]}"_s));
-        m_offer->prepare(classes({u"Calc"_s, u"Art"_s}), m_fixture.store.get());
-        m_offer->create(m_fixture.store.get());
+        m_fixture.offer->prepare(classes({u"Calc"_s, u"Art"_s}), m_fixture.store.get());
+        m_fixture.offer->create(m_fixture.store.get());
         QHash<QString, QUuid> ids;
         for (CourseCategory *folder : folders())
             ids.insert(folder->name(), folder->id());
@@ -246,9 +239,9 @@ private Q_SLOTS:
         m_fixture.addFolder(u"art"_s);
         QWidget window;
         window.resize(800, 700);
-        new TimetableCategoryOfferHost(*m_offer, [this] { return m_fixture.store.get(); }, &window);
+        new TimetableCategoryOfferHost(*m_fixture.offer, [this] { return m_fixture.store.get(); }, &window);
         window.show();
-        m_offer->prepare(classes({u"CS 101 Intro"_s, u"Art"_s, u"calc"_s}), m_fixture.store.get());
+        m_fixture.offer->prepare(classes({u"CS 101 Intro"_s, u"Art"_s, u"calc"_s}), m_fixture.store.get());
         auto *host = window.findChild<TimetableCategoryOfferHost *>();
         QVERIFY(!host->sheet());
         m_fixture.clock->advance(TimetableCategoryOffer::kShowDelay);
@@ -263,7 +256,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->createButton()->text(), u"Create 2 Categories"_s);
         QCOMPARE(sheet->selectAllButton()->text(), u"Deselect All"_s);
         // The title line shows only where it says more than the name: "CS 101 Intro" under "CS", none for "calc".
-        QCOMPARE(m_offer->rows()[0].name, u"CS"_s);
+        QCOMPARE(m_fixture.offer->rows()[0].name, u"CS"_s);
         QCOMPARE(rows[0]->height() > rows[2]->height(), true);
 
         QTest::mouseClick(sheet->rowButtons()[0], Qt::LeftButton);
@@ -274,17 +267,17 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->selectAllButton(), Qt::LeftButton);
         QCOMPARE(sheet->createButton()->text(), u"Create 0 Categories"_s);
         QVERIFY(!sheet->createButton()->isEnabled());
-        QVERIFY(!m_offer->rows()[1].checked);
+        QVERIFY(!m_fixture.offer->rows()[1].checked);
 
         // Not Now stores nothing; the next timetable is offered afresh.
         QTest::keyClick(sheet, Qt::Key_Escape);
-        QVERIFY(!m_offer->isShowing());
+        QVERIFY(!m_fixture.offer->isShowing());
         QVERIFY(!host->sheet());
         QCOMPARE(folders().size(), 1);
-        m_offer->prepare(classes({u"CS 101 Intro"_s, u"Art"_s, u"calc"_s}), m_fixture.store.get());
+        m_fixture.offer->prepare(classes({u"CS 101 Intro"_s, u"Art"_s, u"calc"_s}), m_fixture.store.get());
         m_fixture.clock->advance(TimetableCategoryOffer::kShowDelay);
         QVERIFY(host->sheet());
-        QCOMPARE(m_offer->selectedCount(), 2);
+        QCOMPARE(m_fixture.offer->selectedCount(), 2);
         sheet = qobject_cast<TimetableCategoryOfferSheet *>(host->sheet()->content());
         QTest::keyClick(sheet, Qt::Key_Return);
         QVERIFY(!host->sheet());
@@ -297,12 +290,12 @@ private Q_SLOTS:
         using namespace tst_timetable_category_offer_detail;
         const kit_test::RowLook look;
         m_fixture.addFolder(u"Art"_s);
-        m_offer->prepare(classes({u"CS 101 Introduction to Programming"_s, u"Art"_s, u"Calculus"_s,
+        m_fixture.offer->prepare(classes({u"CS 101 Introduction to Programming"_s, u"Art"_s, u"Calculus"_s,
                                   u"Linear Algebra: Vectors"_s, u"<b>Physics</b> Lab"_s}),
                          m_fixture.store.get());
-        m_offer->toggle(m_offer->rows()[2].id);
-        SheetDialog dialog(new TimetableCategoryOfferSheet(*m_offer, [] {}), [] { return themeWindowBackground(); },
-                           {}, nullptr);
+        m_fixture.offer->toggle(m_fixture.offer->rows()[2].id);
+        SheetDialog dialog(new TimetableCategoryOfferSheet(*m_fixture.offer, [] {}),
+                           [] { return themeWindowBackground(); }, {}, nullptr);
         dialog.show();
         const QString path = test::saveWidgetPng(&dialog, u"timetable-category-offer-"_s + look.suffix());
         QCOMPARE(QImage(path).size(), dialog.size());
@@ -313,10 +306,8 @@ private:
     {
         return m_fixture.store->fetchCategories().value_or(QList<CourseCategory *>());
     }
-    static const std::optional<SnackbarCenter::Item> &current() { return SnackbarCenter::shared().current(); }
 
-    test::CoursesFixture m_fixture;
-    std::unique_ptr<TimetableCategoryOffer> m_offer;
+    test::TimetableEditorFixture m_fixture;
     QList<qint64> m_randomBounds;
 };
 

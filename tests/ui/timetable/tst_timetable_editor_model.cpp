@@ -1,5 +1,5 @@
 #include "core/snackbar_center.h"
-#include "courses/courses_fixture.h"
+#include "ui/timetable/timetable_editor_fixture.h"
 #include "timetable/timetable_store.h"
 #include "ui/timetable/timetable_category_offer.h"
 #include "ui/timetable/timetable_editor_model.h"
@@ -22,17 +22,6 @@ TimetableCourse editorCourse(const QString &title, int weekday, qint64 start, qi
     return made;
 }
 
-Timetable timetable(const QList<TimetableCourse> &courses)
-{
-    Timetable made;
-    made.id = QUuid::createUuid();
-    made.name = u"Spring"_s;
-    made.termStart = test::CoursesFixture::at(QDate(2026, 2, 16), 0, 0);
-    made.termEnd = test::CoursesFixture::at(QDate(2026, 7, 10), 0, 0);
-    made.courses = courses;
-    return made;
-}
-
 // Each saved row as "title weekday start-end".
 QStringList rowTexts(const QList<TimetableCourse> &rows)
 {
@@ -47,20 +36,13 @@ QStringList rowTexts(const QList<TimetableCourse> &rows)
 class TimetableEditorModelTest : public QObject
 {
     Q_OBJECT
+    using Fixture = test::TimetableEditorFixture;
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_fixture.startServer()); }
     void cleanupTestCase() { qunsetenv(kAPIBaseURLVariable); }
-    void init()
-    {
-        m_fixture.setUp();
-        m_offer = std::make_unique<TimetableCategoryOffer>();
-    }
-    void cleanup()
-    {
-        SnackbarCenter::shared().dismiss(current() ? std::optional(current()->id) : std::nullopt);
-        m_offer.reset();
-        m_fixture.tearDown();
-    }
+    void init() { m_fixture.setUp(); }
+    void cleanup() { m_fixture.tearDown(); }
 
     // Courses of one name (case and surrounding spaces aside), place, teacher, weeks, colour and alert form one
     // class; an exact duplicate of a meeting, or a place or teacher in another letter case, does not.
@@ -100,7 +82,7 @@ private Q_SLOTS:
             second.alert = 10;
         else
             second.title = u"Calc II"_s;
-        TimetableEditorModel model(tst_timetable_editor_model_detail::timetable({first, second}), false, true,
+        TimetableEditorModel model(Fixture::term({first, second}), false, true,
                                    std::nullopt);
         QStringList titles;
         for (const TimetableCourse &shown : model.classes())
@@ -117,7 +99,7 @@ private Q_SLOTS:
         // Stored Wednesday first: the class keeps the founding course, rows still come Monday first.
         TimetableCourse founder = wednesday;
         founder.title = u" Calc "_s;
-        TimetableEditorModel model(timetable({founder, monday}), false, false, monday.id, services());
+        TimetableEditorModel model(Fixture::term({founder, monday}), false, false, monday.id, services());
         QCOMPARE(model.classes().size(), 1);
         const QUuid classID = founder.id;
         QCOMPARE(model.focus(), std::optional(classID));
@@ -144,7 +126,7 @@ private Q_SLOTS:
         first.code = u"MATH 101"_s;
         TimetableCourse second = editorCourse(u"Calc"_s, 2, 480, 570);
         second.code = u"M-101"_s;
-        TimetableEditorModel model(timetable({first, second}), false, false, std::nullopt, services());
+        TimetableEditorModel model(Fixture::term({first, second}), false, false, std::nullopt, services());
         QCOMPARE(model.classes().size(), 1);
         QVERIFY(model.save());
         for (const TimetableCourse &row : TimetableStore::shared().timetable()->courses)
@@ -160,7 +142,7 @@ private Q_SLOTS:
         const TimetableCourse calcWednesday = editorCourse(u"Calc"_s, 3, 480, 570);
         const TimetableCourse art = editorCourse(u"Art"_s, 2, 420, 480);
         const TimetableCourse early = editorCourse(u"Gym"_s, 1, 420, 470);
-        TimetableEditorModel model(timetable({calcMonday, calcWednesday, art, early}), false, false, std::nullopt,
+        TimetableEditorModel model(Fixture::term({calcMonday, calcWednesday, art, early}), false, false, std::nullopt,
                                    services());
         QCOMPARE(model.classes().size(), 3);
         TimetableEditorModel::TimeSlot friday;
@@ -214,7 +196,7 @@ private Q_SLOTS:
         QList<TimetableCourse> courses;
         if (lastEnd >= 0)
             courses.append(tst_timetable_editor_model_detail::editorCourse(u"Late"_s, 4, 1300, lastEnd));
-        TimetableEditorModel model(tst_timetable_editor_model_detail::timetable(courses), false, false, std::nullopt,
+        TimetableEditorModel model(Fixture::term(courses), false, false, std::nullopt,
                                    services());
         model.addClass();
         TimetableCourse added = model.classes().last();
@@ -238,7 +220,7 @@ private Q_SLOTS:
     {
         using namespace tst_timetable_editor_model_detail;
         const TimetableCourse physics = editorCourse(u"Physics"_s, 2, 600, 690);
-        TimetableEditorModel model(timetable({physics}), false, false, std::nullopt, services());
+        TimetableEditorModel model(Fixture::term({physics}), false, false, std::nullopt, services());
         model.setSlots(physics.id, QList{TimetableEditorModel::TimeSlot{QUuid::createUuid(), {4, 2}, 600, 600},
                                          TimetableEditorModel::TimeSlot{QUuid::createUuid(), {}, 700, 760}});
         QCOMPARE(rowTexts(model.classRows(physics)), (QStringList{u"Physics 2 600-645"_s, u"Physics 4 600-645"_s}));
@@ -263,7 +245,7 @@ private Q_SLOTS:
         using namespace tst_timetable_editor_model_detail;
         TimetableCourse calc = editorCourse(u"Calc"_s, 1, 480, 570);
         calc.weeks = QList<qint64>{1, 2, 3, 9};
-        TimetableEditorModel model(timetable({calc}), false, false, std::nullopt, services());
+        TimetableEditorModel model(Fixture::term({calc}), false, false, std::nullopt, services());
         QCOMPARE(model.weeksText(calc.id), u"1-3, 9"_s);
         model.setWeeksText(calc.id, text);
         QVERIFY(model.save());
@@ -281,7 +263,8 @@ private Q_SLOTS:
         otherLab.color = 5;
         const TimetableCourse tutorial = editorCourse(u"CS101 Tutorial"_s, 5, 480, 570);
         const TimetableCourse physics = editorCourse(u"Physics"_s, 3, 480, 570);
-        TimetableEditorModel model(timetable({lecture, lab, otherLab, tutorial, physics}), false, false, std::nullopt,
+        TimetableEditorModel model(Fixture::term({lecture, lab, otherLab, tutorial, physics}), false, false,
+                                   std::nullopt,
                                    services());
         QVERIFY(model.save());
         QList<std::optional<qint64>> colours;
@@ -294,7 +277,7 @@ private Q_SLOTS:
     void nameTermAndUnnamedClass()
     {
         using namespace tst_timetable_editor_model_detail;
-        const Timetable stored = timetable({editorCourse(u"Calc"_s, 1, 480, 570)});
+        const Timetable stored = Fixture::term({editorCourse(u"Calc"_s, 1, 480, 570)});
         TimetableStore::shared().save(stored);
         TimetableEditorModel model(stored, false, false, std::nullopt, services());
         model.addClass();
@@ -303,15 +286,15 @@ private Q_SLOTS:
         QSignalSpy dismissed(&model, &TimetableEditorModel::dismissRequested);
         QVERIFY(!model.save());
         QCOMPARE(model.expanded(), std::optional(unnamed));
-        QVERIFY(current());
-        QCOMPARE(current()->message, u"This class needs a name"_s);
-        QVERIFY(!current()->undo);
+        QVERIFY(m_fixture.toast());
+        QCOMPARE(m_fixture.toast()->message, u"This class needs a name"_s);
+        QVERIFY(!m_fixture.toast()->undo);
         QCOMPARE(TimetableStore::shared().timetable(), std::optional(stored));
         QCOMPARE(dismissed.size(), 0);
         m_fixture.clock->advance(std::chrono::milliseconds(3999));
-        QVERIFY(current());
+        QVERIFY(m_fixture.toast());
         m_fixture.clock->advance(std::chrono::milliseconds(1));
-        QVERIFY(!current());
+        QVERIFY(!m_fixture.toast());
 
         TimetableCourse named = model.classes().last();
         named.title = u"  Chem  "_s;
@@ -324,46 +307,47 @@ private Q_SLOTS:
         QCOMPARE(saved.termEnd, stored.termStart);
         QCOMPARE(saved.courses.last().title, u"Chem"_s);
         // Editing the stored timetable: no toast and no folder offer.
-        QVERIFY(!current());
+        QVERIFY(!m_fixture.toast());
         m_fixture.clock->advance(TimetableCategoryOffer::kShowDelay);
-        QVERIFY(m_offer->rows().isEmpty());
-        QVERIFY(!m_offer->isShowing());
+        QVERIFY(m_fixture.offer->rows().isEmpty());
+        QVERIFY(!m_fixture.offer->isShowing());
     }
 
     void newTimetableToasts()
     {
         using namespace tst_timetable_editor_model_detail;
-        const Timetable imported = timetable({editorCourse(u"Calc"_s, 1, 480, 570), editorCourse(u"Art"_s, 2, 480, 570)});
+        const Timetable imported =
+            Fixture::term({editorCourse(u"Calc"_s, 1, 480, 570), editorCourse(u"Art"_s, 2, 480, 570)});
         TimetableEditorModel first(imported, true, true, std::nullopt, services());
         QVERIFY(first.save());
-        QCOMPARE(current()->message, u"Timetable saved"_s);
-        QVERIFY(!current()->undo);
-        QCOMPARE(m_offer->rows().size(), 2);
+        QCOMPARE(m_fixture.toast()->message, u"Timetable saved"_s);
+        QVERIFY(!m_fixture.toast()->undo);
+        QCOMPARE(m_fixture.offer->rows().size(), 2);
 
         const Timetable previous = *TimetableStore::shared().timetable();
         m_fixture.clock->advance(TimetableCategoryOffer::kShowDelay);
-        QVERIFY(m_offer->isShowing());
-        TimetableEditorModel second(timetable({editorCourse(u"Bio"_s, 3, 480, 570)}), true, true, std::nullopt,
+        QVERIFY(m_fixture.offer->isShowing());
+        TimetableEditorModel second(Fixture::term({editorCourse(u"Bio"_s, 3, 480, 570)}), true, true, std::nullopt,
                                     services());
         QVERIFY(second.save());
-        QCOMPARE(current()->message, u"New timetable saved"_s);
+        QCOMPARE(m_fixture.toast()->message, u"New timetable saved"_s);
         QCOMPARE(TimetableStore::shared().timetable()->courses.first().title, u"Bio"_s);
-        QCOMPARE(m_offer->rows().size(), 1);
+        QCOMPARE(m_fixture.offer->rows().size(), 1);
         SnackbarCenter::shared().undo();
         QCOMPARE(TimetableStore::shared().timetable(), std::optional(previous));
-        QVERIFY(m_offer->rows().isEmpty());
-        QVERIFY(!m_offer->isShowing());
+        QVERIFY(m_fixture.offer->rows().isEmpty());
+        QVERIFY(!m_fixture.offer->isShowing());
     }
 
     void deleteTimetableWithUndo()
     {
         using namespace tst_timetable_editor_model_detail;
-        const Timetable stored = timetable({editorCourse(u"Calc"_s, 1, 480, 570)});
+        const Timetable stored = Fixture::term({editorCourse(u"Calc"_s, 1, 480, 570)});
         TimetableEditorModel nothingStored(stored, false, false, std::nullopt, services());
         QSignalSpy ignored(&nothingStored, &TimetableEditorModel::dismissRequested);
         nothingStored.deleteTimetable();
         QCOMPARE(ignored.size(), 0);
-        QVERIFY(!current());
+        QVERIFY(!m_fixture.toast());
 
         TimetableStore::shared().save(stored);
         TimetableEditorModel model(stored, false, false, std::nullopt, services());
@@ -371,7 +355,7 @@ private Q_SLOTS:
         model.deleteTimetable();
         QCOMPARE(dismissed.size(), 1);
         QVERIFY(!TimetableStore::shared().timetable());
-        QCOMPARE(current()->message, u"Timetable deleted"_s);
+        QCOMPARE(m_fixture.toast()->message, u"Timetable deleted"_s);
         SnackbarCenter::shared().undo();
         QCOMPARE(TimetableStore::shared().timetable(), std::optional(stored));
     }
@@ -379,30 +363,22 @@ private Q_SLOTS:
     // The sheet's own Undo toast goes with the sheet; any other toast stays.
     void closingTakesDownTheSheetsToast()
     {
-        TimetableEditorModel model(tst_timetable_editor_model_detail::timetable({}), false, false, std::nullopt,
+        TimetableEditorModel model(Fixture::term({}), false, false, std::nullopt,
                                    services());
         SnackbarCenter::shared().show(u"Class deleted"_s, [] {}, 6);
-        model.setUndoSnack(current()->id);
+        model.setUndoSnack(m_fixture.toast()->id);
         SnackbarCenter::shared().show(u"Elsewhere"_s, [] {}, 6);
         model.sheetClosed();
-        QCOMPARE(current()->message, u"Elsewhere"_s);
-        model.setUndoSnack(current()->id);
+        QCOMPARE(m_fixture.toast()->message, u"Elsewhere"_s);
+        model.setUndoSnack(m_fixture.toast()->id);
         model.sheetClosed();
-        QVERIFY(!current());
+        QVERIFY(!m_fixture.toast());
     }
 
 private:
-    static const std::optional<SnackbarCenter::Item> &current() { return SnackbarCenter::shared().current(); }
-    TimetableEditorModel::Services services()
-    {
-        TimetableEditorModel::Services made;
-        made.offer = m_offer.get();
-        made.context = [this] { return m_fixture.store.get(); };
-        return made;
-    }
+    TimetableEditorServices services() { return m_fixture.services(); }
 
-    test::CoursesFixture m_fixture;
-    std::unique_ptr<TimetableCategoryOffer> m_offer;
+    Fixture m_fixture;
 };
 
 PELKO_TEST(TimetableEditorModelTest)

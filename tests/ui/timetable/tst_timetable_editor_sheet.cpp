@@ -1,5 +1,5 @@
 #include "core/snackbar_center.h"
-#include "courses/courses_fixture.h"
+#include "ui/timetable/timetable_editor_fixture.h"
 #include "events/local_reminders.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
@@ -15,6 +15,7 @@
 #include "ui/timetable/timetable_meeting_times.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QImage>
 #include <QLabel>
@@ -37,43 +38,24 @@ TimetableCourse sheetCourse(const QString &title, int weekday, qint64 start, qin
     return made;
 }
 
-Timetable sheetTimetable(const QList<TimetableCourse> &courses)
-{
-    Timetable made;
-    made.id = QUuid::createUuid();
-    made.name = u"Spring 2026"_s;
-    made.termStart = test::CoursesFixture::at(QDate(2026, 2, 16), 0, 0);
-    made.termEnd = test::CoursesFixture::at(QDate(2026, 7, 10), 0, 0);
-    made.courses = courses;
-    return made;
-}
-
 } // namespace tst_timetable_editor_sheet_detail
 
 class TimetableEditorSheetTest : public QObject
 {
     Q_OBJECT
+    using Fixture = test::TimetableEditorFixture;
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_fixture.startServer()); }
     void cleanupTestCase() { qunsetenv(kAPIBaseURLVariable); }
-    void init()
-    {
-        m_fixture.setUp();
-        m_offer = std::make_unique<TimetableCategoryOffer>();
-    }
-    void cleanup()
-    {
-        if (current())
-            SnackbarCenter::shared().dismiss(current()->id);
-        m_offer.reset();
-        m_fixture.tearDown();
-    }
+    void init() { m_fixture.setUp(); }
+    void cleanup() { m_fixture.tearDown(); }
 
     void meetingTimeRows()
     {
         using namespace tst_timetable_editor_sheet_detail;
         const TimetableCourse calc = sheetCourse(u"Calc"_s, 1, 840, 935);
-        auto sheet = open(sheetTimetable({calc}), false, false, calc.id);
+        auto sheet = open(Fixture::term({calc}), false, false, calc.id);
         TimetableMeetingTimes *times = sheet->openCard()->meetingTimes();
         QCOMPARE(times->rows().size(), 1);
         QVERIFY(!times->rows()[0].remove);
@@ -102,7 +84,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(times->rows()[0].remove, Qt::LeftButton);
         QCOMPARE(times->rows().size(), 1);
-        QCOMPARE(current()->message, u"Time removed"_s);
+        QCOMPARE(m_fixture.toast()->message, u"Time removed"_s);
         SnackbarCenter::shared().undo();
         QCOMPARE(times->rows().size(), 2);
         QCOMPARE(times->rows()[0].start->time(), QTime(14, 0));
@@ -118,7 +100,7 @@ private Q_SLOTS:
         TimetableCourse wednesday = calc;
         wednesday.id = QUuid::createUuid();
         wednesday.weekday = 3;
-        auto sheet = open(sheetTimetable({calc, unnamed, wednesday}), false, false, std::nullopt);
+        auto sheet = open(Fixture::term({calc, unnamed, wednesday}), false, false, std::nullopt);
         QCOMPARE(sheet->classesHeader()->text(), u"Classes (2)"_s);
         QCOMPARE(sheet->entries().size(), 2);
         auto *first = qobject_cast<TimetableClassSummaryRow *>(sheet->entries()[0]);
@@ -147,7 +129,7 @@ private Q_SLOTS:
         TimetableCourse bWednesday = b;
         bWednesday.id = QUuid::createUuid();
         bWednesday.weekday = 3;
-        auto sheet = open(sheetTimetable({a, b, bWednesday}), false, true, b.id);
+        auto sheet = open(Fixture::term({a, b, bWednesday}), false, true, b.id);
         QCOMPARE(sheet->notices().size(), 1);
         QCOMPARE(sheet->notices()[0]->message()->text(),
                  u"“CS 101” and “cs-101 Lecture” are the same course at the same time. It may be one class read two "
@@ -159,7 +141,7 @@ private Q_SLOTS:
         QVERIFY(!sheet->openCard());
         QCOMPARE(sheet->entries().size(), 1);
         QVERIFY(sheet->notices().isEmpty());
-        QCOMPARE(current()->message, u"Merged into one class"_s);
+        QCOMPARE(m_fixture.toast()->message, u"Merged into one class"_s);
         SnackbarCenter::shared().undo();
         QCOMPARE(sheet->entries().size(), 2);
         QCOMPARE(sheet->notices().size(), 1);
@@ -180,7 +162,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         using namespace tst_timetable_editor_sheet_detail;
         const TimetableCourse calc = sheetCourse(u"Calc"_s, 1, 480, 570);
-        Timetable timetable = sheetTimetable({calc});
+        Timetable timetable = Fixture::term({calc});
         timetable.calendar = calendar;
         timetable.leadMinutes = 15;
         auto sheet = open(timetable, false, false, calc.id);
@@ -203,7 +185,7 @@ private Q_SLOTS:
         const TimetableCourse lecture = sheetCourse(u"CS 101 Lecture"_s, 1, 480, 570);
         const TimetableCourse lab = sheetCourse(u"CS101 Lab"_s, 2, 480, 570);
         const TimetableCourse physics = sheetCourse(u"Physics"_s, 3, 480, 570);
-        auto sheet = open(sheetTimetable({lecture, lab, physics}), false, false, lecture.id);
+        auto sheet = open(Fixture::term({lecture, lab, physics}), false, false, lecture.id);
         TimetableClassCard *card = sheet->openCard();
         const int defaultRing = card->ringedSwatch();
         QVERIFY(defaultRing >= 0);
@@ -221,13 +203,13 @@ private Q_SLOTS:
         calc.location = u"Hall A"_s;
         calc.teacher = u"Dr. Lee"_s;
         const TimetableCourse art = sheetCourse(u"Art"_s, 2, 480, 570);
-        auto sheet = open(sheetTimetable({calc, art}), false, false, calc.id);
+        auto sheet = open(Fixture::term({calc, art}), false, false, calc.id);
         TimetableClassCard *card = sheet->openCard();
         QTest::keyClicks(card->weeksField(), u"1-8, 10"_s);
         QTest::mouseClick(card->deleteButton(), Qt::LeftButton);
         QVERIFY(!sheet->openCard());
         QCOMPARE(sheet->entries().size(), 1);
-        QCOMPARE(current()->message, u"Class deleted"_s);
+        QCOMPARE(m_fixture.toast()->message, u"Class deleted"_s);
         SnackbarCenter::shared().undo();
         card = sheet->openCard();
         QVERIFY(card);
@@ -240,7 +222,7 @@ private Q_SLOTS:
     void titleAndDeleteButton()
     {
         using namespace tst_timetable_editor_sheet_detail;
-        const Timetable stored = sheetTimetable({sheetCourse(u"Calc"_s, 1, 480, 570)});
+        const Timetable stored = Fixture::term({sheetCourse(u"Calc"_s, 1, 480, 570)});
         TimetableStore::shared().save(stored);
         auto review = open(stored, true, true, std::nullopt);
         QCOMPARE(review->titleLabel()->text(), u"Review Timetable"_s);
@@ -258,7 +240,7 @@ private Q_SLOTS:
     void termCard()
     {
         using namespace tst_timetable_editor_sheet_detail;
-        Timetable timetable = sheetTimetable({});
+        Timetable timetable = Fixture::term({});
         timetable.termStart = test::CoursesFixture::at(QDate(2026, 3, 3), 0, 0);
         timetable.termEnd = test::CoursesFixture::at(QDate(2026, 3, 8), 0, 0);
         auto sheet = open(timetable, false, false, std::nullopt);
@@ -276,7 +258,7 @@ private Q_SLOTS:
     void keysCloseAndSave()
     {
         using namespace tst_timetable_editor_sheet_detail;
-        const Timetable stored = sheetTimetable({sheetCourse(u"Calc"_s, 1, 480, 570)});
+        const Timetable stored = Fixture::term({sheetCourse(u"Calc"_s, 1, 480, 570)});
         TimetableStore::shared().save(stored);
         auto cancelled = open(stored, false, false, std::nullopt);
         cancelled->nameField()->setFocus();
@@ -290,7 +272,7 @@ private Q_SLOTS:
         QTest::keyClicks(saved->nameField(), u" II"_s);
         QTest::keyClick(saved->nameField(), Qt::Key_Return);
         QVERIFY(!saved->isVisible());
-        QCOMPARE(TimetableStore::shared().timetable()->name, u"Spring 2026 II"_s);
+        QCOMPARE(TimetableStore::shared().timetable()->name, u"Spring II"_s);
     }
 
     void focusedClassScrollsToTheTop()
@@ -299,7 +281,7 @@ private Q_SLOTS:
         QList<TimetableCourse> classes;
         for (int i = 0; i < 12; ++i)
             classes.append(sheetCourse(u"Class %1"_s.arg(i), i % 5 + 1, 480 + i * 10, 540 + i * 10));
-        auto sheet = open(sheetTimetable(classes), false, false, classes[9].id);
+        auto sheet = open(Fixture::term(classes), false, false, classes[9].id);
         QCOMPARE(sheet->scrollArea()->verticalScrollBar()->value(), 0);
         m_fixture.clock->advance(TimetableEditorSheet::kFocusDelay);
         QWidget *entry = sheet->openCard();
@@ -320,13 +302,16 @@ private Q_SLOTS:
         TimetableCourse physics = sheetCourse(u"Physics <i>Lab</i>"_s, 3, 600, 600);
         physics.location = u"B-204"_s;
         physics.color = 2;
-        auto review = open(sheetTimetable({a, b, physics}), true, true, physics.id);
+        auto review = open(Fixture::term({a, b, physics}), true, true, physics.id);
+        m_fixture.clock->advance(TimetableEditorSheet::kFocusDelay);
+        QCoreApplication::sendPostedEvents();
         const QString reviewPath = test::saveWidgetPng(review.get(), u"timetable-editor-review-"_s + look.suffix());
         QCOMPARE(QImage(reviewPath).size(), review->size());
 
-        TimetableStore::shared().save(sheetTimetable({a, physics}));
+        TimetableStore::shared().save(Fixture::term({a, physics}));
         auto edit = open(*TimetableStore::shared().timetable(), false, false, a.id);
         edit->model().addSlot(a.id);
+        QCoreApplication::sendPostedEvents();
         const QString editPath = test::saveWidgetPng(edit.get(), u"timetable-editor-edit-"_s + look.suffix());
         QCOMPARE(QImage(editPath).size(), edit->size());
     }
@@ -335,17 +320,12 @@ private:
     std::unique_ptr<TimetableEditorSheet> open(const Timetable &timetable, bool usedAI, bool isNew,
                                                std::optional<QUuid> focus)
     {
-        TimetableEditorServices services;
-        services.offer = m_offer.get();
-        services.context = [this] { return m_fixture.store.get(); };
-        auto sheet = std::make_unique<TimetableEditorSheet>(timetable, usedAI, isNew, focus, services);
+        auto sheet = std::make_unique<TimetableEditorSheet>(timetable, usedAI, isNew, focus, m_fixture.services());
         sheet->show();
         return sheet;
     }
-    static const std::optional<SnackbarCenter::Item> &current() { return SnackbarCenter::shared().current(); }
 
-    test::CoursesFixture m_fixture;
-    std::unique_ptr<TimetableCategoryOffer> m_offer;
+    Fixture m_fixture;
 };
 
 PELKO_TEST(TimetableEditorSheetTest)
