@@ -262,8 +262,8 @@ TimetableEditorSheet::TimetableEditorSheet(const Timetable &original, bool usedA
 
     connect(m_model.get(), &TimetableEditorModel::changed, this, &TimetableEditorSheet::sync);
     connect(m_model.get(), &TimetableEditorModel::dismissRequested, this, &QDialog::accept);
-    connect(&TimetableStore::shared(), &TimetableStore::timetableChanged, this,
-            &TimetableEditorSheet::syncDeleteButton);
+    TimetableStore *store = m_model->services().store ? m_model->services().store : &TimetableStore::shared();
+    connect(store, &TimetableStore::timetableChanged, this, &TimetableEditorSheet::syncDeleteButton);
     syncDeleteButton();
     sync();
 }
