@@ -268,7 +268,12 @@ TimetableEditorSheet::TimetableEditorSheet(const Timetable &original, bool usedA
     sync();
 }
 
-TimetableEditorSheet::~TimetableEditorSheet() = default;
+TimetableEditorSheet::~TimetableEditorSheet()
+{
+    // Gone with its window, never closed: its own Undo toast goes all the same.
+    if (!m_closed)
+        m_model->sheetClosed();
+}
 
 TimetableClassCard *TimetableEditorSheet::openCard() const
 {

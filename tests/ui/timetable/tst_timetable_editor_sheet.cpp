@@ -217,6 +217,17 @@ private Q_SLOTS:
         QCOMPARE(card->locationField()->text(), u"Hall A"_s);
         QCOMPARE(card->teacherField()->text(), u"Dr. Lee"_s);
         QCOMPARE(card->weeksField()->text(), u"1-8, 10"_s);
+
+        // The sheet's own Undo goes with the sheet, however it closes.
+        QTest::mouseClick(card->deleteButton(), Qt::LeftButton);
+        QVERIFY(m_fixture.toast());
+        sheet->reject();
+        QVERIFY(!m_fixture.toast());
+        auto dropped = open(Fixture::term({calc}), false, false, calc.id);
+        QTest::mouseClick(dropped->openCard()->deleteButton(), Qt::LeftButton);
+        QVERIFY(m_fixture.toast());
+        dropped.reset();
+        QVERIFY(!m_fixture.toast());
     }
 
     void titleAndDeleteButton()
