@@ -34,6 +34,8 @@
 #include "ui/shell/fullscreen_window_buttons.h"
 #include "ui/shell/toolbar_geometry.h"
 #include "ui/kit/discard_widget.h"
+#include "ui/timetable/timetable_category_offer.h"
+#include "ui/timetable/timetable_category_offer_host.h"
 #include "ui/timetable/timetable_courses_card.h"
 
 #include <QDialog>
@@ -146,6 +148,7 @@ RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingC
     new SnackbarHost(true, this);
     new DialogHost(this);
     new PermissionPrimerHost(PermissionPrimer::shared(), this);
+    new TimetableCategoryOfferHost(TimetableCategoryOffer::shared(), m_services.context, this);
     // A click on a notification that names a recording opens it here.
     new OpenFromNotification(m_router, {}, this);
 
