@@ -1,10 +1,16 @@
 #include "ui/account/sign_in_required_view.h"
 
+#include "account/account_store.h"
 #include "account/sign_in_prompt.h"
 #include "core/bilingual_text.h"
-#include "ui/kit/app_font.h"
+#include "ui/account/account_sheet.h"
+#include "ui/account/account_text.h"
+#include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/kit/theme_store.h"
+#include "ui/shell/symbol_glyph.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -13,32 +19,78 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 
-SignInRequiredView::SignInRequiredView(const QString &message, QWidget *parent)
+SignInRequiredView::SignInRequiredView(const QString &message, AccountStore *account, QWidget *parent)
     : QWidget(parent)
-    , m_message(new QLabel(message, this))
-    , m_button(new StyledButton(std::make_unique<PrimaryButtonStyle>(), bilingualText(u"登录"_s, u"Sign In"), this))
+    , m_account(account)
+    , m_message(new AccountText(message, {14, FontWeight::regular}, &accountSecondaryColor, this))
+    , m_button(new StyledButton(std::make_unique<PrimaryButtonStyle>(),
+                                bilingualText(u"登录 / 注册"_s, u"Sign In / Sign Up"_s), this))
 {
+    setObjectName(u"SignInRequiredView"_s);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(0, 24, 0, 24);
     column->setSpacing(12);
-    m_message->setWordWrap(true);
-    m_message->setAlignment(Qt::AlignCenter);
+    column->setAlignment(Qt::AlignHCenter);
+
+    auto *symbol = new SymbolGlyph(u"person.crop.circle.badge.exclamationmark"_s, 38, themeBrandColor(), this);
+    connect(&ThemeStore::shared(), &ThemeStore::currentChanged, symbol,
+            [symbol] { symbol->setColor(themeBrandColor()); });
+    column->addWidget(symbol, 0, Qt::AlignHCenter);
+    auto *title = new AccountText(bilingualText(u"请先登录"_s, u"Please sign in first"_s), {19, FontWeight::bold},
+                                  [] { return primaryTextColor(); }, this);
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    m_message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_message->setTextFormat(Qt::PlainText);
-    applyAppFont(m_message, 13, FontWeight::regular);
-    QPalette palette = m_message->palette();
-    palette.setColor(QPalette::WindowText, secondaryTextColor().color());
-    m_message->setPalette(palette);
-    column->addWidget(m_message);
+    m_message->setMaximumWidth(kMessageWidth);
+    m_message->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+    column->addWidget(m_message, 0, Qt::AlignHCenter);
+    column->addSpacing(4);
+    m_button->setMinimumWidth(kButtonMinWidth);
     column->addWidget(m_button, 0, Qt::AlignHCenter);
-    connect(m_button, &QAbstractButton::clicked, this, [this] {
-        m_showSignIn = true;
-        SignInPrompt::shared().setShown(true);
-    });
+    connect(m_button, &QAbstractButton::clicked, this, [this] { setShowSignIn(true); });
+}
+
+SignInRequiredView::~SignInRequiredView()
+{
+    if (m_sheet)
+        m_sheet->deleteLater();
+}
+
+AccountSheet *SignInRequiredView::sheet() const
+{
+    return m_sheet;
 }
 
 QString SignInRequiredView::message() const
 {
     return m_message->text();
+}
+
+void SignInRequiredView::setShowSignIn(bool shown)
+{
+    if (!m_account) {
+        if (shown)
+            SignInPrompt::shared().setShown(true);
+        return;
+    }
+    if (shown == m_showSignIn)
+        return;
+    m_showSignIn = shown;
+    if (!shown) {
+        if (m_sheet) {
+            m_sheet->disconnect(this);
+            m_sheet->hide();
+            m_sheet->deleteLater();
+        }
+        m_sheet.clear();
+        return;
+    }
+    auto *sheet = new AccountSheet(*m_account, AccountSheetPage::account, [this] { setShowSignIn(false); }, window());
+    // However the sheet goes away, the flag follows.
+    connect(sheet, &QDialog::finished, this, [this] { setShowSignIn(false); });
+    m_sheet = sheet;
+    sheet->show();
 }
 
 } // namespace pelko
