@@ -10,6 +10,7 @@
 #include "ui/kit/theme_colors.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QShortcut>
@@ -161,10 +162,15 @@ void AccountSheet::setContent(QWidget *content, bool fade)
     }
     const int width = m_page == AccountSheetPage::feedback ? kFeedbackWidth : kAccountWidth;
     setFixedWidth(width);
+    if (m_content)
+        m_content->removeEventFilter(this);
     m_content = content;
     content->setParent(this);
     layout()->addWidget(content);
     content->show();
+    content->ensurePolished();
+    // The page grows and shrinks with its step, its messages and its fonts; the sheet follows.
+    content->installEventFilter(this);
     if (fade) {
         auto *effect = new QGraphicsOpacityEffect(content);
         effect->setOpacity(0);
@@ -187,6 +193,13 @@ void AccountSheet::fitHeight()
     setFixedHeight(tallest);
     if (m_outgoing)
         m_outgoing->setGeometry(0, 0, width, m_outgoing->height());
+}
+
+bool AccountSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return QDialog::eventFilter(watched, event);
 }
 
 void AccountSheet::signedInChanged()

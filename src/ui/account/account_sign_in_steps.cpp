@@ -126,16 +126,17 @@ QWidget *AccountSignInView::buildChooseStep()
     column->addWidget(m_googleWaiting);
 
     column->addSpacing(4);
-    auto *consent = new QHBoxLayout;
-    consent->setSpacing(10);
-    consent->setAlignment(Qt::AlignTop);
-    auto *box = new ConsentBox(content);
+    // The tick sits beside the statement, outside the column's layout: a wrapping text in a row of a box layout
+    // gets less height than it needs, so the statement has a column of its own with room for the tick.
+    auto *consent = new QWidget(content);
+    auto *statement = new QVBoxLayout(consent);
+    statement->setContentsMargins(int(ConsentBox::kSize) + 10, 0, 0, 0);
+    statement->setSpacing(6);
+    auto *box = new ConsentBox(consent);
+    box->move(0, 0);
     box->setChecked(m_agreed);
     connect(box, &QAbstractButton::clicked, this, &AccountSignInView::toggleAgreed);
     m_consentBox = box;
-    consent->addWidget(box, 0, Qt::AlignTop);
-    auto *statement = new QVBoxLayout;
-    statement->setSpacing(6);
     statement->addWidget(new AccountText(
         bilingualText(u"我已年满 14 周岁（或已取得监护人同意），已阅读并同意《使用条款》和《隐私政策》，同意录音的文字加密"
                       u"同步到我的账户，并由提供转写、AI 和存储服务的服务商处理（可能在我所在国家或地区以外）。"_s,
@@ -143,7 +144,7 @@ QWidget *AccountSignInView::buildChooseStep()
                       u"of Use and Privacy Policy, and I agree that my recording text is encrypted and synced to my "
                       u"account and processed by providers of transcription, AI and hosting services (which may be "
                       u"outside my country or region)."_s),
-        {12, FontWeight::regular}, &accountSecondaryColor, content));
+        {12, FontWeight::regular}, &accountSecondaryColor, consent));
     auto *links = new QHBoxLayout;
     links->setSpacing(14);
     m_termsButton = makeTextLink(bilingualText(u"使用条款"_s, u"Terms of Use"_s), 12.5, FontWeight::semibold);
@@ -154,8 +155,7 @@ QWidget *AccountSignInView::buildChooseStep()
     links->addWidget(m_privacyButton);
     links->addStretch(1);
     statement->addLayout(links);
-    consent->addLayout(statement, 1);
-    column->addLayout(consent);
+    column->addWidget(consent);
 
     m_marketingRow = new MarketingOptInRow(m_marketingOptIn, content);
     connect(m_marketingRow, &QAbstractButton::toggled, this, &AccountSignInView::setMarketingOptIn);

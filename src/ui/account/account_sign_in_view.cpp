@@ -189,8 +189,12 @@ QString AccountSignInView::resendTitle(int resendIn)
 
 void AccountSignInView::showStep()
 {
-    if (m_stepContent)
+    if (m_stepContent) {
+        // Gone from the page at once; deleted later, since this may run inside one of its own buttons' clicks.
+        m_stepContent->hide();
+        m_column->removeWidget(m_stepContent);
         m_stepContent->deleteLater();
+    }
     m_emailButton = m_googleButton = m_appleCancel = m_googleCancel = nullptr;
     m_termsButton = m_privacyButton = m_sendButton = m_haveCodeButton = m_signInButton = m_resendButton = nullptr;
     m_appleButton = nullptr;
@@ -246,6 +250,8 @@ void AccountSignInView::refresh()
         const bool loading = m_busy && m_googleBusy;
         if (m_googleButton->property("loading").toBool() != loading || !m_googleButton->content()) {
             m_googleButton->setProperty("loading", loading);
+            if (QWidget *shown = m_googleButton->content())
+                shown->hide();
             if (loading)
                 m_googleButton->setContent(new PelkoLoader(18));
             else
@@ -267,6 +273,9 @@ void AccountSignInView::refresh()
             return;
         button->setText(title);
         button->setProperty("busy", m_busy);
+        // The button deletes its old label later; until then it must not show beside the new one.
+        if (QWidget *shown = button->content())
+            shown->hide();
         button->setContent(busyButtonLabel(m_busy, title));
     };
     if (m_sendButton) {

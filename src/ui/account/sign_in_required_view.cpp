@@ -12,7 +12,9 @@
 #include "ui/kit/theme_store.h"
 #include "ui/shell/symbol_glyph.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -30,11 +32,12 @@ SignInRequiredView::SignInRequiredView(const QString &message, AccountStore *acc
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 24, 0, 24);
     column->setSpacing(12);
-    column->setAlignment(Qt::AlignHCenter);
+    column->addStretch(1);
 
     auto *symbol = new SymbolGlyph(u"person.crop.circle.badge.exclamationmark"_s, 38, themeBrandColor(), this);
     connect(&ThemeStore::shared(), &ThemeStore::currentChanged, symbol,
             [symbol] { symbol->setColor(themeBrandColor()); });
+    symbol->setFixedSize(symbol->sizeHint());
     column->addWidget(symbol, 0, Qt::AlignHCenter);
     auto *title = new AccountText(bilingualText(u"请先登录"_s, u"Please sign in first"_s), {19, FontWeight::bold},
                                   [] { return primaryTextColor(); }, this);
@@ -42,12 +45,15 @@ SignInRequiredView::SignInRequiredView(const QString &message, AccountStore *acc
     column->addWidget(title, 0, Qt::AlignHCenter);
     m_message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_message->setTextFormat(Qt::PlainText);
-    m_message->setMaximumWidth(kMessageWidth);
-    m_message->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+    // Centred, and as wide as the column allows up to its limit (see fitMessage): left to the layout, a wrapping
+    // text under an alignment shrinks to its preferred width.
+    m_message->installEventFilter(this);
+    fitMessage();
     column->addWidget(m_message, 0, Qt::AlignHCenter);
     column->addSpacing(4);
     m_button->setMinimumWidth(kButtonMinWidth);
     column->addWidget(m_button, 0, Qt::AlignHCenter);
+    column->addStretch(1);
     connect(m_button, &QAbstractButton::clicked, this, [this] { setShowSignIn(true); });
 }
 
@@ -55,6 +61,28 @@ SignInRequiredView::~SignInRequiredView()
 {
     if (m_sheet)
         m_sheet->deleteLater();
+}
+
+void SignInRequiredView::resizeEvent(QResizeEvent *event)
+{
+    fitMessage();
+    QWidget::resizeEvent(event);
+}
+
+bool SignInRequiredView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_message && event->type() == QEvent::FontChange)
+        fitMessage();
+    return QWidget::eventFilter(watched, event);
+}
+
+// A box layout asks a wrapping text for its height at the layout's whole width, not at the text's own narrower
+// one, and would cut the lines below; the text's height is therefore set here for the width it really has.
+void SignInRequiredView::fitMessage()
+{
+    const int width = std::min(kMessageWidth, this->width());
+    m_message->setFixedWidth(width);
+    m_message->setMinimumHeight(m_message->heightForWidth(width));
 }
 
 AccountSheet *SignInRequiredView::sheet() const

@@ -33,7 +33,13 @@ public:
     QLabel *messageLabel() const { return m_message; }
     AccountSheet *sheet() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void fitMessage();
+
     QPointer<AccountStore> m_account;
     QLabel *m_message;
     StyledButton *m_button;

@@ -22,6 +22,7 @@
 #include "ui/kit/styled_button.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QLineEdit>
@@ -398,6 +399,23 @@ private Q_SLOTS:
         QCOMPARE(page.closed, 0);
     }
 
+    // The two documents open as sheets, one at a time; their close buttons and Escape take them away.
+    void legalDocuments()
+    {
+        Page page(*f.store);
+        QTest::mouseClick(page.view->termsButton(), Qt::LeftButton);
+        QVERIFY(page.view->showTerms() && !page.view->showPrivacy());
+        QCOMPARE(page.view->legalSheet()->objectName(), u"TermsOfUseSheet"_s);
+        QTest::mouseClick(page.view->privacyButton(), Qt::LeftButton);
+        QVERIFY(!page.view->showTerms() && page.view->showPrivacy());
+        QPointer<QDialog> privacy = page.view->legalSheet();
+        QCOMPARE(privacy->objectName(), u"PrivacyPolicySheet"_s);
+        privacy->reject();
+        QVERIFY(!page.view->showPrivacy() && !page.view->legalSheet());
+        QTRY_VERIFY(!privacy);
+        QCOMPARE(page.closed, 0);
+    }
+
     void sheetLayoutHeader()
     {
         agree();
@@ -553,6 +571,7 @@ private Q_SLOTS:
         SignInRequiredView view(message, f.store.get());
         view.resize(700, 600);
         view.show();
+        QCoreApplication::processEvents();
         QLabel *label = view.messageLabel();
         QVERIFY(label->width() <= SignInRequiredView::kMessageWidth);
         QVERIFY(label->height() >= label->heightForWidth(label->width()));
