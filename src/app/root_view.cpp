@@ -159,7 +159,7 @@ RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingC
     connect(&OnboardingState::shared(), &OnboardingState::showingChanged, this, &RootView::updateOverlay);
     // The account sheet follows the shared sign-in prompt both ways: closing the sheet lowers the prompt.
     const auto followSignInPrompt = [this](bool shown) {
-        showSheet(m_signInSheet, shown, u"AccountSheet"_s, [] { SignInPrompt::shared().setShown(false); });
+        showAccountSheet(m_signInSheet, shown, false, [] { SignInPrompt::shared().setShown(false); });
     };
     connect(&SignInPrompt::shared(), &ObservableFlag::changed, this, followSignInPrompt);
     // Whether the terms sheet is due depends on what else is on screen or running.
@@ -468,7 +468,7 @@ void RootView::setHelpShown(bool shown)
 void RootView::setFeedbackShown(bool shown)
 {
     m_menuFeedback = shown;
-    showSheet(m_feedbackSheet, shown, u"AccountSheet"_s, [this] { setFeedbackShown(false); });
+    showAccountSheet(m_feedbackSheet, shown, true, [this] { setFeedbackShown(false); });
 }
 
 QDialog *RootView::signInSheet() const
@@ -513,6 +513,18 @@ void RootView::showSheet(QPointer<QDialog> &sheet, bool shown, const QString &vi
         layout->addWidget(new PlaceholderPage(viewName, dialog));
         dialog->resize(720, 560);
     }
+    connect(dialog, &QDialog::finished, this, [onClose = std::move(onClose)] { onClose(); });
+    sheet = dialog;
+    dialog->show();
+}
+
+void RootView::showAccountSheet(QPointer<QDialog> &sheet, bool shown, bool feedback, std::function<void()> onClose)
+{
+    if (!m_services.makeAccountSheet || !shown || sheet) {
+        showSheet(sheet, shown, u"AccountSheet"_s, std::move(onClose));
+        return;
+    }
+    QDialog *dialog = m_services.makeAccountSheet(feedback, onClose, window());
     connect(dialog, &QDialog::finished, this, [onClose = std::move(onClose)] { onClose(); });
     sheet = dialog;
     dialog->show();
