@@ -102,7 +102,8 @@ private Q_SLOTS:
             QVERIFY(page.view->emailButton()->isEnabled() && page.view->googleButton()->isEnabled()
                     && page.view->appleButton()->isEnabled());
             QCOMPARE(AccountStoreFixture::setting(RecordingConsentGate::kTermsVersionKey), QVariant(u"2026-11-29"_s));
-            QVERIFY(Settings::standard().contains(RecordingConsentGate::kTermsAtKey));
+            QCOMPARE(Settings::standard().doubleValue(RecordingConsentGate::kTermsAtKey),
+                     std::optional(f.clock->now().timeIntervalSinceReferenceDate()));
         }
         Page again(*f.store);
         QVERIFY(again.view->agreed());
@@ -114,7 +115,9 @@ private Q_SLOTS:
         QVERIFY(!again.view->emailButton()->isEnabled() && !again.view->appleButton()->isEnabled());
         QCOMPARE(AccountStoreFixture::setting(RecordingConsentGate::kTermsVersionKey), QVariant(u"2026-11-29"_s));
         QCOMPARE(Settings::standard().doubleValue(RecordingConsentGate::kTermsAtKey), at);
-        QVERIFY(f.server->requests().size() <= 2); // the configuration loads, nothing about the consent
+        // Only the configuration was asked for: the consent itself sends nothing.
+        for (const RecordedRequest &request : f.server->requests())
+            QCOMPARE(request.path, u"/v1/auth/config"_s);
     }
 
     void sendCountsDownPerAddress()
