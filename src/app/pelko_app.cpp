@@ -446,9 +446,8 @@ RootView *PelkoApp::makeRootView()
     };
     services.makeTermsSheet = [this](QWidget *parent) -> QDialog * { return new TermsUpdateSheet(account(), parent); };
     services.termsSheetDue = [this] { return termsSheetShown(); };
-    services.makeAccountSheet = [this](bool feedback, std::function<void()> onClose, QWidget *parent) -> QDialog * {
-        return new AccountSheet(account(), feedback ? AccountSheetPage::feedback : AccountSheetPage::account,
-                                std::move(onClose), parent);
+    services.makeAccountSheet = [this](std::function<void()> onClose, QWidget *parent) -> QDialog * {
+        return new AccountSheet(account(), AccountSheetPage::account, std::move(onClose), parent);
     };
     services.signedInUserID = [this] {
         const std::optional<AccountUser> &user = account().user();

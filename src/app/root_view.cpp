@@ -159,7 +159,7 @@ RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingC
     connect(&OnboardingState::shared(), &OnboardingState::showingChanged, this, &RootView::updateOverlay);
     // The account sheet follows the shared sign-in prompt both ways: closing the sheet lowers the prompt.
     const auto followSignInPrompt = [this](bool shown) {
-        showAccountSheet(m_signInSheet, shown, false, [] { SignInPrompt::shared().setShown(false); });
+        showSignInSheet(shown);
     };
     connect(&SignInPrompt::shared(), &ObservableFlag::changed, this, followSignInPrompt);
     // Whether the terms sheet is due depends on what else is on screen or running.
@@ -468,7 +468,7 @@ void RootView::setHelpShown(bool shown)
 void RootView::setFeedbackShown(bool shown)
 {
     m_menuFeedback = shown;
-    showAccountSheet(m_feedbackSheet, shown, true, [this] { setFeedbackShown(false); });
+    showSheet(m_feedbackSheet, shown, u"AccountSheet"_s, [this] { setFeedbackShown(false); });
 }
 
 QDialog *RootView::signInSheet() const
@@ -518,15 +518,16 @@ void RootView::showSheet(QPointer<QDialog> &sheet, bool shown, const QString &vi
     dialog->show();
 }
 
-void RootView::showAccountSheet(QPointer<QDialog> &sheet, bool shown, bool feedback, std::function<void()> onClose)
+void RootView::showSignInSheet(bool shown)
 {
-    if (!m_services.makeAccountSheet || !shown || sheet) {
-        showSheet(sheet, shown, u"AccountSheet"_s, std::move(onClose));
+    const auto onClose = [] { SignInPrompt::shared().setShown(false); };
+    if (!m_services.makeAccountSheet || !shown || m_signInSheet) {
+        showSheet(m_signInSheet, shown, u"AccountSheet"_s, onClose);
         return;
     }
-    QDialog *dialog = m_services.makeAccountSheet(feedback, onClose, window());
-    connect(dialog, &QDialog::finished, this, [onClose = std::move(onClose)] { onClose(); });
-    sheet = dialog;
+    QDialog *dialog = m_services.makeAccountSheet(onClose, window());
+    connect(dialog, &QDialog::finished, this, onClose);
+    m_signInSheet = dialog;
     dialog->show();
 }
 
