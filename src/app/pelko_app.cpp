@@ -3,6 +3,7 @@
 
 #include "app/workspace_page_router.h"
 #include "integrations/quick_record_request.h"
+#include "ui/account/account_sheet.h"
 #include "ui/account/terms_update_sheet.h"
 #include "ui/recording/end_recording_confirm.h"
 #include "ui/recording/recording_workspace_view.h"
@@ -452,6 +453,9 @@ RootView *PelkoApp::makeRootView()
     };
     services.makeTermsSheet = [this](QWidget *parent) -> QDialog * { return new TermsUpdateSheet(account(), parent); };
     services.termsSheetDue = [this] { return termsSheetShown(); };
+    services.makeAccountSheet = [this](std::function<void()> onClose, QWidget *parent) -> QDialog * {
+        return new AccountSheet(account(), AccountSheetPage::account, std::move(onClose), parent);
+    };
     services.signedInUserID = [this] {
         const std::optional<AccountUser> &user = account().user();
         return user ? std::optional(user->id) : std::nullopt;

@@ -164,7 +164,7 @@ RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingC
     connect(&OnboardingState::shared(), &OnboardingState::showingChanged, this, &RootView::updateOverlay);
     // The account sheet follows the shared sign-in prompt both ways: closing the sheet lowers the prompt.
     const auto followSignInPrompt = [this](bool shown) {
-        showSheet(m_signInSheet, shown, u"AccountSheet"_s, [] { SignInPrompt::shared().setShown(false); });
+        showSignInSheet(shown);
     };
     connect(&SignInPrompt::shared(), &ObservableFlag::changed, this, followSignInPrompt);
     // Whether the terms sheet is due depends on what else is on screen or running.
@@ -538,6 +538,19 @@ void RootView::showSheet(QPointer<QDialog> &sheet, bool shown, const QString &vi
     }
     connect(dialog, &QDialog::finished, this, [onClose = std::move(onClose)] { onClose(); });
     sheet = dialog;
+    dialog->show();
+}
+
+void RootView::showSignInSheet(bool shown)
+{
+    const auto onClose = [] { SignInPrompt::shared().setShown(false); };
+    if (!m_services.makeAccountSheet || !shown || m_signInSheet) {
+        showSheet(m_signInSheet, shown, u"AccountSheet"_s, onClose);
+        return;
+    }
+    QDialog *dialog = m_services.makeAccountSheet(onClose, window());
+    connect(dialog, &QDialog::finished, this, onClose);
+    m_signInSheet = dialog;
     dialog->show();
 }
 

@@ -74,6 +74,8 @@ public:
         // The terms update sheet, and whether it is due now; without both no terms sheet shows.
         std::function<QDialog *(QWidget *parent)> makeTermsSheet;
         std::function<bool()> termsSheetDue;
+        // The account sheet on its account page, for the sign-in prompt; without it a placeholder stands in.
+        std::function<QDialog *(std::function<void()> onClose, QWidget *parent)> makeAccountSheet;
         // The signed-in user's id (none when signed out), and the icon store's account step that keeps theme and
         // icon per account; the step runs when the content is first shown and whenever that id changes.
         std::function<std::optional<QString>()> signedInUserID;
@@ -170,6 +172,7 @@ private:
     // `makeContent` builds the sheet's page; without it a placeholder of `viewName` stands in.
     void showSheet(QPointer<QDialog> &sheet, bool shown, const QString &viewName, std::function<void()> onClose,
                    std::function<QWidget *()> makeContent = {});
+    void showSignInSheet(bool shown);
 
     AppRouter &m_router;
     AppRouter::Recorder &m_recorder;

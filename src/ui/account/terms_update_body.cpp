@@ -2,15 +2,13 @@
 
 #include "core/bilingual_text.h"
 #include "ui/account/account_text.h"
+#include "ui/account/legal_sheet.h"
 #include "ui/account/marketing_opt_in_row.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
-#include "ui/kit/sheet_dialog.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
-#include "ui/settings/privacy_policy_view.h"
-#include "ui/settings/terms_of_use_view.h"
 #include "ui/shell/symbol_glyph.h"
 
 #include <QDialog>
@@ -109,12 +107,7 @@ void TermsUpdateBody::setShowPrivacy(bool shown)
 void TermsUpdateBody::showLegalSheet(bool terms, bool shown)
 {
     if (!shown) {
-        if (m_legalSheet) {
-            m_legalSheet->disconnect(this);
-            m_legalSheet->close();
-            m_legalSheet->deleteLater();
-        }
-        m_legalSheet.clear();
+        dismissLegalSheet(m_legalSheet, this);
         return;
     }
     // One legal page at a time: the other one's sheet closes first.
@@ -128,13 +121,7 @@ void TermsUpdateBody::showLegalSheet(bool terms, bool shown)
         else
             setShowPrivacy(false);
     };
-    QWidget *document = terms ? static_cast<QWidget *>(new TermsOfUseView(close))
-                              : static_cast<QWidget *>(new PrivacyPolicyView(close));
-    auto *sheet = new SheetDialog(document, [] { return themeWindowBackground(); }, close, window());
-    sheet->setObjectName(terms ? u"TermsOfUseSheet"_s : u"PrivacyPolicySheet"_s);
-    connect(sheet, &QDialog::finished, this, close);
-    m_legalSheet = sheet;
-    sheet->show();
+    m_legalSheet = presentLegalSheet(terms, close, window(), this);
 }
 
 } // namespace pelko

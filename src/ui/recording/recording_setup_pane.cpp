@@ -219,7 +219,7 @@ RecordingSetupPane::RecordingSetupPane(RecordingController *recorder, AccountSto
     , m_signIn(new SignInRequiredView(
           bilingualText(u"登录后才能录音。录音会保存在你的账户里。"_s,
                         u"Sign in to record. Your recordings belong to your account."),
-          this))
+          account, this))
     , m_error(new QLabel(this))
 {
     m_glyph->setGeometry(0, 0, 84, 84);
