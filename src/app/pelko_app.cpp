@@ -453,6 +453,11 @@ RootView *PelkoApp::makeRootView()
     };
     services.makeTermsSheet = [this](QWidget *parent) -> QDialog * { return new TermsUpdateSheet(account(), parent); };
     services.termsSheetDue = [this] { return termsSheetShown(); };
+    AccountSheet::PageMakers sheetPages;
+    sheetPages.feedback = [this](std::function<void()> onClose) -> QWidget * {
+        return new FeedbackView(&account(), std::move(onClose));
+    };
+    AccountSheet::setPageMakers(std::move(sheetPages));
     services.makeAccountSheet = [this](std::function<void()> onClose, QWidget *parent) -> QDialog * {
         return new AccountSheet(account(), AccountSheetPage::account, std::move(onClose), parent);
     };
