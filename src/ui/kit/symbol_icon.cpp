@@ -141,6 +141,9 @@ const QHash<QString, QString> &table()
         {u"arrow.left"_s, u"go-previous-symbolic"_s},
         {u"arrow.right"_s, u"go-next-symbolic"_s},
         {u"arrow.counterclockwise.circle"_s, u"object-rotate-left-symbolic"_s},
+        // The upload page's drop area and its signed-out note.
+        {u"arrow.up.doc"_s, u"document-send-symbolic"_s},
+        {u"person.crop.circle"_s, u"avatar-default-symbolic"_s},
     };
     return names;
 }
