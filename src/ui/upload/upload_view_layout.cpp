@@ -322,7 +322,9 @@ void UploadView::refresh()
             }
             delete item;
         }
-        layout->addWidget(buildModeContent());
+        QWidget *fresh = buildModeContent();
+        layout->addWidget(fresh);
+        fresh->show();
     } else if (auto *panel = m_modeContent->findChild<PastePanel *>()) {
         panel->refresh();
     }
