@@ -89,7 +89,9 @@ PastePanel::PastePanel(UploadView &page, QWidget *parent)
     bar->addWidget(m_paste);
     layout->addLayout(bar);
 
-    contentLayout()->addWidget(column, 1);
+    // The editor takes the card's whole width, not only what its content asks.
+    contentLayout()->insertWidget(0, column, 1);
+    contentLayout()->setStretch(1, 0);
     refresh();
 }
 

@@ -656,7 +656,8 @@ private Q_SLOTS:
         page.view->setPastedText(text);
         page.view->setTranslate(true);
         page.view->setTargetCode(u"fr"_s);
-        page.view->start();
+        // Return is the page's default action.
+        QTest::keyClick(page.view.get(), Qt::Key_Return);
         MeetingProject *project = page.onlyProject();
         QVERIFY(project);
         QCOMPARE(project->title(), u"粘贴的文字"_s);
@@ -706,7 +707,8 @@ private Q_SLOTS:
             connect(page.view.get(), &UploadView::copyProgressChanged, this, [&] {
                 if (!taken && page.view->copyProgress().value_or(0) >= 0.4) {
                     taken = true;
-                    QCoreApplication::processEvents();
+                    // Lays the new progress row out without running the copy's later reports.
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                     test::saveWidgetPng(page.view.get(), u"upload-importing-"_s + suffix);
                 }
             });
@@ -719,7 +721,8 @@ private Q_SLOTS:
             page.open();
             page.view->setPastedText(u"[00:01:43] Speaker 1: Welcome back. Today we look at eigenvalues.\n"
                                      u"[00:02:10] Speaker 2: Will this be on the exam?"_s);
-            QCoreApplication::processEvents();
+            // Lets the mode control's highlight finish its slide to the paste segment.
+            QTest::qWait(400);
             test::saveWidgetPng(page.view.get(), u"upload-paste-"_s + suffix);
         }
         {
