@@ -230,7 +230,11 @@ void UploadView::deleteTemporary(const QUrl &file)
 
 void UploadView::removeCopyFolder(const QUrl &file)
 {
-    IncomingFiles::discardCopyIn(FileStore::tempFolder(), file);
+    // The page's own drops lie one to a folder in the temporary folder, the inbox's in its Incoming folder; the
+    // Incoming folder itself is never taken for a copy's folder.
+    const QString parent = QFileInfo(file.toLocalFile()).absolutePath();
+    if (QFileInfo(parent).canonicalFilePath() != QFileInfo(IncomingFiles::folder()).canonicalFilePath())
+        IncomingFiles::discardCopyIn(FileStore::tempFolder(), file);
     IncomingFiles::discardCopy(file);
 }
 

@@ -304,6 +304,25 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(week2));
     }
 
+    void openPanel()
+    {
+        const QStringList filters = UploadView::nameFilters();
+        for (const QString &pattern : {u"*.mp3"_s, u"*.m4a"_s, u"*.mov"_s, u"*.pdf"_s, u"*.docx"_s, u"*.md"_s,
+                                       u"*.srt"_s, u"*.vtt"_s})
+            QVERIFY2(filters.first().contains(pattern), qPrintable(pattern));
+        QVERIFY(!filters.join(u' ').contains(u"*.ics"_s));
+        Page page(m_settings);
+        page.open();
+        page.view->openPanelFinished({});
+        QVERIFY(!page.view->pending());
+        const QString picked = makePdf(u"slides.pdf"_s);
+        page.view->openPanelFinished({QUrl::fromLocalFile(picked), QUrl::fromLocalFile(makeMp3(u"b.mp3"_s))});
+        QCOMPARE(page.view->pending()->url, QUrl::fromLocalFile(picked));
+        QVERIFY(!page.view->pending()->isTemporary);
+        page.view->removePending();
+        QVERIFY(QFile::exists(picked));
+    }
+
     void sizeNoticeAndRejections()
     {
         Page page(m_settings);
@@ -524,8 +543,13 @@ private Q_SLOTS:
         page.view->acceptFile(QUrl::fromLocalFile(wav), false);
         QList<double> values;
         bool enabledWhileCopying = false;
+        // A file opened with the application meanwhile waits in the inbox.
+        const std::optional<QUrl> handed = IncomingFiles::copyToIncoming(QUrl::fromLocalFile(makeMp3(u"next.mp3"_s)));
+        QVERIFY(handed);
         connect(page.view.get(), &UploadView::copyProgressChanged, this, [&] {
             if (page.view->copyProgress()) {
+                if (values.isEmpty())
+                    page.inbox.setMediaFile(handed);
                 values.append(*page.view->copyProgress());
                 enabledWhileCopying = enabledWhileCopying || page.view->startButton()->isEnabled();
             }
@@ -539,6 +563,13 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(values.size(), count);
         QCOMPARE(page.view->copyProgress(), std::nullopt);
+        QCOMPARE(page.inbox.mediaFile(), handed);
+        QVERIFY(!page.view->pending());
+        // Taken when the page comes into view again.
+        page.view->loadDefaults();
+        QVERIFY(page.view->pending());
+        QCOMPARE(page.view->pending()->url, *handed);
+        QVERIFY(!page.inbox.mediaFile());
     }
 
     void failedCopyKeepsEverythingForARetry()
@@ -615,6 +646,13 @@ private Q_SLOTS:
         snackbar.undo();
         QCOMPARE(page.view->pastedText(), u"Newer notes\nx"_s);
         QCOMPARE(panel->editor()->toPlainText(), u"Newer notes\nx"_s);
+        // Asked for paste mode while the page is shown.
+        page.view->setMode(UploadView::Mode::file);
+        page.router.setStartsWithPaste(true);
+        QCOMPARE(page.view->mode(), UploadView::Mode::paste);
+        QVERIFY(!page.router.paste);
+        // The text outlived the trip to file mode and back.
+        QCOMPARE(page.view->pastedText(), u"Newer notes\nx"_s);
         // Undo with nothing typed since: the old text alone.
         QApplication::clipboard()->setText(u"Third"_s);
         page.view->pasteFromClipboard();
