@@ -371,13 +371,21 @@ bool UploadView::needsTranscription() const
 
 void UploadView::applyOptions(MeetingProject &project) const
 {
+    optionsSnapshot()(project);
+}
+
+std::function<void(MeetingProject &)> UploadView::optionsSnapshot() const
+{
     const TranslationLanguage target = resolvedTarget();
-    project.setSummaryStyle(m_style);
-    project.setSpeechLanguage(m_speechLanguage);
-    project.setTranslationEnabled(m_translate);
-    project.setTranslationLanguageRaw(target.code());
     const SummaryLanguageSource source = m_translate ? m_summarySource : SummaryLanguageSource::recording;
-    project.setOutputLanguageRaw(OutputLanguage::resolved(m_speechLanguage, target, source).toRaw());
+    return [style = m_style, speech = m_speechLanguage, translate = m_translate, target,
+            output = OutputLanguage::resolved(m_speechLanguage, target, source)](MeetingProject &project) {
+        project.setSummaryStyle(style);
+        project.setSpeechLanguage(speech);
+        project.setTranslationEnabled(translate);
+        project.setTranslationLanguageRaw(target.code());
+        project.setOutputLanguageRaw(output.toRaw());
+    };
 }
 
 void UploadView::start()
@@ -407,6 +415,7 @@ QCoro::Task<> UploadView::startFileImport(PendingFile file, QString title, bool 
     QPointer<ProcessingCoordinator> coordinator(m_environment.coordinator);
     QPointer<UploadPageRouter> router(m_environment.router);
     QPointer<LibraryStore> store(context());
+    const std::function<void(MeetingProject &)> applyChosenOptions = optionsSnapshot();
 
     QCoro::Task<SourceCopy::Result> copying = m_copy->run(file.url.toLocalFile());
     SourceCopy::Result copied = co_await std::move(copying);
@@ -429,8 +438,7 @@ QCoro::Task<> UploadView::startFileImport(PendingFile file, QString title, bool 
     made->setSourceFileName(file.name);
     made->setSourceFileSize(copied.value->size);
     made->setStoredFileName(copied.value->storedName);
-    if (self)
-        self->applyOptions(*made);
+    applyChosenOptions(*made);
     made->setTranscriptionEngineRaw(engine.toRaw());
     made->refreshSearchText();
     MeetingProject *project = store->insert(std::move(made));

@@ -112,6 +112,8 @@ public:
     bool needsTranscription() const;
     void start();
     void applyOptions(MeetingProject &project) const;
+    // The options as they are now, to be applied to a project later.
+    std::function<void(MeetingProject &)> optionsSnapshot() const;
     QCoro::Task<> startFileImport(PendingFile file, QString title, bool isAutoTitle, TranscriptionEngine engine);
     void pasteFromClipboard();
     void clearPastedText();

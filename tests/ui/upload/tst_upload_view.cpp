@@ -572,6 +572,28 @@ private Q_SLOTS:
         QVERIFY(!page.inbox.mediaFile());
     }
 
+    void startOutlivesThePage()
+    {
+        Page page(m_settings);
+        page.open();
+        page.view->acceptFile(QUrl::fromLocalFile(makeLargeWav(u"seminar.wav"_s)), false);
+        page.view->setSpeechLanguageCode(u"ja-JP"_s);
+        page.view->setTranslate(true);
+        page.view->setTargetCode(u"de"_s);
+        page.view->setSummarySource(SummaryLanguageSource::translation);
+        page.view->start();
+        // The user leaves while the file is copied.
+        page.view.reset();
+        QVERIFY(QTest::qWaitFor([&] { return !page.router.opened.isEmpty(); }, test::kHangLimitMs));
+        MeetingProject *project = page.onlyProject();
+        QVERIFY(project);
+        QCOMPARE(page.router.opened, QList<QUuid>{project->id()});
+        QCOMPARE(project->title(), u"seminar"_s);
+        QCOMPARE(project->speechLanguageRaw(), u"ja-JP"_s);
+        QCOMPARE(project->outputLanguageRaw(), u"german"_s);
+        QVERIFY(QTest::qWaitFor([&] { return !page.started.isEmpty(); }, test::kHangLimitMs));
+    }
+
     void failedCopyKeepsEverythingForARetry()
     {
         Page page(m_settings);
