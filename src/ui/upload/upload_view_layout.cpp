@@ -139,14 +139,13 @@ void UploadView::rebuildBody()
     m_startButton = nullptr;
     m_modeContentKey.clear();
     if (!isSignedIn()) {
-        // The placeholder sits in the middle of the remaining height at its own size.
+        // The placeholder sits in the middle of the remaining height, as wide as the page.
         m_body = new QWidget(this);
         auto *centre = new QVBoxLayout(m_body);
         centre->addStretch();
         centre->addWidget(new SignInRequiredView(bilingualText(u"登录后才能上传文件或粘贴文字。"_s,
                                                                LocalizedText(u"Sign in to upload files or paste text."_s)),
-                                                 m_body),
-                          0, Qt::AlignHCenter);
+                                                 m_body));
         centre->addStretch();
         m_pageLayout->addWidget(m_body, 1);
         return;
