@@ -1,12 +1,14 @@
 #include "app/pelko_app.h"
 #include "app/notification_wiring.h"
 
+#include "app/app_upload_router.h"
 #include "app/workspace_page_router.h"
 #include "integrations/quick_record_request.h"
 #include "ui/account/account_sheet.h"
 #include "ui/account/terms_update_sheet.h"
 #include "ui/recording/end_recording_confirm.h"
 #include "ui/recording/recording_workspace_view.h"
+#include "ui/upload/upload_view.h"
 
 #include "account/account_store.h"
 #include "account/browser_apple_auth.h"
@@ -432,6 +434,18 @@ RootView *PelkoApp::makeRootView()
         auto *pageRouter = new WorkspacePageRouter(router());
         environment.router = pageRouter;
         auto *page = new RecordingWorkspaceView(std::move(environment), parent);
+        pageRouter->setParent(page);
+        return page;
+    };
+    services.makeUploadPage = [this](qreal topInset, QWidget *parent) -> QWidget * {
+        UploadView::Environment environment;
+        environment.coordinator = &coordinator();
+        environment.context = [this] { return &library().store(); };
+        environment.account = &account();
+        environment.topInset = topInset;
+        auto *pageRouter = new AppUploadRouter(router());
+        environment.router = pageRouter;
+        auto *page = new UploadView(std::move(environment), parent);
         pageRouter->setParent(page);
         return page;
     };

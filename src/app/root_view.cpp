@@ -366,6 +366,8 @@ void RootView::replacePage()
     if (route.kind() == Route::Kind::workspace && m_services.makeWorkspace) {
         m_page = m_services.makeWorkspace(pageTopInset(), m_pageStack);
         m_page->setProperty(kUnderToolbarInsetProperty, pageTopInset());
+    } else if (route.kind() == Route::Kind::upload && m_services.makeUploadPage) {
+        m_page = m_services.makeUploadPage(pageTopInset(), m_pageStack);
     } else if ((route.kind() == Route::Kind::review || route.kind() == Route::Kind::reviewSet)
                && m_services.makeReviewPage) {
         m_page = m_services.makeReviewPage(route, pageTopInset(), m_pageStack);

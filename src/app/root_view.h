@@ -69,6 +69,8 @@ public:
         std::function<bool()> launchIntroPlaying;
         // Makes the recording page, given where its content starts under the toolbar.
         std::function<QWidget *(qreal topInset, QWidget *parent)> makeWorkspace;
+        // Makes the upload page, given where its content starts under the toolbar.
+        std::function<QWidget *(qreal topInset, QWidget *parent)> makeUploadPage;
         // Makes the Review page or a review set's page, given where its content starts under the toolbar.
         std::function<QWidget *(const Route &route, qreal topInset, QWidget *parent)> makeReviewPage;
         // The terms update sheet, and whether it is due now; without both no terms sheet shows.

@@ -116,15 +116,21 @@ void IncomingFiles::copyInBackground(const QUrl &source, const std::optional<QSt
 
 std::optional<QUrl> IncomingFiles::copyToIncoming(const QUrl &source, const std::optional<QString> &name)
 {
+    return copyIntoNewFolder(folder(), source, name);
+}
+
+std::optional<QUrl> IncomingFiles::copyIntoNewFolder(const QString &parent, const QUrl &source,
+                                                     const std::optional<QString> &name)
+{
     namespace detail = incoming_files_detail;
     if (!source.isLocalFile())
         return std::nullopt;
-    const QString target = folder() + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString target = parent + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QString fileName = name.value_or(QFileInfo(source.toLocalFile()).fileName());
     if (fileName.isEmpty() || fileName.contains(u'/') || fileName == u"." || fileName == u"..")
         return std::nullopt;
     const QString copy = target + u'/' + fileName;
-    if (!detail::privateFolder(folder()) || !detail::privateFolder(target)) {
+    if (!detail::privateFolder(parent) || !detail::privateFolder(target)) {
         QDir(target).removeRecursively();
         return std::nullopt;
     }
@@ -174,11 +180,16 @@ QCoro::Task<> IncomingFiles::publishAfterOnboarding(QUrl copy)
 
 void IncomingFiles::discardCopy(const QUrl &file)
 {
+    discardCopyIn(folder(), file);
+}
+
+void IncomingFiles::discardCopyIn(const QString &parentFolder, const QUrl &file)
+{
     // Only a folder of our own goes: one right inside our incoming folder, judged after links are resolved. A
     // user's folder that merely has "Incoming" in its path, or a link pointing out of ours, is never touched.
     if (!file.isLocalFile())
         return;
-    const QString incoming = QFileInfo(folder()).canonicalFilePath();
+    const QString incoming = QFileInfo(parentFolder).canonicalFilePath();
     const QString parent = QFileInfo(QFileInfo(file.toLocalFile()).absolutePath()).canonicalFilePath();
     if (incoming.isEmpty() || parent.isEmpty() || QFileInfo(parent).absolutePath() != incoming)
         return;

@@ -52,12 +52,18 @@ public:
     // The copy of `source` in a new folder of its own, named `name` or else like the source; nothing when it could
     // not be made, and then nothing is left behind. Safe on any thread.
     static std::optional<QUrl> copyToIncoming(const QUrl &source, const std::optional<QString> &name = std::nullopt);
+    // The same copy into a new folder of its own inside `parent` (made private when missing), which the upload
+    // page uses for files dropped on it.
+    static std::optional<QUrl> copyIntoNewFolder(const QString &parent, const QUrl &source,
+                                                 const std::optional<QString> &name = std::nullopt);
     // Publishes a copy, once the onboarding is over.
     void handleCopied(const QUrl &copy);
 
     // Deletes the folder of one of our copies: a folder right inside our incoming folder, judged by its canonical
     // path. Anything else is left alone; failures are ignored.
     static void discardCopy(const QUrl &file);
+    // The same for a copy made by copyIntoNewFolder() inside `parent`.
+    static void discardCopyIn(const QString &parent, const QUrl &file);
     // Classes when any of the calendar files (read as UTF-8) holds a recurrence rule, else exams. A file that
     // cannot be read as UTF-8 is skipped.
     static TimetableImporter::Kind importKind(const QList<QUrl> &calendarFiles);

@@ -20,9 +20,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QList>
+#include <QObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -316,6 +319,13 @@ private Q_SLOTS:
         QVERIFY(instance.listen());
 
         PelkoApp app;
+        // Every file the inbox publishes, seen before the app shell hands it on to the upload page, which takes it.
+        QList<QUrl> published;
+        QObject watcher;
+        connect(&IncomingFiles::shared(), &IncomingFiles::mediaFileChanged, &watcher, [&published] {
+            if (const std::optional<QUrl> file = IncomingFiles::shared().mediaFile())
+                published.append(*file);
+        });
         MainWindow *window = app.openMainWindow();
         QVERIFY(window);
         AppRouter &router = app.router();
@@ -368,15 +378,16 @@ private Q_SLOTS:
         QVERIFY(QFile::rename(inbox + u"/lecture.wav"_s, lecture));
         launch(lecture);
         QTRY_COMPARE_WITH_TIMEOUT(received.count(), 3, pelko::test::kHangLimitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(IncomingFiles::shared().mediaFile().has_value(), pelko::test::kHangLimitMs);
-        const QString copy = IncomingFiles::shared().mediaFile()->toLocalFile();
+        QTRY_COMPARE_WITH_TIMEOUT(published.size(), 1, pelko::test::kHangLimitMs);
+        const QString copy = published.first().toLocalFile();
         QVERIFY(copy.startsWith(FileStore::tempFolder() + u"/Incoming/"_s));
         QVERIFY(copy.endsWith(u"/lecture.mp3"_s));
         QVERIFY(QFile::exists(lecture));
-        IncomingFiles::shared().setMediaFile(std::nullopt);
-        IncomingFiles::discardCopy(QUrl::fromLocalFile(copy));
-        // The published file opened the upload page; the events page is where the rest of this test starts.
+        // The published file opened the upload page, which took it from the inbox; the events page is where the
+        // rest of this test starts.
         QCOMPARE(router.currentRoute().kind(), Route::Kind::upload);
+        QTRY_VERIFY_WITH_TIMEOUT(!IncomingFiles::shared().mediaFile().has_value(), pelko::test::kHangLimitMs);
+        IncomingFiles::discardCopy(QUrl::fromLocalFile(copy));
         router.navigate(Route::events());
 
         // A recording under way, faked where the links read it.

@@ -43,11 +43,14 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QJsonObject>
+#include <QList>
 #include <QMimeData>
+#include <QObject>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
 #include <QTest>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -164,6 +167,13 @@ private Q_SLOTS:
     {
         using namespace pelko;
         PelkoApp app;
+        // What the inbox publishes, seen before the app shell hands it on to the upload page, which takes it.
+        QList<QUrl> published;
+        QObject watcher;
+        connect(&IncomingFiles::shared(), &IncomingFiles::mediaFileChanged, &watcher, [&published] {
+            if (const std::optional<QUrl> file = IncomingFiles::shared().mediaFile())
+                published.append(*file);
+        });
         MainWindow *window = app.openMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QWidget *root = window->centralWidget();
@@ -187,9 +197,9 @@ private Q_SLOTS:
         };
         QVERIFY(!dragOver(folder + u"/talk.vtt"_s));
         QVERIFY(dragOver(folder + u"/talk.wav"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(IncomingFiles::shared().mediaFile().has_value(), test::kHangLimitMs);
-        QCOMPARE(IncomingFiles::shared().mediaFile()->fileName(), u"talk.wav"_s);
-        IncomingFiles::discardCopy(*IncomingFiles::shared().mediaFile());
+        QTRY_COMPARE_WITH_TIMEOUT(published.size(), 1, test::kHangLimitMs);
+        QCOMPARE(published.first().fileName(), u"talk.wav"_s);
+        IncomingFiles::discardCopy(published.first());
         IncomingFiles::shared().setMediaFile(std::nullopt);
         window->close();
     }
