@@ -102,7 +102,16 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
 
     if (m_context) {
         connect(m_context, &LibraryStore::contentsChanged, this, &TodayView::reloadQueries);
-        connect(m_context, &LibraryStore::recordEdited, this, &TodayView::reloadQueries);
+        connect(m_context, &LibraryStore::recordEdited, this, [this](StoredRecord *record, int property) {
+            // Only a bin date, a creation date or a folder's edit can move a record in, out or along the lists;
+            // other edits keep the lists as they are and only change what the page shows of them.
+            auto *project = qobject_cast<MeetingProject *>(record);
+            if (!project || property == int(MeetingProject::Property::deletedAt)
+                || property == int(MeetingProject::Property::createdAt))
+                reloadQueries();
+            else
+                Q_EMIT projectsChanged();
+        });
     }
     if (m_account)
         connect(m_account, &AccountStore::userChanged, this, &TodayView::userMayHaveChanged);

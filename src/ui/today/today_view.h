@@ -59,8 +59,8 @@ public:
     explicit TodayView(Sources sources, qreal topInset = 0, QWidget *parent = nullptr);
     ~TodayView() override;
 
-    // The recordings not in the bin, newest first, and the course folders by sort index; read again on every
-    // change of the library.
+    // The recordings not in the bin, newest first, and the course folders by sort index; read again whenever the
+    // library changes in a way that can move a record in, out or along them.
     const QList<MeetingProject *> &projects() const { return m_projects; }
     const QList<CourseCategory *> &categories() const { return m_categories; }
     EventsState &events() const { return *m_events; }
@@ -107,6 +107,7 @@ public:
     static QString recordingMetaLine(const MeetingProject &recording, Date now);
 
 Q_SIGNALS:
+    // The lists or a record on them changed.
     void projectsChanged();
     void questionChanged();
     void turnsChanged();

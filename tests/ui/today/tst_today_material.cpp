@@ -12,9 +12,12 @@
 #include "support/test_registry.h"
 #include "support/time_zone_override.h"
 #include "ui/today/home_chat_context.h"
+#include "ui/today/hover_scope.h"
 #include "ui/today/today_view.h"
 #include "ui/today/today_viewport.h"
 
+#include <QEnterEvent>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -130,6 +133,28 @@ private Q_SLOTS:
         viewport.setHeight(std::numeric_limits<double>::quiet_NaN());
         QCOMPARE(changed.count(), 3);
         QCOMPARE(ConversationMaxHeight::limit(viewport.height()), ConversationMaxHeight::kFloor);
+    }
+
+    void hoverScopeTellsItsContent()
+    {
+        QList<bool> told;
+        bool builtWith = true;
+        HoverScope scope(
+            [&builtWith](bool hovering) {
+                builtWith = hovering;
+                return new QLabel(u"card"_s);
+            },
+            [&told](bool hovering) { told.append(hovering); });
+        QVERIFY(!builtWith);
+        QVERIFY(qobject_cast<QLabel *>(scope.content()));
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&scope, &enter);
+        QCoreApplication::sendEvent(&scope, &enter);
+        QVERIFY(scope.hovering());
+        QCoreApplication::sendEvent(&scope, &leave);
+        QVERIFY(!scope.hovering());
+        QCOMPARE(told, (QList<bool>{true, false}));
     }
 
     void recordingMetaLine_data()

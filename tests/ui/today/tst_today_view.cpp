@@ -146,6 +146,10 @@ private Q_SLOTS:
         QCOMPARE(page.projects(), (QList<MeetingProject *>{f.waves, f.optics}));
         auto *newest = f.add(u"Heat"_s, u"Entropy"_s, 0);
         QCOMPARE(page.projects().first(), newest);
+        auto *chemistry = f.store->insert(std::make_unique<CourseCategory>(u"Chemistry"_s, 1));
+        QCOMPARE(page.categories(), (QList<CourseCategory *>{f.folder, chemistry}));
+        chemistry->setSortIndex(-1);
+        QCOMPARE(page.categories(), (QList<CourseCategory *>{chemistry, f.folder}));
     }
 
     void canSend_data()
