@@ -311,12 +311,18 @@ void TodayConversation::scrollTo(QWidget *target, bool atBottom, const QString &
         return;
     m_lastScrollTarget = id;
     Q_EMIT scrollRequested(id);
-    m_content->layout()->activate();
-    QScrollBar *bar = m_area->verticalScrollBar();
-    const int viewport = m_area->viewport()->height();
-    const int top = target->mapTo(m_content, QPoint(0, 0)).y();
-    const int wanted = atBottom ? top + target->height() - viewport : top;
-    m_scroll->animate(double(bar->value()), double(std::clamp(wanted, bar->minimum(), bar->maximum())));
+    // The rows just added are laid out by the events already queued; the scroll is measured after them.
+    QMetaObject::invokeMethod(
+        this,
+        [this, row = QPointer<QWidget>(target), atBottom] {
+            if (!row)
+                return;
+            QScrollBar *bar = m_area->verticalScrollBar();
+            const int top = row->mapTo(m_content, QPoint(0, 0)).y();
+            const int wanted = atBottom ? top + row->height() - m_area->viewport()->height() : top;
+            m_scroll->animate(double(bar->value()), double(std::clamp(wanted, bar->minimum(), bar->maximum())));
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace pelko

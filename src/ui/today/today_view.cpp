@@ -20,10 +20,10 @@
 #include "ui/today/today_conversation.h"
 #include "ui/today/today_viewport.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -95,6 +95,8 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
     column->addStretch(1);
     m_page->setWidget(body);
 
+    m_field->installEventFilter(this);
+    m_page->viewport()->installEventFilter(this);
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) { setQuestion(text); });
     const auto submit = [this] { submitQuestion(openEvents()); };
     connect(m_field, &QLineEdit::returnPressed, this, submit);
@@ -346,10 +348,13 @@ void TodayView::refreshThread()
     m_send->setEnabled(canSend());
 }
 
-void TodayView::resizeEvent(QResizeEvent *event)
+bool TodayView::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    reportViewport();
+    if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        m_focused = event->type() == QEvent::FocusIn;
+    if (watched == m_page->viewport() && event->type() == QEvent::Resize)
+        reportViewport();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TodayView::reportViewport()

@@ -114,7 +114,7 @@ Q_SIGNALS:
     void sendingChanged();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void reloadQueries();

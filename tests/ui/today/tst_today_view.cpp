@@ -133,6 +133,11 @@ private Q_SLOTS:
         QCOMPARE(page.pickTab(), 0);
         QCOMPARE(page.recentFilter(), 0);
         QCOMPARE(page.ringProgress(), 0.0);
+        // The viewport stands in at 700 points until the page's scroll area reports its height.
+        QCOMPARE(page.viewport().height(), 700.0);
+        page.show();
+        QCOMPARE(page.viewport().height(), 900.0);
+        QVERIFY(f.thread().scrollArea()->maximumHeight() <= 570);
         QVERIFY(page.freeTurns().isEmpty() && page.question().isEmpty());
         QVERIFY(f.thread().rows().isEmpty());
         QCOMPARE(f.thread().endMarker()->objectName(), u"end"_s);
