@@ -297,6 +297,18 @@ private Q_SLOTS:
         QCOMPARE(roles.count(u"user"_s), 2);
     }
 
+    void unreadableReplyBecomesAFailure()
+    {
+        today_view_test::Fixture f(server());
+        m_gateway.answer({test::FakeResponse::text(200, "<html>gateway</html>", "text/html")});
+        submit(f, u"Anything new?"_s);
+        QVERIFY(f.settled());
+        QCOMPARE(f.page->freeTurns().size(), 2);
+        const ChatTurn failure = f.page->freeTurns().last();
+        QVERIFY(failure.content.isEmpty());
+        QCOMPARE(failure.error, std::optional(ChatService::ChatError::badResponse().description()));
+    }
+
     // An answer that comes back for a user who has gone leaves nothing behind.
     void signingOutWhilePending()
     {
