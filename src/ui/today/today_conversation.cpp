@@ -7,6 +7,7 @@
 #include "ui/chat/chat_follow_modifier.h"
 #include "ui/chat/chat_follow_state.h"
 #include "ui/chat/selectable_answer_text.h"
+#include "ui/detail/detail_title_bar.h"
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/status_badge.h"
@@ -152,15 +153,16 @@ AIReplyView *TodayConversation::replyView(const QString &id) const
 void TodayConversation::setTurns(const QList<ChatTurn> &turns, bool sending)
 {
     const bool countChanged = m_shownOnce && turns.size() != m_turns.size();
+    const bool firstDisplay = !m_shownOnce;
     m_shownOnce = true;
     m_turns = turns;
     m_rows = AIChatRow::rows(turns, sending);
-    rebuild();
+    rebuild(!firstDisplay);
     if (countChanged)
         scrollToNewQuestion();
 }
 
-void TodayConversation::rebuild()
+void TodayConversation::rebuild(bool fadeInReplies)
 {
     QHash<QString, QWidget *> kept;
     for (const AIChatRow &row : std::as_const(m_rows)) {
@@ -172,6 +174,9 @@ void TodayConversation::rebuild()
                 renderFull(full, row.stage);
         } else if (!view) {
             view = makeRow(row);
+            // A reply joining the list fades in; a question's bubble shows at once.
+            if (fadeInReplies && row.kind == AIChatRow::Kind::reply)
+                fadeInDetailWidget(view, easeOutCurve(), kReplyFadeMs);
         }
         kept.insert(row.id, view);
     }

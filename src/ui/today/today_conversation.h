@@ -33,6 +33,7 @@ public:
     static inline const QString kEndMarker = QStringLiteral("end");
     static constexpr qreal kRowSpacing = 16;
     static constexpr qreal kBubbleRadius = 18;
+    static constexpr int kReplyFadeMs = 200;
 
     TodayConversation(ChatFollowState &follow, TodayViewport &viewport, QWidget *parent = nullptr);
     ~TodayConversation() override;
@@ -65,7 +66,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void rebuild();
+    void rebuild(bool fadeInReplies);
     QWidget *makeRow(const AIChatRow &row);
     AIReplyView *makeReply(const AIChatRow &row);
     AIReplyStage stageOf(const QString &id) const;

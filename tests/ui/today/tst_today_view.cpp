@@ -19,6 +19,7 @@
 #include "ui/today/today_view.h"
 #include "ui/today/today_viewport.h"
 
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -373,6 +374,13 @@ private Q_SLOTS:
             m_gateway.nextQuestion();
         f.page->viewport().setHeight(900);
         f.page->show();
+        // Replies fade in as they join the list: the picture shows them settled.
+        for (const AIChatRow &row : f.thread().rows()) {
+            if (QWidget *view = f.thread().rowView(row.id)) {
+                QVERIFY(QTest::qWaitFor([view] { return !view->graphicsEffect() || !view->graphicsEffect()->isEnabled(); },
+                                        test::kHangLimitMs));
+            }
+        }
         QCoreApplication::processEvents();
         test::saveWidgetPng(f.page.get(), u"today-conversation-"_s + look.suffix());
     }
