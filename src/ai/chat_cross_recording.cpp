@@ -101,8 +101,7 @@ QStringList ChatService::sectionTitles(const MeetingProject &recording)
     return titles;
 }
 
-QString ChatService::classOutline(const MeetingProject &recording, int number, const QString &course,
-                                  const QString &recordedOn)
+QString ChatService::recordingOverview(const MeetingProject &recording)
 {
     QString overview;
     if (const std::optional<MeetingSummary> summary = recording.summary())
@@ -110,6 +109,13 @@ QString ChatService::classOutline(const MeetingProject &recording, int number, c
     else
         overview = recording.cardText().value_or(QString());
     overview.replace(u'\n', u' ');
+    return overview;
+}
+
+QString ChatService::classOutline(const MeetingProject &recording, int number, const QString &course,
+                                  const QString &recordedOn)
+{
+    QString overview = recordingOverview(recording);
     if (overview.isEmpty())
         overview = u"(no summary yet)"_s;
 

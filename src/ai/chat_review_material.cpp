@@ -186,4 +186,14 @@ QString ChatService::reviewSetCountsText(const ReviewSet &set)
     return parts.join(u" · "_s);
 }
 
+QList<ReviewSet> ChatService::reviewSetsWithContent(const QList<ReviewSet> &sets)
+{
+    QList<ReviewSet> usable;
+    for (const ReviewSet &set : sets) {
+        if (!set.cards.isEmpty() || !set.questions.isEmpty() || (set.practice && !set.practice->isEmpty()))
+            usable.append(set);
+    }
+    return usable;
+}
+
 } // namespace pelko

@@ -234,6 +234,9 @@ public:
     // `question`, then those of the picked recordings, as numbered entries.
     static Context crossRecordingContext(const QList<const MeetingProject *> &recordings,
                                          const QList<CourseClasses> &courses, const QString &question);
+    // The overview of the recording's summary when the summary decodes (even an empty one), else its card text,
+    // with every line feed made a space; empty when it has neither.
+    static QString recordingOverview(const MeetingProject &recording);
     // One outline entry: "[Class outline] <course> — class <number>: <title> — recorded <date>", the overview on
     // one line and the section titles.
     static QString classOutline(const MeetingProject &recording, int number, const QString &course,
@@ -263,6 +266,9 @@ public:
                                         const QList<const MeetingProject *> &recordings);
     // "12 cards · 5 practice questions"; empty for a set without content.
     static QString reviewSetCountsText(const ReviewSet &set);
+    // The sets a question can be asked about, in their order: those with a card, a quiz question or a practice
+    // item.
+    static QList<ReviewSet> reviewSetsWithContent(const QList<ReviewSet> &sets);
     // Every run of whitespace holding a line break becomes one space; trimmed.
     static QString oneLine(const QString &text);
     // " [<chapter>]", or nothing for an absent or blank chapter.

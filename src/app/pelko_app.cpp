@@ -84,6 +84,7 @@
 #include "ui/review/review_set_view.h"
 #include "ui/review/review_ui.h"
 #include "ui/review/review_view_context.h"
+#include "ui/today/today_view.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -448,6 +449,14 @@ RootView *PelkoApp::makeRootView()
         auto *page = new UploadView(std::move(environment), parent);
         pageRouter->setParent(page);
         return page;
+    };
+    services.makeTodayPage = [this](qreal topInset, QWidget *parent) -> QWidget * {
+        TodayView::Sources sources;
+        sources.context = &library().store();
+        sources.router = &router();
+        sources.account = &account();
+        sources.review = &review();
+        return new TodayView(std::move(sources), topInset, parent);
     };
     services.makeReviewPage = [this](const Route &route, qreal topInset, QWidget *parent) -> QWidget * {
         const ReviewViewContext context = reviewContext();

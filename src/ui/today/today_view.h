@@ -1,0 +1,161 @@
+#pragma once
+// The Today page: what it holds from the moment the shell builds it for the today route (the live lists of
+// recordings and course folders, the shared events store, the question, the picks and the page's own short
+// conversation), the send path of a question, and the conversation list. Nothing of it is kept: leaving the route
+// and coming back builds a new page from the starting values.
+//
+// A question goes out with the material the user picked (recordings, course folders, review sets) or, without a
+// pick, the whole library at a glance; one ask is in flight at most. An answer that arrives after the signed-in
+// user changed belongs to nobody and is dropped. Main thread.
+#include "ai/chat_service.h"
+#include "core/date.h"
+#include "events/event_records.h"
+#include "model/chat_turn.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QUuid>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+
+namespace pelko {
+
+class AccountStore;
+class AppRouter;
+class ChatFollowState;
+class CourseCategory;
+class EventsState;
+class LibraryStore;
+class MeetingProject;
+class ReviewStore;
+class TodayConversation;
+class TodayViewport;
+struct ReviewSet;
+
+class TodayView : public QWidget
+{
+    Q_OBJECT
+public:
+    // Where the page's data comes from. Null stores read as empty: no library, signed out, no review sets.
+    struct Sources {
+        LibraryStore *context = nullptr;
+        AppRouter *router = nullptr;
+        AccountStore *account = nullptr;
+        // The shared events store when none is given.
+        EventsState *events = nullptr;
+        // The current review store when none is given.
+        ReviewStore *review = nullptr;
+        // The class timetable as prompt lines; the shared timetable's when none is given.
+        std::function<QStringList()> timetableLines;
+    };
+
+    explicit TodayView(Sources sources, qreal topInset = 0, QWidget *parent = nullptr);
+    ~TodayView() override;
+
+    // The recordings not in the bin, newest first, and the course folders by sort index; read again whenever the
+    // library changes in a way that can move a record in, out or along them.
+    const QList<MeetingProject *> &projects() const { return m_projects; }
+    const QList<CourseCategory *> &categories() const { return m_categories; }
+    EventsState &events() const { return *m_events; }
+
+    const QString &question() const { return m_question; }
+    void setQuestion(const QString &question);
+    const QList<QUuid> &askIDs() const { return m_askIDs; }
+    void setAskIDs(const QList<QUuid> &ids) { m_askIDs = ids; }
+    const QList<QUuid> &askCategoryIDs() const { return m_askCategoryIDs; }
+    void setAskCategoryIDs(const QList<QUuid> &ids) { m_askCategoryIDs = ids; }
+    const QList<QUuid> &askReviewIDs() const { return m_askReviewIDs; }
+    void setAskReviewIDs(const QList<QUuid> &ids) { m_askReviewIDs = ids; }
+    int pickTab() const { return m_pickTab; }
+    const QList<ChatTurn> &freeTurns() const { return m_freeTurns; }
+    bool chatOpen() const { return m_chatOpen; }
+    void setChatOpen(bool open);
+    bool pickerShown() const { return m_pickerShown; }
+    bool sending() const { return m_sending; }
+    ChatFollowState &follow() const { return *m_follow; }
+    int recentFilter() const { return m_recentFilter; }
+    bool focused() const { return m_focused; }
+    TodayViewport &viewport() const { return *m_viewport; }
+    double ringProgress() const { return m_ringProgress; }
+    TodayConversation *conversation() const { return m_conversation; }
+
+    // Not answering, and a question of more than white space and line breaks.
+    bool canSend() const;
+
+    // The events of the recordings and the manual ones, less those marked done, in the events model's order.
+    QList<StudyEvent> openEvents() const;
+    // The picks that still resolve, in pick order; a pick whose item is gone adds nothing.
+    QList<MeetingProject *> pickedRecordings() const;
+    QList<CourseCategory *> pickedCategories() const;
+    QList<ReviewSet> pickedReviewSets() const;
+
+    // The Send action: sends unless an answer is pending or the question is blank.
+    void submitQuestion(const QList<StudyEvent> &events);
+    void send(const QList<StudyEvent> &events);
+    ChatService::Context homeChatContext(const QList<StudyEvent> &events) const;
+    // Forgets the conversation, the question and the picks (the signed-in user changed).
+    void resetConversation();
+
+    // A recording's date and, for a measured length, its minutes: "3月4日 · 09:30 · 12 分钟" / "… · 12m".
+    static QString recordingMetaLine(const MeetingProject &recording, Date now);
+
+Q_SIGNALS:
+    // The lists or a record on them changed.
+    void projectsChanged();
+    void questionChanged();
+    void turnsChanged();
+    void sendingChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void reloadQueries();
+    void appendTurn(const ChatTurn &turn);
+    void setSending(bool sending);
+    std::optional<QString> userID() const;
+    void userMayHaveChanged();
+    void refreshThread();
+    void reportViewport();
+    QCoro::Task<> ask(QString question, QList<ChatTurn> history, ChatService::Context context,
+                      std::optional<QString> askedBy);
+
+    Sources m_sources;
+    QPointer<LibraryStore> m_context;
+    QPointer<AccountStore> m_account;
+    EventsState *m_events;
+    QPointer<ReviewStore> m_review;
+    QList<MeetingProject *> m_projects;
+    QList<CourseCategory *> m_categories;
+
+    QString m_question;
+    QList<QUuid> m_askIDs;
+    QList<QUuid> m_askCategoryIDs;
+    QList<QUuid> m_askReviewIDs;
+    int m_pickTab = 0;
+    QList<ChatTurn> m_freeTurns;
+    bool m_chatOpen = true;
+    bool m_pickerShown = false;
+    bool m_sending = false;
+    ChatFollowState *m_follow;
+    int m_recentFilter = 0;
+    bool m_focused = false;
+    TodayViewport *m_viewport;
+    double m_ringProgress = 0;
+    // The user the page last saw, to notice a change (not the first appearance).
+    std::optional<QString> m_seenUser;
+
+    QScrollArea *m_page;
+    TodayConversation *m_conversation;
+    QLineEdit *m_field;
+    QPushButton *m_send;
+};
+
+} // namespace pelko
