@@ -145,7 +145,7 @@ void UploadView::rebuildBody()
         centre->addStretch();
         centre->addWidget(new SignInRequiredView(bilingualText(u"登录后才能上传文件或粘贴文字。"_s,
                                                                LocalizedText(u"Sign in to upload files or paste text."_s)),
-                                                 m_body));
+                                                 m_environment.account, m_body));
         centre->addStretch();
         m_pageLayout->addWidget(m_body, 1);
         return;
