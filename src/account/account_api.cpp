@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "platform/api_base_url.h"
 #include "platform/network_policy.h"
+#include "platform/pending_reply.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
@@ -20,11 +21,6 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 
 namespace account_api_detail {
-
-// The reply may still be inside its own abort() when the request ends, so it goes with the event loop.
-struct DeleteLater {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
 
 // The code of {"error": {"code"}}. A present "error" that is no object, or a code that is no text, leaves the
 // body without a code.
@@ -118,7 +114,7 @@ QCoro::Task<AccountResult<QByteArray>> AccountAPI::send(AccountRequest request) 
     else
         wire.setRawHeader("Authorization", QByteArray()); // an extra header of that name is not sent either
 
-    std::unique_ptr<QNetworkReply, DeleteLater> reply;
+    PendingReply reply;
     if (request.body) {
         wire.setRawHeader("Content-Type", "application/json");
         const QByteArray payload = QJsonDocument(*request.body).toJson(QJsonDocument::Compact);

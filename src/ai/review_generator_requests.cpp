@@ -8,6 +8,7 @@
 #include "core/notification_hub.h"
 #include "platform/api_base_url.h"
 #include "platform/network_policy.h"
+#include "platform/pending_reply.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
@@ -22,11 +23,6 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 
 namespace review_generator_requests_detail {
-
-// The reply may still be inside its own abort() when the request ends, so it goes with the event loop.
-struct DeleteLater {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
 
 // What became of one request before its status is looked at.
 struct Exchange {
@@ -54,7 +50,7 @@ QCoro::Task<Exchange> exchange(QString method, QString path, std::optional<QJson
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
 
-    std::unique_ptr<QNetworkReply, DeleteLater> reply;
+    PendingReply reply;
     if (body) {
         request.setRawHeader("Content-Type", "application/json");
         const QByteArray payload = QJsonDocument(*body).toJson(QJsonDocument::Compact);

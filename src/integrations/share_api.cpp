@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "platform/api_base_url.h"
 #include "platform/network_policy.h"
+#include "platform/pending_reply.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
@@ -36,7 +37,7 @@ QCoro::Task<AsyncResult<QByteArray, ShareAPI::Failure>> ShareAPI::send(QByteArra
         request.setRawHeader("Content-Type", "application/json");
         payload = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     }
-    std::unique_ptr<QNetworkReply> reply(body ? NetworkPolicy::session().sendCustomRequest(request, method, payload)
+    PendingReply reply(body ? NetworkPolicy::session().sendCustomRequest(request, method, payload)
                                               : NetworkPolicy::session().sendCustomRequest(
                                                     request, method, static_cast<QIODevice *>(nullptr)));
     QNetworkReply *const pending = reply.get();

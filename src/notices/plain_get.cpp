@@ -1,6 +1,7 @@
 #include "notices/plain_get.h"
 
 #include "platform/network_policy.h"
+#include "platform/pending_reply.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -9,20 +10,11 @@
 
 namespace pelko {
 
-namespace plain_get_detail {
-
-// The reply may still be inside its own abort() when the request ends, so it goes with the event loop.
-struct DeleteLater {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
-
-} // namespace plain_get_detail
-
 QCoro::Task<PlainGetReply> plainGet(QNetworkRequest request, Clock &clock, Milliseconds timeout,
                                     QNetworkAccessManager *manager, std::optional<qint64> bodyLimit)
 {
     QNetworkAccessManager &session = manager ? *manager : NetworkPolicy::session();
-    std::unique_ptr<QNetworkReply, plain_get_detail::DeleteLater> reply(session.get(request));
+    PendingReply reply(session.get(request));
     QNetworkReply *const pending = reply.get();
     std::unique_ptr<ScheduledCall> limit = clock.callAfter(timeout, pending, [pending] { pending->abort(); });
     if (bodyLimit) {

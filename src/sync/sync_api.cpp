@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "platform/network_policy.h"
 #include "sync/sync_wire.h"
+#include "platform/pending_reply.h"
 
 #include <QCoroNetworkReply>
 #include <QDateTime>
@@ -28,11 +29,6 @@ namespace sync_api_detail {
 
 // A smaller difference is taken for the time the reply spent travelling.
 constexpr double kClockTolerance = 5.0;
-
-// The reply may still be inside its own abort() when the request ends, so it goes with the event loop.
-struct DeleteLater {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
 
 // "Sun, 06 Nov 1994 08:49:37 GMT", the one form servers send.
 std::optional<Date> httpDate(const QByteArray &header)
@@ -168,7 +164,7 @@ QCoro::Task<SyncAPI::Result<QByteArray>> SyncAPI::sendTo(QString baseURL, QStrin
         request.setRawHeader("Content-Type", "application/json");
 
     const Date started = Clock::shared().now();
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(
+    PendingReply reply(
         body ? NetworkPolicy::session().sendCustomRequest(request, method.toLatin1(), *body)
              : NetworkPolicy::session().sendCustomRequest(request, method.toLatin1(),
                                                           static_cast<QIODevice *>(nullptr)));

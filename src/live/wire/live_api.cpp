@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "platform/api_base_url.h"
 #include "platform/network_policy.h"
+#include "platform/pending_reply.h"
 
 #include <QCoroNetworkReply>
 #include <QEventLoop>
@@ -37,12 +38,7 @@ struct State {
     int inFlight = 0;
 };
 
-// A reply may finish inside its own abort(), and the awaiting coroutine then runs to its end there: the reply is
-// deleted once control is back in the event loop.
-struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
-using ReplyPointer = std::unique_ptr<QNetworkReply, DeleteLater>;
+using ReplyPointer = PendingReply;
 
 State &state()
 {
