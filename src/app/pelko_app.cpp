@@ -70,6 +70,7 @@
 #include "ui/chat/ai_chat_toolbar_control.h"
 #include "ui/chat/chat_panel.h"
 #include "ui/notices/update_prompt_host.h"
+#include "onboarding/first_visit_tips.h"
 #include "ui/chat/chat_panel_state.h"
 #include "ui/import/file_drop_zone.h"
 #include "ui/inbox/feedback_view.h"
@@ -493,6 +494,8 @@ RootView *PelkoApp::makeRootView()
     };
     auto *root = new RootView(router(), *m_recorderAdapter, coordinator(), std::move(services));
     attachReviewHost(*root);
+    FirstVisitTips::shared().setWhatsNewBusy(
+        [] { return WhatsNewState::shared().isShowing.value() || WhatsNewState::shared().checking.value(); });
     UpdatePromptHost::Services updatePrompt;
     updatePrompt.recorder = &recorder();
     updatePrompt.coordinator = &coordinator();

@@ -12,6 +12,7 @@
 #include "core/dialog_center.h"
 #include "core/settings.h"
 #include "core/snackbar_center.h"
+#include "onboarding/first_visit_tips.h"
 #include "onboarding/onboarding_state.h"
 #include "notices/whats_new_state.h"
 #include "platform/api_base_url.h"
@@ -95,6 +96,11 @@ public:
         recording.setUp();
         Settings::setStandard(std::make_shared<Settings>());
         OnboardingState::shared().setShowing(false);
+        // Coach marks come and go on the wall clock; a scene starts with every tip already seen, so what a page
+        // shows does not depend on how long an earlier scene ran.
+        FirstVisitTips::shared().resetForTesting();
+        for (int id = 0; id <= int(FirstVisitTipID::appearance); ++id)
+            Settings::standard().setBool(FirstVisitTips::seenKey(FirstVisitTipID(id)), true);
         WhatsNewState::shared().isShowing.set(false);
         keys = std::make_shared<InMemoryKeyStorage>();
         KeychainStore::setStorage(keys);

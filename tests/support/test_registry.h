@@ -16,4 +16,8 @@ int runRegisteredTests(int argc, char **argv);
 
 #define PELKO_TEST(Class)                                                                                              \
     [[maybe_unused]] static const int pelkoTestRegistration_##Class =                                                  \
-        ::pelko::test::registerTestClass(#Class, [] { return static_cast<QObject *>(new Class); });
+        ::pelko::test::registerTestClass(#Class, [] {                                                            \
+            /* Test classes may sit in namespace pelko or at file scope; unity batches must not decide which. */ \
+            using namespace ::pelko;                                                                           \
+            return static_cast<QObject *>(new Class);                                                          \
+        });

@@ -160,6 +160,7 @@ const QHash<QString, QString> &table()
         {u"arrow.counterclockwise.circle"_s, u"object-rotate-left-symbolic"_s},
         // The feedback form: its kinds of report, the privacy note and the thank-you heart.
         {u"lightbulb"_s, u":/icons/lightbulb.svg"_s},
+        {u"lightbulb.fill"_s, u":/icons/lightbulb.fill.svg"_s},
         {u"ladybug"_s, u":/icons/ladybug.svg"_s},
         {u"hand.tap"_s, u":/icons/hand.tap.svg"_s},
         {u"speedometer"_s, u"power-profile-performance-symbolic"_s},

@@ -1,16 +1,23 @@
 #include "ui/onboarding/first_visit_tip.h"
 
-#include "core/settings.h"
+#include "core/bilingual_text.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/button_styles.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/kit/shape_paths.h"
+#include "ui/kit/spring.h"
+#include "ui/kit/surfaces.h"
+#include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QEvent>
-#include <QLabel>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -18,135 +25,225 @@ namespace pelko {
 
 namespace first_visit_tip_detail {
 
-QString shownKey(FirstVisitTipID id)
+inline constexpr qreal kPaddingH = 13;
+inline constexpr qreal kPaddingV = 10;
+inline constexpr qreal kSpacing = 8;
+inline constexpr qreal kBulb = 13;
+inline constexpr qreal kClose = 10;
+inline constexpr qreal kRadius = 14;
+
+QFont textFont()
 {
-    return u"firstVisitTip.shown."_s + firstVisitTipName(id);
+    return appFont(13.5, FontWeight::medium);
 }
 
-// Plain text on a rounded surface; a click closes it.
-class Bubble : public QLabel
+qreal textWidth()
 {
-public:
-    Bubble(const QString &text, QWidget *parent) : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setText(text);
-        setWordWrap(true);
-        setContentsMargins(12, 8, 12, 8);
-        setFont(appFont(12.5, FontWeight::medium));
-        // As wide as the text up to 260 points, then as tall as its lines need.
-        const int width = std::min(260, fontMetrics().horizontalAdvance(text) + 25);
-        setFixedSize(width, heightForWidth(width));
-        repaintOnColorChange(this);
-    }
+    return TipBubble::kWidth - 2 * kPaddingH - kBulb - kClose - 2 * kSpacing;
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const ColorScheme scheme = Appearance::currentColorScheme();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.fillPath(continuousRoundedRect(bounds, 10), themeSurfaceColor().resolved(scheme));
-        painter.setPen(QPen(hairlineColor().resolved(scheme), 1));
-        painter.drawPath(continuousRoundedRect(bounds, 10));
-        painter.setPen(primaryTextColor().resolved(scheme));
-        painter.setFont(font());
-        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
-    }
-    void mousePressEvent(QMouseEvent *) override { hide(); }
-};
+QRectF wrappedTextRect(const QString &text)
+{
+    return QFontMetricsF(textFont()).boundingRect(QRectF(0, 0, textWidth(), 10'000),
+                                                  Qt::TextWordWrap | Qt::AlignLeft, text);
+}
+
+// The arrow in a box of its own, pointing up: two quadratic curves meeting at the tip.
+QPainterPath arrowPath(qreal width, qreal height)
+{
+    QPainterPath path;
+    path.moveTo(0, height);
+    path.quadTo(width * (0.5 - 0.12), height, width / 2, 0);
+    path.quadTo(width * (0.5 + 0.12), height, width, height);
+    path.closeSubpath();
+    return path;
+}
 
 } // namespace first_visit_tip_detail
 
-QString firstVisitTipName(FirstVisitTipID id)
+TipBubble::TipBubble(const QString &text, bool below, Qt::Alignment align, QWidget *parent)
+    : StyledButton(std::make_unique<PlainBounceStyle>(), {}, parent), m_text(text), m_below(below), m_align(align)
 {
-    switch (id) {
-    case FirstVisitTipID::record:
-        return u"record"_s;
-    case FirstVisitTipID::recordHandoff:
-        return u"recordHandoff"_s;
-    case FirstVisitTipID::recordCaptions:
-        return u"recordCaptions"_s;
-    case FirstVisitTipID::selectAsk:
-        return u"selectAsk"_s;
-    case FirstVisitTipID::reviewMake:
-        return u"reviewMake"_s;
-    case FirstVisitTipID::timetablePhoto:
-        return u"timetablePhoto"_s;
+    using namespace first_visit_tip_detail;
+    const qreal body = std::ceil(wrappedTextRect(text).height()) + 2 * kPaddingV;
+    setFixedSize(int(kWidth), int(std::ceil(body + kArrowOutside)));
+    setAccessibleName(text);
+    setAccessibleDescription(bilingualText(u"点一下关闭"_s, u"Tap to dismiss"_s));
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    ShapeEffect::of(this)->setShadows([] { return elevationShadow(2); }, kRadius);
+    repaintOnColorChange(this);
+}
+
+QRectF TipBubble::bodyRect() const
+{
+    return m_below ? QRectF(0, kArrowOutside, width(), height() - kArrowOutside)
+                   : QRectF(0, 0, width(), height() - kArrowOutside);
+}
+
+QPointF TipBubble::arrowTip() const
+{
+    const qreal half = kArrowWidth / 2;
+    qreal x = width() / 2.0;
+    if (m_align & (Qt::AlignLeft | Qt::AlignLeading))
+        x = kArrowInset + half;
+    else if (m_align & (Qt::AlignRight | Qt::AlignTrailing))
+        x = width() - kArrowInset - half;
+    const QRectF body = bodyRect();
+    return m_below ? QPointF(x, body.top() - kArrowOutside) : QPointF(x, body.bottom() + kArrowOutside);
+}
+
+void TipBubble::appear()
+{
+    auto *motion = new SpringAnimation(this);
+    motion->setSpring(Spring::fromResponse(0.34, 0.52));
+    connect(motion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_appear = value.toReal();
+        update();
+    });
+    connect(motion, &QAbstractAnimation::finished, this, [this, motion] {
+        m_appear = 1;
+        update();
+        motion->deleteLater();
+    });
+    m_appear = 0;
+    motion->animate(0.0, 1.0);
+}
+
+void TipBubble::paintEvent(QPaintEvent *)
+{
+    using namespace first_visit_tip_detail;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_appear < 1) {
+        const QRectF body = bodyRect();
+        const QPointF anchor(body.center().x(), m_below ? 0 : height());
+        const qreal scale = 0.8 + 0.2 * m_appear;
+        painter.setOpacity(std::clamp(m_appear, 0.0, 1.0));
+        painter.translate(anchor);
+        painter.scale(scale, scale);
+        painter.translate(-anchor);
     }
-    return {};
+    const QColor brand = themeBrandColor().color();
+    const QRectF body = bodyRect();
+    QPainterPath shape = continuousRoundedRect(body, kRadius);
+    // The arrow: 8 high with 7 outside the body, turned over when the bubble stands above its host.
+    QPainterPath arrow = arrowPath(kArrowWidth, kArrowHeight);
+    const QPointF tip = arrowTip();
+    QTransform place;
+    place.translate(tip.x(), tip.y());
+    if (!m_below)
+        place.rotate(180);
+    place.translate(-kArrowWidth / 2, 0);
+    shape = shape.united(place.map(arrow));
+    painter.fillPath(shape, brand);
+
+    const qreal centreFirstLine = body.top() + kPaddingV + QFontMetricsF(textFont()).height() / 2;
+    qreal x = body.left() + kPaddingH;
+    paintSymbol(painter, QRectF(x, centreFirstLine - kBulb / 2, kBulb, kBulb), u"lightbulb.fill"_s, Qt::white);
+    x += kBulb + kSpacing;
+    painter.setFont(textFont());
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(x, body.top() + kPaddingV, textWidth(), body.height() - 2 * kPaddingV),
+                     Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m_text);
+    QColor faded(Qt::white);
+    faded.setAlphaF(0.7f);
+    paintSymbol(painter, QRectF(body.right() - kPaddingH - kClose, centreFirstLine - kClose / 2, kClose, kClose),
+                u"xmark"_s, faded);
 }
 
-FirstVisitTipModifier::FirstVisitTipModifier(QWidget *target, FirstVisitTipID id, const QString &text, bool below,
-                                             Qt::Alignment align)
-    : QObject(target), m_id(id), m_text(text), m_below(below), m_align(align), m_target(target)
+FirstVisitTipModifier::FirstVisitTipModifier(QWidget *host, FirstVisitTipID id, const QString &text, bool below,
+                                             Qt::Alignment align, FirstVisitTips *tips)
+    : QObject(host), m_host(host), m_tips(tips), m_id(id), m_text(text), m_below(below), m_align(align)
 {
+    host->installEventFilter(this);
+    connect(&this->tips(), &FirstVisitTips::showingChanged, this, &FirstVisitTipModifier::showingChanged);
+    if (host->isVisible())
+        this->tips().request(m_id);
 }
 
-FirstVisitTipModifier *FirstVisitTipModifier::of(const QWidget *target)
+FirstVisitTips &FirstVisitTipModifier::tips() const
 {
-    return target ? target->findChild<FirstVisitTipModifier *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return m_tips ? *m_tips : FirstVisitTips::shared();
 }
 
-bool FirstVisitTipModifier::wasShown(FirstVisitTipID id)
+FirstVisitTipModifier *FirstVisitTipModifier::of(const QWidget *host)
 {
-    return Settings::standard().boolValue(first_visit_tip_detail::shownKey(id)).value_or(false);
+    return host ? host->findChild<FirstVisitTipModifier *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-QWidget *FirstVisitTipModifier::bubble() const
+void FirstVisitTipModifier::setActive(bool active)
 {
-    return m_bubble;
-}
-
-void FirstVisitTipModifier::showBubbleOnce()
-{
-    if (m_wantsBubble)
+    if (m_active == active)
         return;
-    m_wantsBubble = true;
-    m_target->installEventFilter(this);
-    if (m_target->isVisible())
-        openBubble();
+    m_active = active;
+    if (!active)
+        tips().leave(m_id);
+    else if (m_host->isVisible())
+        tips().request(m_id);
 }
 
 bool FirstVisitTipModifier::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_target) {
-        if (event->type() == QEvent::Show)
-            openBubble();
-        if ((event->type() == QEvent::Hide || event->type() == QEvent::Move || event->type() == QEvent::Resize)
-            && m_bubble) {
-            // Once the view goes, so does the bubble, for good.
-            if (event->type() == QEvent::Hide)
-                m_bubble->deleteLater();
-            else if (m_bubble->isVisible())
-                openBubble();
+    if (watched == m_host) {
+        switch (event->type()) {
+        case QEvent::Show:
+            if (m_active)
+                tips().request(m_id);
+            break;
+        case QEvent::Hide:
+            tips().leave(m_id);
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (m_bubble)
+                place();
+            break;
+        default:
+            break;
         }
     }
     return QObject::eventFilter(watched, event);
 }
 
-void FirstVisitTipModifier::openBubble()
+void FirstVisitTipModifier::showingChanged()
 {
-    QWidget *window = m_target->window();
-    if (!m_bubble) {
-        if (!m_active || wasShown(m_id) || window == m_target)
-            return;
-        auto *bubble = new first_visit_tip_detail::Bubble(m_text, window);
-        connect(m_target, &QObject::destroyed, bubble, &QObject::deleteLater);
-        m_bubble = bubble;
-        Settings::standard().setBool(first_visit_tip_detail::shownKey(m_id), true);
+    const bool mine = tips().showing() == m_id && m_active && m_host->isVisible();
+    if (!mine) {
+        if (m_bubble)
+            m_bubble->deleteLater();
+        m_bubble = nullptr;
+        return;
     }
-    const QRect target(m_target->mapTo(window, QPoint(0, 0)), m_target->size());
-    const QSize size = m_bubble->size();
-    int x = target.center().x() - size.width() / 2;
-    if (m_align & Qt::AlignLeft)
-        x = target.left();
-    else if (m_align & Qt::AlignRight)
-        x = target.right() - size.width();
-    const int y = m_below ? target.bottom() + 6 : target.top() - 6 - size.height();
-    m_bubble->move(std::clamp(x, 0, std::max(0, window->width() - size.width())), std::max(0, y));
+    if (m_bubble)
+        return;
+    QWidget *window = m_host->window();
+    if (window == m_host)
+        return;
+    m_bubble = new TipBubble(m_text, m_below, m_align, window);
+    connect(m_bubble, &QAbstractButton::clicked, this, [this] { tips().close(m_id); });
+    connect(m_host, &QObject::destroyed, m_bubble, &QObject::deleteLater);
+    place();
     m_bubble->show();
+    m_bubble->raise();
+    m_bubble->appear();
+}
+
+void FirstVisitTipModifier::place()
+{
+    QWidget *window = m_host->window();
+    const QRect host(m_host->mapTo(window, QPoint(0, 0)), m_host->size());
+    const QSize size = m_bubble->size();
+    qreal x = host.center().x() + 1 - size.width() / 2.0;
+    if (m_align & (Qt::AlignLeft | Qt::AlignLeading))
+        x = host.left();
+    else if (m_align & (Qt::AlignRight | Qt::AlignTrailing))
+        x = host.right() + 1 - size.width();
+    // The body stands kGap from the host; the arrow reaches into the gap.
+    const qreal y = m_below ? host.bottom() + 1 + kGap - TipBubble::kArrowOutside
+                            : host.top() - kGap + TipBubble::kArrowOutside - size.height();
+    const int left = std::clamp(int(std::lround(x)), 0, std::max(0, window->width() - size.width()));
+    m_bubble->move(left, std::max(0, int(std::lround(y))));
     m_bubble->raise();
 }
 

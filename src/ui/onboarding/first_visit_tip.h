@@ -1,6 +1,11 @@
 #pragma once
-// One-time coach marks: a bubble attached to a view that shows once and never again. Views mark where their tips
-// go. Until a coordinator places the bubbles one at a time, a view may ask for a plain bubble of its own.
+// Where one-time coach marks attach. A host control carries a FirstVisitTipModifier: while the host is on screen
+// and the tip active it registers with the coordinator and asks for its bubble; while the coordinator shows its
+// tip, the TipBubble stands 8 points beside the host, drawn over the window's other panels (it lives on the
+// window, not inside the host's container), and follows the host as it moves.
+#include "onboarding/first_visit_tips.h"
+#include "ui/kit/styled_button.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -11,45 +16,75 @@ class QWidget;
 
 namespace pelko {
 
-enum class FirstVisitTipID : quint8 { record, recordHandoff, recordCaptions, selectAsk, reviewMake, timetablePhoto };
+// The bubble: the lightbulb, the text and the close mark in white on the brand colour, its arrow pointing at the
+// host. A click closes it.
+class TipBubble : public StyledButton
+{
+    Q_OBJECT
+public:
+    static constexpr qreal kWidth = 250;
+    static constexpr qreal kArrowWidth = 16;
+    static constexpr qreal kArrowHeight = 8;
+    static constexpr qreal kArrowOutside = 7;
+    static constexpr qreal kArrowInset = 14;
 
-// The name a tip is recorded under ("timetablePhoto").
-QString firstVisitTipName(FirstVisitTipID id);
+    // `below`: the bubble stands below its host, its arrow on its top edge.
+    TipBubble(const QString &text, bool below, Qt::Alignment align, QWidget *parent = nullptr);
+
+    QString tipText() const { return m_text; }
+    bool below() const { return m_below; }
+    // The arrow's tip, in the bubble's coordinates.
+    QPointF arrowTip() const;
+    // The rounded body, without the arrow's margin.
+    QRectF bodyRect() const;
+    // Fades in and grows from 0.8 of its size, anchored at the edge nearest the host, on the tip's spring.
+    void appear();
+    qreal appearProgress() const { return m_appear; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    bool m_below;
+    Qt::Alignment m_align;
+    qreal m_appear = 1;
+};
 
 class FirstVisitTipModifier : public QObject
 {
     Q_OBJECT
 public:
-    // Owned by `target`. `below` false puts the bubble above the view.
-    FirstVisitTipModifier(QWidget *target, FirstVisitTipID id, const QString &text, bool below,
-                          Qt::Alignment align);
+    static constexpr qreal kGap = 8;
+
+    // Owned by `host`. `below` false puts the bubble above the host.
+    FirstVisitTipModifier(QWidget *host, FirstVisitTipID id, const QString &text, bool below, Qt::Alignment align,
+                          FirstVisitTips *tips = nullptr);
 
     FirstVisitTipID id() const { return m_id; }
     QString text() const { return m_text; }
     bool below() const { return m_below; }
     Qt::Alignment align() const { return m_align; }
-    // The bubble may show only while active.
     bool isActive() const { return m_active; }
-    void setActive(bool active) { m_active = active; }
+    // Turning active registers and requests while the host is on screen; turning inactive leaves.
+    void setActive(bool active);
 
-    // The tip attached to `target`, if any.
-    static FirstVisitTipModifier *of(const QWidget *target);
-
-    // The first time the view is on screen while the tip is active and the tip was never shown, a plain bubble
-    // with the text is drawn beside it (a click takes it away) and the tip is recorded as shown.
-    void showBubbleOnce();
-    QWidget *bubble() const;
-    static bool wasShown(FirstVisitTipID id);
+    // The tip attached to `host`, if any.
+    static FirstVisitTipModifier *of(const QWidget *host);
+    // The bubble while the coordinator shows this tip.
+    TipBubble *bubble() const { return m_bubble; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void openBubble();
+    FirstVisitTips &tips() const;
+    void showingChanged();
+    void place();
 
-    QWidget *m_target;
-    QPointer<QWidget> m_bubble;
-    bool m_wantsBubble = false;
+    QWidget *m_host;
+    FirstVisitTips *m_tips;
+    QPointer<TipBubble> m_bubble;
     FirstVisitTipID m_id;
     QString m_text;
     bool m_below;
@@ -57,7 +92,8 @@ private:
     bool m_active = true;
 };
 
-// The tips whose bubbles a screen hosts.
+// The tips whose bubbles a container hosts. Bubbles live on the window, above every panel, so this only records
+// which container holds which tips.
 class FirstVisitTipLayer : public QObject
 {
     Q_OBJECT

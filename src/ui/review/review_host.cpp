@@ -4,7 +4,7 @@
 #include "library/library_store.h"
 #include "model/meeting_project.h"
 #include "review/review_store.h"
-#include "ui/onboarding/first_visit_tips.h"
+#include "onboarding/first_visit_tips.h"
 #include "ui/review/new_review_set_sheet.h"
 #include "ui/review/review_ui.h"
 

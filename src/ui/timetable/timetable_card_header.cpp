@@ -210,7 +210,6 @@ TimetableNoTimetableContents::TimetableNoTimetableContents(QWidget *parent) : QW
                                           bilingualText(u"上传课表照片，自动生成课表。"_s,
                                                         u"Upload a photo of your timetable and Pelko fills it in."_s),
                                           false, Qt::AlignHCenter);
-    tip->showBubbleOnce();
     connect(m_add, &QAbstractButton::clicked, this, &TimetableNoTimetableContents::uploadClicked);
     addRow->addStretch(1);
     addRow->addWidget(m_add);

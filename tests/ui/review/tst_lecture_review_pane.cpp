@@ -9,7 +9,7 @@
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/styled_button.h"
-#include "ui/onboarding/first_visit_tips.h"
+#include "onboarding/first_visit_tips.h"
 #include "loader_ending.h"
 #include "ui/onboarding/pelko_loading_view.h"
 #include "ui/review/lecture_review_pane.h"

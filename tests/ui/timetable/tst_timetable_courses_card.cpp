@@ -4,6 +4,7 @@
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/styled_button.h"
+#include "onboarding/first_visit_tips.h"
 #include "ui/onboarding/first_visit_tip.h"
 #include "ui/timetable/class_row.h"
 #include "ui/timetable/timetable_card_header.h"
@@ -483,6 +484,7 @@ private Q_SLOTS:
 
     void noTimetableContentsFollowTheRunningImport()
     {
+        FirstVisitTips::shared().resetForTesting();
         Fixture f(2026, 9, 9, 10, 30);
         TimetableCoursesCard &card = f.show(f.clock->now());
         TimetableNoTimetableContents *contents = card.noTimetableContents();
@@ -490,11 +492,13 @@ private Q_SLOTS:
         QVERIFY(!contents->importingButton()->isVisible());
         FirstVisitTipModifier *tip = FirstVisitTipModifier::of(contents->addButton());
         QVERIFY(tip && tip->id() == FirstVisitTipID::timetablePhoto);
+        // A new account's tip: it comes 1.4 s after the account is known.
+        FirstVisitTips::shared().setAccountCreated(f.clock->now());
+        f.clock->advance(std::chrono::milliseconds(1400));
         QVERIFY(tip->bubble() && tip->bubble()->isVisible());
-        QCOMPARE(qobject_cast<QLabel *>(tip->bubble())->text(),
-                 u"Upload a photo of your timetable and Pelko fills it in."_s);
+        QCOMPARE(tip->bubble()->tipText(), u"Upload a photo of your timetable and Pelko fills it in."_s);
         QVERIFY(tip->bubble()->geometry().bottom() < contents->addButton()->mapTo(f.window.get(), QPoint(0, 0)).y());
-        QVERIFY(FirstVisitTipModifier::wasShown(FirstVisitTipID::timetablePhoto));
+        QVERIFY(FirstVisitTips::shared().isSeen(FirstVisitTipID::timetablePhoto));
 
         QVERIFY(f.imports->beginLoading(Kind::exams));
         QVERIFY(contents->addButton()->isVisible());
@@ -512,6 +516,7 @@ private Q_SLOTS:
         QVERIFY(contents->addButton()->isVisible());
         QCoreApplication::processEvents();
         QVERIFY(!tip->bubble());
+        FirstVisitTips::shared().resetForTesting();
         f.state.setShowImport(false);
         QTest::mouseClick(contents->addButton(), Qt::LeftButton);
         QVERIFY(f.state.showImport());
