@@ -104,6 +104,13 @@ private Q_SLOTS:
         QCOMPARE(m_presence.posts().size(), 1);
         QCOMPARE(syncs, 1);
         QVERIFY(model->canEdit());
+        // The renewal as it goes out; the device name is the one every live body carries, cut to 80 characters.
+        const QJsonObject renewal = m_presence.posts().front().json().toObject();
+        QCOMPARE(renewal, (QJsonObject{{u"device_id"_s, LiveAPI::liveDeviceID()},
+                                       {u"device_name"_s, LiveAPI::deviceName()},
+                                       {u"platform"_s, u"mac"_s},
+                                       {u"recording_id"_s, m_recording},
+                                       {u"editing"_s, true}}));
         model->attach(m_recording);
         f.settle();
         QCOMPARE(m_presence.posts().size(), 1);
