@@ -1,11 +1,15 @@
 #include "app/live_relay_wiring.h"
 
 #include "app/app_router.h"
+#include "core/detached_task.h"
+#include "live/notes/live_presence_model.h"
+#include "live/notes/recording_notes_relay.h"
 #include "live/relay/live_relay.h"
 #include "live/watcher/live_watcher.h"
 #include "model/meeting_project.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
+#include "sync/sync_engine.h"
 #include "ui/live/live_ui.h"
 
 namespace pelko {
@@ -146,11 +150,20 @@ void startLiveRelay(LiveRelay &relay, RecordingController &controller, const std
         const std::shared_ptr<RecordingLiveRecorder> held = weak.lock();
         return held && RecordingController::shared() ? held.get() : nullptr;
     });
-    QObject::connect(&controller, &RecordingController::relayLoopsWakeRequested, &relay, [&relay, weak] {
-        if (const std::shared_ptr<RecordingLiveRecorder> held = weak.lock())
+    RecordingNotesRelay &notes = RecordingNotesRelay::shared();
+    QObject::connect(&controller, &RecordingController::relayLoopsWakeRequested, &relay, [&relay, &notes, weak] {
+        if (const std::shared_ptr<RecordingLiveRecorder> held = weak.lock()) {
             relay.recorderPhaseChanged(held->phase());
+            notes.recorderPhaseChanged(held->phase());
+        }
     });
+    QObject::connect(&relay, &LiveRelay::notesPushRequested, &notes, [&notes] { runDetached(notes.pushLocalNow()); });
+    LivePresenceModel::scheduleSync = [] { SyncEngine::shared().scheduleSoon(); };
+    LivePresenceModel::syncNowAndWait = [](double seconds) -> QCoro::Task<> {
+        co_await SyncEngine::shared().syncNowAndWait(Milliseconds(static_cast<qint64>(seconds * 1000.0)));
+    };
     relay.start();
+    notes.start();
 }
 
 void startLiveWatcher(LiveWatcher &watcher)

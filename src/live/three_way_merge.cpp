@@ -124,4 +124,11 @@ std::optional<QByteArray> mergeNotesDocuments(const std::optional<QByteArray> &f
     return bytes ? bytes : first;
 }
 
+SummaryDocument NotesMerge::withoutBase(const SummaryDocument &server, const std::vector<DocBlock> &local)
+{
+    SummaryDocument localDocument = server;
+    localDocument.blocks = local;
+    return threeWayMerge(std::nullopt, server, localDocument);
+}
+
 } // namespace pelko

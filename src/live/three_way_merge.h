@@ -26,4 +26,11 @@ SummaryDocument threeWayMerge(const std::optional<SummaryDocument> &base, const 
 std::optional<QByteArray> mergeNotesDocuments(const std::optional<QByteArray> &first,
                                               const std::optional<QByteArray> &second);
 
+// The merges of notes documents as the shared notes use them.
+struct NotesMerge {
+    // Joins the server's document and the local blocks when no common base is known: nothing of either is lost,
+    // the server's blocks coming first where both added at one place. Not canonical by itself.
+    static SummaryDocument withoutBase(const SummaryDocument &server, const std::vector<DocBlock> &local);
+};
+
 } // namespace pelko

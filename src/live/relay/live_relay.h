@@ -218,6 +218,9 @@ public:
     std::optional<LiveSession> resumeConflict(const LiveRecorder &recorder) const;
     // The recorder the relay reads, or none.
     LiveRecorder *currentRecorder() const { return recorder(); }
+    // Saves the signed-in account's library when it holds `project`; a failed save keeps the fields set for the
+    // next one.
+    static void saveRecording(const MeetingProject &project);
 
 Q_SIGNALS:
     void sessionIDChanged(const std::optional<QString> &id);
@@ -252,9 +255,6 @@ private:
     // Sets a recording to handed off with `message` (the device that continues it), keeps its snapshot and
     // saves it.
     static void markProjectHandedOff(MeetingProject &project, const std::optional<QString> &message);
-    // Saves the signed-in account's library when it holds `project`; a failed save keeps the fields set for the
-    // next one.
-    static void saveRecording(const MeetingProject &project);
 
     // Refusals that mean the server no longer has this session for this device.
     static bool sessionIsLost(const LiveError &error);
