@@ -231,6 +231,7 @@ private Q_SLOTS:
         d::settle(m_fixture.clock(), std::chrono::seconds(2));
 
         const int commits = parts.calendar->commitCount();
+        const qint64 tick = parts.sync->calendarTick();
         parts.events.setDone(m_quizKey, false);
         d::settle(m_fixture.clock(), std::chrono::milliseconds(250));
         parts.events.setDone(m_essayKey, true);
@@ -241,6 +242,10 @@ private Q_SLOTS:
         d::settle(m_fixture.clock(), std::chrono::milliseconds(1));
         QCOMPARE(parts.calendar->commitCount(), commits + 1);
         QCOMPARE(d::Parts::written(CalendarSync::Target::events), (QStringList{m_essayKey, m_quizKey}));
+        // The calendar's notice of our own commit runs the exports once more in full; they find nothing to change.
+        d::settle(m_fixture.clock(), std::chrono::seconds(5));
+        QCOMPARE(parts.calendar->commitCount(), commits + 1);
+        QCOMPARE(parts.sync->calendarTick(), tick + 1);
     }
 
     // A timetable that does not ask for the calendar runs the timetable export with an empty list, which removes
