@@ -44,7 +44,7 @@ void installNotificationHooks()
     TimetableStore::shared().setHooks(std::move(timetableHooks));
 
     // A calendar edited outside Pelko (or Pelko's own commit) is looked at again: the next run compares with the
-    // calendar itself. The events page runs the events target on the same notice.
+    // calendar itself. The events reminder sync runs the events target on the same notice.
     QObject::connect(&CalendarSync::store(), &CalendarStore::changed, &TimetableStore::shared(), [] {
         TimetableStore &timetables = TimetableStore::shared();
         const std::optional<Timetable> &timetable = timetables.timetable();

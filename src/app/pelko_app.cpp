@@ -40,6 +40,7 @@
 #include "core/detached_task.h"
 #include "core/notification_hub.h"
 #include "core/settings.h"
+#include "events/events_reminder_sync.h"
 #include "import/incoming_files.h"
 #include "app/live_relay_wiring.h"
 #include "live/relay/live_relay.h"
@@ -492,7 +493,11 @@ RootView *PelkoApp::makeRootView()
     services.lookAccountStep = [](const std::optional<QString> &userID) {
         AppIconStore::shared().runAccountStep(userID);
     };
+    // The reminders, the calendar copies and the scan follow the events whichever page is shown.
+    auto *eventsSync = new EventsReminderSync({.context = &library().store()});
+    services.contentAppeared = [eventsSync] { eventsSync->appear(); };
     auto *root = new RootView(router(), *m_recorderAdapter, coordinator(), std::move(services));
+    eventsSync->setParent(root);
     attachReviewHost(*root);
     FirstVisitTips::shared().setWhatsNewBusy(
         [] { return WhatsNewState::shared().isShowing.value() || WhatsNewState::shared().checking.value(); });

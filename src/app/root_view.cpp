@@ -623,6 +623,8 @@ void RootView::startUp()
     handleHelpRequest();
     if (m_router.pendingLeave())
         m_router.performPendingLeave();
+    if (m_services.contentAppeared)
+        m_services.contentAppeared();
 }
 
 void RootView::runLookAccountStep()

@@ -86,6 +86,8 @@ public:
         std::function<void(const std::optional<QString> &userID)> lookAccountStep;
         // Makes the feedback form, given what closes it; without one the feedback sheet is a placeholder.
         std::function<SheetPage *(std::function<void()> onClose)> makeFeedbackPage;
+        // The content is on screen for the first time: the work that lives as long as the content starts.
+        std::function<void()> contentAppeared;
     };
 
     RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingCoordinator &coordinator,

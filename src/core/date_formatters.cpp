@@ -156,6 +156,22 @@ void applyDateFormat(icu::SimpleDateFormat &formatter, const QString &chinesePat
     formatter.applyPattern(toIcuText(chinese ? chinesePattern : englishPattern));
 }
 
+QString skeletonDateText(Date date, const icu::Locale &locale, const QString &skeleton)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_FAILURE(status))
+        return {};
+    const icu::UnicodeString pattern = generator->getBestPattern(toIcuText(skeleton), status);
+    icu::SimpleDateFormat format(pattern, locale, status);
+    if (U_FAILURE(status))
+        return {};
+    icu::UnicodeString text;
+    format.format(UDate(date.timeIntervalSince1970() * 1000.0), text);
+    return fromIcuText(text);
+}
+
 CachedDateFormatter::CachedDateFormatter(std::unique_ptr<icu::SimpleDateFormat> formatter)
     : m_formatter(std::move(formatter))
 {

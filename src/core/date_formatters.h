@@ -52,6 +52,10 @@ const CachedDateFormatter &cachedDateFormatter(const Calendar &calendar, const Q
 // How many formatters the process cache holds (a language switch adds new ones and keeps the old).
 int cachedDateFormatterCount();
 
+// The date in the locale's own pattern for an ICU skeleton ("MMMd", "MMMdEEEE"), in the process's zone; empty when
+// ICU has no pattern for it.
+QString skeletonDateText(Date date, const icu::Locale &locale, const QString &skeleton);
+
 QString dateTimeLine(Date date, Date reference, const Calendar &calendar);
 QString dayLabel(Date date, Date now, const Calendar &calendar);
 QString dateWeekdayText(Date date, Date reference, const Calendar &calendar);

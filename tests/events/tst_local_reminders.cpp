@@ -4,6 +4,7 @@
 #include "events/event_records.h"
 #include "events/local_reminders.h"
 #include "onboarding/onboarding_state.h"
+#include "pending_identifiers.h"
 #include "onboarding/permission_primer.h"
 #include "platform/desktop_notifications.h"
 #include "platform/local_notification_center.h"
@@ -93,13 +94,7 @@ struct Fixture {
     }
     QStringList identifiers(const QString &prefix = QString()) const
     {
-        QStringList ids;
-        for (const LocalNotificationRequest &request : center->pendingRequests()) {
-            if (request.identifier.startsWith(prefix))
-                ids << request.identifier;
-        }
-        ids.sort();
-        return ids;
+        return test::pendingIdentifiers(*center, prefix);
     }
     void seed(const QString &identifier)
     {

@@ -1,11 +1,10 @@
 #include "model/document/chained_notes.h"
 
 #include "core/app_language.h"
+#include "core/date_formatters.h"
 #include "model/document/text_paragraph.h"
 
-#include <unicode/dtptngen.h>
 #include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
 
 #include <QSet>
 
@@ -189,19 +188,8 @@ DocBlock emptyParagraph()
 
 QString chapterDate(Date createdAt)
 {
-    UErrorCode status = U_ZERO_ERROR;
     const icu::Locale locale(chained_notes_detail::dateLocaleName().constData());
-    const std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(locale, status));
-    if (U_FAILURE(status))
-        return {};
-    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"MMMd"), status);
-    icu::SimpleDateFormat format(pattern, locale, status);
-    if (U_FAILURE(status))
-        return {};
-    icu::UnicodeString text;
-    format.format(UDate(createdAt.timeIntervalSince1970() * 1000.0), text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    return skeletonDateText(createdAt, locale, u"MMMd"_s);
 }
 
 SummaryDocument joinedDocument(const std::vector<Part> &parts)
