@@ -200,7 +200,8 @@ TimetableImporter::Kind IncomingFiles::importKind(const QList<QUrl> &calendarFil
 {
     for (const QUrl &url : calendarFiles) {
         QFile file(url.toLocalFile());
-        if (!file.open(QIODevice::ReadOnly))
+        // A file larger than any timetable is never read whole; it is unreadable to the import as well.
+        if (file.size() > TimetableImporter::kMaxSourceBytes || !file.open(QIODevice::ReadOnly))
             continue;
         QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
         const QString text = decoder.decode(file.readAll());

@@ -22,6 +22,15 @@
 
 namespace pelko::test {
 
+// What the organising step answers for a timetable of three classes, and for a schedule of two exams.
+inline constexpr const char *kThreeClasses = R"({"termStart":"2026-03-02","termEnd":"2026-07-10","courses":[
+    {"title":"Physics","weekday":1,"start":"08:00","end":"09:40","location":"A1","teacher":"","weeks":[]},
+    {"title":"Optics","weekday":3,"start":"10:00","end":"11:40","location":"B2","teacher":"","weeks":[]},
+    {"title":"Algebra","weekday":5,"start":"14:00","end":"15:40","location":"C3","teacher":"","weeks":[]}]})";
+inline constexpr const char *kTwoExams = R"({"exams":[
+    {"title":"Calculus","date":"2026-06-22","start":"09:00","end":"11:00","location":"Hall 1","notes":""},
+    {"title":"Optics","date":"2026-06-24","location":"","notes":""}]})";
+
 // A word to draw and where its baseline starts.
 struct DrawnText {
     QString text;

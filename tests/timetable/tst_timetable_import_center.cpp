@@ -44,14 +44,8 @@ const QString kUnreadable = u"We couldn’t read this photo. Try a clearer photo
                             u"on, even light, readable text)."_s;
 constexpr auto kPrivateBusFlag = "PELKO_TEST_PRIVATE_TIMETABLE_IMPORT";
 
-const char *const kThreeClasses = R"({"termStart":"2026-03-02","termEnd":"2026-07-10","courses":[
-    {"title":"Physics","weekday":1,"start":"08:00","end":"09:40","location":"A1","teacher":"","weeks":[]},
-    {"title":"Optics","weekday":3,"start":"10:00","end":"11:40","location":"B2","teacher":"","weeks":[]},
-    {"title":"Algebra","weekday":5,"start":"14:00","end":"15:40","location":"C3","teacher":"","weeks":[]}]})";
-
-const char *const kTwoExams = R"({"exams":[
-    {"title":"Calculus","date":"2026-06-22","start":"09:00","end":"11:00","location":"Hall 1","notes":""},
-    {"title":"Optics","date":"2026-06-24","location":"","notes":""}]})";
+using test::kThreeClasses;
+using test::kTwoExams;
 
 // Three weekly classes of a spring term, as a calendar program exports them.
 QByteArray termCalendar()

@@ -86,6 +86,8 @@ public:
     void startText(Kind kind, const QString &text, Date termStart, Date termEnd, bool datesTouched);
     // Ends an import begun with beginLoading() that never got sources.
     void fail(Kind kind, const std::optional<QString> &message);
+    // Takes away the failure message of a kind, as manual entry of that kind does.
+    void clearFailure(Kind kind) { setFailed(kind, std::nullopt); }
     // Stops the running task's work from having any effect; the sheet's cancel does this, then discard().
     void cancelTask();
     // Drops the job and its files. The task is not cancelled.

@@ -36,31 +36,6 @@ namespace timetable_editor_sheet_detail {
 
 constexpr QRgb kRed = 0xFFFF3B30;
 
-// A capsule button of the footer.
-class FooterStyle : public ButtonStyle
-{
-public:
-    explicit FooterStyle(bool primary) : m_primary(primary) {}
-    std::optional<TextStyle> textStyle() const override
-    {
-        return TextStyle{14, m_primary ? FontWeight::semibold : FontWeight::medium};
-    }
-    std::optional<qreal> height() const override { return 38; }
-    std::optional<QColor> foreground(const ButtonState &) const override
-    {
-        return m_primary ? QColor(Qt::white) : primaryTextColor().color();
-    }
-    void paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &) const override
-    {
-        QPainterPath capsule;
-        capsule.addRoundedRect(rect, rect.height() / 2, rect.height() / 2);
-        painter.fillPath(capsule, m_primary ? themeBrandColor().color() : themePanelHoverFill().color());
-    }
-
-private:
-    bool m_primary;
-};
-
 // Delete Entire Timetable: red text on a panel, the full width.
 class DeleteStyle : public ButtonStyle
 {
@@ -81,27 +56,6 @@ public:
     }
 };
 
-QDate localDay(Date date)
-{
-    return date.toDateTime().toLocalTime().date();
-}
-
-Date startOf(const QDate &day)
-{
-    return Date::fromDateTime(QDateTime(day, QTime(0, 0), QTimeZone::systemTimeZone()));
-}
-
-QDateEdit *dayEdit(QWidget *parent)
-{
-    auto *edit = new QDateEdit(parent);
-    edit->setCalendarPopup(true);
-    const QLocale locale = AppLanguage::current().locale();
-    edit->setLocale(locale);
-    edit->setDisplayFormat(locale.dateFormat(QLocale::ShortFormat));
-    edit->setFont(appFont(13, FontWeight::regular));
-    return edit;
-}
-
 } // namespace timetable_editor_sheet_detail
 
 TimetableEditorSheet::TimetableEditorSheet(const Timetable &original, bool usedAI, bool isNew,
@@ -111,17 +65,7 @@ TimetableEditorSheet::TimetableEditorSheet(const Timetable &original, bool usedA
     , m_model(std::make_unique<TimetableEditorModel>(original, usedAI, isNew, focus, std::move(services)))
 {
     namespace detail = timetable_editor_sheet_detail;
-    setObjectName(u"TimetableEditorSheet"_s);
-    setWindowModality(Qt::WindowModal);
-    setFixedSize(kWidth, kHeight);
-    setAutoFillBackground(true);
-    const auto background = [this] {
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, themeWindowBackground().color());
-        setPalette(palette);
-    };
-    background();
-    connect(&Appearance::shared(), &Appearance::colorsChanged, this, background);
+    setUpTimetableSheet(this, u"TimetableEditorSheet"_s, QSize(kWidth, kHeight));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
@@ -132,34 +76,18 @@ TimetableEditorSheet::TimetableEditorSheet(const Timetable &original, bool usedA
     m_title->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_title);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    auto *content = new QWidget(m_scroll);
-    content->setAutoFillBackground(false);
-    auto *list = new QVBoxLayout(content);
-    list->setContentsMargins(2, 0, 2, 0);
-    list->setSpacing(12);
-    m_scroll->setWidget(content);
+    QVBoxLayout *list = nullptr;
+    m_scroll = makeTimetableScrollList(this, QMargins(2, 0, 2, 0), 12, list);
+    QWidget *content = m_scroll->widget();
     column->addWidget(m_scroll, 1);
 
     if (usedAI) {
-        m_aiWarning = new TimetablePanel([] { return timetableOrange(0.12); }, 14, content);
-        m_aiWarning->setObjectName(u"AIWarning"_s);
-        auto *row = new QHBoxLayout(m_aiWarning);
-        row->setContentsMargins(12, 12, 12, 12);
-        row->setSpacing(8);
-        row->addWidget(new TimetableSymbolView(u"sparkles"_s, 16, 16, [] { return timetableOrange(); }, m_aiWarning),
-                       0, Qt::AlignTop);
-        QLabel *text = makePlainTextLabel(
+        m_aiWarning = makeTimetableAINotice(
             bilingualText(u"AI 识别可能有错，请逐条核对课程名、时间和上课周，尤其是学期开始和结束日期。"_s,
                           u"AI can make mistakes. Check each class’s name, time and weeks — especially the term’s "
                           u"first and last day."_s),
-            12.5, FontWeight::regular, primaryTextColor(), m_aiWarning);
-        text->setWordWrap(true);
-        row->addWidget(text, 1);
+            content);
+        m_aiWarning->setObjectName(u"AIWarning"_s);
         list->addWidget(m_aiWarning);
     }
 
@@ -179,26 +107,14 @@ TimetableEditorSheet::TimetableEditorSheet(const Timetable &original, bool usedA
     auto *divider = new TimetablePanel([] { return dividerColor().color(); }, 0, term);
     divider->setFixedHeight(1);
     termLayout->addWidget(divider);
-    const auto dayRow = [&](const QString &label, QDateEdit *&edit) {
-        auto *row = new QHBoxLayout;
-        row->addWidget(makePlainTextLabel(label, 13, FontWeight::regular, primaryTextColor(), term));
-        row->addStretch();
-        edit = detail::dayEdit(term);
-        row->addWidget(edit);
-        termLayout->addLayout(row);
-    };
-    dayRow(bilingualText(u"学期第一天"_s, u"First day of term"_s), m_firstDay);
-    dayRow(bilingualText(u"学期最后一天"_s, u"Last day of term"_s), m_lastDay);
-    m_firstDay->setDate(detail::localDay(m_model->t().termStart));
-    m_lastDay->setMinimumDate(m_firstDay->date());
-    m_lastDay->setDate(detail::localDay(m_model->t().termEnd));
+    addTimetableTermDays(termLayout, term, 13, m_model->t().termStart, m_model->t().termEnd, m_firstDay, m_lastDay);
     connect(m_firstDay, &QDateEdit::dateChanged, this, [this](const QDate &day) {
-        m_model->setTermStart(timetable_editor_sheet_detail::startOf(day));
+        m_model->setTermStart(timetableDayStart(day));
         // The last day is never before the first; a later first day moves it along.
         m_lastDay->setMinimumDate(day);
     });
     connect(m_lastDay, &QDateEdit::dateChanged, this,
-            [this](const QDate &day) { m_model->setTermEnd(timetable_editor_sheet_detail::startOf(day)); });
+            [this](const QDate &day) { m_model->setTermEnd(timetableDayStart(day)); });
     m_weekNote = makePlainTextLabel(QString(), 11.5, FontWeight::regular, secondaryTextColor(), term);
     m_weekNote->setWordWrap(true);
     termLayout->addWidget(m_weekNote);
@@ -244,19 +160,8 @@ TimetableEditorSheet::TimetableEditorSheet(const Timetable &original, bool usedA
     list->addWidget(m_deleteTimetable);
     list->addStretch();
 
-    auto *footer = new QHBoxLayout;
-    footer->setSpacing(12);
-    m_cancel = new StyledButton(std::make_unique<detail::FooterStyle>(false), bilingualText(u"取消"_s, u"Cancel"_s),
-                                this);
-    m_save = new StyledButton(std::make_unique<detail::FooterStyle>(true),
-                              bilingualText(u"保存课表"_s, u"Save Timetable"_s), this);
-    for (StyledButton *button : {m_cancel, m_save}) {
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        footer->addWidget(button, 1);
-    }
-    connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    column->addLayout(makeTimetableFooter(this, bilingualText(u"保存课表"_s, u"Save Timetable"_s), m_cancel, m_save));
     connect(m_save, &QAbstractButton::clicked, m_model.get(), &TimetableEditorModel::save);
-    column->addLayout(footer);
 
     new SnackbarHost(false, this);
 
@@ -384,17 +289,8 @@ void TimetableEditorSheet::showEvent(QShowEvent *event)
 
 void TimetableEditorSheet::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        m_save->click();
-        return;
-    case Qt::Key_Escape:
-        m_cancel->click();
-        return;
-    default:
+    if (!pressTimetableSheetKey(event, m_save, m_cancel))
         QDialog::keyPressEvent(event);
-    }
 }
 
 void TimetableEditorSheet::done(int result)

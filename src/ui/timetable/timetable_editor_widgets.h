@@ -3,6 +3,8 @@
 // with its own text style and colour, and a field of plain text in the app font.
 #include "ui/kit/adaptive_color.h"
 #include "ui/kit/app_font.h"
+#include "ui/kit/button_styles.h"
+#include "core/date.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -10,7 +12,19 @@
 #include <QWidget>
 #include <functional>
 
+class QDate;
+class QBoxLayout;
+class QDialog;
+class QHBoxLayout;
+class QKeyEvent;
+class QMargins;
+class QScrollArea;
+class QSize;
+class QVBoxLayout;
+class QDateEdit;
 class QLineEdit;
+class QTime;
+class QTimeEdit;
 
 namespace pelko {
 
@@ -59,6 +73,21 @@ private:
     std::function<QColor()> m_color;
 };
 
+// A capsule button of a sheet's footer, 38 high: the primary one white on the brand colour, the other on the
+// hovered panel fill.
+class TimetableFooterStyle : public ButtonStyle
+{
+public:
+    explicit TimetableFooterStyle(bool primary) : m_primary(primary) {}
+    std::optional<TextStyle> textStyle() const override;
+    std::optional<qreal> height() const override { return 38; }
+    std::optional<QColor> foreground(const ButtonState &) const override;
+    void paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &) const override;
+
+private:
+    bool m_primary;
+};
+
 // The orange of warnings and notices.
 QColor timetableOrange(qreal alpha = 1);
 
@@ -67,5 +96,29 @@ StyledButton *makeTimetableTextButton(const QString &text, qreal size, FontWeigh
                                       QWidget *parent);
 // A frameless line edit of plain text in the app font, with a placeholder.
 QLineEdit *makeTimetableField(const QString &placeholder, qreal size, FontWeight weight, QWidget *parent);
+// A window-modal sheet of fixed size on the window background, which follows the look.
+void setUpTimetableSheet(QDialog *sheet, const QString &name, const QSize &size);
+// A vertical scroll area without frame or horizontal bar whose content is a column (`list`) on a clear ground.
+QScrollArea *makeTimetableScrollList(QWidget *parent, const QMargins &margins, int spacing, QVBoxLayout *&list);
+// The notice that AI read a document: sparkles and the text on an orange ground.
+QWidget *makeTimetableAINotice(const QString &text, QWidget *parent);
+// The rows "First day of term" and "Last day of term" with their pickers, set to the term; the last day offers
+// nothing before the first.
+void addTimetableTermDays(QBoxLayout *layout, QWidget *parent, qreal labelSize, Date termStart, Date termEnd,
+                          QDateEdit *&firstDay, QDateEdit *&lastDay);
+// A sheet's footer: Cancel, which rejects the sheet, and the primary `confirmText` beside it, equally wide.
+QHBoxLayout *makeTimetableFooter(QDialog *sheet, const QString &confirmText, StyledButton *&cancel,
+                                 StyledButton *&confirm);
+// Return presses `confirm` and Escape `cancel`; false for any other key.
+bool pressTimetableSheetKey(QKeyEvent *event, QAbstractButton *confirm, QAbstractButton *cancel);
+// A date picker of the calendar day only, with a calendar pop-up, in the app-language locale.
+QDateEdit *makeTimetableDayEdit(QWidget *parent);
+// A 24-hour time field without arrows.
+QTimeEdit *makeTimetableTimeEdit(QWidget *parent);
+// Minutes after midnight as a time of day (wrapping past midnight).
+QTime timetableTimeOfDay(qint64 minutes);
+// The local calendar day of a moment, and the moment that day begins in the current time zone.
+QDate timetableLocalDay(Date date);
+Date timetableDayStart(const QDate &day);
 
 } // namespace pelko

@@ -22,19 +22,24 @@ void TimetableImportState::setFocus(const std::optional<QUuid> &focus)
     assignChanged(this, m_focus, focus, &TimetableImportState::focusChanged);
 }
 
-void TimetableImportState::addClassesManually(Date now)
+Timetable TimetableImportState::newTimetable(Date termStart, Date termEnd)
 {
     Timetable timetable;
     timetable.v = 1;
     timetable.id = QUuid::createUuid();
     timetable.name = bilingualText(u"本学期"_s, u"This Term"_s);
-    const Timetable::TermDates term = Timetable::defaultTermDates(now);
-    timetable.termStart = term.start;
-    timetable.termEnd = term.end;
+    timetable.termStart = termStart;
+    timetable.termEnd = termEnd;
     timetable.calendar = QStringLiteral("none");
     timetable.leadMinutes = 10;
+    return timetable;
+}
+
+void TimetableImportState::addClassesManually(Date now)
+{
+    const Timetable::TermDates term = Timetable::defaultTermDates(now);
     setFocus(std::nullopt);
-    setDraft(timetable);
+    setDraft(newTimetable(term.start, term.end));
 }
 
 } // namespace pelko

@@ -25,6 +25,8 @@ public:
     const std::optional<QUuid> &focus() const { return m_focus; }
     void setFocus(const std::optional<QUuid> &focus);
 
+    // A new, empty timetable of that term, named in the language of this moment.
+    static Timetable newTimetable(Date termStart, Date termEnd);
     // Opens the editor on a new, empty timetable named in the language of this moment, whatever is stored.
     void addClassesManually(Date now = Date::now());
 

@@ -19,26 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 
-namespace timetable_meeting_times_detail {
-
-QTime timeOf(qint64 minutes)
-{
-    return QTime(int(minutes / 60) % 24, int(minutes % 60));
-}
-
-QTimeEdit *timeEdit(QWidget *parent)
-{
-    auto *edit = new QTimeEdit(parent);
-    edit->setDisplayFormat(u"HH:mm"_s);
-    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    edit->setFont(appFont(13.5, FontWeight::regular));
-    edit->setAlignment(Qt::AlignCenter);
-    edit->setFixedWidth(64);
-    return edit;
-}
-
-} // namespace timetable_meeting_times_detail
-
 TimetableMeetingTimes::TimetableMeetingTimes(TimetableEditorModel &model, const QUuid &classID, QWidget *parent)
     : QWidget(parent)
     , m_model(&model)
@@ -84,10 +64,10 @@ void TimetableMeetingTimes::sync()
             row.chips[day - 1]->setChecked(slot->days.contains(day));
         const QSignalBlocker blockStart(row.start);
         const QSignalBlocker blockEnd(row.end);
-        if (row.start->time() != timetable_meeting_times_detail::timeOf(slot->start))
-            row.start->setTime(timetable_meeting_times_detail::timeOf(slot->start));
-        if (row.end->time() != timetable_meeting_times_detail::timeOf(slot->end))
-            row.end->setTime(timetable_meeting_times_detail::timeOf(slot->end));
+        if (row.start->time() != timetableTimeOfDay(slot->start))
+            row.start->setTime(timetableTimeOfDay(slot->start));
+        if (row.end->time() != timetableTimeOfDay(slot->end))
+            row.end->setTime(timetableTimeOfDay(slot->end));
     }
 }
 
@@ -116,7 +96,6 @@ void TimetableMeetingTimes::rebuild()
 
 TimetableMeetingTimes::Row TimetableMeetingTimes::makeRow(int position)
 {
-    namespace detail = timetable_meeting_times_detail;
     Row row;
     row.widget = new TimetablePanel([] { return secondaryTextColor().withOpacity(0.07).color(); }, 12, this);
     auto *layout = new QVBoxLayout(row.widget);
@@ -138,9 +117,9 @@ TimetableMeetingTimes::Row TimetableMeetingTimes::makeRow(int position)
 
     auto *times = new QHBoxLayout;
     times->setSpacing(8);
-    row.start = detail::timeEdit(row.widget);
+    row.start = makeTimetableTimeEdit(row.widget);
     row.start->setObjectName(u"StartTime"_s);
-    row.end = detail::timeEdit(row.widget);
+    row.end = makeTimetableTimeEdit(row.widget);
     row.end->setObjectName(u"EndTime"_s);
     connect(row.start, &QTimeEdit::timeChanged, this,
             [this, position](const QTime &time) { writeTime(position, true, time); });
