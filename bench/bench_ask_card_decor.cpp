@@ -11,11 +11,17 @@
 
 namespace {
 
-QImage canvas(const QSize &size, qreal ratio)
+// Paints one frame after another into an image of `size` points at `ratio` pixels a point.
+template <typename Paint>
+void frames(benchmark::State &state, const QSize &size, qreal ratio, Paint paint)
 {
     QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
-    return image;
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paint(painter);
+    }
 }
 
 void askCardFrame(benchmark::State &state, qreal ratio)
@@ -25,13 +31,10 @@ void askCardFrame(benchmark::State &state, qreal ratio)
     pelko::MacAIRing ring(1, pelko::AskCardBackground::kCornerRadius);
     background.resize(size);
     ring.resize(size);
-    QImage image = canvas(size, ratio);
-    for (auto _ : state) {
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
+    frames(state, size, ratio, [&](QPainter &painter) {
         background.paintFrame(painter);
         ring.paintFrame(painter);
-    }
+    });
 }
 BENCHMARK_CAPTURE(askCardFrame, x1, 1.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(askCardFrame, x2, 2.0)->Unit(benchmark::kMillisecond);
@@ -42,12 +45,7 @@ void flowRingFrame(benchmark::State &state, qreal ratio)
     pelko::MacSpinningRing ring(pelko::aiFlowColors(), size.height() / 2.0 - pelko::MacSpinningRing::kInset, 1,
                                 pelko::MacAIFlow::kPeriod);
     ring.resize(size);
-    QImage image = canvas(size, ratio);
-    for (auto _ : state) {
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        ring.paintFrame(painter);
-    }
+    frames(state, size, ratio, [&](QPainter &painter) { ring.paintFrame(painter); });
 }
 BENCHMARK_CAPTURE(flowRingFrame, x1, 1.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(flowRingFrame, x2, 2.0)->Unit(benchmark::kMillisecond);

@@ -385,6 +385,7 @@ void MacSpinningRing::buildGeometry()
 {
     m_outline.clear();
     m_glow = QImage();
+    m_outlineFor = size();
     if (!hasArea())
         return;
     const QPainterPath path = outline(QSizeF(size()), m_cornerRadius);
@@ -422,6 +423,9 @@ const QImage &MacSpinningRing::glowMask(qreal ratio)
 
 void MacSpinningRing::paintFrame(QPainter &painter)
 {
+    // A view that was resized while hidden has had no resize event yet.
+    if (m_outlineFor != size())
+        buildGeometry();
     const qreal opacity = presentedOpacity() * m_outerOpacity;
     const qreal drawn = presentedProgress();
     if (!(opacity > 0) || !(drawn > 0) || m_outline.size() < 2)

@@ -188,6 +188,7 @@ private:
     Ease m_opacity;
     // The outline flattened, in widget coordinates; its glow as an alpha image at the glow's own resolution.
     QPolygonF m_outline;
+    QSize m_outlineFor;
     QImage m_glow;
     QSize m_glowFor;
     qreal m_glowScale = 1;
