@@ -3,9 +3,9 @@
 // slowly turning colour field behind the card, the ring around it, the light that sweeps along the input and then
 // rings it while the input has focus, and the rows of the material picker.
 //
-// Every animated piece follows one rule: it moves only while motion is not to be reduced, the application is
+// Every animated decoration follows one rule: it moves only while motion is not to be reduced, the application is
 // visible and the machine is not saving power. The rule is evaluated again whenever one of those changes; when it
-// forbids motion the pieces stay drawn, standing still, and ask for no frames.
+// forbids motion the decorations stay drawn, standing still, and ask for no frames.
 #include "ui/home/ai_flow_visuals.h"
 #include "ui/home/mac_layer_decor.h"
 
