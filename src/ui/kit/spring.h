@@ -54,6 +54,11 @@ const Spring &softBounceSpring();
 const Spring &settleSpring();
 // Quick and barely overshooting: a knob growing under the pointer, a badge changing its text.
 const Spring &snappySpring();
+// The same spring under the name presses and focus edges use.
+inline const Spring &pressSpring()
+{
+    return snappySpring();
+}
 
 // A segment of a keyframe track that springs from `from` to `to` in `length` seconds: the spring's own motion,
 // stretched so that it arrives when the next keyframe takes over. `elapsed` is the time into the segment.

@@ -8,5 +8,10 @@ namespace pelko {
 
 // Opaque sRGB colours in band order; made once.
 const std::array<QColor, 7> &rainbowPalette();
+// The same table under the name of the light that runs around the ask input when it gains focus.
+inline const std::array<QColor, 7> &aiFlowPalette()
+{
+    return rainbowPalette();
+}
 
 } // namespace pelko

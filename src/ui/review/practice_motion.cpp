@@ -14,6 +14,11 @@ PracticeCurve PracticeCurve::easeIn(double seconds)
     return PracticeCurve(QEasingCurve(QEasingCurve::InQuad), seconds);
 }
 
+PracticeCurve PracticeCurve::easeInOut(double seconds)
+{
+    return PracticeCurve(easeInOutCurve(), seconds);
+}
+
 double PracticeCurve::seconds() const
 {
     return m_spring ? m_spring->settlingTime() : m_seconds;

@@ -24,6 +24,7 @@ public:
     }
     static PracticeCurve easeOut(double seconds);
     static PracticeCurve easeIn(double seconds);
+    static PracticeCurve easeInOut(double seconds);
 
     // Until the value stays at its target (a spring: until it has settled).
     double seconds() const;
