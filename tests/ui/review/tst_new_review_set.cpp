@@ -646,7 +646,9 @@ private Q_SLOTS:
     }
 };
 
+// Inside the namespace: the file may open a unity batch, where nothing before it brings the class into scope.
+PELKO_TEST(NewReviewSetTest)
+
 } // namespace pelko
 
-PELKO_TEST(NewReviewSetTest)
 #include "tst_new_review_set.moc"
