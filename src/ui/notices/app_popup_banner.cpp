@@ -97,6 +97,7 @@ void AppPopupBanner::build()
     if (hasImage()) {
         m_thumbnail = new AppPopupImage(*notice().imageURL, 24, 12);
         m_thumbnail->setFixedSize(44, 44);
+        m_thumbnail->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(m_thumbnail, &AppPopupImage::failed, this, &AppPopupBanner::setImageFailed);
         row->addWidget(m_thumbnail, 0, Qt::AlignVCenter);
     } else {

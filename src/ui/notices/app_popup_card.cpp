@@ -69,6 +69,7 @@ void AppPopupCard::build()
     if (leading) {
         m_inlineImage = new AppPopupImage(*notice().imageURL, 28, 14);
         m_inlineImage->setFixedSize(int(kLeadingImageSide), int(kLeadingImageSide));
+        m_inlineImage->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         header->addWidget(m_inlineImage, 0, Qt::AlignVCenter);
     }
     m_title = makePlainTextLabel(notice().title, 20, FontWeight::bold, primaryTextColor());

@@ -109,6 +109,8 @@ void AppPopupFullScreen::build()
         body->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         blockColumn->addWidget(body);
     }
+    // Short texts sit at the top of their area, not spread over it.
+    blockColumn->addStretch(1);
     textRow->addWidget(block);
     m_scroll = new AppPopupTextScroll(texts);
     column->addWidget(m_scroll, 1);

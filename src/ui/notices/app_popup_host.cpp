@@ -2,6 +2,7 @@
 
 #include "notices/app_popup_center.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/shadow.h"
 #include "ui/kit/shape_effect.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/surfaces.h"
@@ -216,10 +217,11 @@ void AppPopupHost::place()
     if (m_reshape->state() != QAbstractAnimation::Running)
         m_form->setGeometry(formGeometry());
     if (m_notice && m_notice->layout == AppPopupNotice::Layout::bannerTop) {
-        // Only the banner's strip takes clicks; the rest of the window stays in use. The strip leaves room for
-        // the shadow.
+        // Only the banner's strip takes clicks; the rest of the window stays in use. The strip reaches as far as
+        // the banner's shadow.
         const QRect banner = formGeometry();
-        setMask(QRegion(0, 0, width(), banner.bottom() + 32));
+        const int shadow = int(std::ceil(shadowMargins(elevationShadow(2)).bottom()));
+        setMask(QRegion(0, 0, width(), banner.bottom() + 1 + shadow));
     } else {
         clearMask();
     }

@@ -14,8 +14,9 @@ AppPopupTextScroll::AppPopupTextScroll(QWidget *content, QWidget *parent) : QScr
     // The card shows through.
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     setWidget(content);
+    // setWidget() makes the content paint its background; the card below shows through instead.
+    content->setAutoFillBackground(false);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
