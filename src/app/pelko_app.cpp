@@ -52,6 +52,7 @@
 #include "model/speech_language.h"
 #include "model/transcript_segment.h"
 #include "onboarding/onboarding_state.h"
+#include "notices/app_popup_center.h"
 #include "notices/notice_api.h"
 #include "notices/web_updater.h"
 #include "notices/whats_new_state.h"
@@ -70,8 +71,10 @@
 #include "transcription/settings_migrations.h"
 #include "ui/chat/ai_chat_toolbar_control.h"
 #include "ui/chat/chat_panel.h"
+#include "ui/notices/app_popup_host.h"
 #include "ui/notices/update_prompt_host.h"
 #include "onboarding/first_visit_tips.h"
+#include "ui/timetable/timetable_category_offer.h"
 #include "ui/chat/chat_panel_state.h"
 #include "ui/import/file_drop_zone.h"
 #include "ui/inbox/feedback_view.h"
@@ -505,6 +508,9 @@ RootView *PelkoApp::makeRootView()
     updatePrompt.recorder = &recorder();
     updatePrompt.coordinator = &coordinator();
     new UpdatePromptHost(std::move(updatePrompt), root);
+    // The popup centre sits below the timetable views; whether their course-folder offer shows is handed in.
+    AppPopupCenter::shared().setOfferShowing([] { return TimetableCategoryOffer::shared().isShowing(); });
+    new AppPopupHost(AppPopupCenter::shared(), root);
     connect(&account(), &AccountStore::userChanged, root, &RootView::updateTermsSheet);
     connect(&account(), &AccountStore::userChanged, root, &RootView::signedInUserChanged);
     installDetailOnScreenCheck();

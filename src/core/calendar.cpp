@@ -103,6 +103,22 @@ int Calendar::year(Date date) const
     return calendar ? calendar->get(UCAL_EXTENDED_YEAR, status) : 0;
 }
 
+int Calendar::month(Date date) const
+{
+    // ICU counts months from 0; the missing month stays 0.
+    const auto calendar = calendar_detail::make(*this, date);
+    if (!calendar)
+        return 0;
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t value = calendar->get(UCAL_MONTH, status);
+    return U_FAILURE(status) ? 0 : value + 1;
+}
+
+int Calendar::dayOfMonth(Date date) const
+{
+    return calendar_detail::field(*this, date, UCAL_DAY_OF_MONTH);
+}
+
 Date Calendar::startOfDay(Date date) const
 {
     UErrorCode status = U_ZERO_ERROR;

@@ -19,6 +19,10 @@ public:
     QString timeZoneIdentifier() const { return m_timeZone; }
 
     int year(Date date) const;
+    // 1 ... 12 in the Gregorian calendar; 0 when the date lies beyond the calendar.
+    int month(Date date) const;
+    // The day of the month, from 1; 0 when the date lies beyond the calendar.
+    int dayOfMonth(Date date) const;
     Date startOfDay(Date date) const;
     bool isDate(Date date, Date inSameDayAs) const;
     // `date` moved by whole days on the calendar (not wrapping components); absent when no such date exists.

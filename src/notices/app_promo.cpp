@@ -70,15 +70,7 @@ std::optional<Date> parseServerDate(const QJsonValue &value)
 std::optional<AppPromo> AppPromo::parse(const QJsonObject &item)
 {
     AppPromo promo;
-    const QJsonValue id = item.value("id"_L1);
-    if (id.isDouble()) {
-        // A whole number without ".0"; anything else as JSON would write it.
-        const double number = id.toDouble();
-        promo.id = (std::trunc(number) == number && std::abs(number) < 1e15) ? QString::number(qint64(number))
-                                                                              : QString::number(number, 'g', 17);
-    } else if (id.isString()) {
-        promo.id = id.toString();
-    }
+    promo.id = noticeID(item.value("id"_L1));
     promo.title = cleanText(item.value("title"_L1), kTitleLimit);
     if (promo.id.isEmpty() || promo.title.isEmpty())
         return std::nullopt;

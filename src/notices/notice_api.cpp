@@ -10,6 +10,7 @@
 #include <QJsonParseError>
 #include <QNetworkRequest>
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +68,16 @@ QString cleanText(const QJsonValue &value, qsizetype limit)
     if (!value.isString())
         return QString();
     return graphemePrefix(value.toString().trimmed(), std::max<qsizetype>(limit, 0));
+}
+
+QString noticeID(const QJsonValue &value)
+{
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        return (std::trunc(number) == number && std::abs(number) < 1e15) ? QString::number(qint64(number))
+                                                                          : QString::number(number, 'g', 17);
+    }
+    return value.isString() ? value.toString() : QString();
 }
 
 void openPopupLink(const QUrl &url)

@@ -36,6 +36,10 @@ public:
 // characters. Any value that is not text (absent, null, a number, ...) is empty.
 QString cleanText(const QJsonValue &value, qsizetype limit);
 
+// The id of a promotion or a notice: a number in its decimal text (a whole number without ".0"), a string as it is,
+// anything else empty.
+QString noticeID(const QJsonValue &value);
+
 // Opens a link of a notice: one of Pelko's own scheme (any letter case) goes to the deep-link opener as its kind,
 // an unknown kind as the library page; any other link goes to the desktop's handler.
 void openPopupLink(const QUrl &url);

@@ -1,6 +1,7 @@
 #include "ui/notices/app_promo_rotator.h"
 
 #include "core/bilingual_text.h"
+#include "notices/app_popup_notice.h"
 #include "notices/notice_api.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
@@ -110,18 +111,10 @@ void paintWithFX(QPainter &painter, const QPixmap &picture, const PromoFX &fx, q
 
 std::optional<QColor> promoAccentColor(const std::optional<QString> &accent)
 {
-    if (!accent)
+    const std::optional<RGB> color = hexRGB(accent);
+    if (!color)
         return std::nullopt;
-    QString digits = accent->trimmed();
-    if (digits.startsWith(u'#'))
-        digits.remove(0, 1);
-    if (digits.size() != 6)
-        return std::nullopt;
-    for (const QChar c : digits) {
-        if (!std::isxdigit(c.unicode() < 128 ? int(c.unicode()) : 0))
-            return std::nullopt;
-    }
-    return QColor::fromRgb(QRgb(digits.toUInt(nullptr, 16)));
+    return QColor::fromRgb(QRgb(rgbHex(*color)));
 }
 
 AppPromoLine::AppPromoLine(AppPromo promo, qreal fontSize, FontWeight weight, QWidget *parent)

@@ -14,7 +14,15 @@ void paintPopupGlassBackground(QPainter &painter, const QRectF &rect, qreal corn
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(continuousRoundedRect(rect, cornerRadius), regularMaterial().color());
-    // A 1-point line inside the edge: the stroke's middle runs half a point in.
+    painter.restore();
+    paintPopupInnerEdge(painter, rect, cornerRadius);
+}
+
+void paintPopupInnerEdge(QPainter &painter, const QRectF &rect, qreal cornerRadius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The stroke's middle runs half a point in.
     QColor edge = primaryTextColor().color();
     edge.setAlphaF(float(edge.alphaF() * 0.08));
     painter.setPen(QPen(edge, 1));

@@ -9,5 +9,7 @@ class QPainter;
 namespace pelko {
 
 void paintPopupGlassBackground(QPainter &painter, const QRectF &rect, qreal cornerRadius);
+// The faint edge alone: a 1-point line of the primary colour at 8 % just inside the rounded rectangle.
+void paintPopupInnerEdge(QPainter &painter, const QRectF &rect, qreal cornerRadius);
 
 } // namespace pelko

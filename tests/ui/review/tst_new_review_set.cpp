@@ -646,6 +646,7 @@ private Q_SLOTS:
     }
 };
 
+// Inside the namespace: the file may open a unity batch, where nothing before it brings the class into scope.
 PELKO_TEST(NewReviewSetTest)
 
 } // namespace pelko
