@@ -1,6 +1,7 @@
 #include "ui/settings/local_wipe_toggle.h"
 
 #include "core/bilingual_text.h"
+#include "core/notification_hub.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
 #include "ui/kit/elastic_switch.h"
@@ -37,6 +38,10 @@ LocalWipeToggle::LocalWipeToggle(RecordingController *recorder, ProcessingCoordi
     connect(m_switch, &QAbstractButton::toggled, this, [this](bool on) {
         sync();
         Q_EMIT onChanged(on);
+    });
+    connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString &name) {
+        if (name == QLatin1StringView(kLanguageChangedNotification))
+            sync();
     });
     if (recorder)
         connect(recorder, &RecordingController::phaseChanged, this, &LocalWipeToggle::sync);

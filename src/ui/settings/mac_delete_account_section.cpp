@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/detached_task.h"
 #include "core/dialog_center.h"
+#include "core/notification_hub.h"
 #include "core/snackbar_center.h"
 #include "ui/kit/status_badge.h"
 #include "ui/onboarding/pelko_loader.h"
@@ -59,6 +60,10 @@ MacDeleteAccountSection::MacDeleteAccountSection(AccountStore &account, Recordin
     connect(m_flow, &AccountDeletionFlow::errorChanged, this, &MacDeleteAccountSection::sync);
     connect(m_flow, &AccountDeletionFlow::askingChanged, this, &MacDeleteAccountSection::askChanged);
     connect(&account, &AccountStore::userChanged, this, &MacDeleteAccountSection::sync);
+    connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString &name) {
+        if (name == QLatin1StringView(kLanguageChangedNotification))
+            sync();
+    });
     connect(&DialogCenter::shared(), &DialogCenter::currentDialogChanged, this, &MacDeleteAccountSection::dialogChanged);
     sync();
 }

@@ -1,6 +1,7 @@
 #include "ui/settings/mac_microphone_row.h"
 
 #include "core/bilingual_text.h"
+#include "core/notification_hub.h"
 #include "core/settings.h"
 #include "core/stored_settings.h"
 #include "ui/kit/menu_picker_views.h"
@@ -24,6 +25,10 @@ MacMicrophoneRow::MacMicrophoneRow(DeviceSource devices, QWidget *parent)
     connect(&Settings::standard(), &Settings::valueChanged, this, [this](const QString &key) {
         if (key == QLatin1StringView(kAudioInputDeviceKey))
             reload();
+    });
+    connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString &name) {
+        if (name == QLatin1StringView(kLanguageChangedNotification))
+            applyOptions();
     });
     if (!m_devices) {
         m_devices = [] { return AudioInputDevice::available(); };
