@@ -228,6 +228,15 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(FileStore::tempFolder() + u"/live.wav"_s));
         m_recorder->setPhase(RecordingController::Phase::finished);
         QVERIFY(page.clearButton()->isEnabled());
+
+        // So does the whole-library export while it writes its files.
+        m_store->insert(std::make_unique<MeetingProject>(u"Kept"_s, SourceKind(SourceKind::recording)));
+        m_exports->setAccountData([] { return DataExportCenter::AccountData(); });
+        m_exports->start(m_store.get());
+        QVERIFY(m_exports->phase().kind != DataExportCenter::Phase::Kind::idle);
+        QCOMPARE(page.clearButton()->isEnabled(), m_exports->phase().kind == DataExportCenter::Phase::Kind::ready);
+        m_exports->cancel();
+        QVERIFY(page.clearButton()->isEnabled());
     }
 
     void lateMeasurementGoesNowhere()
@@ -471,6 +480,43 @@ private Q_SLOTS:
         QCOMPARE(m_section->step(), 0);
         QCOMPARE(m_section->shownError(), std::optional(AccountError(AccountError::serverUnavailable).description()));
         QVERIFY(m_section->deleteButton()->isEnabled());
+    }
+
+    void identityProofBeforeTheDialogs()
+    {
+        // A recent sign-in is proof enough; an older one is asked to sign in again and nothing opens.
+        m_server->route("GET", u"/v1/me/deletion"_s, FakeResponse::json(200, QJsonObject{{u"verify"_s, u"sign_in"_s}}));
+        signIn();
+        makeSection();
+        m_section->deleteButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_section->step(), 1, kHangLimitMs);
+        DialogCenter::shared().dismiss();
+        m_stage->clock->advance(541s);
+        m_section->deleteButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_section->flow().asking(), AccountDeletionFlow::Ask::signIn, kHangLimitMs);
+        QCOMPARE(dialogTitle(), u"Sign In Again"_s);
+        QCOMPARE(m_section->step(), 0);
+        DialogCenter::shared().dismiss();
+        QCOMPARE(m_section->flow().asking(), AccountDeletionFlow::Ask::nothing);
+        QCOMPARE(m_section->step(), 0);
+
+        // An e-mail code: sent, entered, then the dialogs; the request carries the code.
+        m_server->route("GET", u"/v1/me/deletion"_s, FakeResponse::json(200, QJsonObject{{u"verify"_s, u"email"_s}}));
+        m_server->route("POST", u"/v1/me/delete/start"_s, FakeResponse::json(200, QJsonObject()));
+        m_section->deleteButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_section->flow().asking(), AccountDeletionFlow::Ask::code, kHangLimitMs);
+        QCOMPARE(m_server->requests("POST", u"/v1/me/delete/start"_s).size(), 1);
+        QCOMPARE(m_section->step(), 0);
+        m_section->flow().submitCode(u"654321"_s);
+        QCOMPARE(m_section->step(), 1);
+        confirmDialog();
+        m_stage->clock->advance(350ms);
+        confirmDialog();
+        m_stage->clock->advance(350ms);
+        confirmDialog();
+        QTRY_COMPARE_WITH_TIMEOUT(deletes(), 1, kHangLimitMs);
+        QCOMPARE(m_server->requests("DELETE", u"/v1/me"_s).first().json().toObject().value(u"code"_s).toString(),
+                 u"654321"_s);
     }
 
     void pictures_data() { kit_test::addLookAndLanguageRows(); }
