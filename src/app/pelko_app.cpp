@@ -90,6 +90,7 @@
 #include "ui/review/review_ui.h"
 #include "ui/review/review_view_context.h"
 #include "ui/today/today_view.h"
+#include "ui/settings/settings_view.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -462,6 +463,14 @@ RootView *PelkoApp::makeRootView()
         sources.account = &account();
         sources.review = &review();
         return new TodayView(std::move(sources), topInset, parent);
+    };
+    services.makeSettingsPage = [this](qreal topInset, QWidget *parent) -> QWidget * {
+        SettingsEnvironment environment;
+        environment.account = &account();
+        environment.coordinator = &coordinator();
+        environment.recorder = &recorder();
+        environment.context = [this] { return &library().store(); };
+        return new SettingsView(std::move(environment), topInset, parent);
     };
     services.makeReviewPage = [this](const Route &route, qreal topInset, QWidget *parent) -> QWidget * {
         const ReviewViewContext context = reviewContext();

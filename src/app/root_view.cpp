@@ -371,6 +371,8 @@ void RootView::replacePage()
     } else if ((route.kind() == Route::Kind::review || route.kind() == Route::Kind::reviewSet)
                && m_services.makeReviewPage) {
         m_page = m_services.makeReviewPage(route, pageTopInset(), m_pageStack);
+    } else if (route.kind() == Route::Kind::settings && m_services.makeSettingsPage) {
+        m_page = m_services.makeSettingsPage(pageTopInset(), m_pageStack);
     } else if (route.kind() == Route::Kind::today && m_services.makeTodayPage) {
         m_page = m_services.makeTodayPage(pageTopInset(), m_pageStack);
         m_page->setProperty(kUnderToolbarInsetProperty, pageTopInset());

@@ -5,7 +5,7 @@
 #include "app/project_detail_wiring.h"
 
 #include "processing/processing_coordinator.h"
-#include "ui/settings/offline_settings_page.h"
+#include "ui/settings/settings_view.h"
 #include "ui/trash/trash_view.h"
 
 #include "ui/kit/page_header.h"
@@ -98,13 +98,10 @@ QWidget *makePage(const Route &route, qreal topInset, QWidget *parent, AppRouter
         return events;
     }
     if (route.kind() == Route::Kind::settings) {
-        // Until the settings window comes, its page shows the settings sections that exist.
-        auto *settings = new QWidget(parent);
-        settings->setObjectName(pageViewName(route.kind()));
-        auto *layout = new QVBoxLayout(settings);
-        layout->setContentsMargins(0, int(std::lround(topInset)), 0, 0);
-        layout->addWidget(new OfflineSettingsPage);
-        return settings;
+        // Without the scene's stores the page stands on the process's own; the scene hands in the account.
+        SettingsEnvironment environment;
+        environment.context = context;
+        return new SettingsView(std::move(environment), topInset, parent);
     }
     if (route.kind() == Route::Kind::trash) {
         auto *trash = new TrashView(context ? context() : nullptr, ProcessingCoordinator::current(), parent);

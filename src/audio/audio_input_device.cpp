@@ -26,6 +26,12 @@ QList<AudioInputDevice> AudioInputDevice::sortedByName(QList<AudioInputDevice> d
     return devices;
 }
 
+void AudioInputDevice::watch(QObject *context, std::function<void()> changed)
+{
+    auto *devices = new QMediaDevices(context);
+    QObject::connect(devices, &QMediaDevices::audioInputsChanged, context, std::move(changed));
+}
+
 size_t qHash(const AudioInputDevice &device, size_t seed)
 {
     return qHashMulti(seed, device.id, device.name);

@@ -3,6 +3,9 @@
 // capture sink looks up; its name is shown.
 #include <QList>
 #include <QString>
+#include <functional>
+
+class QObject;
 
 namespace pelko {
 
@@ -14,6 +17,9 @@ struct AudioInputDevice {
     static QList<AudioInputDevice> available();
     // Sorted by name in the user's locale, ignoring letter case; names that compare equal keep their order.
     static QList<AudioInputDevice> sortedByName(QList<AudioInputDevice> devices);
+    // Runs `changed` on the main thread whenever an input is connected or disconnected, for as long as `context`
+    // lives.
+    static void watch(QObject *context, std::function<void()> changed);
 
     bool operator==(const AudioInputDevice &) const = default;
 };

@@ -6,11 +6,13 @@
 #include "core/text_safety.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -179,6 +181,20 @@ qint64 FileStore::sourcesFolderSize()
     for (const QFileInfo &child : children) {
         if (child.isFile())
             total += child.size();
+    }
+    return total;
+}
+
+qint64 FileStore::recordingsFolderSize()
+{
+    qint64 total = 0;
+    QDirIterator items(appSupportFolder() + u"/Recordings"_s, QDir::Files | QDir::Hidden | QDir::System,
+                       QDirIterator::Subdirectories);
+    while (items.hasNext()) {
+        const QFileInfo item = items.nextFileInfo();
+        // Links are counted as themselves, so nothing outside the folder is measured twice.
+        if (!item.isSymLink())
+            total += std::max<qint64>(item.size(), 0);
     }
     return total;
 }

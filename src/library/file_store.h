@@ -46,6 +46,9 @@ public:
     static std::expected<void, FileStoreError> removeStoredFile(const std::optional<QString> &storedName);
     // The bytes of the files directly inside the Sources folder (sub-folders are not entered).
     static qint64 sourcesFolderSize();
+    // The bytes of every file under the Recordings folder, sub-folders included. An item whose size cannot be read
+    // counts 0, and so does a folder that cannot be listed. Any thread.
+    static qint64 recordingsFolderSize();
 
 private:
     FileStore() = delete;

@@ -64,10 +64,8 @@ LiveTranscriptionEngine LiveTranscriptionEngine::defaultChoice()
 QString LiveTranscriptionEngine::settingsDescription() const
 {
     if (m_value == onDevice) {
-        return bilingualText(
-            u"优先在这台设备上识别，免费。部分系统和语言不支持离线识别，联网时声音会发给 Apple 识别。"_s,
-            u"Runs on this device when possible. Free. Some systems and languages don’t support offline "
-            u"recognition, so audio is sent to Apple when you’re online."_s);
+        return bilingualText(u"优先在这台设备上识别，免费；英文不联网也能识别。"_s,
+                             u"Runs on this device when possible. Free. English is recognized even offline."_s);
     }
     return bilingualText(u"在云端识别。网络中断时会自动切换到本机识别，录音不会中断。"_s,
                          u"Recognised in the cloud. If the network drops, recognition switches to this device and "

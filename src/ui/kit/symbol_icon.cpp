@@ -24,6 +24,8 @@ const QHash<QString, QString> &table()
         {u"checkmark"_s, u"object-select-symbolic"_s},
         {u"checkmark.circle.fill"_s, u"emblem-default-symbolic"_s},
         {u"person.crop.circle.badge.exclamationmark"_s, u"avatar-default-symbolic"_s},
+        {u"person.crop.circle.badge.xmark"_s, u"avatar-default-symbolic"_s},
+        {u"wifi.slash"_s, u"network-wireless-offline-symbolic"_s},
         {u"checkmark.seal.fill"_s, u":/icons/checkmark.seal.fill.svg"_s},
         {u"globe"_s, u":/icons/globe.svg"_s},
         {u"graduationcap.fill"_s, u":/icons/graduationcap.fill.svg"_s},

@@ -1,6 +1,8 @@
 #include "ui/settings/settings_form.h"
 
+#include "core/settings.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/elastic_switch.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QEvent>
@@ -21,6 +23,12 @@ SettingsText::SettingsText(TextStyle style, const AdaptiveColor &color, QWidget 
     new AppFontModifier(this, style.size, style.weight);
     applyColor();
     connect(&Appearance::shared(), &Appearance::colorsChanged, this, &SettingsText::applyColor);
+}
+
+void SettingsText::setColor(const AdaptiveColor &color)
+{
+    m_color = color;
+    applyColor();
 }
 
 void SettingsText::applyColor()
@@ -115,6 +123,38 @@ void SettingsFormGroup::addRow(QWidget *row)
     m_rows->addWidget(row);
     // Rows that come and go move the hairlines.
     row->installEventFilter(this);
+}
+
+void SettingsFormGroup::addFooter(QWidget *footer)
+{
+    footer->setContentsMargins(int(kSidePadding) - 4, 0, int(kSidePadding) - 4, 0);
+    static_cast<QVBoxLayout *>(layout())->addWidget(footer);
+}
+
+SettingsSwitchRow::SettingsSwitchRow(const QString &key, bool defaultValue, QWidget *parent)
+    : SettingsRow(parent)
+    , m_key(key)
+    , m_default(defaultValue)
+    , m_switch(new ElasticSwitch)
+{
+    m_switch->setCheckable(true);
+    addAccessory(m_switch);
+    connect(m_switch, &QAbstractButton::clicked, this, [this](bool on) { Settings::standard().setBool(m_key, on); });
+    connect(&Settings::standard(), &Settings::valueChanged, this, [this](const QString &changed) {
+        if (changed == m_key)
+            sync();
+    });
+    sync();
+}
+
+bool SettingsSwitchRow::value() const
+{
+    return Settings::standard().boolValue(m_key).value_or(m_default);
+}
+
+void SettingsSwitchRow::sync()
+{
+    m_switch->setChecked(value());
 }
 
 bool SettingsFormGroup::eventFilter(QObject *watched, QEvent *event)

@@ -14,12 +14,17 @@ class QVBoxLayout;
 
 namespace pelko {
 
+class ElasticSwitch;
+
 // A text in an app text style and an adaptive colour, wrapping instead of being cut.
 class SettingsText : public QLabel
 {
     Q_OBJECT
 public:
     SettingsText(TextStyle style, const AdaptiveColor &color, QWidget *parent = nullptr);
+
+    void setColor(const AdaptiveColor &color);
+    const AdaptiveColor &adaptiveColor() const { return m_color; }
 
 private:
     void applyColor();
@@ -66,6 +71,8 @@ public:
     QString header() const;
     // Adds `row` at the end of the group; owned by the group.
     void addRow(QWidget *row);
+    // Adds a line under the group, below the footers added before; owned by the group.
+    void addFooter(QWidget *footer);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -76,6 +83,25 @@ private:
     SettingsText *m_header;
     QWidget *m_group;
     QVBoxLayout *m_rows;
+};
+
+// A row whose switch shows and writes a stored bool at once; a key that holds no bool reads as `defaultValue`.
+// The row follows the key whoever writes it.
+class SettingsSwitchRow : public SettingsRow
+{
+    Q_OBJECT
+public:
+    SettingsSwitchRow(const QString &key, bool defaultValue, QWidget *parent = nullptr);
+
+    ElasticSwitch *toggle() const { return m_switch; }
+    bool value() const;
+
+private:
+    void sync();
+
+    QString m_key;
+    bool m_default;
+    ElasticSwitch *m_switch;
 };
 
 // The "bordered" button of a form: a small capsule with a hairline edge.

@@ -130,6 +130,9 @@ SheetRowButton::SheetRowButton(bool bounces, QWidget *parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // Children take their text role from the background role, which for a button is the button's: the texts
+    // inside bring their own colours in the ordinary text role.
+    setBackgroundRole(QPalette::Window);
     if (bounces) {
         m_bounce = new PressBounce(this, 0.96, 1.03);
         connect(this, &QAbstractButton::pressed, m_bounce, [this] { m_bounce->setPressed(true); });

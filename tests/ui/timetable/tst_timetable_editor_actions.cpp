@@ -1,3 +1,4 @@
+#include "core/clock.h"
 #include "core/app_language.h"
 #include "core/snackbar_center.h"
 #include "support/test_registry.h"
