@@ -11,6 +11,7 @@
 #include "ui/timetable/exam_review_sheet.h"
 #include "ui/timetable/timetable_upload_fixture.h"
 
+#include <QLabel>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTimeEdit>
