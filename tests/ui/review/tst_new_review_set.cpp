@@ -646,7 +646,8 @@ private Q_SLOTS:
     }
 };
 
+PELKO_TEST(NewReviewSetTest)
+
 } // namespace pelko
 
-PELKO_TEST(NewReviewSetTest)
 #include "tst_new_review_set.moc"
