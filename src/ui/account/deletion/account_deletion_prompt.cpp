@@ -66,6 +66,7 @@ void AccountDeletionPrompt::sync()
     model.id = QUuid::createUuid();
     model.title = title();
     model.message = message();
+    model.width = kWidth;
     const QPointer<AccountDeletionFlow> flow = m_flow;
     model.actions = {DialogAction{QUuid::createUuid(), okTitle(), DialogAction::Kind::cancel, [flow] {
                                       if (flow)

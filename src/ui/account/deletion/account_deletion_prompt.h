@@ -23,6 +23,9 @@ class AccountDeletionPrompt : public QObject
 {
     Q_OBJECT
 public:
+    // The width of the application's other account dialogs.
+    static constexpr double kWidth = 400;
+
     AccountDeletionPrompt(AccountDeletionFlow &flow, QObject *parent = nullptr);
     ~AccountDeletionPrompt() override;
 

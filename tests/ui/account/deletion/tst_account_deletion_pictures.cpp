@@ -1,14 +1,18 @@
 // Pictures of the deletion's code sheet in each of its states, light and dark, English and Chinese.
 #include "account/deletion/deletion_fixture.h"
 #include "core/dialog_center.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/account/deletion/deletion_test_host.h"
 #include "ui/account/widgets/code_field.h"
+#include "ui/kit/dialog_host.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/sheet_dialog.h"
+#include "ui/kit/theme_colors.h"
 
 #include <QLineEdit>
+#include <QPalette>
 #include <QTest>
 
 using namespace pelko;
@@ -64,6 +68,8 @@ private Q_SLOTS:
             host.show();
             host.startDeletion();
             QTRY_VERIFY_WITH_TIMEOUT(host.sheet() && held->waiting() == 1, 10000);
+            // The loader fades in on the process clock.
+            f.clock->advance(std::chrono::milliseconds(600));
             QVERIFY(!save(host, u"sending"_s, look.suffix()).isEmpty());
             held->release(FakeResponse::json(200, QJsonObject()));
             QTRY_VERIFY_WITH_TIMEOUT(!host.flow->sending(), 10000);
@@ -87,6 +93,26 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(host.sheet() && host.flow->codeSent(), 10000);
             QVERIFY(!save(host, u"sent-no-address"_s, look.suffix()).isEmpty());
         }
+    }
+
+    // The sign-in-again notice as the dialog host over the window draws it.
+    void signInNotice_data() { kit_test::addLookAndLanguageRows(); }
+    void signInNotice()
+    {
+        kit_test::RowLook look;
+        DeletionTestHost window(*f.store);
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, themeWindowBackground().color());
+        window.setPalette(palette);
+        auto *dialogs = new DialogHost(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.flow->setShowSignInAgain(true);
+        test::stepAnimations(dialogs, 1500);
+        QVERIFY(dialogs->card());
+        test::stepAnimations(dialogs->card(), 1500);
+        saveWidgetPng(&window, u"account-deletion-notice-"_s + look.suffix());
     }
 };
 

@@ -245,6 +245,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->actions.size(), 1);
         QCOMPARE(dialog->actions.first().title, u"OK"_s);
         QCOMPARE(dialog->actions.first().kind, DialogAction::Kind::cancel);
+        QCOMPARE(dialog->width, AccountDeletionPrompt::kWidth);
         DialogCenter::shared().choose(dialog->id, dialog->actions.first().id);
         QVERIFY(!host->flow->showSignInAgain());
         QVERIFY(!DialogCenter::shared().current());
