@@ -49,12 +49,12 @@ AccountDeletionCodeSheet::AccountDeletionCodeSheet(AccountDeletionFlow &flow, Ac
     texts->addWidget(new AccountText(graceText(), {13, FontWeight::regular}, &accountSecondaryColor, this));
     header->addLayout(texts, 1);
     header->addSpacing(8);
-    m_close = new SheetIconButton(u"xmark"_s, bilingualText(u"关闭"_s, u"Close"_s), [this] { close(); }, this);
+    m_close = new SheetIconButton(u"xmark"_s, bilingualText(u"关闭"_s, u"Close"_s), [this] { closeStep(); }, this);
     header->addWidget(m_close, 0, Qt::AlignTop);
     column->addLayout(header);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, &AccountDeletionCodeSheet::close);
+    connect(escape, &QShortcut::activated, this, &AccountDeletionCodeSheet::closeStep);
 
     auto *controls = new QVBoxLayout;
     controls->setSpacing(kControlSpacing);
@@ -124,7 +124,7 @@ void AccountDeletionCodeSheet::resend()
         m_flow->sendCode(m_account);
 }
 
-void AccountDeletionCodeSheet::close()
+void AccountDeletionCodeSheet::closeStep()
 {
     if (m_flow)
         m_flow->setShowCode(false);

@@ -47,7 +47,8 @@ public:
     void submit();
     // Clears the typed code, then asks the flow for a new one.
     void resend();
-    void close();
+    // Sets the flow's showCode back; the presenter takes the sheet away.
+    void closeStep();
 
     QSize sizeHint() const override;
 

@@ -10,6 +10,7 @@
 #include "ui/account/error_line.h"
 #include "ui/account/widgets/code_field.h"
 #include "ui/kit/sheet_dialog.h"
+#include "ui/kit/sheet_icon_button.h"
 #include "ui/kit/styled_button.h"
 
 #include <QLineEdit>
@@ -159,6 +160,9 @@ private Q_SLOTS:
         QCOMPARE(sheet->codeField()->code(), QString());
         QVERIFY(!host->flow->sending());
         QCOMPARE(f.codeRequests(), 0);
+        QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+        QVERIFY(!host->flow->showCode());
+        QVERIFY(!host->codePrompt->dialog());
     }
 
     void escapeClosesAndAReopenedSheetStartsAfresh()
