@@ -45,12 +45,8 @@ AccountError refusal(int status, const QNetworkReply &reply, const QByteArray &b
     if (request.notFoundError && (status == 404 || status == 405))
         return *request.notFoundError;
     const std::optional<QString> codeText = errorCode(object);
-    if (codeText == u"reauth_required"_s) {
-        // The detail stands beside "error", at the top of the body.
-        const QJsonValue verify = object.value(u"verify"_s);
-        const auto how = verify.isString() ? AccountDeletionStatus::verifyFromRaw(verify.toString()) : std::nullopt;
-        return AccountError::reauth(how.value_or(AccountDeletionStatus::Verify::none));
-    }
+    if (codeText == u"reauth_required"_s)
+        return AccountError::reauth(AccountDeletionStatus::verifyFromErrorBody(body));
     return AccountError::fromStatus(status, codeText);
 }
 

@@ -3,7 +3,7 @@
 // session token and the JSON body in a fixed order, a 20-second time-out on the process clock, and every answer
 // that is not 2xx turned into an AccountError. The endpoint operations choose method, path and body and read the
 // reply into the account records. A plain value: copy it freely; requests run on the main thread.
-#include "account/account_deletion_status.h"
+#include "account/deletion/account_deletion_status.h"
 #include "account/account_device.h"
 #include "account/account_error.h"
 #include "account/account_session.h"

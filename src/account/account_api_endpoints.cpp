@@ -319,7 +319,10 @@ QCoro::Task<AccountResult<std::optional<AccountDeletionStatus>>> AccountAPI::del
             return Status();
         if (!json.isObject())
             return std::unexpected(u"not an object"_s);
-        return Status(AccountDeletionStatus{json.toObject()});
+        const std::optional<AccountDeletionStatus> status = AccountDeletionStatus::fromJson(json.toObject());
+        if (!status)
+            return std::unexpected(u"no readable can_delete"_s);
+        return Status(*status);
     });
 }
 

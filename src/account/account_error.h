@@ -1,7 +1,7 @@
 #pragma once
 // The failures of calls to the maker's server, as every client of it tells them apart: the error codes of the
 // reply's error body first, then the HTTP status. Each case has a user-facing text in the in-app language.
-#include "account/account_deletion_status.h"
+#include "account/deletion/account_deletion_status.h"
 
 #include <QString>
 #include <optional>

@@ -232,9 +232,11 @@ private Q_SLOTS:
         QCOMPARE(*await(m_api.deletionStatus(u"t"_s)).value, std::nullopt);
         reply("GET", u"/v1/me/deletion"_s, 200, "null");
         QCOMPARE(*await(m_api.deletionStatus(u"t"_s)).value, std::nullopt);
-        reply("GET", u"/v1/me/deletion"_s, 200, R"({"allowed":true,"verify":"email"})");
+        reply("GET", u"/v1/me/deletion"_s, 200, R"({"can_delete":true,"verify":"email"})");
         const auto status = await(m_api.deletionStatus(u"t"_s));
-        QCOMPARE(status.value->value().value.value(u"verify"_s).toString(), u"email"_s);
+        QCOMPARE(status.value->value().verify, AccountDeletionStatus::Verify::email);
+        reply("GET", u"/v1/me/deletion"_s, 200, R"({"allowed":true,"verify":"email"})");
+        QCOMPARE(await(m_api.deletionStatus(u"t"_s)).value.error(), AccountError(AccountError::unexpected));
         reply("GET", u"/v1/me/deletion"_s, 200, "\"later\"");
         QCOMPARE(await(m_api.deletionStatus(u"t"_s)).value.error(), AccountError(AccountError::unexpected));
     }

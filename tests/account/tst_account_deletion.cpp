@@ -238,7 +238,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("present");
         QTest::newRow("404") << 404 << QByteArray("{}") << false;
         QTest::newRow("JSON null") << 200 << QByteArray("null") << false;
-        QTest::newRow("a status") << 200 << QByteArray(R"({"verify":"email"})") << true;
+        QTest::newRow("a status") << 200 << QByteArray(R"({"can_delete":true,"verify":"email"})") << true;
     }
     void deletionStatusNone()
     {

@@ -12,6 +12,7 @@
 #include "core/dialog_center.h"
 #include "core/settings.h"
 #include "core/snackbar_center.h"
+#include "export/library/data_export_center.h"
 #include "onboarding/first_visit_tips.h"
 #include "onboarding/onboarding_state.h"
 #include "notices/whats_new_state.h"
@@ -132,6 +133,9 @@ public:
         if (const auto &toast = SnackbarCenter::shared().current())
             SnackbarCenter::shared().dismiss(toast->id);
         closeWindows();
+        // The library export outlives a window; a run one scene started must not shape the next scene's page.
+        if (DataExportCenter::shared().phase().kind != DataExportCenter::Phase::Kind::idle)
+            DataExportCenter::shared().cancel();
         root.reset();
         row = nullptr;
         ChatPanelState::shared().setOpen(false);

@@ -29,27 +29,6 @@ namespace pelko {
 
 namespace account_sign_in_steps_detail {
 
-// The plain text buttons of the page: a size and weight in the brand colour, dimmed while disabled.
-class TextLinkStyle final : public PlainBounceStyle
-{
-public:
-    TextLinkStyle(qreal size, FontWeight weight) : m_size(size), m_weight(weight) {}
-    std::optional<TextStyle> textStyle() const override { return TextStyle{m_size, m_weight}; }
-    std::optional<QColor> foreground(const ButtonState &) const override { return themeBrandColor().color(); }
-    qreal opacity(const ButtonState &state) const override { return state.enabled ? 1.0 : 0.45; }
-
-private:
-    qreal m_size;
-    FontWeight m_weight;
-};
-
-StyledButton *makeTextLink(const QString &title, qreal size, FontWeight weight)
-{
-    auto *button = new StyledButton(std::make_unique<TextLinkStyle>(size, weight), title);
-    QObject::connect(&Appearance::shared(), &Appearance::colorsChanged, button, qOverload<>(&QWidget::update));
-    return button;
-}
-
 // The consent tick: "checkmark.circle.fill" in the brand colour when ticked, else "circle" in the secondary colour.
 class ConsentBox final : public QAbstractButton
 {
@@ -147,8 +126,8 @@ QWidget *AccountSignInView::buildChooseStep()
         {12, FontWeight::regular}, &accountSecondaryColor, consent));
     auto *links = new QHBoxLayout;
     links->setSpacing(14);
-    m_termsButton = makeTextLink(bilingualText(u"使用条款"_s, u"Terms of Use"_s), 12.5, FontWeight::semibold);
-    m_privacyButton = makeTextLink(bilingualText(u"隐私政策"_s, u"Privacy Policy"_s), 12.5, FontWeight::semibold);
+    m_termsButton = makeTextLinkButton(bilingualText(u"使用条款"_s, u"Terms of Use"_s), 12.5, FontWeight::semibold);
+    m_privacyButton = makeTextLinkButton(bilingualText(u"隐私政策"_s, u"Privacy Policy"_s), 12.5, FontWeight::semibold);
     connect(m_termsButton, &QAbstractButton::clicked, this, [this] { setShowTerms(true); });
     connect(m_privacyButton, &QAbstractButton::clicked, this, [this] { setShowPrivacy(true); });
     links->addWidget(m_termsButton);
@@ -204,7 +183,7 @@ QWidget *AccountSignInView::buildEmailStep()
     connect(m_sendButton, &QAbstractButton::clicked, this, &AccountSignInView::sendCode);
     column->addWidget(m_sendButton);
 
-    m_haveCodeButton = account_sign_in_steps_detail::makeTextLink(
+    m_haveCodeButton = makeTextLinkButton(
         bilingualText(u"我已经收到验证码"_s, u"I already have a code"_s), 13, FontWeight::medium);
     m_haveCodeButton->setParent(content);
     m_haveCodeButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -231,7 +210,7 @@ QWidget *AccountSignInView::buildCodeStep()
 
     auto *row = new QHBoxLayout;
     row->addStretch(1);
-    m_resendButton = account_sign_in_steps_detail::makeTextLink({}, 12.5, FontWeight::medium);
+    m_resendButton = makeTextLinkButton({}, 12.5, FontWeight::medium);
     m_resendButton->setParent(content);
     connect(m_resendButton, &QAbstractButton::clicked, this, &AccountSignInView::sendCode);
     row->addWidget(m_resendButton);

@@ -269,14 +269,7 @@ void AccountSignInView::refresh()
         m_consentBox->setChecked(m_agreed);
 
     const auto applyTitle = [this](StyledButton *button, const QString &title) {
-        if (button->text() == title && button->property("busy").toBool() == m_busy && button->content())
-            return;
-        button->setText(title);
-        button->setProperty("busy", m_busy);
-        // The button deletes its old label later; until then it must not show beside the new one.
-        if (QWidget *shown = button->content())
-            shown->hide();
-        button->setContent(busyButtonLabel(m_busy, title));
+        setBusyButtonTitle(button, m_busy, title);
     };
     if (m_sendButton) {
         applyTitle(m_sendButton, sendTitle(m_resendIn));

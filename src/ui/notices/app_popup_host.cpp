@@ -1,5 +1,7 @@
 #include "ui/notices/app_popup_host.h"
 
+#include "platform/reduce_motion.h"
+
 #include "notices/app_popup_center.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/shadow.h"
@@ -61,6 +63,7 @@ AppPopupHost::AppPopupHost(AppPopupCenter &center, QWidget *content)
     }();
     Q_UNUSED(factoryInstalled);
     setObjectName(u"AppPopupHost"_s);
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
     setFocusPolicy(Qt::StrongFocus);
     hide();
     setGeometry(content->rect());

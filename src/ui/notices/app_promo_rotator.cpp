@@ -1,5 +1,7 @@
 #include "ui/notices/app_promo_rotator.h"
 
+#include "platform/reduce_motion.h"
+
 #include "core/bilingual_text.h"
 #include "notices/app_popup_notice.h"
 #include "notices/notice_api.h"
@@ -206,6 +208,7 @@ AppPromoRotator::AppPromoRotator(qreal fontSize, FontWeight weight, AppPromoStor
       m_motion(new SpringAnimation(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
     connect(m_motion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_progress = value.toReal();
         update();

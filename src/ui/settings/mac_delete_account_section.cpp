@@ -1,6 +1,7 @@
 #include "ui/settings/mac_delete_account_section.h"
 
-#include "account/account_deletion_flow.h"
+#include "account/deletion/account_deletion_flow.h"
+#include "ui/account/deletion/account_deletion_prompt.h"
 #include "account/account_store.h"
 #include "core/bilingual_text.h"
 #include "core/clock.h"
@@ -15,7 +16,6 @@
 #include "ui/settings/sheet_parts.h"
 
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +29,8 @@ MacDeleteAccountSection::MacDeleteAccountSection(AccountStore &account, Recordin
     , m_recorder(recorder)
     , m_coordinator(coordinator)
     , m_flow(new AccountDeletionFlow(this))
+    , m_signInPrompt(new AccountDeletionPrompt(*m_flow, this))
+    , m_codePrompt(new AccountDeletionCodePrompt(*m_flow, &account, this))
     , m_group(new SettingsFormGroup(this))
     , m_toggle(new LocalWipeToggle(recorder, coordinator))
     , m_button(new SheetRowButton(false))
@@ -58,7 +60,6 @@ MacDeleteAccountSection::MacDeleteAccountSection(AccountStore &account, Recordin
     connect(m_button, &QAbstractButton::clicked, this, &MacDeleteAccountSection::start);
     connect(m_flow, &AccountDeletionFlow::checkingChanged, this, &MacDeleteAccountSection::sync);
     connect(m_flow, &AccountDeletionFlow::errorChanged, this, &MacDeleteAccountSection::sync);
-    connect(m_flow, &AccountDeletionFlow::askingChanged, this, &MacDeleteAccountSection::askChanged);
     connect(&account, &AccountStore::userChanged, this, &MacDeleteAccountSection::sync);
     connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString &name) {
         if (name == QLatin1StringView(kLanguageChangedNotification))
@@ -72,8 +73,6 @@ MacDeleteAccountSection::~MacDeleteAccountSection()
 {
     if (m_step > 0 && DialogCenter::shared().current() && DialogCenter::shared().current()->id == m_dialogID)
         DialogCenter::shared().dismiss();
-    if (m_codePrompt)
-        m_codePrompt->deleteLater();
 }
 
 bool MacDeleteAccountSection::wipe() const
@@ -181,7 +180,7 @@ QCoro::Task<> MacDeleteAccountSection::runDeletion()
         setDeleting(false);
         co_return;
     }
-    const bool takenOver = account && m_flow->handleDeletionError(done.error(), *account, [self] {
+    const bool takenOver = account && m_flow->handleDeleteError(done.error(), account, [self] {
         if (self)
             self->performDeletion();
     });
@@ -237,53 +236,6 @@ void MacDeleteAccountSection::dialogChanged()
     const std::optional<DialogModel> &current = DialogCenter::shared().current();
     if (m_step > 0 && (!current || current->id != m_dialogID))
         m_step = 0;
-    if (!m_signInDialogID.isNull() && (!current || current->id != m_signInDialogID)) {
-        m_signInDialogID = QUuid();
-        if (m_flow->asking() == AccountDeletionFlow::Ask::signIn)
-            m_flow->cancelAsk();
-    }
-}
-
-void MacDeleteAccountSection::askChanged()
-{
-    const AccountDeletionFlow::Ask asking = m_flow->asking();
-    if (asking != AccountDeletionFlow::Ask::code && m_codePrompt) {
-        m_codePrompt->disconnect(this);
-        m_codePrompt->close();
-        m_codePrompt->deleteLater();
-        m_codePrompt.clear();
-    }
-    if (asking == AccountDeletionFlow::Ask::code && !m_codePrompt) {
-        // The e-mail code: the server sent it to the account's address.
-        auto *prompt = new QInputDialog(window());
-        prompt->setObjectName(u"AccountDeletionCodePrompt"_s);
-        prompt->setWindowModality(Qt::WindowModal);
-        prompt->setWindowTitle(bilingualText(u"输入验证码"_s, u"Enter Code"_s));
-        prompt->setLabelText(bilingualText(u"我们已把验证码发到你的邮箱，输入后继续删除账户。"_s,
-                                           u"We sent a code to your email. Enter it to continue deleting your account."_s));
-        prompt->setOkButtonText(bilingualText(u"继续"_s, u"Continue"_s));
-        prompt->setCancelButtonText(bilingualText(u"取消"_s, u"Cancel"_s));
-        connect(prompt, &QInputDialog::textValueSelected, this, [this](const QString &code) { m_flow->submitCode(code); });
-        connect(prompt, &QDialog::rejected, this, [this] { m_flow->cancelAsk(); });
-        m_codePrompt = prompt;
-        prompt->open();
-    }
-    if (asking == AccountDeletionFlow::Ask::signIn && m_signInDialogID.isNull()) {
-        DialogModel model;
-        model.id = QUuid::createUuid();
-        model.title = bilingualText(u"请重新登录"_s, u"Sign In Again"_s);
-        model.message = bilingualText(u"为了确认是你本人，请退出后重新登录，再删除账户。"_s,
-                                      u"To confirm it’s you, sign out and sign in again, then delete your account."_s);
-        const QPointer<AccountDeletionFlow> flow(m_flow);
-        model.actions = {DialogAction{QUuid::createUuid(), bilingualText(u"好"_s, u"OK"_s), DialogAction::Kind::cancel,
-                                      [flow] {
-                                          if (flow)
-                                              flow->cancelAsk();
-                                      }}};
-        m_signInDialogID = model.id;
-        DialogCenter::shared().present(std::move(model));
-    }
-    sync();
 }
 
 void MacDeleteAccountSection::setDeleting(bool deleting)

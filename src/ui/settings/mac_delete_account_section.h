@@ -16,7 +16,9 @@
 
 namespace pelko {
 
+class AccountDeletionCodePrompt;
 class AccountDeletionFlow;
+class AccountDeletionPrompt;
 class AccountStore;
 class LocalWipeToggle;
 class PelkoLoader;
@@ -53,7 +55,8 @@ public:
     LocalWipeToggle *wipeToggle() const { return m_toggle; }
     SheetRowButton *deleteButton() const { return m_button; }
     PelkoLoader *loader() const { return m_loader; }
-    QDialog *codePrompt() const { return m_codePrompt; }
+    AccountDeletionCodePrompt *codePrompt() const { return m_codePrompt; }
+    AccountDeletionPrompt *signInPrompt() const { return m_signInPrompt; }
 
     // The delete button.
     void start();
@@ -82,12 +85,13 @@ private:
     void setDeleting(bool deleting);
     void setError(const std::optional<QString> &error);
     void sync();
-    void askChanged();
 
     AccountStore &m_account;
     RecordingController *m_recorder;
     ProcessingCoordinator *m_coordinator;
     AccountDeletionFlow *m_flow;
+    AccountDeletionPrompt *m_signInPrompt;
+    AccountDeletionCodePrompt *m_codePrompt;
     int m_step = 0;
     QUuid m_dialogID;
     bool m_deleting = false;
@@ -101,8 +105,6 @@ private:
     SheetText *m_buttonText;
     SettingsText *m_errorText;
     SettingsText *m_notice;
-    QPointer<QDialog> m_codePrompt;
-    QUuid m_signInDialogID;
 };
 
 } // namespace pelko

@@ -114,7 +114,8 @@ private:
     test::CoursesViewFixture m_fixture;
 };
 
+PELKO_TEST(CategoryBadgeTest)
+
 } // namespace pelko
 
-PELKO_TEST(CategoryBadgeTest)
 #include "tst_category_badge.moc"

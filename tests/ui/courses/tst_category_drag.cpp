@@ -479,7 +479,8 @@ private:
     test::TestCard *m_otherCard = nullptr;
 };
 
+PELKO_TEST(CategoryDragTest)
+
 } // namespace pelko
 
-PELKO_TEST(CategoryDragTest)
 #include "tst_category_drag.moc"

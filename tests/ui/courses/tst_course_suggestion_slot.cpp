@@ -255,7 +255,8 @@ private:
     test::CoursesViewFixture m_fixture;
 };
 
+PELKO_TEST(CourseSuggestionSlotTest)
+
 } // namespace pelko
 
-PELKO_TEST(CourseSuggestionSlotTest)
 #include "tst_course_suggestion_slot.moc"

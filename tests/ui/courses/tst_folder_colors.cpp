@@ -8,6 +8,7 @@
 #include "ui/kit/kit_looks.h"
 
 #include <QImage>
+#include <QLayout>
 #include <QPointer>
 #include <QTest>
 
@@ -154,7 +155,8 @@ private Q_SLOTS:
     }
 };
 
+PELKO_TEST(FolderColorsTest)
+
 } // namespace pelko
 
-PELKO_TEST(FolderColorsTest)
 #include "tst_folder_colors.moc"

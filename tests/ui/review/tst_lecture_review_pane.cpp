@@ -444,8 +444,9 @@ private Q_SLOTS:
     }
 };
 
-} // namespace pelko
-
 PELKO_TEST(LectureReviewPaneTest)
 PELKO_TEST(ReviewHostTest)
+
+} // namespace pelko
+
 #include "tst_lecture_review_pane.moc"

@@ -1,7 +1,8 @@
 // The data-and-privacy page and the account deletion page over real pieces: a library with recordings in and out
 // of the bin, folders with known sizes, a scripted sync engine state, the recording controller's phase, the fake
 // maker's server for the deletion, and the manual clock for the dialogs' spacing and the toasts.
-#include "account/account_deletion_flow.h"
+#include "account/deletion/account_deletion_flow.h"
+#include "ui/account/deletion/account_deletion_prompt.h"
 #include "account/account_store.h"
 #include "core/app_language.h"
 #include "core/app_paths.h"
@@ -328,7 +329,7 @@ private Q_SLOTS:
         m_stage = std::make_unique<settings_subpages_test::Stage>();
         m_server = std::make_unique<FakeServer>();
         QVERIFY(m_server->start());
-        m_server->route("GET", u"/v1/me/deletion"_s, FakeResponse::json(200, QJsonObject{{u"verify"_s, u"none"_s}}));
+        m_server->route("GET", u"/v1/me/deletion"_s, FakeResponse::json(200, QJsonObject{{u"can_delete"_s, true}, {u"verify"_s, u"none"_s}}));
         m_server->route("DELETE", u"/v1/me"_s, FakeResponse::json(200, QJsonObject()));
         m_account = std::make_unique<AccountStore>(m_server->baseUrl());
         m_recorder = std::make_unique<settings_subpages_test::PhasedRecorder>();
@@ -419,25 +420,39 @@ private Q_SLOTS:
         QCOMPARE(settings_subpages_test::toast(), QString());
     }
 
+    // The server asks for an e-mailed code; a wrong one sends the user back to the code step, and the retry after
+    // the new code keeps the wipe choice of the last confirmation.
     void wrongCodeIsAskedAgainAndRetriedWithTheSameWipe()
     {
+        m_server->route("GET", u"/v1/me/deletion"_s,
+                        FakeResponse::json(200, QJsonObject{{u"can_delete"_s, true}, {u"verify"_s, u"email"_s}}));
+        m_server->route("POST", u"/v1/me/delete/start"_s, FakeResponse::json(200, QJsonObject()));
         m_server->routeSequence("DELETE", u"/v1/me"_s,
                                 {FakeResponse::json(400, QJsonObject{{u"error"_s, QJsonObject{{u"code"_s, u"invalid_code"_s}}}}),
                                  FakeResponse::json(200, QJsonObject())});
         signIn();
         makeSection();
         m_section->wipeToggle()->toggle()->click();
-        runToFinal();
+        m_section->deleteButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_section->flow().showCode(), kHangLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_section->codePrompt()->dialog(), kHangLimitMs);
+        m_section->flow().submitCode(u"111111"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_section->step(), 1, kHangLimitMs);
         confirmDialog();
-        QTRY_COMPARE_WITH_TIMEOUT(m_section->flow().asking(), AccountDeletionFlow::Ask::code, kHangLimitMs);
-        QVERIFY(m_section->codePrompt());
-        QVERIFY(!m_section->deleting());
+        m_stage->clock->advance(350ms);
+        confirmDialog();
+        m_stage->clock->advance(350ms);
+        QCOMPARE(m_section->step(), 3);
+        confirmDialog();
+        QTRY_COMPARE_WITH_TIMEOUT(deletes(), 1, kHangLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_section->flow().showCode(), kHangLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_section->deleting(), kHangLimitMs);
         QCOMPARE(m_section->shownError(), std::nullopt);
         // The wipe switch moving now changes nothing: the retry keeps the confirmed choice.
         m_section->wipeToggle()->toggle()->click();
-        m_section->flow().submitCode(u" 123456 "_s);
-        QCOMPARE(m_section->step(), 0);
+        m_section->flow().submitCode(u"123456"_s);
         QTRY_COMPARE_WITH_TIMEOUT(deletes(), 2, kHangLimitMs);
+        QCOMPARE(m_section->step(), 0);
         QCOMPARE(m_server->requests("DELETE", u"/v1/me"_s).last().json().toObject().value(u"code"_s).toString(), u"123456"_s);
         QVERIFY(m_section->confirmedWipe());
         QTRY_VERIFY_WITH_TIMEOUT(!m_account->isSignedIn(), kHangLimitMs);
@@ -485,7 +500,7 @@ private Q_SLOTS:
     void identityProofBeforeTheDialogs()
     {
         // A recent sign-in is proof enough; an older one is asked to sign in again and nothing opens.
-        m_server->route("GET", u"/v1/me/deletion"_s, FakeResponse::json(200, QJsonObject{{u"verify"_s, u"sign_in"_s}}));
+        m_server->route("GET", u"/v1/me/deletion"_s, FakeResponse::json(200, QJsonObject{{u"can_delete"_s, true}, {u"verify"_s, u"sign_in"_s}}));
         signIn();
         makeSection();
         m_section->deleteButton()->click();
@@ -493,22 +508,22 @@ private Q_SLOTS:
         DialogCenter::shared().dismiss();
         m_stage->clock->advance(541s);
         m_section->deleteButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_section->flow().asking(), AccountDeletionFlow::Ask::signIn, kHangLimitMs);
-        QCOMPARE(dialogTitle(), u"Sign In Again"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(m_section->flow().showSignInAgain(), kHangLimitMs);
+        QCOMPARE(dialogTitle(), AccountDeletionPrompt::title());
         QCOMPARE(m_section->step(), 0);
         DialogCenter::shared().dismiss();
-        QCOMPARE(m_section->flow().asking(), AccountDeletionFlow::Ask::nothing);
+        QVERIFY(!m_section->flow().showSignInAgain());
         QCOMPARE(m_section->step(), 0);
 
         // An e-mail code: sent, entered, then the dialogs; the request carries the code.
-        m_server->route("GET", u"/v1/me/deletion"_s, FakeResponse::json(200, QJsonObject{{u"verify"_s, u"email"_s}}));
+        m_server->route("GET", u"/v1/me/deletion"_s, FakeResponse::json(200, QJsonObject{{u"can_delete"_s, true}, {u"verify"_s, u"email"_s}}));
         m_server->route("POST", u"/v1/me/delete/start"_s, FakeResponse::json(200, QJsonObject()));
         m_section->deleteButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_section->flow().asking(), AccountDeletionFlow::Ask::code, kHangLimitMs);
-        QCOMPARE(m_server->requests("POST", u"/v1/me/delete/start"_s).size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(m_section->flow().showCode(), kHangLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->requests("POST", u"/v1/me/delete/start"_s).size(), 1, kHangLimitMs);
         QCOMPARE(m_section->step(), 0);
         m_section->flow().submitCode(u"654321"_s);
-        QCOMPARE(m_section->step(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_section->step(), 1, kHangLimitMs);
         confirmDialog();
         m_stage->clock->advance(350ms);
         confirmDialog();

@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "core/app_language.h"
+#include "core/clock.h"
 #include "core/snackbar_center.h"
 #include "support/test_registry.h"
 #include "timetable/course_keys.h"

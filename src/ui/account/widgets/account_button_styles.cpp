@@ -27,6 +27,18 @@ QPainterPath AuthButtonStyle::contentShape(const QRectF &rect) const
     return continuousRoundedRect(rect, kCornerRadius);
 }
 
+std::optional<QColor> TextLinkStyle::foreground(const ButtonState &) const
+{
+    return themeBrandColor().color();
+}
+
+StyledButton *makeTextLinkButton(const QString &title, qreal size, FontWeight weight, QWidget *parent)
+{
+    auto *button = new StyledButton(std::make_unique<TextLinkStyle>(size, weight), title, parent);
+    QObject::connect(&Appearance::shared(), &Appearance::colorsChanged, button, qOverload<>(&QWidget::update));
+    return button;
+}
+
 std::optional<QColor> PillButtonStyle::foreground(const ButtonState &) const
 {
     return themeBrandColor().resolved(Appearance::currentColorScheme());

@@ -2,6 +2,7 @@
 // The two button styles of the account views. AuthButtonStyle is the large full-width button of the sign-in page
 // and the deletion prompts: filled in the theme's brand colour for the main action, a faint primary fill for the
 // alternatives. PillButtonStyle is the short brand-coloured capsule of small secondary actions.
+#include "ui/kit/button_styles.h"
 #include "ui/kit/styled_button.h"
 
 namespace pelko {
@@ -44,9 +45,28 @@ public:
     QPainterPath contentShape(const QRectF &rect) const override;
 };
 
+// The plain text buttons of the account views: a size and weight in the theme's brand colour, dimmed while
+// disabled, with the short bounce of plain buttons.
+class TextLinkStyle final : public PlainBounceStyle
+{
+public:
+    static constexpr qreal kDisabledOpacity = 0.45;
+
+    TextLinkStyle(qreal size, FontWeight weight) : m_size(size), m_weight(weight) {}
+    std::optional<TextStyle> textStyle() const override { return TextStyle{m_size, m_weight}; }
+    std::optional<QColor> foreground(const ButtonState &state) const override;
+    qreal opacity(const ButtonState &state) const override { return state.enabled ? 1.0 : kDisabledOpacity; }
+
+private:
+    qreal m_size;
+    FontWeight m_weight;
+};
+
 // A button in AuthButtonStyle that takes the whole width its row offers.
 StyledButton *makeAuthButton(const QString &title, bool filled, QWidget *parent = nullptr);
 // A button in PillButtonStyle, as wide as its label.
 StyledButton *makePillButton(const QString &title, QWidget *parent = nullptr);
+// A button in TextLinkStyle, repainted when the colours change.
+StyledButton *makeTextLinkButton(const QString &title, qreal size, FontWeight weight, QWidget *parent = nullptr);
 
 } // namespace pelko

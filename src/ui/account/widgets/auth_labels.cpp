@@ -2,6 +2,7 @@
 
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/styled_button.h"
 #include "ui/onboarding/pelko_loader.h"
 #include "ui/shell/symbol_glyph.h"
 
@@ -167,6 +168,18 @@ QWidget *busyButtonLabel(bool busy, const QString &title, QWidget *parent)
     row->addWidget(text, 0, Qt::AlignVCenter);
     row->addStretch(1);
     return content;
+}
+
+void setBusyButtonTitle(StyledButton *button, bool busy, const QString &title)
+{
+    if (button->text() == title && button->property("busy").toBool() == busy && button->content())
+        return;
+    button->setText(title);
+    button->setProperty("busy", busy);
+    // The button deletes its old label later; until then it must not show beside the new one.
+    if (QWidget *shown = button->content())
+        shown->hide();
+    button->setContent(busyButtonLabel(busy, title));
 }
 
 } // namespace pelko

@@ -9,6 +9,8 @@
 
 namespace pelko {
 
+class StyledButton;
+
 // The Google "G": the letter in the bold application font, filled with Google's four colours along a gradient
 // from the top-leading to the bottom-trailing corner. Decoration only, so assistive technologies skip it.
 class GoogleGlyph : public QWidget
@@ -75,5 +77,7 @@ public:
 // The content of a filled action button: while `busy` a white loader of 18 before the title, 8 apart, else the
 // title alone; the row takes the button's whole width and centres what it holds. Made anew when `busy` changes.
 QWidget *busyButtonLabel(bool busy, const QString &title, QWidget *parent = nullptr);
+// Gives `button` the title and a busyButtonLabel for it; nothing when neither the title nor `busy` changed.
+void setBusyButtonTitle(StyledButton *button, bool busy, const QString &title);
 
 } // namespace pelko
