@@ -52,6 +52,10 @@ const CachedDateFormatter &cachedDateFormatter(const Calendar &calendar, const Q
 // How many formatters the process cache holds (a language switch adds new ones and keeps the old).
 int cachedDateFormatterCount();
 
+// `date` in the best pattern the in-app language's locale (appLanguageLocale) has for an ICU skeleton ("jm",
+// "MMMdjmm", "yMMMd"), on `calendar`. One formatter per skeleton, locale and calendar, kept for the process.
+QString skeletonDateText(Date date, const QString &skeleton, const Calendar &calendar);
+
 QString dateTimeLine(Date date, Date reference, const Calendar &calendar);
 QString dayLabel(Date date, Date now, const Calendar &calendar);
 QString dateWeekdayText(Date date, Date reference, const Calendar &calendar);
