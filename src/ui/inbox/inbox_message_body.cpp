@@ -208,16 +208,19 @@ int InboxInlineText::heightForWidth(int width) const
     QTextDocument *doc = document();
     const qreal previous = doc->textWidth();
     doc->setTextWidth(width);
-    qreal bottom = doc->documentLayout()->documentSize().height();
-    if (m_lineLimit > 0) {
-        int count = 0;
-        for (QTextBlock block = doc->begin(); block.isValid() && count < m_lineLimit; block = block.next()) {
-            const QTextLayout *layout = block.layout();
-            for (int i = 0; i < layout->lineCount() && count < m_lineLimit; ++i, ++count) {
-                const QTextLine line = layout->lineAt(i);
-                if (count + 1 == m_lineLimit)
-                    bottom = layout->position().y() + line.y() + line.height();
-            }
+    // The bottom of the last line shown: the document's own height would add the line spacing once more
+    // under the last line.
+    doc->documentLayout()->documentSize();
+    qreal bottom = 0;
+    int count = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            if (m_lineLimit > 0 && count == m_lineLimit)
+                break;
+            const QTextLine line = layout->lineAt(i);
+            bottom = std::max(bottom, layout->position().y() + line.y() + line.height());
+            ++count;
         }
     }
     const int height = int(std::ceil(bottom));

@@ -9,6 +9,7 @@
 #include "support/time_zone_override.h"
 #include "support/widget_snapshot.h"
 #include "ui/inbox/inbox_view.h"
+#include "ui/kit/app_visibility.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/snackbar_host.h"
 #include "ui/kit/styled_button.h"
@@ -355,7 +356,10 @@ private Q_SLOTS:
                        test::FakeResponse::json(200, test::inboxPageJson({})).withDelay(std::chrono::milliseconds(400)));
         open(false);
         QVERIFY(m_view->loadingView()->isVisible());
+        // The loader draws frames on the clock while the application can be seen.
+        AppVisibility::shared().setVisible(true);
         QCoreApplication::processEvents();
+        m_fixture.clock->advance(Milliseconds(1000));
         test::stepAnimations(m_view.get(), 600);
         test::saveWidgetPng(m_view.get(), u"inbox-loading-%1"_s.arg(look.suffix()));
         settle();
