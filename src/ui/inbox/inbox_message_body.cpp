@@ -5,6 +5,7 @@
 #include "platform/api_base_url.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/selectable_text.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -112,18 +113,9 @@ InboxInlineText::InboxInlineText(const QString &text, bool heading, qreal fontSi
     : QTextBrowser(parent), m_text(inboxInlineMarkdown(text)), m_heading(heading), m_fontSize(fontSize),
       m_lineSpacing(lineSpacing), m_letterSpacing(letterSpacing)
 {
-    setReadOnly(true);
-    setOpenLinks(false);
-    setOpenExternalLinks(false);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setCursorWidth(0);
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
+    setUpSelectableText(this);
+    QSizePolicy policy = sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Expanding);
     setSizePolicy(policy);
     connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { openPopupLink(url); });
     connect(&Appearance::shared(), &Appearance::colorsChanged, this, &InboxInlineText::rebuild);

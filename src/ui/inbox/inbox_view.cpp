@@ -14,7 +14,7 @@
 #include "ui/kit/snackbar_host.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/symbol_icon.h"
-#include "ui/kit/symbol_view.h"
+#include "ui/kit/tinted_symbol.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
 #include "ui/onboarding/pelko_loading_view.h"
@@ -123,9 +123,9 @@ public:
 };
 
 // A symbol that takes no clicks: the tray, a card's selection mark and its chevron.
-SymbolView *symbol(const QString &name, qreal size, const AdaptiveColor &color, QWidget *parent)
+TintedSymbol *symbol(const QString &name, qreal size, const AdaptiveColor &color, QWidget *parent)
 {
-    auto *view = new SymbolView(name, size, color, parent);
+    auto *view = new TintedSymbol(name, color, size, parent);
     view->setAttribute(Qt::WA_TransparentForMouseEvents);
     return view;
 }
