@@ -42,6 +42,18 @@ std::unique_ptr<icu::SimpleDateFormat> makeFormatter(const Calendar &calendar)
     return formatter;
 }
 
+// The formatter kept under `key`, made by `make` the first time.
+template<typename Make>
+const CachedDateFormatter &keptFormatter(const QString &key, Make make)
+{
+    auto &formatters = cache();
+    const std::lock_guard lock(formatters.mutex);
+    std::shared_ptr<CachedDateFormatter> &entry = formatters.formatters[key];
+    if (!entry)
+        entry = std::make_shared<CachedDateFormatter>(make());
+    return *entry;
+}
+
 QString datePart(Date date, Date reference, const Calendar &calendar)
 {
     const bool sameYear = calendar.year(date) == calendar.year(reference);
@@ -227,20 +239,34 @@ QString weekdayText(Date date, const Calendar &calendar)
     const QString key = QStringList{u"EEE"_s, calendar.identifier(), calendar.timeZoneIdentifier(),
                                     QString::fromUtf8(appLanguageLocale().getName())}
                             .join(u'|');
-    auto &cache = date_formatters_detail::cache();
-    std::shared_ptr<CachedDateFormatter> entry;
-    {
-        const std::lock_guard lock(cache.mutex);
-        entry = cache.formatters.value(key);
-        if (!entry) {
-            // "EEE" as it is in every language: no skeleton.
-            auto formatter = date_formatters_detail::makeFormatter(calendar);
-            formatter->applyPattern(icu::UnicodeString(u"EEE"));
-            entry = std::make_shared<CachedDateFormatter>(std::move(formatter));
-            cache.formatters.insert(key, entry);
-        }
-    }
-    return entry->string(date);
+    return date_formatters_detail::keptFormatter(key, [&] {
+               // "EEE" as it is in every language: no skeleton.
+               auto formatter = date_formatters_detail::makeFormatter(calendar);
+               formatter->applyPattern(icu::UnicodeString(u"EEE"));
+               return formatter;
+           })
+        .string(date);
+}
+
+QString skeletonDateText(Date date, const QString &skeleton, const Calendar &calendar)
+{
+    const QString key = QStringList{u"skeleton"_s, skeleton, calendar.identifier(), calendar.timeZoneIdentifier(),
+                                    QString::fromUtf8(appLanguageLocale().getName())}
+                            .join(u'|');
+    return date_formatters_detail::keptFormatter(key, [&] {
+               auto formatter = date_formatters_detail::makeFormatter(calendar);
+               UErrorCode status = U_ZERO_ERROR;
+               std::unique_ptr<icu::DateTimePatternGenerator> generator(
+                   icu::DateTimePatternGenerator::createInstance(appLanguageLocale(), status));
+               UErrorCode patternStatus = U_ZERO_ERROR;
+               const icu::UnicodeString best = generator && U_SUCCESS(status)
+                   ? generator->getBestPattern(toIcuText(skeleton), patternStatus)
+                   : icu::UnicodeString();
+               // Without a generator the skeleton's letters still make a readable pattern.
+               formatter->applyPattern(U_SUCCESS(patternStatus) && !best.isEmpty() ? best : toIcuText(skeleton));
+               return formatter;
+           })
+        .string(date);
 }
 
 QString dateTimeLine(Date date, Date reference, const Calendar &calendar)

@@ -55,6 +55,9 @@ int cachedDateFormatterCount();
 // The date in the locale's own pattern for an ICU skeleton ("MMMd", "MMMdEEEE"), in the process's zone; empty when
 // ICU has no pattern for it.
 QString skeletonDateText(Date date, const icu::Locale &locale, const QString &skeleton);
+// `date` in the best pattern the in-app language's locale (appLanguageLocale) has for an ICU skeleton ("jm",
+// "MMMdjmm", "yMMMd"), on `calendar`. One formatter per skeleton, locale and calendar, kept for the process.
+QString skeletonDateText(Date date, const QString &skeleton, const Calendar &calendar);
 
 QString dateTimeLine(Date date, Date reference, const Calendar &calendar);
 QString dayLabel(Date date, Date now, const Calendar &calendar);

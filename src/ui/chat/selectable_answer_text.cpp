@@ -4,6 +4,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/arrow_overlay.h"
+#include "ui/kit/selectable_text.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
 
@@ -52,26 +53,7 @@ ColorScheme scheme(bool dark)
 
 SelectableAnswerText::SelectableAnswerText(QWidget *parent) : QTextBrowser(parent)
 {
-    setReadOnly(true);
-    setOpenLinks(false);
-    setOpenExternalLinks(false);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setLineWrapMode(QTextEdit::WidgetWidth);
-    // Read-only text shows its selection, never a caret.
-    setCursorWidth(0);
-    document()->setDocumentMargin(0);
-    setViewportMargins(0, 0, 0, 0);
-    // The row behind shows through.
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
-    viewport()->setMouseTracking(true);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setUpSelectableText(this);
     connect(this, &QTextBrowser::anchorClicked, this, &SelectableAnswerText::linkClicked);
     connect(&Appearance::shared(), &Appearance::colorsChanged, this, &SelectableAnswerText::rebuild);
     applyColors();

@@ -74,6 +74,8 @@ const QHash<QString, QString> &table()
         {u"minus"_s, u"window-minimize-symbolic"_s},
         {u"arrow.down.right.and.arrow.up.left"_s, u"view-restore-symbolic"_s},
         {u"tray.and.arrow.down.fill"_s, u":/icons/tray.and.arrow.down.fill.svg"_s},
+        {u"tray"_s, u":/icons/tray.svg"_s},
+        {u"envelope.open"_s, u"mail-read-symbolic"_s},
         {u"arrow.down.app.fill"_s, u":/icons/arrow.down.app.fill.svg"_s},
         // The format toolbar and the editor's block kinds.
         {u"sparkles"_s, u":/icons/sparkles.svg"_s},

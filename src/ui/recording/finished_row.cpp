@@ -12,7 +12,7 @@
 #include "ui/kit/status_badge.h"
 #include "ui/kit/theme_store.h"
 #include "ui/onboarding/pelko_loader.h"
-#include "ui/recording/tinted_symbol.h"
+#include "ui/kit/tinted_symbol.h"
 #include "ui/kit/discard_widget.h"
 
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/theme_colors.h"
-#include "ui/recording/tinted_symbol.h"
+#include "ui/kit/tinted_symbol.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -18,6 +18,7 @@
 #include "ui/kit/styled_button.h"
 #include "ui/kit/surfaces.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/tinted_symbol.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/live/live_segmented.h"
 #include "ui/upload/paste_panel.h"
@@ -42,29 +43,6 @@ namespace pelko {
 namespace upload_view_layout_detail {
 
 // A symbol drawn in a colour that follows the look.
-class SymbolView : public QWidget
-{
-public:
-    SymbolView(const QString &name, qreal side, AdaptiveColor color, QWidget *parent)
-        : QWidget(parent), m_name(name), m_color(std::move(color))
-    {
-        setFixedSize(int(std::ceil(side)), int(std::ceil(side)));
-        connect(&Appearance::shared(), &Appearance::colorsChanged, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintSymbol(painter, QRectF(rect()), m_name, m_color.color());
-    }
-
-private:
-    QString m_name;
-    AdaptiveColor m_color;
-};
-
 // A one-point line across the page.
 class Separator : public QWidget
 {
@@ -91,7 +69,7 @@ QWidget *symbolLine(const QString &symbol, const QString &text, qreal size, cons
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
     layout->addStretch();
-    layout->addWidget(new SymbolView(symbol, size + 1, color, line), 0, Qt::AlignTop);
+    layout->addWidget(new TintedSymbol(symbol, color, size + 1, line), 0, Qt::AlignTop);
     QLabel *label = makePlainTextLabel(text, size, FontWeight::regular, color, line);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter);
@@ -232,7 +210,7 @@ QWidget *UploadView::buildModeContent()
         auto *column = new QVBoxLayout(label);
         column->setContentsMargins(0, 46, 0, 46);
         column->setSpacing(10);
-        column->addWidget(new detail::SymbolView(u"arrow.up.doc"_s, 28, secondaryTextColor(), label), 0,
+        column->addWidget(new TintedSymbol(u"arrow.up.doc"_s, secondaryTextColor(), 28, label), 0,
                           Qt::AlignHCenter);
         column->addWidget(makePlainTextLabel(appLocalized(u"把文件拖到这里，或点击选择"_s), 14, FontWeight::medium,
                                              primaryTextColor(), label),

@@ -1,5 +1,6 @@
-#include "ui/recording/tinted_symbol.h"
+#include "ui/kit/tinted_symbol.h"
 
+#include "ui/kit/appearance.h"
 #include "ui/kit/symbol_icon.h"
 
 #include <QPainter>
@@ -12,6 +13,7 @@ TintedSymbol::TintedSymbol(const QString &name, const AdaptiveColor &color, qrea
 {
     const int side = int(std::ceil(size));
     setFixedSize(side, side);
+    connect(&Appearance::shared(), &Appearance::colorsChanged, this, qOverload<>(&QWidget::update));
 }
 
 void TintedSymbol::paintEvent(QPaintEvent *)

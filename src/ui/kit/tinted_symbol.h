@@ -1,5 +1,5 @@
 #pragma once
-// A symbol drawn in a colour that follows the look, at a fixed square size: the icons of notices and result rows.
+// A symbol drawn in a colour that follows the look, at a fixed square size.
 #include "ui/kit/adaptive_color.h"
 
 #include <QWidget>
