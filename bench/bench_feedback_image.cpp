@@ -1,7 +1,7 @@
 // A screenshot is prepared on a worker thread while the form shows its loader tile, so one camera photo must be
 // ready in well under half a second: a 12-megapixel JPEG decoded, made 1,400 pixels on its longest side and encoded
-// within the 190 KiB budget in under 500 ms. Random noise of the same size is the worst case (it needs the most
-// attempts of sizes and qualities) and is measured beside it.
+// within the 190 KiB budget in under 500 ms. Random noise of the same size, the hardest picture to compress (the
+// one most likely to need further sizes and qualities), is measured beside it.
 #include "ui/inbox/feedback_image.h"
 
 #include <QBuffer>
