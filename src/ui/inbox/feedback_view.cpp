@@ -2,9 +2,14 @@
 
 #include "account/account_store.h"
 #include "core/bilingual_text.h"
+#include "core/detached_task.h"
+#include "core/grapheme_text.h"
+#include "core/localized_text.h"
 #include "core/snackbar_center.h"
 #include "platform/api_base_url.h"
+#include "ui/inbox/feedback_labels.h"
 #include "ui/inbox/feedback_parts.h"
+#include "ui/inbox/feedback_screenshots.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/press_bounce.h"
@@ -17,9 +22,17 @@
 #include "ui/kit/theme_colors.h"
 #include "ui/onboarding/pelko_loader.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMimeDatabase>
 #include <QPainter>
 #include <QShowEvent>
+#include <QStandardPaths>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -94,6 +107,44 @@ protected:
 QString sendTitle()
 {
     return bilingualText(u"发送反馈"_s, u"Send Feedback"_s);
+}
+
+// The success of a send brings the thank-you page in on a spring of its own.
+const Spring &thanksSpring()
+{
+    static const Spring spring = Spring::fromResponse(0.48, 0.84);
+    return spring;
+}
+
+// Local files on the clipboard that are images, by their content type.
+QStringList clipboardImageFiles(const QMimeData *data)
+{
+    QStringList paths;
+    if (!data)
+        return paths;
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile()
+            && QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name().startsWith(u"image/"_s))
+            paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
+QString unusableNotice(int count)
+{
+    const QString number = QString::number(count);
+    return bilingualText(u"有 "_s + number + u" 张图片用不了，换一张试试。"_s,
+                         LocalizedText(u"%@ image(s) couldn’t be used. Try others."_s, {number}));
+}
+
+// The text trimmed and cut to `limit` characters; nothing when no text is left.
+std::optional<QString> trimmedField(const QString &text, qsizetype limit)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return graphemePrefix(trimmed, limit);
 }
 
 } // namespace feedback_view_detail
@@ -272,6 +323,15 @@ QWidget *FeedbackView::makeForm()
     connect(m_reproMotion, &QAbstractAnimation::finished, this, [this] { updateReproduction(false); });
     layout->addWidget(m_reproBlock);
 
+    m_screenshots = new FeedbackScreenshotSection;
+    connect(m_screenshots, &FeedbackScreenshotSection::removeRequested, this, &FeedbackView::removeImage);
+    connect(m_screenshots, &FeedbackScreenshotSection::photosRequested, this, [this] {
+        chooseFiles(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), true);
+    });
+    connect(m_screenshots, &FeedbackScreenshotSection::fileRequested, this, [this] { chooseFiles(QString(), false); });
+    connect(m_screenshots, &FeedbackScreenshotSection::pasteRequested, this, [this] { pasteImages(); });
+    layout->addWidget(m_screenshots);
+
     // Privacy.
     layout->addWidget(symbolRow(u"lock.shield"_s, 12,
                                 text(bilingualText(u"反馈会发送给 Pelko 团队，不会附带你的姓名、邮箱、录音或笔记。"
@@ -317,7 +377,7 @@ QWidget *FeedbackView::makeForm()
         m_sendButton->setContent(face);
     }
     m_sendButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(m_sendButton, &QAbstractButton::clicked, this, &FeedbackView::pressSend);
+    connect(m_sendButton, &QAbstractButton::clicked, this, &FeedbackView::send);
     layout->addWidget(m_sendButton);
     layout->addStretch(1);
     return form;
@@ -352,7 +412,7 @@ QWidget *FeedbackView::makeThankYouPage()
     layout->addWidget(m_doneButton, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     m_entrance = new SpringAnimation(this);
-    m_entrance->setSpring(standardSpring());
+    m_entrance->setSpring(feedback_view_detail::thanksSpring());
     connect(m_entrance, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         const qreal progress = value.toReal();
         ShapeEffect *effect = ShapeEffect::of(m_thankYouPage);
@@ -511,11 +571,202 @@ QString FeedbackView::sendErrorText(const std::optional<AccountError> &error) co
     return feedbackSendErrorText(error, base);
 }
 
-void FeedbackView::pressSend()
+bool FeedbackView::canSend() const
+{
+    if (!m_account || !m_account->isSignedIn() || m_sending)
+        return false;
+    const qsizetype title = feedbackLength(m_titleEdit->toPlainText());
+    const qsizetype detail = feedbackLength(m_detailEdit->toPlainText());
+    return title >= kTitleMin && title <= kTitleMax && detail >= kDetailMin && detail <= kDetailMax;
+}
+
+QJsonObject FeedbackView::reportBody() const
+{
+    QJsonObject body{
+        {u"category"_s, toRaw(m_category)},
+        {u"title"_s, m_titleEdit->toPlainText().trimmed()},
+        {u"description"_s, m_detailEdit->toPlainText().trimmed()},
+        {u"screen"_s, graphemePrefix(m_screen, kScreenMax)},
+        // Where the report truly comes from; the form says that the platform and system version are sent.
+        {u"platform"_s, u"linux"_s},
+        {u"app_version"_s, feedbackAppVersion()},
+        {u"os_version"_s, feedbackOSVersion()},
+    };
+    if (!m_images.isEmpty()) {
+        QJsonArray encoded;
+        for (const FeedbackImage &image : m_images)
+            encoded.append(QString::fromLatin1(image.jpeg.toBase64()));
+        body.insert(u"images_base64"_s, encoded);
+        body.insert(u"image_base64"_s, encoded.first());
+    }
+    if (m_category == FeedbackCategory::bug) {
+        const std::array<std::tuple<QString, FeedbackTextEdit *, qsizetype>, 3> fields{{
+            {u"steps"_s, m_stepsEdit, kStepsMax},
+            {u"expected"_s, m_expectedEdit, kResultMax},
+            {u"actual"_s, m_actualEdit, kResultMax},
+        }};
+        for (const auto &[key, edit, limit] : fields) {
+            if (const std::optional<QString> value = feedback_view_detail::trimmedField(edit->toPlainText(), limit))
+                body.insert(key, *value);
+        }
+    }
+    return body;
+}
+
+void FeedbackView::send()
 {
     m_triedSend = true;
     updateHints();
-    Q_EMIT sendRequested();
+    if (!canSend()) {
+        setError(bilingualText(u"上面标红的地方再多写几个字就可以发送啦。"_s,
+                               u"Just add a few more words where it’s marked in red, then send."_s));
+        return;
+    }
+    const QJsonObject body = reportBody();
+    setSending(true);
+    setError(std::nullopt);
+    runDetached(runSend(this, m_account, body, m_draftOwner));
+}
+
+QCoro::Task<> FeedbackView::runSend(QPointer<FeedbackView> view, QPointer<AccountStore> account, QJsonObject body,
+                                    std::optional<QString> owner)
+{
+    AccountDone result = std::unexpected(AccountError(AccountError::unauthorized));
+    if (account)
+        result = co_await account->sendFeedback(body);
+    // The form may be gone by now; the draft it left behind on closing is still this report's.
+    if (result)
+        FeedbackDraft::remove(owner);
+    if (view)
+        view->sendFinished(result);
+}
+
+void FeedbackView::sendFinished(const AccountDone &result)
+{
+    if (result) {
+        discardStoredDraft();
+        setSent();
+    } else {
+        setError(sendErrorText(result.error()));
+    }
+    setSending(false);
+}
+
+void FeedbackView::importImages(QList<FeedbackImageSource> sources)
+{
+    if (sources.isEmpty() || m_images.size() >= kImageLimit)
+        return;
+    m_loadingImages = true;
+    m_screenshots->setLoading(true);
+    runDetached(runImport(this, std::move(sources)));
+}
+
+QCoro::Task<> FeedbackView::runImport(QPointer<FeedbackView> view, QList<FeedbackImageSource> sources)
+{
+    int unusable = 0;
+    for (const FeedbackImageSource &source : std::as_const(sources)) {
+        if (!view || view->m_images.size() >= kImageLimit)
+            break;
+        const std::optional<QByteArray> bytes = co_await source();
+        if (!view)
+            co_return;
+        if (!bytes) {
+            ++unusable;
+            continue;
+        }
+        std::optional<FeedbackImage> image = co_await FeedbackImage::prepareInBackground(*bytes);
+        if (!view)
+            co_return;
+        if (!image) {
+            ++unusable;
+            continue;
+        }
+        view->m_images.append(std::move(*image));
+        view->showImages(true);
+    }
+    if (!view)
+        co_return;
+    view->m_loadingImages = false;
+    view->m_screenshots->setLoading(false);
+    if (unusable > 0)
+        view->setError(feedback_view_detail::unusableNotice(unusable));
+}
+
+void FeedbackView::importFiles(const QStringList &paths)
+{
+    QList<FeedbackImageSource> sources;
+    for (const QString &path : paths.first(std::min<qsizetype>(paths.size(), kImageLimit - m_images.size())))
+        sources.append(feedbackFileSource(path));
+    importImages(std::move(sources));
+}
+
+void FeedbackView::chooseFiles(const QString &folder, bool photos)
+{
+    auto *dialog = new QFileDialog(this, photos ? bilingualText(u"从照片中选择"_s, u"Choose from Photos"_s)
+                                                : bilingualText(u"选择文件…"_s, u"Choose File…"_s),
+                                   folder);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setMimeTypeFilters({u"image/png"_s, u"image/jpeg"_s, u"image/heic"_s, u"image/heif"_s,
+                                u"image/tiff"_s, u"image/gif"_s, u"image/bmp"_s, u"image/webp"_s});
+    // All image types at once rather than one type per filter entry.
+    QStringList patterns;
+    for (const QString &filter : dialog->nameFilters())
+        patterns.append(filter.section(u'(', 1).chopped(1).split(u' ', Qt::SkipEmptyParts));
+    dialog->setNameFilter(bilingualText(u"图片"_s, u"Images"_s) + u" ("_s + patterns.join(u' ') + u')');
+    connect(dialog, &QFileDialog::filesSelected, this, &FeedbackView::importFiles);
+    dialog->open();
+}
+
+bool FeedbackView::pasteImages()
+{
+    if (m_images.size() >= kImageLimit)
+        return false;
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    const QStringList files = feedback_view_detail::clipboardImageFiles(data);
+    if (!files.isEmpty()) {
+        importFiles(files);
+        return true;
+    }
+    if (!pasteboardHasImage(data))
+        return false;
+    for (const QString &format : {u"image/png"_s, u"image/jpeg"_s, u"image/heic"_s, u"image/tiff"_s}) {
+        const QByteArray bytes = data->data(format);
+        if (!bytes.isEmpty()) {
+            importImages({feedbackBytesSource(bytes)});
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FeedbackView::handlePasteKey(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::ControlModifier || event->key() != Qt::Key_V)
+        return false;
+    if (m_sent || m_loadingImages || !pasteboardHasImage())
+        return false;
+    return pasteImages();
+}
+
+bool FeedbackView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_pasteMonitor && event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == window())
+        return handlePasteKey(static_cast<QKeyEvent *>(event));
+    return SheetPage::eventFilter(watched, event);
+}
+
+void FeedbackView::removeImage(const QUuid &id)
+{
+    m_images.removeIf([&id](const FeedbackImage &image) { return image.id == id; });
+    showImages(true);
+}
+
+void FeedbackView::showImages(bool animated)
+{
+    m_screenshots->setImages(m_images, animated);
 }
 
 void FeedbackView::textEdited()
@@ -585,6 +836,19 @@ void FeedbackView::showEvent(QShowEvent *event)
 {
     SheetPage::showEvent(event);
     restoreDraft();
+    if (!m_pasteMonitor) {
+        qApp->installEventFilter(this);
+        m_pasteMonitor = true;
+    }
+}
+
+void FeedbackView::hideEvent(QHideEvent *event)
+{
+    SheetPage::hideEvent(event);
+    if (m_pasteMonitor) {
+        qApp->removeEventFilter(this);
+        m_pasteMonitor = false;
+    }
 }
 
 } // namespace pelko

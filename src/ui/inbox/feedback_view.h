@@ -4,12 +4,19 @@
 // every form. An unsent report survives closing as the draft of the account the form was opened for (the
 // signed-out user has one of their own); a form reads it once when it is first shown and writes it on every
 // change until the report has been sent. Once sent, a thank-you page takes the form's place.
+//
+// Up to ten screenshots go with a report. They come from image files, chosen or pasted, or from image data on the
+// clipboard, and are imported one after another into small JPEGs (see FeedbackImage); they are not part of the draft.
+// While the form is shown, Ctrl+V with an image on the clipboard attaches it instead of pasting into the field.
+#include "account/account_api.h"
 #include "account/account_error.h"
 #include "core/clock.h"
 #include "ui/inbox/feedback_draft.h"
+#include "ui/inbox/feedback_image.h"
 #include "ui/inbox/feedback_texts.h"
 #include "ui/settings/sheet_parts.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QSize>
@@ -17,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+class QKeyEvent;
 class QStackedLayout;
 
 namespace pelko {
@@ -26,6 +34,7 @@ class FeedbackCategoryTile;
 class FeedbackFieldPanel;
 class FeedbackHintLine;
 class FeedbackScreenPicker;
+class FeedbackScreenshotSection;
 class FeedbackTextEdit;
 class PelkoLoader;
 class SheetIconButton;
@@ -46,6 +55,10 @@ public:
     static constexpr double kDraftToastSeconds = 4;
     // The heart bounces once the thank-you page has settled.
     static constexpr Milliseconds kHeartDelay{350};
+    static constexpr int kImageLimit = 10;
+    static constexpr qsizetype kScreenMax = 120;
+    static constexpr qsizetype kStepsMax = 4000;
+    static constexpr qsizetype kResultMax = 2000;
 
     // `account` may be null (no one can send then); `onClose` closes whatever presents the form.
     FeedbackView(AccountStore *account, std::function<void()> onClose, QWidget *parent = nullptr);
@@ -85,8 +98,30 @@ public:
     // The error line for a failed send; no error for a failure that is no AccountError.
     QString sendErrorText(const std::optional<AccountError> &error) const;
 
-    // Marks the first press of Send, which turns short hints red; the send itself is asked of whoever listens.
-    void pressSend();
+    // Ready to send: signed in, not sending, title and description of a length that counts.
+    bool canSend() const;
+    // The report as the server takes it: trimmed texts, the reproduction details of a problem, the screenshots in
+    // strip order, where it comes from; nothing about the user.
+    QJsonObject reportBody() const;
+    // The send button: turns short hints red; a form that is not ready says so in the error line and sends nothing.
+    // The request outlives the form: closing it keeps the draft, and a success then removes that draft.
+    void send();
+
+    const QList<FeedbackImage> &images() const { return m_images; }
+    bool loadingImages() const { return m_loadingImages; }
+    // One import run: the sources one after another while there is room, each prepared on a worker thread; images
+    // keep the sources' order. Those that give no usable image are counted in the error line at the end.
+    void importImages(QList<FeedbackImageSource> sources);
+    // Chosen files: as many as there is room for, from the start of the list.
+    void importFiles(const QStringList &paths);
+    // Image files on the clipboard, else its image data (PNG before JPEG, HEIC and TIFF); false when it holds nothing
+    // to attach or there is no room.
+    bool pasteImages();
+    // Ctrl+V while the form is shown: true when it attached the clipboard's image, so the key goes no further.
+    bool handlePasteKey(QKeyEvent *event);
+    bool pasteMonitorInstalled() const { return m_pasteMonitor; }
+    void removeImage(const QUuid &id);
+    FeedbackScreenshotSection *screenshotSection() const { return m_screenshots; }
 
     QList<FeedbackCategoryTile *> tiles() const { return m_tiles; }
     FeedbackCategoryTile *tile(FeedbackCategory category) const;
@@ -115,13 +150,18 @@ public:
     StyledButton *doneButton() const { return m_doneButton; }
     TapBounce *heartBounce() const { return m_heartBounce; }
 
-Q_SIGNALS:
-    void sendRequested();
-
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static QCoro::Task<> runSend(QPointer<FeedbackView> view, QPointer<AccountStore> account, QJsonObject body,
+                                 std::optional<QString> owner);
+    static QCoro::Task<> runImport(QPointer<FeedbackView> view, QList<FeedbackImageSource> sources);
+    void sendFinished(const AccountDone &result);
+    void chooseFiles(const QString &folder, bool photos);
+    void showImages(bool animated);
     QWidget *makeHeader();
     QWidget *makeForm();
     QWidget *makeThankYouPage();
@@ -150,6 +190,9 @@ private:
     // Set while the restore fills the fields, so that their changes are not saved one by one.
     bool m_filling = false;
     std::optional<FeedbackDraft> m_lastDraft;
+    QList<FeedbackImage> m_images;
+    bool m_loadingImages = false;
+    bool m_pasteMonitor = false;
 
     QStackedLayout *m_pages = nullptr;
     QWidget *m_formPage = nullptr;
@@ -171,6 +214,7 @@ private:
     FeedbackTextEdit *m_stepsEdit = nullptr;
     FeedbackTextEdit *m_expectedEdit = nullptr;
     FeedbackTextEdit *m_actualEdit = nullptr;
+    FeedbackScreenshotSection *m_screenshots = nullptr;
     QWidget *m_errorRow = nullptr;
     SheetText *m_errorText = nullptr;
     SheetText *m_signInNote = nullptr;

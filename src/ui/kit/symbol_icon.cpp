@@ -177,6 +177,10 @@ const QHash<QString, QString> &table()
         {u"ellipsis.bubble"_s, u":/icons/ellipsis.bubble.svg"_s},
         {u"lock.shield"_s, u":/icons/lock.shield.svg"_s},
         {u"heart.circle.fill"_s, u":/icons/heart.circle.fill.svg"_s},
+        // The feedback form's screenshot tile and its menu.
+        {u"photo.badge.plus"_s, u"insert-image-symbolic"_s},
+        {u"photo.on.rectangle"_s, u"image-x-generic-symbolic"_s},
+        {u"folder"_s, u"folder-symbolic"_s},
         // The upload page's drop area and its signed-out note.
         {u"arrow.up.doc"_s, u"document-send-symbolic"_s},
         {u"person.crop.circle"_s, u"avatar-default-symbolic"_s},

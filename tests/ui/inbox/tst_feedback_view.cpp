@@ -209,10 +209,10 @@ private Q_SLOTS:
         FeedbackView &view = *form.view;
         QVERIFY(view.sendButton()->isEnabled());
         QVERIFY(!view.signInNote()->isVisible());
-        QSignalSpy sends(&view, &FeedbackView::sendRequested);
         QTest::keyClicks(view.titleEdit(), u"ab"_s);
         QTest::mouseClick(view.sendButton(), Qt::LeftButton);
-        QCOMPARE(sends.size(), 1);
+        QCOMPARE(view.error(), u"Just add a few more words where it’s marked in red, then send."_s);
+        QVERIFY(!view.sending());
         QVERIFY(view.triedSend());
         const QColor red = dangerColor().color();
         QCOMPARE(view.titleHint()->palette().color(QPalette::WindowText), red);
@@ -529,8 +529,8 @@ private Q_SLOTS:
             form.show();
             save(*form.view, u"restored"_s);
             form.view->setError(form.view->sendErrorText(AccountError(AccountError::rateLimited)));
-            form.view->pressSend();
             form.view->titleEdit()->setPlainText(u"ab"_s);
+            form.view->send();
             test::stepAnimations(form.view.get(), 1500);
             QCoreApplication::processEvents();
             QScrollBar *bar = static_cast<QScrollArea *>(form.view->formPage())->verticalScrollBar();
