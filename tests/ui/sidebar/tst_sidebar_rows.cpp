@@ -87,6 +87,7 @@ private Q_SLOTS:
 
         QEnterEvent enter(QPointF(5, 5), QPointF(15, 15), QPointF(15, 15));
         QCoreApplication::sendEvent(button, &enter);
+        QTRY_COMPARE(button->buttonState().hoverAmount, 1.0);
         QCOMPARE(button->backgroundColor(), primaryTextColor().withOpacity(0.05).color());
 
         const QPoint at = button->mapTo(window.get(), button->rect().center());
@@ -96,9 +97,9 @@ private Q_SLOTS:
         // Selected wins over press and hover, yet the row still bounces.
         button->setSelected(true);
         QCOMPARE(button->backgroundColor(), themeSelectedTint().color());
-        QVERIFY(button->bounce()->isPressed());
+        QVERIFY(button->pressBounce()->isPressed());
         QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at);
-        QVERIFY(!button->bounce()->isPressed());
+        QVERIFY(!button->pressBounce()->isPressed());
     }
 
     void rowPictures_data() { kit_test::addLookAndLanguageRows(); }
@@ -124,8 +125,8 @@ private Q_SLOTS:
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         rows[0]->setSelected(true);
         QCoreApplication::sendEvent(rows[1], &enter);
-        rows[2]->setDown(true);
-        QTest::qWait(200);
+        QTest::mousePress(rows[2], Qt::LeftButton);
+        QTest::qWait(300);
         test::saveWidgetPng(&panel, u"sidebar-rows-"_qs + look.suffix());
     }
 

@@ -2,20 +2,14 @@
 
 #include "ui/kit/appearance.h"
 #include "ui/kit/island_frame.h"
-#include "ui/kit/press_bounce.h"
 #include "ui/kit/shadow.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/theme_colors.h"
 
-#include <QEasingCurve>
-#include <QHBoxLayout>
 #include <QImage>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
-#include <QVariantAnimation>
 #include <cmath>
 
 namespace pelko {
@@ -46,163 +40,56 @@ void paintIsland(QPainter &painter, const QRectF &area, const QRectF &shape, boo
 
 } // namespace sidebar_row_button_detail
 
-SidebarRowButton::SidebarRowButton(QWidget *parent)
-    : QAbstractButton(parent)
-    , m_bounce(new PressBounce(this, kPressedScale, kOvershoot))
-    , m_hoverAnimation(new QVariantAnimation(this))
+QColor SidebarRowStyle::backgroundColor(const ButtonState &state) const
 {
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::TabFocus);
+    if (m_selected)
+        return themeSelectedTint().color();
+    if (state.pressed)
+        return primaryTextColor().withOpacity(0.09).color();
+    // The hover fades with its animation; the press shows at once.
+    return primaryTextColor().withOpacity(0.05 * state.hoverAmount).color();
+}
+
+void SidebarRowStyle::paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &state) const
+{
+    const QColor fill = backgroundColor(state);
+    if (fill.alpha() == 0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(continuousRoundedRect(rect, kRadius), fill);
+    painter.restore();
+}
+
+SidebarRowButton::SidebarRowButton(QWidget *parent)
+    : SidebarRowButton(new SidebarRowStyle, parent)
+{
+}
+
+SidebarRowButton::SidebarRowButton(SidebarRowStyle *style, QWidget *parent)
+    : StyledButton(std::unique_ptr<ButtonStyle>(style), {}, parent)
+    , m_style(style)
+{
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_hoverAnimation->setDuration(kHoverMilliseconds);
-    m_hoverAnimation->setEasingCurve(QEasingCurve::OutQuad);
-    connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_hover = value.toReal();
-        update();
-    });
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    repaintOnColorChange(this);
+}
+
+bool SidebarRowButton::isSelected() const
+{
+    return m_style->selected();
 }
 
 void SidebarRowButton::setSelected(bool selected)
 {
-    if (selected == m_selected)
+    if (selected == isSelected())
         return;
-    m_selected = selected;
+    // Only the background changes; a press under way goes on.
+    m_style->setSelected(selected);
     update();
-}
-
-void SidebarRowButton::setContent(QWidget *content)
-{
-    if (m_content)
-        m_content->deleteLater();
-    m_content = content;
-    if (content) {
-        content->setAttribute(Qt::WA_TransparentForMouseEvents);
-        layout()->addWidget(content);
-    }
-    updateGeometry();
 }
 
 QColor SidebarRowButton::backgroundColor() const
 {
-    if (m_selected)
-        return themeSelectedTint().color();
-    if (isDown())
-        return primaryTextColor().withOpacity(0.09).color();
-    if (m_hovering)
-        return primaryTextColor().withOpacity(0.05).color();
-    return Qt::transparent;
-}
-
-QSize SidebarRowButton::sizeHint() const
-{
-    return m_content ? m_content->sizeHint() : QSize(200, 32);
-}
-
-void SidebarRowButton::paintEvent(QPaintEvent *)
-{
-    QColor fill = backgroundColor();
-    // Only the hover fades; selection and press show at once.
-    if (!m_selected && !isDown())
-        fill = primaryTextColor().withOpacity(0.05 * m_hover).color();
-    if (fill.alpha() == 0)
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(continuousRoundedRect(QRectF(rect()), kRadius), fill);
-}
-
-bool SidebarRowButton::hitButton(const QPoint &pos) const
-{
-    return rect().contains(pos);
-}
-
-void SidebarRowButton::fireQueued()
-{
-    QMetaObject::invokeMethod(this, [this] { Q_EMIT clicked(false); }, Qt::QueuedConnection);
-}
-
-void SidebarRowButton::setHeld(bool held)
-{
-    if (held == isDown())
-        return;
-    setDown(held);
-    m_bounce->setPressed(held);
-    update();
-}
-
-void SidebarRowButton::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    if (isDown())
-        return;
-    setHeld(true);
-    fireQueued();
-}
-
-void SidebarRowButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    setHeld(false);
-}
-
-void SidebarRowButton::mouseMoveEvent(QMouseEvent *event)
-{
-    // The press already acted; moving off the row takes nothing back.
-    event->accept();
-}
-
-void SidebarRowButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
-        event->accept();
-        fireQueued();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void SidebarRowButton::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space) {
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyReleaseEvent(event);
-}
-
-void SidebarRowButton::enterEvent(QEnterEvent *event)
-{
-    setHovering(true);
-    QAbstractButton::enterEvent(event);
-}
-
-void SidebarRowButton::leaveEvent(QEvent *event)
-{
-    setHovering(false);
-    QAbstractButton::leaveEvent(event);
-}
-
-void SidebarRowButton::setHovering(bool hovering)
-{
-    if (hovering == m_hovering)
-        return;
-    m_hovering = hovering;
-    m_hoverAnimation->stop();
-    m_hoverAnimation->setStartValue(m_hover);
-    m_hoverAnimation->setEndValue(hovering ? 1.0 : 0.0);
-    m_hoverAnimation->start();
-    update();
+    return m_style->backgroundColor(buttonState());
 }
 
 // The backdrop, shadows and surface where they show over the content: the strip above the island and its

@@ -2,65 +2,58 @@
 // The look of every clickable sidebar row and the sidebar's own frame. A row fires its action when the mouse
 // button goes down, not when it comes up; the island floats the whole column on the window's backdrop; the
 // clearance keeps the column's content below the window's title band.
-#include <QAbstractButton>
+#include "ui/kit/styled_button.h"
+
 #include <QPointer>
 #include <QWidget>
 
-class QVariantAnimation;
-
 namespace pelko {
 
-class PressBounce;
+// The style of every clickable sidebar row: a rounded background showing selection, press and hover (the hover
+// fading in and out over 0.12 s), the press bounce, the whole row clickable, and the action run once per press as
+// the pointer goes down, wherever it goes from there.
+class SidebarRowStyle : public ButtonStyle
+{
+public:
+    static constexpr qreal kRadius = 9;
 
-// A sidebar row: the content widget laid over a rounded background that shows selection, press and hover. The
-// action is `clicked`, emitted once per press in the next turn of the event loop after the button goes down;
-// Space and the accessibility press action emit it too. Releasing, or dragging off first, changes nothing.
-class SidebarRowButton : public QAbstractButton
+    explicit SidebarRowStyle(bool selected = false) : m_selected(selected) {}
+    bool selected() const { return m_selected; }
+    void setSelected(bool selected) { m_selected = selected; }
+
+    // The first that applies: the selected tint, the primary colour at 9 % pressed, at 5 % hovered, clear.
+    QColor backgroundColor(const ButtonState &state) const;
+
+    std::optional<TextStyle> textStyle() const override { return TextStyle{14, FontWeight::regular}; }
+    std::optional<QColor> foreground(const ButtonState &) const override { return std::nullopt; }
+    void paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &state) const override;
+    qreal pressedScale() const override { return 0.97; }
+    qreal overshoot() const override { return 1.02; }
+    bool tracksHover() const override { return true; }
+    int hoverMilliseconds() const override { return 120; }
+    bool firesOnPress() const override { return true; }
+
+private:
+    bool m_selected;
+};
+
+// A sidebar row: a styled button in the row style, its label usually a view of its own (setContent).
+class SidebarRowButton : public StyledButton
 {
     Q_OBJECT
 public:
-    static constexpr qreal kRadius = 9;
-    static constexpr int kHoverMilliseconds = 120;
-    static constexpr qreal kPressedScale = 0.97;
-    static constexpr qreal kOvershoot = 1.02;
-
     explicit SidebarRowButton(QWidget *parent = nullptr);
 
-    bool isSelected() const { return m_selected; }
+    bool isSelected() const;
     void setSelected(bool selected);
-    bool isHovering() const { return m_hovering; }
-    // The row's label; it takes no clicks of its own, so the whole row answers.
-    void setContent(QWidget *content);
-    QWidget *content() const { return m_content; }
-    PressBounce *bounce() const { return m_bounce; }
-
-    // The background now: selected tint, else the primary colour at 9 % pressed or 5 % hovered, else clear.
+    // The background as the row stands now.
     QColor backgroundColor() const;
 
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    bool hitButton(const QPoint &pos) const override;
-
 private:
-    void setHovering(bool hovering);
-    void setHeld(bool held);
-    void fireQueued();
+    // Takes `style` over.
+    SidebarRowButton(SidebarRowStyle *style, QWidget *parent);
 
-    bool m_selected = false;
-    bool m_hovering = false;
-    qreal m_hover = 0; // 0 ... 1, animated
-    QPointer<QWidget> m_content;
-    PressBounce *m_bounce;
-    QVariantAnimation *m_hoverAnimation;
+    SidebarRowStyle *m_style; // owned by the button
 };
 
 // The sidebar column as a floating island: content padded 8 at the leading edge and the bottom and clipped to a
