@@ -45,6 +45,28 @@ void readOnly(const QString &filePath, Read read)
     QSqlDatabase::removeDatabase(name);
 }
 
+// Runs `statement` once per value, all or nothing.
+template<typename Values, typename Bind>
+bool eachInTransaction(const QString &connection, const QString &statement, const Values &values, Bind bind)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    if (!db.transaction())
+        return false;
+    QSqlQuery query(db);
+    if (!query.prepare(statement)) {
+        db.rollback();
+        return false;
+    }
+    for (const auto &value : values) {
+        bind(query, value);
+        if (!query.exec()) {
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit();
+}
+
 constexpr auto kColumns = "id, domain, title, description, text, created, modified, expires";
 
 } // namespace search_index_detail
@@ -80,8 +102,8 @@ bool SqliteSearchIndex::open()
     db.setDatabaseName(m_filePath);
     m_opened = db.open()
                && QSqlQuery(db).exec(QStringLiteral(
-                   "CREATE TABLE IF NOT EXISTS items (id TEXT PRIMARY KEY, domain TEXT NOT NULL, title TEXT NOT NULL, "
-                   "description TEXT NOT NULL, text TEXT NOT NULL, created REAL NOT NULL, modified REAL NOT NULL, "
+                   "CREATE TABLE IF NOT EXISTS items (id TEXT PRIMARY KEY, domain TEXT NOT NULL, title TEXT, description TEXT, "
+                   "text TEXT, created REAL NOT NULL, modified REAL NOT NULL, "
                    "expires REAL NOT NULL)"));
     return m_opened;
 }
@@ -93,48 +115,29 @@ bool SqliteSearchIndex::isIndexingAvailable()
 
 bool SqliteSearchIndex::indexItems(const QList<SearchItem> &items)
 {
-    if (!open())
-        return false;
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (!db.transaction())
-        return false;
-    QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("INSERT OR REPLACE INTO items (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)").arg(
-        QLatin1StringView(search_index_detail::kColumns)));
-    for (const SearchItem &item : items) {
-        insert.addBindValue(item.id);
-        insert.addBindValue(item.domain);
-        insert.addBindValue(item.title);
-        insert.addBindValue(item.description);
-        insert.addBindValue(item.text);
-        insert.addBindValue(item.created.timeIntervalSince1970());
-        insert.addBindValue(item.modified.timeIntervalSince1970());
-        insert.addBindValue(item.expires.timeIntervalSince1970());
-        if (!insert.exec()) {
-            db.rollback();
-            return false;
-        }
-    }
-    return db.commit();
+    const QString statement = QStringLiteral("INSERT OR REPLACE INTO items (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                                  .arg(QLatin1StringView(search_index_detail::kColumns));
+    return open()
+           && search_index_detail::eachInTransaction(m_connectionName, statement, items,
+                                                     [](QSqlQuery &insert, const SearchItem &item) {
+                                                         insert.addBindValue(item.id);
+                                                         insert.addBindValue(item.domain);
+                                                         insert.addBindValue(item.title);
+                                                         insert.addBindValue(item.description);
+                                                         insert.addBindValue(item.text);
+                                                         insert.addBindValue(item.created.timeIntervalSince1970());
+                                                         insert.addBindValue(item.modified.timeIntervalSince1970());
+                                                         insert.addBindValue(item.expires.timeIntervalSince1970());
+                                                     });
 }
 
 bool SqliteSearchIndex::deleteItems(const QStringList &ids)
 {
-    if (!open())
-        return false;
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (!db.transaction())
-        return false;
-    QSqlQuery remove(db);
-    remove.prepare(QStringLiteral("DELETE FROM items WHERE id = ?"));
-    for (const QString &id : ids) {
-        remove.addBindValue(id);
-        if (!remove.exec()) {
-            db.rollback();
-            return false;
-        }
-    }
-    return db.commit();
+    return open()
+           && search_index_detail::eachInTransaction(m_connectionName, QStringLiteral("DELETE FROM items WHERE id = ?"),
+                                                     ids, [](QSqlQuery &remove, const QString &id) {
+                                                         remove.addBindValue(id);
+                                                     });
 }
 
 bool SqliteSearchIndex::deleteDomain(const QString &domain)

@@ -296,6 +296,115 @@ private:
     std::shared_ptr<Settings> m_settings;
 };
 
+
+// The live library, the real index file and the manual clock.
+class SpotlightSyncTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_settings = std::make_shared<Settings>();
+        m_store = std::move(*LibraryStore::openInMemory());
+        m_user = u"user-1"_s;
+        m_index = std::make_unique<SqliteSearchIndex>(m_dir.filePath(u"search-index.sqlite"_s));
+        m_index->deleteDomain(QString::fromLatin1(SpotlightIndex::kDomain));
+        m_sync = std::make_unique<SpotlightSync>(SpotlightSync::Services{[this] { return m_user; },
+                                                                         [this] { return m_store.get(); },
+                                                                         m_index.get(), m_settings.get(), &m_clock});
+    }
+    void cleanup()
+    {
+        m_sync.reset();
+        m_store.reset();
+    }
+
+    void burstMakesOneRunAndBinLeavesTheIndex()
+    {
+        MeetingProject *first = m_store->insert(std::make_unique<MeetingProject>(u"Linear Algebra 3"_s,
+                                                                                 SourceKind::recording));
+        m_sync->start();
+        QVERIFY(m_sync->isWaiting());
+        MeetingProject *second = m_store->insert(std::make_unique<MeetingProject>(u"线性代数 第三讲"_s,
+                                                                                  SourceKind::recording));
+        // Each change within the wait starts it anew: one run, 2 seconds after the last.
+        m_clock.advance(Milliseconds(1000));
+        first->setUpdatedAt(first->updatedAt().addingTimeInterval(1));
+        m_clock.advance(Milliseconds(900));
+        second->setUpdatedAt(second->updatedAt().addingTimeInterval(1));
+        m_clock.advance(Milliseconds(1999));
+        QVERIFY(indexedIDs().isEmpty());
+        m_clock.advance(Milliseconds(1));
+        QCOMPARE(indexedIDs().size(), 2);
+
+        // A change of neither updatedAt nor deletedAt starts nothing.
+        const QString before = m_sync->signature();
+        first->setSourceFileName(u"a.m4a"_s);
+        QCOMPARE(m_sync->signature(), before);
+        QVERIFY(!m_sync->isWaiting());
+
+        const QString id = SpotlightIndex::Entry::fromProject(*second).id;
+        second->setDeletedAt(Date::now());
+        m_clock.advance(SpotlightSync::kWait);
+        QVERIFY(!indexedIDs().contains(id));
+        second->setDeletedAt(std::nullopt);
+        m_clock.advance(SpotlightSync::kWait);
+        QVERIFY(indexedIDs().contains(id));
+    }
+
+    void signOutEmptiesAndSwitchReplaces()
+    {
+        MeetingProject *first = m_store->insert(std::make_unique<MeetingProject>(u"Week 1"_s, SourceKind::recording));
+        m_sync->start();
+        m_clock.advance(SpotlightSync::kWait);
+        QCOMPARE(indexedIDs().size(), 1);
+
+        m_user.reset();
+        m_sync->userChanged();
+        QVERIFY(indexedIDs().isEmpty());
+        QVERIFY(SpotlightIndex::loadStamps(*m_settings).isEmpty());
+
+        // Another account with its own library: its recordings come in, the old ones' ids go.
+        m_user = u"user-1"_s;
+        m_sync->userChanged();
+        m_clock.advance(SpotlightSync::kWait);
+        const QString oldID = SpotlightIndex::Entry::fromProject(*first).id;
+        QCOMPARE(indexedIDs(), QStringList{oldID});
+        auto other = std::move(*LibraryStore::openInMemory());
+        MeetingProject *theirs = other->insert(std::make_unique<MeetingProject>(u"Week 9"_s, SourceKind::recording));
+        std::swap(m_store, other);
+        m_user = u"user-2"_s;
+        m_sync->userChanged();
+        m_clock.advance(SpotlightSync::kWait);
+        QCOMPARE(indexedIDs(), QStringList{SpotlightIndex::Entry::fromProject(*theirs).id});
+        QVERIFY(!SpotlightIndex::loadStamps(*m_settings).contains(oldID));
+        m_sync.reset();
+    }
+
+private:
+    QStringList indexedIDs() const
+    {
+        QStringList ids;
+        for (const SearchItem &item : SqliteSearchIndex::query(m_dir.filePath(u"search-index.sqlite"_s), {u"week"_s}))
+            ids.append(item.id);
+        for (const SearchItem &item :
+             SqliteSearchIndex::query(m_dir.filePath(u"search-index.sqlite"_s), {u"linear"_s}))
+            ids.append(item.id);
+        for (const SearchItem &item : SqliteSearchIndex::query(m_dir.filePath(u"search-index.sqlite"_s), {u"线性"_s}))
+            ids.append(item.id);
+        return ids;
+    }
+
+    QTemporaryDir m_dir;
+    ManualClock m_clock;
+    std::shared_ptr<Settings> m_settings;
+    std::unique_ptr<LibraryStore> m_store;
+    std::optional<QString> m_user;
+    std::unique_ptr<SqliteSearchIndex> m_index;
+    std::unique_ptr<SpotlightSync> m_sync;
+};
+
 PELKO_TEST(SpotlightEntryTest)
 PELKO_TEST(SpotlightRunTest)
+PELKO_TEST(SpotlightSyncTest)
 #include "tst_spotlight_index.moc"
