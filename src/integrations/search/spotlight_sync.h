@@ -30,7 +30,7 @@ public:
         std::function<std::optional<QString>()> userID;
         // The open library; none while there is none.
         std::function<LibraryStore *()> store;
-        SearchIndex *index = nullptr;
+        std::shared_ptr<SearchIndex> index;
         Settings *settings = nullptr; // none: Settings::standard()
         Clock *clock = nullptr;       // none: Clock::shared()
     };

@@ -307,11 +307,11 @@ private Q_SLOTS:
         m_settings = std::make_shared<Settings>();
         m_store = std::move(*LibraryStore::openInMemory());
         m_user = u"user-1"_s;
-        m_index = std::make_unique<SqliteSearchIndex>(m_dir.filePath(u"search-index.sqlite"_s));
+        m_index = std::make_shared<SqliteSearchIndex>(m_dir.filePath(u"search-index.sqlite"_s));
         m_index->deleteDomain(QString::fromLatin1(SpotlightIndex::kDomain));
         m_sync = std::make_unique<SpotlightSync>(SpotlightSync::Services{[this] { return m_user; },
                                                                          [this] { return m_store.get(); },
-                                                                         m_index.get(), m_settings.get(), &m_clock});
+                                                                         m_index, m_settings.get(), &m_clock});
     }
     void cleanup()
     {
@@ -400,7 +400,7 @@ private:
     std::shared_ptr<Settings> m_settings;
     std::unique_ptr<LibraryStore> m_store;
     std::optional<QString> m_user;
-    std::unique_ptr<SqliteSearchIndex> m_index;
+    std::shared_ptr<SqliteSearchIndex> m_index;
     std::unique_ptr<SpotlightSync> m_sync;
 };
 
