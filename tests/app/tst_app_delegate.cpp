@@ -421,6 +421,39 @@ private Q_SLOTS:
                  QDir(test::TestEnvironment::instance().current()).canonicalPath());
     }
 
+    // `pelko --start-recording` against a running Pelko prints the running one's answer and exits 0.
+    void aSecondLaunchPrintsTheAnswer()
+    {
+        using namespace pelko;
+        const QString runtime = test::TestEnvironment::instance().current() + u"/run-answer"_s;
+        QVERIFY(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SingleInstance first(runtime + u"/pelko-instance"_s);
+        QVERIFY(first.listen());
+        QSignalSpy received(&first, &SingleInstance::requestReceived);
+        QStringList asked;
+        first.setAnswering([&asked](const SingleInstance::Request &request) {
+            asked = request.arguments;
+            return u"正在开始录音…"_s;
+        });
+
+        QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        second.setProcessEnvironment(environment);
+        second.start(QStringLiteral(PELKO_BINARY), {QString::fromLatin1(AppDelegate::kStartRecordingArgument)});
+        QVERIFY(second.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, pelko::test::kHangLimitMs);
+        if (second.state() != QProcess::NotRunning)
+            second.kill();
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(QString::fromLocal8Bit(second.readAllStandardOutput()).trimmed(), u"正在开始录音…"_s);
+        QCOMPARE(asked, QStringList{u"--start-recording"_s});
+        // The answering side takes the request in place of the signal.
+        QCOMPARE(received.count(), 0);
+    }
+
     // The desktop entry's actions launch Pelko with the arguments the running one answers.
     void desktopEntryActionsUseTheLaunchArguments()
     {
