@@ -297,9 +297,10 @@ void AppDelegate::reopen()
     showMainWindow();
 }
 
-void AppDelegate::handleLaunchRequest(const SingleInstance::Request &request)
+QString AppDelegate::handleLaunchRequest(const SingleInstance::Request &request)
 {
     bool handled = false;
+    QString answer;
     for (const QString &argument : request.arguments) {
         if (argument == QLatin1StringView(kNewRecordingArgument)) {
             dockNewRecording();
@@ -307,6 +308,18 @@ void AppDelegate::handleLaunchRequest(const SingleInstance::Request &request)
         } else if (argument == QLatin1StringView(kMainWindowArgument)) {
             dockShowMain();
             handled = true;
+        } else if (argument == QLatin1StringView(kStartRecordingArgument)) {
+            // The window comes forward first, then the request is answered.
+            showMainWindow();
+            if (m_services.startRecording)
+                answer = m_services.startRecording();
+            handled = true;
+        } else if (argument.startsWith(QLatin1StringView(kSearchResultPrefix))) {
+            if (m_services.openSearchResult)
+                m_services.openSearchResult(argument.mid(qsizetype(qstrlen(kSearchResultPrefix))));
+            handled = true;
+        } else if (argument.startsWith(u"--"_s)) {
+            qCInfo(lcAppDelegate) << "ignored an unknown argument";
         } else if (argument.startsWith(u'-')) {
             continue; // an option of the launch itself, such as -PelkoFrameLog
         } else if (const QUrl link = app_delegate_detail::linkArgument(argument); link.isValid() && !link.isLocalFile()) {
@@ -328,6 +341,7 @@ void AppDelegate::handleLaunchRequest(const SingleInstance::Request &request)
     }
     if (!handled)
         reopen();
+    return answer;
 }
 
 void AppDelegate::dockNewRecording()

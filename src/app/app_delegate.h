@@ -39,6 +39,10 @@ public:
     // The launch arguments of the desktop entry's actions.
     static constexpr auto kNewRecordingArgument = "--new-recording";
     static constexpr auto kMainWindowArgument = "--main-window";
+    // `pelko --start-recording` (an action of the desktop entry, or a keyboard shortcut bound in the desktop's
+    // settings) and `pelko --search-result=<id>` (a result chosen in the desktop's search).
+    static constexpr auto kStartRecordingArgument = "--start-recording";
+    static constexpr auto kSearchResultPrefix = "--search-result=";
 
     // What the delegate needs of the scene's recording controller.
     class Recorder
@@ -69,6 +73,10 @@ public:
         // A file (given as a path or a file URL) or a link (any other URL) that a later launch handed over.
         std::function<void(const QString &path)> openFile;
         std::function<void(const QUrl &link)> openLink;
+        // Asks for a recording to start; returns the answer for the user.
+        std::function<QString()> startRecording;
+        // The id of a result chosen in the desktop's search, as given.
+        std::function<void(const QString &id)> openSearchResult;
     };
 
     explicit AppDelegate(Services services, QObject *parent = nullptr);
@@ -89,7 +97,8 @@ public:
 
     // Pelko opened again, or its tray icon clicked: the main window comes back, or a new one opens.
     void reopen();
-    void handleLaunchRequest(const SingleInstance::Request &request);
+    // Returns the answer for the launch that asked (a start-recording request's), else an empty text.
+    QString handleLaunchRequest(const SingleInstance::Request &request);
 
     // The tray icon's menu: new recording, the main window, quit.
     QMenu *trayMenu() const { return m_trayMenu.get(); }

@@ -3,6 +3,7 @@
 #include "app/show_main_window.h"
 #include "core/bilingual_text.h"
 #include "core/snackbar_center.h"
+#include "integrations/search/spotlight_index.h"
 #include "onboarding/onboarding_state.h"
 #include "notices/whats_new_state.h"
 
@@ -113,6 +114,32 @@ void DeepLinkCenter::openLive(AppRouter &router)
     SnackbarCenter::shared().show(bilingualText(u"录音时，你的其他设备会显示实时字幕"_s,
                                                 u"Your other devices show live captions while you record"_s),
                                   {}, kLiveToastSeconds);
+}
+
+void DeepLinkCenter::openRecording(const QUuid &id)
+{
+    if (recording()) {
+        SnackbarCenter::shared().show(bilingualText(u"正在录音，录完再打开这条录音。"_s,
+                                                    u"Recording in progress. Open it when you’re done."_s),
+                                      {}, kRecordingToastSeconds);
+        return;
+    }
+    bringToFront();
+    if (AppRouter *router = AppRouter::shared())
+        router->navigate(Route::detail(id));
+}
+
+void DeepLinkCenter::openSearchResult(const QString &activityType, const QVariantMap &userInfo)
+{
+    if (OnboardingState::shared().isPendingOrShowing())
+        return;
+    const std::optional<QUuid> id = SpotlightIndex::recordingID(activityType, userInfo);
+    if (!id) {
+        qCInfo(lcDeepLink) << "a search result without a recording was ignored";
+        return;
+    }
+    WhatsNewState::shared().yield();
+    later(kSearchResultDelay, [this, id = *id] { openRecording(id); });
 }
 
 void DeepLinkCenter::receive(const QUrl &url)

@@ -10,6 +10,8 @@
 
 #include <QObject>
 #include <QUrl>
+#include <QUuid>
+#include <QVariantMap>
 #include <functional>
 #include <list>
 #include <memory>
@@ -23,6 +25,8 @@ public:
     static constexpr Milliseconds kLinkDelay{400};
     static constexpr Milliseconds kCalendarFileDelay{300};
     static constexpr double kLiveToastSeconds = 8;
+    static constexpr Milliseconds kSearchResultDelay{300};
+    static constexpr double kRecordingToastSeconds = 5;
 
     // What the centre needs of the scene; every member may be left empty.
     struct Services {
@@ -53,6 +57,13 @@ public:
     void openWorkspace(AppRouter &router);
     // The live viewer of another device's recording, else the workspace with a word on live captions.
     void openLive(AppRouter &router);
+
+    // The shared opening of one recording: during a recording only a toast says to open it later; otherwise the
+    // application comes forward with the recording's page.
+    void openRecording(const QUuid &id);
+    // A result chosen in the desktop's search (an activity of the searchable-item type with the recording's id):
+    // ignored during onboarding or without a valid id, else the recording opens 0.3 seconds later.
+    void openSearchResult(const QString &activityType, const QVariantMap &userInfo);
 
     // A URL handed to the application: a file goes to the incoming files; a link of another scheme is dropped;
     // a link of ours is handled 0.4 seconds later, an unknown one as the library page.

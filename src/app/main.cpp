@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
@@ -29,8 +30,13 @@ int main(int argc, char **argv)
 
     // Pelko opened again while it runs: the running one takes the request, this one goes before doing anything.
     const pelko::SingleInstance::Request request{application.arguments().mid(1), QDir::currentPath()};
-    if (pelko::SingleInstance::handOff(request))
+    QString answer;
+    if (pelko::SingleInstance::handOff(request, pelko::SingleInstance::defaultServerName(), &answer)) {
+        // The running instance's answer (to a start-recording request) goes to whoever started this launch.
+        if (!answer.isEmpty())
+            std::printf("%s\n", answer.toLocal8Bit().constData());
         return 0;
+    }
     pelko::SingleInstance instance;
     instance.listen();
 
@@ -63,10 +69,15 @@ int main(int argc, char **argv)
 
     pelko::AppDelegate &delegate = app.delegate();
     delegate.applicationDidFinishLaunching();
-    QObject::connect(&instance, &pelko::SingleInstance::requestReceived, &delegate,
-                     &pelko::AppDelegate::handleLaunchRequest);
+    instance.setAnswering(
+        [&delegate](const pelko::SingleInstance::Request &later) { return delegate.handleLaunchRequest(later); });
     // What this launch itself was asked for beyond opening: a desktop-entry action, a file, a link.
-    if (!request.arguments.isEmpty())
-        delegate.handleLaunchRequest(request);
+    if (!request.arguments.isEmpty()) {
+        const QString ownAnswer = delegate.handleLaunchRequest(request);
+        if (!ownAnswer.isEmpty()) {
+            std::printf("%s\n", ownAnswer.toLocal8Bit().constData());
+            std::fflush(stdout);
+        }
+    }
     return application.exec();
 }

@@ -4,6 +4,10 @@
 #include "app/app_upload_router.h"
 #include "app/workspace_page_router.h"
 #include "integrations/quick_record_request.h"
+#include "integrations/search/spotlight_sync.h"
+#include "integrations/start_recording_intent.h"
+#include "platform/search_index.h"
+#include "core/snackbar_center.h"
 #include "ui/account/account_sheet.h"
 #include "ui/account/terms_update_sheet.h"
 #include "ui/recording/end_recording_confirm.h"
@@ -112,6 +116,9 @@ namespace pelko {
 
 namespace pelko_app_detail {
 
+// How long the answer to a start-recording request from outside stays on screen.
+constexpr double kStartRecordingToastSeconds = 4;
+
 constexpr QLatin1StringView kLightDefaultAppliedKey{"ui.lightDefaultApplied"};
 
 // Gives `action` its text now and again whenever the interface language changes.
@@ -154,6 +161,21 @@ AppDelegate &PelkoApp::delegate()
         // Files and links from a later launch take the same way as a link opened in the window.
         services.openFile = [](const QString &path) { DeepLinkCenter::shared().receive(QUrl::fromLocalFile(path)); };
         services.openLink = [](const QUrl &link) { DeepLinkCenter::shared().receive(link); };
+        services.openSearchResult = [](const QString &id) {
+            DeepLinkCenter::shared().openSearchResult(QString::fromLatin1(SpotlightIndex::kActivityType),
+                                                      {{QString::fromLatin1(SpotlightIndex::kActivityIdentifierKey), id}});
+        };
+        services.startRecording = [this] {
+            StartRecordingIntent::Services intent;
+            intent.recordingActive = [] {
+                return RecordingController::shared() && RecordingController::shared()->isActive();
+            };
+            intent.onboardingPendingOrShowing = [] { return OnboardingState::shared().isPendingOrShowing(); };
+            intent.yieldWhatsNew = [] { WhatsNewState::shared().yield(); };
+            const QString answer = StartRecordingIntent::perform(intent);
+            SnackbarCenter::shared().show(answer, {}, pelko_app_detail::kStartRecordingToastSeconds);
+            return answer;
+        };
         // With no window on screen the delegate's timer asks for a sync run now and then.
         services.markSyncDirty = [this] { sync().markDirtyNow(); };
         services.startBackgroundServices = [this] {
@@ -539,6 +561,18 @@ RootView *PelkoApp::makeRootView()
     };
     auto *toolbarRecorder = new ControllerToolbarRecorder(recorder(), std::move(actions), root);
     connect(&QuickRecordRequest::shared(), &QuickRecordRequest::pendingChanged, root, &RootView::quickRecordRequested);
+    // The desktop's search follows the open library and the signed-in user.
+    SpotlightSync::Services searchSync;
+    searchSync.userID = [this] {
+        const std::optional<AccountUser> &user = account().user();
+        return user ? std::optional(user->id) : std::nullopt;
+    };
+    searchSync.store = [this] { return &library().store(); };
+    searchSync.index = std::make_shared<SqliteSearchIndex>();
+    auto *spotlight = new SpotlightSync(std::move(searchSync), root);
+    connect(&account(), &AccountStore::userChanged, spotlight, &SpotlightSync::userChanged);
+    connect(&library(), &AccountLibrary::libraryChanged, spotlight, &SpotlightSync::userChanged);
+    spotlight->start();
     auto *row = new MacToolbarRow(root->metrics(), router(), *toolbarRecorder);
     auto *libraryTitle = new ToolbarLibraryTitle;
     row->setLibraryTitle(libraryTitle);

@@ -57,7 +57,7 @@ QString SingleInstance::defaultServerName()
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u"/pelko-instance"_s;
 }
 
-bool SingleInstance::handOff(const Request &request, const QString &serverName)
+bool SingleInstance::handOff(const Request &request, const QString &serverName, QString *answer)
 {
     const int timeout = int(kHandOffTimeout.count());
     QLocalSocket socket;
@@ -71,7 +71,15 @@ bool SingleInstance::handOff(const Request &request, const QString &serverName)
         if (!socket.waitForReadyRead(timeout))
             return false;
     }
-    return socket.readLine() == single_instance_detail::kAcknowledgement;
+    if (socket.readLine() != single_instance_detail::kAcknowledgement)
+        return false;
+    // The answer is what follows, up to the end of the connection.
+    if (answer) {
+        while (socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(timeout)) {
+        }
+        *answer = QString::fromUtf8(socket.readAll()).trimmed();
+    }
+    return true;
 }
 
 SingleInstance::SingleInstance(const QString &serverName, QObject *parent)
@@ -123,10 +131,15 @@ void SingleInstance::acceptConnections()
                 connection->abort();
                 return;
             }
+            const QString answer = m_answering ? m_answering(*request) : QString();
+            if (!connection)
+                return;
             connection->write(single_instance_detail::kAcknowledgement);
+            connection->write(answer.toUtf8());
             connection->flush();
             connection->disconnectFromServer();
-            Q_EMIT requestReceived(*request);
+            if (!m_answering)
+                Q_EMIT requestReceived(*request);
         });
     }
 }

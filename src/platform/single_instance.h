@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 
 class QLocalServer;
 
@@ -30,8 +31,10 @@ public:
     static QString defaultServerName();
 
     // Sends `request` to the process listening on `serverName`; true once that process confirmed it. False when
-    // nobody listens (this launch is the first) or the other process did not answer in time.
-    static bool handOff(const Request &request, const QString &serverName = defaultServerName());
+    // nobody listens (this launch is the first) or the other process did not answer in time. `answer`, when
+    // given, receives the text the running process answered (empty for most requests).
+    static bool handOff(const Request &request, const QString &serverName = defaultServerName(),
+                        QString *answer = nullptr);
 
     explicit SingleInstance(const QString &serverName = defaultServerName(), QObject *parent = nullptr);
     ~SingleInstance() override;
@@ -41,6 +44,9 @@ public:
     bool listen();
     bool isListening() const;
 
+    // Takes each request in place of requestReceived; what it returns goes back to the launch that sent it.
+    void setAnswering(std::function<QString(const Request &)> answering) { m_answering = std::move(answering); }
+
 Q_SIGNALS:
     void requestReceived(const pelko::SingleInstance::Request &request);
 
@@ -49,6 +55,7 @@ private:
 
     QString m_serverName;
     QLocalServer *m_server;
+    std::function<QString(const Request &)> m_answering;
 };
 
 } // namespace pelko

@@ -68,6 +68,8 @@ struct Fixture {
     std::optional<bool> answer; // the quit alert's answer; none: the real alert
     int alerts = 0;
     QStringList openedFiles;
+    QStringList searchResults;
+    int startRequests = 0;
     std::unique_ptr<AppDelegate> delegate;
 
     Fixture()
@@ -77,6 +79,11 @@ struct Fixture {
         services.terminate = [this] { ++terminations; };
         services.markSyncDirty = [this] { ++syncs; };
         services.openFile = [this](const QString &path) { openedFiles.append(path); };
+        services.openSearchResult = [this](const QString &id) { searchResults.append(id); };
+        services.startRecording = [this] {
+            ++startRequests;
+            return QStringLiteral("answer");
+        };
         services.confirmQuit = [this] {
             ++alerts;
             return answer.value_or(false);
@@ -305,6 +312,18 @@ private Q_SLOTS:
         // Files are resolved against the folder the launch was started in.
         f.delegate->handleLaunchRequest({{u"talk.m4a"_s, u"/data/lecture.mp3"_s}, u"/srv/lectures"_s});
         QCOMPARE(f.openedFiles, (QStringList{u"/srv/lectures/talk.m4a"_s, u"/data/lecture.mp3"_s}));
+
+        // Start recording: the hidden window comes forward, and the answer goes back to the launch.
+        window.hide();
+        setHiddenMainWindow(&window);
+        QCOMPARE(f.delegate->handleLaunchRequest({{u"--start-recording"_s}, u"/srv"_s}), u"answer"_s);
+        QVERIFY(window.isVisible());
+        QCOMPARE(f.startRequests, 1);
+        // A search result's id is handed on as given; an unknown option is neither a file nor an answer.
+        QCOMPARE(f.delegate->handleLaunchRequest({{u"--search-result=not-a-uuid"_s, u"--frobnicate"_s}, u"/srv"_s}),
+                 QString());
+        QCOMPARE(f.searchResults, QStringList{u"not-a-uuid"_s});
+        QCOMPARE(f.openedFiles.size(), 2);
     }
 
     // Half a second after launch the windows there are get their guards, a main window opened later gets its
@@ -402,13 +421,48 @@ private Q_SLOTS:
                  QDir(test::TestEnvironment::instance().current()).canonicalPath());
     }
 
+    // `pelko --start-recording` against a running Pelko prints the running one's answer and exits 0.
+    void aSecondLaunchPrintsTheAnswer()
+    {
+        using namespace pelko;
+        const QString runtime = test::TestEnvironment::instance().current() + u"/run-answer"_s;
+        QVERIFY(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SingleInstance first(runtime + u"/pelko-instance"_s);
+        QVERIFY(first.listen());
+        QSignalSpy received(&first, &SingleInstance::requestReceived);
+        QStringList asked;
+        first.setAnswering([&asked](const SingleInstance::Request &request) {
+            asked = request.arguments;
+            return u"正在开始录音…"_s;
+        });
+
+        QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        second.setProcessEnvironment(environment);
+        second.start(QStringLiteral(PELKO_BINARY), {QString::fromLatin1(AppDelegate::kStartRecordingArgument)});
+        QVERIFY(second.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, pelko::test::kHangLimitMs);
+        if (second.state() != QProcess::NotRunning)
+            second.kill();
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(QString::fromLocal8Bit(second.readAllStandardOutput()).trimmed(), u"正在开始录音…"_s);
+        QCOMPARE(asked, QStringList{u"--start-recording"_s});
+        // The answering side takes the request in place of the signal.
+        QCOMPARE(received.count(), 0);
+    }
+
     // The desktop entry's actions launch Pelko with the arguments the running one answers.
     void desktopEntryActionsUseTheLaunchArguments()
     {
         QFile entry(QStringLiteral(PELKO_SOURCE_DIR) + u"/resources/linux/pelko.desktop"_s);
         QVERIFY(entry.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(entry.readAll());
-        QVERIFY(text.contains(u"\nActions=new-recording;main-window;\n"_s));
+        QVERIFY(text.contains(u"\nActions=new-recording;StartRecording;main-window;\n"_s));
+        QVERIFY(text.contains(u"[Desktop Action StartRecording]\nName=Start Recording\nName[zh_CN]=开始录音\nExec=pelko "_s
+                              + QLatin1StringView(pelko::AppDelegate::kStartRecordingArgument) + u'\n'));
         QVERIFY(text.contains(u"[Desktop Action new-recording]\nName=New Recording\nName[zh_CN]=新录音\nExec=pelko "_s
                               + QLatin1StringView(pelko::AppDelegate::kNewRecordingArgument) + u'\n'));
         QVERIFY(text.contains(u"[Desktop Action main-window]\nName=Pelko Main Window\nName[zh_CN]=Pelko 主窗口\nExec=pelko "_s

@@ -2,6 +2,8 @@
 // their delay, files and calendar files handed to the application, and a link opened with a second `pelko`.
 #include "app/app_delegate.h"
 #include "app/deep_link_center.h"
+#include "core/bilingual_text.h"
+#include "integrations/search/spotlight_index.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "core/clock.h"
@@ -248,6 +250,47 @@ private Q_SLOTS:
         OnboardingState::shared().setShowing(true);
         f.center.handle(DeepLinkKind::events);
         QCOMPARE(f.page(), Route::Kind::review);
+    }
+
+    // A chosen search result opens its recording 0.3 seconds later; during a recording only a toast says so;
+    // during onboarding, or without a recording id, nothing happens.
+    void searchResultsOpenTheirRecording()
+    {
+        using namespace pelko;
+        tst_deep_link_center_detail::Fixture f;
+        const QUuid id = QUuid::createUuid();
+        const QString type = QString::fromLatin1(SpotlightIndex::kActivityType);
+        const QString key = QString::fromLatin1(SpotlightIndex::kActivityIdentifierKey);
+        const QVariantMap info{{key, id.toString(QUuid::WithoutBraces).toUpper()}};
+
+        Settings::standard().setBool(QString::fromLatin1(kOnboardingPendingKey), true);
+        f.center.openSearchResult(type, info);
+        Settings::standard().setBool(QString::fromLatin1(kOnboardingPendingKey), false);
+        f.center.openSearchResult(type, {{key, u"../../etc"_s}});
+        f.center.openSearchResult(u"other"_s, info);
+        m_clock->advance(std::chrono::seconds(1));
+        QCOMPARE(f.page(), Route::Kind::today);
+
+        WhatsNewState::shared().isShowing.set(true);
+        f.center.openSearchResult(type, info);
+        QVERIFY(!WhatsNewState::shared().isShowing.value());
+        m_clock->advance(std::chrono::milliseconds(299));
+        QCOMPARE(f.page(), Route::Kind::today);
+        m_clock->advance(std::chrono::milliseconds(1));
+        QCOMPARE(f.router.currentRoute(), Route::detail(id));
+        QCOMPARE(f.broughtToFront, 1);
+
+        f.router.navigate(Route::home());
+        f.recorder.active = true;
+        f.center.openSearchResult(type, info);
+        m_clock->advance(DeepLinkCenter::kSearchResultDelay);
+        QCOMPARE(f.page(), Route::Kind::home);
+        QCOMPARE(tst_deep_link_center_detail::toastText(),
+                 bilingualText(u"正在录音，录完再打开这条录音。"_s, u"Recording in progress. Open it when you’re done."_s));
+        m_clock->advance(std::chrono::milliseconds(4999));
+        QVERIFY(SnackbarCenter::shared().current());
+        m_clock->advance(std::chrono::milliseconds(1));
+        QVERIFY(!SnackbarCenter::shared().current());
     }
 
     // Each growth of the calendar files shows the events page 0.3 seconds later, never during a recording.

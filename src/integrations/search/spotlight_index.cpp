@@ -1,0 +1,181 @@
+#include "integrations/search/spotlight_index.h"
+
+#include "core/grapheme_text.h"
+#include "core/settings.h"
+#include "model/document/summary_document.h"
+#include "model/meeting_project.h"
+
+#include <QLoggingCategory>
+#include <QSet>
+#include <QStringList>
+
+Q_LOGGING_CATEGORY(lcSpotlightIndex, "dud.aved.Izava.integrations.search")
+
+namespace pelko {
+
+namespace spotlight_index_detail {
+
+QString stampsKey()
+{
+    return QString::fromLatin1(SpotlightIndex::kStampsKey);
+}
+
+void saveStamps(Settings &settings, const QHash<QString, double> &stamps)
+{
+    QVariantMap map;
+    for (auto it = stamps.cbegin(); it != stamps.cend(); ++it)
+        map.insert(it.key(), it.value());
+    settings.setDict(stampsKey(), map);
+}
+
+// A domain deletion that failed earlier is retried first; true when nothing of it is left to do.
+bool purgeIfPending(SearchIndex &index, Settings &settings)
+{
+    const QString key = QString::fromLatin1(SpotlightIndex::kPurgePendingKey);
+    if (!settings.boolValue(key).value_or(false))
+        return true;
+    if (!index.deleteDomain(QString::fromLatin1(SpotlightIndex::kDomain)))
+        return false;
+    settings.remove(key);
+    return true;
+}
+
+} // namespace spotlight_index_detail
+
+namespace SpotlightIndex {
+
+Entry Entry::fromProject(const MeetingProject &project)
+{
+    QStringList lines;
+    const std::optional<MeetingSummary> summary = project.summary();
+    const QString overview = summary ? summary->overview.trimmed() : QString();
+    if (!overview.isEmpty()) {
+        lines.append(overview);
+    } else if (const std::optional<SummaryDocument> document = project.summaryDocument()) {
+        lines.append(graphemePrefix(document->plainText(), kSummaryDocumentLength));
+    }
+    if (const std::optional<SummaryDocument> notes = project.notesDocument()) {
+        const QString text = notes->plainText().trimmed();
+        if (!text.isEmpty())
+            lines.append(graphemePrefix(text, kNotesLength));
+    }
+    return Entry{project.id().toString(QUuid::WithoutBraces).toUpper(), project.displayTitle(),
+                 lines.join(u'\n'), project.createdAt(), project.updatedAt().timeIntervalSince1970()};
+}
+
+QList<Entry> entries(const QList<MeetingProject *> &projects)
+{
+    QList<Entry> result;
+    for (const MeetingProject *project : projects) {
+        if (project && !project->deletedAt())
+            result.append(Entry::fromProject(*project));
+    }
+    return result;
+}
+
+SearchItem item(const Entry &entry)
+{
+    // Far enough ahead never to come: the items stay until they are deleted.
+    constexpr double kDistantFuture = 63113904000.0;
+    return SearchItem{entry.id,
+                      QString::fromLatin1(kDomain),
+                      entry.title,
+                      graphemePrefix(entry.detail, kDescriptionLength),
+                      entry.detail,
+                      entry.created,
+                      Date::fromUnixSeconds(entry.updated),
+                      Date::fromReferenceSeconds(kDistantFuture)};
+}
+
+QHash<QString, double> loadStamps(const Settings &settings)
+{
+    QHash<QString, double> stamps;
+    const std::optional<QVariantMap> stored = settings.dictValue(spotlight_index_detail::stampsKey());
+    if (!stored)
+        return stamps;
+    for (auto it = stored->cbegin(); it != stored->cend(); ++it) {
+        bool ok = false;
+        const double value = it.value().toDouble(&ok);
+        if (ok)
+            stamps.insert(it.key(), value);
+    }
+    return stamps;
+}
+
+void sync(SearchIndex &index, const QList<Entry> &entries, Settings &settings)
+{
+    if (!index.isIndexingAvailable())
+        return;
+    // Until an earlier deletion of everything has gone through, nothing is added that it would then remove.
+    if (!spotlight_index_detail::purgeIfPending(index, settings)) {
+        qCInfo(lcSpotlightIndex) << "the search index could not be emptied; retrying at the next run";
+        return;
+    }
+    QHash<QString, double> stamps = loadStamps(settings);
+
+    QHash<QString, qsizetype> last; // the later of two entries with one id wins
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        last.insert(entries[i].id, i);
+    QList<Entry> changed;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (last.value(entries[i].id) != i)
+            continue;
+        const auto stamp = stamps.constFind(entries[i].id);
+        if (stamp == stamps.cend() || *stamp != entries[i].updated)
+            changed.append(entries[i]);
+    }
+    QStringList gone;
+    for (auto it = stamps.cbegin(); it != stamps.cend(); ++it) {
+        if (!last.contains(it.key()))
+            gone.append(it.key());
+    }
+    // A gone item keeps its stamp until its deletion went through, so that a failure is retried: otherwise the
+    // text of a deleted recording would stay searchable for good.
+    if (!gone.isEmpty() && index.deleteItems(gone)) {
+        for (const QString &id : std::as_const(gone))
+            stamps.remove(id);
+    }
+
+    for (qsizetype start = 0; start < changed.size(); start += kBatchSize) {
+        const QList<Entry> batch = changed.mid(start, kBatchSize);
+        QList<SearchItem> items;
+        items.reserve(batch.size());
+        for (const Entry &entry : batch)
+            items.append(item(entry));
+        if (!index.indexItems(items)) {
+            spotlight_index_detail::saveStamps(settings, stamps);
+            return;
+        }
+        for (const Entry &entry : batch)
+            stamps.insert(entry.id, entry.updated);
+    }
+    spotlight_index_detail::saveStamps(settings, stamps);
+}
+
+bool removeAll(SearchIndex &index, Settings &settings)
+{
+    spotlight_index_detail::saveStamps(settings, {});
+    if (index.deleteDomain(QString::fromLatin1(kDomain))) {
+        settings.remove(QString::fromLatin1(kPurgePendingKey));
+        return true;
+    }
+    settings.setBool(QString::fromLatin1(kPurgePendingKey), true);
+    return false;
+}
+
+std::optional<QUuid> recordingID(const QString &activityType, const QVariantMap &userInfo)
+{
+    if (activityType != QLatin1StringView(kActivityType))
+        return std::nullopt;
+    const QVariant identifier = userInfo.value(QString::fromLatin1(kActivityIdentifierKey));
+    if (identifier.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QUuid id = QUuid::fromString(identifier.toString());
+    if (id.isNull())
+        return std::nullopt;
+    return id;
+}
+
+} // namespace SpotlightIndex
+
+} // namespace pelko
