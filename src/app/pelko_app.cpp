@@ -3,6 +3,7 @@
 
 #include "app/app_upload_router.h"
 #include "app/workspace_page_router.h"
+#include "integrations/search/spotlight_index.h"
 #include "integrations/quick_record_request.h"
 #include "integrations/search/spotlight_sync.h"
 #include "integrations/start_recording_intent.h"
