@@ -129,13 +129,14 @@ public:
     void tearDown()
     {
         m_up = false;
+        // The library export outlives a window; a run one scene started must not shape the next scene's page (its
+        // end shows a toast, dismissed below with the others).
+        if (DataExportCenter::shared().phase().kind != DataExportCenter::Phase::Kind::idle)
+            DataExportCenter::shared().cancel();
         DialogCenter::shared().dismiss();
         if (const auto &toast = SnackbarCenter::shared().current())
             SnackbarCenter::shared().dismiss(toast->id);
         closeWindows();
-        // The library export outlives a window; a run one scene started must not shape the next scene's page.
-        if (DataExportCenter::shared().phase().kind != DataExportCenter::Phase::Kind::idle)
-            DataExportCenter::shared().cancel();
         root.reset();
         row = nullptr;
         ChatPanelState::shared().setOpen(false);
@@ -203,10 +204,19 @@ public:
     // Closes every popup, modal dialog and window a click opened, leaving the main window.
     void closeWindows() const
     {
-        while (QWidget *popup = QApplication::activePopupWidget())
-            popup->close();
-        while (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
+        // A window may refuse to close (a sheet that ends through its own dismissal): it is then hidden, and the
+        // loop never spins on it.
+        const auto closeAll = [](QWidget *(*active)()) {
+            while (QWidget *widget = active()) {
+                widget->close();
+                if (active() == widget)
+                    widget->hide();
+                if (active() == widget)
+                    break;
+            }
+        };
+        closeAll(&QApplication::activePopupWidget);
+        closeAll(&QApplication::activeModalWidget);
         const QWidgetList windows = QApplication::topLevelWidgets();
         for (QWidget *window : windows) {
             if (window != root.get() && window->isVisible() && !window->inherits("QMenu"))

@@ -4,6 +4,8 @@
 // way home of a deleted recording, a new recording), which is where a button that touches itself after its click
 // falls over; run under AddressSanitizer, any such touch fails the run.
 #include "app/root_view_pages.h"
+#include "core/snackbar_center.h"
+#include "export/library/data_export_center.h"
 #include "scene_fixture.h"
 #include "support/test_registry.h"
 #include "ui/detail/project_detail_view.h"
@@ -180,6 +182,13 @@ private Q_SLOTS:
                 trail += u" > "_s + describe(button);
                 closer.start();
                 Scene::click(button);
+                // A library export runs on its own time and ends in a save dialog; the click's part is to start
+                // it, so it is called off at once and every window of this way sees the same page.
+                if (DataExportCenter::shared().phase().kind != DataExportCenter::Phase::Kind::idle) {
+                    DataExportCenter::shared().cancel();
+                    if (const auto &toast = SnackbarCenter::shared().current())
+                        SnackbarCenter::shared().dismiss(toast->id);
+                }
                 scene.settle(1.0);
                 closer.stop();
                 ++clicks;
