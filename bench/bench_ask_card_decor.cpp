@@ -2,9 +2,9 @@
 // gradient and ring over 1,180 x 170 points under 2 ms at device pixel ratio 1 and under 6 ms at 2; one frame of
 // the focus light's ring over a 600 x 44 input under 1 ms.
 #include "widget_bench_main.h"
-#include "ui/home/ai_flow_visuals.h"
-#include "ui/home/ask_card_surfaces.h"
-#include "ui/home/mac_layer_decor.h"
+#include "ui/homepage/ai_flow_visuals.h"
+#include "ui/homepage/ask_card_surfaces.h"
+#include "ui/homepage/mac_layer_decor.h"
 
 #include <QImage>
 #include <QPainter>

@@ -95,7 +95,7 @@ public:
     static std::optional<CalendarInfo> targetCalendar(Target target);
     // The calendar's events with one of our links, within the window around now.
     static QList<CalendarEvent> managedEvents(const CalendarInfo &calendar);
-    // Brings the event's title, times, place, notes and alarm to the spec's; whether anything changed.
+    // Brings the event's title, times, place, notes and alarm to the wanted ones; whether anything changed.
     static bool apply(const Spec &spec, CalendarEvent &event);
     // "<calendar identifier key>.written.<calendar identifier>".
     static QString writtenKey(Target target, const QString &calendarID);

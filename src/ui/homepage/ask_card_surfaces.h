@@ -6,8 +6,8 @@
 // Every animated decoration follows one rule: it moves only while motion is not to be reduced, the application is
 // visible and the machine is not saving power. The rule is evaluated again whenever one of those changes; when it
 // forbids motion the decorations stay drawn, standing still, and ask for no frames.
-#include "ui/home/ai_flow_visuals.h"
-#include "ui/home/mac_layer_decor.h"
+#include "ui/homepage/ai_flow_visuals.h"
+#include "ui/homepage/mac_layer_decor.h"
 
 #include <QAbstractButton>
 #include <QImage>

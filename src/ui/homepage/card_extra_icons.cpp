@@ -1,4 +1,4 @@
-#include "ui/home/card_extra_icons.h"
+#include "ui/homepage/card_extra_icons.h"
 
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"

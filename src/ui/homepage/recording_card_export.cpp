@@ -1,4 +1,4 @@
-#include "ui/home/recording_card_export.h"
+#include "ui/homepage/recording_card_export.h"
 
 #include "core/bilingual_text.h"
 #include "core/snackbar_center.h"

@@ -1,4 +1,4 @@
-#include "ui/home/ask_card_surfaces.h"
+#include "ui/homepage/ask_card_surfaces.h"
 
 #include "platform/reduce_motion.h"
 #include "ui/kit/app_visibility.h"

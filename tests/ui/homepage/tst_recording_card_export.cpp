@@ -6,7 +6,7 @@
 #include "home_library_fixture.h"
 #include "import/document_importer.h"
 #include "support/test_registry.h"
-#include "ui/home/recording_card_export.h"
+#include "ui/homepage/recording_card_export.h"
 
 #include <QAction>
 #include <QClipboard>

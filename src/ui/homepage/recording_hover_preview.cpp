@@ -1,4 +1,4 @@
-#include "ui/home/recording_hover_preview.h"
+#include "ui/homepage/recording_hover_preview.h"
 
 #include "core/bilingual_text.h"
 #include "core/calendar.h"

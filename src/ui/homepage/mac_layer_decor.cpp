@@ -1,4 +1,4 @@
-#include "ui/home/mac_layer_decor.h"
+#include "ui/homepage/mac_layer_decor.h"
 
 #include "ui/kit/appearance.h"
 #include "ui/kit/shadow.h"

@@ -1,4 +1,4 @@
-#include "ui/home/ai_flow_visuals.h"
+#include "ui/homepage/ai_flow_visuals.h"
 
 #include "ui/kit/dynamic_color.h"
 #include "ui/kit/shadow.h"

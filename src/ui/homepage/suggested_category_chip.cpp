@@ -1,4 +1,4 @@
-#include "ui/home/suggested_category_chip.h"
+#include "ui/homepage/suggested_category_chip.h"
 
 #include "core/bilingual_text.h"
 #include "ui/kit/app_font.h"

@@ -5,8 +5,8 @@
 #include "core/settings.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
-#include "ui/home/card_extra_icons.h"
-#include "ui/home/suggested_category_chip.h"
+#include "ui/homepage/card_extra_icons.h"
+#include "ui/homepage/suggested_category_chip.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/styled_button.h"
 

@@ -6,7 +6,7 @@
 #include "home_library_fixture.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
-#include "ui/home/recording_hover_preview.h"
+#include "ui/homepage/recording_hover_preview.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/styled_button.h"
 
