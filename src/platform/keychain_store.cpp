@@ -26,6 +26,7 @@ struct State {
     QMutex lock;
     QHash<KeychainStore::Key, QString> cache;
     std::shared_ptr<KeyStorage> storage;
+    QString service = QString::fromLatin1(kKeychainService);
 };
 
 State &state()
@@ -70,11 +71,6 @@ std::optional<QString> itemText(const std::optional<QByteArray> &data)
     return text;
 }
 
-QString service()
-{
-    return QString::fromLatin1(kKeychainService);
-}
-
 } // namespace
 
 QString KeychainStore::toRaw(Key key)
@@ -106,7 +102,7 @@ std::optional<QString> KeychainStore::readFromKeychain(Key key)
 {
     const auto storage = keychain_store_detail::currentStorage();
     for (keychain_store_detail::Location location : keychain_store_detail::kLocations) {
-        const KeyStorage::Item item = storage->copyMatching(location, keychain_store_detail::service(), toRaw(key));
+        const KeyStorage::Item item = storage->copyMatching(location, KeychainStore::service(), toRaw(key));
         if (item.status != keychain_store_detail::Status::success)
             continue;
         if (auto text = keychain_store_detail::itemText(item.data))
@@ -135,12 +131,12 @@ bool KeychainStore::save(const QString &value, Key key)
     const auto storage = keychain_store_detail::currentStorage();
     const QString account = toRaw(key);
     for (keychain_store_detail::Location location : keychain_store_detail::kLocations) {
-        keychain_store_detail::Status status = storage->update(location, keychain_store_detail::service(), account, data);
+        keychain_store_detail::Status status = storage->update(location, KeychainStore::service(), account, data);
         if (status == keychain_store_detail::Status::itemNotFound)
-            status = storage->add(location, keychain_store_detail::service(), account, data);
+            status = storage->add(location, KeychainStore::service(), account, data);
         if (status != keychain_store_detail::Status::success)
             continue;
-        storage->remove(keychain_store_detail::otherLocation(location), keychain_store_detail::service(), account);
+        storage->remove(keychain_store_detail::otherLocation(location), KeychainStore::service(), account);
         // A write that reports success but does not read back as written failed in this place.
         if (readFromKeychain(key) == trimmed) {
             keychain_store_detail::storeInCache(key, trimmed);
@@ -159,7 +155,7 @@ void KeychainStore::remove(Key key)
     }
     const auto storage = keychain_store_detail::currentStorage();
     for (keychain_store_detail::Location location : keychain_store_detail::kLocations)
-        storage->remove(location, keychain_store_detail::service(), toRaw(key));
+        storage->remove(location, KeychainStore::service(), toRaw(key));
 }
 
 KeychainStore::Lookup KeychainStore::lookup(Key key)
@@ -168,7 +164,7 @@ KeychainStore::Lookup KeychainStore::lookup(Key key)
         return Lookup::found(*text);
     const auto storage = keychain_store_detail::currentStorage();
     for (keychain_store_detail::Location location : keychain_store_detail::kLocations) {
-        const KeyStorage::Item item = storage->copyMatching(location, keychain_store_detail::service(), toRaw(key));
+        const KeyStorage::Item item = storage->copyMatching(location, KeychainStore::service(), toRaw(key));
         switch (item.status) {
         case keychain_store_detail::Status::itemNotFound:
             continue;
@@ -204,6 +200,21 @@ void KeychainStore::clearCacheForTesting()
 {
     keychain_store_detail::State &s = keychain_store_detail::state();
     QMutexLocker locker(&s.lock);
+    s.cache.clear();
+}
+
+QString KeychainStore::service()
+{
+    keychain_store_detail::State &s = keychain_store_detail::state();
+    QMutexLocker locker(&s.lock);
+    return s.service;
+}
+
+void KeychainStore::setServiceForTesting(const QString &service)
+{
+    keychain_store_detail::State &s = keychain_store_detail::state();
+    QMutexLocker locker(&s.lock);
+    s.service = service;
     s.cache.clear();
 }
 

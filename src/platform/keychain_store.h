@@ -60,6 +60,10 @@ public:
     static std::shared_ptr<KeyStorage> storage();
     // Forgets every cached text, as a restart of the process would.
     static void clearCacheForTesting();
+    // The service name every item is stored under: kKeychainService unless a test program gives itself one of its
+    // own, so test programs running side by side on one key storage never see each other's items.
+    static QString service();
+    static void setServiceForTesting(const QString &service);
 
 private:
     static std::optional<QString> readFromKeychain(Key key);

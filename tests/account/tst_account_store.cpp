@@ -27,7 +27,7 @@ std::shared_ptr<InMemoryKeyStorage> keyStorage()
 // The desktop's Secret Service answers (a throw-away gnome-keyring under the test runner).
 bool secretServiceAnswers()
 {
-    return SecretServiceKeyStorage().copyMatching(KeyStorage::Location::login, QString::fromLatin1(kKeychainService),
+    return SecretServiceKeyStorage().copyMatching(KeyStorage::Location::login, KeychainStore::service(),
                                                   u"account.probe"_s)
                .status
            != KeyStorage::Status::failure;
@@ -393,7 +393,7 @@ private Q_SLOTS:
         QVERIFY(await(f.store->verifyEmailCode(u"a@b.co"_s, u"123456"_s)));
         const auto item = [] {
             return SecretServiceKeyStorage().copyMatching(KeyStorage::Location::login,
-                                                          QString::fromLatin1(kKeychainService), u"account.session"_s);
+                                                          KeychainStore::service(), u"account.session"_s);
         };
         const QJsonObject saved = QJsonDocument::fromJson(item().data.value_or(QByteArray())).object();
         QCOMPARE(saved.value(u"session_token"_s), QJsonValue(u"tok-ss"_s));

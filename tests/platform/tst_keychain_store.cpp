@@ -25,7 +25,6 @@ using Status = KeyStorage::Status;
 
 namespace tst_keychain_store_detail {
 
-const QString kService = QString::fromLatin1(kKeychainService);
 
 bool lockDefaultCollection()
 {
@@ -76,7 +75,7 @@ class KeychainStoreTest : public QObject
 
     std::optional<QByteArray> stored(Location location, Key key) const
     {
-        return m_storage->item(location, tst_keychain_store_detail::kService, KeychainStore::toRaw(key));
+        return m_storage->item(location, KeychainStore::service(), KeychainStore::toRaw(key));
     }
 
 private Q_SLOTS:
@@ -124,7 +123,7 @@ private Q_SLOTS:
 
     void loginCopyIsReadThenMovedByTheNextSave()
     {
-        m_storage->setItem(Location::login, tst_keychain_store_detail::kService, u"transcription.apiKey"_s, "old");
+        m_storage->setItem(Location::login, KeychainStore::service(), u"transcription.apiKey"_s, "old");
         QCOMPARE(KeychainStore::read(Key::transcriptionAPIKey), std::optional<QString>(u"old"_s));
         QVERIFY(KeychainStore::save(u"new"_s, Key::transcriptionAPIKey));
         QCOMPARE(stored(Location::dataProtection, Key::transcriptionAPIKey), std::optional<QByteArray>("new"));
@@ -188,7 +187,7 @@ private Q_SLOTS:
         QFETCH(std::optional<Status>, loginStatus);
         QFETCH(Lookup::Kind, expected);
         if (dataProtectionItem)
-            m_storage->setItem(Location::dataProtection, tst_keychain_store_detail::kService, u"practice.progressKey"_s, *dataProtectionItem);
+            m_storage->setItem(Location::dataProtection, KeychainStore::service(), u"practice.progressKey"_s, *dataProtectionItem);
         m_storage->setForcedStatus(Location::dataProtection, dataProtectionStatus);
         m_storage->setForcedStatus(Location::login, loginStatus);
         const Lookup result = KeychainStore::lookup(Key::practiceProgressKey);
@@ -202,7 +201,7 @@ private Q_SLOTS:
     void removeForgetsTheCachedText()
     {
         QVERIFY(KeychainStore::save(u"abc"_s, Key::llmAPIKey));
-        m_storage->setItem(Location::login, tst_keychain_store_detail::kService, u"llm.apiKey"_s, "stale");
+        m_storage->setItem(Location::login, KeychainStore::service(), u"llm.apiKey"_s, "stale");
         KeychainStore::remove(Key::llmAPIKey);
         QVERIFY(!KeychainStore::read(Key::llmAPIKey));
         QVERIFY(!stored(Location::login, Key::llmAPIKey));
@@ -243,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(KeychainStore::lookup(Key::llmAPIKey).kind, Lookup::Kind::missing);
         QVERIFY(KeychainStore::save(u"  sk-first \n"_s, Key::llmAPIKey));
         // In the Secret Service under the service name, as any other client of it sees the item.
-        QCOMPARE(tst_keychain_store_detail::secretTool({u"lookup"_s, u"service"_s, u"Pelko.APIKeys"_s, u"account"_s, u"llm.apiKey"_s}),
+        QCOMPARE(tst_keychain_store_detail::secretTool({u"lookup"_s, u"service"_s, KeychainStore::service(), u"account"_s, u"llm.apiKey"_s}),
                  u"sk-first"_s);
         KeychainStore::clearCacheForTesting();
         QCOMPARE(KeychainStore::read(Key::llmAPIKey), std::optional<QString>(u"sk-first"_s));
@@ -258,7 +257,7 @@ private Q_SLOTS:
         KeychainStore::remove(Key::llmAPIKey);
         QVERIFY(!KeychainStore::read(Key::llmAPIKey));
         QCOMPARE(KeychainStore::lookup(Key::llmAPIKey).kind, Lookup::Kind::missing);
-        QCOMPARE(tst_keychain_store_detail::secretTool({u"lookup"_s, u"service"_s, u"Pelko.APIKeys"_s, u"account"_s, u"llm.apiKey"_s}),
+        QCOMPARE(tst_keychain_store_detail::secretTool({u"lookup"_s, u"service"_s, KeychainStore::service(), u"account"_s, u"llm.apiKey"_s}),
                  QString());
     }
 
@@ -274,7 +273,7 @@ private Q_SLOTS:
         QVERIFY(KeychainStore::save(u"mine"_s, Key::llmAPIKey));
         // Another program replaces the item.
         tst_keychain_store_detail::secretTool({u"store"_s, u"--label=changed"_s, u"xdg:schema"_s, u"Pelko.APIKeys"_s, u"service"_s,
-                    u"Pelko.APIKeys"_s, u"account"_s, u"llm.apiKey"_s},
+                    KeychainStore::service(), u"account"_s, u"llm.apiKey"_s},
                    "theirs");
         QCOMPARE(KeychainStore::read(Key::llmAPIKey), std::optional<QString>(u"mine"_s));
         KeychainStore::clearCacheForTesting();
@@ -282,13 +281,13 @@ private Q_SLOTS:
 
         // An item that appears from outside after a read found none is seen at once: absence is not cached.
         QVERIFY(!KeychainStore::read(Key::transcriptionAPIKey));
-        SecretServiceKeyStorage().add(Location::login, tst_keychain_store_detail::kService, u"transcription.apiKey"_s, "later");
+        SecretServiceKeyStorage().add(Location::login, KeychainStore::service(), u"transcription.apiKey"_s, "later");
         QCOMPARE(KeychainStore::read(Key::transcriptionAPIKey), std::optional<QString>(u"later"_s));
     }
 
     void unreadableItemIsUnavailableNotMissing()
     {
-        SecretServiceKeyStorage().add(Location::login, tst_keychain_store_detail::kService, u"practice.progressKey"_s, "\xff\xfe\xfd");
+        SecretServiceKeyStorage().add(Location::login, KeychainStore::service(), u"practice.progressKey"_s, "\xff\xfe\xfd");
         QVERIFY(!KeychainStore::read(Key::practiceProgressKey));
         QCOMPARE(KeychainStore::lookup(Key::practiceProgressKey).kind, Lookup::Kind::unavailable);
     }

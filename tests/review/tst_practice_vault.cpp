@@ -97,7 +97,7 @@ class PracticeVaultTest : public QObject
     std::optional<QString> storedKeyText() const
     {
         for (const Location location : {Location::dataProtection, Location::login}) {
-            if (const auto item = m_storage->item(location, QString::fromLatin1(kKeychainService),
+            if (const auto item = m_storage->item(location, KeychainStore::service(),
                                                   KeychainStore::toRaw(Key::practiceProgressKey)))
                 return QString::fromLatin1(*item);
         }

@@ -1,6 +1,9 @@
 #include "support/test_environment.h"
 
 #include "platform/api_base_url.h"
+#include "platform/keychain_store.h"
+
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QStandardPaths>
@@ -22,6 +25,10 @@ TestEnvironment::TestEnvironment()
     // The program's daily update check runs on the real clock wherever a test opens the main window; it must never
     // reach the real web site. A port nobody listens on answers at once with a refused connection.
     qputenv(kSiteOriginVariable, kClosedSiteOrigin);
+    // Test programs run side by side on one throw-away keyring; each keeps its items under a service of its own,
+    // so one program's sign-in or practice key never replaces another's halfway through a test.
+    KeychainStore::setServiceForTesting(
+        QStringLiteral("%1.test-%2").arg(QString::fromLatin1(kKeychainService)).arg(QCoreApplication::applicationPid()));
 }
 
 QString TestEnvironment::root() const
