@@ -56,6 +56,7 @@
 #include "model/meeting_summary.h"
 #include "model/speech_language.h"
 #include "model/transcript_segment.h"
+#include "onboarding/launch_intro_state.h"
 #include "onboarding/onboarding_state.h"
 #include "notices/app_popup_center.h"
 #include "notices/notice_api.h"
@@ -94,10 +95,12 @@
 #include "ui/review/review_set_view.h"
 #include "ui/review/review_ui.h"
 #include "ui/review/review_view_context.h"
+#include "ui/onboarding/mac_launch_intro.h"
 #include "ui/today/today_view.h"
 #include "ui/settings/settings_view.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QKeySequence>
@@ -531,6 +534,7 @@ RootView *PelkoApp::makeRootView()
     // The reminders, the calendar copies and the scan follow the events whichever page is shown.
     auto *eventsSync = new EventsReminderSync({.context = &library().store()});
     services.contentAppeared = [eventsSync] { eventsSync->appear(); };
+    services.launchIntroPlaying = [] { return MacLaunchIntroState::shared().playing(); };
     auto *root = new RootView(router(), *m_recorderAdapter, coordinator(), std::move(services));
     eventsSync->setParent(root);
     attachReviewHost(*root);
@@ -580,6 +584,8 @@ RootView *PelkoApp::makeRootView()
     (new LibraryToolbarBinding(router(), library().store(), libraryTitle))->bindTitle(libraryTitle);
     wireChatPanel(*root, *row);
     root->setToolbarRow(row);
+    // Outermost: the card covers everything the content holds.
+    MacLaunchIntro::attach(root, QCoreApplication::arguments());
     return root;
 }
 

@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/snackbar_center.h"
 #include "core/stored_json.h"
+#include "onboarding/launch_intro_state.h"
 #include "onboarding/onboarding_state.h"
 #include "onboarding/permission_primer.h"
 #include "notices/whats_new_state.h"
@@ -162,6 +163,7 @@ RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingC
     m_pendingLeaveSet = m_router.pendingLeave().has_value();
     connect(&MacMenuRequest::shared(), &MacMenuRequest::helpPendingChanged, this, &RootView::handleHelpRequest);
     connect(&OnboardingState::shared(), &OnboardingState::showingChanged, this, &RootView::updateOverlay);
+    connect(&MacLaunchIntroState::shared(), &MacLaunchIntroState::playingChanged, this, &RootView::updateToggle);
     // The account sheet follows the shared sign-in prompt both ways: closing the sheet lowers the prompt.
     const auto followSignInPrompt = [this](bool shown) {
         showSignInSheet(shown);

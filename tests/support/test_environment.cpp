@@ -1,10 +1,10 @@
 #include "support/test_environment.h"
 
+#include "onboarding/launch_intro_state.h"
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
 
 #include <QCoreApplication>
-
 #include <QDir>
 #include <QStandardPaths>
 
@@ -27,6 +27,9 @@ TestEnvironment::TestEnvironment()
     qputenv(kSiteOriginVariable, kClosedSiteOrigin);
     // Test programs run side by side on one throw-away keyring; each keeps its items under a service of its own,
     // so one program's sign-in or practice key never replaces another's halfway through a test.
+    // The launch card would cover the first main window of every test program for over a second; its own tests
+    // bring it back with MacLaunchIntroState::resetForTesting().
+    MacLaunchIntroState::markShownThisLaunch();
     KeychainStore::setServiceForTesting(
         QStringLiteral("%1.test-%2").arg(QString::fromLatin1(kKeychainService)).arg(QCoreApplication::applicationPid()));
 }

@@ -62,17 +62,52 @@ void boxBlurLine(uchar *line, int count, int stride, int radius, std::vector<uch
     }
 }
 
+// The same box blur down every column at once, a row at a time, so memory is read in order: one running sum per
+// column over a copy of the rows.
+void boxBlurColumns(QImage &alpha, int radius, std::vector<int> &sums, QImage &rows)
+{
+    const int width = alpha.width();
+    const int height = alpha.height();
+    if (radius <= 0 || width <= 0 || height <= 0)
+        return;
+    rows = alpha.copy();
+    sums.assign(size_t(width), 0);
+    const int span = 2 * radius + 1;
+    for (int i = 0; i <= radius && i < height; ++i) {
+        const uchar *line = rows.constScanLine(i);
+        for (int x = 0; x < width; ++x)
+            sums[size_t(x)] += line[x];
+    }
+    for (int y = 0; y < height; ++y) {
+        uchar *out = alpha.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            out[x] = uchar((sums[size_t(x)] + span / 2) / span);
+        const int leaving = y - radius;
+        const int entering = y + radius + 1;
+        if (leaving >= 0) {
+            const uchar *line = rows.constScanLine(leaving);
+            for (int x = 0; x < width; ++x)
+                sums[size_t(x)] -= line[x];
+        }
+        if (entering < height) {
+            const uchar *line = rows.constScanLine(entering);
+            for (int x = 0; x < width; ++x)
+                sums[size_t(x)] += line[x];
+        }
+    }
+}
+
 void gaussianBlur(QImage &alpha, qreal sigma)
 {
     std::vector<uchar> scratch;
+    std::vector<int> sums;
+    QImage rows;
     const int width = alpha.width();
     const int height = alpha.height();
-    const qsizetype stride = alpha.bytesPerLine();
     for (const int radius : boxRadii(sigma)) {
         for (int y = 0; y < height; ++y)
             boxBlurLine(alpha.scanLine(y), width, 1, radius, scratch);
-        for (int x = 0; x < width; ++x)
-            boxBlurLine(alpha.bits() + x, height, int(stride), radius, scratch);
+        boxBlurColumns(alpha, radius, sums, rows);
     }
 }
 

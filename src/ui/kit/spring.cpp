@@ -163,6 +163,13 @@ QEasingCurve easeOutCurve()
     return curve;
 }
 
+QEasingCurve easeInCurve()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(1, 1), QPointF(1, 1));
+    return curve;
+}
+
 QEasingCurve easeInOutCurve()
 {
     QEasingCurve curve(QEasingCurve::BezierSpline);

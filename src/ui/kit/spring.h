@@ -64,8 +64,9 @@ inline const Spring &pressSpring()
 // stretched so that it arrives when the next keyframe takes over. `elapsed` is the time into the segment.
 qreal springSegment(const Spring &spring, qreal from, qreal to, double elapsed, double length);
 
-// The platform's ease-out and ease-in-out timing curves.
+// The platform's ease-out, ease-in and ease-in-out timing curves.
 QEasingCurve easeOutCurve();
+QEasingCurve easeInCurve();
 QEasingCurve easeInOutCurve();
 
 // A QVariantAnimation that moves along a spring, or along a timing curve for a fixed time. (Qt's own spline

@@ -27,6 +27,26 @@ QTransform toDevice(const QPainter &painter)
     return painter.worldTransform() * QTransform::fromScale(ratio, ratio);
 }
 
+// Blurs up to this deviation (device pixels) at full resolution. A wider blur keeps no detail finer than a few
+// pixels, so it is computed on a picture a few times smaller and scaled back up: a big logo's shadows stay within
+// a frame's time.
+constexpr qreal kFullResolutionSigma = 6;
+
+void blur(QImage &alpha, qreal sigma)
+{
+    if (sigma <= kFullResolutionSigma || alpha.width() < 8 || alpha.height() < 8) {
+        blurAlpha(alpha, sigma);
+        return;
+    }
+    const int factor = std::clamp(int(sigma / 3), 2, 4);
+    const QSize full = alpha.size();
+    QImage reduced = alpha.scaled((full + QSize(factor - 1, factor - 1)) / factor, Qt::IgnoreAspectRatio,
+                                  Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_Alpha8);
+    blurAlpha(reduced, sigma / factor);
+    alpha = reduced.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Alpha8);
+}
+
 } // namespace glass_effects_detail
 
 QTransform EffectLayer::layerWorld() const
@@ -112,7 +132,7 @@ void addShadow(EffectLayer &layer, const PathCoverage &coverage, const QColor &c
                 line[x] = uchar(255 - line[x]);
         }
     }
-    blurAlpha(source, std::max<qreal>(radius, 0) / 2 * scale);
+    glass_effects_detail::blur(source, std::max<qreal>(radius, 0) / 2 * scale);
 
     // The mask in the layer's pixels.
     QPointF maskCentre;

@@ -266,22 +266,31 @@ void glassRim(QPainter &painter, const QPainterPath &path, const QTransform &T, 
 void paintGlass(QPainter &painter, const QPainterPath &path, const QTransform &T, const GlassTone &tone, qreal S,
                 GlassFinish finish)
 {
-    if (finish == GlassFinish::flat) {
-        glassBodyFill(painter, path, T, tone);
-        glassSheenFill(painter, path, T);
-        glassRim(painter, path, T, tone, S, 1);
-        return;
+    paintGlass(painter, path, T, tone, S, finish == GlassFinish::full ? 1.0 : 0.0);
+}
+
+void paintGlass(QPainter &painter, const QPainterPath &path, const QTransform &T, const GlassTone &tone, qreal S,
+                qreal detail)
+{
+    const qreal shown = std::isnan(detail) ? 0 : std::max<qreal>(detail, 0);
+    const qreal D = std::min<qreal>(shown, 1);
+    std::vector<glass_tone_detail::ShadowStep> above;
+    std::optional<PathCoverage> coverage;
+    if (D > 0) {
+        // One coverage of the path serves the shadows and the highlights.
+        const std::vector<glass_tone_detail::ShadowStep> below{glass_tone_detail::dropShadow(tone, D, S),
+                                                               glass_tone_detail::glow(tone, D, S)};
+        above = glass_tone_detail::highlights(T, tone, D, S);
+        coverage = pathCoverage(painter, path,
+                                std::max(glass_tone_detail::padFor(painter, below), glass_tone_detail::padFor(painter, above)));
+        glass_tone_detail::paintSteps(painter, *coverage, below);
     }
-    // One coverage of the path serves the shadows and the highlights.
-    const std::vector<glass_tone_detail::ShadowStep> below{glass_tone_detail::dropShadow(tone, 1, S),
-                                                           glass_tone_detail::glow(tone, 1, S)};
-    const std::vector<glass_tone_detail::ShadowStep> above = glass_tone_detail::highlights(T, tone, 1, S);
-    const PathCoverage coverage = pathCoverage(
-        painter, path, std::max(glass_tone_detail::padFor(painter, below), glass_tone_detail::padFor(painter, above)));
-    glass_tone_detail::paintSteps(painter, coverage, below);
     glassBodyFill(painter, path, T, tone);
     glassSheenFill(painter, path, T);
-    glass_tone_detail::paintSteps(painter, coverage, above);
+    if (coverage)
+        glass_tone_detail::paintSteps(painter, *coverage, above);
+    if (shown < 1)
+        glassRim(painter, path, T, tone, S, 1 - shown);
 }
 
 } // namespace pelko

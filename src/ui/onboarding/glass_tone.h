@@ -83,5 +83,9 @@ void glassRim(QPainter &painter, const QPainterPath &path, const QTransform &T, 
 enum class GlassFinish : quint8 { full, flat };
 void paintGlass(QPainter &painter, const QPainterPath &path, const QTransform &T, const GlassTone &tone, qreal S,
                 GlassFinish finish);
+// Between the two: shadow, glow and highlights at strength `detail` (kept within 0...1; NaN counts as 0), drawn
+// only above 0, and the rim faded in by 1 - detail while detail is below 1. 1 is the full glass, 0 the flat one.
+void paintGlass(QPainter &painter, const QPainterPath &path, const QTransform &T, const GlassTone &tone, qreal S,
+                qreal detail);
 
 } // namespace pelko
