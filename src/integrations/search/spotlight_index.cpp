@@ -20,26 +20,6 @@ QString stampsKey()
     return QString::fromLatin1(SpotlightIndex::kStampsKey);
 }
 
-void saveStamps(Settings &settings, const QHash<QString, double> &stamps)
-{
-    QVariantMap map;
-    for (auto it = stamps.cbegin(); it != stamps.cend(); ++it)
-        map.insert(it.key(), it.value());
-    settings.setDict(stampsKey(), map);
-}
-
-// A domain deletion that failed earlier is retried first; true when nothing of it is left to do.
-bool purgeIfPending(SearchIndex &index, Settings &settings)
-{
-    const QString key = QString::fromLatin1(SpotlightIndex::kPurgePendingKey);
-    if (!settings.boolValue(key).value_or(false))
-        return true;
-    if (!index.deleteDomain(QString::fromLatin1(SpotlightIndex::kDomain)))
-        return false;
-    settings.remove(key);
-    return true;
-}
-
 } // namespace spotlight_index_detail
 
 namespace SpotlightIndex {
@@ -102,16 +82,39 @@ QHash<QString, double> loadStamps(const Settings &settings)
     return stamps;
 }
 
-void sync(SearchIndex &index, const QList<Entry> &entries, Settings &settings)
+Bookkeeping loadBookkeeping(const Settings &settings)
+{
+    return Bookkeeping{loadStamps(settings),
+                       settings.boolValue(QString::fromLatin1(kPurgePendingKey)).value_or(false)};
+}
+
+void saveBookkeeping(Settings &settings, const Bookkeeping &bookkeeping)
+{
+    QVariantMap map;
+    for (auto it = bookkeeping.stamps.cbegin(); it != bookkeeping.stamps.cend(); ++it)
+        map.insert(it.key(), it.value());
+    // One write of the settings file for both keys.
+    Settings::WriteBatch batch(settings);
+    settings.setDict(spotlight_index_detail::stampsKey(), map);
+    if (bookkeeping.purgePending)
+        settings.setBool(QString::fromLatin1(kPurgePendingKey), true);
+    else
+        settings.remove(QString::fromLatin1(kPurgePendingKey));
+}
+
+Bookkeeping sync(SearchIndex &index, const QList<Entry> &entries, Bookkeeping kept)
 {
     if (!index.isIndexingAvailable())
-        return;
+        return kept;
     // Until an earlier deletion of everything has gone through, nothing is added that it would then remove.
-    if (!spotlight_index_detail::purgeIfPending(index, settings)) {
-        qCInfo(lcSpotlightIndex) << "the search index could not be emptied; retrying at the next run";
-        return;
+    if (kept.purgePending) {
+        if (!index.deleteDomain(QString::fromLatin1(kDomain))) {
+            qCInfo(lcSpotlightIndex) << "the search index could not be emptied; retrying at the next run";
+            return kept;
+        }
+        kept.purgePending = false;
     }
-    QHash<QString, double> stamps = loadStamps(settings);
+    QHash<QString, double> &stamps = kept.stamps;
 
     QHash<QString, qsizetype> last; // the later of two entries with one id wins
     for (qsizetype i = 0; i < entries.size(); ++i)
@@ -142,25 +145,18 @@ void sync(SearchIndex &index, const QList<Entry> &entries, Settings &settings)
         items.reserve(batch.size());
         for (const Entry &entry : batch)
             items.append(item(entry));
-        if (!index.indexItems(items)) {
-            spotlight_index_detail::saveStamps(settings, stamps);
-            return;
-        }
+        // The batches done so far keep their stamps; this one and the later ones are tried again next time.
+        if (!index.indexItems(items))
+            return kept;
         for (const Entry &entry : batch)
             stamps.insert(entry.id, entry.updated);
     }
-    spotlight_index_detail::saveStamps(settings, stamps);
+    return kept;
 }
 
-bool removeAll(SearchIndex &index, Settings &settings)
+bool removeAll(SearchIndex &index)
 {
-    spotlight_index_detail::saveStamps(settings, {});
-    if (index.deleteDomain(QString::fromLatin1(kDomain))) {
-        settings.remove(QString::fromLatin1(kPurgePendingKey));
-        return true;
-    }
-    settings.setBool(QString::fromLatin1(kPurgePendingKey), true);
-    return false;
+    return index.deleteDomain(QString::fromLatin1(kDomain));
 }
 
 std::optional<QUuid> recordingID(const QString &activityType, const QVariantMap &userInfo)

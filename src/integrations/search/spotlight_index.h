@@ -49,12 +49,28 @@ struct Entry {
 QList<Entry> entries(const QList<MeetingProject *> &projects);
 SearchItem item(const Entry &entry);
 
-// Brings the index in step with `entries`; never fails: what could not be done stays for the next run.
-void sync(SearchIndex &index, const QList<Entry> &entries, Settings &settings);
-// Empties the stamps and deletes the whole recording domain; false when the deletion failed, which the next
-// sync retries.
-bool removeAll(SearchIndex &index, Settings &settings);
+// What runs keep between them in the settings store. Read and written on the main thread only: the index work
+// gets it handed in and hands back what is to be saved.
+struct Bookkeeping {
+    // Recording id → the updatedAt last indexed ("spotlight.stamps").
+    QHash<QString, double> stamps;
+    // A deletion of the whole domain failed or has not ended ("spotlight.purgePending"): the next run does it
+    // first, before anything else is indexed.
+    bool purgePending = false;
+    bool operator==(const Bookkeeping &) const = default;
+};
 QHash<QString, double> loadStamps(const Settings &settings);
+Bookkeeping loadBookkeeping(const Settings &settings);
+void saveBookkeeping(Settings &settings, const Bookkeeping &bookkeeping);
+
+// The index work, meant for a worker thread: these touch only the index and what they are given. One call at a
+// time per index.
+// Brings the index in step with `entries`, starting from `kept`; returns the bookkeeping to save. Never fails:
+// what could not be done stays for the next run.
+Bookkeeping sync(SearchIndex &index, const QList<Entry> &entries, Bookkeeping kept);
+// Deletes the whole recording domain; false when that failed. The caller empties the stamps and marks the purge
+// pending before, and clears the mark after a success.
+bool removeAll(SearchIndex &index);
 
 // The recording of a chosen search result: the activity must be of kActivityType and carry a UUID under
 // kActivityIdentifierKey.
