@@ -2,6 +2,7 @@
 
 #include "core/grapheme_text.h"
 #include "core/settings.h"
+#include "model/decode_cache.h"
 #include "model/document/summary_document.h"
 #include "model/meeting_project.h"
 
@@ -24,32 +25,66 @@ QString stampsKey()
 
 namespace SpotlightIndex {
 
+EntrySource EntrySource::fromProject(const MeetingProject &project)
+{
+    return EntrySource{project.id(),           project.displayTitle(),      project.createdAt(),
+                       project.updatedAt(),    project.summaryData(),       project.summaryDocData(),
+                       project.notesDocData()};
+}
+
 Entry Entry::fromProject(const MeetingProject &project)
 {
+    return fromSource(EntrySource::fromProject(project));
+}
+
+Entry Entry::fromSource(const EntrySource &source)
+{
+    // Decoded as the recording's own getters do, through the shared cache.
+    DecodeCache &decoded = DecodeCache::shared();
     QStringList lines;
-    const std::optional<MeetingSummary> summary = project.summary();
+    const std::optional<MeetingSummary> summary =
+        source.summary ? decoded.summary(source.project, *source.summary) : std::nullopt;
     const QString overview = summary ? summary->overview.trimmed() : QString();
     if (!overview.isEmpty()) {
         lines.append(overview);
-    } else if (const std::optional<SummaryDocument> document = project.summaryDocument()) {
-        lines.append(graphemePrefix(document->plainText(), kSummaryDocumentLength));
+    } else if (source.summaryDocument) {
+        if (const std::optional<SummaryDocument> document =
+                decoded.document(DecodeCache::kSummaryDocument, source.project, *source.summaryDocument))
+            lines.append(graphemePrefix(document->plainText(), kSummaryDocumentLength));
     }
-    if (const std::optional<SummaryDocument> notes = project.notesDocument()) {
-        const QString text = notes->plainText().trimmed();
-        if (!text.isEmpty())
-            lines.append(graphemePrefix(text, kNotesLength));
+    if (source.notesDocument) {
+        if (const std::optional<SummaryDocument> notes =
+                decoded.document(DecodeCache::kNotesDocument, source.project, *source.notesDocument)) {
+            const QString text = notes->plainText().trimmed();
+            if (!text.isEmpty())
+                lines.append(graphemePrefix(text, kNotesLength));
+        }
     }
-    return Entry{project.id().toString(QUuid::WithoutBraces).toUpper(), project.displayTitle(),
-                 lines.join(u'\n'), project.createdAt(), project.updatedAt().timeIntervalSince1970()};
+    return Entry{source.project.toString(QUuid::WithoutBraces).toUpper(), source.title, lines.join(u'\n'),
+                 source.created, source.updated.timeIntervalSince1970()};
 }
 
 QList<Entry> entries(const QList<MeetingProject *> &projects)
 {
-    QList<Entry> result;
+    return entries(entrySources(projects));
+}
+
+QList<EntrySource> entrySources(const QList<MeetingProject *> &projects)
+{
+    QList<EntrySource> result;
     for (const MeetingProject *project : projects) {
         if (project && !project->deletedAt())
-            result.append(Entry::fromProject(*project));
+            result.append(EntrySource::fromProject(*project));
     }
+    return result;
+}
+
+QList<Entry> entries(const QList<EntrySource> &sources)
+{
+    QList<Entry> result;
+    result.reserve(sources.size());
+    for (const EntrySource &source : sources)
+        result.append(Entry::fromSource(source));
     return result;
 }
 

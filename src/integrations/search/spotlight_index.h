@@ -6,6 +6,7 @@
 #include "core/date.h"
 #include "platform/search_index.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -32,6 +33,21 @@ inline constexpr int kDescriptionLength = 300;
 inline constexpr auto kActivityType = "pelko.searchableItem";
 inline constexpr auto kActivityIdentifierKey = "identifier";
 
+// What an entry is made from, read from a recording on the main thread, where the recordings live: the stored
+// bytes of its summary and documents, not yet decoded. Making the entry from it decodes them, which can run on
+// any thread.
+struct EntrySource {
+    QUuid project;
+    QString title; // the display title
+    Date created;
+    Date updated;
+    std::optional<QByteArray> summary;
+    std::optional<QByteArray> summaryDocument;
+    std::optional<QByteArray> notesDocument;
+
+    static EntrySource fromProject(const MeetingProject &project);
+};
+
 struct Entry {
     // Upper-case UUID text with hyphens.
     QString id;
@@ -42,11 +58,14 @@ struct Entry {
     double updated = 0;
 
     static Entry fromProject(const MeetingProject &project);
+    static Entry fromSource(const EntrySource &source);
     bool operator==(const Entry &) const = default;
 };
 
 // The recordings not in the bin, in the given order.
 QList<Entry> entries(const QList<MeetingProject *> &projects);
+QList<EntrySource> entrySources(const QList<MeetingProject *> &projects);
+QList<Entry> entries(const QList<EntrySource> &sources);
 SearchItem item(const Entry &entry);
 
 // What runs keep between them in the settings store. Read and written on the main thread only: the index work

@@ -136,10 +136,12 @@ void SpotlightSync::next()
     } else if (m_syncWanted) {
         m_syncWanted = false;
         watchStore();
-        QList<SpotlightIndex::Entry> entries = SpotlightIndex::entries(spotlight_sync_detail::projects(m_watched));
+        // Only reading the recordings needs the main thread; decoding their texts goes with the rest.
+        QList<SpotlightIndex::EntrySource> sources =
+            SpotlightIndex::entrySources(spotlight_sync_detail::projects(m_watched));
         SpotlightIndex::Bookkeeping kept = SpotlightIndex::loadBookkeeping(settings());
-        work = QtConcurrent::run(&m_worker, [index, entries = std::move(entries), kept = std::move(kept)] {
-            return SpotlightIndex::sync(*index, entries, kept);
+        work = QtConcurrent::run(&m_worker, [index, sources = std::move(sources), kept = std::move(kept)] {
+            return SpotlightIndex::sync(*index, SpotlightIndex::entries(sources), kept);
         });
     } else {
         return;

@@ -367,6 +367,10 @@ private Q_SLOTS:
     {
         MeetingProject *first = m_store->insert(std::make_unique<MeetingProject>(u"Linear Algebra 3"_s,
                                                                                  SourceKind::recording));
+        MeetingSummary summary;
+        summary.overview = u" Matrices "_s;
+        first->setSummary(summary);
+        first->setNotesDocument(tst_spotlight_index_detail::document(u"rank"_s));
         m_sync->start();
         QVERIFY(m_sync->isWaiting());
         MeetingProject *second = m_store->insert(std::make_unique<MeetingProject>(u"线性代数 第三讲"_s,
@@ -383,6 +387,8 @@ private Q_SLOTS:
         settle();
         QCOMPARE(indexedIDs().size(), 2);
         QCOMPARE(m_index->log, QStringList{u"index 2"_s});
+        // The texts are decoded on the worker from what was read on the main thread.
+        QCOMPARE(m_index->indexed[0][0].text, u"Matrices\nrank"_s);
 
         // A change of neither updatedAt nor deletedAt starts nothing.
         const QString before = m_sync->signature();
