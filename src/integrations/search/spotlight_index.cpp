@@ -27,8 +27,12 @@ namespace SpotlightIndex {
 
 EntrySource EntrySource::fromProject(const MeetingProject &project)
 {
-    return EntrySource{project.id(),           project.displayTitle(),      project.createdAt(),
-                       project.updatedAt(),    project.summaryData(),       project.summaryDocData(),
+    return EntrySource{project.id(),
+                       project.displayTitle(),
+                       project.createdAt(),
+                       project.updatedAt(),
+                       project.summaryData(),
+                       project.summaryDocData(),
                        project.notesDocData()};
 }
 
