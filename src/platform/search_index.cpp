@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUuid>
 #include <QVariant>
 
@@ -84,27 +85,34 @@ SqliteSearchIndex::SqliteSearchIndex(QString filePath)
 
 SqliteSearchIndex::~SqliteSearchIndex()
 {
-    if (QSqlDatabase::contains(m_connectionName)) {
-        QSqlDatabase::database(m_connectionName, false).close();
+    release();
+}
+
+void SqliteSearchIndex::release()
+{
+    m_opened = false;
+    m_thread = nullptr;
+    // Safe from any thread: it only closes the file; nobody else holds this connection.
+    if (QSqlDatabase::contains(m_connectionName))
         QSqlDatabase::removeDatabase(m_connectionName);
-    }
 }
 
 bool SqliteSearchIndex::open()
 {
-    if (m_opened && QFileInfo(m_filePath).isFile())
+    if (m_opened && m_thread == QThread::currentThread() && QFileInfo(m_filePath).isFile())
         return true;
-    QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
-                          ? QSqlDatabase::database(m_connectionName, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    db.close();
+    release();
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    db.setDatabaseName(m_filePath);
-    m_opened = db.open()
-               && QSqlQuery(db).exec(QStringLiteral(
-                   "CREATE TABLE IF NOT EXISTS items (id TEXT PRIMARY KEY, domain TEXT NOT NULL, title TEXT, description TEXT, "
-                   "text TEXT, created REAL NOT NULL, modified REAL NOT NULL, "
-                   "expires REAL NOT NULL)"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        db.setDatabaseName(m_filePath);
+        m_opened = db.open()
+                   && QSqlQuery(db).exec(QStringLiteral(
+                       "CREATE TABLE IF NOT EXISTS items (id TEXT PRIMARY KEY, domain TEXT NOT NULL, title TEXT, "
+                       "description TEXT, text TEXT, created REAL NOT NULL, modified REAL NOT NULL, "
+                       "expires REAL NOT NULL)"));
+    }
+    m_thread = QThread::currentThread();
     return m_opened;
 }
 

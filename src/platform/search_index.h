@@ -6,8 +6,11 @@
 #include "core/date.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+
+class QThread;
 
 namespace pelko {
 
@@ -34,7 +37,9 @@ public:
     virtual bool deleteDomain(const QString &domain) = 0;
 };
 
-// The index file. Every value reaches SQL only as a bound value.
+// The index file. Every value reaches SQL only as a bound value. One caller at a time, from any thread: a
+// connection to the file can only be used on the thread that opened it, so a call from another thread than the
+// last one opens a connection of its own in place of the earlier one.
 class SqliteSearchIndex final : public SearchIndex
 {
 public:
@@ -60,9 +65,11 @@ public:
 
 private:
     bool open();
+    void release();
     QString m_filePath;
     QString m_connectionName;
     bool m_opened = false;
+    QPointer<QThread> m_thread; // the thread of the open connection
 };
 
 } // namespace pelko

@@ -9,8 +9,10 @@
 #include <QDBusReply>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <memory>
 
 using namespace pelko;
@@ -95,6 +97,36 @@ private Q_SLOTS:
         QVERIFY(SqliteSearchIndex::itemsWithIDs(m_path, {u"R3"_s, u"R4"_s}).isEmpty());
         QVERIFY(index.deleteDomain(u"d"_s));
         QCOMPARE(tst_search_index_detail::ids(SqliteSearchIndex::query(m_path, {u"week"_s})), QStringList{u"R24"_s});
+    }
+
+    // One caller at a time from any thread: the index opens a connection of its own on a thread that did not make
+    // the last one, and closes the last one even after its thread has ended.
+    void callsFromAnotherThread()
+    {
+        using tst_search_index_detail::searchItem;
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        auto index = std::make_unique<SqliteSearchIndex>(m_path);
+        QVERIFY(index->indexItems({searchItem(u"A"_s, u"Week 1"_s, u"notes"_s, 1)}));
+        bool ok = false;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            ok = index->isIndexingAvailable() && index->indexItems({searchItem(u"B"_s, u"Week 2"_s, u"notes"_s, 2)})
+                 && index->deleteItems({u"A"_s});
+        }));
+        worker->start();
+        QVERIFY(worker->wait());
+        QVERIFY(ok);
+        worker.reset();
+        QCOMPARE(tst_search_index_detail::ids(SqliteSearchIndex::query(m_path, {u"week"_s})), QStringList{u"B"_s});
+        QVERIFY(index->deleteDomain(u"d"_s));
+        QVERIFY(SqliteSearchIndex::query(m_path, {u"week"_s}).isEmpty());
+
+        worker.reset(QThread::create([&] { ok = index->indexItems({searchItem(u"C"_s, u"Week 3"_s, u"notes"_s, 3)}); }));
+        worker->start();
+        QVERIFY(worker->wait());
+        QVERIFY(ok);
+        worker.reset();
+        index.reset();
+        QCOMPARE(tst_search_index_detail::ids(SqliteSearchIndex::query(m_path, {u"week"_s})), QStringList{u"C"_s});
     }
 
     void missingOrUnreadableFile()

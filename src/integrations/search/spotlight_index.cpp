@@ -2,6 +2,7 @@
 
 #include "core/grapheme_text.h"
 #include "core/settings.h"
+#include "model/decode_cache.h"
 #include "model/document/summary_document.h"
 #include "model/meeting_project.h"
 
@@ -20,56 +21,74 @@ QString stampsKey()
     return QString::fromLatin1(SpotlightIndex::kStampsKey);
 }
 
-void saveStamps(Settings &settings, const QHash<QString, double> &stamps)
-{
-    QVariantMap map;
-    for (auto it = stamps.cbegin(); it != stamps.cend(); ++it)
-        map.insert(it.key(), it.value());
-    settings.setDict(stampsKey(), map);
-}
-
-// A domain deletion that failed earlier is retried first; true when nothing of it is left to do.
-bool purgeIfPending(SearchIndex &index, Settings &settings)
-{
-    const QString key = QString::fromLatin1(SpotlightIndex::kPurgePendingKey);
-    if (!settings.boolValue(key).value_or(false))
-        return true;
-    if (!index.deleteDomain(QString::fromLatin1(SpotlightIndex::kDomain)))
-        return false;
-    settings.remove(key);
-    return true;
-}
-
 } // namespace spotlight_index_detail
 
 namespace SpotlightIndex {
 
+EntrySource EntrySource::fromProject(const MeetingProject &project)
+{
+    return EntrySource{project.id(),
+                       project.displayTitle(),
+                       project.createdAt(),
+                       project.updatedAt(),
+                       project.summaryData(),
+                       project.summaryDocData(),
+                       project.notesDocData()};
+}
+
 Entry Entry::fromProject(const MeetingProject &project)
 {
+    return fromSource(EntrySource::fromProject(project));
+}
+
+Entry Entry::fromSource(const EntrySource &source)
+{
+    // Decoded as the recording's own getters do, through the shared cache.
+    DecodeCache &decoded = DecodeCache::shared();
     QStringList lines;
-    const std::optional<MeetingSummary> summary = project.summary();
+    const std::optional<MeetingSummary> summary =
+        source.summary ? decoded.summary(source.project, *source.summary) : std::nullopt;
     const QString overview = summary ? summary->overview.trimmed() : QString();
     if (!overview.isEmpty()) {
         lines.append(overview);
-    } else if (const std::optional<SummaryDocument> document = project.summaryDocument()) {
-        lines.append(graphemePrefix(document->plainText(), kSummaryDocumentLength));
+    } else if (source.summaryDocument) {
+        if (const std::optional<SummaryDocument> document =
+                decoded.document(DecodeCache::kSummaryDocument, source.project, *source.summaryDocument))
+            lines.append(graphemePrefix(document->plainText(), kSummaryDocumentLength));
     }
-    if (const std::optional<SummaryDocument> notes = project.notesDocument()) {
-        const QString text = notes->plainText().trimmed();
-        if (!text.isEmpty())
-            lines.append(graphemePrefix(text, kNotesLength));
+    if (source.notesDocument) {
+        if (const std::optional<SummaryDocument> notes =
+                decoded.document(DecodeCache::kNotesDocument, source.project, *source.notesDocument)) {
+            const QString text = notes->plainText().trimmed();
+            if (!text.isEmpty())
+                lines.append(graphemePrefix(text, kNotesLength));
+        }
     }
-    return Entry{project.id().toString(QUuid::WithoutBraces).toUpper(), project.displayTitle(),
-                 lines.join(u'\n'), project.createdAt(), project.updatedAt().timeIntervalSince1970()};
+    return Entry{source.project.toString(QUuid::WithoutBraces).toUpper(), source.title, lines.join(u'\n'),
+                 source.created, source.updated.timeIntervalSince1970()};
 }
 
 QList<Entry> entries(const QList<MeetingProject *> &projects)
 {
-    QList<Entry> result;
+    return entries(entrySources(projects));
+}
+
+QList<EntrySource> entrySources(const QList<MeetingProject *> &projects)
+{
+    QList<EntrySource> result;
     for (const MeetingProject *project : projects) {
         if (project && !project->deletedAt())
-            result.append(Entry::fromProject(*project));
+            result.append(EntrySource::fromProject(*project));
     }
+    return result;
+}
+
+QList<Entry> entries(const QList<EntrySource> &sources)
+{
+    QList<Entry> result;
+    result.reserve(sources.size());
+    for (const EntrySource &source : sources)
+        result.append(Entry::fromSource(source));
     return result;
 }
 
@@ -102,16 +121,39 @@ QHash<QString, double> loadStamps(const Settings &settings)
     return stamps;
 }
 
-void sync(SearchIndex &index, const QList<Entry> &entries, Settings &settings)
+Bookkeeping loadBookkeeping(const Settings &settings)
+{
+    return Bookkeeping{loadStamps(settings),
+                       settings.boolValue(QString::fromLatin1(kPurgePendingKey)).value_or(false)};
+}
+
+void saveBookkeeping(Settings &settings, const Bookkeeping &bookkeeping)
+{
+    QVariantMap map;
+    for (auto it = bookkeeping.stamps.cbegin(); it != bookkeeping.stamps.cend(); ++it)
+        map.insert(it.key(), it.value());
+    // One write of the settings file for both keys.
+    Settings::WriteBatch batch(settings);
+    settings.setDict(spotlight_index_detail::stampsKey(), map);
+    if (bookkeeping.purgePending)
+        settings.setBool(QString::fromLatin1(kPurgePendingKey), true);
+    else
+        settings.remove(QString::fromLatin1(kPurgePendingKey));
+}
+
+Bookkeeping sync(SearchIndex &index, const QList<Entry> &entries, Bookkeeping kept)
 {
     if (!index.isIndexingAvailable())
-        return;
+        return kept;
     // Until an earlier deletion of everything has gone through, nothing is added that it would then remove.
-    if (!spotlight_index_detail::purgeIfPending(index, settings)) {
-        qCInfo(lcSpotlightIndex) << "the search index could not be emptied; retrying at the next run";
-        return;
+    if (kept.purgePending) {
+        if (!index.deleteDomain(QString::fromLatin1(kDomain))) {
+            qCInfo(lcSpotlightIndex) << "the search index could not be emptied; retrying at the next run";
+            return kept;
+        }
+        kept.purgePending = false;
     }
-    QHash<QString, double> stamps = loadStamps(settings);
+    QHash<QString, double> &stamps = kept.stamps;
 
     QHash<QString, qsizetype> last; // the later of two entries with one id wins
     for (qsizetype i = 0; i < entries.size(); ++i)
@@ -142,25 +184,18 @@ void sync(SearchIndex &index, const QList<Entry> &entries, Settings &settings)
         items.reserve(batch.size());
         for (const Entry &entry : batch)
             items.append(item(entry));
-        if (!index.indexItems(items)) {
-            spotlight_index_detail::saveStamps(settings, stamps);
-            return;
-        }
+        // The batches done so far keep their stamps; this one and the later ones are tried again next time.
+        if (!index.indexItems(items))
+            return kept;
         for (const Entry &entry : batch)
             stamps.insert(entry.id, entry.updated);
     }
-    spotlight_index_detail::saveStamps(settings, stamps);
+    return kept;
 }
 
-bool removeAll(SearchIndex &index, Settings &settings)
+bool removeAll(SearchIndex &index)
 {
-    spotlight_index_detail::saveStamps(settings, {});
-    if (index.deleteDomain(QString::fromLatin1(kDomain))) {
-        settings.remove(QString::fromLatin1(kPurgePendingKey));
-        return true;
-    }
-    settings.setBool(QString::fromLatin1(kPurgePendingKey), true);
-    return false;
+    return index.deleteDomain(QString::fromLatin1(kDomain));
 }
 
 std::optional<QUuid> recordingID(const QString &activityType, const QVariantMap &userInfo)

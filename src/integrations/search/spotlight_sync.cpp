@@ -6,6 +6,7 @@
 #include "model/meeting_project.h"
 
 #include <QHashFunctions>
+#include <QtConcurrentRun>
 
 namespace pelko {
 
@@ -25,9 +26,25 @@ SpotlightSync::SpotlightSync(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
 {
+    m_worker.setMaxThreadCount(1);
+    m_worker.setExpiryTimeout(-1);
+    connect(&m_work, &QFutureWatcherBase::finished, this, &SpotlightSync::workDone);
 }
 
-SpotlightSync::~SpotlightSync() = default;
+SpotlightSync::~SpotlightSync()
+{
+    m_wait.reset();
+    // Work that has begun goes to its end, and what it did is kept.
+    if (m_busy) {
+        disconnect(&m_work, nullptr, this, nullptr);
+        QFuture<SpotlightIndex::Bookkeeping> work = m_work.future();
+        work.waitForFinished();
+        SpotlightIndex::saveBookkeeping(settings(), work.result());
+    }
+    // A sign-out whose deletion never started: the next run does it first.
+    if (m_removalWanted)
+        SpotlightIndex::saveBookkeeping(settings(), SpotlightIndex::Bookkeeping{{}, true});
+}
 
 Settings &SpotlightSync::settings() const
 {
@@ -88,24 +105,56 @@ void SpotlightSync::changed()
         return;
     const bool signedIn = m_services.userID && m_services.userID();
     if (!signedIn) {
-        SpotlightIndex::removeAll(*m_services.index, settings());
+        // A sync asked for before the sign-out would put the signed-out library back.
+        m_syncWanted = false;
+        m_removalWanted = true;
+        next();
         return;
     }
     Clock &clock = m_services.clock ? *m_services.clock : Clock::shared();
     m_wait = clock.callAfter(kWait, this, [this] {
         std::unique_ptr<ScheduledCall> done = std::move(m_wait);
-        run();
+        m_syncWanted = true;
+        next();
     });
 }
 
-void SpotlightSync::run()
+void SpotlightSync::next()
 {
-    if (!m_services.index)
+    if (m_busy || !m_services.index)
         return;
-    watchStore();
-    const QList<SpotlightIndex::Entry> entries =
-        SpotlightIndex::entries(spotlight_sync_detail::projects(m_watched));
-    SpotlightIndex::sync(*m_services.index, entries, settings());
+    std::shared_ptr<SearchIndex> index = m_services.index;
+    QFuture<SpotlightIndex::Bookkeeping> work;
+    if (m_removalWanted) {
+        m_removalWanted = false;
+        // The stamps go at once; the mark stays until the deletion has gone through, so a failed or cut-short one
+        // is done again first by the next run.
+        SpotlightIndex::saveBookkeeping(settings(), SpotlightIndex::Bookkeeping{{}, true});
+        work = QtConcurrent::run(&m_worker, [index] {
+            return SpotlightIndex::Bookkeeping{{}, !SpotlightIndex::removeAll(*index)};
+        });
+    } else if (m_syncWanted) {
+        m_syncWanted = false;
+        watchStore();
+        // Only reading the recordings needs the main thread; decoding their texts goes with the rest.
+        QList<SpotlightIndex::EntrySource> sources =
+            SpotlightIndex::entrySources(spotlight_sync_detail::projects(m_watched));
+        SpotlightIndex::Bookkeeping kept = SpotlightIndex::loadBookkeeping(settings());
+        work = QtConcurrent::run(&m_worker, [index, sources = std::move(sources), kept = std::move(kept)] {
+            return SpotlightIndex::sync(*index, SpotlightIndex::entries(sources), kept);
+        });
+    } else {
+        return;
+    }
+    m_busy = true;
+    m_work.setFuture(work);
+}
+
+void SpotlightSync::workDone()
+{
+    m_busy = false;
+    SpotlightIndex::saveBookkeeping(settings(), m_work.result());
+    next();
 }
 
 } // namespace pelko

@@ -8,10 +8,14 @@
 #include "model/meeting_project.h"
 #include "model/meeting_summary.h"
 #include "platform/search_index.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 
+#include <QCoreApplication>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <memory>
 
 using namespace pelko;
@@ -19,7 +23,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace tst_spotlight_index_detail {
 
-// Records every call; the calls numbered in `failing` (counted from 1 over all calls) fail.
+// Records every call; the calls numbered in `failing` (counted from 1 over all calls) fail. With `inner` set, the
+// calls that do not fail go on to it. With `gate` set, each call that changes the index first waits for one
+// permit, so a test can hold a run in the middle. Counts the calls made on the main thread.
 class RecordingSearchIndex final : public SearchIndex
 {
 public:
@@ -28,26 +34,35 @@ public:
     QList<QList<SearchItem>> indexed;
     QList<QStringList> deleted;
     QStringList deletedDomains;
+    // The calls that changed the index or tried to, in order: "index N", "delete N", "domain".
+    QStringList log;
     int calls = 0;
+    int mainThreadCalls = 0;
+    SearchIndex *inner = nullptr;
+    QSemaphore *gate = nullptr;
 
-    bool isIndexingAvailable() override { return available; }
+    bool isIndexingAvailable() override
+    {
+        noteThread();
+        return available && (!inner || inner->isIndexingAvailable());
+    }
     bool indexItems(const QList<SearchItem> &items) override
     {
-        if (fails())
+        if (!enter(u"index %1"_s.arg(items.size())) || (inner && !inner->indexItems(items)))
             return false;
         indexed.append(items);
         return true;
     }
     bool deleteItems(const QStringList &ids) override
     {
-        if (fails())
+        if (!enter(u"delete %1"_s.arg(ids.size())) || (inner && !inner->deleteItems(ids)))
             return false;
         deleted.append(ids);
         return true;
     }
     bool deleteDomain(const QString &domain) override
     {
-        if (fails())
+        if (!enter(u"domain"_s) || (inner && !inner->deleteDomain(domain)))
             return false;
         deletedDomains.append(domain);
         return true;
@@ -57,11 +72,33 @@ public:
         indexed.clear();
         deleted.clear();
         deletedDomains.clear();
+        log.clear();
     }
 
 private:
-    bool fails() { return failing.contains(++calls); }
+    void noteThread()
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++mainThreadCalls;
+    }
+    // False when this call is to fail.
+    bool enter(const QString &call)
+    {
+        noteThread();
+        if (gate)
+            gate->acquire();
+        log.append(call);
+        return !failing.contains(++calls);
+    }
 };
+
+// One run as the worker makes it, with its bookkeeping read from the settings store before and saved after, as
+// the main thread does around it.
+void run(SearchIndex &index, const QList<SpotlightIndex::Entry> &entries, Settings &settings)
+{
+    SpotlightIndex::saveBookkeeping(settings,
+                                    SpotlightIndex::sync(index, entries, SpotlightIndex::loadBookkeeping(settings)));
+}
 
 SummaryDocument document(const QString &text)
 {
@@ -190,7 +227,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, sizes);
         tst_spotlight_index_detail::RecordingSearchIndex index;
         const auto entries = tst_spotlight_index_detail::newEntries(count);
-        SpotlightIndex::sync(index, entries, *m_settings);
+        tst_spotlight_index_detail::run(index, entries, *m_settings);
         QList<int> made;
         for (const auto &batch : std::as_const(index.indexed))
             made.append(int(batch.size()));
@@ -198,7 +235,7 @@ private Q_SLOTS:
         QCOMPARE(SpotlightIndex::loadStamps(*m_settings).size(), count);
         // Nothing changed: no call at all.
         index.clear();
-        SpotlightIndex::sync(index, entries, *m_settings);
+        tst_spotlight_index_detail::run(index, entries, *m_settings);
         QVERIFY(index.indexed.isEmpty() && index.deleted.isEmpty());
     }
 
@@ -207,10 +244,10 @@ private Q_SLOTS:
         tst_spotlight_index_detail::RecordingSearchIndex index;
         const auto entries = tst_spotlight_index_detail::newEntries(150);
         index.failing = {1};
-        SpotlightIndex::sync(index, entries, *m_settings);
+        tst_spotlight_index_detail::run(index, entries, *m_settings);
         QVERIFY(index.indexed.isEmpty());
         QVERIFY(SpotlightIndex::loadStamps(*m_settings).isEmpty());
-        SpotlightIndex::sync(index, entries, *m_settings);
+        tst_spotlight_index_detail::run(index, entries, *m_settings);
         QCOMPARE(index.indexed.size(), 2);
         QCOMPARE(index.indexed[0].size() + index.indexed[1].size(), 150);
 
@@ -218,7 +255,7 @@ private Q_SLOTS:
         tst_spotlight_index_detail::RecordingSearchIndex other;
         auto settings = std::make_shared<Settings>();
         other.failing = {2};
-        SpotlightIndex::sync(other, tst_spotlight_index_detail::newEntries(250), *settings);
+        tst_spotlight_index_detail::run(other, tst_spotlight_index_detail::newEntries(250), *settings);
         QCOMPARE(SpotlightIndex::loadStamps(*settings).size(), 100);
     }
 
@@ -226,12 +263,12 @@ private Q_SLOTS:
     {
         tst_spotlight_index_detail::RecordingSearchIndex index;
         auto entries = tst_spotlight_index_detail::newEntries(3);
-        SpotlightIndex::sync(index, entries, *m_settings);
+        tst_spotlight_index_detail::run(index, entries, *m_settings);
         index.clear();
         entries[1].title = u"Renamed"_s;
         entries[1].updated = 200;
         const SpotlightIndex::Entry gone = entries.takeLast();
-        SpotlightIndex::sync(index, entries, *m_settings);
+        tst_spotlight_index_detail::run(index, entries, *m_settings);
         QCOMPARE(index.indexed.size(), 1);
         QCOMPARE(index.indexed[0].size(), 1);
         QCOMPARE(index.indexed[0][0].title, u"Renamed"_s);
@@ -245,38 +282,38 @@ private Q_SLOTS:
     {
         tst_spotlight_index_detail::RecordingSearchIndex index;
         auto entries = tst_spotlight_index_detail::newEntries(2);
-        SpotlightIndex::sync(index, entries, *m_settings);
+        tst_spotlight_index_detail::run(index, entries, *m_settings);
         const QString gone = entries.takeLast().id;
         index.calls = 0;
         index.failing = {1};
-        SpotlightIndex::sync(index, entries, *m_settings);
+        tst_spotlight_index_detail::run(index, entries, *m_settings);
         QVERIFY(index.deleted.isEmpty());
         QVERIFY(SpotlightIndex::loadStamps(*m_settings).contains(gone));
-        SpotlightIndex::sync(index, entries, *m_settings);
+        tst_spotlight_index_detail::run(index, entries, *m_settings);
         QCOMPARE(index.deleted, QList<QStringList>{{gone}});
         QVERIFY(!SpotlightIndex::loadStamps(*m_settings).contains(gone));
     }
 
-    void removeAllAndPendingPurge()
+    // What a failed deletion of the whole domain leaves behind: no stamps, and the purge marked as pending.
+    void pendingPurgeComesFirst()
     {
         tst_spotlight_index_detail::RecordingSearchIndex index;
         const auto entries = tst_spotlight_index_detail::newEntries(2);
-        SpotlightIndex::sync(index, entries, *m_settings);
-        index.clear();
-        index.calls = 0;
-        index.failing = {1, 2};
-        QVERIFY(!SpotlightIndex::removeAll(index, *m_settings));
-        QVERIFY(SpotlightIndex::loadStamps(*m_settings).isEmpty());
-        QCOMPARE(m_settings->boolValue(QString::fromLatin1(SpotlightIndex::kPurgePendingKey)), true);
+        const SpotlightIndex::Bookkeeping afterFailedRemoval{{}, true};
+        index.failing = {1};
         // Still failing: the run stops before indexing anything the purge would then remove.
-        SpotlightIndex::sync(index, entries, *m_settings);
+        QCOMPARE(SpotlightIndex::sync(index, entries, afterFailedRemoval), afterFailedRemoval);
         QVERIFY(index.indexed.isEmpty());
-        QCOMPARE(m_settings->boolValue(QString::fromLatin1(SpotlightIndex::kPurgePendingKey)), true);
-        SpotlightIndex::sync(index, entries, *m_settings);
-        QCOMPARE(index.deletedDomains, QStringList{QString::fromLatin1(SpotlightIndex::kDomain)});
+        const SpotlightIndex::Bookkeeping done = SpotlightIndex::sync(index, entries, afterFailedRemoval);
+        QCOMPARE(index.log, (QStringList{u"domain"_s, u"domain"_s, u"index 2"_s}));
+        QVERIFY(!done.purgePending);
+        QCOMPARE(done.stamps.size(), 2);
+
+        // Saved: the mark leaves the settings store with the stamps written beside it.
+        m_settings->setBool(QString::fromLatin1(SpotlightIndex::kPurgePendingKey), true);
+        SpotlightIndex::saveBookkeeping(*m_settings, done);
         QVERIFY(!m_settings->contains(QString::fromLatin1(SpotlightIndex::kPurgePendingKey)));
-        QCOMPARE(index.indexed.size(), 1);
-        QCOMPARE(index.indexed[0].size(), 2);
+        QCOMPARE(SpotlightIndex::loadBookkeeping(*m_settings), done);
     }
 
     void unavailableLeavesStamps()
@@ -284,7 +321,7 @@ private Q_SLOTS:
         tst_spotlight_index_detail::RecordingSearchIndex index;
         m_settings->setDict(QString::fromLatin1(SpotlightIndex::kStampsKey), {{u"X"_s, 1.0}});
         index.available = false;
-        SpotlightIndex::sync(index, tst_spotlight_index_detail::newEntries(1), *m_settings);
+        tst_spotlight_index_detail::run(index, tst_spotlight_index_detail::newEntries(1), *m_settings);
         QCOMPARE(index.calls, 0);
         QCOMPARE(SpotlightIndex::loadStamps(*m_settings).size(), 1);
         // Another type under the key reads as no stamps.
@@ -297,7 +334,8 @@ private:
 };
 
 
-// The live library, the real index file and the manual clock.
+// The live library, the real index file (behind the recording double) and the manual clock. The index work runs
+// on the sync's worker: nothing of the index may be called on the main thread.
 class SpotlightSyncTest : public QObject
 {
     Q_OBJECT
@@ -307,22 +345,32 @@ private Q_SLOTS:
         m_settings = std::make_shared<Settings>();
         m_store = std::move(*LibraryStore::openInMemory());
         m_user = u"user-1"_s;
-        m_index = std::make_shared<SqliteSearchIndex>(m_dir.filePath(u"search-index.sqlite"_s));
-        m_index->deleteDomain(QString::fromLatin1(SpotlightIndex::kDomain));
+        m_file = std::make_shared<SqliteSearchIndex>(m_dir.filePath(u"search-index.sqlite"_s));
+        m_file->deleteDomain(QString::fromLatin1(SpotlightIndex::kDomain));
+        m_index = std::make_shared<tst_spotlight_index_detail::RecordingSearchIndex>();
+        m_index->inner = m_file.get();
         m_sync = std::make_unique<SpotlightSync>(SpotlightSync::Services{[this] { return m_user; },
                                                                          [this] { return m_store.get(); },
                                                                          m_index, m_settings.get(), &m_clock});
     }
     void cleanup()
     {
+        m_gate.release(1000);
         m_sync.reset();
+        QCOMPARE(m_index->mainThreadCalls, 0);
         m_store.reset();
+        m_index.reset();
+        m_file.reset();
     }
 
     void burstMakesOneRunAndBinLeavesTheIndex()
     {
         MeetingProject *first = m_store->insert(std::make_unique<MeetingProject>(u"Linear Algebra 3"_s,
                                                                                  SourceKind::recording));
+        MeetingSummary summary;
+        summary.overview = u" Matrices "_s;
+        first->setSummary(summary);
+        first->setNotesDocument(tst_spotlight_index_detail::document(u"rank"_s));
         m_sync->start();
         QVERIFY(m_sync->isWaiting());
         MeetingProject *second = m_store->insert(std::make_unique<MeetingProject>(u"线性代数 第三讲"_s,
@@ -333,22 +381,29 @@ private Q_SLOTS:
         m_clock.advance(Milliseconds(900));
         second->setUpdatedAt(second->updatedAt().addingTimeInterval(1));
         m_clock.advance(Milliseconds(1999));
+        QVERIFY(!m_sync->isBusy());
         QVERIFY(indexedIDs().isEmpty());
         m_clock.advance(Milliseconds(1));
+        settle();
         QCOMPARE(indexedIDs().size(), 2);
+        QCOMPARE(m_index->log, QStringList{u"index 2"_s});
+        // The texts are decoded on the worker from what was read on the main thread.
+        QCOMPARE(m_index->indexed[0][0].text, u"Matrices\nrank"_s);
 
         // A change of neither updatedAt nor deletedAt starts nothing.
         const QString before = m_sync->signature();
         first->setSourceFileName(u"a.m4a"_s);
         QCOMPARE(m_sync->signature(), before);
-        QVERIFY(!m_sync->isWaiting());
+        QVERIFY(!m_sync->isWaiting() && !m_sync->isBusy());
 
         const QString id = SpotlightIndex::Entry::fromProject(*second).id;
         second->setDeletedAt(Date::now());
         m_clock.advance(SpotlightSync::kWait);
+        settle();
         QVERIFY(!indexedIDs().contains(id));
         second->setDeletedAt(std::nullopt);
         m_clock.advance(SpotlightSync::kWait);
+        settle();
         QVERIFY(indexedIDs().contains(id));
     }
 
@@ -357,17 +412,22 @@ private Q_SLOTS:
         MeetingProject *first = m_store->insert(std::make_unique<MeetingProject>(u"Week 1"_s, SourceKind::recording));
         m_sync->start();
         m_clock.advance(SpotlightSync::kWait);
+        settle();
         QCOMPARE(indexedIDs().size(), 1);
 
         m_user.reset();
         m_sync->userChanged();
-        QVERIFY(indexedIDs().isEmpty());
+        // The stamps go at once, on the main thread; the index follows on the worker.
         QVERIFY(SpotlightIndex::loadStamps(*m_settings).isEmpty());
+        settle();
+        QVERIFY(indexedIDs().isEmpty());
+        QVERIFY(!m_settings->contains(QString::fromLatin1(SpotlightIndex::kPurgePendingKey)));
 
         // Another account with its own library: its recordings come in, the old ones' ids go.
         m_user = u"user-1"_s;
         m_sync->userChanged();
         m_clock.advance(SpotlightSync::kWait);
+        settle();
         const QString oldID = SpotlightIndex::Entry::fromProject(*first).id;
         QCOMPARE(indexedIDs(), QStringList{oldID});
         auto other = std::move(*LibraryStore::openInMemory());
@@ -376,31 +436,130 @@ private Q_SLOTS:
         m_user = u"user-2"_s;
         m_sync->userChanged();
         m_clock.advance(SpotlightSync::kWait);
+        settle();
         QCOMPARE(indexedIDs(), QStringList{SpotlightIndex::Entry::fromProject(*theirs).id});
         QVERIFY(!SpotlightIndex::loadStamps(*m_settings).contains(oldID));
         m_sync.reset();
     }
 
+    // Runs asked for while one is going wait for it and fold into one, made from the recordings as they are then.
+    void runsWaitTheirTurnAndFold()
+    {
+        m_store->insert(std::make_unique<MeetingProject>(u"Week 1"_s, SourceKind::recording));
+        m_index->gate = &m_gate;
+        m_sync->start();
+        m_clock.advance(SpotlightSync::kWait);
+        for (const QString &title : {u"Week 2"_s, u"Week 3"_s}) {
+            m_store->insert(std::make_unique<MeetingProject>(title, SourceKind::recording));
+            m_clock.advance(SpotlightSync::kWait);
+        }
+        QVERIFY(m_sync->isBusy());
+        m_gate.release(1000);
+        settle();
+        QCOMPARE(m_index->log, (QStringList{u"index 1"_s, u"index 2"_s}));
+        QCOMPARE(indexedIDs().size(), 3);
+        QCOMPARE(SpotlightIndex::loadStamps(*m_settings).size(), 3);
+    }
+
+    // A sign-out during a run: the sync asked for meanwhile is dropped, and the index is emptied after the run has
+    // ended, so nothing of the signed-out library is left in it.
+    void signOutWaitsForTheRunAndWins()
+    {
+        MeetingProject *first = m_store->insert(std::make_unique<MeetingProject>(u"Week 1"_s, SourceKind::recording));
+        m_store->insert(std::make_unique<MeetingProject>(u"Week 2"_s, SourceKind::recording));
+        m_index->gate = &m_gate;
+        m_sync->start();
+        m_clock.advance(SpotlightSync::kWait);
+        first->setUpdatedAt(first->updatedAt().addingTimeInterval(1));
+        m_clock.advance(SpotlightSync::kWait);
+        m_user.reset();
+        m_sync->userChanged();
+        m_gate.release(1000);
+        settle();
+        QCOMPARE(m_index->log, (QStringList{u"index 2"_s, u"domain"_s}));
+        QVERIFY(indexedIDs().isEmpty());
+        QVERIFY(SpotlightIndex::loadStamps(*m_settings).isEmpty());
+        QVERIFY(!m_settings->contains(QString::fromLatin1(SpotlightIndex::kPurgePendingKey)));
+    }
+
+    // A failed deletion at sign-out stays marked; the next run deletes the domain first and clears the mark.
+    void failedSignOutDeletionIsRetried()
+    {
+        m_store->insert(std::make_unique<MeetingProject>(u"Week 1"_s, SourceKind::recording));
+        m_sync->start();
+        m_clock.advance(SpotlightSync::kWait);
+        settle();
+        m_index->failing = {2, 3};
+        m_user.reset();
+        m_sync->userChanged();
+        settle();
+        QVERIFY(SpotlightIndex::loadStamps(*m_settings).isEmpty());
+        QCOMPARE(m_settings->boolValue(QString::fromLatin1(SpotlightIndex::kPurgePendingKey)), true);
+        QCOMPARE(indexedIDs().size(), 1);
+
+        m_user = u"user-1"_s;
+        m_sync->userChanged();
+        m_clock.advance(SpotlightSync::kWait);
+        settle();
+        // Failing again: nothing is indexed that the purge still owed would remove.
+        QCOMPARE(m_index->log.mid(1), (QStringList{u"domain"_s, u"domain"_s}));
+        QCOMPARE(m_settings->boolValue(QString::fromLatin1(SpotlightIndex::kPurgePendingKey)), true);
+
+        m_store->insert(std::make_unique<MeetingProject>(u"Week 2"_s, SourceKind::recording));
+        m_clock.advance(SpotlightSync::kWait);
+        settle();
+        QCOMPARE(m_index->log.mid(3), (QStringList{u"domain"_s, u"index 2"_s}));
+        QVERIFY(!m_settings->contains(QString::fromLatin1(SpotlightIndex::kPurgePendingKey)));
+        QCOMPARE(indexedIDs().size(), 2);
+    }
+
+    // Closing during a run waits for it and keeps what it did; a sign-out that had not started yet is left marked
+    // for the next launch.
+    void closingKeepsTheRunsWork()
+    {
+        m_store->insert(std::make_unique<MeetingProject>(u"Week 1"_s, SourceKind::recording));
+        m_sync->start();
+        m_clock.advance(SpotlightSync::kWait);
+        QVERIFY(m_sync->isBusy());
+        m_sync.reset();
+        QCOMPARE(SpotlightIndex::loadStamps(*m_settings).size(), 1);
+        QCOMPARE(indexedIDs().size(), 1);
+
+        m_sync = std::make_unique<SpotlightSync>(SpotlightSync::Services{[this] { return m_user; },
+                                                                         [this] { return m_store.get(); },
+                                                                         m_index, m_settings.get(), &m_clock});
+        m_store->insert(std::make_unique<MeetingProject>(u"Week 2"_s, SourceKind::recording));
+        m_sync->start();
+        m_clock.advance(SpotlightSync::kWait);
+        m_user.reset();
+        m_sync->userChanged();
+        m_sync.reset();
+        QVERIFY(SpotlightIndex::loadStamps(*m_settings).isEmpty());
+        QCOMPARE(m_settings->boolValue(QString::fromLatin1(SpotlightIndex::kPurgePendingKey)), true);
+    }
+
 private:
+    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!m_sync->isBusy(), test::kHangLimitMs); }
+
     QStringList indexedIDs() const
     {
+        const QString path = m_dir.filePath(u"search-index.sqlite"_s);
         QStringList ids;
-        for (const SearchItem &item : SqliteSearchIndex::query(m_dir.filePath(u"search-index.sqlite"_s), {u"week"_s}))
-            ids.append(item.id);
-        for (const SearchItem &item :
-             SqliteSearchIndex::query(m_dir.filePath(u"search-index.sqlite"_s), {u"linear"_s}))
-            ids.append(item.id);
-        for (const SearchItem &item : SqliteSearchIndex::query(m_dir.filePath(u"search-index.sqlite"_s), {u"线性"_s}))
-            ids.append(item.id);
+        for (const QString &term : {u"week"_s, u"linear"_s, u"线性"_s}) {
+            for (const SearchItem &item : SqliteSearchIndex::query(path, {term}))
+                ids.append(item.id);
+        }
         return ids;
     }
 
     QTemporaryDir m_dir;
     ManualClock m_clock;
+    QSemaphore m_gate;
     std::shared_ptr<Settings> m_settings;
     std::unique_ptr<LibraryStore> m_store;
     std::optional<QString> m_user;
-    std::shared_ptr<SqliteSearchIndex> m_index;
+    std::shared_ptr<SqliteSearchIndex> m_file;
+    std::shared_ptr<tst_spotlight_index_detail::RecordingSearchIndex> m_index;
     std::unique_ptr<SpotlightSync> m_sync;
 };
 
