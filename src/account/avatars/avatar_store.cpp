@@ -52,7 +52,8 @@ std::optional<QImage> decodeFirstImage(const QByteArray &bytes)
     QImageReader reader(&source);
     reader.setAutoTransform(true);
     reader.setAllocationLimit(AvatarStore::kDecodeLimitMB);
-    // Formats whose reader allocates without asking the limit are still refused by the size their header claims.
+    // Formats whose reader allocates without asking the limit are still refused by the size their header claims,
+    // counted at four bytes a pixel: scaling works on 32-bit pixels whatever the file's depth.
     const QSize claimed = reader.size();
     constexpr qint64 limitBytes = qint64(AvatarStore::kDecodeLimitMB) * 1024 * 1024;
     if (claimed.isValid() && qint64(claimed.width()) * claimed.height() * 4 > limitBytes)

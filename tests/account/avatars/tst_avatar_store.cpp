@@ -89,15 +89,82 @@ quint32 crc32(const QByteArray &bytes)
     return ~crc;
 }
 
+// Writes a deflate bit stream: fields from their lowest bit, Huffman codes from their highest.
+class DeflateBits
+{
+public:
+    void field(quint32 value, int count)
+    {
+        for (int bit = 0; bit < count; ++bit)
+            push((value >> bit) & 1);
+    }
+    void code(quint32 value, int count)
+    {
+        for (int bit = count - 1; bit >= 0; --bit)
+            push((value >> bit) & 1);
+    }
+    QByteArray finished()
+    {
+        if (m_used > 0)
+            m_bytes += char(m_current);
+        m_used = 0;
+        return m_bytes;
+    }
+
+private:
+    void push(quint32 bit)
+    {
+        m_current |= quint8(bit << m_used);
+        if (++m_used == 8) {
+            m_bytes += char(m_current);
+            m_current = 0;
+            m_used = 0;
+        }
+    }
+    QByteArray m_bytes;
+    quint8 m_current = 0;
+    int m_used = 0;
+};
+
+// A zlib stream of `count` zero bytes, small however large `count` is: one literal zero, then copies of 258 bytes
+// from one byte back, in a block of the fixed codes.
+QByteArray zlibZeros(quint64 count)
+{
+    DeflateBits bits;
+    bits.field(1, 1); // last block
+    bits.field(1, 2); // fixed codes
+    bits.code(0x30, 8); // literal 0
+    quint64 written = 1;
+    for (; count - written >= 258; written += 258) {
+        bits.code(0xC5, 8); // length 258
+        bits.code(0, 5);    // distance 1
+    }
+    for (; written < count; ++written)
+        bits.code(0x30, 8);
+    bits.code(0, 7); // end of block
+    const quint32 adler = (quint32(count % 65521) << 16) | 1;
+    return QByteArray("\x78\x01", 2) + bits.finished() + bigEndian32(adler);
+}
+
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    const QByteArray body = type + data;
+    return bigEndian32(quint32(data.size())) + body + bigEndian32(crc32(body));
+}
+
+// A whole black RGB PNG of `side` × `side` pixels that decodes, though its file is about a megabyte.
+QByteArray blackPng(quint32 side)
+{
+    const QByteArray header = bigEndian32(side) + bigEndian32(side) + QByteArray("\x08\x02\0\0\0", 5);
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header)
+           + pngChunk("IDAT", zlibZeros(quint64(side) * (1 + 3 * quint64(side)))) + pngChunk("IEND", {});
+}
+
 // A PNG whose header claims `width` × `height` pixels, followed by a few bytes of data and no end.
 QByteArray pngClaiming(quint32 width, quint32 height)
 {
-    QByteArray header = "IHDR" + bigEndian32(width) + bigEndian32(height) + QByteArray("\x08\x02\0\0\0", 5);
-    QByteArray png("\x89PNG\r\n\x1A\n", 8);
-    png += bigEndian32(13) + header + bigEndian32(crc32(header));
-    const QByteArray data = "IDAT" + QByteArray(16, '\0');
-    png += bigEndian32(16) + data + bigEndian32(crc32(data));
-    return png;
+    const QByteArray header = bigEndian32(width) + bigEndian32(height) + QByteArray("\x08\x02\0\0\0", 5);
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", QByteArray(16, '\0'));
 }
 
 // A 24-bit BMP whose header claims `width` × `height` pixels, with a few bytes of pixels.
@@ -262,6 +329,8 @@ private Q_SLOTS:
         QTest::newRow("JPEG without its end") << jpeg.left(jpeg.size() - 2);
         QTest::newRow("0 × 0 image") << tst_avatar_store_detail::bmpClaiming(0, 0);
         QTest::newRow("PNG claiming 60000 × 60000") << tst_avatar_store_detail::pngClaiming(60000, 60000);
+        // Decodable: only the bound refuses it (decoded, 8200 × 8200 takes just over 256 MB).
+        QTest::newRow("PNG of 8200 × 8200") << tst_avatar_store_detail::blackPng(8200);
         QTest::newRow("BMP claiming 60000 × 60000") << tst_avatar_store_detail::bmpClaiming(60000, 60000);
     }
     void refusesWhatIsNoUsableImage()
