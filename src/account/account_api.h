@@ -8,7 +8,7 @@
 #include "account/account_error.h"
 #include "account/account_session.h"
 #include "account/account_user.h"
-#include "account/avatar_animal.h"
+#include "account/avatars/avatar_animal.h"
 #include "account/profile_review.h"
 #include "core/async_result.h"
 

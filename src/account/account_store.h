@@ -9,7 +9,7 @@
 #include "account/account_api.h"
 #include "account/account_session.h"
 #include "account/account_user.h"
-#include "account/avatar_animal.h"
+#include "account/avatars/avatar_animal.h"
 #include "account/browser_apple_auth.h"
 #include "account/google_web_auth.h"
 #include "account/local_wipe.h"

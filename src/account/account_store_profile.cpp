@@ -4,8 +4,8 @@
 #include "account/account_store.h"
 
 #include "account/account_input.h"
-#include "account/animal_avatar_store.h"
-#include "account/avatar_store.h"
+#include "account/avatars/animal_avatar_store.h"
+#include "account/avatars/avatar_store.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -80,7 +80,7 @@ void AccountStore::reconcileAvatarAnimal()
         AnimalAvatarStore::shared().storeSynced(m_user->avatarAnimal, m_user->id);
         return;
     }
-    const std::optional<AvatarAnimal> local = AnimalAvatarStore::shared().unsyncedChoice(m_user->id);
+    const std::optional<AvatarAnimal> local = AnimalAvatarStore::shared().pendingLocal(m_user->id);
     if (!local) {
         AnimalAvatarStore::shared().storeSynced(std::nullopt, m_user->id);
         return;
@@ -110,8 +110,9 @@ QCoro::Task<> AccountStore::refreshAvatarPhoto(bool force)
         photos.removeAvatar(asked->userID);
         co_return;
     }
-    if (const auto stored = photos.storePhoto(**reply.value, asked->userID); !stored)
-        qCInfo(lcAccountStore) << "the account photo was not stored:" << stored.error();
+    if (const auto stored = photos.save(**reply.value, asked->userID); !stored)
+        qCInfo(lcAccountStore) << "the account photo was not stored:"
+                               << (stored.error() == AvatarStore::Error::corruptInput ? "no image" : "write failed");
 }
 
 QCoro::Task<> AccountStore::loadProfileReview()

@@ -2,7 +2,7 @@
 // What the account store tests share on top of the account fixture: sessions and users as the server sends them,
 // a fresh store, and the shared prompts, photos and dialogs put back between tests.
 #include "account/account_store.h"
-#include "account/avatar_store.h"
+#include "account/avatars/avatar_store.h"
 #include "account/improve_consent.h"
 #include "account/sign_in_prompt.h"
 #include "account/terms_update_prompt.h"
@@ -11,8 +11,10 @@
 #include "core/dialog_center.h"
 #include "live/wire/live_api.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,6 +44,18 @@ inline AccountSession makeSession(const QString &token, const QJsonObject &user,
     return *AccountSession::fromJson(sessionJson(token, user, extra), AccountDateRule::reply);
 }
 
+// A one-colour photo as PNG bytes, as the server sends an account photo.
+inline QByteArray pngPhoto(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 inline AccountUser makeUser(const QJsonObject &user)
 {
     return *AccountUser::fromJson(user, AccountDateRule::reply);
@@ -55,7 +69,7 @@ struct AccountStoreFixture : AccountFixture {
         AccountFixture::setUp();
         resetAppSupportFolderForTesting();
         AvatarStore::shared().resetForTesting();
-        QDir(QFileInfo(AvatarStore::filePath(QString())).path()).removeRecursively();
+        QDir(QFileInfo(AvatarStore::fileURL(QString())).path()).removeRecursively();
         LiveAPI::resetForTesting();
         store = std::make_unique<AccountStore>(server->baseUrl());
     }

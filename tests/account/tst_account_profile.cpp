@@ -1,6 +1,6 @@
 #include "account/account_input.h"
-#include "account/animal_avatar_store.h"
-#include "account/avatar_store.h"
+#include "account/avatars/animal_avatar_store.h"
+#include "account/avatars/avatar_store.h"
 #include "account/recording_consent_gate.h"
 #include "account/terms_acknowledgement.h"
 #include "account_store_fixture.h"
@@ -16,17 +16,6 @@ using namespace pelko::test;
 using namespace Qt::StringLiterals;
 
 namespace tst_account_profile_detail {
-
-QByteArray pngPhoto(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 FakeResponse photoReply(const QByteArray &bytes, std::chrono::milliseconds delay = std::chrono::milliseconds(0))
 {
@@ -104,7 +93,7 @@ private Q_SLOTS:
         f.reply("GET", u"/v1/me/profile-review"_s, 200, tst_account_profile_detail::review(u"pending"_s));
         await(f.store->loadProfileReview());
         QCOMPARE(f.store->profileReview()->status, u"pending"_s);
-        f.server->route("GET", u"/v1/me/avatar"_s, tst_account_profile_detail::photoReply(tst_account_profile_detail::pngPhoto(8, 8)));
+        f.server->route("GET", u"/v1/me/avatar"_s, tst_account_profile_detail::photoReply(pngPhoto(8, 8)));
         f.reply("PATCH", u"/v1/me"_s, 200, userJson(u"U1"_s, {{u"display_name"_s, u"New"_s}, {u"avatar_url"_s, u"x"_s}}),
                 std::chrono::milliseconds(100));
 
@@ -161,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(f.server->waitForRequests(1));
         QCOMPARE(f.server->requests().first().json().toObject().value(u"animal"_s), QJsonValue(local));
         QTRY_COMPARE(f.store->user()->avatarAnimal, std::optional(local));
-        QCOMPARE(AnimalAvatarStore::shared().unsyncedChoice(u"U1"_s), std::nullopt);
+        QCOMPARE(AnimalAvatarStore::shared().pendingLocal(u"U1"_s), std::nullopt);
     }
 
     // A photo that arrives after another account signed in, or that is no image, changes no cached photo.
@@ -176,7 +165,7 @@ private Q_SLOTS:
         QFETCH(bool, switchAccount);
         f.signIn(u"tok-1"_s, u"U1"_s, {{u"avatar_url"_s, u"x"_s}});
         f.server->route("GET", u"/v1/me/avatar"_s,
-                        tst_account_profile_detail::photoReply(switchAccount ? tst_account_profile_detail::pngPhoto(8, 8)
+                        tst_account_profile_detail::photoReply(switchAccount ? pngPhoto(8, 8)
                                                                              : QByteArray("<html>oops</html>"),
                                                                std::chrono::milliseconds(100)));
         QCoro::Task<> photo = f.store->refreshAvatarPhoto(true);
@@ -185,31 +174,19 @@ private Q_SLOTS:
             f.signIn(u"tok-2"_s, u"U2"_s);
         await(std::move(photo));
         QVERIFY(!AvatarStore::shared().image(u"U1"_s));
-        QVERIFY(!QFile::exists(AvatarStore::filePath(u"U1"_s)));
+        QVERIFY(!QFile::exists(AvatarStore::fileURL(u"U1"_s)));
         QVERIFY(f.store->isSignedIn());
-    }
-
-    void storedPhotoIsAThumbnail()
-    {
-        QVERIFY(AvatarStore::shared().storePhoto(tst_account_profile_detail::pngPhoto(1000, 500), u"U/1"_s));
-        QCOMPARE(QFileInfo(AvatarStore::filePath(u"U/1"_s)).fileName(), u"avatar-U1.jpg"_s);
-        AvatarStore::shared().resetForTesting();
-        const auto image = AvatarStore::shared().image(u"U/1"_s);
-        QVERIFY(image);
-        QCOMPARE(image->size(), QSize(320, 160));
-        AvatarStore::shared().removeAvatar(u"U/1"_s);
-        QVERIFY(!QFile::exists(AvatarStore::filePath(u"U/1"_s)));
     }
 
     void approvedReviewRefreshesOnce()
     {
         f.signIn(u"tok-1"_s, u"U1"_s, {{u"avatar_url"_s, u"x"_s}});
-        QVERIFY(AvatarStore::shared().storePhoto(tst_account_profile_detail::pngPhoto(8, 8), u"U1"_s));
+        QVERIFY(AvatarStore::shared().save(pngPhoto(8, 8), u"U1"_s));
         f.reply("GET", u"/v1/me/profile-review"_s, 200, tst_account_profile_detail::review(u"pending"_s));
         await(f.store->loadProfileReview());
         f.reply("GET", u"/v1/me/profile-review"_s, 200, tst_account_profile_detail::review(u"approved"_s));
         f.reply("GET", u"/v1/me"_s, 200, userJson(u"U1"_s, {{u"avatar_url"_s, u"x"_s}}));
-        f.server->route("GET", u"/v1/me/avatar"_s, tst_account_profile_detail::photoReply(tst_account_profile_detail::pngPhoto(8, 8)));
+        f.server->route("GET", u"/v1/me/avatar"_s, tst_account_profile_detail::photoReply(pngPhoto(8, 8)));
         f.server->clearRequests();
         QSignalSpy reviews(f.store.get(), &AccountStore::profileReviewChanged);
 
