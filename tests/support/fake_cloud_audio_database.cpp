@@ -53,14 +53,16 @@ QCoro::Task<CloudAudioDatabase::Result<CloudAudioDatabase::AccountStatus>> FakeC
 {
     Call call{u"status"_s, {}, {}, {}};
     co_await begin(call);
-    co_return status;
+    const Result<AccountStatus> answer = status; // a copy: GCC 12 moves from a member named in co_return
+    co_return answer;
 }
 
 QCoro::Task<CloudAudioDatabase::Result<QString>> FakeCloudAudioDatabase::currentUserRecordName()
 {
     Call call{u"user"_s, {}, {}, {}};
     co_await begin(call);
-    co_return userName;
+    const Result<QString> answer = userName;
+    co_return answer;
 }
 
 QCoro::Task<CloudAudioDatabase::Result<std::optional<CloudAudioRecord>>> FakeCloudAudioDatabase::fetch(QString recordName)

@@ -184,8 +184,9 @@ QCoro::Task<std::optional<QString>> AudioCloudSync::currentAccount()
 {
     if (!m_capable)
         co_return std::nullopt;
-    if (m_account)
-        co_return m_account;
+    // Returned through a copy: GCC 12 moves from a member named in co_return.
+    if (const std::optional<QString> cached = m_account)
+        co_return cached;
     if (now() < m_accountRetryAt)
         co_return std::nullopt;
     const CloudAudioDatabase::Result<CloudAudioDatabase::AccountStatus> status = co_await m_db->accountStatus();
@@ -204,7 +205,7 @@ QCoro::Task<std::optional<QString>> AudioCloudSync::currentAccount()
         removeCacheFolder(cacheRoot());
     settings().setString(AudioCloudLedger::kAccountKey, *name);
     m_account = *name;
-    co_return m_account;
+    co_return *name;
 }
 
 AudioCloudSync::Step AudioCloudSync::step(const CloudAudioError &error)
