@@ -1,6 +1,7 @@
 // The audio backup's upload side over the fake database: account handling, what is collected, the cycle's checks
 // and one part's upload with its manifest.
 #include "audio_cloud_fixture.h"
+#include "support/media_fixtures.h"
 #include "support/test_registry.h"
 
 #include <QDirIterator>
@@ -84,7 +85,7 @@ private Q_SLOTS:
         auto video = std::make_unique<MeetingProject>(u"Video"_s, SourceKind(SourceKind::video));
         video->setStoredFileName(u"clip.mp4"_s);
         video->setDurationSeconds(42.5);
-        QFile(FileStore::storedFilePath(u"clip.mp4"_s)).open(QIODevice::WriteOnly);
+        QVERIFY(writeVideo(FileStore::storedFilePath(u"clip.mp4"_s), 1.0));
         const QList<AudioCloudFile> fromVideo = f.sync->localParts(*video);
         QCOMPARE(fromVideo.size(), 1);
         QCOMPARE(fromVideo.first().part, (AudioCloudPart{tag + u"_clip.mp4"_s, 0, 42.5}));
