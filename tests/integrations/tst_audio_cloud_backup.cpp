@@ -146,11 +146,18 @@ private Q_SLOTS:
         // Another machine's part is already listed: it survives the merge.
         f.db->putManifest(manifestName, uR"([{"fileName":"OTHER_a.caf","startOffset":0.5,"duration":1}])"_s);
         f.db->conflicts = 2;
+        // Meanwhile the other machine adds a part: the retry merges into what it fetches again.
+        f.db->onCall = [&](const FakeCloudAudioDatabase::Call &call) {
+            if (call.kind == u"fetch" && f.db->count(u"fetch"_s) == 3)
+                f.db->putManifest(manifestName, uR"([{"fileName":"OTHER_a.caf","startOffset":0.5,"duration":1},)"
+                                                uR"({"fileName":"OTHER_b.caf","startOffset":9,"duration":1}])"_s);
+        };
         auto first = f.sync->appendToManifest(project->id(), {u"T_1.caf"_s, 0, 1});
         QVERIFY(!QCoro::waitFor(first));
+        f.db->onCall = {};
         QCOMPARE(f.db->count(u"fetch"_s), 3);
         QCOMPARE(AudioCloudSync::manifestParts(f.db->records[manifestName]),
-                 (QList<AudioCloudPart>{{u"T_1.caf"_s, 0, 1}, {u"OTHER_a.caf"_s, 0.5, 1}}));
+                 (QList<AudioCloudPart>{{u"T_1.caf"_s, 0, 1}, {u"OTHER_a.caf"_s, 0.5, 1}, {u"OTHER_b.caf"_s, 9, 1}}));
 
         // Three conflicts fail the part; the cycle goes on with the next one.
         f.db->conflicts = 3;
