@@ -4,7 +4,7 @@
 #include "events/event_done_sync.h"
 #include "events/events_dedupe.h"
 #include "events/events_state.h"
-#include "integrations/audio_cloud_sync.h"
+#include "integrations/cloudaudio/audio_cloud_sync.h"
 #include "integrations/share_link_store.h"
 #include "notices/inbox_store.h"
 #include "processing/processing_coordinator.h"
@@ -155,7 +155,12 @@ QCoro::Task<> SceneLibraryBackend::dedupeEvents(LibraryStore &store, const QStri
 
 void SceneLibraryBackend::kickAudioBackup(LibraryStore &store, std::function<bool()> stillCurrent)
 {
-    AudioCloudSync::shared().kick(store, std::move(stillCurrent));
+    AudioCloudSync &backup = AudioCloudSync::shared();
+    backup.setRecordingActiveCheck([] {
+        const RecordingControllerView *recorder = RecordingControllerView::current();
+        return recorder && recorder->isActive();
+    });
+    backup.kick(store, std::move(stillCurrent));
 }
 
 void SceneLibraryBackend::resetTranslationRunners()

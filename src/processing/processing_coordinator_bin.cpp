@@ -6,7 +6,7 @@
 #include "core/clock.h"
 #include "core/snackbar_center.h"
 #include "core/stored_json.h"
-#include "integrations/audio_cloud_sync.h"
+#include "integrations/cloudaudio/audio_cloud_sync.h"
 #include "integrations/share_link_store.h"
 #include "library/file_store.h"
 #include "library/library_store.h"

@@ -3,7 +3,7 @@
 #include "core/app_paths.h"
 #include "core/settings.h"
 #include "core/stored_json.h"
-#include "integrations/audio_cloud_sync.h"
+#include "integrations/cloudaudio/audio_cloud_sync.h"
 #include "library/file_store.h"
 #include "sync/pending_delete.h"
 

@@ -5,7 +5,7 @@
 #include "core/bilingual_text.h"
 #include "core/detached_task.h"
 #include "core/notification_hub.h"
-#include "integrations/audio_cloud_sync.h"
+#include "integrations/cloudaudio/audio_cloud_sync.h"
 #include "integrations/share_link_store.h"
 #include "sync/sync_run.h"
 

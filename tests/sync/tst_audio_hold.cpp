@@ -4,7 +4,7 @@
 #include "audio/caf_part_file.h"
 #include "core/app_paths.h"
 #include "core/stored_json.h"
-#include "integrations/audio_cloud_sync.h"
+#include "integrations/cloudaudio/audio_cloud_sync.h"
 #include "library/file_store.h"
 #include "support/test_registry.h"
 #include "sync/audio_hold.h"

@@ -11,7 +11,7 @@
 #include "core/snackbar_center.h"
 #include "core/stored_json.h"
 #include "core/text_safety.h"
-#include "integrations/audio_cloud_sync.h"
+#include "integrations/cloudaudio/audio_cloud_sync.h"
 #include "library/file_store.h"
 #include "model/clock_text.h"
 #include "model/meeting_project.h"
