@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QGraphicsBlurEffect>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -116,6 +117,35 @@ protected:
 
 private:
     QString m_symbol;
+};
+
+// Text in the colour of text on the brand fill, also while its button is disabled for a running claim.
+class OnBrandText : public QWidget
+{
+public:
+    OnBrandText(const QString &text, qreal size, QWidget *parent) : QWidget(parent), m_text(text), m_size(size)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(&Appearance::shared(), &Appearance::colorsChanged, this, [this] { updateGeometry(); });
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(appFont(m_size, FontWeight::semibold));
+        return QSize(int(std::ceil(metrics.horizontalAdvance(m_text))), int(std::ceil(metrics.height())));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setFont(appFont(m_size, FontWeight::semibold));
+        painter.setPen(themeOnBrandColor().color());
+        painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, m_text);
+    }
+
+private:
+    QString m_text;
+    qreal m_size;
 };
 
 // "Edit Here": the plain bounce on a brand capsule, 42 high, its label padded 22 on either side.
@@ -218,13 +248,19 @@ NotesLockCard::NotesLockCard(const LivePresence::Editor &editor, bool claiming, 
     auto *row = new QHBoxLayout(label);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(7);
-    m_loader = new PelkoLoader(kLoaderSize, label);
+    // The loader and the pencil take turns in one slot of a fixed size, so the label keeps its width.
+    auto *slot = new QWidget(label);
+    slot->setFixedSize(int(kLoaderSize), int(kLoaderSize));
+    auto *stack = new QGridLayout(slot);
+    stack->setContentsMargins(0, 0, 0, 0);
+    m_loader = new PelkoLoader(kLoaderSize, slot);
+    m_loader->setFixedSize(int(kLoaderSize), int(kLoaderSize));
     m_loader->setTint(themeOnBrandColor().color());
-    row->addWidget(m_loader, 0, Qt::AlignVCenter);
-    m_symbol = new OnBrandSymbol(u"square.and.pencil"_s, kButtonSymbol, label);
-    row->addWidget(m_symbol, 0, Qt::AlignVCenter);
-    m_buttonText = makePlainTextLabel(bilingualText(u"在这里编辑"_s, u"Edit Here"_s), 15, FontWeight::semibold,
-                                      themeOnBrandColor(), label);
+    stack->addWidget(m_loader, 0, 0, Qt::AlignCenter);
+    m_symbol = new OnBrandSymbol(u"square.and.pencil"_s, kButtonSymbol, slot);
+    stack->addWidget(m_symbol, 0, 0, Qt::AlignCenter);
+    row->addWidget(slot, 0, Qt::AlignVCenter);
+    m_buttonText = new OnBrandText(bilingualText(u"在这里编辑"_s, u"Edit Here"_s), 15, label);
     row->addWidget(m_buttonText, 0, Qt::AlignVCenter);
     m_button->setContent(label);
     connect(m_button, &QAbstractButton::clicked, this, [this] {

@@ -62,7 +62,7 @@ private:
     StyledButton *m_button;
     QWidget *m_symbol;
     PelkoLoader *m_loader;
-    QLabel *m_buttonText;
+    QWidget *m_buttonText;
 };
 
 class NotesEditLock : public QWidget

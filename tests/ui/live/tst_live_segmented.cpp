@@ -134,7 +134,8 @@ private Q_SLOTS:
         shrinking.resize(int(shrinking.naturalWidth() * 0.4), LiveSegmented::kHeight);
         QCOMPARE(shrinking.labelScale(), 0.7);
         QVERIFY(shrinking.shownTitle(0).endsWith(u"…"_s));
-        QCOMPARE(shrinking.shownTitle(1), items.at(1));
+        // Every segment is squeezed alike, so the short one is cut too.
+        QVERIFY(shrinking.shownTitle(1).endsWith(u"…"_s));
     }
 
     void aSelectionOutsideTheItems()

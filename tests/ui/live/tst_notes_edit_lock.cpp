@@ -37,7 +37,8 @@ class NotesEditLockTest : public QObject
     std::unique_ptr<NotesEditLock> m_lock;
     DocTextView *m_editor = nullptr;
 
-    // The notes in their lock, attached to the recording, with the tablet holding the lock when `locked`.
+    // The notes in their lock, attached to the recording, with the tablet holding the lock when `locked` (else
+    // whoever the test put in).
     void open(bool locked)
     {
         if (locked)
@@ -139,6 +140,8 @@ private Q_SLOTS:
         QVERIFY(!button->isEnabled());
         QVERIFY(m_lock->card()->loader()->isVisibleTo(m_lock->card()));
         QTest::mouseClick(button, Qt::LeftButton);
+        test::stepAnimations(m_lock.get(), 600);
+        f.clock->advance(Milliseconds(400));
         test::saveWidgetPng(m_lock.get(), u"notes-lock-claiming"_s);
         f.settle();
         QCOMPARE(claims(), before + 1);
@@ -179,10 +182,11 @@ private Q_SLOTS:
         AppLanguage::applyLive(AppLanguage::en);
         m_presence.holders.insert(m_recording, {u"dev-x"_s, QString(u"The lecture hall’s shared Windows computer "_s).repeated(3),
                                                 u"toaster"_s});
-        open(true);
+        open(false);
         NotesLockCard *card = m_lock->card();
         QVERIFY(card->width() <= NotesLockCard::kMaxWidth);
         const QString shown = card->titleLabel()->text();
+        test::saveWidgetPng(m_lock.get(), u"notes-lock-long-name"_s);
         QCOMPARE(shown.count(u'\n'), NotesLockCard::kTitleLines - 1);
         QVERIFY(shown.endsWith(u"…"_s));
         // A narrow pane: the card keeps its margin of 24 on either side.
