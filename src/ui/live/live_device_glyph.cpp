@@ -33,24 +33,9 @@ qreal digitWidth(const QFontMetricsF &metrics)
     return widest;
 }
 
-qreal tabularWidth(const QString &text, const QFontMetricsF &metrics)
-{
-    const qreal digit = digitWidth(metrics);
-    qreal width = 0;
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || isDigit(text.at(i))) {
-            width += metrics.horizontalAdvance(text.mid(runStart, i - runStart));
-            if (i < text.size())
-                width += digit;
-            runStart = i + 1;
-        }
-    }
-    return width;
-}
-
-// Draws `text` from `origin` (baseline left), each digit centred in a cell of the widest digit's width.
-void drawTabular(QPainter &painter, const QPointF &origin, const QString &text, const QFontMetricsF &metrics)
+// Lays `text` out from `origin` (baseline left), each digit centred in a cell of the widest digit's width; draws it
+// when given a painter. Returns the width it takes.
+qreal tabularText(QPainter *painter, const QPointF &origin, const QString &text, const QFontMetricsF &metrics)
 {
     const qreal digit = digitWidth(metrics);
     qreal x = origin.x();
@@ -58,16 +43,19 @@ void drawTabular(QPainter &painter, const QPointF &origin, const QString &text, 
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i == text.size() || isDigit(text.at(i))) {
             const QString run = text.mid(runStart, i - runStart);
-            painter.drawText(QPointF(x, origin.y()), run);
+            if (painter)
+                painter->drawText(QPointF(x, origin.y()), run);
             x += metrics.horizontalAdvance(run);
             if (i < text.size()) {
                 const QString one(text.at(i));
-                painter.drawText(QPointF(x + (digit - metrics.horizontalAdvance(one)) / 2, origin.y()), one);
+                if (painter)
+                    painter->drawText(QPointF(x + (digit - metrics.horizontalAdvance(one)) / 2, origin.y()), one);
                 x += digit;
             }
             runStart = i + 1;
         }
     }
+    return x - origin.x();
 }
 
 } // namespace live_device_glyph_detail
@@ -227,7 +215,7 @@ void LiveStatusText::refresh()
 QSize LiveStatusText::sizeHint() const
 {
     const QFontMetricsF metrics(appFont(m_style.size, m_style.weight));
-    return QSize(int(std::ceil(live_device_glyph_detail::tabularWidth(m_text, metrics))) + 1,
+    return QSize(int(std::ceil(live_device_glyph_detail::tabularText(nullptr, {}, m_text, metrics))) + 1,
                  int(std::ceil(metrics.height())));
 }
 
@@ -240,8 +228,8 @@ void LiveStatusText::paintEvent(QPaintEvent *)
     painter.setPen(secondaryTextColor().color());
     const QFontMetricsF metrics(font);
     const qreal baseline = (height() - metrics.height()) / 2 + metrics.ascent();
-    if (live_device_glyph_detail::tabularWidth(m_text, metrics) <= width()) {
-        live_device_glyph_detail::drawTabular(painter, QPointF(0, baseline), m_text, metrics);
+    if (live_device_glyph_detail::tabularText(nullptr, {}, m_text, metrics) <= width()) {
+        live_device_glyph_detail::tabularText(&painter, QPointF(0, baseline), m_text, metrics);
         return;
     }
     painter.drawText(QPointF(0, baseline), metrics.elidedText(m_text, Qt::ElideRight, width()));

@@ -126,7 +126,10 @@ public:
     OnBrandText(const QString &text, qreal size, QWidget *parent) : QWidget(parent), m_text(text), m_size(size)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        connect(&Appearance::shared(), &Appearance::colorsChanged, this, [this] { updateGeometry(); });
+        connect(&Appearance::shared(), &Appearance::colorsChanged, this, [this] {
+            updateGeometry();
+            update();
+        });
     }
     QSize sizeHint() const override
     {
