@@ -141,6 +141,11 @@ const QHash<QString, QString> &table()
         {u"hand.thumbsdown.fill"_s, u":/icons/hand.thumbsdown.fill.svg"_s},
         {u"bubble.left.and.bubble.right"_s, u":/icons/bubble.left.and.bubble.right.svg"_s},
         {u"square.and.pencil"_s, u"document-edit-symbolic"_s},
+        {u"laptopcomputer"_s, u"computer-symbolic"_s},
+        {u"iphone"_s, u"phone-apple-iphone-symbolic"_s},
+        {u"ipad"_s, u"computer-apple-ipad-symbolic"_s},
+        {u"applewatch"_s, u"preferences-system-time-symbolic"_s},
+        {u"pc"_s, u"video-display-symbolic"_s},
         {u"gearshape"_s, u"emblem-system-symbolic"_s},
         // The flashcards' star and the end of a card round.
         {u"star"_s, u"non-starred-symbolic"_s},

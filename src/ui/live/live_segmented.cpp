@@ -1,55 +1,180 @@
 #include "ui/live/live_segmented.h"
 
 #include "ui/kit/app_font.h"
+#include "ui/kit/appearance.h"
+#include "ui/kit/shape_paths.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/live/live_glass.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
+#include <QPointer>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace pelko {
 
 namespace live_segmented_detail {
 
 constexpr qreal kInnerPad = 3;
+constexpr qreal kSpacing = 2;
 
-QFont labelFont() { return appFont(13, FontWeight::semibold); }
+QFont labelFont()
+{
+    return appFont(13, FontWeight::semibold);
+}
+
+// Rounded down, so a shrunk label never asks more than its share.
+int scaledPixels(const QFont &font, qreal scale)
+{
+    return std::max(1, int(std::floor(font.pixelSize() * scale + 1e-6)));
+}
+
+// One segment as assistive technology sees it: a tab of the switch, selected while it is the chosen one.
+class SegmentAccessible : public QAccessibleInterface
+{
+public:
+    SegmentAccessible(LiveSegmented *owner, int index) : m_owner(owner), m_index(index) {}
+
+    bool isValid() const override { return m_owner && m_index < m_owner->items().size(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_owner ? m_owner->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_owner.data()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name && isValid() ? m_owner->items().at(m_index) : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect local = m_owner->segmentRect(m_index).toAlignedRect();
+        return QRect(m_owner->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.selectable = true;
+        state.selected = isValid() && m_owner->selection() == m_index;
+        return state;
+    }
+
+private:
+    QPointer<LiveSegmented> m_owner;
+    int m_index;
+};
+
+// The switch: a list of tabs, one per segment.
+class SwitchAccessible : public QAccessibleWidget
+{
+public:
+    explicit SwitchAccessible(LiveSegmented *owner) : QAccessibleWidget(owner, QAccessible::PageTabList) {}
+    ~SwitchAccessible() override
+    {
+        for (QAccessible::Id id : std::as_const(m_ids))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return int(owner()->items().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        while (m_ids.size() <= index) {
+            auto *segment = new SegmentAccessible(owner(), int(m_ids.size()));
+            m_ids.append(QAccessible::registerAccessibleInterface(segment));
+        }
+        return QAccessible::accessibleInterface(m_ids.at(index));
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (int i = 0; i < m_ids.size(); ++i)
+            if (QAccessible::accessibleInterface(m_ids.at(i)) == child)
+                return i;
+        return -1;
+    }
+
+private:
+    LiveSegmented *owner() const { return static_cast<LiveSegmented *>(widget()); }
+    mutable QList<QAccessible::Id> m_ids;
+};
+
+QAccessibleInterface *accessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(LiveSegmented::staticMetaObject.className()) && object && object->isWidgetType())
+        return new SwitchAccessible(static_cast<LiveSegmented *>(object));
+    return nullptr;
+}
+
+void installAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
 
 } // namespace live_segmented_detail
 
 LiveSegmented::LiveSegmented(const QStringList &items, qreal hPad, qreal minScale, QWidget *parent)
-    : QWidget(parent), m_items(items), m_hPad(hPad), m_minScale(minScale), m_slide(new QVariantAnimation(this))
+    : QWidget(parent), m_items(items), m_hPad(hPad), m_minScale(std::clamp<qreal>(minScale, 0.01, 1)),
+      m_slide(new SpringAnimation(this))
 {
+    live_segmented_detail::installAccessibility();
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    // Near the kit's standard spring (stiffness 320, damping 44): settles in about a quarter second.
-    m_slide->setDuration(260);
-    m_slide->setEasingCurve(QEasingCurve::OutCubic);
+    m_slide->setSpring(pressSpring());
     connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_highlight = value.toRectF();
+        m_pill = value.toRectF();
         update();
     });
+    connect(&Appearance::shared(), &Appearance::colorsChanged, this, qOverload<>(&QWidget::update));
 }
 
 void LiveSegmented::setSelection(int index)
 {
     if (index == m_selection)
         return;
-    const bool was = m_selection >= 0 && m_selection < m_items.size();
+    const QRectF from = pillRect();
     m_selection = index;
-    const bool is = index >= 0 && index < m_items.size();
     m_slide->stop();
-    if (was && is && isVisible()) {
-        m_slide->setStartValue(m_highlight);
-        m_slide->setEndValue(segmentRect(index));
-        m_slide->start();
-    } else {
-        m_highlight = is ? segmentRect(index) : QRectF();
+    if (!from.isEmpty() && isChosen(index) && isVisible()) {
+        // One animation per switch: a new choice mid-slide starts from where the pill is now.
+        m_slide->animate(from, segmentRect(index));
     }
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::SelectionWithin);
+        QAccessible::updateAccessibility(&event);
+    }
+    Q_EMIT selectionChanged(index);
+}
+
+bool LiveSegmented::isSliding() const
+{
+    return m_slide->state() == QAbstractAnimation::Running;
+}
+
+QRectF LiveSegmented::pillRect() const
+{
+    if (!isChosen(m_selection))
+        return {};
+    return isSliding() ? m_pill : segmentRect(m_selection);
 }
 
 QList<qreal> LiveSegmented::labelWidths() const
@@ -64,6 +189,8 @@ QList<qreal> LiveSegmented::labelWidths() const
 int LiveSegmented::naturalWidth() const
 {
     qreal total = 2 * live_segmented_detail::kInnerPad;
+    if (!m_items.isEmpty())
+        total += live_segmented_detail::kSpacing * (m_items.size() - 1);
     for (qreal width : labelWidths())
         total += width;
     return int(std::ceil(total));
@@ -71,6 +198,7 @@ int LiveSegmented::naturalWidth() const
 
 QSize LiveSegmented::minimumSizeHint() const
 {
+    // With a smallest scale of 1 the labels never shrink, so the switch is never narrower than they ask.
     return QSize(int(std::ceil(naturalWidth() * m_minScale)), kHeight);
 }
 
@@ -88,7 +216,8 @@ QRectF LiveSegmented::segmentRect(int index) const
     qreal natural = 0;
     for (qreal w : widths)
         natural += w;
-    const qreal inner = width() - 2 * live_segmented_detail::kInnerPad;
+    const qreal gaps = widths.isEmpty() ? 0 : live_segmented_detail::kSpacing * (widths.size() - 1);
+    const qreal inner = std::max<qreal>(0, width() - 2 * live_segmented_detail::kInnerPad - gaps);
     // Spare room is shared out in proportion; a narrow capsule squeezes every segment alike.
     const qreal factor = natural > 0 ? inner / natural : 1;
     qreal x = live_segmented_detail::kInnerPad;
@@ -96,41 +225,60 @@ QRectF LiveSegmented::segmentRect(int index) const
         const qreal w = widths.at(i) * factor;
         if (i == index)
             return QRectF(x, live_segmented_detail::kInnerPad, w, height() - 2 * live_segmented_detail::kInnerPad);
-        x += w;
+        x += w + live_segmented_detail::kSpacing;
     }
     return {};
+}
+
+QString LiveSegmented::shownTitle(int index) const
+{
+    if (!isChosen(index))
+        return {};
+    QFont font = live_segmented_detail::labelFont();
+    const qreal scale = labelScale();
+    font.setPixelSize(live_segmented_detail::scaledPixels(font, scale));
+    const QFontMetricsF metrics(font);
+    const qreal room = segmentRect(index).width() - 2 * m_hPad * scale;
+    return metrics.elidedText(m_items.at(index), Qt::ElideRight, std::max<qreal>(room, 0) + 0.5);
 }
 
 void LiveSegmented::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath capsule;
-    capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    painter.fillPath(capsule, themePanelFill().color());
-    const bool chosen = m_selection >= 0 && m_selection < m_items.size();
-    if (chosen) {
-        const QRectF highlight = m_slide->state() == QAbstractAnimation::Running ? m_highlight : segmentRect(m_selection);
-        QPainterPath pill;
-        pill.addRoundedRect(highlight, highlight.height() / 2, highlight.height() / 2);
-        painter.fillPath(pill, themeBrandColor().color());
-    }
+    paintLiveGlass(painter, QRectF(rect()), LiveGlassShape::capsule());
+    const QRectF pill = pillRect();
+    if (!pill.isEmpty())
+        painter.fillPath(capsulePath(pill), themeBrandColor().color());
     QFont font = live_segmented_detail::labelFont();
-    font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * labelScale()))));
+    font.setPixelSize(live_segmented_detail::scaledPixels(font, labelScale()));
     painter.setFont(font);
     for (int i = 0; i < m_items.size(); ++i) {
-        painter.setPen(i == m_selection ? themeOnBrandColor().color() : secondaryTextColor().color());
-        painter.drawText(segmentRect(i), Qt::AlignCenter, m_items.at(i));
+        painter.setPen(i == m_selection ? themeOnBrandColor().color() : primaryTextColor().color());
+        painter.drawText(segmentRect(i), Qt::AlignCenter | Qt::TextSingleLine, shownTitle(i));
     }
+}
+
+void LiveSegmented::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A pill on its way keeps going to where its segment lies now.
+    if (isSliding() && isChosen(m_selection))
+        m_slide->setEndValue(segmentRect(m_selection));
 }
 
 void LiveSegmented::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mouseReleaseEvent(event);
-    for (int i = 0; i < m_items.size(); ++i)
-        if (segmentRect(i).contains(event->position()))
-            return Q_EMIT activated(i);
+    for (int i = 0; i < m_items.size(); ++i) {
+        // The capsule of each segment is where it takes a click.
+        if (capsulePath(segmentRect(i)).contains(event->position())) {
+            setSelection(i);
+            Q_EMIT activated(i);
+            return;
+        }
+    }
 }
 
 } // namespace pelko

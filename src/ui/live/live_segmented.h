@@ -1,12 +1,14 @@
 #pragma once
-// A capsule of segment buttons with a brand highlight that slides to the chosen one. Labels shrink, down to a
-// smallest scale, when the capsule is given less room than they ask; an index that is no segment's chooses none.
+// A capsule of segment buttons on glass, with a brand pill under the chosen one that slides and resizes to the next
+// choice on the shared press spring. Labels shrink, down to a smallest scale, when the capsule is given less room
+// than they ask, and are cut short only below it; an index that is no segment's chooses none and shows no pill.
+// Titles are drawn as plain text. Each switch moves its own pill.
 #include <QStringList>
 #include <QWidget>
 
-class QVariantAnimation;
-
 namespace pelko {
+
+class SpringAnimation;
 
 class LiveSegmented : public QWidget
 {
@@ -18,7 +20,7 @@ public:
 
     QStringList items() const { return m_items; }
     int selection() const { return m_selection; }
-    // Moves the highlight; does not report a choice.
+    // Moves the pill, sliding it while the switch is on screen; reports selectionChanged when the index differs.
     void setSelection(int index);
     qreal hPad() const { return m_hPad; }
     qreal minScale() const { return m_minScale; }
@@ -27,28 +29,36 @@ public:
     qreal labelScale() const;
     // Where segment `index` lies at the present width.
     QRectF segmentRect(int index) const;
+    // Where the pill is drawn now: on its way while it slides, empty while nothing is chosen.
+    QRectF pillRect() const;
+    bool isSliding() const;
+    // The title of segment `index` as drawn at the present width (cut short with "…" below the smallest scale).
+    QString shownTitle(int index) const;
 
     QSize sizeHint() const override { return QSize(naturalWidth(), kHeight); }
     QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
-    // A segment was clicked; the owner decides what the selection becomes.
+    // A segment was clicked, the chosen one too; the selection is already that segment.
     void activated(int index);
+    void selectionChanged(int index);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QList<qreal> labelWidths() const;
+    bool isChosen(int index) const { return index >= 0 && index < m_items.size(); }
 
     QStringList m_items;
     qreal m_hPad;
     qreal m_minScale;
     int m_selection = -1;
-    // The highlight's left edge and width while it slides.
-    QRectF m_highlight;
-    QVariantAnimation *m_slide;
+    // The pill while it slides.
+    QRectF m_pill;
+    SpringAnimation *m_slide;
 };
 
 } // namespace pelko

@@ -24,6 +24,7 @@
 #include "sync/sync_engine.h"
 #include "ui/kit/elastic_switch.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/theme_colors.h"
 #include "ui/kit/status_badge.h"
 #include "ui/onboarding/pelko_loader.h"
 #include "ui/settings/local_wipe_toggle.h"

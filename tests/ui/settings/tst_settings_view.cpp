@@ -24,6 +24,7 @@
 #include "ui/settings/settings_form.h"
 #include "ui/settings/settings_looks.h"
 #include "ui/settings/settings_view.h"
+#include "ui/settings/summary_purpose_row.h"
 #include "ui/settings/sheet_parts.h"
 
 #include <QCoreApplication>

@@ -1,0 +1,259 @@
+#include "ui/live/live_device_glyph.h"
+
+#include "ui/kit/appearance.h"
+#include "ui/kit/spring.h"
+#include "ui/kit/symbol_icon.h"
+#include "ui/kit/theme_colors.h"
+#include "ui/live/live_status_line.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QShowEvent>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+namespace live_device_glyph_detail {
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The widest digit: every digit is given this much room.
+qreal digitWidth(const QFontMetricsF &metrics)
+{
+    qreal widest = 0;
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+        widest = std::max(widest, metrics.horizontalAdvance(QChar(digit)));
+    return widest;
+}
+
+// Lays `text` out from `origin` (baseline left), each digit centred in a cell of the widest digit's width; draws it
+// when given a painter. Returns the width it takes.
+qreal tabularText(QPainter *painter, const QPointF &origin, const QString &text, const QFontMetricsF &metrics)
+{
+    const qreal digit = digitWidth(metrics);
+    qreal x = origin.x();
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || isDigit(text.at(i))) {
+            const QString run = text.mid(runStart, i - runStart);
+            if (painter)
+                painter->drawText(QPointF(x, origin.y()), run);
+            x += metrics.horizontalAdvance(run);
+            if (i < text.size()) {
+                const QString one(text.at(i));
+                if (painter)
+                    painter->drawText(QPointF(x + (digit - metrics.horizontalAdvance(one)) / 2, origin.y()), one);
+                x += digit;
+            }
+            runStart = i + 1;
+        }
+    }
+    return x - origin.x();
+}
+
+} // namespace live_device_glyph_detail
+
+void paintBrandSymbol(QPainter &painter, const QRectF &rect, const QString &name)
+{
+    const AdaptiveGradient fill = themeBrandFill();
+    if (fill.isPlain()) {
+        paintSymbol(painter, rect, name, fill.colors().constFirst().color());
+        return;
+    }
+    // A gradient: the symbol's shape, then the gradient kept only where the shape is.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QImage layer((rect.size() * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    const QRectF local(QPointF(0, 0), rect.size());
+    {
+        QPainter shape(&layer);
+        shape.setRenderHint(QPainter::Antialiasing);
+        paintSymbol(shape, local, name, Qt::white);
+        shape.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        shape.fillRect(local, fill.verticalBrush(local));
+    }
+    painter.drawImage(rect.topLeft(), layer);
+}
+
+LiveDeviceGlyph::LiveDeviceGlyph(const QString &platform, bool paused, qreal size, QWidget *parent)
+    : QWidget(parent), m_platform(platform), m_symbol(liveDeviceSymbol(platform)), m_paused(paused), m_size(size),
+      m_mix(paused ? 1 : 0), m_colour(new SpringAnimation(this)), m_crossFade(new SpringAnimation(this))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_colour->setSpring(pressSpring());
+    connect(m_colour, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_mix = value.toReal();
+        update();
+    });
+    m_crossFade->setTimingCurve(easeInOutCurve(), Milliseconds(kCrossFadeMilliseconds));
+    connect(m_crossFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_fade = value.toReal();
+        update();
+    });
+    connect(m_crossFade, &QVariantAnimation::finished, this, [this] { m_previousSymbol.clear(); });
+    connect(&Appearance::shared(), &Appearance::colorsChanged, this, qOverload<>(&QWidget::update));
+}
+
+void LiveDeviceGlyph::setPlatform(const QString &platform)
+{
+    m_platform = platform;
+    const QString symbol = liveDeviceSymbol(platform);
+    if (symbol == m_symbol)
+        return;
+    m_previousSymbol = m_symbol;
+    m_symbol = symbol;
+    if (isVisible()) {
+        m_fade = 0;
+        m_crossFade->animate(0.0, 1.0);
+    } else {
+        m_previousSymbol.clear();
+        m_fade = 1;
+    }
+    update();
+}
+
+void LiveDeviceGlyph::setPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    const qreal target = paused ? 1 : 0;
+    if (isVisible()) {
+        m_colour->animate(m_mix, target);
+    } else {
+        m_colour->stop();
+        m_mix = target;
+    }
+    update();
+}
+
+QSize LiveDeviceGlyph::sizeHint() const
+{
+    const int side = int(std::ceil(m_size * 1.25));
+    return {side, side};
+}
+
+void LiveDeviceGlyph::paintSymbolLayer(QPainter &painter, const QRectF &rect, const QString &symbol,
+                                       qreal opacity) const
+{
+    if (opacity <= 0)
+        return;
+    // Brand and secondary layers blend by the colour spring's progress.
+    if (m_mix < 1) {
+        painter.setOpacity(opacity * (1 - m_mix));
+        paintBrandSymbol(painter, rect, symbol);
+    }
+    if (m_mix > 0) {
+        painter.setOpacity(opacity * m_mix);
+        paintSymbol(painter, rect, symbol, secondaryTextColor().color());
+    }
+    painter.setOpacity(1);
+}
+
+void LiveDeviceGlyph::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = std::min<qreal>(m_size * 1.25, std::min(width(), height()));
+    const QRectF box(QPointF((width() - side) / 2, (height() - side) / 2), QSizeF(side, side));
+    if (!m_previousSymbol.isEmpty())
+        paintSymbolLayer(painter, box, m_previousSymbol, 1 - m_fade);
+    paintSymbolLayer(painter, box, m_symbol, m_fade);
+}
+
+LiveStatusText::LiveStatusText(const LiveSession &session, const LiveClock &clock, TextStyle style, Clock &ticks,
+                               QWidget *parent)
+    : QWidget(parent), m_session(session), m_clock(clock), m_style(style), m_ticks(ticks)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_text = liveStatusLine(m_session, m_clock, std::nullopt);
+    setAccessibleName(m_text);
+    connect(&Appearance::shared(), &Appearance::colorsChanged, this, qOverload<>(&QWidget::update));
+}
+
+LiveStatusText::~LiveStatusText() = default;
+
+void LiveStatusText::setSession(const LiveSession &session)
+{
+    m_session = session;
+    refresh();
+}
+
+void LiveStatusText::setClock(const LiveClock &clock)
+{
+    m_clock = clock;
+    refresh();
+}
+
+bool LiveStatusText::isTicking() const
+{
+    return m_timer && m_timer->isActive();
+}
+
+void LiveStatusText::refresh()
+{
+    const QString text = liveStatusLine(m_session, m_clock, std::nullopt);
+    if (text == m_text)
+        return;
+    const bool wider = text.size() != m_text.size();
+    m_text = text;
+    setAccessibleName(text);
+    if (wider)
+        updateGeometry();
+    update();
+    Q_EMIT textChanged(text);
+}
+
+QSize LiveStatusText::sizeHint() const
+{
+    const QFontMetricsF metrics(appFont(m_style.size, m_style.weight));
+    return QSize(int(std::ceil(live_device_glyph_detail::tabularText(nullptr, {}, m_text, metrics))) + 1,
+                 int(std::ceil(metrics.height())));
+}
+
+void LiveStatusText::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QFont font = appFont(m_style.size, m_style.weight);
+    painter.setFont(font);
+    painter.setPen(secondaryTextColor().color());
+    const QFontMetricsF metrics(font);
+    const qreal baseline = (height() - metrics.height()) / 2 + metrics.ascent();
+    if (live_device_glyph_detail::tabularText(nullptr, {}, m_text, metrics) <= width()) {
+        live_device_glyph_detail::tabularText(&painter, QPointF(0, baseline), m_text, metrics);
+        return;
+    }
+    painter.drawText(QPointF(0, baseline), metrics.elidedText(m_text, Qt::ElideRight, width()));
+}
+
+void LiveStatusText::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refresh();
+    if (!m_timer)
+        m_timer = m_ticks.repeat(Milliseconds(1000), this, [this] { refresh(); });
+}
+
+void LiveStatusText::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_timer.reset();
+}
+
+void LiveStatusText::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        updateGeometry();
+}
+
+} // namespace pelko
