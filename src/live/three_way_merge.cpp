@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 
 namespace pelko {
@@ -98,6 +99,16 @@ Blocks mergeGap(BlockSpan base, BlockSpan remote, BlockSpan local)
         return *result;
     if (std::optional<Blocks> result = applyingDeletions(base, local, remote))
         return *result;
+    // Both sides rewrote blocks in place, none added or removed: block by block, so that an edit on one side does
+    // not bring back the old text of a block the other side rewrote.
+    if (n > 1 && remote.size() == n && local.size() == n) {
+        Blocks result;
+        for (size_t i = 0; i < n; ++i) {
+            Blocks merged = mergeGap(base.subspan(i, 1), remote.subspan(i, 1), local.subspan(i, 1));
+            std::ranges::move(merged, std::back_inserter(result));
+        }
+        return result;
+    }
     if (std::ranges::any_of(base, [](const DocBlock &block) { return !trimmedText(block).isEmpty(); })) {
         SummaryDocument remoteDocument;
         remoteDocument.blocks.assign(remote.begin(), remote.end());

@@ -87,6 +87,8 @@ private Q_SLOTS:
             << "1=A 2=B 3=C" << "1=A 2=B2 3=C" << "1=A 3=C" << "1=A 2=B2 3=C";
         QTest::newRow("local deletes B, remote edits C") << "1=A 2=B 3=C" << "1=A 2=B 3=C2" << "1=A 3=C"
                                                          << "1=A 3=C2";
+        QTest::newRow("each side rewrote a different block, none left alone")
+            << "1=A 2=B" << "1=A2 2=B" << "1=A 2=B2" << "1=A2 2=B2";
         QTest::newRow("both insert the same text after A: one copy")
             << "1=A 2=B" << "1=A 5=x 2=B" << "1=A 6=x 2=B" << "1=A 5=x 2=B";
         QTest::newRow("both insert different paragraphs into an empty gap")
