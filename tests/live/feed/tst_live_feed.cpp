@@ -4,6 +4,7 @@
 #include "live/feed/live_feed.h"
 #include "live/feed/live_session_category.h"
 #include "live/notes/live_notes_model.h"
+#include "live/notes/notes_edit_state.h"
 #include "live/watcher/live_watcher.h"
 #include "live/live_relay_fixture.h"
 #include "support/test_registry.h"
@@ -469,6 +470,35 @@ private Q_SLOTS:
         QCOMPARE(m_feed->revealCount(), 3);
         QCOMPARE(m_feed->visibleSegments().size(), 2);
         QCOMPARE(m_feed->notesDoc(), m_feed->notes().readLocal());
+    }
+
+    // Only a newer notes version reaches the notes model, after the open editor of that recording pushed its text.
+    void newerNotesFlushTheEditorFirst()
+    {
+        namespace detail = tst_live_feed_detail;
+        LiveSession withRecording = detail::session();
+        withRecording.recordingID = u"R1"_s;
+        makeFeed(withRecording);
+        QCOMPARE(m_feed->notes().recordingID, std::optional<QString>(u"R1"_s));
+        QStringList calls;
+        NotesEditState::shared().flushers.insert(u"R1"_s, [&] { calls << u"flush"_s; });
+        QJsonObject reply = detail::events({}, 1);
+        const auto withNotes = [&](qint64 version, const QString &text) {
+            reply.insert(u"notes"_s, QJsonObject{{u"version"_s, version},
+                                                 {u"notes"_s, QJsonObject{{u"format"_s, u"text"_s}, {u"body"_s, text}}}});
+            return detail::decoded(reply);
+        };
+        m_feed->notes().version = 2;
+        m_feed->apply(withNotes(2, u"same version"_s), 0.05);
+        m_feed->apply(withNotes(1, u"older"_s), 0.05);
+        QVERIFY(calls.isEmpty());
+        QVERIFY(m_feed->notesDoc().plainText().isEmpty());
+
+        m_feed->apply(withNotes(3, u"from the iPad"_s), 0.05);
+        QCOMPARE(calls, QStringList{u"flush"_s});
+        QCOMPARE(m_feed->notes().version, 3);
+        QCOMPARE(m_feed->notesDoc().plainText(), u"from the iPad"_s);
+        NotesEditState::shared().flushers.remove(u"R1"_s);
     }
 
     void notesHooksOutliveTheFeed()
