@@ -49,7 +49,7 @@ bool mergeInto(MeetingProject &recording, SummaryDocument local, NotesBase *base
             base->capture(&recording);
         return false;
     }
-    const SummaryDocument merged = threeWayMerge(baseDocument, current, local);
+    const SummaryDocument merged = mergeDocuments(baseDocument, current, local);
     if ((current && sameContent(current->blocks, merged.blocks)) || merged.blocks.empty())
         return true;
     recording.setNotesDocument(merged);

@@ -23,7 +23,7 @@ std::optional<QByteArray> mergeSyncedNotes(const std::optional<QByteArray> &loca
         return remote;
     if (!remote)
         return local;
-    return localFirst ? mergeNotesDocuments(local, remote) : mergeNotesDocuments(remote, local);
+    return localFirst ? mergeDocumentData(local, remote) : mergeDocumentData(remote, local);
 }
 
 } // namespace pelko

@@ -211,8 +211,8 @@ private Q_SLOTS:
             << u"b1>b1 theirs"_s << QString() << Outcome::rebuild << u"b1 theirs\nb2"_s << 0;
         QTest::newRow("edits to different blocks merge")
             << u"b1>b1 theirs"_s << u"b2>b2 mine"_s << Outcome::rebuild << u"b1 theirs\nb2 mine"_s << 1;
-        QTest::newRow("same block on both sides: the user's wins")
-            << u"b2>b2 theirs"_s << u"b2>b2 mine"_s << Outcome::rebuild << u"b1\nb2 mine"_s << 1;
+        QTest::newRow("same block on both sides: theirs, then the rest of the user's text")
+            << u"b2>b2 theirs"_s << u"b2>b2 mine"_s << Outcome::rebuild << u"b1\nb2 theirs\nmine"_s << 1;
         QTest::newRow("additions on both sides are both kept")
             << u"+b3 theirs"_s << u"+b3 mine"_s << Outcome::rebuild << u"b1\nb2\nb3 theirs\nb3 mine"_s << 1;
         QTest::newRow("store already holds the user's text")

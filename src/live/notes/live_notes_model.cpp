@@ -212,7 +212,7 @@ void LiveNotesModel::reconcile(const LiveNotes &notes)
         return;
     }
     // Both changed while apart: keep everything of both.
-    const SummaryDocument merged = NotesMerge::withoutBase(*server, local.blocks);
+    const SummaryDocument merged = mergeWithoutBase(*server, local.blocks);
     writeLocal(SummaryDocument::canonical(merged.blocks));
     raiseRevision();
     schedulePut(true, 0.0);
