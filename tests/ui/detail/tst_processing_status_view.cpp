@@ -4,6 +4,7 @@
 #include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "library/library_store.h"
+#include "live/handoff/continued_elsewhere.h"
 #include "model/meeting_project.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
@@ -154,13 +155,13 @@ private Q_SLOTS:
         MeetingProject &project = recording(u"handedOff"_s);
         project.setUpdatedAt(m_clock->now());
         m_clock->setWallTime(m_clock->now().addingTimeInterval(600));
-        QVERIFY(!ProcessingStatusView::canSummarizeHere(project, m_clock->now()));
+        QVERIFY(!handoffLooksStale(project));
         ProcessingStatusView early(project, false, false, {}, m_store.get());
         QVERIFY(buttons(early).isEmpty());
         m_clock->setWallTime(m_clock->now().addingTimeInterval(1));
         ProcessingStatusView late(project, false, false, {}, m_store.get());
         QCOMPARE(buttons(late), QStringList{u"summarizeHereButton"_s});
-        ProcessingStatusView::summarizeHere(project, *m_store, nullptr);
+        summarizeHandedOffHere(project, *m_store, nullptr);
         QCOMPARE(project.statusRaw(), u"analyzing"_s);
         QCOMPARE(project.statusMessage(), std::optional<QString>(u"正在生成 AI 总结…"_s));
         QCOMPARE(project.updatedAt(), m_clock->now());
