@@ -5,11 +5,17 @@
 #include "app/live_relay_wiring.h"
 #include "core/clock.h"
 #include "core/dialog_center.h"
+#include "core/settings.h"
 #include "live/handoff/live_ui.h"
 #include "live/relay/live_relay.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
+#include "support/widget_snapshot.h"
+#include "ui/kit/dialog_host.h"
+#include "ui/kit/kit_looks.h"
 
 #include <QJsonObject>
+#include <QWidget>
 #include <QTest>
 
 using namespace pelko;
@@ -86,6 +92,33 @@ private Q_SLOTS:
         LiveUI::shared().setRecordHereRequest(std::nullopt);
         LiveUI::shared().setWorkspaceOpener({});
         Clock::setShared(nullptr);
+    }
+
+    // The hand-off questions as the window shows them, in both looks and languages.
+    void handoffDialogPictures_data() { kit_test::addLookAndLanguageRows(); }
+    void handoffDialogPictures()
+    {
+        Settings::setStandard(std::make_shared<Settings>());
+        const kit_test::RowLook look;
+        QWidget window;
+        window.setAutoFillBackground(true);
+        window.resize(640, 400);
+        auto *host = new DialogHost(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        DialogCenter::shared().setAlertPresenter({});
+        LiveSession paused;
+        paused.id = u"S4"_s;
+        paused.deviceName = u"Lin’s iPad"_s;
+        paused.status = u"paused"_s;
+        LiveUI::shared().requestRecordHere(paused);
+        test::stepAnimations(host, 1500);
+        QVERIFY(host->card());
+        test::stepAnimations(host->card(), 1500);
+        test::saveWidgetPng(&window, u"handoff-record-here-"_s + look.suffix());
+        DialogCenter::shared().dismiss();
+        test::stepAnimations(host, 1500);
+        Settings::setStandard(nullptr);
     }
 };
 

@@ -187,6 +187,7 @@ private Q_SLOTS:
         stopped.setStatusMessage(appLocalized(u"已取消"_s));
         MeetingProject &thin = recording(u"failed"_s, SourceKind(SourceKind::recording), false);
         MeetingProject &handedOff = recording(u"handedOff"_s);
+        handedOff.setStatusMessage(u"iPad"_s);
         const std::pair<MeetingProject *, QString> shots[] = {
             {&failed, u"failed"_s}, {&stopped, u"stopped"_s}, {&thin, u"thin"_s}, {&handedOff, u"handoff"_s}};
         m_clock->setWallTime(m_clock->now().addingTimeInterval(3600));
