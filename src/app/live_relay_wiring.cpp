@@ -2,6 +2,7 @@
 
 #include "app/app_router.h"
 #include "core/detached_task.h"
+#include "live/handoff/live_ui.h"
 #include "live/notes/live_presence_model.h"
 #include "live/notes/recording_notes_relay.h"
 #include "live/relay/live_relay.h"
@@ -10,7 +11,6 @@
 #include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
 #include "sync/sync_engine.h"
-#include "ui/live/live_ui.h"
 
 namespace pelko {
 
@@ -135,6 +135,14 @@ void showHandoffInApp(AppRouter *router, const std::optional<LiveSession> &sessi
         LiveUI::shared().present(*session);
 }
 
+void installLiveWorkspaceOpener()
+{
+    LiveUI::shared().setWorkspaceOpener([] {
+        if (AppRouter *shown = AppRouter::shared())
+            shown->navigate(Route::workspace());
+    });
+}
+
 void startLiveRelay(LiveRelay &relay, RecordingController &controller, const std::shared_ptr<RecordingLiveRecorder> &view,
                     AppRouter *router)
 {
@@ -144,6 +152,7 @@ void startLiveRelay(LiveRelay &relay, RecordingController &controller, const std
     relay.setHandoffShown([guardedRouter](const std::optional<LiveSession> &session) {
         showHandoffInApp(guardedRouter.data(), session);
     });
+    installLiveWorkspaceOpener();
     // The relay outlives the scene: it holds the view weakly and reads no recorder once the scene is gone.
     const std::weak_ptr<RecordingLiveRecorder> weak = view;
     relay.setRecorderSource([weak]() -> LiveRecorder * {
@@ -168,11 +177,6 @@ void startLiveRelay(LiveRelay &relay, RecordingController &controller, const std
 
 void startLiveWatcher(LiveWatcher &watcher)
 {
-    QObject::connect(&watcher, &LiveWatcher::otherChanged, &LiveUI::shared(), [&watcher] {
-        const std::optional<LiveSession> other = watcher.activeOther();
-        LiveUI::shared().setOtherDevice(other ? std::optional(LiveUI::OtherDevice{*other, other->status == u"paused"})
-                                              : std::nullopt);
-    });
     watcher.launch();
 }
 

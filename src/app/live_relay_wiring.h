@@ -49,11 +49,14 @@ private:
 // known, is shown.
 void showHandoffInApp(AppRouter *router, const std::optional<LiveSession> &session);
 
+// Accepting the live viewer's record-here question opens the recording page on the app's router, when one exists.
+void installLiveWorkspaceOpener();
+
 // Hands the relay the recorder and its phase changes, then starts it (again: only the first start counts).
 void startLiveRelay(LiveRelay &relay, RecordingController &controller, const std::shared_ptr<RecordingLiveRecorder> &view,
                     AppRouter *router = nullptr);
 
-// Shows what the watcher sees of another device in the live prompts, then starts it as at launch.
+// Starts the watcher as at launch; the live prompts read what it sees of another device.
 void startLiveWatcher(LiveWatcher &watcher);
 
 } // namespace pelko

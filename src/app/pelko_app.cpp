@@ -48,6 +48,7 @@
 #include "events/events_reminder_sync.h"
 #include "import/incoming_files.h"
 #include "app/live_relay_wiring.h"
+#include "live/handoff/handoff_confirmations.h"
 #include "live/relay/live_relay.h"
 #include "live/wire/live_api.h"
 #include "live/watcher/live_watcher.h"
@@ -563,6 +564,12 @@ RootView *PelkoApp::makeRootView()
             router().setLibraryFilter(LibraryFilter::all());
             router().navigate(Route::home());
         });
+    };
+    // Resuming here first asks about another device's session of the account.
+    actions.resumeHere = [this] {
+        if (!m_liveRecorder)
+            m_liveRecorder = std::make_shared<RecordingLiveRecorder>(recorder(), &coordinator());
+        confirmResumeHere(*m_liveRecorder);
     };
     auto *toolbarRecorder = new ControllerToolbarRecorder(recorder(), std::move(actions), root);
     connect(&QuickRecordRequest::shared(), &QuickRecordRequest::pendingChanged, root, &RootView::quickRecordRequested);

@@ -1,24 +1,21 @@
 // What the application does when the live relay has stopped a recording that another device continues: the
-// window leaves the recording page for home, and the other device's session is shown. And what the live
-// prompts learn from the watcher of another device that records or holds a paused recording.
+// window leaves the recording page for home, and the other device's session is shown. And where accepting the
+// live viewer's record-here question takes the window.
 #include "app/app_router.h"
 #include "app/live_relay_wiring.h"
 #include "core/clock.h"
+#include "core/dialog_center.h"
 #include "core/settings.h"
+#include "live/handoff/live_ui.h"
 #include "live/relay/live_relay.h"
-#include "live/watcher/live_watcher.h"
-#include "live/wire/live_api.h"
-#include "platform/api_base_url.h"
-#include "platform/in_memory_key_storage.h"
-#include "platform/keychain_store.h"
-#include "support/fake_server.h"
-#include "support/hang_limit.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
-#include "ui/live/live_ui.h"
+#include "support/widget_snapshot.h"
+#include "ui/kit/dialog_host.h"
+#include "ui/kit/kit_looks.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QJsonObject>
+#include <QWidget>
 #include <QTest>
 
 using namespace pelko;
@@ -61,54 +58,67 @@ private Q_SLOTS:
         QCOMPARE(LiveUI::shared().presented(), ipad);
     }
 
-    // The record-here prompt knows of another device's session while the watcher offers it: recording or
-    // paused, but not paused on a device that has gone away.
-    void watcherFeedsTheLivePrompts()
+    // Accepting the viewer's record-here question puts the recording page on top of the app's router, after the
+    // viewer closed and the take-over was armed, and before the recording page hears of the request.
+    void acceptedRecordHereOpensTheRecordingPage()
     {
-        FakeServer server;
-        QVERIFY(server.start());
-        const std::shared_ptr<HeldReply> poll = HeldReply::make();
-        server.route("GET", u"/v1/live/active"_s, FakeResponse::heldBy(poll));
         Clock::setShared(std::make_shared<ManualClock>());
-        Settings::setStandard(std::make_shared<Settings>());
-        KeychainStore::setStorage(std::make_shared<InMemoryKeyStorage>());
-        KeychainStore::save(u"{\"user\":{\"id\":\"U1\",\"providers\":[]},\"session_token\":\"tok-1\"}"_s,
-                            KeychainStore::Key::accountSession);
-        LiveAPI::resetForTesting();
-        qputenv(kAPIBaseURLVariable, server.baseUrl().toString().toUtf8());
-        {
-            LiveRelay relay;
-            LiveWatcher watcher(relay);
-            startLiveWatcher(watcher);
-            QVERIFY(watcher.polling());
-            const auto answer = [&](const QString &status, bool away) {
-                QDeadlineTimer deadline(kHangLimit);
-                while (poll->waiting() == 0 && !deadline.hasExpired())
-                    QTest::qWait(1);
-                QJsonObject session{{u"id"_s, u"S2"_s},         {u"device_id"_s, u"dev-2"_s},
-                                    {u"device_name"_s, u"iPad"_s}, {u"platform"_s, u"ipad"_s},
-                                    {u"status"_s, status},        {u"away"_s, away}};
-                poll->release(FakeResponse::json(200, QJsonObject{{u"state"_s, u"s"_s}, {u"session"_s, session}}));
-                while (!watcher.other() || watcher.other()->status != status || watcher.other()->away != away) {
-                    if (deadline.hasExpired())
-                        break;
-                    QTest::qWait(1);
-                }
-            };
-            answer(u"recording"_s, false);
-            QVERIFY(LiveUI::shared().otherDevice());
-            QCOMPARE(LiveUI::shared().otherDevice()->session.id, u"S2"_s);
-            QVERIFY(!LiveUI::shared().otherDevice()->paused);
-            answer(u"paused"_s, false);
-            QVERIFY(LiveUI::shared().otherDevice()->paused);
-            answer(u"paused"_s, true);
-            QVERIFY(!LiveUI::shared().otherDevice());
-            watcher.stopLoops();
-        }
-        qunsetenv(kAPIBaseURLVariable);
-        KeychainStore::setStorage(nullptr);
-        Settings::setStandard(nullptr);
+        DialogCenter::shared().setAlertPresenter({});
+        AppRouter router;
+        router.navigate(Route::home());
+        LiveRelay relay;
+        installLiveWorkspaceOpener();
+        const std::optional<LiveSession> ipad = LiveSession::fromJson(QJsonObject{{u"id"_s, u"S3"_s},
+                                                                                  {u"device_id"_s, u"dev-2"_s},
+                                                                                  {u"device_name"_s, u"iPad"_s},
+                                                                                  {u"platform"_s, u"ipad"_s},
+                                                                                  {u"status"_s, u"recording"_s}});
+        QVERIFY(ipad);
+        LiveUI::shared().present(*ipad);
+        QStringList order;
+        const QMetaObject::Connection heard =
+            connect(&LiveUI::shared(), &LiveUI::recordHereRequestChanged, this, [&] {
+                order << (router.currentRoute() == Route::workspace() && relay.takeoverNext ? u"request after page"_s
+                                                                                              : u"request early"_s);
+            });
+        LiveUI::shared().requestRecordHere(*ipad, relay);
+        QCOMPARE(router.currentRoute(), Route::home());
+        const DialogModel dialog = *DialogCenter::shared().current();
+        DialogCenter::shared().choose(dialog.id, dialog.actions.at(1).id);
+        disconnect(heard);
+        QCOMPARE(router.currentRoute(), Route::workspace());
+        QCOMPARE(order, QStringList{u"request after page"_s});
+        QVERIFY(!LiveUI::shared().presented());
+        LiveUI::shared().setRecordHereRequest(std::nullopt);
+        LiveUI::shared().setWorkspaceOpener({});
         Clock::setShared(nullptr);
+    }
+
+    // The hand-off questions as the window shows them, in both looks and languages.
+    void handoffDialogPictures_data() { kit_test::addLookAndLanguageRows(); }
+    void handoffDialogPictures()
+    {
+        Settings::setStandard(std::make_shared<Settings>());
+        const kit_test::RowLook look;
+        QWidget window;
+        window.setAutoFillBackground(true);
+        window.resize(640, 400);
+        auto *host = new DialogHost(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        DialogCenter::shared().setAlertPresenter({});
+        LiveSession paused;
+        paused.id = u"S4"_s;
+        paused.deviceName = u"Lin’s iPad"_s;
+        paused.status = u"paused"_s;
+        LiveUI::shared().requestRecordHere(paused);
+        test::stepAnimations(host, 1500);
+        QVERIFY(host->card());
+        test::stepAnimations(host->card(), 1500);
+        test::saveWidgetPng(&window, u"handoff-record-here-"_s + look.suffix());
+        DialogCenter::shared().dismiss();
+        test::stepAnimations(host, 1500);
+        Settings::setStandard(nullptr);
     }
 };
 

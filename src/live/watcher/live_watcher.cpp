@@ -4,10 +4,12 @@
 #include "core/clock.h"
 #include "core/settings.h"
 #include "core/snackbar_center.h"
+#include "core/stored_json.h"
 #include "live/live_catch_up.h"
 #include "live/relay/live_recorder.h"
 #include "live/relay/live_relay.h"
 #include "live/wire/live_api.h"
+#include "model/meeting_project.h"
 
 #include <QMap>
 #include <chrono>
@@ -52,6 +54,14 @@ LiveWatcher::~LiveWatcher()
 std::optional<LiveSession> LiveWatcher::activeOther() const
 {
     if (!m_other || m_other->pausedAway())
+        return std::nullopt;
+    return m_other;
+}
+
+std::optional<LiveSession> LiveWatcher::otherSession(const MeetingProject &recording) const
+{
+    if (!m_other || !m_other->recordingID
+        || m_other->recordingID->compare(uuidText(recording.id()), Qt::CaseInsensitive) != 0)
         return std::nullopt;
     return m_other;
 }

@@ -17,6 +17,7 @@
 namespace pelko {
 
 class LiveRelay;
+class MeetingProject;
 
 inline constexpr auto kLiveHandledControlKey = "live.handledControl";
 
@@ -41,6 +42,8 @@ public:
     const LiveClock &clock() const { return m_clock; }
     // `other`, unless it is paused on a device that has gone away.
     std::optional<LiveSession> activeOther() const;
+    // `other` when it is a session of `recording` (ids compared ignoring case), else none.
+    std::optional<LiveSession> otherSession(const MeetingProject &recording) const;
 
     // The last reply's state token, sent back with the next request.
     const QString &state() const { return m_state; }

@@ -3,11 +3,10 @@
 
 #include "core/app_language.h"
 #include "core/bilingual_text.h"
-#include "core/clock.h"
 #include "core/string_bundle.h"
 #include "core/notification_open_request.h"
 #include "library/library_store.h"
-#include "live/relay/handoff_pending.h"
+#include "live/handoff/continued_elsewhere.h"
 #include "model/meeting_project.h"
 #include "processing/processing_coordinator.h"
 #include "transcription/transcription_error.h"
@@ -188,37 +187,16 @@ ProcessingStatusView::StepState ProcessingStatusView::stepState(const MeetingPro
     }
 }
 
-bool ProcessingStatusView::canSummarizeHere(const MeetingProject &project, Date now)
-{
-    // No live viewer runs on this device yet, so a session of the recording is never in view here.
-    return project.status() == ProjectStatus::handedOff && now.timeIntervalSince(project.updatedAt()) > 600
-        && project.hasTranscript();
-}
-
-void ProcessingStatusView::summarizeHere(MeetingProject &project, LibraryStore &context,
-                                         ProcessingCoordinator *coordinator)
-{
-    HandoffPending::forget(project.id());
-    project.setStatusRaw(ProjectStatus(ProjectStatus::analyzing).toRaw());
-    project.setStatusMessage(appLocalized(u"正在生成 AI 总结…"_s));
-    project.setUpdatedAt(Clock::shared().now());
-    (void)context.save();
-    if (coordinator)
-        coordinator->start(project, context, false);
-}
-
 QWidget *ProcessingStatusView::handOffBanner()
 {
     namespace d = processing_status_view_detail;
     QHBoxLayout *row = nullptr;
     QFrame *banner = d::banner(u"handOffBanner"_s, row);
     row->addWidget(d::symbol(u"arrow.triangle.2.circlepath"_s, themeBrandColor().color()), 0, Qt::AlignVCenter);
-    row->addWidget(detailLabel(bilingualText(u"这段录音交给了另一台设备继续处理。"_s,
-                                         u"This recording is being finished on another device."),
-                           14, FontWeight::regular, secondaryTextColor().color()),
+    row->addWidget(detailLabel(continuedElsewhereText(m_project), 14, FontWeight::regular, secondaryTextColor().color()),
                    1);
     row->addSpacing(8);
-    if (m_context && canSummarizeHere(m_project, Clock::shared().now())) {
+    if (m_context && handoffLooksStale(m_project)) {
         StyledButton *here = d::button(false, bilingualText(u"用这台的内容出总结"_s, u"Summarize What's Here"),
                                        u"summarizeHereButton"_s, {}, this);
         here->setToolTip(bilingualText(
@@ -226,7 +204,7 @@ QWidget *ProcessingStatusView::handOffBanner()
             u"If the full version never arrives from the other device, make an AI summary from what this device has."));
         connect(here, &QAbstractButton::clicked, this, [this] {
             if (m_context)
-                summarizeHere(m_project, *m_context, ProcessingCoordinator::current());
+                summarizeHandedOffHere(m_project, *m_context);
         });
         row->addWidget(here, 0, Qt::AlignVCenter);
     }

@@ -47,10 +47,6 @@ public:
     static bool isNoSpeechMessage(const QString &message);
     // The state of step 1 to 4 of the details card.
     static StepState stepState(const MeetingProject &project, int step);
-    // Handed off, not touched for more than ten minutes and holding a transcript.
-    static bool canSummarizeHere(const MeetingProject &project, Date now);
-    // Takes a handed-off recording back: forgets its pending hand-off, marks it summarising and starts here.
-    static void summarizeHere(MeetingProject &project, LibraryStore &context, ProcessingCoordinator *coordinator);
 
 private:
     QWidget *handOffBanner();

@@ -4,6 +4,7 @@
 #include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "library/library_store.h"
+#include "live/handoff/continued_elsewhere.h"
 #include "model/meeting_project.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
@@ -154,13 +155,13 @@ private Q_SLOTS:
         MeetingProject &project = recording(u"handedOff"_s);
         project.setUpdatedAt(m_clock->now());
         m_clock->setWallTime(m_clock->now().addingTimeInterval(600));
-        QVERIFY(!ProcessingStatusView::canSummarizeHere(project, m_clock->now()));
+        QVERIFY(!handoffLooksStale(project));
         ProcessingStatusView early(project, false, false, {}, m_store.get());
         QVERIFY(buttons(early).isEmpty());
         m_clock->setWallTime(m_clock->now().addingTimeInterval(1));
         ProcessingStatusView late(project, false, false, {}, m_store.get());
         QCOMPARE(buttons(late), QStringList{u"summarizeHereButton"_s});
-        ProcessingStatusView::summarizeHere(project, *m_store, nullptr);
+        summarizeHandedOffHere(project, *m_store, nullptr);
         QCOMPARE(project.statusRaw(), u"analyzing"_s);
         QCOMPARE(project.statusMessage(), std::optional<QString>(u"正在生成 AI 总结…"_s));
         QCOMPARE(project.updatedAt(), m_clock->now());
@@ -186,6 +187,7 @@ private Q_SLOTS:
         stopped.setStatusMessage(appLocalized(u"已取消"_s));
         MeetingProject &thin = recording(u"failed"_s, SourceKind(SourceKind::recording), false);
         MeetingProject &handedOff = recording(u"handedOff"_s);
+        handedOff.setStatusMessage(u"iPad"_s);
         const std::pair<MeetingProject *, QString> shots[] = {
             {&failed, u"failed"_s}, {&stopped, u"stopped"_s}, {&thin, u"thin"_s}, {&handedOff, u"handoff"_s}};
         m_clock->setWallTime(m_clock->now().addingTimeInterval(3600));

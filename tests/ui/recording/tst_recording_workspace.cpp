@@ -16,7 +16,7 @@
 #include "ui/kit/dialog_host.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/styled_button.h"
-#include "ui/live/live_ui.h"
+#include "live/handoff/live_ui.h"
 #include "ui/recording/end_recording_confirm.h"
 #include "ui/chat/chat_panel_state.h"
 #include "ui/kit/shape_effect.h"
