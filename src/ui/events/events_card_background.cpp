@@ -1,12 +1,14 @@
 #include "ui/events/events_card_background.h"
 
 #include "ui/kit/shape_paths.h"
+#include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
 
 #include <QColor>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRectF>
+#include <QWidget>
 
 namespace pelko {
 
@@ -29,6 +31,13 @@ void eventsCardBackground(QPainter &painter, const QRectF &shape, qreal cornerRa
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(continuousRoundedRect(shape, cornerRadius), fill);
     painter.restore();
+}
+
+void paintPanelCard(QWidget *widget, qreal cornerRadius)
+{
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(continuousRoundedRect(QRectF(widget->rect()), cornerRadius), themePanelFill().color());
 }
 
 } // namespace pelko
