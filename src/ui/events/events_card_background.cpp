@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QRectF>
 #include <QWidget>
 
@@ -37,7 +38,10 @@ void paintPanelCard(QWidget *widget, qreal cornerRadius)
 {
     QPainter painter(widget);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(continuousRoundedRect(QRectF(widget->rect()), cornerRadius), themePanelFill().color());
+    const QRectF shape = QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.fillPath(continuousRoundedRect(shape, cornerRadius), themePanelFill().color());
+    // The panel fill is close to the window background of the light look: a hairline keeps the card's edge.
+    painter.strokePath(continuousRoundedRect(shape, cornerRadius), QPen(hairlineColor().color(), 1));
 }
 
 } // namespace pelko

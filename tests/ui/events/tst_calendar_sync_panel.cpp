@@ -71,6 +71,7 @@ const QByteArray kUnavailable = R"({"available":false,"connected":false})";
 const QByteArray kReauth = R"({"available":true,"connected":false,"status":"reauth_needed"})";
 const QByteArray kFailed = R"({"available":true,"connected":true,"email":"ada@example.com","status":"error"})";
 const QByteArray kOddWord = R"({"available":true,"connected":true,"status":"<b>paused</b>"})";
+const QByteArray kMarkupMail = R"({"available":true,"connected":true,"email":"<b>ada</b>@example.com"})";
 
 struct Fixture {
     Fixture() : zone(u"Europe/Berlin"_s)
@@ -354,6 +355,9 @@ private Q_SLOTS:
                                           << true;
         QTest::newRow("unknown status word") << tst_calendar_sync_panel_detail::kOddWord << true
                                              << int(SyncStatusDot::Tone::synced) << server << false << false;
+        QTest::newRow("e-mail with markup") << tst_calendar_sync_panel_detail::kMarkupMail << true
+                                            << int(SyncStatusDot::Tone::synced) << u"<b>ada</b>@example.com"_s
+                                            << false << false;
     }
     void states()
     {
@@ -379,6 +383,9 @@ private Q_SLOTS:
         QCOMPARE(column->reauthRow()->isVisible(), reauth);
         QCOMPARE(column->failureLabel()->isVisible(), failure);
         QVERIFY(!column->errorLabel()->isVisible());
+        // What the server says is shown as it is, never read as markup.
+        QCOMPARE(column->subtitleLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(column->errorLabel()->textFormat(), Qt::PlainText);
     }
 
     void librarySyncColoursTheDot()
@@ -585,6 +592,10 @@ private Q_SLOTS:
         CalendarSyncPanel *panel = shoot(u"busy-waiting"_s);
         panel->card()->setOn(true);
         QVERIFY(panel->card()->busy());
+        // The loader's mark comes in over its first frames.
+        f.account.clock->advance(std::chrono::milliseconds(700));
+        QCoreApplication::processEvents();
+        QVERIFY(panel->card()->loader()->isVisible());
         QVERIFY(!test::saveWidgetPng(panel, u"calendar-sync-panel-busy-waiting-"_s + look.suffix()).isEmpty());
         f.primer->answer(false);
         d::Fixture::settle();
