@@ -12,6 +12,7 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/elastic_switch.h"
 #include "ui/kit/plain_text_label.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/tinted_symbol.h"
 #include "ui/onboarding/pelko_loader.h"
@@ -108,14 +109,36 @@ QCoro::Task<> turnOn(QPointer<EventsState> events, std::function<void(bool)> fin
 
 } // namespace calendar_sync_card_detail
 
-SyncStatusDot::SyncStatusDot(QWidget *parent) : QWidget(parent)
+SyncStatusDot::SyncStatusDot(QWidget *parent)
+    : QWidget(parent), m_enter(new SpringAnimation(this)), m_recolor(new SpringAnimation(this))
 {
     setFixedSize(8, 8);
     setVisible(false);
+    m_enter->setSpring(standardSpring());
+    m_recolor->setSpring(standardSpring());
+    connect(m_enter, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_presence = value.toReal();
+        update();
+    });
+    connect(m_recolor, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_blend = value.toReal();
+        update();
+    });
 }
 
 void SyncStatusDot::setTone(std::optional<Tone> tone)
 {
+    if (tone == m_tone)
+        return;
+    if (tone && m_tone) {
+        m_from = mixedColor(m_from.isValid() ? m_from : color(*m_tone).color(), color(*m_tone).color(), m_blend);
+        m_blend = 0;
+        m_recolor->animate(0.0, 1.0);
+    } else if (tone) {
+        m_presence = 0;
+        m_blend = 1;
+        m_enter->animate(0.0, 1.0);
+    }
     m_tone = tone;
     setVisible(tone.has_value());
     setAccessibleName(tone ? accessibleLabel(*tone) : QString());
@@ -149,8 +172,11 @@ void SyncStatusDot::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(color(*m_tone).color());
-    painter.drawEllipse(QRectF(rect()));
+    const QColor target = color(*m_tone).color();
+    painter.setBrush(m_blend < 1 && m_from.isValid() ? mixedColor(m_from, target, m_blend) : target);
+    painter.setOpacity(std::clamp(m_presence, 0.0, 1.0));
+    const qreal side = width() * std::max(m_presence, 0.00001);
+    painter.drawEllipse(QRectF(rect()).center(), side / 2, side / 2);
 }
 
 HeaderPill::HeaderPill(const QString &title, const QString &icon, QWidget *parent)

@@ -21,8 +21,10 @@ namespace pelko {
 class ElasticSwitch;
 class EventsState;
 class PelkoLoader;
+class SpringAnimation;
 
-// An 8-point dot: green synced, yellow syncing, grey not synced; its accessible name says which.
+// An 8-point dot: green synced, yellow syncing, grey not synced; its accessible name says which. It grows in from
+// its centre with a fade when it appears, and its colour springs from one tone to the next.
 class SyncStatusDot : public QWidget
 {
     Q_OBJECT
@@ -42,6 +44,12 @@ protected:
 
 private:
     std::optional<Tone> m_tone;
+    // 0 ... 1 while it grows in.
+    qreal m_presence = 1;
+    QColor m_from;
+    qreal m_blend = 1;
+    SpringAnimation *m_enter;
+    SpringAnimation *m_recolor;
 };
 
 // The capsule label of a header button: a symbol and a title on the panel fill, with a faint outline.
