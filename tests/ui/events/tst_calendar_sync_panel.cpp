@@ -109,7 +109,9 @@ struct Fixture {
             SnackbarCenter::shared().dismiss(toast->id);
         window.reset();
         events.reset();
-        google.reset();
+        // A status refresh the button started may still wait for its reply (the application's store lives for the
+        // whole process, so its requests never outlive it): this store is left alive for it to land in.
+        (void)google.release();
         CalendarSync::setStore(nullptr);
         CalendarSync::setPrimer(nullptr);
         CalendarSync::resetForTesting();
