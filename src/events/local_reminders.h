@@ -42,6 +42,8 @@ struct PlannedReminder {
 QString classStartsInText(qint64 minutes);
 // The label of an event's reminder lead ("At time of event", "1 week before").
 QString eventLeadLabel(qint64 minutes);
+// The same label under the name the event sheet reads it by: one function, two names.
+inline constexpr auto &leadTimeLabel = eventLeadLabel;
 // The label of a course's alert ("At start of class", "None").
 QString classAlertLabel(qint64 minutes);
 

@@ -1,12 +1,15 @@
 #include "ui/events/events_card_background.h"
 
 #include "ui/kit/shape_paths.h"
+#include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
 
 #include <QColor>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QRectF>
+#include <QWidget>
 
 namespace pelko {
 
@@ -29,6 +32,16 @@ void eventsCardBackground(QPainter &painter, const QRectF &shape, qreal cornerRa
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(continuousRoundedRect(shape, cornerRadius), fill);
     painter.restore();
+}
+
+void paintPanelCard(QWidget *widget, qreal cornerRadius)
+{
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF shape = QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.fillPath(continuousRoundedRect(shape, cornerRadius), themePanelFill().color());
+    // The panel fill is close to the window background of the light look: a hairline keeps the card's edge.
+    painter.strokePath(continuousRoundedRect(shape, cornerRadius), QPen(hairlineColor().color(), 1));
 }
 
 } // namespace pelko

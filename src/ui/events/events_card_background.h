@@ -8,6 +8,7 @@
 class QColor;
 class QPainter;
 class QRectF;
+class QWidget;
 
 namespace pelko {
 
@@ -16,5 +17,8 @@ QList<Shadow> eventsCardShadows();
 // Paints the shadows, then the card's fill, of the rounded rectangle `shape`.
 void eventsCardBackground(QPainter &painter, const QRectF &shape, qreal cornerRadius, const QColor &fill,
                           ColorScheme scheme);
+// Fills the whole of `widget` with the theme's panel fill, a continuous rounded rectangle of `cornerRadius` edged
+// with a hairline: the cards of the new event sheet and of the calendar sync panel.
+void paintPanelCard(QWidget *widget, qreal cornerRadius);
 
 } // namespace pelko

@@ -29,6 +29,11 @@ QCoro::Task<> load(QPointer<AppPopupImage> view, QUrl url, quint64 generation,
 
 } // namespace app_popup_image_detail
 
+PelkoLoader *AppPopupImage::loader() const
+{
+    return m_loader;
+}
+
 AppPopupImage::AppPopupImage(QUrl url, qreal loader, qreal cornerRadius, QWidget *parent)
     : QWidget(parent), m_url(std::move(url)), m_loaderSize(loader), m_cornerRadius(cornerRadius),
       m_loader(new PelkoLoader(loader, this)), m_fade(new SpringAnimation(this))
