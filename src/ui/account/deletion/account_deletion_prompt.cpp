@@ -107,6 +107,11 @@ AccountDeletionCodePrompt::~AccountDeletionCodePrompt()
         m_dialog->dismiss();
 }
 
+SheetDialog *AccountDeletionCodePrompt::dialog() const
+{
+    return m_dialog;
+}
+
 AccountDeletionCodeSheet *AccountDeletionCodePrompt::sheet() const
 {
     return m_dialog ? qobject_cast<AccountDeletionCodeSheet *>(m_dialog->content()) : nullptr;

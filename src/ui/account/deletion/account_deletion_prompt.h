@@ -54,7 +54,7 @@ public:
     AccountDeletionCodePrompt(AccountDeletionFlow &flow, AccountStore *account, QWidget *host);
     ~AccountDeletionCodePrompt() override;
 
-    SheetDialog *dialog() const { return m_dialog; }
+    SheetDialog *dialog() const;
     AccountDeletionCodeSheet *sheet() const;
 
 private:
