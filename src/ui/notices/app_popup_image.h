@@ -27,7 +27,7 @@ public:
     bool hasImage() const { return m_image.has_value(); }
     bool isLoading() const { return m_loading; }
     // Present while the placeholder shows.
-    PelkoLoader *loader() const { return m_loader; }
+    PelkoLoader *loader() const;
 
     QSize sizeHint() const override;
 

@@ -25,6 +25,7 @@
 #include "ui/settings/settings_looks.h"
 #include "ui/settings/settings_view.h"
 #include "ui/settings/sheet_parts.h"
+#include "ui/settings/summary_purpose_row.h"
 
 #include <QCoreApplication>
 #include <QLabel>
