@@ -224,8 +224,12 @@ void NotesFormatPanel::place()
     if (m_panel->pos() != origin)
         m_panel->move(origin);
     if (m_shadow) {
-        m_shadow->setGeometry(m_panel->geometry());
-        static_cast<notes_format_panel_detail::PanelShadow *>(m_shadow.data())->card = m_panel->sheetArea();
+        // The shadow reaches as far as it blurs, past the panel's own margin; it takes no press anywhere.
+        const QMargins reach = shadowMargins(elevationShadow(2)).toMargins() + QMargins(2, 2, 2, 2);
+        const QRect area = m_panel->geometry().marginsAdded(reach);
+        m_shadow->setGeometry(area);
+        static_cast<notes_format_panel_detail::PanelShadow *>(m_shadow.data())->card =
+            m_panel->sheetArea().translated(m_panel->pos() - area.topLeft());
         m_shadow->update();
     }
 }

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -199,6 +200,7 @@ NotesFormatSheet::NotesFormatSheet(NotesEditorBridge &bridge, ChatPanelState &st
 
     // Character formats.
     auto *chips = new d::ChipRow(this);
+    chips->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(3, 3, 3, 3);
     chipRow->setSpacing(4);
@@ -326,6 +328,8 @@ NotesFormatSheet::NotesFormatSheet(NotesEditorBridge &bridge, ChatPanelState &st
 void NotesFormatSheet::fitHeight()
 {
     // Always its ideal height, never stretched.
+    m_listLayout->invalidate();
+    m_list->updateGeometry();
     layout()->invalidate();
     setFixedHeight(layout()->sizeHint().height());
 }
@@ -383,6 +387,7 @@ void NotesFormatSheet::rebuildList()
             auto *row = new StyleRow(kind, current == kind, m_list);
             connect(row, &QAbstractButton::clicked, this, [this, kind] { pickKind(kind); });
             m_listLayout->addWidget(row);
+            row->show(); // now, so the height below counts it
             m_rows.append(row);
         }
     }
@@ -502,25 +507,28 @@ void FormatSheetSlot::hidePanel()
 
 bool FormatSheetSlot::eventFilter(QObject *watched, QEvent *event)
 {
-    // Watches every press while the panel shows; the press always goes on to its target.
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+    // Watches every press while the panel shows, once per press: where the window system hands it to a window,
+    // before it goes on (always) to the widget it was aimed at.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton)
-            closeOnOutsideClick(static_cast<QWidget *>(watched), mouse->globalPosition());
+        if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton) {
+            const QList<QWidget *> windows = QApplication::topLevelWidgets();
+            for (QWidget *top : windows)
+                if (static_cast<QObject *>(top->windowHandle()) == watched)
+                    closeOnOutsideClick(top, mouse->position());
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void FormatSheetSlot::closeOnOutsideClick(QWidget *receiver, const QPointF &globalPosition)
+void FormatSheetSlot::closeOnOutsideClick(QWidget *window, const QPointF &inWindow)
 {
     if (!m_state.formatSheetOpen() || m_state.formatSheetPinned())
         return;
-    QWidget *top = receiver->window();
-    if (auto *panel = top->findChild<NotesFormatPanel *>(QString(), Qt::FindDirectChildrenOnly);
-        panel && panel->contains(globalPosition))
+    if (auto *panel = window->findChild<NotesFormatPanel *>(QString(), Qt::FindDirectChildrenOnly);
+        panel && panel->contains(window->mapToGlobal(inWindow)))
         return;
-    const QPointF inWindow = top->mapFromGlobal(globalPosition);
-    if (ArrowOverlayHostingView::hitsOverlay(top, inWindow))
+    if (ArrowOverlayHostingView::hitsOverlay(window, inWindow))
         return;
     if (inWindow.y() < kTopBand)
         return;

@@ -128,7 +128,8 @@ private:
     void openChanged();
     void presentPanel();
     void hidePanel();
-    void closeOnOutsideClick(QWidget *receiver, const QPointF &globalPosition);
+    // `inWindow`: the press in the coordinates of the window's content.
+    void closeOnOutsideClick(QWidget *window, const QPointF &inWindow);
 
     QPointer<NotesEditorBridge> m_bridge;
     ChatPanelState &m_state;

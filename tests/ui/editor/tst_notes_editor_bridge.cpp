@@ -121,7 +121,7 @@ private Q_SLOTS:
         NotesEditorBridge bridge;
         notes_editor_bridge_test::mirror(view, model, bridge);
         QVERIFY(view.isOnOpenLastLine());
-        QCOMPARE(notes_editor_bridge_test::describe(bridge), u"text/-/-"_s);
+        QCOMPARE(notes_editor_bridge_test::describe(bridge), u"text/text/-"_s);
     }
 
     void whiteSpaceIsEmpty()

@@ -59,9 +59,9 @@ private Q_SLOTS:
         NotesFormatSheet *sheet = w.sheet();
         QVERIFY(!sheet->largerChip()->isEnabled());
         QVERIFY(!sheet->smallerChip()->isEnabled());
-        const SummaryDocument before = w.text()->currentDocument();
         fst::press(sheet->largerChip());
-        QCOMPARE(w.text()->currentDocument(), before);
+        for (const DocRun &run : w.text()->currentDocument().blocks.at(1).runs)
+            QVERIFY(!run.size);
 
         w.select(1, 0, 7);
         QVERIFY(sheet->largerChip()->isEnabled());

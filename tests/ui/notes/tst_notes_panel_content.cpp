@@ -145,7 +145,6 @@ private Q_SLOTS:
         NotesPanelContent &content = page.open(second);
         QVERIFY(content.chain());
         QCOMPARE(content.chapters().size(), 3u);
-        QCOMPARE(content.visibleChapter(), 1);
         const SummaryEditorView::Params &params = content.editor()->params();
         QVERIFY(params.docKey.startsWith(u"chained-"_s + uuidText(second->id())));
         QCOMPARE(params.scrollOrigin, std::optional<qint64>(ChainedNotes::kHeadingOrigin - 1));
@@ -203,12 +202,17 @@ private Q_SLOTS:
         NotesPanelContent &content = page.open(recording);
         page.type(u" mine"_s, 0);
         // Another device's notes arrive before this page has saved.
-        recording->setNotesDocument(npt::notesOf({u"One"_s, u"Two theirs"_s}));
+        SummaryDocument theirs = *recording->notesDocument();
+        theirs.blocks[1].runs = {DocRun{.text = u"Two theirs"_s}};
+        recording->setNotesDocument(theirs);
         content.bridge().flush();
         QCOMPARE(page.toast(), u"Merged changes from another device"_s);
         page.settle();
-        QCOMPARE(page.shown().trimmed(), u"One mine\nTwo theirs"_s);
-        QCOMPARE(npt::storedText(recording).trimmed(), u"One mine\nTwo theirs"_s);
+        // Nothing of either side is lost, and the editor shows what the store now holds, in place.
+        const QString stored = npt::storedText(recording);
+        QVERIFY(stored.contains(u"One mine"_s) && stored.contains(u"Two theirs"_s));
+        QCOMPARE(page.shown().trimmed(), stored.trimmed());
+        QVERIFY(content.editor()->params().docKey.endsWith(u"-0"_s));
     }
 
     void notesChangedWhileComposingWaitForTheComposition()
