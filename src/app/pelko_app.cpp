@@ -49,6 +49,7 @@
 #include "import/incoming_files.h"
 #include "app/live_relay_wiring.h"
 #include "live/handoff/handoff_confirmations.h"
+#include "live/notes/recording_notes_relay.h"
 #include "live/relay/live_relay.h"
 #include "live/wire/live_api.h"
 #include "live/watcher/live_watcher.h"
@@ -83,6 +84,7 @@
 #include "onboarding/first_visit_tips.h"
 #include "ui/timetable/timetable_category_offer.h"
 #include "ui/chat/chat_panel_state.h"
+#include "ui/notes/notes_panel_content.h"
 #include "ui/import/file_drop_zone.h"
 #include "ui/inbox/feedback_view.h"
 #include "ui/kit/app_visibility.h"
@@ -613,7 +615,11 @@ void PelkoApp::attachReviewHost(RootView &root)
 
 void PelkoApp::wireChatPanel(RootView &root, MacToolbarRow &row)
 {
-    ChatPanel::setDefaultServices({&library().store(), [this] { router().navigate(Route::settings()); }, {}});
+    ChatPanel::setDefaultServices({&library().store(), [this] { router().navigate(Route::settings()); },
+                                   [this](MeetingProject &project) -> QWidget * {
+                                       return new NotesPanelContent(project, library().store(), ChatPanelState::shared(),
+                                                                    &RecordingNotesRelay::shared());
+                                   }});
     row.setChatControl(new AIChatToolbarControl);
     ChatPanelState &state = ChatPanelState::shared();
     connect(&row, &MacToolbarRow::toolbarMaxWidthChanged, &state, &ChatPanelState::setToolbarMaxWidth);

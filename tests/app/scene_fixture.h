@@ -140,6 +140,8 @@ public:
         root.reset();
         row = nullptr;
         ChatPanelState::shared().setOpen(false);
+        // The panel's page and format sheet are shared state too; every scene starts on the chat page.
+        ChatPanelState::shared().switchMode(ChatPanelState::Mode::chat);
         ChatPanel::setDefaultServices({});
         // What the pages left for the next turn goes while the stores it may reach still live.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -8,6 +8,7 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/panel_toggle_icon.h"
+#include "ui/notes/panel_mode_switch.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/shell/toolbar_glass_button_style.h"
@@ -131,6 +132,9 @@ AIChatToolbarControl::AIChatToolbarControl(QWidget *parent) : QWidget(parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(m_close);
+    row->addStretch(1);
+    m_modeSwitch = new PanelModeSwitch(state, m_header);
+    row->addWidget(m_modeSwitch);
     row->addStretch(1);
     row->addWidget(m_delete);
     row->addWidget(m_format);

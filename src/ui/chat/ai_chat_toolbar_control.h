@@ -6,6 +6,7 @@
 
 namespace pelko {
 
+class PanelModeSwitch;
 class StyledButton;
 
 class AIChatToolbarControl : public QWidget
@@ -24,6 +25,7 @@ public:
     StyledButton *closeButton() const { return m_close; }
     StyledButton *deleteButton() const { return m_delete; }
     StyledButton *formatButton() const { return m_format; }
+    PanelModeSwitch *modeSwitch() const { return m_modeSwitch; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -41,6 +43,7 @@ private:
     StyledButton *m_close;
     StyledButton *m_delete;
     StyledButton *m_format;
+    PanelModeSwitch *m_modeSwitch;
 };
 
 } // namespace pelko

@@ -4,6 +4,8 @@
 #include "model/meeting_project.h"
 #include "ui/chat/chat_page.h"
 #include "ui/chat/chat_panel_state.h"
+#include "ui/chat/panel_pages.h"
+#include "ui/notes/notes_panel_content.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/split_handle.h"
 #include "ui/kit/spring.h"
@@ -51,10 +53,6 @@ ChatPanel::ChatPanel(QWidget *parent)
     ChatPanelState &state = ChatPanelState::shared();
     connect(&state, &ChatPanelState::openChanged, this, &ChatPanel::openChanged);
     connect(&state, &ChatPanelState::toolbarMaxWidthChanged, this, &ChatPanel::refreshWidth);
-    connect(&state, &ChatPanelState::modeChanged, this, [this] {
-        if (m_services.makeNotesPage && ChatPanelState::shared().isOpen())
-            buildPage();
-    });
     if (parent)
         parent->installEventFilter(this);
     // Shown: the state learns the panel's width, and an open panel shows its handle at once.
@@ -72,7 +70,8 @@ void ChatPanel::setProject(MeetingProject *project)
     if (project == m_project)
         return;
     m_project = project;
-    if (auto *page = chatPage())
+    // The notes page belongs to one recording: pages that hold one are made afresh.
+    if (auto *page = chatPage(); page && !qobject_cast<PanelPages *>(m_page.data()))
         page->setProject(project);
     else if (ChatPanelState::shared().isOpen())
         buildPage();
@@ -102,6 +101,9 @@ void ChatPanel::setTopInset(double inset)
     m_topInset = inset;
     if (auto *page = chatPage())
         page->setTopInset(inset);
+    if (auto *pages = qobject_cast<PanelPages *>(m_page.data()))
+        if (auto *notes = qobject_cast<NotesPanelContent *>(pages->notesPage()))
+            notes->setTopInset(inset);
 }
 
 void ChatPanel::setContainerWidth(double width)
@@ -157,6 +159,8 @@ void ChatPanel::endDrag()
 
 ChatPage *ChatPanel::chatPage() const
 {
+    if (auto *pages = qobject_cast<PanelPages *>(m_page.data()))
+        return qobject_cast<ChatPage *>(pages->chatPage());
     return qobject_cast<ChatPage *>(m_page.data());
 }
 
@@ -191,15 +195,26 @@ void ChatPanel::buildPage()
     m_page = nullptr;
     if (!m_project)
         return;
-    if (ChatPanelState::shared().mode() == ChatPanelState::Mode::notes && m_services.makeNotesPage) {
-        m_page = m_services.makeNotesPage(*m_project);
-        if (m_page)
-            m_page->setParent(this);
+    auto *chat = new ChatPage(m_project, m_segments, m_live, m_services.context, this);
+    chat->setOpenSettingsAction(m_services.openSettings);
+    chat->setTopInset(m_topInset);
+    if (m_services.makeNotesPage) {
+        // Both pages live in the stack; the notes page is made when first shown.
+        const QPointer<MeetingProject> project = m_project;
+        const auto make = m_services.makeNotesPage;
+        const QPointer<ChatPanel> self(this);
+        ChatPanelState &state = ChatPanelState::shared();
+        m_page = new PanelPages(
+            state, chat,
+            [self, project, make]() -> QWidget * {
+                QWidget *notes = project ? make(*project) : nullptr;
+                if (auto *content = qobject_cast<NotesPanelContent *>(notes); content && self)
+                    content->setTopInset(self->m_topInset);
+                return notes ? notes : new QWidget;
+            },
+            state.mode() == ChatPanelState::Mode::notes, this);
     } else {
-        auto *page = new ChatPage(m_project, m_segments, m_live, m_services.context, this);
-        page->setOpenSettingsAction(m_services.openSettings);
-        page->setTopInset(m_topInset);
-        m_page = page;
+        m_page = chat;
     }
     if (m_page) {
         m_page->show();

@@ -2,9 +2,48 @@
 
 #include "ui/chat/chat_panel_state.h"
 
+#include "ui/kit/spring.h"
+
+#include <QPainter>
+#include <QPixmap>
 #include <QStackedLayout>
 
 namespace pelko {
+namespace panel_pages_detail {
+
+// The page that was on screen, as a picture that fades out over the new page and then goes.
+class FadeCover : public QWidget
+{
+public:
+    FadeCover(const QPixmap &picture, QWidget *parent)
+        : QWidget(parent)
+        , m_picture(picture)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *fade = new SpringAnimation(this);
+        fade->setTimingCurve(easeOutCurve(), Milliseconds(ChatPanelState::kModeDurationMs));
+        connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_opacity = value.toReal();
+            update();
+        });
+        connect(fade, &QAbstractAnimation::finished, this, &QObject::deleteLater);
+        fade->animate(1.0, 0.0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(m_opacity);
+        painter.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    qreal m_opacity = 1;
+};
+
+} // namespace panel_pages_detail
 
 PanelPages::PanelPages(ChatPanelState &state, QWidget *chatPage, PageFactory makeNotesPage, bool notesBuilt,
                        QWidget *parent)
@@ -19,7 +58,7 @@ PanelPages::PanelPages(ChatPanelState &state, QWidget *chatPage, PageFactory mak
     if (notesBuilt)
         buildNotesPage();
     connect(&state, &ChatPanelState::modeChanged, this, &PanelPages::showMode);
-    showMode();
+    showMode(false);
 }
 
 QWidget *PanelPages::currentPage() const
@@ -35,13 +74,21 @@ void PanelPages::buildNotesPage()
     m_stack->addWidget(m_notesPage);
 }
 
-void PanelPages::showMode()
+void PanelPages::showMode(bool animated)
 {
+    QWidget *before = m_stack->currentWidget();
     if (m_state.mode() == ChatPanelState::Mode::notes) {
         buildNotesPage();
         m_stack->setCurrentWidget(m_notesPage);
     } else {
         m_stack->setCurrentWidget(m_chatPage);
+    }
+    if (animated && before && before != m_stack->currentWidget() && isVisible()) {
+        delete m_cover.data();
+        m_cover = new panel_pages_detail::FadeCover(before->grab(), this);
+        m_cover->setGeometry(rect());
+        m_cover->show();
+        m_cover->raise();
     }
 }
 

@@ -558,6 +558,8 @@ void DocTextView::keyPressEvent(QKeyEvent *event)
 
 void DocTextView::inputMethodEvent(QInputMethodEvent *event)
 {
+    // Composing while the event leaves a preedit string showing; a commit or an empty preedit ends it.
+    m_composing = !event->preeditString().isEmpty();
     const QTextCursor cursor = textCursor();
     TextRange range{cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
     if (event->commitString().isEmpty() && event->replacementLength() == 0) {

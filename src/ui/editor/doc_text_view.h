@@ -230,6 +230,8 @@ public:
     // The caret stands on the line after a final line break (or in an empty text), which only the typing
     // format describes.
     bool isOnOpenLastLine() const;
+    // An input method is composing here: its preedit string shows and has been neither committed nor cleared.
+    bool isComposing() const { return m_composing; }
     BlockInfo typingBlockInfo() const;
 
     // The toast's Undo: the view's undo history takes back one step.
@@ -314,6 +316,7 @@ private:
     std::optional<TextRange> m_edited;
     qreal m_inset = -1;
     bool m_restyling = false;
+    bool m_composing = false;
     bool m_inEdit = false;
     bool m_mouseDown = false;
     std::optional<QUrl> m_pressedLink;

@@ -70,7 +70,7 @@ void NotesEditorBridge::update(const FormatToolbarModel &model, const BlockInfo 
     const DocBlockKind base = currentInfo.kind.carriesStyle()
         ? currentInfo.style.value_or(DocBlockKind(DocBlockKind::text))
         : currentInfo.kind;
-    assignChanged(this, m_textStyle, base.isTextStyle() ? base : DocBlockKind(DocBlockKind::text),
+    assignChanged(this, m_textStyle, std::optional(base.isTextStyle() ? base : DocBlockKind(DocBlockKind::text)),
                    &NotesEditorBridge::textStyleChanged);
     const std::optional<DocBlockKind> listKind =
         currentInfo.kind.isTextStyle() ? std::nullopt : std::optional(currentInfo.kind);

@@ -41,8 +41,8 @@ public:
     bool italic() const { return m_italic; }
     bool strike() const { return m_strike; }
     DocBlockKind kind() const { return m_kind; }
-    // text, h1 … h6, header or footer.
-    DocBlockKind textStyle() const { return m_textStyle; }
+    // text, h1 … h6, header or footer; none until an editor has reported its selection.
+    std::optional<DocBlockKind> textStyle() const { return m_textStyle; }
     // bullet, numbered, todo, quote or code; none for a paragraph in a plain text style.
     std::optional<DocBlockKind> listKind() const { return m_listKind; }
     bool hasSelection() const { return m_hasSelection; }
@@ -76,7 +76,7 @@ private:
     bool m_italic = false;
     bool m_strike = false;
     DocBlockKind m_kind = DocBlockKind::text;
-    DocBlockKind m_textStyle = DocBlockKind::text;
+    std::optional<DocBlockKind> m_textStyle;
     std::optional<DocBlockKind> m_listKind;
     bool m_hasSelection = false;
     bool m_isEmpty = true;

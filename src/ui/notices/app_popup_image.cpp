@@ -154,4 +154,9 @@ void AppPopupImage::paintEvent(QPaintEvent *)
     }
 }
 
+PelkoLoader *AppPopupImage::loader() const
+{
+    return m_loader;
+}
+
 } // namespace pelko

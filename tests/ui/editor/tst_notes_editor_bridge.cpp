@@ -35,7 +35,7 @@ void select(DocTextView &view, int paragraph, int from, int to)
 
 QString describe(const NotesEditorBridge &bridge)
 {
-    return bridge.kind().toRaw() + u'/' + bridge.textStyle().toRaw() + u'/'
+    return bridge.kind().toRaw() + u'/' + (bridge.textStyle() ? bridge.textStyle()->toRaw() : u"-"_s) + u'/'
         + (bridge.listKind() ? bridge.listKind()->toRaw() : u"-"_s);
 }
 
@@ -50,7 +50,7 @@ private Q_SLOTS:
         const NotesEditorBridge bridge;
         QVERIFY(bridge.isEmpty());
         QVERIFY(!bridge.bold() && !bridge.italic() && !bridge.strike() && !bridge.hasSelection());
-        QCOMPARE(notes_editor_bridge_test::describe(bridge), u"text/text/-"_s);
+        QCOMPARE(notes_editor_bridge_test::describe(bridge), u"text/-/-"_s);
         bridge.perform(FormatAction::plain(FormatAction::Type::bold)); // nothing attached: nothing happens
         bridge.flush();
     }

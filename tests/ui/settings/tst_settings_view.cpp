@@ -26,6 +26,7 @@
 #include "ui/settings/settings_view.h"
 #include "ui/settings/summary_purpose_row.h"
 #include "ui/settings/sheet_parts.h"
+#include "ui/settings/summary_purpose_row.h"
 
 #include <QCoreApplication>
 #include <QLabel>

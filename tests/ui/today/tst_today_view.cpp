@@ -22,6 +22,7 @@
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTest>
