@@ -154,9 +154,4 @@ void AppPopupImage::paintEvent(QPaintEvent *)
     }
 }
 
-PelkoLoader *AppPopupImage::loader() const
-{
-    return m_loader;
-}
-
 } // namespace pelko
