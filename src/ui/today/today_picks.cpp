@@ -61,6 +61,16 @@ QWidget *blockHeading(const PickerGroup &group, QWidget *trailing)
     return row;
 }
 
+// A row's action on its list: picked → every occurrence goes; free → appended; at the limit → as it was.
+QList<QUuid> toggled(QList<QUuid> ids, const QUuid &id, bool selected, bool atLimit)
+{
+    if (selected)
+        ids.removeAll(id);
+    else if (!atLimit)
+        ids.append(id);
+    return ids;
+}
+
 } // namespace today_picks_detail
 
 // MARK: page state
@@ -197,12 +207,7 @@ bool TodayView::reviewAtLimit(const QUuid &set) const
 
 void TodayView::toggleRecordingPick(bool selected, const MeetingProject &recording, bool atLimit)
 {
-    QList<QUuid> ids = m_askIDs;
-    if (selected)
-        ids.removeAll(recording.id());
-    else if (!atLimit)
-        ids.append(recording.id());
-    setAskIDs(ids);
+    setAskIDs(today_picks_detail::toggled(m_askIDs, recording.id(), selected, atLimit));
 }
 
 void TodayView::toggleFolderPick(bool selected, const CourseCategory &folder, bool atLimit)
@@ -226,33 +231,22 @@ void TodayView::toggleFolderPick(bool selected, const CourseCategory &folder, bo
 
 void TodayView::toggleReviewPick(bool selected, const QUuid &set, bool atLimit)
 {
-    QList<QUuid> ids = m_askReviewIDs;
-    if (selected)
-        ids.removeAll(set);
-    else if (!atLimit)
-        ids.append(set);
-    setAskReviewIDs(ids);
+    setAskReviewIDs(today_picks_detail::toggled(m_askReviewIDs, set, selected, atLimit));
 }
 
 void TodayView::unpickFolder(const QUuid &folder)
 {
-    QList<QUuid> ids = m_askCategoryIDs;
-    ids.removeAll(folder);
-    setAskCategoryIDs(ids);
+    setAskCategoryIDs(today_picks_detail::toggled(m_askCategoryIDs, folder, true, false));
 }
 
 void TodayView::unpickRecording(const QUuid &recording)
 {
-    QList<QUuid> ids = m_askIDs;
-    ids.removeAll(recording);
-    setAskIDs(ids);
+    setAskIDs(today_picks_detail::toggled(m_askIDs, recording, true, false));
 }
 
 void TodayView::unpickReviewSet(const QUuid &set)
 {
-    QList<QUuid> ids = m_askReviewIDs;
-    ids.removeAll(set);
-    setAskReviewIDs(ids);
+    setAskReviewIDs(today_picks_detail::toggled(m_askReviewIDs, set, true, false));
 }
 
 QWidget *TodayView::makePickerContent()
