@@ -14,6 +14,7 @@
 #include "ui/kit/fitted_text.h"
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/styled_button.h"
+#include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
 #include "ui/kit/tinted_symbol.h"
@@ -94,6 +95,36 @@ protected:
         path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         painter.fillPath(path, themePanelFill().color());
     }
+};
+
+// The library link's face: the text and an arrow 4 points after it, in the secondary colour.
+class LinkFace : public QWidget
+{
+public:
+    explicit LinkFace(const QString &text) : m_text(text) {}
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(appFont(12.5, FontWeight::medium));
+        return QSize(int(std::ceil(metrics.horizontalAdvance(m_text) + 4 + 13 + 18)), 24);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QFont font = appFont(12.5, FontWeight::medium);
+        const QFontMetricsF metrics(font);
+        const QColor color = secondaryTextColor().color();
+        painter.setFont(font);
+        painter.setPen(color);
+        const qreal textWidth = metrics.horizontalAdvance(m_text);
+        painter.drawText(QRectF(0, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+        paintSymbol(painter, QRectF(textWidth + 4, (height() - 13) / 2.0, 13, 13), u"arrow.forward"_s, color);
+    }
+
+private:
+    QString m_text;
 };
 
 QString cssColor(const QColor &color)
@@ -257,13 +288,7 @@ RecentColumn::RecentColumn(TodayView &page, const QList<StudyEvent> &openEvents,
     header->addStretch(1);
     auto *link = new StyledButton(std::make_unique<PlainBounceStyle>());
     link->setObjectName(u"TodayAllRecordingsLink"_s);
-    auto *face = new QWidget;
-    auto *faceLayout = new QHBoxLayout(face);
-    faceLayout->setContentsMargins(0, 0, 18, 0);
-    faceLayout->setSpacing(4);
-    faceLayout->addWidget(makePlainTextLabel(bilingualText(u"全部录音"_s, LocalizedText(u"All recordings"_s)), 12.5,
-                                             FontWeight::medium, secondaryTextColor()));
-    faceLayout->addWidget(new TintedSymbol(u"arrow.forward"_s, secondaryTextColor(), 12.5));
+    auto *face = new today_recent_detail::LinkFace(bilingualText(u"全部录音"_s, LocalizedText(u"All recordings"_s)));
     link->setContent(face);
     link->setFixedSize(face->sizeHint());
     connect(link, &QAbstractButton::clicked, view, [view] { view->openLibrary(); });
