@@ -261,8 +261,11 @@ QWidget *TodayView::makePickedItemsRow()
 
 QWidget *TodayView::makePickerButtonFace()
 {
-    auto *face = new TintedSymbol(u"plus"_s, themeBrandColor(), 17);
+    auto *face = new QWidget;
     face->setFixedSize(32, 32);
+    auto *layout = new QHBoxLayout(face);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new TintedSymbol(u"plus"_s, themeBrandColor(), 17), 0, Qt::AlignCenter);
     return face;
 }
 
