@@ -305,6 +305,15 @@ private Q_SLOTS:
             QVERIFY(row->checked());
         QCOMPARE(content.title(), u"Choose recording"_s);
         QVERIFY(!content.tabSwitch());
+
+        // The plus button opens and closes the popover; the picks stay.
+        page.show();
+        QTest::mouseClick(page.pickerButton(), Qt::LeftButton);
+        QVERIFY(page.pickerShown() && page.pickerPopover());
+        QCOMPARE(page.pickerPopover()->width(), TodayPickerContent::kWidth);
+        page.togglePicker();
+        QVERIFY(!page.pickerShown() && !page.pickerPopover());
+        QCOMPARE(page.askIDs(), QList<QUuid>{limits->id()});
     }
 
     // Folders replace the single picks inside them; the limits dim and refuse without disabling picked rows.
