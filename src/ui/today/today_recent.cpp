@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -125,6 +126,60 @@ protected:
 
 private:
     QString m_text;
+};
+
+// The overview: one run of text at 14 points with 4 points between lines, cut after four lines with "…".
+class OverviewText : public QLabel
+{
+public:
+    static constexpr int kLines = 4;
+    explicit OverviewText(const QString &text)
+    {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    // It takes the width it is given and wraps in it; the text never widens the card.
+    QSize sizeHint() const override { return QSize(0, height()); }
+    QSize minimumSizeHint() const override { return QSize(0, height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QFont font = appFont(14, FontWeight::regular);
+        const QFontMetricsF metrics(font);
+        painter.setFont(font);
+        painter.setPen(primaryTextColor().withOpacity(0.72).color());
+        QTextLayout layout(text(), font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal y = 0;
+        int lines = 0;
+        while (lines < kLines) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width());
+            line.setPosition(QPointF(0, y));
+            y += line.height() + kOverviewLineSpacing;
+            ++lines;
+        }
+        layout.endLayout();
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            const bool last = i == kLines - 1 && line.textStart() + line.textLength() < text().size();
+            if (last) {
+                const QString rest = text().mid(line.textStart());
+                painter.drawText(QPointF(0, line.y() + line.ascent()),
+                                 metrics.elidedText(rest, Qt::ElideRight, width()));
+            } else {
+                line.draw(&painter, QPointF(0, 0));
+            }
+        }
+    }
 };
 
 QString cssColor(const QColor &color)
@@ -365,12 +420,9 @@ RecentCard::RecentCard(TodayView &page, MeetingProject &recording, int toDoCount
 
     // Always four lines tall, as four lines of the tallest glyphs take, so cards line up with or without text.
     const QFontMetricsF overviewMetrics(appFont(14, FontWeight::regular));
-    const qreal lineHeight = overviewMetrics.boundingRect(u"国Ag"_s).height();
+    const qreal lineHeight = std::max(overviewMetrics.height(), overviewMetrics.boundingRect(u"国Ag"_s).height());
     const int reserved = int(std::ceil(4 * lineHeight + 3 * today_recent_detail::kOverviewLineSpacing));
-    m_overview = makePlainTextLabel(TodayView::overviewText(recording).replace(u'\n', u' '), 14,
-                                    FontWeight::regular, primaryTextColor().withOpacity(0.72));
-    m_overview->setWordWrap(true);
-    m_overview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_overview = new today_recent_detail::OverviewText(TodayView::overviewText(recording).replace(u'\n', u' '));
     m_overview->setFixedHeight(reserved);
     layout->addWidget(m_overview);
 

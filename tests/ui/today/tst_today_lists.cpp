@@ -483,6 +483,12 @@ private Q_SLOTS:
                                        1, true, calc, {u"Problem set 3"_s});
         MeetingProject *optics = f.add(chinese ? u"几何光学"_s : u"Geometric optics"_s, 5, true, phys);
         MeetingProject *loose = f.add(chinese ? u"学习方法讲座"_s : u"How to study"_s, 30);
+        MeetingSummary longer = *limits->summary();
+        longer.overview = today_lists_test::repeated(
+            chinese ? u"本节课从数列极限出发，讨论函数极限的定义与性质。\n"_s
+                    : u"We start from limits of sequences and work towards limits of functions.\n"_s,
+            6);
+        limits->setSummaryData(longer.encoded());
         MeetingSummary notes;
         notes.overview = u"Notes"_s;
         optics->setNotesDocument(SummaryDocument::fromSummary(notes, {}, SummaryStyle::standard));
@@ -509,7 +515,7 @@ private Q_SLOTS:
         QWidget *chips = page.pickedItemsRow();
         chips->adjustSize();
         test::saveWidgetPng(chips, u"today-chips-"_s + look.suffix());
-        (void)limits;
+        QCOMPARE(limits->status(), ProjectStatus::completed);
     }
 };
 
