@@ -99,6 +99,7 @@
 #include "ui/review/review_ui.h"
 #include "ui/review/review_view_context.h"
 #include "ui/onboarding/mac_launch_intro.h"
+#include "ui/today/recent_opened.h"
 #include "ui/today/today_view.h"
 #include "ui/settings/settings_view.h"
 
@@ -491,8 +492,15 @@ RootView *PelkoApp::makeRootView()
         sources.router = &router();
         sources.account = &account();
         sources.review = &review();
-        return new TodayView(std::move(sources), topInset, parent);
+        sources.openRecording = [this](const QUuid &id) { router().navigate(Route::detail(id)); };
+        sources.openLibrary = [this] { router().navigate(Route::home()); };
+        auto *page = new TodayView(std::move(sources), topInset, parent);
+        page->setSearchQuery(router().searchQuery());
+        QObject::connect(&router(), &AppRouter::searchQueryChanged, page,
+                         [this, page] { page->setSearchQuery(router().searchQuery()); });
+        return page;
     };
+    services.touchRecentOpened = [](const QUuid &id) { RecentOpened::shared().touch(id); };
     services.makeSettingsPage = [this](qreal topInset, QWidget *parent) -> QWidget * {
         SettingsEnvironment environment;
         environment.account = &account();

@@ -21,10 +21,12 @@
 #include "ui/inbox/feedback_parts.h"
 #include "ui/inbox/feedback_view.h"
 #include "ui/settings/help_center_view.h"
+#include "ui/today/recent_opened.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLayout>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -284,6 +286,34 @@ private Q_SLOTS:
         QVERIFY(f.touched.isEmpty());
         m_clock->advance(Milliseconds(1));
         QCOMPARE(f.touched, QList<QUuid>{tst_root_view_detail::kID});
+    }
+
+    // The shell's 3-second task feeds the recently opened list; a page left sooner adds nothing.
+    void recentlyOpenedListFollowsTheDetailPages()
+    {
+        using namespace pelko;
+        QTemporaryDir dir;
+        Settings defaults(dir.filePath(u"defaults.json"_s));
+        RecentOpened recent(defaults);
+        AppRouter router;
+        tst_root_view_detail::FakeRecorder recorder;
+        tst_root_view_detail::Coordinator coordinator;
+        RootView::Services services;
+        services.touchRecentOpened = [&recent](const QUuid &id) { recent.touch(id); };
+        RootView root(router, recorder, coordinator, std::move(services));
+        QList<QUuid> ids;
+        for (int i = 0; i < 4; ++i) {
+            ids.append(QUuid::createUuid());
+            router.navigate(Route::detail(ids.last()));
+            m_clock->advance(Milliseconds(3100));
+        }
+        QCOMPARE(recent.ids(), (QList<QUuid>{ids.at(3), ids.at(2), ids.at(1)}));
+        router.navigate(Route::detail(ids.at(0)));
+        m_clock->advance(Milliseconds(2900));
+        router.navigate(Route::home());
+        m_clock->advance(Milliseconds(5000));
+        QCOMPARE(recent.ids(), (QList<QUuid>{ids.at(3), ids.at(2), ids.at(1)}));
+        QCOMPARE(RecentOpened(defaults).ids(), recent.ids());
     }
 
     // Onboarding hides the whole toolbar; What's New hides and disables the toggle unless work is under way.

@@ -75,6 +75,7 @@ const QHash<QString, QString> &table()
         {u"arrow.down.right.and.arrow.up.left"_s, u"view-restore-symbolic"_s},
         {u"tray.and.arrow.down.fill"_s, u":/icons/tray.and.arrow.down.fill.svg"_s},
         {u"tray"_s, u":/icons/tray.svg"_s},
+        {u"tray.full"_s, u":/icons/tray.svg"_s},
         {u"envelope.open"_s, u"mail-read-symbolic"_s},
         {u"arrow.down.app.fill"_s, u":/icons/arrow.down.app.fill.svg"_s},
         // The format toolbar and the editor's block kinds.
@@ -177,6 +178,7 @@ const QHash<QString, QString> &table()
         // The practice result's Previous, Next and Start over.
         {u"arrow.left"_s, u"go-previous-symbolic"_s},
         {u"arrow.right"_s, u"go-next-symbolic"_s},
+        {u"arrow.forward"_s, u"go-next-symbolic"_s},
         {u"arrow.counterclockwise.circle"_s, u"object-rotate-left-symbolic"_s},
         // The feedback form: its kinds of report, the privacy note and the thank-you heart.
         {u"lightbulb"_s, u":/icons/lightbulb.svg"_s},

@@ -16,6 +16,9 @@
 #include "review/review_store.h"
 #include "ui/chat/chat_follow_state.h"
 #include "ui/kit/app_font.h"
+#include "ui/kit/button_styles.h"
+#include "ui/kit/styled_button.h"
+#include "ui/today/recent_opened.h"
 #include "ui/today/home_chat_context.h"
 #include "ui/today/today_conversation.h"
 #include "ui/today/today_viewport.h"
@@ -65,6 +68,10 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
     , m_conversation(new TodayConversation(*m_follow, *m_viewport))
     , m_field(new QLineEdit)
     , m_send(new QPushButton)
+    , m_recent(m_sources.recent ? m_sources.recent : &RecentOpened::shared())
+    , m_pickerButton(new StyledButton(std::make_unique<PlainBounceStyle>()))
+    , m_chipsSlot(new QVBoxLayout)
+    , m_recentSlot(new QVBoxLayout)
 {
     setObjectName(u"TodayView"_s);
     auto *layout = new QVBoxLayout(this);
@@ -82,8 +89,17 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
     column->setSpacing(14);
     column->addWidget(m_conversation);
 
+    m_chipsSlot->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_chipsSlot);
     auto *askRow = new QHBoxLayout;
     askRow->setSpacing(8);
+    m_pickerButton->setObjectName(u"TodayPickerButton"_s);
+    m_pickerButton->setToolTip(bilingualText(u"选择录音（最多 5 条）"_s, LocalizedText(u"Choose recordings (up to 5)"_s)));
+    m_pickerButton->setContent(makePickerButtonFace());
+
+    m_pickerButton->setFixedSize(32, 32);
+    connect(m_pickerButton, &QAbstractButton::clicked, this, &TodayView::togglePicker);
+    askRow->addWidget(m_pickerButton);
     m_field->setObjectName(u"TodayQuestionField"_s);
     m_field->setFont(appFont(15, FontWeight::regular));
     m_field->setPlaceholderText(bilingualText(u"问问你的录音和 Events…"_s, LocalizedText(u"Ask about your recordings and Events…"_s)));
@@ -92,6 +108,8 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
     askRow->addWidget(m_field, 1);
     askRow->addWidget(m_send);
     column->addLayout(askRow);
+    m_recentSlot->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_recentSlot);
     column->addStretch(1);
     m_page->setWidget(body);
 
@@ -117,6 +135,16 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
     }
     if (m_account)
         connect(m_account, &AccountStore::userChanged, this, &TodayView::userMayHaveChanged);
+    connect(m_recent, &RecentOpened::idsChanged, this, &TodayView::rebuildLists);
+    // A set that gains or loses material changes what the picks resolve to.
+    if (m_review)
+        connect(m_review, &ReviewStore::setsChanged, this, &TodayView::picksChanged);
+    connect(m_events, &EventsState::doneChanged, this, &TodayView::rebuildLists);
+    connect(m_events, &EventsState::manualChanged, this, &TodayView::rebuildLists);
+    connect(m_events, &EventsState::hiddenChanged, this, &TodayView::rebuildLists);
+    connect(this, &TodayView::projectsChanged, this, &TodayView::rebuildLists);
+    connect(this, &TodayView::picksChanged, this, &TodayView::rebuildLists);
+    connect(this, &TodayView::recentChanged, this, &TodayView::rebuildLists);
     m_seenUser = userID();
     reloadQueries();
     refreshThread();
@@ -292,6 +320,7 @@ void TodayView::resetConversation()
     m_askIDs.clear();
     m_askCategoryIDs.clear();
     m_askReviewIDs.clear();
+    Q_EMIT picksChanged();
     setQuestion({});
     refreshThread();
     Q_EMIT turnsChanged();
@@ -307,6 +336,48 @@ QString TodayView::recordingMetaLine(const MeetingProject &recording, Date now)
         line += u" · "_s + bilingualText(minutes + u" 分钟"_s, LocalizedText(u"%@m"_s, {minutes}));
     }
     return line;
+}
+
+void TodayView::openRecording(const QUuid &recording) const
+{
+    if (m_sources.openRecording)
+        m_sources.openRecording(recording);
+}
+
+void TodayView::openLibrary() const
+{
+    if (m_sources.openLibrary)
+        m_sources.openLibrary();
+}
+
+QWidget *TodayView::recentColumn() const
+{
+    QLayoutItem *item = m_recentSlot->itemAt(0);
+    return item ? item->widget() : nullptr;
+}
+
+QWidget *TodayView::pickedItemsRow() const
+{
+    QLayoutItem *item = m_chipsSlot->itemAt(0);
+    return item ? item->widget() : nullptr;
+}
+
+void TodayView::rebuildLists()
+{
+    // Made again from the state of now: nothing of the old views is kept.
+    for (QVBoxLayout *slot : {m_chipsSlot, m_recentSlot}) {
+        while (QLayoutItem *item = slot->takeAt(0)) {
+            if (QWidget *widget = item->widget()) {
+                widget->hide();
+                widget->deleteLater();
+            }
+            delete item;
+        }
+    }
+    // Picks that no longer resolve have no chip; with none left the row goes.
+    if (!pickedCategories().isEmpty() || !pickedRecordings().isEmpty() || !pickedReviewSets().isEmpty())
+        m_chipsSlot->addWidget(makePickedItemsRow());
+    m_recentSlot->addWidget(makeRecentColumn(openEvents()));
 }
 
 void TodayView::appendTurn(const ChatTurn &turn)

@@ -9,6 +9,7 @@
 // user changed belongs to nobody and is dropped. Main thread.
 #include "ai/chat_service.h"
 #include "core/date.h"
+#include "ui/kit/adaptive_color.h"
 #include "events/event_records.h"
 #include "model/chat_turn.h"
 
@@ -24,6 +25,7 @@
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace pelko {
 
@@ -34,10 +36,27 @@ class CourseCategory;
 class EventsState;
 class LibraryStore;
 class MeetingProject;
+class RecentOpened;
 class ReviewStore;
+class StyledButton;
 class TodayConversation;
 class TodayViewport;
 struct ReviewSet;
+
+// One titled block of the ask-scope picker's recordings list.
+struct PickerGroup {
+    QString title;
+    QString icon;
+    // Absent: the secondary text colour.
+    std::optional<AdaptiveColor> color;
+    QList<MeetingProject *> items;
+    // The folder of a folder block.
+    CourseCategory *category = nullptr;
+};
+
+// How a recording row of the picker stands: covered by its picked folder, picked one by one, free, or free but
+// the single picks are full.
+enum class PickState : quint8 { free, picked, covered, atLimit };
 
 class TodayView : public QWidget
 {
@@ -54,7 +73,16 @@ public:
         ReviewStore *review = nullptr;
         // The class timetable as prompt lines; the shared timetable's when none is given.
         std::function<QStringList()> timetableLines;
+        // The recently opened recordings; the shared list when none is given.
+        RecentOpened *recent = nullptr;
+        // Opens a recording's page, and the library.
+        std::function<void(const QUuid &recording)> openRecording;
+        std::function<void()> openLibrary;
     };
+
+    static constexpr qsizetype kRecordingPickLimit = 5;
+    static constexpr qsizetype kFolderPickLimit = 3;
+    static constexpr qsizetype kReviewPickLimit = 3;
 
     explicit TodayView(Sources sources, qreal topInset = 0, QWidget *parent = nullptr);
     ~TodayView() override;
@@ -68,12 +96,14 @@ public:
     const QString &question() const { return m_question; }
     void setQuestion(const QString &question);
     const QList<QUuid> &askIDs() const { return m_askIDs; }
-    void setAskIDs(const QList<QUuid> &ids) { m_askIDs = ids; }
+    void setAskIDs(const QList<QUuid> &ids) { setPicks(&m_askIDs, ids); }
     const QList<QUuid> &askCategoryIDs() const { return m_askCategoryIDs; }
-    void setAskCategoryIDs(const QList<QUuid> &ids) { m_askCategoryIDs = ids; }
+    void setAskCategoryIDs(const QList<QUuid> &ids) { setPicks(&m_askCategoryIDs, ids); }
     const QList<QUuid> &askReviewIDs() const { return m_askReviewIDs; }
-    void setAskReviewIDs(const QList<QUuid> &ids) { m_askReviewIDs = ids; }
+    void setAskReviewIDs(const QList<QUuid> &ids) { setPicks(&m_askReviewIDs, ids); }
     int pickTab() const { return m_pickTab; }
+    // The Recordings / Review switch: the only thing that changes pickTab.
+    void setPickTab(int tab);
     const QList<ChatTurn> &freeTurns() const { return m_freeTurns; }
     bool chatOpen() const { return m_chatOpen; }
     void setChatOpen(bool open);
@@ -81,6 +111,11 @@ public:
     bool sending() const { return m_sending; }
     ChatFollowState &follow() const { return *m_follow; }
     int recentFilter() const { return m_recentFilter; }
+    void setRecentFilter(int filter);
+    // The toolbar's search text, as typed.
+    const QString &searchQuery() const { return m_searchQuery; }
+    void setSearchQuery(const QString &query);
+    RecentOpened &recent() const { return *m_recent; }
     bool focused() const { return m_focused; }
     TodayViewport &viewport() const { return *m_viewport; }
     double ringProgress() const { return m_ringProgress; }
@@ -103,6 +138,55 @@ public:
     // Forgets the conversation, the question and the picks (the signed-in user changed).
     void resetConversation();
 
+    // The Recent column: the opened recordings that pass the filter, filled up with the newest, at most three,
+    // then narrowed by the search.
+    QList<MeetingProject *> recentRecordings(const QList<StudyEvent> &openEvents) const;
+    // The search text with spaces and tabs trimmed (line breaks kept), lower-cased.
+    static QString searchKey(const QString &query);
+    // `key` (see searchKey) is in the lower-cased title or overview text.
+    static bool matchesSearch(const MeetingProject &recording, const QString &key);
+    // The decoded summary's overview, else the card text, else empty.
+    static QString overviewText(const MeetingProject &recording);
+    // The column's text when it lists nothing.
+    QString recentEmptyText() const;
+    // Builds the Recent column as things stand now.
+    QWidget *makeRecentColumn(const QList<StudyEvent> &openEvents);
+
+    // Through the sources' callbacks; nothing without them.
+    void openRecording(const QUuid &recording) const;
+    void openLibrary() const;
+    // The Recent column and the chips row now on the page.
+    QWidget *recentColumn() const;
+    QWidget *pickedItemsRow() const;
+
+    // The ask-scope picker.
+    void togglePicker();
+    // Recordings whose transcript data is present, in the order of projects.
+    QList<MeetingProject *> askableRecordings() const;
+    QList<PickerGroup> pickerGroups() const;
+    // The review sets that hold material.
+    QList<ReviewSet> offeredReviewSets() const;
+    QString pickerTitle() const;
+    PickState recordingPickState(const MeetingProject &recording) const;
+    bool folderPicked(const QUuid &folder) const { return m_askCategoryIDs.contains(folder); }
+    bool folderAtLimit(const QUuid &folder) const;
+    bool reviewPicked(const QUuid &set) const { return m_askReviewIDs.contains(set); }
+    bool reviewAtLimit(const QUuid &set) const;
+    void toggleRecordingPick(bool selected, const MeetingProject &recording, bool atLimit);
+    void toggleFolderPick(bool selected, const CourseCategory &folder, bool atLimit);
+    void toggleReviewPick(bool selected, const QUuid &set, bool atLimit);
+    void unpickFolder(const QUuid &folder);
+    void unpickRecording(const QUuid &recording);
+    void unpickReviewSet(const QUuid &set);
+    // The popover's content, and the chips of what is picked.
+    QWidget *makePickerContent();
+    QWidget *makePickedItemsRow();
+    // The popover while it is open.
+    QWidget *pickerPopover() const { return m_popover; }
+    StyledButton *pickerButton() const { return m_pickerButton; }
+    // A folder's colour, or the theme's brand colour when its index gives none.
+    static AdaptiveColor folderTint(const CourseCategory &folder);
+
     // A recording's date and, for a measured length, its minutes: "3月4日 · 09:30 · 12 分钟" / "… · 12m".
     static QString recordingMetaLine(const MeetingProject &recording, Date now);
 
@@ -112,6 +196,11 @@ Q_SIGNALS:
     void questionChanged();
     void turnsChanged();
     void sendingChanged();
+    // One of the three pick lists changed.
+    void picksChanged();
+    void pickerShownChanged();
+    // What the Recent column lists may have changed.
+    void recentChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -124,6 +213,10 @@ private:
     void userMayHaveChanged();
     void refreshThread();
     void reportViewport();
+    void setPicks(QList<QUuid> *list, const QList<QUuid> &value);
+    void rebuildLists();
+    void showPopover(bool shown);
+    static QWidget *makePickerButtonFace();
     QCoro::Task<> ask(QString question, QList<ChatTurn> history, ChatService::Context context,
                       std::optional<QString> askedBy);
 
@@ -146,6 +239,8 @@ private:
     bool m_sending = false;
     ChatFollowState *m_follow;
     int m_recentFilter = 0;
+    QString m_searchQuery;
+    RecentOpened *m_recent;
     bool m_focused = false;
     TodayViewport *m_viewport;
     double m_ringProgress = 0;
@@ -156,6 +251,10 @@ private:
     TodayConversation *m_conversation;
     QLineEdit *m_field;
     QPushButton *m_send;
+    StyledButton *m_pickerButton;
+    QPointer<QWidget> m_popover;
+    QVBoxLayout *m_chipsSlot;
+    QVBoxLayout *m_recentSlot;
 };
 
 } // namespace pelko
