@@ -370,11 +370,17 @@ void LiveTranscriptView::updateHeaderForm()
     const QString label = recordHereButtonTitle(m_feed->session());
     StyledButton probe(detail::recordHereStyle(true), label);
     probe.setSymbolName(u"mic.fill"_s);
-    int needed = 2 * detail::kSideMargin + detail::kGlyphFrame + detail::kHeaderSpacing + detail::kTitleMinimum +
+    // The title column asks for its texts' own width there (at least 64), so a long title or status line takes the
+    // compact form before it would be cut.
+    const int titleWidth = std::max({detail::kTitleMinimum, m_title->fontMetrics().horizontalAdvance(m_title->text()),
+                                     m_status->isHidden() ? 0 : m_status->sizeHint().width(),
+                                     m_endBanner->isHidden() ? 0 : m_endBanner->sizeHint().width()});
+    int needed = 2 * detail::kSideMargin + detail::kGlyphFrame + detail::kHeaderSpacing + titleWidth +
                  detail::kHeaderSpacing + 32;
     if (offered)
         needed += probe.sizeHint().width() + detail::kHeaderSpacing;
     const bool wide = width() >= needed;
+    m_wideNeeds = needed;
     if (wide != m_wide || m_recordHere->text() != (wide ? label : QString())) {
         m_wide = wide;
         m_recordHere->setButtonStyle(detail::recordHereStyle(wide));
@@ -520,9 +526,12 @@ void LiveTranscriptView::resizeEvent(QResizeEvent *event)
 void LiveTranscriptView::done(int result)
 {
     if (!std::exchange(m_closed, true)) {
+        // What the editor holds but has not saved yet reaches the notes before the last send.
+        m_bridge->flush();
+        // The last send starts while the lock is still held, so releasing it cannot hold the send back.
+        closeNotes(m_feed);
         m_presence->detach();
         m_feed->stop();
-        closeNotes(m_feed);
     }
     QDialog::done(result);
 }

@@ -56,6 +56,8 @@ public:
     QString titleText() const;
     QString statusText() const;
     bool wideHeader() const { return m_wide; }
+    // The width the wide header form asks for now.
+    int wideHeaderWidth() const { return m_wideNeeds; }
     bool recordHereOffered() const;
     bool modeSwitchShown() const;
     QString lastEditorText() const;
@@ -99,6 +101,7 @@ private:
     Mode m_mode = Mode::both;
     int m_tab = 0;
     bool m_wide = true;
+    int m_wideNeeds = 0;
     bool m_started = false;
     bool m_closed = false;
     QString m_lastStatus;
