@@ -52,6 +52,11 @@ const Spring &gentleSpring();
 const Spring &smoothSpring();
 const Spring &softBounceSpring();
 const Spring &settleSpring();
+// The same spring as bouncySpring under the name pops (a badge, a snackbar, a picked cell) use.
+inline const Spring &popSpring()
+{
+    return bouncySpring();
+}
 // Quick and barely overshooting: a knob growing under the pointer, a badge changing its text.
 const Spring &snappySpring();
 // The same spring under the name presses and focus edges use.

@@ -31,7 +31,9 @@ public:
     std::optional<QColor> foreground(const ButtonState &) const override { return secondaryTextColor().color(); }
 };
 
-QString resourceText(const QString &path)
+} // namespace third_party_licenses_view_detail
+
+QString licenseResourceText(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -39,11 +41,9 @@ QString resourceText(const QString &path)
     return QString::fromUtf8(file.readAll()).trimmed();
 }
 
-// The licence text: monospaced at 12 points in the primary colour at 85 %, selectable, on a panel of the
-// primary colour at 5 %.
-QWidget *licensePanel(const QString &text)
+QWidget *licensePanel(const QString &text, std::function<AdaptiveColor()> fill)
 {
-    auto *panel = new SheetPanel(14, [] { return primaryTextColor().withOpacity(0.05); });
+    auto *panel = new SheetPanel(14, std::move(fill));
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(14, 14, 14, 14);
     // Not an app-font text: the system's monospaced face, the same in both looks.
@@ -68,20 +68,19 @@ QWidget *licensePanel(const QString &text)
     return panel;
 }
 
-} // namespace third_party_licenses_view_detail
 
 const QList<ThirdPartyLicensesView::Entry> &ThirdPartyLicensesView::entries()
 {
-    using third_party_licenses_view_detail::resourceText;
+    
     static const QList<Entry> list{
         // The live spectrum bars are our own drawing over FFTW's transforms (single precision, Debian's build).
         {u"FFTW"_s,
          bilingualText(u"录音页的实时频谱柱"_s, u"Live spectrum bars on the recording screen"_s),
-         u"https://www.fftw.org"_s, u"3.3.10"_s, resourceText(u":/legal/fftw3-copyright.txt"_s)},
+         u"https://www.fftw.org"_s, u"3.3.10"_s, licenseResourceText(u":/legal/fftw3-copyright.txt"_s)},
         {u"Fluent Emoji"_s,
          bilingualText(u"默认头像里的 3D 动物图片。"_s, u"The 3D animal images in the default avatars."_s),
          u"https://github.com/microsoft/fluentui-emoji"_s, QString(),
-         resourceText(u":/legal/fluent-emoji-license.txt"_s)},
+         licenseResourceText(u":/legal/fluent-emoji-license.txt"_s)},
     };
     return list;
 }
@@ -169,7 +168,7 @@ QWidget *ThirdPartyLicensesView::makeEntry(const Entry &entry)
         link->setOpenExternalLinks(true);
         layout->addWidget(link);
     }
-    layout->addWidget(third_party_licenses_view_detail::licensePanel(entry.license));
+    layout->addWidget(licensePanel(entry.license, [] { return primaryTextColor().withOpacity(0.05); }));
     return block;
 }
 

@@ -10,6 +10,12 @@ class QLabel;
 
 namespace pelko {
 
+// The text of a bundled licence file, trimmed; empty when it cannot be read.
+QString licenseResourceText(const QString &path);
+// A licence text monospaced at 12 points in the primary colour at 85 %, selectable and copyable, with 14 points
+// around it on a panel of corner radius 14 filled with `fill`.
+QWidget *licensePanel(const QString &text, std::function<AdaptiveColor()> fill);
+
 class SheetScrollArea;
 class StyledButton;
 

@@ -2,6 +2,8 @@
 // The two on-screen steps of an account deletion, attached by whoever owns the deletion flow: the notice asking
 // the user to sign in again first, and the code sheet. Both follow the flow's flags and write back only those
 // flags; neither asks for confirmation nor deletes anything.
+#include "ui/kit/sheet_dialog.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -15,7 +17,7 @@ namespace pelko {
 class AccountDeletionCodeSheet;
 class AccountDeletionFlow;
 class AccountStore;
-class SheetDialog;
+
 
 // The sign-in-again notice through the application's dialogs while the flow's showSignInAgain is set. However it
 // closes (its one button, or another dialog taking its place) the flag goes back to false.
