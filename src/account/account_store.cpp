@@ -184,7 +184,7 @@ void AccountStore::adoptSession(const AccountSession &session)
     setLastLoginRestored(session.restored.value_or(false));
     m_lastSignInAt = Date::now();
     // A wipe queued for this account would delete what the user signs back in to.
-    LocalWipe::dropPending(session.user.id);
+    LocalWipe::cancelPending(session.user.id);
     m_session = session;
     setUser(session.user);
     saveSession();

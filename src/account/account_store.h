@@ -64,6 +64,8 @@ public:
         std::function<void(const QString &setID)> removeSetPractice;
         // Removes the account's own practice files.
         std::function<void(const QString &userID)> removeAccountPractice;
+        // The recordings of the user whose deletion is still pending in the bin bookkeeping.
+        std::function<QSet<QUuid>(const QString &userID)> pendingDeletes;
         // Unset: the notice runner.
         std::shared_ptr<LocalWipe::Runner> wipe;
     };

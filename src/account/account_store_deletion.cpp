@@ -124,13 +124,24 @@ void AccountStore::cleanUpAfterDeletion(ProcessingCoordinator *coordinator)
         signOut();
         return;
     }
-    const std::optional<LocalWipe::Plan> plan = userID ? LocalWipe::makePlan(*userID) : std::nullopt;
+    std::optional<LocalWipe::Plan> plan;
+    if (userID) {
+        LocalWipe::PlanSources sources;
+        if (m_deletion.pendingDeletes)
+            sources.pendingDeletes = m_deletion.pendingDeletes(*userID);
+        if (m_deletion.reviewStore) {
+            const DeletionServices::ReviewSide review = m_deletion.reviewStore();
+            sources.reviewUserID = review.userID;
+            sources.reviewSetIDs = review.setIDs;
+        }
+        plan = LocalWipe::makePlan(*userID, sources);
+    }
     signOut();
     if (!plan) {
         m_deletion.wipe->reportLibraryUnreadable();
         return;
     }
-    LocalWipe::enqueue(*plan);
+    LocalWipe::addPending(*plan);
     const std::shared_ptr<LocalWipe::Runner> runner = m_deletion.wipe;
     m_wipeCall = Clock::shared().callAfter(kWipeDelay, this, [this, runner, plan = *plan, coordinator] {
         runner->run(plan, *this, coordinator);

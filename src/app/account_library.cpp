@@ -191,7 +191,7 @@ QCoro::Task<> AccountLibrary::libraryTask()
         presentOpenFailure();
     }
     LibraryStore &library = LibraryContainer::shared().container(user);
-    m_backend.resumeLocalWipes();
+    m_backend.resumeLocalWipes(m_account);
     m_backend.loadEvents(user, library);
     m_backend.syncAccountChanged(user);
     m_backend.setSyncRunner([self = QPointer(this)]() -> QCoro::Task<> {

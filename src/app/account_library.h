@@ -62,7 +62,7 @@ public:
         virtual bool applicationVisible() const = 0;
 
         // The per-account services, switched by the library task in this order.
-        virtual void resumeLocalWipes() {}
+        virtual void resumeLocalWipes(AccountStore &) {}
         virtual void loadEvents(const std::optional<QString> &, LibraryStore &) {}
         virtual void syncAccountChanged(const std::optional<QString> &accountID) = 0;
         virtual void setSyncRunner(std::function<QCoro::Task<>()> runner) = 0;

@@ -21,6 +21,7 @@
 #include "ai/review_generator.h"
 #include "account/sign_in_prompt.h"
 #include "account/terms_update_prompt.h"
+#include "account/wipe/local_wipe_run.h"
 #include "app/account_library.h"
 #include "app/project_detail_wiring.h"
 #include "app/review_router.h"
@@ -76,6 +77,7 @@
 #include "recording/recording_store.h"
 #include "review/practice_vault.h"
 #include "review/review_store.h"
+#include "sync/pending_delete.h"
 #include "sync/sync_engine.h"
 #include "timetable/timetable_store.h"
 #include "transcription/settings_migrations.h"
@@ -330,7 +332,8 @@ AccountStore &PelkoApp::account()
                 },
             .removeSetPractice = &PracticeVault::removeLegacy,
             .removeAccountPractice = &PracticeVault::removeAccountFiles,
-            .wipe = {},
+            .pendingDeletes = &PendingDelete::ids,
+            .wipe = std::make_shared<LocalWipe::RemovingRunner>(),
         });
         // Back from the browser sign-in; a Wayland compositor may keep the browser in front.
         BrowserAppleAuth::setBringToFront([] {

@@ -1,5 +1,6 @@
 #include "app/scene_library_backend.h"
 
+#include "account/wipe/local_wipe_run.h"
 #include "core/clock.h"
 #include "events/event_done_sync.h"
 #include "events/events_dedupe.h"
@@ -166,6 +167,11 @@ void SceneLibraryBackend::kickAudioBackup(LibraryStore &store, std::function<boo
 void SceneLibraryBackend::resetTranslationRunners()
 {
     m_coordinator.resetTranslationRunners();
+}
+
+void SceneLibraryBackend::resumeLocalWipes(AccountStore &account)
+{
+    LocalWipe::resumePending(account, &m_coordinator);
 }
 
 } // namespace pelko

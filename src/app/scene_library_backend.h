@@ -29,6 +29,7 @@ public:
     void scheduleSync() override;
     void loadTimetable(const std::optional<QString> &userID) override;
     void resumeTimetableImport() override;
+    void resumeLocalWipes(AccountStore &account) override;
     void noteSave(const LibrarySave &save, LibraryStore &store, bool idle) override;
 
     void resetInbox() override;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSet>
@@ -50,17 +51,29 @@ bool LibraryContainer::storeFailed()
     return library_container_detail::failedFlag;
 }
 
-std::optional<QString> LibraryContainer::accountFolder(const QString &accountID)
+QString LibraryContainer::folderName(const QString &accountID)
 {
     QString folderID;
     for (const char32_t c : accountID.toUcs4()) {
         if (QChar::isLetterOrNumber(c) || c == U'_' || c == U'-')
             folderID += QString::fromUcs4(&c, 1);
     }
+    return folderID;
+}
+
+std::optional<QString> LibraryContainer::accountFolder(const QString &accountID)
+{
+    const QString folderID = folderName(accountID);
     if (folderID.isEmpty())
         return std::nullopt;
     const QString folder = appSupportFolder() + u"/Accounts/" + folderID;
-    QDir().mkpath(folder); // a failure shows when the store cannot be opened
+    if (!QFileInfo::exists(folder) && QDir().mkpath(folder)) { // a failure shows when the store cannot be opened
+        // Ids that differ only in dropped characters share this folder; the marker names the one that made it,
+        // so removing one account's content never takes another's library. Written once, never rewritten.
+        QFile marker(folder + u'/' + QLatin1StringView(kOwnerFileName));
+        if (marker.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            marker.write(accountID.toUtf8());
+    }
     return folder;
 }
 

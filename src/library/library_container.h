@@ -27,6 +27,8 @@ class LibraryContainer
 public:
     static constexpr QLatin1StringView kLegacyClaimedByKey{"library.legacyClaimedBy"};
     static constexpr QLatin1StringView kLegacyPendingForKey{"library.legacyPendingFor"};
+    // The file in an account folder that holds the full id of the account that first made the folder.
+    static constexpr QLatin1StringView kOwnerFileName{"owner"};
 
     static LibraryContainer &shared();
 
@@ -43,6 +45,8 @@ public:
     // "Accounts/<id>" with only letters, numbers, "_" and "-" of the identifier kept, created when missing;
     // nothing when no character is left.
     static std::optional<QString> accountFolder(const QString &accountID);
+    // The identifier's letters and numbers (Unicode), "_" and "-", in order: the name of its account folder.
+    static QString folderName(const QString &accountID);
     // Raised when a store could not be opened and an in-memory library took its place; never lowered.
     static bool storeFailed();
 

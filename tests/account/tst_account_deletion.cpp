@@ -278,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(!DialogCenter::shared().current());
         f.clock->advance(std::chrono::seconds(2));
         QVERIFY(m_runner->runs.isEmpty());
-        QVERIFY(LocalWipe::pending().isEmpty());
+        QVERIFY(LocalWipe::loadPending().isEmpty());
     }
 
     void deletionRemovesPracticeOfTheDeletedAccountOnly_data()
@@ -310,7 +310,7 @@ private Q_SLOTS:
         // Without a coordinator this device's content stays.
         f.clock->advance(std::chrono::seconds(2));
         QVERIFY(m_runner->runs.isEmpty());
-        QVERIFY(LocalWipe::pending().isEmpty());
+        QVERIFY(LocalWipe::loadPending().isEmpty());
         QVERIFY(!DialogCenter::shared().current());
     }
 
@@ -328,7 +328,7 @@ private Q_SLOTS:
         QVERIFY(!f.store->isSignedIn());
         QCOMPARE(dialogTitle(), u"Some content couldn’t be deleted"_s);
         QCOMPARE(DialogCenter::shared().current()->actions.size(), 1);
-        QVERIFY(LocalWipe::pending().isEmpty());
+        QVERIFY(LocalWipe::loadPending().isEmpty());
     }
 
     void readableLibraryIsWipedAfterTheSignOut()
@@ -338,16 +338,17 @@ private Q_SLOTS:
         LibraryStore &library = LibraryContainer::shared().container(u"U1"_s);
         QVERIFY(!library.isInMemory());
         // An earlier plan of the same user is replaced, another user's stays.
-        LocalWipe::enqueue(LocalWipe::Plan{u"U1"_s, {u"OLD"_s}, {}});
-        LocalWipe::enqueue(LocalWipe::Plan{u"U9"_s, {}, {}});
+        LocalWipe::addPending(LocalWipe::Plan{u"U1"_s, {QUuid::createUuid()}});
+        LocalWipe::addPending(LocalWipe::Plan{u"U9"_s});
         f.reply("DELETE", u"/v1/me"_s, 204, QJsonObject());
         ProcessingCoordinator coordinator;
         QVERIFY(await(f.store->deleteAccount(std::nullopt, &coordinator)));
         QVERIFY(!f.store->isSignedIn());
-        const QList<LocalWipe::Plan> pending = LocalWipe::pending();
+        const QList<LocalWipe::Plan> pending = LocalWipe::loadPending();
         QCOMPARE(pending.size(), 2);
         QCOMPARE(pending[0].userID, u"U9"_s);
-        QCOMPARE(pending[1], (LocalWipe::Plan{u"U1"_s, {}, {}}));
+        QCOMPARE(pending[1].userID, u"U1"_s);
+        QVERIFY(pending[1].recordings.isEmpty());
         f.clock->advance(std::chrono::milliseconds(1400));
         QVERIFY(m_runner->runs.isEmpty());
         f.clock->advance(std::chrono::milliseconds(100));

@@ -317,7 +317,9 @@ private Q_SLOTS:
     void pendingWipeOfTheUserIsDropped()
     {
         const auto plan = [](const QString &id) {
-            return QJsonObject{{u"userID"_s, id}, {u"recordings"_s, QJsonArray()}, {u"ownsLegacy"_s, false}};
+            return QJsonObject{{u"userID"_s, id},          {u"recordings"_s, QJsonArray()}, {u"stored"_s, QJsonArray()},
+                               {u"practice"_s, QJsonArray()}, {u"watch"_s, QJsonArray()},     {u"ownsLegacy"_s, false},
+                               {u"onlyAccount"_s, true}};
         };
         const QByteArray pending = QJsonDocument(QJsonArray{plan(u"U1"_s), plan(u"U2"_s)}).toJson();
         Settings::standard().setBytes(LocalWipe::kPendingKey, pending);

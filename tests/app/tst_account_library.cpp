@@ -59,7 +59,7 @@ public:
     bool applicationHidden() const override { return hidden; }
     bool applicationVisible() const override { return visible; }
 
-    void resumeLocalWipes() override { log << u"wipes"_s; }
+    void resumeLocalWipes(AccountStore &) override { log << u"wipes"_s; }
     void loadEvents(const std::optional<QString> &id, LibraryStore &) override { log << u"events:"_s + name(id); }
     void syncAccountChanged(const std::optional<QString> &id) override { log << u"account:"_s + name(id); }
     void setSyncRunner(std::function<QCoro::Task<>()> installed) override
