@@ -713,6 +713,18 @@ QStringList HomeGridView::headers() const
     return texts;
 }
 
+void HomeGridView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    materialize();
+}
+
+void HomeGridView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    materialize();
+}
+
 void HomeGridView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

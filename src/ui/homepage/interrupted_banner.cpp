@@ -50,14 +50,14 @@ InterruptedBanner::InterruptedBanner(MeetingProject *project, HomeEnvironment en
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);
 
-    auto *symbol = new QLabel(this);
-    symbol->setPixmap(symbolIcon(u"exclamationmark.triangle"_s).pixmap(QSize(15, 15)));
-    symbol->setContentsMargins(0, 2, 0, 0);
-    row->addWidget(symbol, 0, Qt::AlignTop);
+    // The warning symbol is painted in the first 16 points of the row.
+    row->addSpacing(16);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(makePlainTextLabel(titleText(*project), 13, FontWeight::semibold, primaryTextColor(), this));
+    QLabel *title = makePlainTextLabel(titleText(*project), 13, FontWeight::semibold, primaryTextColor(), this);
+    title->setWordWrap(true);
+    texts->addWidget(title);
     QLabel *detail = makePlainTextLabel(detailText(*project), 12, FontWeight::regular, secondaryTextColor(), this);
     detail->setWordWrap(true);
     texts->addWidget(detail);
@@ -158,6 +158,7 @@ void InterruptedBanner::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 10, 10);
     painter.fillPath(shape, systemOrangeColor().withOpacity(0.07).color());
+    paintSymbol(painter, QRectF(14, 16, 16, 16), u"exclamationmark.triangle"_s, systemOrangeColor().color());
 }
 
 } // namespace pelko

@@ -45,7 +45,7 @@
 #include <QPainterPath>
 #include <QTextBoundaryFinder>
 #include <QTimer>
-#include <QToolButton>
+#include <QAbstractButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -105,6 +105,26 @@ QString elided(const QLabel *label, const QString &text, int width)
     return QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, std::max(0, width));
 }
 
+// The "more" button: the ellipsis in the secondary colour, whatever the look.
+class MoreButton : public QAbstractButton
+{
+public:
+    explicit MoreButton(QWidget *parent) : QAbstractButton(parent)
+    {
+        setFixedSize(30, 26);
+        setCursor(Qt::PointingHandCursor);
+        repaintOnColorChange(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintSymbol(painter, QRectF(6.5, 4.5, 17, 17), u"ellipsis"_s, secondaryTextColor().color());
+    }
+};
+
 } // namespace recording_card_detail
 
 RecordingCard::RecordingCard(MeetingProject *project, const QString &highlight,
@@ -152,15 +172,9 @@ RecordingCard::RecordingCard(MeetingProject *project, const QString &highlight,
     titleLayout->addSpacing(8);
     m_badge = new StatusBadge(ProjectStatus(ProjectStatus::imported), titleRow);
     titleLayout->addWidget(m_badge);
-    auto *more = new QToolButton(titleRow);
-    more->setAutoRaise(true);
-    more->setFixedSize(30, 26);
-    more->setIcon(symbolIcon(u"ellipsis"_s));
-    more->setIconSize(QSize(17, 17));
+    auto *more = new recording_card_detail::MoreButton(titleRow);
     more->setToolTip(appLocalized(u"更多操作"_s));
-    more->setPopupMode(QToolButton::InstantPopup);
-    more->setStyleSheet(u"QToolButton { border: none; background: transparent; } QToolButton::menu-indicator { image: none; }"_s);
-    connect(more, &QToolButton::pressed, this, [this, more] {
+    connect(more, &QAbstractButton::pressed, this, [this, more] {
         QMenu *menu = makeMenu(more);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(more->mapToGlobal(QPoint(0, more->height())));
@@ -394,9 +408,8 @@ void RecordingCard::refresh()
     if (!m_project)
         return;
     setAccessibleName(m_project->displayTitle());
-    const int titleWidth = std::max(40, m_title->width());
-    m_title->setText(highlightedMarkup(recording_card_detail::elided(m_title, m_project->displayTitle(), titleWidth),
-                                       m_highlight));
+    m_title->setText(highlightedMarkup(
+        recording_card_detail::elided(m_title, m_project->displayTitle(), m_title->width()), m_highlight));
     recording_card_detail::setColor(m_title, primaryTextColor());
     if (const auto badge = badgeStatus()) {
         m_badge->setStatus(*badge);
@@ -719,6 +732,12 @@ void RecordingCard::contextMenuEvent(QContextMenuEvent *event)
 bool RecordingCard::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_title) {
+        if (event->type() == QEvent::Resize && m_project) {
+            // The title is cut to the width it was given, so it is set again whenever that changes.
+            m_title->setText(highlightedMarkup(
+                recording_card_detail::elided(m_title, m_project->displayTitle(), m_title->width()), m_highlight));
+            return false;
+        }
         if (event->type() == QEvent::MouseButtonDblClick) {
             startRename();
             return true;

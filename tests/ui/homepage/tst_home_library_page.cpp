@@ -336,6 +336,7 @@ private Q_SLOTS:
         recent->setCreatedAt(page.library.clock->now().addingTimeInterval(-(6 * 86400 + 23 * 3600)));
         MeetingSummary withTodo = home_test::Library::summary(u"o"_s, {}, {u"Read ch. 3"_s});
         withTodo.actionItems.first().important = true;
+        withTodo.actionItems.first().dueDate = u"2026-05-20"_s;
         MeetingProject *old = page.library.recording(u"Old"_s, withTodo);
         old->setCreatedAt(page.library.clock->now().addingTimeInterval(-8 * 86400));
         view.reload();
@@ -469,6 +470,8 @@ private Q_SLOTS:
                     view.resize(width, 900);
                     view.show();
                     QVERIFY(QTest::qWaitForWindowExposed(&view));
+                    QTest::qWait(20); // the new layout settles
+                    QCOMPARE(view.twoColumns(), width > 640);
                     test::saveWidgetPng(&view, u"home-page-"_s + QString::number(width) + suffix);
                 }
             }
