@@ -334,6 +334,12 @@ void HomeView::reload()
                 m_sources.setLibraryFilter(m_libraryFilter);
         }
     }
+    if (ids != m_categoryIDs) {
+        // The cards were given the folder list when they were made.
+        for (const QPointer<RecordingCard> &card : std::as_const(m_cards))
+            delete card.data();
+        m_cards.clear();
+    }
     m_categoryIDs = ids;
     m_loaded = true;
     // Cards of recordings that left the list are dropped.
@@ -346,7 +352,6 @@ void HomeView::reload()
             ++it;
         }
     }
-    // Folder lists are handed to the cards at creation; a change of folders makes them anew.
     rebuild();
     scheduleAutoFile();
 }
@@ -408,6 +413,13 @@ ToolbarDateButton *HomeView::makeDateButton(QWidget *parent)
 void HomeView::rebuildMain()
 {
     const Content now = content();
+    // Cards outlive the block they sat in: a redraw places the same cards again, a rename in progress included.
+    for (const QPointer<RecordingCard> &card : std::as_const(m_cards)) {
+        if (card && card->parentWidget() != this) {
+            card->hide();
+            card->setParent(this);
+        }
+    }
     // A search keystroke or a quick filter keeps the grid block and lays out its cards again.
     if (m_main && m_grid && now == Content::grid) {
         const QList<MeetingProject *> filtered = filteredList();
@@ -415,6 +427,7 @@ void HomeView::rebuildMain()
         m_main = makeGridBlock(filtered);
         m_column->replaceWidget(old, m_main);
         delete old;
+        m_main->show(); // at once, not at the layout's next turn: the same frame shows the new cards
         return;
     }
     if (m_main) {
@@ -442,6 +455,7 @@ void HomeView::rebuildMain()
     }
     m_main->setParent(content);
     m_column->insertWidget(2, m_main);
+    m_main->show();
 }
 
 QWidget *HomeView::makeEmptyLibrary()

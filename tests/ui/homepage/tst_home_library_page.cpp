@@ -420,6 +420,17 @@ private Q_SLOTS:
         QVERIFY(built > 0);
         QVERIFY(built < 60);
         QVERIFY(!view.dayHeaders().isEmpty());
+        // A redraw of the library places the same cards again, so a rename in progress survives it.
+        RecordingCard *first = view.builtCards().first();
+        first->startRename();
+        view.reload();
+        QVERIFY(view.builtCards().contains(first));
+        QVERIFY(first->renaming());
+        first->cancelRename();
+        // A keystroke of search lays the same cards out again, marked.
+        view.setSearchQuery(u"R1"_s);
+        QVERIFY(!view.builtCards().isEmpty());
+        QVERIFY(view.builtCards().size() < 60);
         view.scrollArea()->verticalScrollBar()->setValue(view.scrollArea()->verticalScrollBar()->maximum());
         QVERIFY(view.builtCards().size() > built);
     }
