@@ -3,14 +3,18 @@
 #include "app/mac_events_page.h"
 #include "app/project_detail_container.h"
 #include "app/project_detail_wiring.h"
+#include "app/app_router.h"
 
 #include "processing/processing_coordinator.h"
+#include "recording/recording_controller.h"
+#include "ui/homepage/home_view.h"
 #include "ui/settings/settings_view.h"
 #include "ui/trash/trash_view.h"
 
 #include "ui/kit/page_header.h"
 #include "ui/kit/theme_colors.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
@@ -77,6 +81,50 @@ PlaceholderPage::PlaceholderPage(const QString &viewName, QWidget *parent)
     layout->addStretch();
 }
 
+QWidget *makeHomePage(AppRouter &router, LibraryStore *context, qreal topInset, QWidget *parent)
+{
+    HomeView::Sources sources;
+    HomeEnvironment &env = sources.environment;
+    env.context = context;
+    env.recorder = RecordingController::shared();
+    env.coordinator = ProcessingCoordinator::current();
+    env.translationCenter = env.coordinator ? env.coordinator->translationCenter() : nullptr;
+    QPointer<AppRouter> r(&router);
+    env.openWorkspace = [r] {
+        if (r)
+            r->navigate(Route::workspace());
+    };
+    env.openDetail = [r](const QUuid &id) {
+        if (r)
+            r->navigate(Route::detail(id));
+    };
+    env.openUpload = [r](bool paste) {
+        if (!r)
+            return;
+        r->setUploadStartsWithPaste(paste);
+        r->navigate(Route::upload());
+    };
+    sources.setLibraryFilter = [r](const LibraryFilter &filter) {
+        if (r)
+            r->setLibraryFilter(filter);
+    };
+    sources.setFilterDate = [r](const std::optional<Date> &day) {
+        if (r)
+            r->setFilterDate(day);
+    };
+    auto *home = new HomeView(std::move(sources), topInset, parent);
+    home->setProperty(kUnderToolbarInsetProperty, topInset);
+    home->setLibraryFilter(router.libraryFilter());
+    home->setFilterDate(router.filterDate());
+    home->setSearchQuery(router.searchQuery());
+    QObject::connect(&router, &AppRouter::libraryFilterChanged, home,
+                     [home, r] { home->setLibraryFilter(r->libraryFilter()); });
+    QObject::connect(&router, &AppRouter::filterDateChanged, home, [home, r] { home->setFilterDate(r->filterDate()); });
+    QObject::connect(&router, &AppRouter::searchQueryChanged, home,
+                     [home, r] { home->setSearchQuery(r->searchQuery()); });
+    return home;
+}
+
 QWidget *makePage(const Route &route, qreal topInset, QWidget *parent, AppRouter *router,
                   const std::function<LibraryStore *()> &context)
 {
@@ -108,6 +156,8 @@ QWidget *makePage(const Route &route, qreal topInset, QWidget *parent, AppRouter
         trash->layout()->setContentsMargins(0, int(std::lround(topInset)), 0, 0);
         return trash;
     }
+    if (route.kind() == Route::Kind::home && router)
+        return makeHomePage(*router, context ? context() : nullptr, topInset, parent);
     auto *page = new PlaceholderPage(pageViewName(route.kind()), parent);
     if (pageInsetFor(route.kind()) == PageInset::environment)
         page->setProperty(kUnderToolbarInsetProperty, topInset);

@@ -41,6 +41,8 @@ private:
 
 // The page of `route`, with the distance `topInset` applied the way that page takes it. A detail route's page
 // follows its recording in the library of `context`.
+// The library page, bound to the router's filters and navigation.
+QWidget *makeHomePage(AppRouter &router, LibraryStore *context, qreal topInset, QWidget *parent);
 QWidget *makePage(const Route &route, qreal topInset, QWidget *parent, AppRouter *router = nullptr,
                   const std::function<LibraryStore *()> &context = {});
 

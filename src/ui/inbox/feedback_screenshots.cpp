@@ -279,4 +279,10 @@ void FeedbackScreenshotSection::animate(QWidget *tile, bool entering)
     motion->animate(entering ? 0.0 : 1.0, entering ? 1.0 : 0.0);
 }
 
+// Out of line: the header only names the panel type.
+QWidget *FeedbackScreenshotSection::loaderTile() const
+{
+    return m_loader;
+}
+
 } // namespace pelko

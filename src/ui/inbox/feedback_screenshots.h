@@ -80,7 +80,7 @@ public:
     // The tiles of the images shown, in order (not those on their way out).
     QList<FeedbackScreenshotTile *> tiles() const;
     FeedbackAddTile *addTile() const { return m_add; }
-    QWidget *loaderTile() const { return m_loader; }
+    QWidget *loaderTile() const;
     SheetText *counter() const { return m_counter; }
     SheetText *hint() const { return m_hint; }
     QWidget *strip() const { return m_strip; }

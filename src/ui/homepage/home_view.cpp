@@ -1,0 +1,750 @@
+#include "ui/homepage/home_view.h"
+
+#include "core/bilingual_text.h"
+#include "core/calendar.h"
+#include "core/clock.h"
+#include "core/date_formatters.h"
+#include "courses/course_auto_file.h"
+#include "events/events_state.h"
+#include "library/library_filtering.h"
+#include "library/library_store.h"
+#include "model/course_category.h"
+#include "model/meeting_project.h"
+#include "recording/recording_controller.h"
+#include "ui/editor/summary_status_views.h"
+#include "ui/homepage/interrupted_banner.h"
+#include "ui/homepage/recording_card.h"
+#include "ui/kit/app_font.h"
+#include "ui/kit/appearance.h"
+#include "ui/kit/button_styles.h"
+#include "ui/kit/dynamic_color.h"
+#include "ui/kit/home_grouping.h"
+#include "ui/kit/plain_text_label.h"
+#include "ui/kit/styled_button.h"
+#include "ui/kit/theme_colors.h"
+#include "ui/kit/theme_store.h"
+#include "ui/library/library_toolbar.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+namespace home_view_detail {
+
+// A quick-filter chip: title and count in a capsule, brand-filled while selected.
+class FilterChip : public QAbstractButton
+{
+public:
+    FilterChip(const QString &label, bool selected, QWidget *parent) : QAbstractButton(parent), m_selected(selected)
+    {
+        setText(label);
+        applyAppFont(this, 13, selected ? FontWeight::semibold : FontWeight::medium);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(34);
+        repaintOnColorChange(this);
+    }
+    QSize sizeHint() const override
+    {
+        return QSize(int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 28, 34);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath capsule;
+        capsule.addRoundedRect(frame, frame.height() / 2, frame.height() / 2);
+        const ColorTheme &theme = ThemeStore::shared().current();
+        painter.fillPath(capsule, m_selected ? dynamicColor(theme.brandL, theme.brandD).color()
+                                             : themeSurfaceColor().color());
+        if (!m_selected) {
+            painter.setPen(QPen(primaryTextColor().withOpacity(0.08).color(), 1));
+            painter.drawPath(capsule);
+        }
+        painter.setPen(m_selected ? QColor(Qt::white) : primaryTextColor().color());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    bool m_selected;
+};
+
+QLabel *text(const QString &value, qreal size, FontWeight weight, bool secondary, QWidget *parent)
+{
+    QLabel *label = makePlainTextLabel(value, size, weight, secondary ? secondaryTextColor() : primaryTextColor(), parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace home_view_detail
+
+HomeView::HomeView(Sources sources, qreal topInset, QWidget *parent)
+    : QWidget(parent)
+    , m_sources(std::move(sources))
+    , m_events(m_sources.events ? m_sources.events : &EventsState::shared())
+{
+    setObjectName(u"HomeView"_s);
+    if (!m_sources.scanLibrary)
+        m_sources.scanLibrary = [](const QList<MeetingProject *> &list, LibraryStore &context) {
+            CourseAutoFile::scanLibrary(list, context);
+        };
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(m_scroll);
+
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(kSideMargin, int(std::lround(topInset)) + 6, kSideMargin, 40);
+    m_column->setSpacing(0);
+    m_column->addWidget(new SyncProgressLine(content));
+    m_bannerBox = new QWidget(content);
+    m_bannerLayout = new QVBoxLayout(m_bannerBox);
+    m_bannerLayout->setContentsMargins(0, 0, 0, 0);
+    m_bannerLayout->setSpacing(12);
+    m_column->addWidget(m_bannerBox);
+    m_column->addStretch(1);
+    m_scroll->setWidget(content);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (m_grid)
+            m_grid->materialize();
+    });
+
+    const HomeEnvironment &env = m_sources.environment;
+    if (env.context) {
+        connect(env.context, &LibraryStore::contentsChanged, this, &HomeView::scheduleReload);
+        connect(env.context, &LibraryStore::recordEdited, this, [this](StoredRecord *, int) { scheduleReload(); });
+    }
+    if (env.recorder) {
+        connect(env.recorder, &RecordingController::projectChanged, this, &HomeView::scheduleReload);
+        connect(env.recorder, &RecordingController::phaseChanged, this, &HomeView::scheduleReload);
+    }
+    connect(m_events, &EventsState::doneChanged, this, &HomeView::scheduleReload);
+    reload();
+}
+
+HomeView::~HomeView() = default;
+
+void HomeView::setLibraryFilter(const LibraryFilter &filter)
+{
+    if (filter == m_libraryFilter)
+        return;
+    m_libraryFilter = filter;
+    rebuild();
+}
+
+void HomeView::setFilterDate(const std::optional<Date> &day)
+{
+    if (day == m_filterDate)
+        return;
+    m_filterDate = day;
+    rebuild();
+}
+
+void HomeView::setSearchQuery(const QString &query)
+{
+    if (query == m_searchQuery)
+        return;
+    m_searchQuery = query;
+    rebuild();
+}
+
+CourseCategory *HomeView::selectedCategory() const
+{
+    const std::optional<QUuid> id = m_libraryFilter.categoryID();
+    if (!id)
+        return nullptr;
+    for (CourseCategory *category : m_categories)
+        if (category->id() == *id)
+            return category;
+    return nullptr;
+}
+
+QString HomeView::libraryTitle() const
+{
+    if (CourseCategory *category = selectedCategory())
+        return category->name();
+    return appLocalized(u"所有录音"_s);
+}
+
+QList<MeetingProject *> HomeView::interruptedProjects() const
+{
+    const RecordingController *recorder = m_sources.environment.recorder;
+    const MeetingProject *held = recorder ? recorder->project() : nullptr;
+    QList<MeetingProject *> result;
+    for (MeetingProject *project : m_projects)
+        if (project->status() == ProjectStatus::interrupted && !(held && held->id() == project->id()))
+            result.append(project);
+    return result;
+}
+
+QList<MeetingProject *> HomeView::folderList() const
+{
+    return projectsInFolder(m_projects, m_libraryFilter);
+}
+
+QList<MeetingProject *> HomeView::filteredList() const
+{
+    return projectsMatching(folderList(), m_filterDate, m_searchQuery);
+}
+
+QList<MeetingProject *> HomeView::lastSevenDays(const QList<MeetingProject *> &list)
+{
+    const Date now = Clock::shared().now();
+    const Date cutOff = Calendar::current().addingDays(-7, now).value_or(now);
+    QList<MeetingProject *> result;
+    for (MeetingProject *project : list)
+        if (project->createdAt() >= cutOff)
+            result.append(project);
+    return result;
+}
+
+QList<MeetingProject *> HomeView::withOpenTodos(const QList<MeetingProject *> &list) const
+{
+    const QSet<QString> &done = m_events->done();
+    QSet<QUuid> open;
+    for (const StudyEvent &event : m_events->studyEvents(list))
+        if (event.projectID && !done.contains(event.id))
+            open.insert(*event.projectID);
+    QList<MeetingProject *> result;
+    for (MeetingProject *project : list)
+        if (open.contains(project->id()))
+            result.append(project);
+    return result;
+}
+
+QList<MeetingProject *> HomeView::shownList() const
+{
+    const QList<MeetingProject *> filtered = filteredList();
+    if (m_gridFilter == 1)
+        return lastSevenDays(filtered);
+    if (m_gridFilter == 2)
+        return withOpenTodos(filtered);
+    return filtered;
+}
+
+CourseSuggestionSlot::Counts HomeView::suggestionCounts() const
+{
+    CourseSuggestionSlot::Counts counts;
+    for (MeetingProject *project : m_projects) {
+        if (project->categoryID())
+            continue;
+        const QUuid id = project->id();
+        const std::optional<QString> course = CourseAutoFile::suggestedCourse(id);
+        if (!course || CourseAutoFile::suggestState(id).dismissed)
+            continue;
+        counts[*course] += 1;
+    }
+    return counts;
+}
+
+QString HomeView::autoFileKey() const
+{
+    const auto unfiled = std::count_if(m_projects.cbegin(), m_projects.cend(),
+                                       [](const MeetingProject *project) { return !project->categoryID(); });
+    return QString::number(m_projects.size()) + u'-' + QString::number(unfiled);
+}
+
+HomeView::Content HomeView::content() const
+{
+    if (m_projects.isEmpty())
+        return Content::emptyLibrary;
+    if (selectedCategory() && folderList().isEmpty())
+        return Content::emptyFolder;
+    if (!filteredList().isEmpty())
+        return Content::grid;
+    return Content::noResults;
+}
+
+void HomeView::setGridFilter(int filter)
+{
+    if (filter == m_gridFilter)
+        return;
+    m_gridFilter = filter;
+    rebuild();
+}
+
+bool HomeView::nextTwoColumns(bool current, qreal width)
+{
+    return current ? width >= kTwoColumnsKeep : width >= kTwoColumnsEnter;
+}
+
+void HomeView::gridWidthChanged(qreal width)
+{
+    const bool next = nextTwoColumns(m_twoColumns, width);
+    m_twoColumns = next;
+    if (m_grid)
+        m_grid->setContent(m_shown, m_twoColumns, width);
+}
+
+void HomeView::scheduleReload()
+{
+    if (m_reloadPending)
+        return;
+    m_reloadPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_reloadPending)
+            reload();
+    });
+}
+
+void HomeView::reload()
+{
+    m_reloadPending = false;
+    LibraryStore *context = m_sources.environment.context;
+    m_projects.clear();
+    m_categories.clear();
+    if (context) {
+        m_projects = context->fetchProjects(activeProjectsQuery()).value_or(QList<MeetingProject *>());
+        m_categories = context
+                           ->fetchCategories(RecordQuery{{}, {SortOrder::by(CourseCategory::Property::sortIndex)}})
+                           .value_or(QList<CourseCategory *>());
+    }
+    QList<QUuid> ids;
+    for (CourseCategory *category : m_categories)
+        ids.append(category->id());
+    // A folder that went away takes the filter naming it with it.
+    if (m_loaded && ids != m_categoryIDs) {
+        const std::optional<QUuid> named = m_libraryFilter.categoryID();
+        if (named && !ids.contains(*named)) {
+            m_libraryFilter = LibraryFilter::all();
+            if (m_sources.setLibraryFilter)
+                m_sources.setLibraryFilter(m_libraryFilter);
+        }
+    }
+    if (ids != m_categoryIDs) {
+        // The cards were given the folder list when they were made.
+        for (const QPointer<RecordingCard> &card : std::as_const(m_cards))
+            delete card.data();
+        m_cards.clear();
+    }
+    m_categoryIDs = ids;
+    m_loaded = true;
+    // Cards of recordings that left the list are dropped.
+    const QSet<MeetingProject *> present(m_projects.cbegin(), m_projects.cend());
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (!present.contains(it.key()) || !it.value()) {
+            delete it.value().data();
+            it = m_cards.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    rebuild();
+    scheduleAutoFile();
+}
+
+void HomeView::scheduleAutoFile()
+{
+    const QString key = autoFileKey();
+    if (key == m_lastAutoFileKey || !m_sources.environment.context)
+        return;
+    m_lastAutoFileKey = key;
+    const int generation = ++m_autoFileGeneration;
+    QTimer::singleShot(0, this, [this, generation] {
+        // A newer key replaced this run before it started.
+        if (generation != m_autoFileGeneration || !m_sources.environment.context)
+            return;
+        m_sources.scanLibrary(m_projects, *m_sources.environment.context);
+    });
+}
+
+void HomeView::rebuild()
+{
+    rebuildBanners();
+    rebuildMain();
+}
+
+void HomeView::rebuildBanners()
+{
+    const QList<MeetingProject *> interrupted = interruptedProjects();
+    QList<MeetingProject *> current;
+    for (InterruptedBanner *banner : std::as_const(m_banners))
+        current.append(banner->project());
+    if (current == interrupted)
+        return;
+    qDeleteAll(m_banners);
+    m_banners.clear();
+    for (MeetingProject *project : interrupted) {
+        auto *banner = new InterruptedBanner(project, m_sources.environment, m_bannerBox);
+        m_bannerLayout->addWidget(banner);
+        m_banners.append(banner);
+    }
+    m_bannerLayout->setContentsMargins(0, 0, 0, m_banners.isEmpty() ? 0 : 12);
+}
+
+ToolbarDateButton *HomeView::makeDateButton(QWidget *parent)
+{
+    auto *button = new ToolbarDateButton(parent);
+    button->setProjects(m_projects);
+    button->setLibraryFilter(m_libraryFilter);
+    button->setFilterDate(m_filterDate);
+    connect(button, &ToolbarDateButton::filterDateRequested, this, [this](std::optional<Date> day) {
+        if (m_sources.setFilterDate)
+            m_sources.setFilterDate(day);
+        else
+            setFilterDate(day);
+    });
+    return button;
+}
+
+void HomeView::rebuildMain()
+{
+    const Content now = content();
+    // Cards outlive the block they sat in: a redraw places the same cards again, a rename in progress included.
+    for (const QPointer<RecordingCard> &card : std::as_const(m_cards)) {
+        if (card && card->parentWidget() != this) {
+            card->hide();
+            card->setParent(this);
+        }
+    }
+    // A search keystroke or a quick filter keeps the grid block and lays out its cards again.
+    if (m_main && m_grid && now == Content::grid) {
+        const QList<MeetingProject *> filtered = filteredList();
+        QWidget *old = m_main;
+        m_main = makeGridBlock(filtered);
+        m_column->replaceWidget(old, m_main);
+        delete old;
+        m_main->show(); // at once, not at the layout's next turn: the same frame shows the new cards
+        return;
+    }
+    if (m_main) {
+        m_column->removeWidget(m_main);
+        delete m_main;
+        m_main = nullptr;
+    }
+    m_grid = nullptr;
+    m_chips.clear();
+    m_messages.clear();
+    QWidget *content = m_scroll->widget();
+    switch (now) {
+    case Content::emptyLibrary:
+        m_main = makeEmptyLibrary();
+        break;
+    case Content::emptyFolder:
+        m_main = makeEmptyFolder(*selectedCategory());
+        break;
+    case Content::grid:
+        m_main = makeGridBlock(filteredList());
+        break;
+    case Content::noResults:
+        m_main = makeNoResults();
+        break;
+    }
+    m_main->setParent(content);
+    m_column->insertWidget(2, m_main);
+    m_main->show();
+}
+
+QWidget *HomeView::makeEmptyLibrary()
+{
+    auto *block = new QWidget;
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 40, 0, 0);
+    column->setSpacing(10);
+    m_messages = {appLocalized(u"还没有任何记录"_s),
+                  appLocalized(u"点击上方「录音」开始实时录音和转录，或者「上传」已有的录音、视频、课件和字幕。"_s)};
+    column->addWidget(home_view_detail::text(m_messages[0], 15, FontWeight::semibold, false, block));
+    column->addWidget(home_view_detail::text(m_messages[1], 13, FontWeight::regular, true, block));
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 4, 0, 0);
+    row->setSpacing(8);
+    auto *record = new StyledButton(std::make_unique<PrimaryButtonStyle>(), appLocalized(u"开始录音"_s), block);
+    auto *upload = new StyledButton(std::make_unique<SecondaryButtonStyle>(), appLocalized(u"上传文件"_s), block);
+    auto *paste = new StyledButton(std::make_unique<SecondaryButtonStyle>(), appLocalized(u"粘贴文字"_s), block);
+    connect(record, &StyledButton::clicked, this, [this] {
+        const HomeEnvironment &env = m_sources.environment;
+        if (env.recorder && !env.recorder->isActive())
+            env.recorder->reset();
+        if (env.openWorkspace)
+            env.openWorkspace();
+    });
+    connect(upload, &StyledButton::clicked, this, [this] {
+        if (m_sources.environment.openUpload)
+            m_sources.environment.openUpload(false);
+    });
+    connect(paste, &StyledButton::clicked, this, [this] {
+        if (m_sources.environment.openUpload)
+            m_sources.environment.openUpload(true);
+    });
+    row->addWidget(record);
+    row->addWidget(upload);
+    row->addWidget(paste);
+    row->addStretch(1);
+    column->addLayout(row);
+    return block;
+}
+
+QWidget *HomeView::makeEmptyFolder(const CourseCategory &folder)
+{
+    auto *block = new QWidget;
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 30, 0, 0);
+    column->setSpacing(6);
+    m_messages = {appLocalized(CatalogueKey(u"「%@」里还没有录音"_s, {folder.name()})),
+                  appLocalized(u"在录音卡片的「…」菜单里选「移到分类」，就能把录音放进这个分类。"_s)};
+    column->addWidget(home_view_detail::text(m_messages[0], 14, FontWeight::medium, false, block));
+    column->addWidget(home_view_detail::text(m_messages[1], 12, FontWeight::regular, true, block));
+    return block;
+}
+
+QWidget *HomeView::makeNoResults()
+{
+    auto *block = new QWidget;
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 12, 0, 0);
+    column->setSpacing(0);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(makeDateButton(block));
+    column->addLayout(row);
+    column->addSpacing(30);
+    if (!m_searchQuery.isEmpty() || !m_filterDate) {
+        m_messages = {appLocalized(CatalogueKey(u"没有找到包含「%@」的记录"_s, {m_searchQuery})),
+                      selectedCategory()
+                          ? appLocalized(CatalogueKey(u"只在「%@」里查找。点左侧「所有录音」可以搜索全部。"_s,
+                                                      {libraryTitle()}))
+                          : appLocalized(u"搜索会匹配标题、AI 总结和完整转录。"_s)};
+        column->addWidget(home_view_detail::text(m_messages[0], 14, FontWeight::medium, false, block));
+        column->addSpacing(6);
+        column->addWidget(home_view_detail::text(m_messages[1], 12, FontWeight::regular, true, block));
+    } else {
+        m_messages = {appLocalized(u"当天没有记录"_s)};
+        column->addWidget(home_view_detail::text(m_messages[0], 14, FontWeight::medium, true, block));
+    }
+    return block;
+}
+
+QWidget *HomeView::makeGridBlock(const QList<MeetingProject *> &filtered)
+{
+    auto *block = new QWidget;
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 22, 0, 0);
+    column->setSpacing(16);
+    m_chips.clear();
+    m_messages.clear();
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    const qsizetype recent = lastSevenDays(filtered).size();
+    const qsizetype todos = withOpenTodos(filtered).size();
+    const auto chip = [&](int value, const QString &zh, const QString &en, qsizetype count) {
+        const QString label = appLocalized(
+            CatalogueKey(u"%@ (%lld)"_s, {bilingualText(zh, en), QString::number(count)}));
+        auto *button = new home_view_detail::FilterChip(label, m_gridFilter == value, block);
+        connect(button, &QAbstractButton::clicked, this, [this, value] { setGridFilter(value); });
+        row->addWidget(button);
+        m_chips.append(button);
+    };
+    chip(0, u"全部"_s, u"All"_s, filtered.size());
+    if (recent > 0 || m_gridFilter == 1)
+        chip(1, u"最近 7 天"_s, u"Last 7 days"_s, recent);
+    if (todos > 0 || m_gridFilter == 2)
+        chip(2, u"有待办"_s, u"With to-dos"_s, todos);
+    row->addSpacing(12);
+    row->addStretch(1);
+    row->addWidget(makeDateButton(block));
+    column->addLayout(row);
+
+    const QList<MeetingProject *> shown = m_gridFilter == 1 ? lastSevenDays(filtered)
+                                        : m_gridFilter == 2 ? withOpenTodos(filtered)
+                                                            : filtered;
+    if (shown.isEmpty()) {
+        m_messages = {m_gridFilter == 1
+                          ? bilingualText(u"最近 7 天没有录音"_s, u"No recordings in the last 7 days"_s)
+                          : bilingualText(u"没有带待办的录音"_s, u"No recordings with to-dos"_s)};
+        column->addSpacing(4);
+        column->addWidget(home_view_detail::text(m_messages[0], 14, FontWeight::medium, true, block));
+        m_grid = nullptr;
+        m_shown.clear();
+        return block;
+    }
+    const CourseSuggestionSlot::Counts counts = suggestionCounts();
+    m_grid = new HomeGridView(
+        m_scroll,
+        [this, counts](MeetingProject *project) -> RecordingCard * {
+            QPointer<RecordingCard> &card = m_cards[project];
+            if (!card)
+                card = new RecordingCard(project, m_searchQuery, m_categories, counts, m_sources.environment);
+            card->setHighlight(m_searchQuery);
+            return card;
+        },
+        block);
+    column->addWidget(m_grid);
+    m_shown = shown;
+    m_grid->setContent(shown, m_twoColumns, m_scroll->viewport()->width() - 2 * kSideMargin);
+    return block;
+}
+
+QStringList HomeView::chipLabels() const
+{
+    QStringList labels;
+    for (QWidget *chip : m_chips)
+        labels.append(static_cast<QAbstractButton *>(chip)->text());
+    return labels;
+}
+
+QStringList HomeView::messageTexts() const
+{
+    return m_messages;
+}
+
+QStringList HomeView::dayHeaders() const
+{
+    return m_grid ? m_grid->headers() : QStringList();
+}
+
+QList<RecordingCard *> HomeView::builtCards() const
+{
+    QList<RecordingCard *> cards;
+    for (const QPointer<RecordingCard> &card : m_cards)
+        if (card && card->isVisibleTo(this))
+            cards.append(card);
+    return cards;
+}
+
+void HomeView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_grid)
+        gridWidthChanged(m_scroll->viewport()->width() - 2 * kSideMargin);
+}
+
+void HomeView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    gridWidthChanged(m_scroll->viewport()->width() - 2 * kSideMargin);
+}
+
+// ---- grid
+
+HomeGridView::HomeGridView(QScrollArea *scroll, CardMaker maker, QWidget *parent)
+    : QWidget(parent)
+    , m_scroll(scroll)
+    , m_maker(std::move(maker))
+{
+    repaintOnColorChange(this);
+    applyAppFont(this, 15, FontWeight::semibold);
+}
+
+int HomeGridView::cardHeight() const
+{
+    if (m_cardHeight == 0) {
+        // Every card has the same rows: title 30, meta 22, four body lines, spacing 10 and padding 18.
+        QFont body = font();
+        body.setPointSizeF(RecordingCard::kBodySize);
+        body.setWeight(QFont::Normal);
+        const qreal lines = 4 * QFontMetricsF(body).height() + 3 * RecordingCard::kBodyLineSpacing;
+        m_cardHeight = 2 * RecordingCard::kPadding + 30 + 10 + 22 + 10 + int(std::ceil(lines));
+    }
+    return m_cardHeight;
+}
+
+void HomeGridView::setContent(const QList<MeetingProject *> &shown, bool twoColumns, qreal width)
+{
+    m_slots.clear();
+    m_headers.clear();
+    const int columns = twoColumns ? 2 : 1;
+    const int spacing = 18;
+    const int cardWidth = std::max(10, int((width - (columns - 1) * spacing) / columns));
+    const int headerHeight = int(std::ceil(QFontMetricsF(font()).height()));
+    const Calendar calendar = Calendar::current();
+    const Date now = Clock::shared().now();
+    int y = -12;
+    const auto groups = HomeGrouping::groups(shown, calendar, [](MeetingProject *p) { return p->createdAt(); });
+    for (const auto &group : groups) {
+        y += 24;
+        m_headers.append({QRect(0, y, int(width), headerHeight), dayLabel(group.day, now, calendar)});
+        y += headerHeight + 12;
+        for (qsizetype i = 0; i < group.items.size(); ++i) {
+            const int col = int(i % columns);
+            if (i > 0 && col == 0)
+                y += cardHeight() + spacing;
+            m_slots.append({QRect(col * (cardWidth + spacing), y, cardWidth, cardHeight()), group.items[i]});
+        }
+        y += cardHeight();
+    }
+    setFixedHeight(std::max(0, y));
+    for (const QPointer<RecordingCard> &card : std::as_const(m_placed))
+        if (card)
+            card->hide();
+    m_placed.clear();
+    update();
+    materialize();
+}
+
+void HomeGridView::materialize()
+{
+    // The visible part in this view's coordinates, with a screen of room either way.
+    QRect visible(QPoint(0, 0), size());
+    if (m_scroll && m_scroll->viewport() && isVisible()) {
+        const QPoint top = mapFrom(m_scroll->viewport(), QPoint(0, 0));
+        const int height = m_scroll->viewport()->height();
+        visible = QRect(0, top.y() - height, width(), 3 * height);
+    } else if (m_scroll && m_scroll->viewport()) {
+        visible = QRect(0, -1, std::max(1, width()), std::max(800, m_scroll->viewport()->height()) * 2);
+    }
+    for (const Slot &slot : std::as_const(m_slots)) {
+        if (!slot.rect.intersects(visible))
+            continue;
+        RecordingCard *card = m_maker(slot.project);
+        if (card->parentWidget() != this)
+            card->setParent(this);
+        card->setGeometry(slot.rect);
+        card->show();
+        if (!m_placed.contains(card))
+            m_placed.append(card);
+    }
+}
+
+QStringList HomeGridView::headers() const
+{
+    QStringList texts;
+    for (const Header &header : m_headers)
+        texts.append(header.text);
+    return texts;
+}
+
+void HomeGridView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    materialize();
+}
+
+void HomeGridView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    materialize();
+}
+
+void HomeGridView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(secondaryTextColor().color());
+    for (const Header &header : std::as_const(m_headers))
+        painter.drawText(header.rect, Qt::AlignLeft | Qt::AlignVCenter, header.text);
+}
+
+} // namespace pelko

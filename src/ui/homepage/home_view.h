@@ -1,0 +1,188 @@
+#pragma once
+// The library page: every recording not in the bin as cards in one or two columns, grouped by day, newest first.
+// It applies the folder, day and search filters the shell keeps (handed in through the setters), adds its own
+// quick filter (all, last seven days, with open to-dos), shows a banner per interrupted recording and the sync
+// line above the cards, and says why when nothing is listed. While shown it keeps automatic course filing current.
+// Cards are made only as they come near the visible part of the page, so a large library opens as fast as a small
+// one. Main thread.
+#include "ui/courses/course_suggestion_slot.h"
+#include "ui/homepage/home_environment.h"
+
+#include "core/date.h"
+#include "model/library_filter.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace pelko {
+
+class CourseCategory;
+class EventsState;
+class HomeGridView;
+class InterruptedBanner;
+class MeetingProject;
+class RecordingCard;
+class ToolbarDateButton;
+
+class HomeView : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Content { emptyLibrary, emptyFolder, grid, noResults };
+    static constexpr qreal kTwoColumnsKeep = 620;
+    static constexpr qreal kTwoColumnsEnter = 640;
+    static constexpr int kSideMargin = 32;
+
+    struct Sources {
+        HomeEnvironment environment;
+        // The shared events store when none is given.
+        EventsState *events = nullptr;
+        // The automatic course filing run; CourseAutoFile::scanLibrary when none is given.
+        std::function<void(const QList<MeetingProject *> &, LibraryStore &)> scanLibrary;
+        // The shell stores a new folder filter (the page resets it when its folder disappears) or a picked day.
+        std::function<void(const LibraryFilter &)> setLibraryFilter;
+        std::function<void(const std::optional<Date> &)> setFilterDate;
+    };
+
+    explicit HomeView(Sources sources, qreal topInset = 0, QWidget *parent = nullptr);
+    ~HomeView() override;
+
+    // The shell's filters.
+    void setLibraryFilter(const LibraryFilter &filter);
+    void setFilterDate(const std::optional<Date> &day);
+    void setSearchQuery(const QString &query);
+    const LibraryFilter &libraryFilter() const { return m_libraryFilter; }
+
+    // The queries and what is derived from them.
+    const QList<MeetingProject *> &projects() const { return m_projects; }
+    const QList<CourseCategory *> &categories() const { return m_categories; }
+    CourseCategory *selectedCategory() const;
+    QString libraryTitle() const;
+    QList<MeetingProject *> interruptedProjects() const;
+    QList<MeetingProject *> folderList() const;
+    QList<MeetingProject *> filteredList() const;
+    static QList<MeetingProject *> lastSevenDays(const QList<MeetingProject *> &list);
+    QList<MeetingProject *> withOpenTodos(const QList<MeetingProject *> &list) const;
+    QList<MeetingProject *> shownList() const;
+    CourseSuggestionSlot::Counts suggestionCounts() const;
+    QString autoFileKey() const;
+    Content content() const;
+
+    int gridFilter() const { return m_gridFilter; }
+    void setGridFilter(int filter);
+    bool twoColumns() const { return m_twoColumns; }
+    // The column rule with its hysteresis: two columns stay down to kTwoColumnsKeep and come back at
+    // kTwoColumnsEnter.
+    static bool nextTwoColumns(bool current, qreal width);
+    // The grid block's width changed.
+    void gridWidthChanged(qreal width);
+
+    // Reads the queries again and redraws now (the page does this itself, coalesced, when the library changes).
+    void reload();
+    // Redraws from the lists it holds.
+    void rebuild();
+
+    // What is on show, for those that look at the page.
+    const QList<InterruptedBanner *> &banners() const { return m_banners; }
+    // The quick-filter chips' labels, in order; empty outside the grid.
+    QStringList chipLabels() const;
+    // The message texts of an empty or no-result page.
+    QStringList messageTexts() const;
+    // The day headers and the cards made so far.
+    QStringList dayHeaders() const;
+    QList<RecordingCard *> builtCards() const;
+    // The key of the last automatic filing run started.
+    const QString &lastAutoFileKey() const { return m_lastAutoFileKey; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void scheduleReload();
+    void scheduleAutoFile();
+    void rebuildBanners();
+    void rebuildMain();
+    QWidget *makeEmptyLibrary();
+    QWidget *makeEmptyFolder(const CourseCategory &folder);
+    QWidget *makeNoResults();
+    QWidget *makeGridBlock(const QList<MeetingProject *> &filtered);
+    ToolbarDateButton *makeDateButton(QWidget *parent);
+
+    Sources m_sources;
+    EventsState *m_events;
+    LibraryFilter m_libraryFilter = LibraryFilter::all();
+    std::optional<Date> m_filterDate;
+    QString m_searchQuery;
+    QList<MeetingProject *> m_projects;
+    QList<CourseCategory *> m_categories;
+    QList<QUuid> m_categoryIDs;
+    bool m_loaded = false;
+    int m_gridFilter = 0;
+    bool m_twoColumns = true;
+    bool m_reloadPending = false;
+    QString m_lastAutoFileKey;
+    int m_autoFileGeneration = 0;
+
+    QScrollArea *m_scroll;
+    QVBoxLayout *m_column;
+    QWidget *m_bannerBox;
+    QVBoxLayout *m_bannerLayout;
+    QWidget *m_main = nullptr;
+    QList<InterruptedBanner *> m_banners;
+    QList<QWidget *> m_chips;
+    QStringList m_messages;
+    HomeGridView *m_grid = nullptr;
+    // Cards outlive a redraw, so a keystroke of search reuses them.
+    QHash<MeetingProject *, QPointer<RecordingCard>> m_cards;
+    QList<MeetingProject *> m_shown;
+};
+
+// The day sections and their cards, laid out by hand so only cards near the visible part are made.
+class HomeGridView : public QWidget
+{
+    Q_OBJECT
+public:
+    using CardMaker = std::function<RecordingCard *(MeetingProject *)>;
+
+    HomeGridView(QScrollArea *scroll, CardMaker maker, QWidget *parent = nullptr);
+
+    void setContent(const QList<MeetingProject *> &shown, bool twoColumns, qreal width);
+    QStringList headers() const;
+    // Makes and places the cards near the visible part.
+    void materialize();
+    int cardHeight() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Slot {
+        QRect rect;
+        MeetingProject *project = nullptr;
+    };
+    struct Header {
+        QRect rect;
+        QString text;
+    };
+
+    QScrollArea *m_scroll;
+    CardMaker m_maker;
+    QList<Slot> m_slots;
+    QList<Header> m_headers;
+    QList<QPointer<RecordingCard>> m_placed;
+    mutable int m_cardHeight = 0;
+};
+
+} // namespace pelko

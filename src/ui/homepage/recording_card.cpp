@@ -1,0 +1,764 @@
+#include "ui/homepage/recording_card.h"
+
+#include "core/bilingual_text.h"
+#include "core/calendar.h"
+#include "core/clock.h"
+#include "core/date_formatters.h"
+#include "courses/course_auto_file.h"
+#include "library/library_filtering.h"
+#include "library/library_store.h"
+#include "live/handoff/continued_elsewhere.h"
+#include "live/handoff/live_ui.h"
+#include "live/relay/live_relay.h"
+#include "live/watcher/live_watcher.h"
+#include "model/course_category.h"
+#include "model/document/summary_document.h"
+#include "model/meeting_project.h"
+#include "model/meeting_summary.h"
+#include "model/source_kind.h"
+#include "model/transcript_segment.h"
+#include "processing/processing_coordinator.h"
+#include "recording/recording_controller.h"
+#include "ui/courses/category_badge.h"
+#include "ui/courses/category_drag.h"
+#include "ui/courses/category_draggable.h"
+#include "ui/editor/summary_status_views.h"
+#include "ui/homepage/recording_card_export.h"
+#include "ui/homepage/recording_hover_preview.h"
+#include "ui/homepage/suggested_category_chip.h"
+#include "ui/kit/app_font.h"
+#include "ui/kit/appearance.h"
+#include "ui/kit/dynamic_color.h"
+#include "ui/kit/press_bounce.h"
+#include "ui/kit/status_badge.h"
+#include "ui/kit/symbol_icon.h"
+#include "ui/kit/theme_colors.h"
+#include "ui/kit/theme_store.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextBoundaryFinder>
+#include <QTimer>
+#include <QAbstractButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+LiveWatcher &HomeEnvironment::liveWatcher() const
+{
+    return watcher ? *watcher : LiveWatcher::shared();
+}
+
+LiveRelay &HomeEnvironment::liveRelay() const
+{
+    return relay ? *relay : LiveRelay::shared();
+}
+
+bool HomeEnvironment::recorderActive() const
+{
+    return recorder && recorder->isActive();
+}
+
+void HomeEnvironment::save() const
+{
+    // A failed save leaves the change in memory; the next save carries it.
+    if (context)
+        (void)context->save();
+}
+
+namespace recording_card_detail {
+
+QString escaped(QStringView text)
+{
+    return text.toString().toHtmlEscaped().replace(u'\n', u' ');
+}
+
+// A label that shows exactly the text it is given: plain, or escaped markup built by highlightedMarkup.
+QLabel *makeLabel(qreal size, FontWeight weight, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    applyAppFont(label, size, weight);
+    label->setTextFormat(Qt::RichText);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+void setColor(QLabel *label, const AdaptiveColor &color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color.color());
+    label->setPalette(palette);
+}
+
+// Elides a one-line label's markup source to its width at the tail, before the markup is built.
+QString elided(const QLabel *label, const QString &text, int width)
+{
+    return QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, std::max(0, width));
+}
+
+// The "more" button: the ellipsis in the secondary colour, whatever the look.
+class MoreButton : public QAbstractButton
+{
+public:
+    explicit MoreButton(QWidget *parent) : QAbstractButton(parent)
+    {
+        setFixedSize(30, 26);
+        setCursor(Qt::PointingHandCursor);
+        repaintOnColorChange(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintSymbol(painter, QRectF(6.5, 4.5, 17, 17), u"ellipsis"_s, secondaryTextColor().color());
+    }
+};
+
+} // namespace recording_card_detail
+
+RecordingCard::RecordingCard(MeetingProject *project, const QString &highlight,
+                             const QList<CourseCategory *> &categories,
+                             const CourseSuggestionSlot::Counts &suggestionCounts, HomeEnvironment environment,
+                             QWidget *parent)
+    : QWidget(parent)
+    , m_project(project)
+    , m_highlight(highlight)
+    , m_counts(suggestionCounts)
+    , m_env(std::move(environment))
+{
+    for (CourseCategory *category : categories)
+        m_categories.append(category);
+    setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
+    setCursor(Qt::ArrowCursor);
+    setAccessibleName(project ? project->displayTitle() : QString());
+    repaintOnColorChange(this);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setSpacing(10);
+
+    // Title row, exactly 30 high.
+    auto *titleRow = new QWidget(this);
+    titleRow->setFixedHeight(30);
+    auto *titleLayout = new QHBoxLayout(titleRow);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    titleLayout->setSpacing(8);
+    m_title = recording_card_detail::makeLabel(19, FontWeight::semibold, titleRow);
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    m_title->installEventFilter(this);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_renameField = new QLineEdit(titleRow);
+    applyAppFont(m_renameField, 19, FontWeight::semibold);
+    m_renameField->setPlaceholderText(appLocalized(u"标题"_s));
+    m_renameField->setFrame(false);
+    m_renameField->setStyleSheet(u"QLineEdit { background: rgba(128,128,128,0.12); border-radius: 7px; padding: 0 6px; }"_s);
+    m_renameField->hide();
+    m_renameField->installEventFilter(this);
+    connect(m_renameField, &QLineEdit::returnPressed, this, [this] { endRename(true); });
+    titleLayout->addWidget(m_title, 1);
+    titleLayout->addWidget(m_renameField, 1);
+    titleLayout->addSpacing(8);
+    m_badge = new StatusBadge(ProjectStatus(ProjectStatus::imported), titleRow);
+    titleLayout->addWidget(m_badge);
+    auto *more = new recording_card_detail::MoreButton(titleRow);
+    more->setToolTip(appLocalized(u"更多操作"_s));
+    connect(more, &QAbstractButton::pressed, this, [this, more] {
+        QMenu *menu = makeMenu(more);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(more->mapToGlobal(QPoint(0, more->height())));
+    });
+    titleLayout->addWidget(more);
+    column->addWidget(titleRow);
+
+    // Meta row.
+    auto *metaRow = new QWidget(this);
+    m_metaRow = new QHBoxLayout(metaRow);
+    m_metaRow->setContentsMargins(0, 0, 0, 0);
+    m_metaRow->setSpacing(8);
+    m_meta = recording_card_detail::makeLabel(14, FontWeight::regular, metaRow);
+    recording_card_detail::setColor(m_meta, secondaryTextColor());
+    m_metaRow->addWidget(m_meta);
+    m_metaRow->addStretch(1);
+    column->addWidget(metaRow);
+
+    // Text area: always four lines high.
+    m_body = recording_card_detail::makeLabel(kBodySize, FontWeight::regular, this);
+    m_body->setWordWrap(true);
+    m_body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    {
+        const QFontMetricsF metrics(m_body->font());
+        m_body->setFixedHeight(int(std::ceil(4 * metrics.height() + 3 * kBodyLineSpacing)));
+    }
+    m_body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    column->addWidget(m_body);
+
+    m_export = new RecordingCardExport(*project, this, this);
+    m_bounce = new TapBounce(this);
+    m_hoverActions = new RecordingCardHoverActions(false, [this](ChatPanelState::Mode mode) { open(mode); }, this);
+    m_hoverActions->hide();
+    m_preview = new RecordingHoverPreview(this, project, [this] { return hoverExtrasAllowed(); });
+    if (m_env.context)
+        new CategoryDraggable(this, project, m_env.context, CategoryDrag::shared());
+
+    if (m_env.recorder) {
+        connect(m_env.recorder, &RecordingController::phaseChanged, this, &RecordingCard::refresh);
+        connect(m_env.recorder, &RecordingController::projectChanged, this, &RecordingCard::refresh);
+        connect(m_env.recorder, &RecordingController::segmentsChanged, this, &RecordingCard::refresh);
+        connect(m_env.recorder, &RecordingController::elapsedChanged, this, &RecordingCard::refresh);
+    }
+    if (m_env.context)
+        connect(m_env.context, &LibraryStore::recordEdited, this, [this](StoredRecord *record, int) {
+            if (record == m_project.data())
+                refresh();
+        });
+    refresh();
+}
+
+RecordingCard::~RecordingCard() = default;
+
+void RecordingCard::setHighlight(const QString &highlight)
+{
+    if (highlight == m_highlight)
+        return;
+    m_highlight = highlight;
+    refresh();
+}
+
+bool RecordingCard::isLiveHere() const
+{
+    return m_project && m_env.recorderActive() && m_env.recorder->project()
+        && m_env.recorder->project()->id() == m_project->id();
+}
+
+ProjectStatus RecordingCard::status() const
+{
+    return m_project ? m_project->status() : ProjectStatus(ProjectStatus::imported);
+}
+
+std::optional<ProjectStatus> RecordingCard::badgeStatus() const
+{
+    const ProjectStatus current = status();
+    if (current == ProjectStatus::completed)
+        return std::nullopt;
+    if (isLiveHere())
+        return ProjectStatus(m_env.recorder->phase() == RecordingController::Phase::paused ? ProjectStatus::paused
+                                                                                            : ProjectStatus::recording);
+    return current;
+}
+
+QString RecordingCard::metaLine() const
+{
+    if (!m_project)
+        return {};
+    const Date now = Clock::shared().now();
+    QStringList parts{dateTimeLine(m_project->createdAt(), now, Calendar::current())};
+    const SourceKind kind = m_project->sourceKind();
+    if (isLiveHere())
+        parts.append(durationText(m_env.recorder->elapsed()));
+    else if (m_project->durationSeconds() > 0)
+        parts.append(durationText(m_project->durationSeconds()));
+    else if (kind != SourceKind::recording)
+        parts.append(kind.title());
+    return parts.join(u" · "_s);
+}
+
+QString RecordingCard::bodyText() const
+{
+    if (!m_project)
+        return {};
+    const MeetingProject &project = *m_project;
+    if (isLiveHere()) {
+        const QList<TranscriptSegment> &segments = m_env.recorder->segments();
+        if (!segments.isEmpty())
+            return appLocalized(CatalogueKey(u"正在录音 · %@"_s, {segments.last().text}));
+        return appLocalized(u"正在录音，转录会实时出现在这里。"_s);
+    }
+    const ProjectStatus current = status();
+    const auto statusLine = [&] {
+        return project.statusMessage().value_or(current.title());
+    };
+    switch (current.value()) {
+    case ProjectStatus::analyzing: {
+        const SummaryWaitState wait = summaryWaitState(project, m_env.coordinator);
+        if (wait == SummaryWaitState::summarizing || wait == SummaryWaitState::none)
+            return statusLine();
+        return summaryWaitText(wait);
+    }
+    case ProjectStatus::extracting:
+    case ProjectStatus::transcribing:
+        return statusLine();
+    case ProjectStatus::failed:
+        if (const auto card = project.cardText())
+            return *card;
+        return appLocalized(CatalogueKey(u"处理失败：%@"_s, {project.errorMessage().value_or(appLocalized(u"未知错误"_s))}));
+    case ProjectStatus::interrupted:
+        return project.statusMessage().value_or(
+            appLocalized(u"录音意外中断，已保存的内容都还在。可以继续录音或结束并生成总结。"_s));
+    case ProjectStatus::handedOff:
+        return continuedElsewhereText(project, m_env.liveWatcher());
+    default:
+        break;
+    }
+    if (const auto summary = project.summary(); summary && !summary->overview.trimmed().isEmpty())
+        return QString(summary->overview).replace(u'\n', u' ');
+    if (const auto card = project.cardText())
+        return *card;
+    if (const QList<TranscriptSegment> transcript = project.transcript(); !transcript.isEmpty())
+        return transcript.first().text;
+    return appLocalized(u"暂无摘要"_s);
+}
+
+QList<CardExtra> RecordingCard::extras() const
+{
+    QList<CardExtra> result;
+    if (!m_project)
+        return result;
+    if (const auto notes = m_project->notesDocument(); notes && !notes->plainText().trimmed().isEmpty())
+        result.append({CardExtra::Kind::notes, u"square.and.pencil"_s, bilingualText(u"有笔记"_s, u"Has notes"_s), {}});
+    if (const qint64 terms = m_project->termCount(); terms >= 1)
+        result.append({CardExtra::Kind::terms, u"character.book.closed"_s,
+                       appLocalized(CatalogueKey(u"%lld 个术语"_s, {QString::number(terms)})), terms});
+    if (const qint64 questions = m_project->questionCount(); questions > 0)
+        result.append({CardExtra::Kind::chat, u"bubble.left.and.bubble.right"_s,
+                       appLocalized(CatalogueKey(u"%lld 个问题"_s, {QString::number(questions)})), questions});
+    return result;
+}
+
+QList<HighlightRange> RecordingCard::highlighted(const QString &text, const QString &query)
+{
+    const QString needle = foldedForLibrarySearch(query.trimmed());
+    if (needle.isEmpty() || text.isEmpty())
+        return {};
+    // Fold grapheme by grapheme, remembering which grapheme each folded character came from, so a match found in
+    // the folded text maps back to whole graphemes of the original.
+    QString folded;
+    QList<qsizetype> owner;      // folded index → grapheme number
+    QList<qsizetype> boundaries; // grapheme number → start in `text`, plus the end
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            break;
+        const QString piece = foldedForLibrarySearch(text.mid(start, next - start));
+        boundaries.append(start);
+        for (qsizetype i = 0; i < piece.size(); ++i)
+            owner.append(boundaries.size() - 1);
+        folded += piece;
+        start = next;
+    }
+    boundaries.append(text.size());
+    QList<HighlightRange> ranges;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = folded.indexOf(needle, from);
+        if (at < 0)
+            break;
+        const qsizetype first = owner[at];
+        const qsizetype last = owner[at + needle.size() - 1];
+        ranges.append({boundaries[first], boundaries[last + 1] - boundaries[first]});
+        // Continue after the last grapheme touched, so marks never overlap.
+        from = at + needle.size();
+        while (from < folded.size() && owner[from] <= last)
+            ++from;
+    }
+    return ranges;
+}
+
+QString RecordingCard::highlightedMarkup(const QString &text, const QString &query)
+{
+    const QColor brand = dynamicColor(ThemeStore::shared().current().brandL, ThemeStore::shared().current().brandD)
+                             .withOpacity(0.22)
+                             .color();
+    const QString background = u"rgba(%1,%2,%3,%4)"_s.arg(brand.red()).arg(brand.green()).arg(brand.blue()).arg(
+        brand.alphaF(), 0, 'f', 2);
+    const QString foreground = primaryTextColor().color().name();
+    QString markup;
+    qsizetype at = 0;
+    for (const HighlightRange &range : highlighted(text, query)) {
+        markup += recording_card_detail::escaped(QStringView(text).mid(at, range.start - at));
+        markup += u"<span style=\"background-color:%1; color:%2\">"_s.arg(background, foreground);
+        markup += recording_card_detail::escaped(QStringView(text).mid(range.start, range.length));
+        markup += u"</span>"_s;
+        at = range.start + range.length;
+    }
+    markup += recording_card_detail::escaped(QStringView(text).mid(at));
+    return markup;
+}
+
+bool RecordingCard::hoverExtrasAllowed() const
+{
+    return !m_renaming && !isLiveHere() && status() == ProjectStatus::completed;
+}
+
+void RecordingCard::refresh()
+{
+    if (!m_project)
+        return;
+    setAccessibleName(m_project->displayTitle());
+    m_title->setText(highlightedMarkup(
+        recording_card_detail::elided(m_title, m_project->displayTitle(), m_title->width()), m_highlight));
+    recording_card_detail::setColor(m_title, primaryTextColor());
+    if (const auto badge = badgeStatus()) {
+        m_badge->setStatus(*badge);
+        m_badge->show();
+    } else {
+        m_badge->hide();
+    }
+    m_meta->setText(highlightedMarkup(metaLine(), m_highlight));
+    const QString body = bodyText();
+    m_body->setText(u"<div style=\"line-height:%1px\">%2</div>"_s.arg(
+        int(std::lround(QFontMetricsF(m_body->font()).height() + kBodyLineSpacing)))
+                        .arg(highlightedMarkup(recording_card_detail::elided(m_body, body, m_body->width() * 4 - 8),
+                                               m_highlight)));
+    recording_card_detail::setColor(m_body, m_project->cardText() ? primaryTextColor().withOpacity(0.85)
+                                                                  : secondaryTextColor());
+    rebuildFolderSlot();
+    rebuildExtras();
+    placeHoverActions();
+}
+
+void RecordingCard::rebuildFolderSlot()
+{
+    delete m_folderSlot;
+    m_folderSlot = nullptr;
+    const std::optional<QUuid> filed = m_project->categoryID();
+    const std::optional<QUuid> suggested = m_project->suggestedCategoryID();
+    CourseCategory *folder = nullptr;
+    CourseCategory *suggestion = nullptr;
+    for (const QPointer<CourseCategory> &category : std::as_const(m_categories)) {
+        if (!category)
+            continue;
+        if (!folder && filed && category->id() == *filed)
+            folder = category;
+        if (!suggestion && suggested && category->id() == *suggested)
+            suggestion = category;
+    }
+    QWidget *row = m_meta->parentWidget();
+    if (folder) {
+        QList<CourseCategory *> all;
+        for (const QPointer<CourseCategory> &category : std::as_const(m_categories))
+            if (category)
+                all.append(category);
+        m_folderSlot = new CategoryBadge(m_project, folder, all, m_env.context, row);
+        m_folderSlot->setToolTip(appLocalized(CatalogueKey(u"分类：%@"_s, {folder->name()})));
+    } else if (suggestion) {
+        QPointer<CourseCategory> target = suggestion;
+        m_folderSlot = new SuggestedCategoryChip(
+            suggestion->name(), false, 1, [this, target] { if (target) acceptSuggestion(target); },
+            [this] { dismissSuggestion(); }, row);
+    } else {
+        m_folderSlot = new CourseSuggestionSlot(m_project, m_env.context, m_counts,
+                                                SuggestedCategoryChip::courseChipFactory(), row);
+    }
+    m_metaRow->insertWidget(1, m_folderSlot);
+}
+
+void RecordingCard::rebuildExtras()
+{
+    const QList<CardExtra> list = isLiveHere() ? QList<CardExtra>() : extras();
+    if (m_extrasView) {
+        if (static_cast<CardExtraIcons *>(m_extrasView)->extras() == list)
+            return;
+        delete m_extrasView;
+        m_extrasView = nullptr;
+    }
+    if (list.isEmpty())
+        return;
+    m_extrasView = new CardExtraIcons(list, [this](ChatPanelState::Mode mode) { open(mode); }, m_meta->parentWidget());
+    m_metaRow->addWidget(m_extrasView);
+}
+
+void RecordingCard::placeHoverActions()
+{
+    const bool shown = m_hovering && hoverExtrasAllowed();
+    m_hoverActions->setVisible(shown);
+    if (shown) {
+        m_hoverActions->adjustSize();
+        m_hoverActions->move(width() - m_hoverActions->width() - 10, height() - m_hoverActions->height() - 10);
+        m_hoverActions->raise();
+    }
+}
+
+void RecordingCard::open()
+{
+    if (!m_project)
+        return;
+    Q_EMIT opened();
+    const ProjectStatus current = status();
+    RecordingController *recorder = m_env.recorder;
+    const auto workspace = [this] {
+        if (m_env.openWorkspace)
+            m_env.openWorkspace();
+    };
+    if (isLiveHere())
+        return workspace();
+    if ((current == ProjectStatus::recording || current == ProjectStatus::paused) && recorder && recorder->project()
+        && recorder->project()->id() == m_project->id())
+        return workspace();
+    if (current == ProjectStatus::handedOff) {
+        if (const auto session = m_env.liveWatcher().otherSession(*m_project)) {
+            LiveUI::shared().present(*session);
+            return;
+        }
+    }
+    if (current == ProjectStatus::interrupted && recorder && !recorder->isActive()) {
+        recorder->prepareResume(m_project, m_env.context, m_env.translationCenter);
+        return workspace();
+    }
+    if (m_env.openDetail)
+        m_env.openDetail(m_project->id());
+}
+
+void RecordingCard::open(ChatPanelState::Mode panel)
+{
+    ChatPanelState &state = ChatPanelState::shared();
+    state.setFormatSheetOpen(false);
+    state.setMode(panel);
+    if (!state.isOpen())
+        state.setOpen(true);
+    open();
+}
+
+void RecordingCard::handleTap()
+{
+    if (m_renaming)
+        return;
+    m_tapTick += 1;
+    m_bounce->setTrigger(m_tapTick);
+    open();
+}
+
+void RecordingCard::startRename()
+{
+    if (!m_project)
+        return;
+    m_renaming = true;
+    m_renameField->setText(m_project->title());
+    m_title->hide();
+    m_renameField->show();
+    placeHoverActions();
+    // The field must be on screen before it can take the focus.
+    QTimer::singleShot(0, this, [this] {
+        if (m_renaming)
+            m_renameField->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void RecordingCard::commitRename()
+{
+    if (!m_project)
+        return;
+    const QString trimmed = m_renameField->text().trimmed();
+    if (trimmed.isEmpty())
+        return;
+    m_project->setTitle(trimmed);
+    m_project->setIsAutoTitle(false);
+    m_project->refreshSearchText();
+    m_project->setUpdatedAt(Clock::shared().now());
+    m_env.save();
+}
+
+void RecordingCard::cancelRename()
+{
+    endRename(false);
+}
+
+void RecordingCard::endRename(bool commit)
+{
+    if (!m_renaming)
+        return;
+    m_renaming = false; // first, so the focus loss of hiding the field commits nothing twice
+    if (commit)
+        commitRename();
+    m_renameField->hide();
+    m_title->show();
+    refresh();
+}
+
+QString RecordingCard::renameText() const
+{
+    return m_renameField->text();
+}
+
+void RecordingCard::setRenameText(const QString &text)
+{
+    m_renameField->setText(text);
+}
+
+void RecordingCard::moveTo(const std::optional<QUuid> &category)
+{
+    if (!m_project)
+        return;
+    m_project->setSuggestedCategoryID(std::nullopt);
+    if (m_project->categoryID() != category) {
+        m_project->setCategoryID(category);
+        m_project->setUpdatedAt(Clock::shared().now());
+    }
+    m_env.save();
+}
+
+void RecordingCard::acceptSuggestion(CourseCategory *category)
+{
+    if (!m_project || !category)
+        return;
+    const QUuid id = m_project->id();
+    moveTo(category->id());
+    CourseAutoFile::SuggestState state = CourseAutoFile::suggestState(id);
+    state.filedInto = category->id();
+    CourseAutoFile::setSuggestState(state, id);
+}
+
+void RecordingCard::dismissSuggestion()
+{
+    if (!m_project)
+        return;
+    m_project->setSuggestedCategoryID(std::nullopt);
+    CourseAutoFile::dismissSuggestion(m_project->id());
+    m_env.save();
+}
+
+void RecordingCard::deleteRecording()
+{
+    if (m_project && m_env.coordinator && m_env.context)
+        m_env.coordinator->moveToBin({m_project.data()}, *m_env.context);
+}
+
+QMenu *RecordingCard::makeMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->addAction(appLocalized(u"打开"_s), this, [this] { open(); });
+    menu->addAction(appLocalized(u"重命名"_s), this, [this] { startRename(); });
+    QMenu *move = menu->addMenu(appLocalized(u"移到分类"_s));
+    const QIcon check = symbolIcon(u"checkmark"_s);
+    const std::optional<QUuid> filed = m_project ? m_project->categoryID() : std::nullopt;
+    QAction *none = move->addAction(appLocalized(u"不分类"_s), this, [this] { moveTo(std::nullopt); });
+    if (!filed)
+        none->setIcon(check);
+    QList<CourseCategory *> folders;
+    for (const QPointer<CourseCategory> &category : std::as_const(m_categories))
+        if (category)
+            folders.append(category);
+    if (folders.isEmpty()) {
+        move->addAction(appLocalized(u"在左侧「分类」旁点 + 新建"_s))->setEnabled(false);
+    } else {
+        move->addSeparator();
+        for (CourseCategory *folder : folders) {
+            const QUuid id = folder->id();
+            QAction *entry = move->addAction(folder->name(), this, [this, id] { moveTo(id); });
+            if (filed == id)
+                entry->setIcon(check);
+        }
+    }
+    QMenu *exportMenu = menu->addMenu(appLocalized(u"导出"_s));
+    m_export->addEntries(exportMenu);
+    menu->addSeparator();
+    QAction *remove = menu->addAction(appLocalized(u"删除"_s), this, [this] { deleteRecording(); });
+    remove->setEnabled(!isLiveHere());
+    return menu;
+}
+
+void RecordingCard::setHovering(bool hovering)
+{
+    if (hovering == m_hovering)
+        return;
+    m_hovering = hovering;
+    placeHoverActions();
+    update();
+}
+
+void RecordingCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorTheme &theme = ThemeStore::shared().current();
+    const ColorPair fill = m_hovering ? theme.tinted(0xEEF0F3, 0x2E2F34) : theme.tinted(0xF4F5F7, 0x26272B);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(frame, kCornerRadius, kCornerRadius);
+    const QColor glow = ThemeStore::shared().cardGlowColor().color();
+    if (glow.alpha() > 0) {
+        for (int ring = 6; ring > 0; --ring) {
+            QColor layer = glow;
+            layer.setAlphaF(glow.alphaF() / 6.0);
+            QPainterPath halo;
+            halo.addRoundedRect(frame.adjusted(-ring, -ring, ring, ring), kCornerRadius + ring, kCornerRadius + ring);
+            painter.fillPath(halo, layer);
+        }
+    }
+    painter.fillPath(shape, dynamicColor(fill).color());
+    painter.setPen(QPen(ThemeStore::shared().cardStrokeColor().color(), 1));
+    painter.drawPath(shape);
+}
+
+void RecordingCard::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    setHovering(true);
+}
+
+void RecordingCard::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    setHovering(false);
+}
+
+void RecordingCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        handleTap();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void RecordingCard::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = makeMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+bool RecordingCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_title) {
+        if (event->type() == QEvent::Resize && m_project) {
+            // The title is cut to the width it was given, so it is set again whenever that changes.
+            m_title->setText(highlightedMarkup(
+                recording_card_detail::elided(m_title, m_project->displayTitle(), m_title->width()), m_highlight));
+            return false;
+        }
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            startRename();
+            return true;
+        }
+        return false; // a single click goes on to the card
+    }
+    if (watched == m_renameField) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            endRename(false);
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut && m_renaming)
+            endRename(true);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RecordingCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    refresh();
+}
+
+} // namespace pelko

@@ -1,0 +1,146 @@
+#pragma once
+// One recording in the library grid: title (or its rename field), status badge and "more" menu; the date line,
+// folder slot and extras; four lines describing the recording now (live transcript, processing step, summary).
+// A click opens it where it can go on: the workspace for the recording running here or one that can be continued,
+// the live viewer for one continued on another device, the detail page otherwise.
+#include "ui/chat/chat_panel_state.h"
+#include "ui/courses/course_suggestion_slot.h"
+#include "ui/homepage/card_extra_icons.h"
+#include "ui/homepage/home_environment.h"
+
+#include "model/project_status.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QHBoxLayout;
+
+namespace pelko {
+
+class CourseCategory;
+class MeetingProject;
+class RecordingCardExport;
+class RecordingCardHoverActions;
+class RecordingHoverPreview;
+class StatusBadge;
+class TapBounce;
+
+// A marked run of a text: `start` and `length` in the text's own UTF-16 positions, on grapheme boundaries.
+struct HighlightRange {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    bool operator==(const HighlightRange &) const = default;
+};
+
+class RecordingCard : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr qreal kCornerRadius = 14;
+    static constexpr int kPadding = 18;
+    static constexpr qreal kBodySize = 15.5;
+    static constexpr qreal kBodyLineSpacing = 5;
+
+    RecordingCard(MeetingProject *project, const QString &highlight, const QList<CourseCategory *> &categories,
+                  const CourseSuggestionSlot::Counts &suggestionCounts, HomeEnvironment environment,
+                  QWidget *parent = nullptr);
+    ~RecordingCard() override;
+
+    MeetingProject *project() const { return m_project; }
+    void setHighlight(const QString &highlight);
+
+    // Derived state.
+    bool isLiveHere() const;
+    ProjectStatus status() const;
+    std::optional<ProjectStatus> badgeStatus() const;
+    QString metaLine() const;
+    QString bodyText() const;
+    QList<CardExtra> extras() const;
+
+    // Every non-overlapping occurrence of the trimmed query, compared with the library search's folding, as
+    // ranges of `text`. A blank query marks nothing.
+    static QList<HighlightRange> highlighted(const QString &text, const QString &query);
+    // `text` as rich text: escaped, with the marked ranges on the brand colour at 22 %.
+    static QString highlightedMarkup(const QString &text, const QString &query);
+
+    // Actions.
+    void open();
+    void open(ChatPanelState::Mode panel);
+    void handleTap();
+    void startRename();
+    void commitRename();
+    void cancelRename();
+    void moveTo(const std::optional<QUuid> &category);
+    void acceptSuggestion(CourseCategory *category);
+    void dismissSuggestion();
+    void deleteRecording();
+
+    bool renaming() const { return m_renaming; }
+    QString renameText() const;
+    void setRenameText(const QString &text);
+    bool hovering() const { return m_hovering; }
+    void setHovering(bool hovering);
+    int tapTick() const { return m_tapTick; }
+
+    // The card menu, as the context menu and the "more" button show it.
+    QMenu *makeMenu(QWidget *parent);
+    // What the folder slot shows now: a badge, a chip, the course slot.
+    QWidget *folderSlot() const { return m_folderSlot; }
+    QWidget *extrasView() const { return m_extrasView; }
+    RecordingCardHoverActions *hoverActions() const { return m_hoverActions; }
+    QLabel *bodyLabel() const { return m_body; }
+    QLabel *titleLabel() const { return m_title; }
+    QLineEdit *renameField() const { return m_renameField; }
+    StatusBadge *badge() const { return m_badge; }
+    // Shows everything read from the project, the recorder and the folders again.
+    void refresh();
+
+Q_SIGNALS:
+    void opened();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool hoverExtrasAllowed() const;
+    void rebuildFolderSlot();
+    void rebuildExtras();
+    void endRename(bool commit);
+    void placeHoverActions();
+
+    QPointer<MeetingProject> m_project;
+    QString m_highlight;
+    QList<QPointer<CourseCategory>> m_categories;
+    CourseSuggestionSlot::Counts m_counts;
+    HomeEnvironment m_env;
+
+    bool m_hovering = false;
+    bool m_renaming = false;
+    int m_tapTick = 0;
+
+    QLabel *m_title = nullptr;
+    QLineEdit *m_renameField = nullptr;
+    StatusBadge *m_badge = nullptr;
+    QLabel *m_meta = nullptr;
+    QHBoxLayout *m_metaRow = nullptr;
+    QWidget *m_folderSlot = nullptr;
+    QWidget *m_extrasView = nullptr;
+    QLabel *m_body = nullptr;
+    RecordingCardHoverActions *m_hoverActions = nullptr;
+    RecordingCardExport *m_export = nullptr;
+    RecordingHoverPreview *m_preview = nullptr;
+    TapBounce *m_bounce = nullptr;
+};
+
+} // namespace pelko

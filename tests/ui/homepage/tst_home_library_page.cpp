@@ -1,0 +1,494 @@
+// The library page's card, banner and grid on a real library file: what a card shows and where a click goes in
+// each state against the recorder, the search marks, rename and move, the interrupted banner, and the grid's
+// filters, empty states, columns and filing runs; with pictures of each.
+#include "events/event_records.h"
+#include "events/events_state.h"
+#include "model/course_category.h"
+#include "recording/recording_fixture.h"
+#include "support/test_registry.h"
+#include "support/widget_snapshot.h"
+#include "ui/homepage/home_library_fixture.h"
+#include "ui/homepage/home_view.h"
+#include "ui/homepage/interrupted_banner.h"
+#include "ui/homepage/recording_card.h"
+#include "ui/kit/kit_looks.h"
+#include "ui/kit/status_badge.h"
+#include "ui/homepage/suggested_category_chip.h"
+#include "courses/course_auto_file.h"
+#include "core/date_formatters.h"
+#include "core/calendar.h"
+#include "ui/kit/styled_button.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTest>
+
+using namespace pelko;
+using namespace Qt::StringLiterals;
+
+namespace tst_home_library_page_detail {
+
+// The recorder in the states the library reads, without capture.
+class HeldRecorder : public test::RecordingUnderTest
+{
+public:
+    using RecordingUnderTest::RecordingUnderTest;
+    using RecordingController::setElapsed;
+    using RecordingController::setPhase;
+    using RecordingController::setProject;
+    using RecordingController::setSegments;
+};
+
+struct Page {
+    home_test::Library library;
+    std::shared_ptr<test::ScriptedEngineFactory> factory = std::make_shared<test::ScriptedEngineFactory>();
+    HeldRecorder recorder{RecordingController::Services{
+        .makeCaptureSource = [] { return std::make_unique<test::FakeAudioInput>(); },
+        .isAppVisible = [] { return true; },
+        .engineFactory = factory,
+    }};
+    QStringList navigation;
+
+    HomeEnvironment environment()
+    {
+        HomeEnvironment env;
+        env.context = library.store.get();
+        env.recorder = &recorder;
+        env.openWorkspace = [this] { navigation.append(u"workspace"_s); };
+        env.openDetail = [this](const QUuid &id) { navigation.append(u"detail:"_s + id.toString(QUuid::WithoutBraces)); };
+        env.openUpload = [this](bool paste) { navigation.append(paste ? u"upload:paste"_s : u"upload"_s); };
+        return env;
+    }
+    std::unique_ptr<RecordingCard> card(MeetingProject *project, const QString &highlight = {},
+                                        const QList<CourseCategory *> &categories = {})
+    {
+        return std::make_unique<RecordingCard>(project, highlight, categories, CourseSuggestionSlot::Counts{},
+                                               environment());
+    }
+    MeetingProject *withStatus(const QString &title, const QString &status)
+    {
+        MeetingProject *project = library.recording(title);
+        project->setStatusRaw(status);
+        return project;
+    }
+    CourseCategory *folder(const QString &name, qint64 index = 0)
+    {
+        CourseCategory *made = library.store->insert(std::make_unique<CourseCategory>(name, index));
+        (void)library.store->save();
+        return made;
+    }
+    void holdRecording(MeetingProject *project, RecordingController::Phase phase)
+    {
+        recorder.setProject(project);
+        recorder.setPhase(phase);
+    }
+};
+
+QStringList marked(const QString &text, const QString &query)
+{
+    QStringList runs;
+    for (const HighlightRange &range : RecordingCard::highlighted(text, query))
+        runs.append(text.mid(range.start, range.length));
+    return runs;
+}
+
+QString plain(const QLabel *label)
+{
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
+}
+
+} // namespace tst_home_library_page_detail
+
+class HomeLibraryPageTest : public QObject
+{
+    Q_OBJECT
+    using Page = tst_home_library_page_detail::Page;
+
+private Q_SLOTS:
+    void cardAgainstTheRecorder()
+    {
+        Page page;
+        MeetingProject *done = page.library.recording(u"Algebra"_s, home_test::Library::summary(u"Groups\nand rings"_s));
+        auto completed = page.card(done);
+        QVERIFY(!completed->badgeStatus());
+        QCOMPARE(completed->bodyText(), u"Groups and rings"_s);
+
+        // The recording this device records: whatever its stored status says.
+        MeetingProject *live = page.withStatus(u"Live"_s, u"interrupted"_s);
+        page.holdRecording(live, RecordingController::Phase::recording);
+        page.recorder.setSegments({home_test::Library::line(1, 0, u"first"_s), home_test::Library::line(2, 4, u"last words"_s)});
+        page.recorder.setElapsed(65);
+        auto card = page.card(live);
+        QVERIFY(card->isLiveHere());
+        QCOMPARE(*card->badgeStatus(), ProjectStatus(ProjectStatus::recording));
+        QVERIFY(card->bodyText().contains(u"last words"_s));
+        QVERIFY(card->metaLine().endsWith(durationText(65)));
+        QVERIFY(!card->extrasView());
+        QMenu *menu = card->makeMenu(card.get());
+        QVERIFY(!menu->actions().last()->isEnabled()); // Delete
+        page.recorder.setPhase(RecordingController::Phase::paused);
+        QCOMPARE(*card->badgeStatus(), ProjectStatus(ProjectStatus::paused));
+        card->handleTap();
+        QCOMPARE(page.navigation, QStringList{u"workspace"_s});
+        QCOMPARE(card->tapTick(), 1);
+    }
+
+    void openRules()
+    {
+        Page page;
+        MeetingProject *interrupted = page.withStatus(u"Cut off"_s, u"interrupted"_s);
+        // Another recording runs: the detail page, nothing adopted.
+        MeetingProject *other = page.withStatus(u"Running"_s, u"recording"_s);
+        page.holdRecording(other, RecordingController::Phase::recording);
+        page.card(interrupted)->open();
+        QCOMPARE(page.navigation.last(), u"detail:"_s + interrupted->id().toString(QUuid::WithoutBraces));
+        QVERIFY(page.recorder.project() == other);
+        // The recorder idle: adopted as the paused recording, then the workspace.
+        page.recorder.setPhase(RecordingController::Phase::idle);
+        page.recorder.setProject(nullptr);
+        page.card(interrupted)->open();
+        QCOMPARE(page.navigation.last(), u"workspace"_s);
+        QVERIFY(page.recorder.project() == interrupted);
+        // A handed-off recording without a live session elsewhere opens its detail page.
+        MeetingProject *handed = page.withStatus(u"Handed"_s, u"handedOff"_s);
+        page.card(handed)->open();
+        QCOMPARE(page.navigation.last(), u"detail:"_s + handed->id().toString(QUuid::WithoutBraces));
+    }
+
+    void bodyAndMetaByState_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("cardText");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("failed with card text") << u"failed"_s << u"Kept text"_s << u"boom"_s << u"Kept text"_s;
+        QTest::newRow("failed") << u"failed"_s << QString() << u"boom"_s << u"处理失败：boom"_s;
+        QTest::newRow("unknown status reads as imported") << u"???"_s << QString() << QString() << u"暂无摘要"_s;
+    }
+    void bodyAndMetaByState()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, cardText);
+        QFETCH(QString, error);
+        QFETCH(QString, body);
+        Page page;
+        AppLanguage::applyLive(AppLanguage::zhHans);
+        MeetingProject *project = page.withStatus(u"X"_s, status);
+        if (!cardText.isEmpty())
+            project->setCardSummary(cardText);
+        if (!error.isEmpty())
+            project->setErrorMessage(error);
+        QCOMPARE(page.card(project)->bodyText(), body);
+    }
+
+    void metaLineOfImports()
+    {
+        Page page;
+        MeetingProject *pdf = page.library.store->insert(std::make_unique<MeetingProject>(u"Slides"_s, SourceKind(SourceKind::pdf)));
+        MeetingProject *recorded = page.library.recording(u"Talk"_s);
+        auto pdfCard = page.card(pdf);
+        QVERIFY(pdfCard->metaLine().endsWith(u" · "_s + SourceKind(SourceKind::pdf).title()));
+        QCOMPARE(page.card(recorded)->metaLine(),
+                 dateTimeLine(recorded->createdAt(), page.library.clock->now(), Calendar::current()));
+        pdf->setSourceKindRaw(u"nonsense"_s);
+        QVERIFY(page.card(pdf)->metaLine().endsWith(SourceKind(SourceKind::text).title()));
+    }
+
+    void searchMarks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("runs");
+        QTest::newRow("case") << u"Algebra Alpha"_s << u"al"_s << QStringList{u"Al"_s, u"Al"_s};
+        QTest::newRow("accents") << u"Résumé"_s << u"resume"_s << QStringList{u"Résumé"_s};
+        QTest::newRow("decomposed accents") << u"Re\u0301sume\u0301 x"_s << u"résumé"_s << QStringList{u"Re\u0301sume\u0301"_s};
+        QTest::newRow("spaces only") << u"Algebra"_s << u"   "_s << QStringList{};
+        QTest::newRow("no overlap") << u"aaaa"_s << u"aa"_s << QStringList{u"aa"_s, u"aa"_s};
+        QTest::newRow("trimmed query") << u"Abc abd"_s << u" ab "_s << QStringList{u"Ab"_s, u"ab"_s};
+    }
+    void searchMarks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, query);
+        QFETCH(QStringList, runs);
+        QCOMPARE(tst_home_library_page_detail::marked(text, query), runs);
+        // Markup stays text: what a title holds is escaped.
+        QVERIFY(!RecordingCard::highlightedMarkup(u"<b>x</b>"_s, query).contains(u"<b>"_s));
+    }
+
+    void renameAndMove()
+    {
+        Page page;
+        MeetingProject *project = page.library.recording(u"Old"_s);
+        project->setIsAutoTitle(true);
+        auto card = page.card(project);
+        card->startRename();
+        QCOMPARE(card->renameText(), u"Old"_s);
+        card->setRenameText(u"   "_s);
+        card->commitRename();
+        QCOMPARE(project->title(), u"Old"_s);
+        card->setRenameText(u"  New title  "_s);
+        card->commitRename();
+        QCOMPARE(project->title(), u"New title"_s);
+        QVERIFY(!project->isAutoTitle());
+        QVERIFY(project->searchText().contains(u"new title"_s, Qt::CaseInsensitive));
+
+        CourseCategory *folder = page.folder(u"Maths"_s);
+        project->setCategoryID(folder->id());
+        project->setSuggestedCategoryID(QUuid::createUuid());
+        const Date before = project->updatedAt();
+        page.library.clock->advance(std::chrono::minutes(5));
+        card->moveTo(folder->id());
+        QVERIFY(!project->suggestedCategoryID());
+        QCOMPARE(project->updatedAt(), before);
+        card->moveTo(std::nullopt);
+        QVERIFY(!project->categoryID());
+        QVERIFY(project->updatedAt() > before);
+
+        // No folders: "不分类" and the hint, no divider.
+        AppLanguage::applyLive(AppLanguage::zhHans);
+        auto bare = page.card(project);
+        QMenu *menu = bare->makeMenu(bare.get());
+        QMenu *move = menu->actions().at(2)->menu();
+        QStringList entries;
+        for (QAction *action : move->actions())
+            entries.append(action->isSeparator() ? u"-"_s : action->text());
+        QCOMPARE(entries, (QStringList{u"不分类"_s, u"在左侧「分类」旁点 + 新建"_s}));
+        auto filed = page.card(project, {}, {folder});
+        QMenu *full = filed->makeMenu(filed.get());
+        QCOMPARE(full->actions().at(2)->menu()->actions().size(), 3);
+    }
+
+    void acceptAndDismissSuggestion()
+    {
+        Page page;
+        MeetingProject *project = page.library.recording(u"Lecture"_s);
+        CourseCategory *folder = page.folder(u"Physics"_s);
+        project->setSuggestedCategoryID(folder->id());
+        auto card = page.card(project, {}, {folder});
+        QVERIFY(qobject_cast<SuggestedCategoryChip *>(card->folderSlot()));
+        card->acceptSuggestion(folder);
+        QCOMPARE(project->categoryID(), std::optional(folder->id()));
+        QCOMPARE(CourseAutoFile::suggestState(project->id()).filedInto, std::optional(folder->id()));
+
+        MeetingProject *second = page.library.recording(u"Other"_s);
+        second->setSuggestedCategoryID(QUuid::createUuid()); // names no folder: the course slot
+        auto other = page.card(second, {}, {folder});
+        QVERIFY(qobject_cast<CourseSuggestionSlot *>(other->folderSlot()));
+        other->dismissSuggestion();
+        QVERIFY(!second->suggestedCategoryID());
+        QVERIFY(CourseAutoFile::suggestState(second->id()).dismissed);
+    }
+
+    void banner()
+    {
+        Page page;
+        AppLanguage::applyLive(AppLanguage::zhHans);
+        MeetingProject *project = page.withStatus(u"Cut"_s, u"interrupted"_s);
+        project->setDurationSeconds(59);
+        project->setTranscript({home_test::Library::line(1, 0, u"a"_s), home_test::Library::line(2, 4, u"b"_s),
+                                home_test::Library::line(3, 8, u"c"_s)});
+        QVERIFY(InterruptedBanner::detailText(*project).startsWith(u"已保存 00:59 的录音和 3 段转录"_s));
+        project->setDurationSeconds(7322);
+        QVERIFY(InterruptedBanner::detailText(*project).contains(u"2:02:02"_s));
+
+        InterruptedBanner banner(project, page.environment());
+        QVERIFY(banner.endButton()->isEnabled());
+        MeetingProject *other = page.withStatus(u"Running"_s, u"recording"_s);
+        page.holdRecording(other, RecordingController::Phase::recording);
+        QVERIFY(!banner.endButton()->isEnabled());
+        QVERIFY(!banner.continueButton()->isEnabled());
+        page.holdRecording(nullptr, RecordingController::Phase::idle);
+        QVERIFY(banner.continueButton()->isEnabled());
+
+        banner.endAndSummarize();
+        QCOMPARE(project->statusRaw(), u"analyzing"_s);
+        QCOMPARE(project->statusMessage(), std::optional(u"正在生成 AI 总结…"_s));
+        QCOMPARE(page.navigation.last(), u"detail:"_s + project->id().toString(QUuid::WithoutBraces));
+    }
+
+    void gridStates()
+    {
+        Page page;
+        HomeView::Sources sources;
+        sources.environment = page.environment();
+        EventsState events;
+        sources.events = &events;
+        QStringList runs;
+        sources.scanLibrary = [&](const QList<MeetingProject *> &list, LibraryStore &) {
+            runs.append(QString::number(list.size()));
+        };
+        std::optional<LibraryFilter> filterSet;
+        sources.setLibraryFilter = [&](const LibraryFilter &filter) { filterSet = filter; };
+        HomeView view(std::move(sources));
+        QCOMPARE(view.content(), HomeView::Content::emptyLibrary);
+        view.setSearchQuery(u"zzz"_s);
+        QCOMPARE(view.content(), HomeView::Content::emptyLibrary);
+        view.setSearchQuery({});
+
+        CourseCategory *folder = page.folder(u"Chem"_s);
+        MeetingProject *recent = page.library.recording(u"Recent"_s);
+        recent->setCreatedAt(page.library.clock->now().addingTimeInterval(-(6 * 86400 + 23 * 3600)));
+        MeetingSummary withTodo = home_test::Library::summary(u"o"_s, {}, {u"Read ch. 3"_s});
+        withTodo.actionItems.first().important = true;
+        withTodo.actionItems.first().dueDate = u"2026-05-20"_s;
+        MeetingProject *old = page.library.recording(u"Old"_s, withTodo);
+        old->setCreatedAt(page.library.clock->now().addingTimeInterval(-8 * 86400));
+        view.reload();
+        QCOMPARE(view.content(), HomeView::Content::grid);
+        QCOMPARE(HomeView::lastSevenDays(view.filteredList()), QList<MeetingProject *>{recent});
+        QCOMPARE(view.withOpenTodos(view.filteredList()), QList<MeetingProject *>{old});
+        for (const StudyEvent &event : events.studyEvents(view.filteredList()))
+            events.setDone(event.id, true);
+        QVERIFY(view.withOpenTodos(view.filteredList()).isEmpty());
+        view.setGridFilter(2);
+        QCOMPARE(view.chipLabels().size(), 3);
+        QVERIFY(view.chipLabels().last().endsWith(u"(0)"_s));
+        QCOMPARE(view.messageTexts(), QStringList{u"No recordings with to-dos"_s});
+        view.setGridFilter(0);
+        QCOMPARE(view.chipLabels().size(), 2);
+
+        // An empty folder wins over a day or a search.
+        view.setLibraryFilter(LibraryFilter::category(folder->id()));
+        view.setSearchQuery(u"nothing"_s);
+        QCOMPARE(view.content(), HomeView::Content::emptyFolder);
+        QVERIFY(view.messageTexts().first().contains(u"Chem"_s));
+        view.setLibraryFilter(LibraryFilter::all());
+        QCOMPARE(view.content(), HomeView::Content::noResults);
+        view.setSearchQuery({});
+
+        // The folder the filter names goes away: the filter falls back to all.
+        view.setLibraryFilter(LibraryFilter::category(folder->id()));
+        page.library.store->remove(folder);
+        (void)page.library.store->save();
+        view.reload();
+        QVERIFY(view.libraryFilter().isAll());
+        QVERIFY(filterSet && filterSet->isAll());
+
+        // One filing run per new key.
+        QTRY_VERIFY(!runs.isEmpty());
+        const qsizetype before = runs.size();
+        page.library.recording(u"New"_s);
+        view.reload();
+        QCOMPARE(view.lastAutoFileKey(), u"3-3"_s);
+        QTRY_COMPARE(runs.size(), before + 1);
+        view.reload();
+        QTest::qWait(10);
+        QCOMPARE(runs.size(), before + 1);
+    }
+
+    void columnsAndBanners()
+    {
+        QCOMPARE(HomeView::nextTwoColumns(true, 900), true);
+        bool two = true;
+        QList<std::pair<qreal, bool>> steps{{900, true}, {600, false}, {635, false}, {660, true}, {625, true}};
+        for (const auto &[width, expected] : steps) {
+            two = HomeView::nextTwoColumns(two, width);
+            QCOMPARE(two, expected);
+        }
+
+        Page page;
+        MeetingProject *held = page.withStatus(u"Held"_s, u"interrupted"_s);
+        MeetingProject *free = page.withStatus(u"Free"_s, u"interrupted"_s);
+        page.recorder.setProject(held);
+        HomeView::Sources sources;
+        sources.environment = page.environment();
+        sources.scanLibrary = [](const QList<MeetingProject *> &, LibraryStore &) {};
+        HomeView view(std::move(sources));
+        QCOMPARE(view.interruptedProjects(), QList<MeetingProject *>{free});
+        QCOMPARE(view.banners().size(), 1);
+    }
+
+    void lazyCards()
+    {
+        Page page;
+        for (int i = 0; i < 300; ++i)
+            page.library.recording(u"R"_s + QString::number(i))->setCreatedAt(page.library.clock->now().addingTimeInterval(-i * 3600));
+        HomeView::Sources sources;
+        sources.environment = page.environment();
+        sources.scanLibrary = [](const QList<MeetingProject *> &, LibraryStore &) {};
+        HomeView view(std::move(sources));
+        view.resize(900, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const qsizetype built = view.builtCards().size();
+        QVERIFY(built > 0);
+        QVERIFY(built < 60);
+        QVERIFY(!view.dayHeaders().isEmpty());
+        // A redraw of the library places the same cards again, so a rename in progress survives it.
+        RecordingCard *first = view.builtCards().first();
+        first->startRename();
+        view.reload();
+        QVERIFY(view.builtCards().contains(first));
+        QVERIFY(first->renaming());
+        first->cancelRename();
+        // A keystroke of search lays the same cards out again, marked.
+        view.setSearchQuery(u"R1"_s);
+        QVERIFY(!view.builtCards().isEmpty());
+        QVERIFY(view.builtCards().size() < 60);
+        view.scrollArea()->verticalScrollBar()->setValue(view.scrollArea()->verticalScrollBar()->maximum());
+        QVERIFY(view.builtCards().size() > built);
+    }
+
+    void pictures()
+    {
+        for (const bool dark : {false, true}) {
+            for (const bool chinese : {false, true}) {
+                Page page;
+                AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);
+                kit_test::useLook(dark ? u"dark"_s : u"light"_s);
+                const QString suffix = (dark ? u"-dark"_s : u"-light"_s) + (chinese ? u"-zh"_s : u"-en"_s);
+                MeetingProject *done = page.library.recording(
+                    u"Linear Algebra: eigenvalues"_s,
+                    home_test::Library::summary(u"Eigenvalues describe how a matrix stretches space; the lecture "
+                                                u"works through diagonalisation and its uses in differential "
+                                                u"equations, with three worked examples."_s),
+                    {}, 3725);
+                MeetingProject *failed = page.withStatus(u"Broken upload"_s, u"failed"_s);
+                failed->setErrorMessage(u"The file could not be read"_s);
+                MeetingProject *cut = page.withStatus(u"Chemistry lab"_s, u"interrupted"_s);
+                cut->setDurationSeconds(1503);
+                MeetingProject *live = page.withStatus(u"Seminar"_s, u"recording"_s);
+
+                auto completed = page.card(done, u"alg"_s);
+                completed->resize(440, completed->sizeHint().height());
+                completed->setHovering(true);
+                test::saveWidgetPng(completed.get(), u"home-card-completed"_s + suffix);
+                auto broken = page.card(failed);
+                broken->resize(440, broken->sizeHint().height());
+                test::saveWidgetPng(broken.get(), u"home-card-failed"_s + suffix);
+                page.holdRecording(live, RecordingController::Phase::recording);
+                page.recorder.setSegments({home_test::Library::line(1, 0, u"so the next topic is entropy"_s)});
+                page.recorder.setElapsed(312);
+                auto running = page.card(live);
+                running->resize(440, running->sizeHint().height());
+                test::saveWidgetPng(running.get(), u"home-card-live"_s + suffix);
+                page.holdRecording(nullptr, RecordingController::Phase::idle);
+                InterruptedBanner banner(cut, page.environment());
+                banner.resize(760, banner.sizeHint().height());
+                test::saveWidgetPng(&banner, u"home-banner"_s + suffix);
+
+                HomeView::Sources sources;
+                sources.environment = page.environment();
+                sources.scanLibrary = [](const QList<MeetingProject *> &, LibraryStore &) {};
+                HomeView view(std::move(sources));
+                for (const int width : {1000, 560}) {
+                    view.resize(width, 900);
+                    view.show();
+                    QVERIFY(QTest::qWaitForWindowExposed(&view));
+                    QTest::qWait(20); // the new layout settles
+                    QCOMPARE(view.twoColumns(), width > 640);
+                    test::saveWidgetPng(&view, u"home-page-"_s + QString::number(width) + suffix);
+                }
+            }
+        }
+    }
+};
+
+PELKO_TEST(HomeLibraryPageTest)
+#include "tst_home_library_page.moc"
