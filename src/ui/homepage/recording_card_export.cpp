@@ -183,4 +183,9 @@ void RecordingCardExport::copyTranscript()
     recording_card_export_detail::putOnClipboard(transcriptPlainText(m_project.transcript(), {}));
 }
 
+QFileDialog *RecordingCardExport::saveDialog() const
+{
+    return m_dialog;
+}
+
 } // namespace pelko

@@ -48,7 +48,7 @@ public:
     void copyTranscript();
 
     // The save dialog while one is open, else null.
-    QFileDialog *saveDialog() const { return m_dialog; }
+    QFileDialog *saveDialog() const;
     // The transcript document waiting for its dialog; none once the dialog closed.
     const std::optional<TextFileDocument> &exportDocument() const { return m_exportDocument; }
 
