@@ -38,16 +38,6 @@ constexpr qreal kPadding = 12;
 constexpr qreal kSpacing = 6;
 constexpr qreal kSymbolSide = 13;
 
-CourseCategory *courseWithID(const QList<CourseCategory *> &categories, const std::optional<QUuid> &id)
-{
-    if (!id)
-        return nullptr;
-    for (CourseCategory *category : categories)
-        if (category && category->id() == *id)
-            return category;
-    return nullptr;
-}
-
 QFont titleFont()
 {
     return appFont(13.5, FontWeight::semibold);
@@ -81,7 +71,7 @@ void NotesCategoryMenu::setCategories(const QList<CourseCategory *> &categories)
 
 QString NotesCategoryMenu::title() const
 {
-    if (CourseCategory *course = notes_category_menu_detail::courseWithID(m_categories, m_selected))
+    if (CourseCategory *course = courseWithID(m_categories, m_selected))
         return course->name();
     return bilingualText(u"选课程"_s, u"Choose Course"_s);
 }
@@ -165,6 +155,16 @@ void NotesCategoryMenu::mouseReleaseEvent(QMouseEvent *event)
     menu()->popup(mapToGlobal(QPoint(0, height() + 4)));
 }
 
+CourseCategory *courseWithID(const QList<CourseCategory *> &categories, const std::optional<QUuid> &id)
+{
+    if (!id)
+        return nullptr;
+    for (CourseCategory *category : categories)
+        if (category && category->id() == *id)
+            return category;
+    return nullptr;
+}
+
 void setRecordingCourse(const std::optional<QUuid> &category, MeetingProject &project)
 {
     project.setCategoryID(category);
@@ -186,7 +186,7 @@ void assignRecordingCourse(MeetingProject &project, const std::optional<QUuid> &
     QString message;
     if (category) {
         // A course gone since the menu was shown has no name: the toast then names none.
-        CourseCategory *course = notes_category_menu_detail::courseWithID(categories, category);
+        CourseCategory *course = courseWithID(categories, category);
         const QString name = course ? course->name() : QString();
         message = bilingualText(u"已放进「"_s + name + u"」"_s, LocalizedText(u"Added to %@"_s, {name}));
     } else {

@@ -52,6 +52,9 @@ private:
     QMenu *m_menu;
 };
 
+// The first of `categories` with that id; none for no id or an id no course has.
+CourseCategory *courseWithID(const QList<CourseCategory *> &categories, const std::optional<QUuid> &id);
+
 // Moves the recording into the course (none: out of every course), unless it is there already, and shows a toast
 // with Undo for 5 s. `categories` only name the course in the toast.
 void assignRecordingCourse(MeetingProject &project, const std::optional<QUuid> &category,

@@ -8,6 +8,7 @@
 #include "ui/kit/spring.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/notes/notes_category_menu.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -50,16 +51,6 @@ QWidget *makeColumn(QScrollArea *scroll, qreal top, qreal bottom)
     layout->setSpacing(0);
     scroll->setWidget(column);
     return column;
-}
-
-CourseCategory *courseWithID(const QList<CourseCategory *> &categories, const std::optional<QUuid> &id)
-{
-    if (!id)
-        return nullptr;
-    for (CourseCategory *category : categories)
-        if (category && category->id() == *id)
-            return category;
-    return nullptr;
 }
 
 // A course row: a check mark on the chosen one, the name, and a chevron on real courses.
@@ -307,7 +298,7 @@ qreal NotesOutlinePages::shownHeight() const
 
 QString NotesOutlinePages::chapterPageTitle() const
 {
-    if (CourseCategory *course = notes_outline_pages_detail::courseWithID(m_params.categories, m_params.selected))
+    if (CourseCategory *course = courseWithID(m_params.categories, m_params.selected))
         return course->name();
     return bilingualText(u"课程"_s, u"Course"_s);
 }
@@ -319,8 +310,15 @@ QSize NotesOutlinePages::sizeHint() const
 
 void NotesOutlinePages::rebuild()
 {
-    delete m_coursePage;
-    delete m_chapterPage;
+    // Later: a rebuild may come from a click on a row of the old pages.
+    for (QWidget *old : {m_coursePage, m_chapterPage})
+        if (old) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+    m_chapterList = nullptr;
+    m_back = nullptr;
     m_courseRows.clear();
     buildCoursePage();
     buildChapterPage();

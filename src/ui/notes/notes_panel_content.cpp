@@ -347,6 +347,9 @@ void NotesPanelContent::recordingChanged(MeetingProject *recording, int property
         reloadChain(true);
         ++m_reloadToken;
         refreshEditor();
+        // An open outline takes the new course and its chapters.
+        if (NotesOutlinePages *outline = outlinePages(); outline && m_project)
+            outline->update(outlineParams());
     }
 }
 
@@ -513,7 +516,7 @@ void NotesPanelContent::refreshMenuButton()
                                  : bilingualText(u"章节"_s, u"Chapters"_s);
     m_menuButton->setToolTip(label);
     m_menuButton->setAccessibleName(label);
-    static_cast<notes_panel_content_detail::ChapterMenuButton *>(m_menuButton.data())
+    static_cast<notes_panel_content_detail::ChapterMenuButton *>(m_menuButton)
         ->setQuiet(course && !m_project->categoryID());
     m_menuButton->raise();
 }
@@ -549,32 +552,37 @@ void NotesPanelContent::goToChapter(qint64 index)
     refreshEditor();
 }
 
+NotesOutlinePages::Params NotesPanelContent::outlineParams()
+{
+    const QPointer<NotesPanelContent> self(this);
+    NotesOutlinePages::Params params;
+    params.selected = m_project->categoryID();
+    params.chapters = m_chapters;
+    params.visibleChapter = currentChapter();
+    params.categories = categories();
+    params.onPick = [self](const std::optional<QUuid> &course) {
+        if (self && self->m_project)
+            assignRecordingCourse(*self->m_project, course, self->categories());
+    };
+    params.onChapter = [self](const ChainedNotes::Chapter &chapter) {
+        if (!self)
+            return;
+        self->m_menuPicked = chapter.index;
+        self->goToChapter(chapter.index);
+    };
+    params.dismiss = [self] {
+        if (self)
+            QTimer::singleShot(0, self, [self] { self->setChaptersShown(false); });
+    };
+    params.onChapters = m_project->categoryID().has_value();
+    return params;
+}
+
 QWidget *NotesPanelContent::makePopoverContent()
 {
     const QPointer<NotesPanelContent> self(this);
-    if (menuKind() == MenuKind::courseAndChapters) {
-        NotesOutlinePages::Params params;
-        params.selected = m_project->categoryID();
-        params.chapters = m_chapters;
-        params.visibleChapter = currentChapter();
-        params.categories = categories();
-        params.onPick = [self](const std::optional<QUuid> &course) {
-            if (self && self->m_project)
-                assignRecordingCourse(*self->m_project, course, self->categories());
-        };
-        params.onChapter = [self](const ChainedNotes::Chapter &chapter) {
-            if (!self)
-                return;
-            self->m_menuPicked = chapter.index;
-            self->goToChapter(chapter.index);
-        };
-        params.dismiss = [self] {
-            if (self)
-                QTimer::singleShot(0, self, [self] { self->setChaptersShown(false); });
-        };
-        params.onChapters = m_project->categoryID().has_value();
-        return new NotesOutlinePages(std::move(params));
-    }
+    if (menuKind() == MenuKind::courseAndChapters)
+        return new NotesOutlinePages(outlineParams());
     NotesChapterRow::Measures measures;
     measures.padding = 12;
     measures.spacing = 8;

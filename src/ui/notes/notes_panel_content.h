@@ -8,6 +8,7 @@
 #include "model/document/summary_document.h"
 #include "notes/course_chain.h"
 #include "ui/editor/notes_editor_bridge.h"
+#include "ui/notes/notes_outline_pages.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
@@ -28,7 +29,6 @@ class LivePresenceModel;
 class MeetingProject;
 class NotesChapterList;
 class NotesEditLock;
-class NotesOutlinePages;
 class RecordingNotesRelay;
 class ScheduledCall;
 class SummaryEditorView;
@@ -115,6 +115,7 @@ private:
     void refreshMenuButton();
     QList<CourseCategory *> categories() const;
     QWidget *makePopoverContent();
+    NotesOutlinePages::Params outlineParams();
     void attachIfLive();
     bool closesOnEscape(const QKeyEvent *event);
 
