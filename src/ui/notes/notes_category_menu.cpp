@@ -171,7 +171,8 @@ void setRecordingCourse(const std::optional<QUuid> &category, MeetingProject &pr
     CourseAutoFile::recordUserChoice(project, category);
     project.setUpdatedAt(Clock::shared().now());
     // The save is how the change reaches sync; a failed one keeps the new course in memory.
-    if (auto *store = dynamic_cast<LibraryStore *>(project.context()))
+    // A stored record is a child of the store that holds it.
+    if (auto *store = qobject_cast<LibraryStore *>(project.parent()); store && project.context())
         (void)store->save();
     LiveRelay::shared().reportCategory();
 }

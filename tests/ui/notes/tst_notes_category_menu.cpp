@@ -128,7 +128,7 @@ private Q_SLOTS:
         MeetingProject *recording = f.addProject(u"Cells"_s);
         const QUuid course = QUuid::createUuid();
         recording->setCategoryID(course);
-        f.server->route("POST", u"/v1/live/sessions/s-1/category"_s, FakeResponse::json(200, QJsonObject{}));
+        f.server->route("POST", u"/v1/live/sessions/s-1/category"_s, test::FakeResponse::json(200, QJsonObject{}));
         f.relay->reportCategory();
         f.recorder->setProject(recording);
         f.relay->setSessionID(u"s-1"_s);
@@ -151,9 +151,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("toast");
         const QString again = u"Couldn’t change it. Check your connection and try again."_s;
         QTest::newRow("2xx") << 204 << QByteArray() << true << QString();
-        QTest::newRow("ended") << 409 << QByteArray(R"({"error":"session_ended"})") << false
+        QTest::newRow("ended") << 409 << QByteArray(R"({"error":{"code":"session_ended"}})") << false
                                << u"The recording ended. Change its course from the recording."_s;
-        QTest::newRow("other code") << 403 << QByteArray(R"({"error":"forbidden"})") << false << again;
+        QTest::newRow("other code") << 403 << QByteArray(R"({"error":{"code":"forbidden"}})") << false << again;
         QTest::newRow("odd body") << 409 << QByteArray("[1,2") << false << again;
         QTest::newRow("dropped") << 0 << QByteArray() << false << again;
     }
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         QFETCH(QString, toast);
         const QString path = u"/v1/live/sessions/s-9/category"_s;
-        f.server->route("POST", path, status ? FakeResponse::text(status, body, "application/json") : FakeResponse::dropped());
+        f.server->route("POST", path, status ? test::FakeResponse::text(status, body, "application/json") : test::FakeResponse::dropped());
         auto result = std::make_shared<std::optional<bool>>();
         const QUuid course = QUuid::createUuid();
         QCoro::Task<void> run = test::keepResult(changeLiveSessionCourse(u"s-9"_s, accepted ? std::optional(course) : std::nullopt), result);
@@ -185,7 +185,7 @@ private Q_SLOTS:
 
     void aSessionIDStaysOnePathSegment()
     {
-        f.server->routePrefix("POST", u"/v1/live/"_s, [](const test::RecordedRequest &) { return FakeResponse::json(200, QJsonObject{}); });
+        f.server->routePrefix("POST", u"/v1/live/"_s, [](const test::RecordedRequest &) { return test::FakeResponse::json(200, QJsonObject{}); });
         auto result = std::make_shared<std::optional<bool>>();
         QCoro::Task<void> run = test::keepResult(changeLiveSessionCourse(u"a/../b"_s, std::nullopt), result);
         QTRY_VERIFY(result->has_value());
