@@ -18,6 +18,7 @@
 #include "ui/kit/theme_colors.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QJsonObject>
 #include <QMenu>
@@ -88,24 +89,27 @@ void NotesCategoryMenu::refresh()
 QMenu *NotesCategoryMenu::menu()
 {
     m_menu->clear();
-    m_menu->addSection(bilingualText(u"这条录音属于哪门课"_s, u"Which course is this recording for?"_s));
-    const QIcon check = symbolIcon(u"checkmark"_s);
+    const QString header = bilingualText(u"这条录音属于哪门课"_s, u"Which course is this recording for?"_s);
+    m_menu->addSection(header);
+    // Wide enough for the whole header.
+    m_menu->setMinimumWidth(QFontMetrics(m_menu->font()).horizontalAdvance(header) + 48);
     for (CourseCategory *course : std::as_const(m_categories)) {
         if (!course)
             continue;
         const QUuid id = course->id();
         const bool chosen = m_selected == id;
         // Course names are the user's own text: shown as they are, never as markup or accelerators.
-        QAction *action = m_menu->addAction(chosen ? check : QIcon(), QString(course->name()).replace(u'&', u"&&"_s));
-        action->setCheckable(true);
+        QAction *action = m_menu->addAction(QString(course->name()).replace(u'&', u"&&"_s));
+        // Only the chosen course carries the check mark; the others show no empty box.
+        action->setCheckable(chosen);
         action->setChecked(chosen);
         connect(action, &QAction::triggered, this, [this, id] {
             if (m_onPick)
                 m_onPick(id);
         });
     }
-    QAction *none = m_menu->addAction(!m_selected ? check : QIcon(), bilingualText(u"不分类"_s, u"No Course"_s));
-    none->setCheckable(true);
+    QAction *none = m_menu->addAction(bilingualText(u"不分类"_s, u"No Course"_s));
+    none->setCheckable(!m_selected);
     none->setChecked(!m_selected);
     connect(none, &QAction::triggered, this, [this] {
         if (m_onPick)
