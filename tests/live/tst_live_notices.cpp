@@ -311,7 +311,7 @@ private Q_SLOTS:
             project->setCategoryID(course);
         f.server->route("POST", u"/v1/live/sessions/S1/category"_s,
                         accepted ? FakeResponse::json(200, QJsonObject()) : FakeResponse::text(503, {}));
-        f.relay->syncCategoryNow();
+        f.relay->reportCategory();
         f.settle();
         const QList<RecordedRequest> sent = f.sessionRequests(u"S1"_s, u"category"_s);
         QCOMPARE(sent.size(), 1);
@@ -320,7 +320,7 @@ private Q_SLOTS:
         QCOMPARE(f.relay->categorySynced, std::optional(accepted ? LiveRelay::courseString(*project) : u"old"_s));
 
         f.relay->setSessionID(std::nullopt);
-        f.relay->syncCategoryNow();
+        f.relay->reportCategory();
         f.settle();
         QCOMPARE(f.sessionRequests(u"S1"_s, u"category"_s).size(), 1);
     }

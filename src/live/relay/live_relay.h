@@ -139,8 +139,9 @@ public:
     QCoro::Task<void> sessionLostFromError(LiveError error);
     // Another device continues this recording: stop it here as handed off to that device.
     void continuedElsewhere(const std::optional<LiveSession> &session);
-    // The user chose a course for the recording being relayed: the session gets it now.
-    void syncCategoryNow();
+    // The course of the recording changed here: when the relay relays the recorder's current recording, its
+    // session gets the course now; otherwise nothing.
+    void reportCategory();
     // A course the server holds for the session, taken here unless a local change waits to be sent.
     void adoptServerCategory(const LiveSession &session);
     // Sets the recording's course to a course string as the user's own choice; saves only a change.

@@ -171,7 +171,7 @@ QCoro::Task<void> LiveRelay::stopForHandoff(std::optional<LiveSession> session, 
     stoppingForHandoff = false;
 }
 
-void LiveRelay::syncCategoryNow()
+void LiveRelay::reportCategory()
 {
     const LiveRecorder *current = recorder();
     MeetingProject *project = current ? current->project() : nullptr;

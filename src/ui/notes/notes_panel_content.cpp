@@ -5,8 +5,10 @@
 #include "core/snackbar_center.h"
 #include "core/stored_json.h"
 #include "library/library_store.h"
+#include "library/record_query.h"
 #include "live/notes/live_presence_model.h"
 #include "live/notes/recording_notes_relay.h"
+#include "model/course_category.h"
 #include "model/document/chained_notes.h"
 #include "model/meeting_project.h"
 #include "notes/notes_write_back.h"
@@ -18,14 +20,20 @@
 #include "ui/kit/header_frost.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/surfaces.h"
+#include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/live/notes_edit_lock.h"
+#include "ui/notes/notes_category_menu.h"
 #include "ui/notes/notes_format_sheet.h"
+#include "ui/notes/notes_outline_pages.h"
 
-#include <QGraphicsBlurEffect>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QEnterEvent>
+#include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -41,39 +49,96 @@ bool isStored(const MeetingProject *recording)
     return recording && recording->context();
 }
 
+constexpr qreal kMenuButtonSide = 32;
+constexpr qreal kMenuButtonPadding = 9.75;
+constexpr qreal kChapterRowHeight = 36;
+constexpr qreal kPopoverGap = 6;
+
+// The round corner button with the three-line symbol; quieter while the running recording has no course.
+class ChapterMenuButton : public QAbstractButton
+{
+public:
+    explicit ChapterMenuButton(QWidget *parent) : QAbstractButton(parent)
+    {
+        setFixedSize(int(kMenuButtonSide), int(kMenuButtonSide));
+        setCursor(Qt::PointingHandCursor);
+        repaintOnColorChange(this);
+    }
+    void setQuiet(bool quiet)
+    {
+        m_quiet = quiet;
+        update();
+    }
+    bool isQuiet() const { return m_quiet; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(hairlineColor().color(), 0.5));
+        painter.setBrush(underMouse() ? themePanelHoverFill().color() : themePanelFill().color());
+        painter.drawEllipse(circle);
+        const qreal side = 15;
+        paintSymbol(painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side), u"line.3.horizontal"_s,
+                    (m_quiet ? secondaryTextColor() : primaryTextColor()).color());
+    }
+    void enterEvent(QEnterEvent *event) override
+    {
+        QAbstractButton::enterEvent(event);
+        update();
+    }
+    void leaveEvent(QEvent *event) override
+    {
+        QAbstractButton::leaveEvent(event);
+        update();
+    }
+
+private:
+    bool m_quiet = false;
+};
+
+// A popover below the corner button: a card that closes on a click outside it and then reports being closed.
+class ChapterPopover : public QWidget
+{
+public:
+    ChapterPopover(QWidget *content, std::function<void()> onClosed, QWidget *parent)
+        : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+          m_onClosed(std::move(onClosed))
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(6, 6, 6, 6);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        layout->addWidget(content);
+        repaintOnColorChange(this);
+    }
+    void closeQuietly()
+    {
+        m_onClosed = nullptr;
+        close();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintCardBackground(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 12, themeSurfaceColor());
+    }
+    void hideEvent(QHideEvent *event) override
+    {
+        QWidget::hideEvent(event);
+        if (const std::function<void()> closed = std::exchange(m_onClosed, nullptr))
+            closed();
+    }
+
+private:
+    std::function<void()> m_onClosed;
+};
+
 } // namespace notes_panel_content_detail
-
-NotesLockCover::NotesLockCover(QWidget *parent)
-    : QWidget(parent)
-{
-    setFocusPolicy(Qt::NoFocus);
-    repaintOnColorChange(this);
-}
-
-void NotesLockCover::setDeviceName(const QString &name)
-{
-    m_deviceName = name;
-    update();
-}
-
-QString NotesLockCover::text() const
-{
-    return bilingualPlainText(u"正在「%1」上编辑"_s, u"Being edited on “%1”"_s).arg(m_deviceName);
-}
-
-void NotesLockCover::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QFont font = appFont(14, FontWeight::semibold);
-    const QString message = text();
-    const qreal width = std::min<qreal>(this->width() - 32, QFontMetricsF(font).horizontalAdvance(message) + 40);
-    const QRectF card(QPointF((this->width() - width) / 2, 140), QSizeF(width, 48));
-    paintCardBackground(painter, card, 14);
-    painter.setFont(font);
-    painter.setPen(primaryTextColor().color());
-    painter.drawText(card, Qt::AlignCenter, QFontMetricsF(font).elidedText(message, Qt::ElideRight, card.width() - 24));
-}
 
 NotesPanelContent::NotesPanelContent(MeetingProject &project, LibraryStore &context, ChatPanelState &state,
                                      RecordingNotesRelay *relay, QWidget *parent)
@@ -87,11 +152,9 @@ NotesPanelContent::NotesPanelContent(MeetingProject &project, LibraryStore &cont
     , m_presence(new LivePresenceModel(this))
     , m_frost(new HeaderFrost(1, this))
     , m_slot(new FormatSheetSlot(m_bridge, state, this))
-    , m_cover(new NotesLockCover(this))
 {
     setObjectName(u"NotesPanelContent"_s);
     setFocusPolicy(Qt::StrongFocus);
-    m_cover->hide();
     connect(m_presence, &LivePresenceModel::lockedByChanged, this, &NotesPanelContent::lockChanged);
     connect(m_presence, &LivePresenceModel::readyChanged, this, &NotesPanelContent::refreshEditor);
     connect(m_presence, &LivePresenceModel::focusTokenChanged, this, &NotesPanelContent::refreshEditor);
@@ -245,6 +308,11 @@ void NotesPanelContent::reloadChain(bool scrollToCurrent)
         m_chapters.clear();
         m_chainedDoc.reset();
     }
+    QList<QUuid> after;
+    for (const ChainedNotes::Chapter &chapter : m_chapters)
+        after.append(chapter.id);
+    if (before.value_or(QList<QUuid>()) != after)
+        m_menuPicked.reset();
     m_base.capture(m_chain ? *m_chain : ChainedNotes::Recordings{m_project});
     watchRecordings();
     refreshEditor();
@@ -279,6 +347,9 @@ void NotesPanelContent::recordingChanged(MeetingProject *recording, int property
         reloadChain(true);
         ++m_reloadToken;
         refreshEditor();
+        // An open outline takes the new course and its chapters.
+        if (NotesOutlinePages *outline = outlinePages(); outline && m_project)
+            outline->update(outlineParams());
     }
 }
 
@@ -372,8 +443,6 @@ QCoro::Task<> NotesPanelContent::handOver(QPointer<NotesPanelContent> self, QUui
 {
     if (!self)
         co_return;
-    if (!release)
-        self->m_handOverStarted = true;
     self->m_bridge.flush();
     RecordingNotesRelay *relay = self->m_relay;
     if (relay && relay->follows(recording)) {
@@ -382,12 +451,6 @@ QCoro::Task<> NotesPanelContent::handOver(QPointer<NotesPanelContent> self, QUui
     } else if (!release && LivePresenceModel::syncNowAndWait) {
         QCoro::Task<> sync = LivePresenceModel::syncNowAndWait(8);
         co_await std::move(sync);
-    }
-    if (self && !release) {
-        // Handed over: now the lock card may show.
-        self->m_handingOver = false;
-        self->m_handOverStarted = false;
-        self->refreshCover();
     }
 }
 
@@ -420,41 +483,171 @@ void NotesPanelContent::attachIfLive()
 
 void NotesPanelContent::lockChanged()
 {
-    if (m_presence->isLocked()) {
+    // The lock around the editor blurs it and shows the card; the page closes its sheet and stops editing.
+    if (m_presence->isLocked())
         closeFormatSheet();
-        // The card waits until the text has been handed over, when a hand-over follows in this turn.
-        m_handingOver = true;
-        m_handOverStarted = false;
-        QTimer::singleShot(0, this, [this] {
-            if (!m_handOverStarted) {
-                m_handingOver = false;
-                refreshCover();
-            }
-        });
-    } else {
-        m_handingOver = false;
-    }
     refreshEditor();
-    refreshCover();
 }
 
-void NotesPanelContent::refreshCover()
+NotesPanelContent::MenuKind NotesPanelContent::menuKind() const
 {
-    const bool locked = m_presence->isLocked() && !m_handingOver && m_editor;
-    if (locked && m_presence->lockedBy())
-        m_cover->setDeviceName(m_presence->lockedBy()->deviceName);
-    if (m_editor) {
-        if (locked && !m_editor->graphicsEffect()) {
-            auto *blur = new QGraphicsBlurEffect(m_editor);
-            blur->setBlurRadius(6);
-            m_editor->setGraphicsEffect(blur);
-        } else if (!locked && m_editor->graphicsEffect()) {
-            m_editor->setGraphicsEffect(nullptr);
-        }
+    if (m_project && ChainedNotes::isRecording(*m_project))
+        return MenuKind::courseAndChapters;
+    return m_chain ? MenuKind::chapters : MenuKind::none;
+}
+
+void NotesPanelContent::refreshMenuButton()
+{
+    const MenuKind kind = menuKind();
+    if (kind == MenuKind::none) {
+        setChaptersShown(false);
+        delete m_menuButton;
+        m_menuButton = nullptr;
+        return;
     }
-    m_cover->setVisible(locked);
-    if (locked)
-        m_cover->raise();
+    if (!m_menuButton) {
+        m_menuButton = new notes_panel_content_detail::ChapterMenuButton(this);
+        connect(m_menuButton, &QAbstractButton::clicked, this, [this] { setChaptersShown(!m_chaptersShown); });
+        m_menuButton->show();
+        relayout();
+    }
+    const bool course = kind == MenuKind::courseAndChapters;
+    const QString label = course ? bilingualText(u"课程和章节"_s, u"Course and Chapters"_s)
+                                 : bilingualText(u"章节"_s, u"Chapters"_s);
+    m_menuButton->setToolTip(label);
+    m_menuButton->setAccessibleName(label);
+    static_cast<notes_panel_content_detail::ChapterMenuButton *>(m_menuButton)
+        ->setQuiet(course && !m_project->categoryID());
+    m_menuButton->raise();
+}
+
+QList<CourseCategory *> NotesPanelContent::categories() const
+{
+    if (!m_context)
+        return {};
+    return m_context->fetchCategories(RecordQuery{{}, {SortOrder::by(CourseCategory::Property::sortIndex)}})
+        .value_or(QList<CourseCategory *>());
+}
+
+qint64 NotesPanelContent::currentChapter() const
+{
+    const auto has = [this](const auto &matches) {
+        return std::find_if(m_chapters.cbegin(), m_chapters.cend(), matches);
+    };
+    if (m_menuPicked) {
+        if (auto found = has([this](const ChainedNotes::Chapter &c) { return c.index == *m_menuPicked; });
+            found != m_chapters.cend())
+            return found->index;
+    }
+    if (auto own = has([this](const ChainedNotes::Chapter &c) { return c.id == m_projectID; }); own != m_chapters.cend())
+        return own->index;
+    return m_chapters.empty() ? 0 : m_chapters.back().index;
+}
+
+void NotesPanelContent::goToChapter(qint64 index)
+{
+    m_visibleChapter = int(index);
+    m_scrollOrigin = ChainedNotes::kHeadingOrigin - index;
+    ++m_scrollToken;
+    refreshEditor();
+}
+
+NotesOutlinePages::Params NotesPanelContent::outlineParams()
+{
+    const QPointer<NotesPanelContent> self(this);
+    NotesOutlinePages::Params params;
+    params.selected = m_project->categoryID();
+    params.chapters = m_chapters;
+    params.visibleChapter = currentChapter();
+    params.categories = categories();
+    params.onPick = [self](const std::optional<QUuid> &course) {
+        if (self && self->m_project)
+            assignRecordingCourse(*self->m_project, course, self->categories());
+    };
+    params.onChapter = [self](const ChainedNotes::Chapter &chapter) {
+        if (!self)
+            return;
+        self->m_menuPicked = chapter.index;
+        self->goToChapter(chapter.index);
+    };
+    params.dismiss = [self] {
+        if (self)
+            QTimer::singleShot(0, self, [self] { self->setChaptersShown(false); });
+    };
+    params.onChapters = m_project->categoryID().has_value();
+    return params;
+}
+
+QWidget *NotesPanelContent::makePopoverContent()
+{
+    const QPointer<NotesPanelContent> self(this);
+    if (menuKind() == MenuKind::courseAndChapters)
+        return new NotesOutlinePages(outlineParams());
+    NotesChapterRow::Measures measures;
+    measures.padding = 12;
+    measures.spacing = 8;
+    measures.markerWidth = 3;
+    measures.markerHeight = 16;
+    auto *list = new NotesChapterList(m_chapters, measures, 6, [self](const ChainedNotes::Chapter &chapter) {
+        if (!self)
+            return;
+        QTimer::singleShot(0, self, [self] { self->setChaptersShown(false); });
+        self->goToChapter(chapter.index);
+    });
+    const qreal rows = qreal(m_chapters.size()) * notes_panel_content_detail::kChapterRowHeight + 12;
+    list->setFixedSize(NotesOutlinePages::kPageWidth, int(std::lround(std::min(NotesOutlinePages::kListCap, rows))));
+    list->setCurrent(m_visibleChapter);
+    return list;
+}
+
+void NotesPanelContent::setChaptersShown(bool shown)
+{
+    if (!m_menuButton)
+        shown = false;
+    if (shown == m_chaptersShown && bool(m_popover) == shown)
+        return;
+    m_chaptersShown = shown;
+    if (!shown) {
+        if (m_popover) {
+            auto *popover = static_cast<notes_panel_content_detail::ChapterPopover *>(m_popover.data());
+            m_popover = nullptr;
+            popover->closeQuietly();
+            popover->deleteLater();
+        }
+        return;
+    }
+    const QPointer<NotesPanelContent> self(this);
+    auto *popover = new notes_panel_content_detail::ChapterPopover(makePopoverContent(), [self] {
+        if (self && self->m_chaptersShown) {
+            self->m_chaptersShown = false;
+            if (self->m_popover)
+                self->m_popover->deleteLater();
+            self->m_popover = nullptr;
+        }
+    }, this);
+    m_popover = popover;
+    popover->adjustSize();
+    // Below the button, centred on it, kept on the screen.
+    const QPoint anchor = m_menuButton->mapToGlobal(QPoint(m_menuButton->width() / 2, m_menuButton->height()));
+    QPoint at(anchor.x() - popover->width() / 2, anchor.y() + int(notes_panel_content_detail::kPopoverGap));
+    if (QScreen *screen = m_menuButton->screen()) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - popover->width())));
+    }
+    popover->move(at);
+    popover->show();
+    if (auto *list = qobject_cast<NotesChapterList *>(chapterList()))
+        list->centreCurrent();
+}
+
+NotesOutlinePages *NotesPanelContent::outlinePages() const
+{
+    return m_popover ? m_popover->findChild<NotesOutlinePages *>() : nullptr;
+}
+
+NotesChapterList *NotesPanelContent::chapterList() const
+{
+    return m_popover ? m_popover->findChild<NotesChapterList *>() : nullptr;
 }
 
 void NotesPanelContent::closeFormatSheet()
@@ -494,8 +687,12 @@ void NotesPanelContent::refreshEditor()
     };
     if (m_chain)
         params.onVisibleChapter = [self](qint64 chapter) {
-            if (self && self->m_visibleChapter != int(chapter))
+            if (self && self->m_visibleChapter != int(chapter)) {
                 self->m_visibleChapter = int(chapter);
+                // An open chapters list moves its marker along.
+                if (NotesChapterList *list = self->chapterList(); list && self->menuKind() == MenuKind::chapters)
+                    list->setCurrent(chapter);
+            }
         };
     params.editable = m_presence->canEdit();
     params.focusEndToken = m_presence->focusToken();
@@ -504,30 +701,34 @@ void NotesPanelContent::refreshEditor()
             self->m_presence->noteTyping();
     };
     if (!m_editor) {
-        m_editor = new SummaryEditorView(params, this);
+        m_editor = new SummaryEditorView(params);
         m_editor->textView()->installEventFilter(this);
-        m_editor->show();
+        m_lock = new NotesEditLock(*m_presence, m_editor, this);
+        m_lock->show();
         m_frost->raise();
         m_slot->raise();
-        m_cover->raise();
         relayout();
     } else {
         m_editor->update(params);
     }
+    refreshMenuButton();
 }
 
 void NotesPanelContent::relayout()
 {
     const double top = headerTop();
-    if (m_editor)
-        m_editor->setGeometry(rect());
+    if (m_lock)
+        m_lock->setGeometry(rect());
     m_frost->setSolidUntil(headerSolidFraction());
+    if (m_menuButton)
+        m_menuButton->move(int(std::lround(width() - notes_panel_content_detail::kMenuButtonPadding
+                                           - notes_panel_content_detail::kMenuButtonSide)),
+                           int(std::lround(m_topInset + 4 + notes_panel_content_detail::kMenuButtonPadding)));
     m_frost->setGeometry(0, 0, width(), int(std::lround(top)));
     const double maxHeight = std::max(160.0, height() - m_topInset - 6 - 12);
     m_slot->setMaxHeight(maxHeight);
     const int slotWidth = int(std::max(200.0, width() - 24.0));
     m_slot->setGeometry((width() - slotWidth) / 2, int(std::lround(m_topInset + 6)), slotWidth, int(maxHeight));
-    m_cover->setGeometry(rect());
 }
 
 void NotesPanelContent::resizeEvent(QResizeEvent *event)
@@ -565,7 +766,6 @@ void NotesPanelContent::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     m_frost->raise();
     m_slot->raise();
-    m_cover->raise();
 }
 
 void NotesPanelContent::hideEvent(QHideEvent *event)

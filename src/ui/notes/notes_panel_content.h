@@ -8,7 +8,9 @@
 #include "model/document/summary_document.h"
 #include "notes/course_chain.h"
 #include "ui/editor/notes_editor_bridge.h"
+#include "ui/notes/notes_outline_pages.h"
 
+#include <QAbstractButton>
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -19,30 +21,17 @@
 namespace pelko {
 
 class ChatPanelState;
+class CourseCategory;
 class FormatSheetSlot;
 class HeaderFrost;
 class LibraryStore;
 class LivePresenceModel;
 class MeetingProject;
+class NotesChapterList;
+class NotesEditLock;
 class RecordingNotesRelay;
 class ScheduledCall;
 class SummaryEditorView;
-
-// While another device edits, the editor is blurred, takes no input and carries a card naming that device.
-class NotesLockCover : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit NotesLockCover(QWidget *parent = nullptr);
-    void setDeviceName(const QString &name);
-    QString text() const;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_deviceName;
-};
 
 class NotesPanelContent : public QWidget
 {
@@ -84,7 +73,27 @@ public:
     NotesEditorBridge &bridge() { return m_bridge; }
     LivePresenceModel &presence() const { return *m_presence; }
     FormatSheetSlot *formatSlot() const { return m_slot; }
-    NotesLockCover *lockCover() const { return m_cover; }
+    // The corner button over the page: course and chapters while the recording runs here, else chapters for
+    // chained notes, else none.
+    enum class MenuKind { none, courseAndChapters, chapters };
+    MenuKind menuKind() const;
+    QAbstractButton *chapterMenuButton() const { return m_menuButton; }
+    // Opens or closes the popover of the corner button.
+    void setChaptersShown(bool shown);
+    bool chaptersShown() const { return m_chaptersShown; }
+    // The popover while it is open, and its content (the outline or the chapter list).
+    QWidget *chapterPopover() const { return m_popover; }
+    NotesOutlinePages *outlinePages() const;
+    NotesChapterList *chapterList() const;
+    // The chapter marked in the course-and-chapters outline: the last one picked there, else the running
+    // recording's own, else the last, else 0.
+    qint64 currentChapter() const;
+    // Scrolls the editor to chapter `index`'s heading.
+    void goToChapter(qint64 index);
+    std::optional<qint64> menuPicked() const { return m_menuPicked; }
+
+    // The lock around the editor; none until the editor exists.
+    NotesEditLock *editLock() const { return m_lock; }
     bool isWaitingForComposition() const { return m_reloadRetry != nullptr; }
 
 protected:
@@ -102,8 +111,11 @@ private:
     void watchRecordings();
     void recordingChanged(MeetingProject *recording, int property);
     void lockChanged();
-    void refreshCover();
     void closeFormatSheet();
+    void refreshMenuButton();
+    QList<CourseCategory *> categories() const;
+    QWidget *makePopoverContent();
+    NotesOutlinePages::Params outlineParams();
     void attachIfLive();
     bool closesOnEscape(const QKeyEvent *event);
 
@@ -130,14 +142,15 @@ private:
     int m_replaceToken = 0;
     bool m_chainChecked = false;
     double m_topInset = 0;
-    // From another device taking the lock until this page has handed its text over.
-    bool m_handingOver = false;
-    bool m_handOverStarted = false;
     QList<QMetaObject::Connection> m_recordingWatches;
     SummaryEditorView *m_editor = nullptr;
     HeaderFrost *m_frost;
     FormatSheetSlot *m_slot;
-    NotesLockCover *m_cover;
+    NotesEditLock *m_lock = nullptr;
+    QAbstractButton *m_menuButton = nullptr;
+    QPointer<QWidget> m_popover;
+    bool m_chaptersShown = false;
+    std::optional<qint64> m_menuPicked;
 };
 
 } // namespace pelko

@@ -13,12 +13,18 @@
 #include "ui/editor/editor_fixtures.h"
 #include "ui/editor/summary_editor_view.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/live/notes_edit_lock.h"
 #include "ui/notes/notes_format_panel.h"
+#include "model/course_category.h"
+#include "recording/recording_controller_view.h"
+#include "ui/notes/notes_outline_pages.h"
 #include "ui/notes/notes_panel_content.h"
 
 #include <QCoroTask>
 #include <QInputMethodEvent>
 #include <QTest>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBlock>
 
 using namespace Qt::StringLiterals;
@@ -101,6 +107,24 @@ public:
     QWidget *window = nullptr;
     NotesPanelContent *content = nullptr;
 };
+
+// A recorder that reports one recording as running.
+class RunningRecording : public RecordingControllerView
+{
+public:
+    explicit RunningRecording(MeetingProject *recording) : recorded(recording) {}
+    bool isActive() const override { return true; }
+    MeetingProject *project() const override { return recorded; }
+    MeetingProject *recorded;
+};
+
+CourseCategory *addCourse(test::CourseLibrary &library, const QString &name, std::optional<QUuid> id = {})
+{
+    auto course = std::make_unique<CourseCategory>(name, 0);
+    if (id)
+        course->setId(*id);
+    return library.store->insert(std::move(course));
+}
 
 QCoro::Task<> noWait()
 {
@@ -284,19 +308,125 @@ private Q_SLOTS:
         QStringList seen;
         LivePresenceModel::syncNowAndWait = [&](double) -> QCoro::Task<> {
             seen << u"sheet %1"_s.arg(page.state.formatSheetOpen() ? u"open"_s : u"closed"_s)
-                 << u"stored %1"_s.arg(npt::storedText(recording).trimmed())
-                 << u"card %1"_s.arg(content.lockCover()->isVisible() ? u"shown"_s : u"hidden"_s);
+                 << u"stored %1"_s.arg(npt::storedText(recording).trimmed());
             return npt::noWait();
         };
         LivePresence reply;
         reply.editor = LivePresence::Editor{u"Ada’s iPad"_s, u"ipad"_s, std::nullopt, false};
         QCoro::Task<> applied = content.presence().apply(reply);
         page.settle();
-        QCOMPARE(seen, (QStringList{u"sheet closed"_s, u"stored One typed"_s, u"card hidden"_s}));
+        QCOMPARE(seen, (QStringList{u"sheet closed"_s, u"stored One typed"_s}));
         QVERIFY(!page.state.formatSheetPinned());
-        QVERIFY(content.lockCover()->isVisible());
-        QVERIFY(content.lockCover()->text().contains(u"Ada’s iPad"_s));
+        QVERIFY(content.editLock()->isLocked());
+        QVERIFY(content.editLock()->card() && content.editLock()->card()->isVisible());
+        QVERIFY(content.editLock()->card()->title().contains(u"Ada’s iPad"_s));
         QVERIFY(!content.editor()->params().editable);
+    }
+
+    void aSingleRecordingNotBeingRecordedHasNoCornerButton()
+    {
+        npt::Page page;
+        MeetingProject *recording = page.library.add(u"Lecture"_s, 100);
+        NotesPanelContent &content = page.open(recording);
+        QCOMPARE(content.menuKind(), NotesPanelContent::MenuKind::none);
+        QVERIFY(!content.chapterMenuButton());
+        QCOMPARE(content.menuRowInset(), 0.0);
+    }
+
+    void whileRecordingTheCornerFilesTheRecordingIntoACourse()
+    {
+        npt::Page page;
+        AppLanguage::applyLive(AppLanguage::en);
+        CourseCategory *biology = npt::addCourse(page.library, u"Biology"_s);
+        (void)page.library.store->save();
+        MeetingProject *recording = page.library.add(u"Lecture"_s, 100, {}, std::nullopt);
+        npt::RunningRecording running(recording);
+        NotesPanelContent &content = page.open(recording);
+        QCOMPARE(content.menuKind(), NotesPanelContent::MenuKind::courseAndChapters);
+        QVERIFY(content.chapterMenuButton()->isVisible());
+        QCOMPARE(content.chapterMenuButton()->accessibleName(), u"Course and Chapters"_s);
+        QVERIFY(content.menuRowInset() > 0);
+
+        QTest::mouseClick(content.chapterMenuButton(), Qt::LeftButton);
+        QVERIFY(content.chaptersShown());
+        NotesOutlinePages *outline = content.outlinePages();
+        QVERIFY(outline && !outline->onChapters());
+        QVERIFY(outline->courseRows().last()->isChecked());
+        QTest::mouseClick(outline->courseRows().first(), Qt::LeftButton);
+        QCOMPARE(recording->categoryID(), std::optional(biology->id()));
+        QCOMPARE(page.toast(), u"Added to Biology"_s);
+        QVERIFY(outline->onChapters());
+        page.settle();
+        QVERIFY(content.chaptersShown());
+
+        // Undo takes it out again without a toast of its own.
+        SnackbarCenter::shared().undo();
+        QCOMPARE(recording->categoryID(), std::nullopt);
+        QVERIFY(!SnackbarCenter::shared().current());
+        content.setChaptersShown(false);
+        QVERIFY(!content.chapterPopover());
+    }
+
+    void chaptersJumpAndTheListIsCapped_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("height");
+        QTest::newRow("3") << 3 << 120;
+        QTest::newRow("20") << 20 << 380;
+    }
+    void chaptersJumpAndTheListIsCapped()
+    {
+        QFETCH(int, count);
+        QFETCH(int, height);
+        npt::Page page;
+        Settings::standard().setBool(ChainedNotes::kChainedSetting.toString(), true);
+        MeetingProject *first = nullptr;
+        for (int i = 0; i < count; ++i) {
+            MeetingProject *added = page.library.add(u"Week %1"_s.arg(i + 1), 100 + i);
+            first = first ? first : added;
+        }
+        NotesPanelContent &content = page.open(first);
+        QCOMPARE(content.menuKind(), NotesPanelContent::MenuKind::chapters);
+        QCOMPARE(content.chapterMenuButton()->accessibleName(), u"Chapters"_s);
+        content.setChaptersShown(true);
+        NotesChapterList *list = content.chapterList();
+        QVERIFY(list);
+        QCOMPARE(list->height(), height);
+        QCOMPARE(list->scrollArea()->verticalScrollBar()->maximum() > 0, count == 20);
+
+        QTest::mouseClick(list->rows().at(2), Qt::LeftButton);
+        page.settle();
+        QVERIFY(!content.chaptersShown());
+        QVERIFY(!content.chapterPopover());
+        QCOMPARE(content.editor()->params().scrollOrigin, std::optional<qint64>(ChainedNotes::kHeadingOrigin - 2));
+        QCOMPARE(content.menuPicked(), std::nullopt);
+        content.setChaptersShown(true);
+        QVERIFY(content.chapterList()->rows().at(2)->isCurrent());
+    }
+
+    void theOutlineMarksTheLastPickElseTheRunningRecording()
+    {
+        npt::Page page;
+        npt::addCourse(page.library, u"Biology"_s, page.library.course);
+        page.library.add(u"Week 1"_s, 100);
+        MeetingProject *running = page.library.add(u"Week 2"_s, 200);
+        page.library.add(u"Week 3"_s, 300);
+        npt::RunningRecording recorder(running);
+        NotesPanelContent &content = page.open(running);
+        QCOMPARE(content.chapters().size(), 3u);
+        QCOMPARE(content.currentChapter(), qint64(1));
+        content.setChaptersShown(true);
+        NotesOutlinePages *outline = content.outlinePages();
+        QVERIFY(outline->onChapters());
+        QCOMPARE(outline->chapterPageTitle(), u"Biology"_s);
+        QVERIFY(outline->chapterList()->rows().at(1)->isCurrent());
+        QTest::mouseClick(outline->chapterList()->rows().at(2), Qt::LeftButton);
+        page.settle();
+        QVERIFY(!content.chaptersShown());
+        QCOMPARE(content.menuPicked(), std::optional<qint64>(2));
+        QCOMPARE(content.currentChapter(), qint64(2));
+        content.setChaptersShown(true);
+        QVERIFY(content.outlinePages()->chapterList()->rows().at(2)->isCurrent());
     }
 
     void pictures_data() { kit_test::addLookAndLanguageRows(); }
@@ -321,6 +451,10 @@ private Q_SLOTS:
             NotesPanelContent &content = page.open(third);
             page.settle();
             test::saveWidgetPng(page.window, u"notes-page-chained-"_s + look.suffix());
+            content.setChaptersShown(true);
+            page.settle();
+            test::saveWidgetPng(content.chapterPopover(), u"notes-chapters-popover-"_s + look.suffix());
+            content.setChaptersShown(false);
             LivePresence reply;
             reply.editor = LivePresence::Editor{t("Ada’s iPad", "小明的 iPad"), u"ipad"_s, std::nullopt, false};
             QCoro::Task<> applied = content.presence().apply(reply);
