@@ -239,6 +239,8 @@ EventCard::EventCard(EventsView &page, const StudyEvent &event, bool done, bool 
         content->addWidget(
             d::symbolLabel(u"text.alignleft"_s, *event.notes, 13.5, secondaryTextColor(), &m_notes, this, true));
         m_notes->setProperty("fullText", *event.notes);
+        m_notes->setWordWrap(false);
+        cutNotes();
     }
     if (event.location && !event.location->isEmpty())
         content->addWidget(d::symbolLabel(u"mappin.and.ellipse"_s, *event.location, 13.5, secondaryTextColor(),
@@ -267,13 +269,23 @@ EventCard::EventCard(EventsView &page, const StudyEvent &event, bool done, bool 
 void EventCard::paintEvent(QPaintEvent *)
 {
     paintPanelCard(this, 14);
-    if (m_notes) {
-        // Notes stop at two lines at the width they are given.
-        const QString cut = events_view_detail::cutToLines(m_notes->property("fullText").toString(), m_notes->font(),
-                                                           std::max(40, m_notes->width()), 2);
-        if (cut != m_notes->text())
-            m_notes->setText(cut);
-    }
+}
+
+void EventCard::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    cutNotes();
+}
+
+void EventCard::cutNotes()
+{
+    if (!m_notes)
+        return;
+    // Notes stop at two lines at the width they are given.
+    const QString cut = events_view_detail::cutToLines(m_notes->property("fullText").toString(), m_notes->font(),
+                                                       std::max(120, m_notes->width()), 2);
+    if (cut != m_notes->text())
+        m_notes->setText(cut);
 }
 
 void EventCard::mouseReleaseEvent(QMouseEvent *event)
@@ -766,8 +778,12 @@ void EventsView::refresh()
 void EventsView::rebuildList()
 {
     while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            // The click that asked for this build may still be running inside the old rows.
+            widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
+        }
         delete item;
     }
     if (m_events && m_events->scanning())

@@ -59,8 +59,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void cutNotes();
+
     EventsView &m_page;
     StudyEvent m_event;
     bool m_done;
