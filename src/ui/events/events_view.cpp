@@ -829,7 +829,7 @@ QWidget *EventsView::makePairRow(QWidget *left, QWidget *right, bool raised)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    const Qt::Alignment align = raised ? Qt::AlignTop : Qt::Alignment();
+    const Qt::Alignment align{};
     layout->addWidget(left, 1, align);
     if (right) {
         layout->addWidget(right, 1, align);
