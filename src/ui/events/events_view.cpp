@@ -380,6 +380,8 @@ RecordingUnitCard::RecordingUnitCard(EventsView &page, const EventUnit &unit, Ev
         bodyLayout->setSpacing(10);
         for (const StudyEvent &event : unit.events) {
             auto *eventCard = new EventCard(page, event, false, false, body);
+            // The row around an open unit does not ask its cells for a height at their width.
+            eventCard->setMinimumHeight(eventCard->sizeHint().height());
             m_cards.append(eventCard);
             bodyLayout->addWidget(eventCard);
         }
