@@ -9,8 +9,6 @@
 namespace pelko {
 
 class AppRouter;
-class EventsView;
-class LibraryStore;
 
 class MacEventsPage : public QWidget
 {
@@ -20,10 +18,7 @@ public:
     static constexpr Milliseconds kPageQueryDelay{450};
     static constexpr qsizetype kPageQueryLimit = 24;
 
-    // `library`: the recordings whose events are shown; none shows the manual events alone.
-    MacEventsPage(AppRouter &router, LibraryStore *library, QWidget *parent = nullptr);
-
-    EventsView *eventsView() const { return m_view; }
+    explicit MacEventsPage(AppRouter &router, QWidget *parent = nullptr);
 
     // Opens the recording at once; its in-page query follows shortly, from the first 24 characters of `text`.
     // The query is set even when this page is gone by then.
@@ -31,7 +26,6 @@ public:
 
 private:
     AppRouter &m_router;
-    EventsView *m_view;
 };
 
 } // namespace pelko
