@@ -53,6 +53,10 @@ class ListenModelTest : public QObject
     std::shared_ptr<ManualClock> m_clock;
     std::shared_ptr<ScriptedEngine> m_engine;
     FakeAudioInput *m_input = nullptr;
+    std::weak_ptr<const void> m_inputLife;
+
+    // The capture is open: its input exists and runs.
+    bool capturing() const { return !m_inputLife.expired() && m_input->isRunning(); }
     int m_sinksMade = 0;
 
     ListenModel::SinkMaker sinkMaker()
@@ -60,6 +64,7 @@ class ListenModelTest : public QObject
         return [this] {
             auto input = std::make_unique<FakeAudioInput>();
             m_input = input.get();
+            m_inputLife = input->lifetime();
             ++m_sinksMade;
             return std::make_unique<AudioCaptureSink>(std::move(input));
         };
@@ -128,7 +133,7 @@ private Q_SLOTS:
     {
         auto model = listeningModel();
         QVERIFY(model->isListening());
-        QVERIFY(m_input && m_input->isRunning());
+        QVERIFY(capturing());
         QCOMPARE(m_engine->startCalls(), 1);
 
         // Callbacks from the engine arrive as queued calls.
@@ -145,7 +150,7 @@ private Q_SLOTS:
         QCoro::waitFor(model->stop());
         QCOMPARE(model->finals(), u"This is so far"_s);
         QVERIFY(model->volatileText().isEmpty());
-        QVERIFY(!m_input->isRunning());
+        QVERIFY(!capturing());
         QCOMPARE(m_engine->finishCalls(), 1);
 
         // A second stop changes nothing.
@@ -248,9 +253,9 @@ private Q_SLOTS:
     void destroyingTheModelReleasesTheMicrophone()
     {
         auto model = listeningModel();
-        FakeAudioInput *input = m_input;
-        QVERIFY(input->isRunning());
+        QVERIFY(capturing());
         model.reset();
+        QVERIFY(m_inputLife.expired());
         QTRY_COMPARE(m_engine->finishCalls(), 1);
         // A late callback from the engine finds no model and does nothing.
         m_engine->sendFinal(u"late"_s);

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
     void watchConfiguration(std::function<void()> changed) override { m_changed = std::move(changed); }
 
     bool isRunning() const { return bool(m_handler); }
+    // Expires when the source is destroyed, which is how a sink lets go of its input.
+    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
     int startCount() const { return m_startCount; }
     int renewCount() const { return m_renewCount; }
     std::optional<QString> lastDeviceUID() const { return m_lastDeviceUID; }
@@ -68,6 +71,7 @@ private:
     std::function<void()> m_changed;
     int m_startCount = 0;
     int m_renewCount = 0;
+    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
 };
 
 } // namespace pelko::test
