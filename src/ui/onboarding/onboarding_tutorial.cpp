@@ -224,7 +224,13 @@ OnboardingTutorial::OnboardingTutorial(bool compact, OnboardingState &state, std
     m_continue->setMaximumWidth(int(kContinueMaxWidth));
     m_continue->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_continue, &QAbstractButton::clicked, this, &OnboardingTutorial::pressContinue);
-    column->addWidget(m_continue, 0, Qt::AlignHCenter);
+    // As wide as the column allows, up to its maximum, centred.
+    auto *continueRow = new QHBoxLayout;
+    continueRow->setContentsMargins(0, 0, 0, 0);
+    continueRow->addStretch(1);
+    continueRow->addWidget(m_continue, 1000);
+    continueRow->addStretch(1);
+    column->addLayout(continueRow);
     column->addSpacing(14);
 
     connect(&state, &OnboardingState::tutorialChanged, this, &OnboardingTutorial::cursorChanged);
