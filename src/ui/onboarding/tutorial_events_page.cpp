@@ -115,6 +115,7 @@ TutorialNodes TutorialEventsPage::nodes() const
         background.stroke = primaryTextColor().withOpacity(0.10);
         background.strokeWidth = 1;
         background.insertion = background.removal = TutorialNode::Transition::scale;
+        background.shadowLevel = 2;
         nodes.append(background);
         for (int i = 0; i < rows.size(); ++i) {
             const QRectF row(menu.left() + 8, menu.top() + 8 + i * 40, kMenuWidth - 16, 40);

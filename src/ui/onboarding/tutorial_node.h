@@ -34,6 +34,8 @@ struct TutorialNode {
     AdaptiveColor stroke = AdaptiveColor::fixed(Qt::transparent);
     // Drawn inside the frame.
     qreal strokeWidth = 0;
+    // The shared elevation shadow under the shape at this level; 0 for none.
+    int shadowLevel = 0;
     QString text;
     TextStyle font;
     AdaptiveColor textColor = AdaptiveColor::fixed(Qt::transparent);

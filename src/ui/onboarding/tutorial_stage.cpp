@@ -204,14 +204,22 @@ public:
         m_to.frame = m_look.frame;
     }
     void step(qreal t) { setLook(mixLook(m_from, m_to, t)); }
-    QRectF boundingRect() const override { return QRectF(QPointF(), m_look.frame.size()); }
+    QRectF boundingRect() const override
+    {
+        const QRectF frame(QPointF(), m_look.frame.size());
+        return m_node.shadowLevel > 0 ? frame + shadowMargins(elevationShadow(m_node.shadowLevel)) : frame;
+    }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
         const ColorScheme scheme = Appearance::currentColorScheme();
-        const QRectF rect = boundingRect();
+        const QRectF rect(QPointF(), m_look.frame.size());
         painter->setRenderHint(QPainter::Antialiasing);
         if (m_node.clip)
             painter->setClipRect(mapFromParent(*m_node.clip).boundingRect(), Qt::IntersectClip);
+        if (m_node.shadowLevel > 0 && m_node.shape == TutorialNode::Shape::rect) {
+            paintShadows(*painter, rect, std::min(m_node.cornerRadius, rect.height() / 2),
+                         elevationShadow(m_node.shadowLevel), scheme);
+        }
         if (m_node.shape != TutorialNode::Shape::none) {
             QPainterPath path;
             if (m_node.shape == TutorialNode::Shape::ellipse)
