@@ -2,6 +2,8 @@
 // Whether the first-run onboarding is due, on screen or done, and where its try-out stands, for the onboarding
 // views and for everything that must hold back while it is due or shown: menu commands, links, primers, popups.
 // Main thread only.
+#include "onboarding/tutorial_script.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -10,16 +12,6 @@ namespace pelko {
 inline constexpr auto kOnboardingPendingKey = "onboarding.pending";
 inline constexpr auto kOnboardingDoneKey = "onboarding.done.v1";
 inline constexpr auto kSkipOnboardingArgument = "-PelkoSkipOnboarding";
-
-// The scenes of the self-playing tutorial, in the order it plays them.
-enum class TutorialScene { review, ask, timetable, record, finish };
-
-// Where the self-playing tutorial stands: the scene on screen and the step inside it.
-struct TutorialCursor {
-    TutorialScene scene = TutorialScene::review;
-    int step = 0;
-    bool operator==(const TutorialCursor &) const = default;
-};
 
 namespace InteractiveOnboarding {
 // The screens of the interactive try-out, in order.

@@ -22,6 +22,7 @@ const QHash<QString, QString> &table()
     // Symbolic icons: one-colour shapes, like the symbols they stand for. ":/" entries are our own.
     static const QHash<QString, QString> names{
         {u"checkmark"_s, u"object-select-symbolic"_s},
+        {u"sun.max"_s, u"weather-clear-symbolic"_s},
         {u"checkmark.circle.fill"_s, u"emblem-default-symbolic"_s},
         {u"person.crop.circle.badge.exclamationmark"_s, u"avatar-default-symbolic"_s},
         {u"person.crop.circle.badge.xmark"_s, u"avatar-default-symbolic"_s},

@@ -14,4 +14,10 @@ inline const std::array<QColor, 7> &aiFlowPalette()
     return rainbowPalette();
 }
 
+// The same table as the palette of everything that marks AI: the tutorial's AI ring and the Today page's sweep.
+inline const std::array<QColor, 7> &aiSweepColors()
+{
+    return rainbowPalette();
+}
+
 } // namespace pelko

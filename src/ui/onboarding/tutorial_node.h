@@ -1,0 +1,83 @@
+#pragma once
+// What a tutorial scene shows at one beat: a flat list of keyed nodes. A scene view is a pure function of the beat
+// (reading the theme and the in-app language as it builds), and the stage animates from one list to the next by
+// id, so a scene only declares its beats and every move, fade and recolouring between them comes for free.
+#include "ui/kit/adaptive_color.h"
+#include "ui/kit/app_font.h"
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace pelko {
+
+struct TutorialNode {
+    enum class Shape : quint8 { none, rect, ellipse };
+    // How a node comes and goes when a beat inserts or removes it.
+    // `scale` grows from 90 % while fading; `rise` fades while moving up 10 points into place.
+    enum class Transition : quint8 { opacity, scale, rise, none };
+
+    QString id;
+    // On the 720 × 490 canvas, before offset and scale.
+    QRectF frame;
+    Shape shape = Shape::none;
+    // Half the height or more makes a capsule.
+    qreal cornerRadius = 0;
+    AdaptiveColor fill = AdaptiveColor::fixed(Qt::transparent);
+    // When set, the fill runs as a straight gradient from `fill` at the top-leading corner to this colour at the
+    // bottom-trailing one.
+    std::optional<AdaptiveColor> fillEnd;
+    AdaptiveColor stroke = AdaptiveColor::fixed(Qt::transparent);
+    // Drawn inside the frame.
+    qreal strokeWidth = 0;
+    // The shared elevation shadow under the shape at this level; 0 for none.
+    int shadowLevel = 0;
+    QString text;
+    TextStyle font;
+    AdaptiveColor textColor = AdaptiveColor::fixed(Qt::transparent);
+    Qt::Alignment alignment = Qt::AlignLeading | Qt::AlignVCenter;
+    // One-line text shrinks down to this share of its size to fit before it is cut; 1 never shrinks.
+    qreal minimumScale = 1;
+    // A symbol name of symbolIcon(), drawn centred in the frame in the text colour.
+    QString symbol;
+    // Canvas rectangle outside which the node is not drawn (a page cut at its panel's edge).
+    std::optional<QRectF> clip;
+    qreal opacity = 1;
+    QPointF offset;
+    // About the frame's centre.
+    qreal scale = 1;
+    qreal z = 0;
+    Transition insertion = Transition::opacity;
+    Transition removal = Transition::opacity;
+    // The current step asks the viewer to tap this node: the frame grown by kTargetMargin takes the click.
+    bool target = false;
+    // A live view embedded in the node's frame: made when the node is inserted, kept while its id stays, and handed
+    // to `updateView` with every beat.
+    std::function<QWidget *()> makeView;
+    std::function<void(QWidget *)> updateView;
+
+    static constexpr qreal kTargetMargin = 8;
+    QRectF targetRect() const { return frame.adjusted(-kTargetMargin, -kTargetMargin, kTargetMargin, kTargetMargin); }
+};
+
+using TutorialNodes = QList<TutorialNode>;
+
+// The node with `id`, or null.
+const TutorialNode *findTutorialNode(const TutorialNodes &nodes, const QString &id);
+
+// The usual kinds of node: a line of text, a symbol, a filled rounded rectangle.
+TutorialNode tutorialTextNode(const QString &id, const QRectF &frame, const QString &text, const TextStyle &style,
+                              const AdaptiveColor &color, qreal z);
+TutorialNode tutorialSymbolNode(const QString &id, const QRectF &frame, const QString &symbol,
+                                const AdaptiveColor &color, qreal z);
+TutorialNode tutorialFillNode(const QString &id, const QRectF &frame, qreal cornerRadius, const AdaptiveColor &fill,
+                              qreal z);
+// Measures of the mock screens' plain system font, whole points up.
+qreal tutorialLineHeight(const TextStyle &style);
+qreal tutorialTextWidth(const QString &text, const TextStyle &style);
+
+} // namespace pelko

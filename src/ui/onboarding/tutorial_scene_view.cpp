@@ -1,0 +1,107 @@
+#include "ui/onboarding/tutorial_scene_view.h"
+
+#include "core/bilingual_text.h"
+#include "ui/kit/theme_colors.h"
+
+#include <QFontMetricsF>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+const TutorialNode *findTutorialNode(const TutorialNodes &nodes, const QString &id)
+{
+    for (const TutorialNode &node : nodes) {
+        if (node.id == id)
+            return &node;
+    }
+    return nullptr;
+}
+
+TutorialNode tutorialTextNode(const QString &id, const QRectF &frame, const QString &text, const TextStyle &style,
+                              const AdaptiveColor &color, qreal z)
+{
+    TutorialNode node;
+    node.id = id;
+    node.frame = frame;
+    node.text = text;
+    node.font = style;
+    node.textColor = color;
+    node.z = z;
+    return node;
+}
+
+TutorialNode tutorialSymbolNode(const QString &id, const QRectF &frame, const QString &symbol,
+                                const AdaptiveColor &color, qreal z)
+{
+    TutorialNode node;
+    node.id = id;
+    node.frame = frame;
+    node.symbol = symbol;
+    node.textColor = color;
+    node.z = z;
+    return node;
+}
+
+TutorialNode tutorialFillNode(const QString &id, const QRectF &frame, qreal cornerRadius, const AdaptiveColor &fill,
+                              qreal z)
+{
+    TutorialNode node;
+    node.id = id;
+    node.frame = frame;
+    node.shape = TutorialNode::Shape::rect;
+    node.cornerRadius = cornerRadius;
+    node.fill = fill;
+    node.z = z;
+    return node;
+}
+
+qreal tutorialLineHeight(const TextStyle &style)
+{
+    return std::ceil(QFontMetricsF(makeAppFont(false, style.size, style.weight)).height());
+}
+
+qreal tutorialTextWidth(const QString &text, const TextStyle &style)
+{
+    return std::ceil(QFontMetricsF(makeAppFont(false, style.size, style.weight)).horizontalAdvance(text));
+}
+
+namespace TutorialSceneView {
+
+TutorialNodes nodes(TutorialScene scene, int beat, TutorialDevice)
+{
+    return placeholder(scene, beat);
+}
+
+TutorialNodes placeholder(TutorialScene scene, int beat)
+{
+    TutorialNodes result;
+    TutorialNode panel = tutorialFillNode(u"placeholder.panel"_s, QRectF(40, 40, 640, 410), 22, themePanelFill(), 0);
+    panel.stroke = hairlineColor();
+    panel.strokeWidth = 1;
+    result.append(panel);
+
+    TutorialNode title = tutorialTextNode(u"placeholder.title"_s, QRectF(60, 170, 600, 60), TutorialScenes::title(scene),
+                                          TextStyle{30, FontWeight::bold}, primaryTextColor(), 1);
+    title.alignment = Qt::AlignCenter;
+    result.append(title);
+
+    // Keyed by the beat, so each beat's label fades over the last one.
+    TutorialNode label = tutorialTextNode(
+        u"placeholder.beat.%1"_s.arg(beat), QRectF(60, 240, 600, 40),
+        bilingualText(u"第 %1 拍"_s.arg(beat), LocalizedText(u"Beat %@"_s, {QString::number(beat)})),
+        TextStyle{20, FontWeight::medium}, secondaryTextColor(), 1);
+    label.alignment = Qt::AlignCenter;
+    result.append(label);
+
+    const qreal width = 560.0 * (beat + 1) / (TutorialScenes::beats(scene).constLast() + 1);
+    const TutorialNode progress = tutorialFillNode(u"placeholder.progress"_s, QRectF(80, 400, width, 6), 3,
+                                                   themeBrandColor(), 1);
+    result.append(progress);
+    return result;
+}
+
+} // namespace TutorialSceneView
+
+} // namespace pelko
