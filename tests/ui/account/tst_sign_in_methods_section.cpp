@@ -80,9 +80,9 @@ class SignInMethodsSectionTest : public QObject
         auto section = std::make_unique<SignInMethodsSection>(f.store.get(), *f.store->user());
         section->show();
         if (googleOffered)
-            QTRY_VERIFY_WITH_TIMEOUT(f.store->googleAvailable(), kHangLimitMs);
+            QTest::qWaitFor([this] { return f.store->googleAvailable(); }, kHangLimitMs);
         else
-            QTRY_VERIFY_WITH_TIMEOUT(f.count("GET", u"/v1/auth/config"_s) == 1, kHangLimitMs);
+            QTest::qWaitFor([this] { return f.count("GET", u"/v1/auth/config"_s) == 1; }, kHangLimitMs);
         QTest::qWait(20);
         return section;
     }
@@ -134,6 +134,7 @@ private Q_SLOTS:
         QFETCH(QString, apple);
         QFETCH(QString, google);
         auto section = open(user, offered);
+        QCOMPARE(f.store->googleAvailable(), offered);
         QCOMPARE(tst_sign_in_methods_section_detail::rowState(section->appleRow()), apple);
         QCOMPARE(tst_sign_in_methods_section_detail::rowState(section->googleRow()), google);
     }
@@ -230,7 +231,7 @@ private Q_SLOTS:
         QPalette palette = page.palette();
         palette.setColor(QPalette::Window, themeWindowBackground().color());
         page.setPalette(palette);
-        page.resize(420, 330);
+        page.resize(420, 400);
         auto *column = new QVBoxLayout(&page);
         column->setContentsMargins(20, 16, 20, 16);
         column->setSpacing(18);
@@ -243,6 +244,8 @@ private Q_SLOTS:
         column->addWidget(new SignInMethodsSection(f.store.get(), all));
         auto *failed = new SignInMethodsSection(f.store.get(), all);
         column->addWidget(failed);
+        auto *linking = new SignInMethodsSection(f.store.get(), appleOnly);
+        column->addWidget(linking);
         column->addStretch(1);
         page.show();
         QTRY_VERIFY_WITH_TIMEOUT(f.store->googleAvailable(), kHangLimitMs);
@@ -250,7 +253,11 @@ private Q_SLOTS:
         failed->askUnlink(u"google"_s);
         choose(DialogAction::Kind::destructive);
         QTRY_VERIFY_WITH_TIMEOUT(failed->errorLine()->text(), kHangLimitMs);
+        f.reply("POST", u"/v1/me/link/ticket"_s, 200, QJsonObject{{u"ticket"_s, u"T-1"_s}});
+        linking->linkGoogle();
+        QTRY_VERIFY_WITH_TIMEOUT(GoogleWebAuth::isWaiting(), kHangLimitMs);
         QTest::qWait(400);
+        f.clock->advance(1500ms);
         saveWidgetPng(&page, u"sign-in-methods-"_s + look.suffix());
     }
 };

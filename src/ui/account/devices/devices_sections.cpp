@@ -95,11 +95,12 @@ DeviceRow::DeviceRow(const AccountDevice &device, Date now, std::function<void()
     titleLine->setSpacing(6);
     auto *title = new OneLineText(device.displayName(), TextStyle{13.5, FontWeight::medium}, primaryTextColor(), this);
     title->setObjectName(u"deviceName"_s);
-    titleLine->addWidget(title, 1);
+    titleLine->addWidget(title, device.current ? 0 : 1);
     if (device.current) {
+        // The badge follows the name; the free width goes after it.
         m_badge = new devices_sections_detail::CurrentDeviceBadge(this);
         titleLine->addWidget(m_badge, 0, Qt::AlignVCenter);
-        titleLine->addStretch(0);
+        titleLine->addStretch(1);
     }
     column->addLayout(titleLine);
     const QString detail = device.detailLine(now);

@@ -285,6 +285,7 @@ private Q_SLOTS:
         f.server->route("GET", kDevices, FakeResponse::heldBy(held));
         auto failing = backed();
         QTRY_VERIFY_WITH_TIMEOUT(held->waiting() == 1, kHangLimitMs);
+        f.clock->advance(1500ms); // the loader's frames come from the clock
         saveWidgetPng(failing.get(), u"devices-sheet-loading-"_s + look.suffix());
         held->release(FakeResponse::json(500, QJsonObject()));
         settle(failing->sections(), DevicesSections::State::error);
