@@ -123,6 +123,8 @@ void SignInMethodsSection::showEvent(QShowEvent *event)
 
 void SignInMethodsSection::linkGoogle()
 {
+    if (m_busy)
+        return;
     m_linking = true;
     run(u"google"_s,
         [](AccountStore &account) -> QCoro::Task<Outcome> {
@@ -186,10 +188,8 @@ void SignInMethodsSection::dialogChanged()
 
 void SignInMethodsSection::run(const QString &provider, Operation operation, QString successMessage)
 {
-    if (m_busy) {
-        m_linking = false;
+    if (m_busy)
         return;
-    }
     m_busy = provider;
     m_error.reset();
     m_errorLine->setText(std::nullopt);
