@@ -4,7 +4,7 @@
 // that is not 2xx turned into an AccountError. The endpoint operations choose method, path and body and read the
 // reply into the account records. A plain value: copy it freely; requests run on the main thread.
 #include "account/deletion/account_deletion_status.h"
-#include "account/account_device.h"
+#include "account/devices/account_device.h"
 #include "account/account_error.h"
 #include "account/account_session.h"
 #include "account/account_user.h"

@@ -314,11 +314,11 @@ QSet<QUuid> LocalWipe::idsFoundIn(const QSet<QUuid> &ids, const std::vector<Stor
         return found;
     std::unordered_set<detail::RawKey, detail::RawKeyHash> raw;
     // The first two bytes of every id: most offsets are passed over without a hash look-up.
-    std::vector<bool> leads(65536, false);
+    std::vector<quint8> leads(65536, 0);
     for (const QUuid &id : ids) {
         const QByteArray bytes = id.toRfc4122();
         raw.insert(detail::rawKey(bytes.constData()));
-        leads[size_t(quint8(bytes[0])) << 8 | quint8(bytes[1])] = true;
+        leads[size_t(quint8(bytes[0])) << 8 | quint8(bytes[1])] = 1;
     }
     for (const StoreBuffer &buffer : buffers) {
         const QByteArrayView bytes = buffer.bytes();

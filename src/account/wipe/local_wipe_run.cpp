@@ -84,15 +84,25 @@ void conclude(const LocalWipe::Plan &plan, const QStringList &failed)
 
 } // namespace local_wipe_run_detail
 
-bool LocalWipe::isBusy(const ProcessingCoordinator *coordinator)
+bool LocalWipe::isBusy(const RecordingController *recorder, const ProcessingCoordinator *coordinator)
 {
-    if (const RecordingController *recorder = RecordingController::shared()) {
+    if (recorder) {
         using Phase = RecordingController::Phase;
-        const Phase phase = recorder->phase();
-        if (phase != Phase::idle && phase != Phase::finished)
-            return true;
+        switch (recorder->phase()) {
+        case Phase::starting:
+        case Phase::recording:
+        case Phase::paused:
+        case Phase::stopping: return true;
+        case Phase::idle:
+        case Phase::finished: break;
+        }
     }
     return coordinator && !coordinator->tasks().isEmpty();
+}
+
+bool LocalWipe::isBusy(const ProcessingCoordinator *coordinator)
+{
+    return isBusy(RecordingController::shared(), coordinator);
 }
 
 QSet<QString> &LocalWipe::inProgress()

@@ -9,11 +9,15 @@
 
 namespace pelko {
 
+class RecordingController;
 class Settings;
 
 namespace LocalWipe {
 
-// A recording that is starting, running, paused or stopping, or any processing task.
+// A recording of `recorder` that is starting, running, paused or stopping, or any task of `coordinator`; either
+// may be null.
+bool isBusy(const RecordingController *recorder, const ProcessingCoordinator *coordinator);
+// The same for the application's recorder.
 bool isBusy(const ProcessingCoordinator *coordinator);
 // Removes the user's per-user settings keys (never "library.legacyClaimedBy", "events.legacyClaimedBy" or the
 // pending list) and the user's recordings' entries of "files.exportedParts".

@@ -1,5 +1,6 @@
 #include "ui/settings/local_wipe_toggle.h"
 
+#include "account/wipe/local_wipe_run.h"
 #include "core/bilingual_text.h"
 #include "core/notification_hub.h"
 #include "processing/processing_coordinator.h"
@@ -9,22 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace pelko {
-
-bool localWipeIsBusy(const RecordingController *recorder, const ProcessingCoordinator *coordinator)
-{
-    if (recorder) {
-        using Phase = RecordingController::Phase;
-        switch (recorder->phase()) {
-        case Phase::starting:
-        case Phase::recording:
-        case Phase::paused:
-        case Phase::stopping: return true;
-        case Phase::idle:
-        case Phase::finished: break;
-        }
-    }
-    return coordinator && !coordinator->tasks().isEmpty();
-}
 
 LocalWipeToggle::LocalWipeToggle(RecordingController *recorder, ProcessingCoordinator *coordinator, QWidget *parent)
     : SettingsRow(parent)
@@ -62,7 +47,7 @@ void LocalWipeToggle::setOn(bool on)
 
 bool LocalWipeToggle::busy() const
 {
-    return localWipeIsBusy(m_recorder, m_coordinator);
+    return LocalWipe::isBusy(m_recorder, m_coordinator);
 }
 
 void LocalWipeToggle::setControlsEnabled(bool enabled)

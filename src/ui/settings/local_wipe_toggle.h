@@ -1,15 +1,13 @@
 #pragma once
 // The deletion's choice to remove this account's content from this device as well. It cannot be turned on while a
-// recording or a summary runs (the wipe would pull files from under them); when on, it says what goes.
+// recording or a summary runs (LocalWipe::isBusy: the wipe would pull files from under them); when on, it says what
+// goes.
 #include "ui/settings/settings_form.h"
 
 namespace pelko {
 
 class ProcessingCoordinator;
 class RecordingController;
-
-// A recording is starting, running, paused or stopping, or the coordinator has work.
-bool localWipeIsBusy(const RecordingController *recorder, const ProcessingCoordinator *coordinator);
 
 class LocalWipeToggle : public SettingsRow
 {

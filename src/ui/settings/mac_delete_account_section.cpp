@@ -1,5 +1,6 @@
 #include "ui/settings/mac_delete_account_section.h"
 
+#include "account/wipe/local_wipe_run.h"
 #include "account/deletion/account_deletion_flow.h"
 #include "ui/account/deletion/account_deletion_prompt.h"
 #include "account/account_store.h"
@@ -157,7 +158,7 @@ void MacDeleteAccountSection::confirmFinal()
 void MacDeleteAccountSection::performDeletion()
 {
     setError(std::nullopt);
-    if (m_confirmedWipe && localWipeIsBusy(m_recorder, m_coordinator)) {
+    if (m_confirmedWipe && LocalWipe::isBusy(m_recorder, m_coordinator)) {
         setError(busyText());
         return;
     }

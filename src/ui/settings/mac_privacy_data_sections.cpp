@@ -1,5 +1,6 @@
 #include "ui/settings/mac_privacy_data_sections.h"
 
+#include "account/wipe/local_wipe_run.h"
 #include "core/app_language.h"
 #include "core/bilingual_text.h"
 #include "core/notification_hub.h"
@@ -299,7 +300,7 @@ void MacPrivacyDataSections::syncStatus()
 void MacPrivacyDataSections::syncClearEnabled()
 {
     const DataExportCenter::Phase::Kind exporting = m_env.exports().phase().kind;
-    const bool busy = localWipeIsBusy(m_env.recorderOrShared(), m_env.coordinatorOrCurrent())
+    const bool busy = LocalWipe::isBusy(m_env.recorderOrShared(), m_env.coordinatorOrCurrent())
         || exporting == DataExportCenter::Phase::Kind::packing || exporting == DataExportCenter::Phase::Kind::working;
     m_clear->setEnabled(!busy);
 }

@@ -1,10 +1,14 @@
 #include "account/account_store.h"
+#include "account/account_store_fixture.h"
 #include "account/wipe/local_wipe_files.h"
 #include "account/wipe/local_wipe_run.h"
+#include "core/clock.h"
 #include "core/settings.h"
 #include "core/snackbar_center.h"
 #include "local_wipe_home.h"
 #include "processing/processing_coordinator.h"
+#include "platform/in_memory_key_storage.h"
+#include "platform/keychain_store.h"
 #include "recording/recording_controller.h"
 #include "support/test_registry.h"
 
@@ -149,6 +153,79 @@ private Q_SLOTS:
         QVERIFY(SnackbarCenter::shared().current());
         QVERIFY(SnackbarCenter::shared().current()->message.startsWith(u"Content on this device was deleted."_s)
                 || SnackbarCenter::shared().current()->message.startsWith(u"这台设备上的内容已删除"_s));
+    }
+
+    void busyWhileRecordingOrProcessing_data()
+    {
+        QTest::addColumn<RecordingController::Phase>("phase");
+        QTest::addColumn<bool>("busy");
+        using Phase = RecordingController::Phase;
+        QTest::newRow("idle") << Phase::idle << false;
+        QTest::newRow("starting") << Phase::starting << true;
+        QTest::newRow("recording") << Phase::recording << true;
+        QTest::newRow("paused") << Phase::paused << true;
+        QTest::newRow("stopping") << Phase::stopping << true;
+        QTest::newRow("finished") << Phase::finished << false;
+    }
+    void busyWhileRecordingOrProcessing()
+    {
+        QFETCH(RecordingController::Phase, phase);
+        QFETCH(bool, busy);
+        tst_local_wipe_run_detail::PhasedRecorder recorder;
+        recorder.setPhase(phase);
+        QCOMPARE(LocalWipe::isBusy(&recorder, nullptr), busy);
+        QCOMPARE(LocalWipe::isBusy(nullptr, nullptr), false);
+    }
+
+    void busyWhileATaskIsHeld()
+    {
+        WipeHome home;
+        const QUuid id = QUuid::createUuid();
+        WipeHome::addProjects(u"held"_s, {{id}});
+        LibraryStore &store = LibraryContainer::shared().container(u"held"_s);
+        const auto projects = store.fetchProjects();
+        QVERIFY(projects && projects->size() == 1);
+        MeetingProject *project = projects->first();
+
+        ProcessingCoordinator coordinator;
+        QVERIFY(!LocalWipe::isBusy(nullptr, &coordinator));
+        // The task runs until it is cancelled.
+        coordinator.setTaskRun([](MeetingProject &, LibraryStore &, bool, CancelToken cancel) -> QCoro::Task<> {
+            co_await Clock::shared().sleep(std::chrono::hours(24), cancel);
+        });
+        coordinator.start(*project, store, false);
+        QVERIFY(LocalWipe::isBusy(nullptr, &coordinator));
+        coordinator.cancel(*project);
+        QTRY_VERIFY(coordinator.tasks().isEmpty());
+        QVERIFY(!LocalWipe::isBusy(nullptr, &coordinator));
+    }
+
+    void signingInBeforeTheRunRemovesThePlanOnly()
+    {
+        WipeHome home;
+        if (const auto &toast = SnackbarCenter::shared().current())
+            SnackbarCenter::shared().dismiss(toast->id);
+        KeychainStore::setStorage(std::make_shared<InMemoryKeyStorage>());
+        KeychainStore::clearCacheForTesting();
+        AccountStore store(QUrl(u"http://127.0.0.1:9"_s));
+        ProcessingCoordinator coordinator;
+        const QUuid id = QUuid::createUuid();
+        WipeHome::addProjects(u"back"_s, {{id}});
+        const std::optional<LocalWipe::Plan> plan = LocalWipe::makePlan(u"back"_s);
+        QVERIFY(plan);
+        home.addRecordingFolders(id);
+        LocalWipe::addPending(*plan);
+
+        store.adoptSession(makeSession(u"tok-back"_s, userJson(u"back"_s)));
+        QVERIFY(LocalWipe::loadPending().isEmpty());
+        // The run that was queued for after the deletion finds the user back and removes nothing.
+        LocalWipe::RemovingRunner().run(*plan, store, &coordinator);
+        QVERIFY(home.hasRecordingFolders(id));
+        QVERIFY(WipeHome::exists(home.support(u"Accounts/back"_s)));
+        QVERIFY(!SnackbarCenter::shared().current());
+        QVERIFY(!LocalWipe::inProgress().contains(u"back"_s));
+        KeychainStore::remove(KeychainStore::Key::accountSession);
+        AccountSession::forgetProcessCopy();
     }
 };
 
