@@ -25,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -223,8 +222,11 @@ void AccountManageView::saveName()
 QWidget *AccountManageView::buildEmailRow()
 {
     using namespace account_manage_rows_detail;
-    m_emailArea = new QStackedWidget;
+    m_emailArea = new QWidget;
     m_emailArea->setObjectName(u"ManageEmailArea"_s);
+    auto *area = new QVBoxLayout(m_emailArea);
+    area->setContentsMargins(0, 0, 0, 0);
+    area->setSpacing(0);
 
     auto *display = new QWidget;
     QHBoxLayout *row = inlineRow(display, bilingualText(u"邮箱"_s, u"Email"_s));
@@ -233,9 +235,11 @@ QWidget *AccountManageView::buildEmailRow()
     m_emailValue->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_emailValue, 1);
     m_emailChange = addRowLink(row, bilingualText(u"更改"_s, u"Change"_s), &AccountManageView::startEmailEdit);
-    m_emailArea->addWidget(display);
-    m_emailArea->addWidget(buildEmailEditor());
-    m_emailArea->addWidget(buildCodeEditor());
+    m_emailDisplay = display;
+    m_emailEditor = buildEmailEditor();
+    m_codeEditor = buildCodeEditor();
+    for (QWidget *page : {m_emailDisplay, m_emailEditor, m_codeEditor})
+        area->addWidget(page);
     return m_emailArea;
 }
 

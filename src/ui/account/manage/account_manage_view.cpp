@@ -83,6 +83,7 @@ AccountManageView::AccountManageView(AccountStore &account, std::function<void()
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
 
@@ -161,7 +162,7 @@ void AccountManageView::clearForm()
     m_nameField = m_emailField = nullptr;
     m_nameLoader = m_sendLoader = m_confirmLoader = nullptr;
     m_errorLine = nullptr;
-    m_emailArea = nullptr;
+    m_emailArea = m_emailDisplay = m_emailEditor = m_codeEditor = nullptr;
     m_codeField = nullptr;
 }
 
@@ -337,7 +338,9 @@ void AccountManageView::refresh()
     m_saveName->setVisible(!showLoader && canSaveName());
 
     // The e-mail area.
-    m_emailArea->setCurrentIndex(m_editing == Editing::email ? 1 : m_editing == Editing::emailCode ? 2 : 0);
+    m_emailDisplay->setVisible(m_editing != Editing::email && m_editing != Editing::emailCode);
+    m_emailEditor->setVisible(m_editing == Editing::email);
+    m_codeEditor->setVisible(m_editing == Editing::emailCode);
     m_emailValue->setText(emailRowValue(user.email));
     m_emailChange->setEnabled(!m_busy);
     m_emailCancel->setEnabled(!m_busy);
@@ -351,7 +354,6 @@ void AccountManageView::refresh()
 
     m_errorLine->setText(m_error);
     m_signOut->setEnabled(!m_busy);
-    m_emailArea->setFixedHeight(m_emailArea->currentWidget()->sizeHint().height());
 }
 
 void AccountManageView::setBusy(bool busy)

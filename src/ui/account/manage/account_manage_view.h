@@ -27,7 +27,6 @@
 class QHBoxLayout;
 class QLineEdit;
 class QScrollArea;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace pelko {
@@ -223,7 +222,10 @@ private:
     StyledButton *m_saveName = nullptr;
     PelkoLoader *m_nameLoader = nullptr;
     ErrorLine *m_errorLine = nullptr;
-    QStackedWidget *m_emailArea = nullptr;
+    QWidget *m_emailArea = nullptr;
+    QWidget *m_emailDisplay = nullptr;
+    QWidget *m_emailEditor = nullptr;
+    QWidget *m_codeEditor = nullptr;
     AccountText *m_emailValue = nullptr;
     StyledButton *m_emailChange = nullptr;
     QLineEdit *m_emailField = nullptr;
