@@ -10,6 +10,7 @@
 #include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "sync/sync_engine.h"
+#include "ui/account/account_sheet.h"
 #include "ui/account/account_text.h"
 #include "ui/account/error_line.h"
 #include "ui/account/manage/account_manage_view.h"
@@ -657,6 +658,28 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(f.count("POST", u"/v1/auth/logout"_s) == 1, kHangLimitMs);
         QTest::qWait(30);
         QCOMPARE(m_closed, 1);
+    }
+
+    // In the account sheet: the page is 640 high, and Escape closes the sheet once.
+    void inTheSheet()
+    {
+        signIn();
+        AccountSheet::PageMakers makers;
+        makers.manage = [this](std::function<void()> onClose) -> QWidget * {
+            return new AccountManageView(*f.store, std::move(onClose), m_engine.get());
+        };
+        AccountSheet::setPageMakers(makers);
+        {
+            AccountSheet sheet(*f.store, AccountSheetPage::account, [this] { ++m_closed; });
+            sheet.show();
+            QApplication::setActiveWindow(&sheet);
+            auto *view = qobject_cast<AccountManageView *>(sheet.content());
+            QVERIFY(view);
+            QCOMPARE(sheet.height(), AccountManageView::kHeight);
+            QTest::keyClick(view->signOutButton(), Qt::Key_Escape);
+            QCOMPARE(m_closed, 1);
+        }
+        AccountSheet::setPageMakers({});
     }
 
     void escapeWhileANameChangeRuns()
