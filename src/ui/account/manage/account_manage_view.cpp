@@ -140,8 +140,11 @@ void AccountManageView::clearForm()
 {
     if (m_form) {
         m_form->hide();
-        if (m_signInMethods)
-            m_signInMethods->setParent(nullptr);
+        // The handed-in section outlives the form; the page keeps it until the next form takes it.
+        if (m_signInMethods) {
+            m_signInMethods->hide();
+            m_signInMethods->setParent(this);
+        }
         m_scroll->takeWidget();
         m_form->deleteLater();
     }

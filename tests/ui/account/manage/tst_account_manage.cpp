@@ -29,6 +29,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -272,6 +273,28 @@ private Q_SLOTS:
         QCOMPARE(view->emailLine()->text(), QString());
         QCOMPARE(view->emailValue()->text(), u"—"_s);
         QCOMPARE(view->nameLabel()->text(), u"Pelko User"_s);
+    }
+
+    // The parts handed in from elsewhere: the sign-in methods section sits under the e-mail area and stays across a
+    // new form; the devices row asks the host for the list.
+    void handedInParts()
+    {
+        signIn();
+        auto view = settledPage();
+        QPointer<QWidget> section = new QWidget;
+        view->setSignInMethodsSection(section);
+        QVERIFY(section->isVisibleTo(view.get()));
+        QVERIFY(view->form()->isAncestorOf(section));
+        QSignalSpy devices(view.get(), &AccountManageView::devicesRequested);
+        QTest::mouseClick(view->devicesButton(), Qt::LeftButton);
+        QCOMPARE(devices.size(), 1);
+
+        f.store->signOut();
+        signIn();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(section);
+        QVERIFY(view->form()->isAncestorOf(section));
+        QVERIFY(section->isVisibleTo(view.get()));
     }
 
     void signedOutShowsNoSection()
