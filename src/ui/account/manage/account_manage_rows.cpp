@@ -160,8 +160,18 @@ QWidget *AccountManageView::buildNameRow()
     return row;
 }
 
+void AccountManageView::setEmailValue(const QString &value)
+{
+    // One line, cut in the middle when the row is too narrow; the whole address stays readable to assistive tools.
+    m_emailValue->setAccessibleName(value);
+    const int width = m_emailValue->contentsRect().width();
+    m_emailValue->setText(width > 0 ? m_emailValue->fontMetrics().elidedText(value, Qt::ElideMiddle, width) : value);
+}
+
 bool AccountManageView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_emailValue && m_emailValue && event->type() == QEvent::Resize)
+        setEmailValue(m_emailValue->accessibleName());
     if (watched == m_nameField && m_nameField && event->type() == QEvent::FocusOut) {
         const bool handled = QWidget::eventFilter(watched, event);
         saveName();
@@ -233,6 +243,7 @@ QWidget *AccountManageView::buildEmailRow()
     m_emailValue = new AccountText({}, {14.5, FontWeight::medium}, [] { return primaryTextColor(); });
     m_emailValue->setWordWrap(false);
     m_emailValue->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_emailValue->installEventFilter(this);
     row->addWidget(m_emailValue, 1);
     m_emailChange = addRowLink(row, bilingualText(u"更改"_s, u"Change"_s), &AccountManageView::startEmailEdit);
     m_emailDisplay = display;

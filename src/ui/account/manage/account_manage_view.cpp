@@ -344,7 +344,7 @@ void AccountManageView::refresh()
     m_emailDisplay->setVisible(m_editing != Editing::email && m_editing != Editing::emailCode);
     m_emailEditor->setVisible(m_editing == Editing::email);
     m_codeEditor->setVisible(m_editing == Editing::emailCode);
-    m_emailValue->setText(emailRowValue(user.email));
+    setEmailValue(emailRowValue(user.email));
     m_emailChange->setEnabled(!m_busy);
     m_emailCancel->setEnabled(!m_busy);
     m_codeCancel->setEnabled(!m_busy);

@@ -175,6 +175,7 @@ private:
     void userChanged();
     void refresh();
     void syncNameDraft();
+    void setEmailValue(const QString &value);
     void setBusy(bool busy);
     void setError(std::optional<QString> error);
     void setEditing(Editing editing);

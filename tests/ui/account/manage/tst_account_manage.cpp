@@ -255,6 +255,13 @@ private Q_SLOTS:
         QCOMPARE(view->nameLabel()->text(), u"Ana"_s);
         QCOMPARE(view->emailLine()->text(), u"Hidden by Apple"_s);
         QCOMPARE(view->emailValue()->text(), u"Hidden by Apple"_s);
+        // A long address keeps its start and end on one line.
+        const QString longAddress = QString(120, u'a') + u"@example.com"_s;
+        f.store->applyUser(makeUser(user(QJsonObject{{u"email"_s, longAddress}})), u"tok-1"_s);
+        QCOMPARE(view->emailValue()->accessibleName(), longAddress);
+        QVERIFY(view->emailValue()->text().startsWith(u"aaa"_s));
+        QVERIFY(view->emailValue()->text().endsWith(u"@example.com"_s));
+        QVERIFY(view->emailValue()->text().contains(u'…'));
         QVERIFY(!view->form()->findChildren<ManageFormSection *>().isEmpty());
 
         // Signed out while shown: the form empties.
