@@ -1,5 +1,5 @@
 // Pictures of the manage page signed in: with the pending and the rejected review notice, with the address editor
-// and the code editor open, and signed out; light and dark, English and Chinese.
+// and the code editor open, and scrolled to its lower sections; light and dark, English and Chinese.
 #include "account/account_store_fixture.h"
 #include "core/settings.h"
 #include "support/hang_limit.h"
@@ -12,6 +12,7 @@
 #include "ui/kit/theme_colors.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace pelko;
@@ -82,6 +83,10 @@ private Q_SLOTS:
                                          && view.reviewNotice()->content()->rejected,
                                      kHangLimitMs);
             snap(view, u"account-manage-rejected-"_s + look.suffix());
+            // The lower sections: devices and Sign Out.
+            if (auto *scroll = view.findChild<QScrollArea *>())
+                scroll->ensureWidgetVisible(view.signOutButton());
+            snap(view, u"account-manage-lower-"_s + look.suffix());
             view.startEmailEdit();
             view.emailField()->setText(u"new@example.com"_s);
             view.sendEmailCode();
