@@ -9,6 +9,8 @@
 #include "ui/kit/tinted_symbol.h"
 
 #include <QHBoxLayout>
+#include <array>
+#include <utility>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -43,36 +45,49 @@ std::optional<ProfileReviewNoticeContent> profileReviewNotice(const QString &fie
         return std::nullopt;
     if (rejected && reviewDismissKey(field, *review) == dismissedKey)
         return std::nullopt;
+    // Chinese and English of the pending title, pending text, rejected title and rejected text, by field.
+    struct Wording {
+        QString field;
+        std::array<std::pair<QString, QString>, 4> texts;
+    };
+    static const std::array<Wording, 3> wordings{{
+        {u"avatar"_s,
+         {{{u"头像正在审核"_s, u"Photo under review"_s},
+           {u"新头像通过审核后才会显示，在此之前不能再次修改。"_s,
+            u"Your new photo will appear once approved. You can’t change it again until then."_s},
+           {u"头像审核未通过"_s, u"Photo not approved"_s},
+           {u"你上次上传的头像没有通过审核，仍显示原来的头像。请换一张照片后重新上传。"_s,
+            u"The photo you uploaded wasn’t approved, so your previous photo is still shown. Please choose another "
+            u"photo."_s}}}},
+        {u"name"_s,
+         {{{u"昵称正在审核"_s, u"Name under review"_s},
+           {u"新昵称通过审核后才会显示，在此之前不能再次修改。"_s,
+            u"Your new name will appear once approved. You can’t change it again until then."_s},
+           {u"昵称审核未通过"_s, u"Name not approved"_s},
+           {u"你上次修改的昵称没有通过审核，仍显示原来的昵称。请换一个昵称后重新提交。"_s,
+            u"The name you entered wasn’t approved, so your previous name is still shown. Please choose another "
+            u"name."_s}}}},
+        {QString(),
+         {{{u"资料正在审核"_s, u"Changes under review"_s},
+           {u"你修改的头像或昵称通过审核后才会显示，在此之前不能再次修改。"_s,
+            u"Your new photo or name will appear once approved. You can’t change it again until then."_s},
+           {u"审核未通过"_s, u"Changes not approved"_s},
+           {u"你上次修改的头像或昵称没有通过审核，请修改后重新提交。"_s,
+            u"Your last photo or name change wasn’t approved. Please change it and submit again."_s}}}},
+    }};
+    // Any other field has the neutral wording, the last row.
+    const Wording *wording = &wordings.back();
+    for (const Wording &candidate : wordings)
+        if (!candidate.field.isEmpty() && candidate.field == field)
+            wording = &candidate;
+    const std::size_t first = rejected ? 2 : 0;
+    const auto text = [wording](std::size_t index) {
+        return bilingualText(wording->texts[index].first, wording->texts[index].second);
+    };
     ProfileReviewNoticeContent content;
     content.rejected = rejected;
-    if (field == u"avatar"_s) {
-        content.title = pending ? bilingualText(u"头像正在审核"_s, u"Photo under review"_s)
-                                : bilingualText(u"头像审核未通过"_s, u"Photo not approved"_s);
-        content.text = pending
-            ? bilingualText(u"新头像通过审核后才会显示，在此之前不能再次修改。"_s,
-                            u"Your new photo will appear once approved. You can’t change it again until then."_s)
-            : bilingualText(u"你上次上传的头像没有通过审核，仍显示原来的头像。请换一张照片后重新上传。"_s,
-                            u"The photo you uploaded wasn’t approved, so your previous photo is still shown. Please "
-                            u"choose another photo."_s);
-    } else if (field == u"name"_s) {
-        content.title = pending ? bilingualText(u"昵称正在审核"_s, u"Name under review"_s)
-                                : bilingualText(u"昵称审核未通过"_s, u"Name not approved"_s);
-        content.text = pending
-            ? bilingualText(u"新昵称通过审核后才会显示，在此之前不能再次修改。"_s,
-                            u"Your new name will appear once approved. You can’t change it again until then."_s)
-            : bilingualText(u"你上次修改的昵称没有通过审核，仍显示原来的昵称。请换一个昵称后重新提交。"_s,
-                            u"The name you entered wasn’t approved, so your previous name is still shown. Please "
-                            u"choose another name."_s);
-    } else {
-        content.title = pending ? bilingualText(u"资料正在审核"_s, u"Changes under review"_s)
-                                : bilingualText(u"审核未通过"_s, u"Changes not approved"_s);
-        content.text = pending
-            ? bilingualText(u"你修改的头像或昵称通过审核后才会显示，在此之前不能再次修改。"_s,
-                            u"Your new photo or name will appear once approved. You can’t change it again until "
-                            u"then."_s)
-            : bilingualText(u"你上次修改的头像或昵称没有通过审核，请修改后重新提交。"_s,
-                            u"Your last photo or name change wasn’t approved. Please change it and submit again."_s);
-    }
+    content.title = text(first);
+    content.text = text(first + 1);
     return content;
 }
 
