@@ -10,6 +10,7 @@
 #include "platform/search_index.h"
 #include "core/snackbar_center.h"
 #include "ui/account/account_sheet.h"
+#include "ui/account/manage/account_manage_view.h"
 #include "ui/account/terms_update_sheet.h"
 #include "ui/recording/end_recording_confirm.h"
 #include "ui/recording/recording_workspace_view.h"
@@ -533,6 +534,9 @@ RootView *PelkoApp::makeRootView()
     AccountSheet::PageMakers sheetPages;
     sheetPages.feedback = [this](std::function<void()> onClose) -> QWidget * {
         return new FeedbackView(&account(), std::move(onClose));
+    };
+    sheetPages.manage = [this](std::function<void()> onClose) -> QWidget * {
+        return new AccountManageView(account(), std::move(onClose));
     };
     AccountSheet::setPageMakers(std::move(sheetPages));
     services.makeAccountSheet = [this](std::function<void()> onClose, QWidget *parent) -> QDialog * {

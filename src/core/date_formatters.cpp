@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <cmath>
 #include <unicode/calendar.h>
+#include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/measfmt.h>
@@ -181,6 +182,30 @@ QString skeletonDateText(Date date, const icu::Locale &locale, const QString &sk
         return {};
     icu::UnicodeString text;
     format.format(UDate(date.timeIntervalSince1970() * 1000.0), text);
+    return fromIcuText(text);
+}
+
+QString styledDateText(Date date, DateTextStyle dateStyle, DateTextStyle timeStyle)
+{
+    const auto icuStyle = [](DateTextStyle style) {
+        switch (style) {
+        case DateTextStyle::none:
+            return icu::DateFormat::kNone;
+        case DateTextStyle::brief:
+            return icu::DateFormat::kShort;
+        case DateTextStyle::abbreviated:
+            return icu::DateFormat::kMedium;
+        case DateTextStyle::full:
+            return icu::DateFormat::kLong;
+        }
+        return icu::DateFormat::kNone;
+    };
+    const std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle), appLanguageLocale()));
+    if (!format)
+        return {};
+    icu::UnicodeString text;
+    format->format(UDate(date.timeIntervalSince1970() * 1000.0), text);
     return fromIcuText(text);
 }
 

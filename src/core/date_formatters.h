@@ -59,6 +59,10 @@ QString skeletonDateText(Date date, const icu::Locale &locale, const QString &sk
 // "MMMdjmm", "yMMMd"), on `calendar`. One formatter per skeleton, locale and calendar, kept for the process.
 QString skeletonDateText(Date date, const QString &skeleton, const Calendar &calendar);
 
+// The platform's own date and time styles in the in-app language's locale and the process's zone; `none` leaves
+// that part out.
+enum class DateTextStyle : quint8 { none, brief, abbreviated, full };
+QString styledDateText(Date date, DateTextStyle dateStyle, DateTextStyle timeStyle);
 QString dateTimeLine(Date date, Date reference, const Calendar &calendar);
 QString dayLabel(Date date, Date now, const Calendar &calendar);
 QString dateWeekdayText(Date date, Date reference, const Calendar &calendar);

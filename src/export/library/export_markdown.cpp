@@ -2,10 +2,8 @@
 
 #include "core/bilingual_text.h"
 #include "core/date_formatters.h"
-#include "core/icu_text.h"
 #include "export/library/archive_saving.h"
 
-#include <unicode/datefmt.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,15 +18,7 @@ namespace export_markdown_detail {
 // The abbreviated date, with the short time when `withTime`, in the in-app language's locale.
 QString dateText(Date date, bool withTime)
 {
-    std::unique_ptr<icu::DateFormat> format(
-        withTime ? icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort,
-                                                           appLanguageLocale())
-                 : icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, appLanguageLocale()));
-    if (!format)
-        return {};
-    icu::UnicodeString text;
-    format->format(UDate(date.timeIntervalSince1970() * 1000.0), text);
-    return fromIcuText(text);
+    return styledDateText(date, DateTextStyle::abbreviated, withTime ? DateTextStyle::brief : DateTextStyle::none);
 }
 
 QString minuteText(qint64 minutes)

@@ -57,18 +57,6 @@ protected:
     }
 };
 
-// The address field: 44 high, 18 in from the sides, on a faint rounded rectangle with a faint outline.
-void styleEmailField(QLineEdit *field)
-{
-    const QColor primary = primaryTextColor().color();
-    const auto rgba = [](QColor color, qreal opacity) {
-        return u"rgba(%1, %2, %3, %4)"_s.arg(color.red()).arg(color.green()).arg(color.blue()).arg(opacity);
-    };
-    field->setStyleSheet(u"QLineEdit { background: %1; border: 1px solid %2; border-radius: 16px; "
-                         u"padding: 0 17px; color: %3; }"_s
-                             .arg(rgba(primary, 0.05), rgba(primary, 0.08), primary.name()));
-}
-
 } // namespace account_sign_in_steps_detail
 
 QWidget *AccountSignInView::buildChooseStep()
@@ -171,10 +159,7 @@ QWidget *AccountSignInView::buildEmailStep()
     m_emailField->setFixedHeight(44);
     m_emailField->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
     applyAppFont(m_emailField, 17, FontWeight::regular);
-    account_sign_in_steps_detail::styleEmailField(m_emailField);
-    QLineEdit *field = m_emailField;
-    connect(&Appearance::shared(), &Appearance::colorsChanged, field,
-            [field] { account_sign_in_steps_detail::styleEmailField(field); });
+    styleAccountField(m_emailField, 17);
     connect(m_emailField, &QLineEdit::textChanged, this, &AccountSignInView::setEmail);
     connect(m_emailField, &QLineEdit::returnPressed, this, &AccountSignInView::sendCode);
     column->addWidget(m_emailField);

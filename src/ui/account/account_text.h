@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <functional>
 
+class QLineEdit;
+
 namespace pelko {
 
 class AccountText : public QLabel
@@ -24,5 +26,9 @@ private:
 
 // The colour of the account views' explanations.
 AdaptiveColor accountSecondaryColor();
+
+// The text fields of the account views: a rounded field of corner radius 16 on the primary colour at 5 %, edged by
+// it at 8 %, with `padding` on either side; restyled whenever the look changes.
+void styleAccountField(QLineEdit *field, int padding);
 
 } // namespace pelko

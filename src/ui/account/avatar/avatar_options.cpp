@@ -80,7 +80,7 @@ void showAvatarOptions(const AvatarOptions &options, QWidget *window, DialogCent
     }));
 }
 
-QFileDialog *pickAvatarFile(bool fromLibrary, QWidget *window, std::function<void(const QByteArray &bytes)> onFile)
+QFileDialog *openAvatarFileDialog(bool fromLibrary, QWidget *window, std::function<void(const QString &path)> onPath)
 {
     using namespace avatar_options_detail;
     const QString folder = fromLibrary ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
@@ -93,14 +93,22 @@ QFileDialog *pickAvatarFile(bool fromLibrary, QWidget *window, std::function<voi
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setNameFilters({bilingualText(u"图片"_s, u"Images"_s)
                                 + u" (*.jpg *.jpeg *.png *.heic *.heif *.webp *.gif *.bmp *.tif *.tiff)"_s});
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [onFile](const QString &path) {
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [onPath](const QString &path) {
         if (path.isEmpty())
             return;
         lastFolder() = QFileInfo(path).absolutePath();
-        runDetached(readAndHand(path, onFile));
+        if (onPath)
+            onPath(path);
     });
     dialog->open();
     return dialog;
+}
+
+QFileDialog *pickAvatarFile(bool fromLibrary, QWidget *window, std::function<void(const QByteArray &bytes)> onFile)
+{
+    return openAvatarFileDialog(fromLibrary, window, [onFile](const QString &path) {
+        runDetached(avatar_options_detail::readAndHand(path, onFile));
+    });
 }
 
 } // namespace pelko

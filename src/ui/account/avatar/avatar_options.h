@@ -40,9 +40,11 @@ void showAvatarOptions(const AvatarOptions &options, QWidget *window, DialogCent
 // Reads a picked file on a worker thread: its bytes when it is at most kAvatarFileLimit long and readable.
 QCoro::Task<std::optional<QByteArray>> readAvatarFile(QString path);
 
-// Opens the window-modal file dialog for one image, in the Pictures folder or where the user picked last; a picked
-// file is read on a worker and, when it is within the limit and readable, handed to `onFile`. Returns the dialog
-// (it deletes itself when it closes).
+// Opens the window-modal file dialog for one image, in the Pictures folder or where the user picked last, and hands
+// the picked path to `onPath`. Returns the dialog (it deletes itself when it closes).
+QFileDialog *openAvatarFileDialog(bool fromLibrary, QWidget *window, std::function<void(const QString &path)> onPath);
+// The same dialog; a picked file is read on a worker and, when it is within the limit and readable, handed to
+// `onFile`.
 QFileDialog *pickAvatarFile(bool fromLibrary, QWidget *window, std::function<void(const QByteArray &bytes)> onFile);
 
 } // namespace pelko
