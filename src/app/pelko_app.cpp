@@ -10,7 +10,9 @@
 #include "platform/search_index.h"
 #include "core/snackbar_center.h"
 #include "ui/account/account_sheet.h"
+#include "ui/account/devices/mac_devices_sheet.h"
 #include "ui/account/manage/account_manage_view.h"
+#include "ui/account/sign_in_methods_section.h"
 #include "ui/account/terms_update_sheet.h"
 #include "ui/recording/end_recording_confirm.h"
 #include "ui/recording/recording_workspace_view.h"
@@ -536,7 +538,12 @@ RootView *PelkoApp::makeRootView()
         return new FeedbackView(&account(), std::move(onClose));
     };
     sheetPages.manage = [this](std::function<void()> onClose) -> QWidget * {
-        return new AccountManageView(account(), std::move(onClose));
+        auto *page = new AccountManageView(account(), std::move(onClose));
+        if (const std::optional<AccountUser> &user = account().user())
+            page->setSignInMethodsSection(new SignInMethodsSection(&account(), *user));
+        QObject::connect(page, &AccountManageView::devicesRequested, page,
+                         [this, page] { presentMacDevicesSheet(&account(), page->window()); });
+        return page;
     };
     AccountSheet::setPageMakers(std::move(sheetPages));
     services.makeAccountSheet = [this](std::function<void()> onClose, QWidget *parent) -> QDialog * {

@@ -8,6 +8,7 @@
 #include "support/test_registry.h"
 #include "support/time_zone_override.h"
 #include "support/widget_snapshot.h"
+#include "ui/kit/sheet_icon_button.h"
 #include "ui/inbox/inbox_view.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/kit_looks.h"
