@@ -34,6 +34,7 @@
 #include "ui/timetable/timetable_import_presenter.h"
 #include "ui/timetable/timetable_import_state.h"
 
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -153,6 +154,49 @@ Capsule *capsule(const AdaptiveColor &fill, int height, int padding, QWidget *pa
     return pill;
 }
 
+// A row of the list that is made only when the page first scrolls near it; until then it is empty space of the
+// height a row usually has. Being painted is what tells it that it is in sight: `seen` asks the page to build the
+// rows near the visible part.
+class WaitingRow : public QWidget
+{
+public:
+    static constexpr int kEstimatedHeight = 120;
+
+    WaitingRow(std::function<QWidget *()> make, std::function<void()> seen)
+        : m_make(std::move(make))
+        , m_seen(std::move(seen))
+    {
+        setObjectName(u"WaitingRow"_s);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        setFixedHeight(kEstimatedHeight);
+    }
+    bool isBuilt() const { return !m_make; }
+    void build()
+    {
+        if (!m_make)
+            return;
+        const std::function<QWidget *()> make = std::move(m_make);
+        m_make = nullptr;
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        QWidget *content = make();
+        layout()->addWidget(content);
+        content->show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_make && m_seen)
+            m_seen();
+    }
+
+private:
+    std::function<QWidget *()> m_make;
+    std::function<void()> m_seen;
+};
+
 StyledButton *plainButton(QWidget *content, QWidget *parent)
 {
     auto *button = new StyledButton(std::make_unique<PlainBounceStyle>(), QString(), parent);
@@ -254,10 +298,11 @@ EventCard::EventCard(EventsView &page, const StudyEvent &event, bool done, bool 
         content->addWidget(link, 0, Qt::AlignLeft);
     }
 
-    m_checkbox = d::plainButton(new TintedSymbol(done ? u"checkmark.square.fill"_s : u"square"_s,
-                                                 done ? themeBrandColor() : secondaryTextColor().withOpacity(0.6),
-                                                 24, nullptr),
-                                this);
+    auto *box = new TintedSymbol(done ? u"checkmark.square.fill"_s : u"square"_s,
+                                 done ? themeBrandColor() : secondaryTextColor().withOpacity(0.6), 24, nullptr);
+    m_checkbox = d::plainButton(box, this);
+    // A bare symbol gives the button no size of its own.
+    m_checkbox->setFixedSize(box->size());
     m_checkbox->setAccessibleName(done ? bilingualText(u"标记为未完成"_s, u"Mark as not done")
                                        : bilingualText(u"标记为完成"_s, u"Mark as done"));
     m_checkbox->setProperty("symbol", done ? u"checkmark.square.fill"_s : u"square"_s);
@@ -433,6 +478,7 @@ EventsView::EventsView(Sources sources, const QString &searchText, OpenHandler o
     column->addWidget(m_list);
     column->addStretch(1);
     m_scroll->setWidget(page);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &EventsView::buildNearRows);
     m_scroll->viewport()->setAutoFillBackground(false);
 
     m_presenter = new TimetableImportPresenter(*m_importer, true, this);
@@ -779,6 +825,8 @@ void EventsView::refresh()
 
 void EventsView::rebuildList()
 {
+    m_rowsMade = 0;
+    m_waitingRows.clear();
     while (QLayoutItem *item = m_listLayout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             // The click that asked for this build may still be running inside the old rows.
@@ -814,13 +862,32 @@ void EventsView::rebuildList()
             auto *layout = new QVBoxLayout(rows);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->setSpacing(12);
-            for (const auto &[left, right] : pairUp(m_lists.dayEvents)) {
-                layout->addWidget(makePairRow(new EventCard(*this, left, false, true),
-                                              right ? new EventCard(*this, *right, false, true) : nullptr, false));
+            for (const auto &pair : pairUp(m_lists.dayEvents)) {
+                layout->addWidget(listRow([this, pair] {
+                    return makePairRow(new EventCard(*this, pair.first, false, true),
+                                       pair.second ? new EventCard(*this, *pair.second, false, true) : nullptr,
+                                       false);
+                }));
             }
             m_listLayout->addWidget(rows);
         }
     }
+    for (int i = 0; i < m_listLayout->count(); ++i) {
+        if (QWidget *widget = m_listLayout->itemAt(i)->widget())
+            widget->show();
+    }
+    settleLayout();
+}
+
+void EventsView::settleLayout()
+{
+    // A layout hears of a child's new size one turn of the event loop after the child's own layout ran, so a grown
+    // row (an opened unit) would be drawn over the rows below it for as many turns as there are levels between it
+    // and the page. The waiting layout requests run now instead, a pass per level, so the list is drawn laid out.
+    if (!isVisible())
+        return;
+    for (int pass = 0; pass < kLayoutLevels; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 QWidget *EventsView::makePairRow(QWidget *left, QWidget *right, bool raised)
@@ -889,24 +956,28 @@ QWidget *EventsView::makeSection(const EventSection &section)
         auto *left = new QVBoxLayout;
         left->setSpacing(12);
         for (const EventUnit &unit : std::as_const(singles))
-            left->addWidget(new EventCard(*this, unit.events.first(), false, true, columns));
+            left->addWidget(listRow([this, unit] { return new EventCard(*this, unit.events.first(), false, true); }));
         left->addStretch(1);
         auto *right = new QVBoxLayout;
         right->setSpacing(12);
-        for (const EventUnit &unit : std::as_const(groups))
-            right->addWidget(new RecordingUnitCard(*this, unit, section.group, true, columns));
+        for (const EventUnit &unit : std::as_const(groups)) {
+            right->addWidget(listRow(
+                [this, unit, group = section.group] { return new RecordingUnitCard(*this, unit, group, true); }));
+        }
         right->addStretch(1);
         split->addLayout(left, 1);
         split->addLayout(right, 1);
         column->addWidget(columns);
     } else {
-        for (const auto &[left, right] : pairUp(shown)) {
+        for (const auto &pair : pairUp(shown)) {
             const auto expanded = [&](const EventUnit &unit) {
                 return unit.projectID && m_expandedGroups.contains(unitKey(section.group, *unit.projectID));
             };
-            const bool raised = expanded(left) || (right && expanded(*right));
-            column->addWidget(makePairRow(makeUnitCell(left, section.group),
-                                          right ? makeUnitCell(*right, section.group) : nullptr, raised));
+            const bool raised = expanded(pair.first) || (pair.second && expanded(*pair.second));
+            column->addWidget(listRow([this, pair, raised, group = section.group] {
+                return makePairRow(makeUnitCell(pair.first, group),
+                                   pair.second ? makeUnitCell(*pair.second, group) : nullptr, raised);
+            }));
         }
     }
     if (cut) {
@@ -922,6 +993,52 @@ QWidget *EventsView::makeSection(const EventSection &section)
         column->addWidget(button, 0, Qt::AlignLeft);
     }
     return box;
+}
+
+QWidget *EventsView::listRow(std::function<QWidget *()> make)
+{
+    if (m_rowsMade < kEagerRows) {
+        ++m_rowsMade;
+        return make();
+    }
+    auto *row = new events_view_detail::WaitingRow(std::move(make), [this] {
+        if (m_nearRowsQueued)
+            return;
+        m_nearRowsQueued = true;
+        QTimer::singleShot(0, this, &EventsView::buildNearRows);
+    });
+    m_waitingRows.append(row);
+    return row;
+}
+
+int EventsView::waitingRows() const
+{
+    int count = 0;
+    for (const QPointer<QWidget> &row : m_waitingRows)
+        count += row ? 1 : 0;
+    return count;
+}
+
+void EventsView::buildNearRows()
+{
+    m_nearRowsQueued = false;
+    QWidget *viewport = m_scroll->viewport();
+    // A screen above and below the visible part.
+    const int reach = std::max(viewport->height(), 400);
+    QList<QPointer<QWidget>> waiting;
+    for (const QPointer<QWidget> &row : std::as_const(m_waitingRows)) {
+        if (!row)
+            continue;
+        const int top = row->mapTo(viewport, QPoint(0, 0)).y();
+        if (row->isVisible() && top < viewport->height() + reach && top + row->height() > -reach)
+            static_cast<events_view_detail::WaitingRow *>(row.data())->build();
+        else
+            waiting.append(row);
+    }
+    const bool built = waiting.size() < m_waitingRows.size();
+    m_waitingRows = waiting;
+    if (built)
+        settleLayout();
 }
 
 QWidget *EventsView::makeDayHeader(Date day)
@@ -1023,9 +1140,11 @@ QWidget *EventsView::makeCompleted()
         return box;
     const bool cut = m_lists.completed.size() > kCompletedLimit && !m_showAllSections.contains(u"done"_s);
     const QList<StudyEvent> shown = cut ? m_lists.completed.mid(0, kCompletedLimit) : m_lists.completed;
-    for (const auto &[left, right] : pairUp(shown)) {
-        column->addWidget(makePairRow(new EventCard(*this, left, true, true),
-                                      right ? new EventCard(*this, *right, true, true) : nullptr, false));
+    for (const auto &pair : pairUp(shown)) {
+        column->addWidget(listRow([this, pair] {
+            return makePairRow(new EventCard(*this, pair.first, true, true),
+                               pair.second ? new EventCard(*this, *pair.second, true, true) : nullptr, false);
+        }));
     }
     if (cut) {
         QHBoxLayout *buttonLayout = nullptr;

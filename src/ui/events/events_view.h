@@ -157,6 +157,14 @@ public:
 
     // Rebuilds the lists and the list area now.
     void refresh();
+    // Builds the rows of the list that have come within a screen of the visible part; the first kEagerRows rows of a
+    // build are made at once, later ones wait as empty space of a row's usual height.
+    static constexpr int kEagerRows = 30;
+    // More than the levels of layouts between a card and the page.
+    static constexpr int kLayoutLevels = 16;
+    void buildNearRows();
+    // Rows still waiting to be built.
+    int waitingRows() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -167,6 +175,7 @@ private:
     void buildCalendarRow(QVBoxLayout *column);
     void scheduleRefresh();
     void rebuildList();
+    void settleLayout();
     void rebuildNewEventMenu();
     void measure();
     void takeCalendarFiles();
@@ -177,6 +186,7 @@ private:
     QWidget *makeEmptyState(const QString &title, const QString &message);
     QWidget *makeScanBanner();
     QWidget *makeCompleted();
+    QWidget *listRow(std::function<QWidget *()> make);
 
     Sources m_sources;
     QPointer<EventsState> m_events;
@@ -196,6 +206,9 @@ private:
     qreal m_calendarCardHeight = 330;
     qreal m_pageWidth = 0;
     bool m_refreshQueued = false;
+    bool m_nearRowsQueued = false;
+    int m_rowsMade = 0;
+    QList<QPointer<QWidget>> m_waitingRows;
 
     TimetableImportState *m_importer;
     TimetableImportPresenter *m_presenter = nullptr;

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -225,6 +226,39 @@ private Q_SLOTS:
         QVERIFY(fillerSeen);
     }
 
+    void openUnitsPushTheRowsBelowDown()
+    {
+        namespace d = tst_events_view_detail;
+        d::Fixture f;
+        f.seed();
+        EventsView &view = f.open();
+        // Open units alone in a row, and side by side with another cell.
+        for (const EventGroup group : {EventGroup::new_, EventGroup::week}) {
+            // Laid out before the next paint, with no turn of the event loop in between.
+            view.toggleUnit(unitKey(group, group == EventGroup::new_ ? f.fresh->id() : f.older->id()));
+            QWidget *list = view.listArea();
+            const QList<RecordingUnitCard *> units = list->findChildren<RecordingUnitCard *>();
+            for (RecordingUnitCard *unit : units) {
+                const QRect box(unit->mapTo(list, QPoint(0, 0)), unit->size());
+                for (EventCard *card : unit->cards()) {
+                    const QRect cardBox(card->mapTo(list, QPoint(0, 0)), card->size());
+                    QVERIFY2(box.contains(cardBox), qPrintable(card->event().task));
+                    QVERIFY(card->height() >= card->minimumSizeHint().height());
+                }
+            }
+            // Sections follow one another without overlapping.
+            int bottom = 0;
+            for (QWidget *section : list->findChildren<QWidget *>(u"EventSection"_s, Qt::FindDirectChildrenOnly)) {
+                QVERIFY(section->y() >= bottom);
+                bottom = section->geometry().bottom();
+                for (QWidget *row : section->findChildren<QWidget *>(u"EventPairRow"_s)) {
+                    const QRect rowBox(row->mapTo(list, QPoint(0, 0)), row->size());
+                    QVERIFY(rowBox.bottom() <= bottom);
+                }
+            }
+        }
+    }
+
     void dayViewAndEmptyStates()
     {
         namespace d = tst_events_view_detail;
@@ -286,6 +320,39 @@ private Q_SLOTS:
         view.showAll(u"done"_s);
         QCOMPARE(view.findChildren<EventCard *>().size(), 30);
     }
+
+    void longListsBuildOnlyRowsInSight()
+    {
+        namespace d = tst_events_view_detail;
+        d::Fixture f;
+        // A thousand recordings of last month, each with one deadline in May.
+        for (int i = 0; i < 1000; ++i)
+            f.recording(u"Lecture "_s + QString::number(i), d::at(1 + i % 28, 9, 0, 2),
+                        R"([{"task":"Task )" + QByteArray::number(i) + R"(","important":true,"dueDate":"2026-05-01"}])");
+        EventsView &view = f.open();
+        view.showAll(sectionKey(EventGroup::later));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        // The first rows are made at once; the rest wait as space of a row's height.
+        QCOMPARE(view.findChildren<EventCard *>().size(), 2 * EventsView::kEagerRows);
+        QCOMPARE(view.waitingRows(), 500 - EventsView::kEagerRows);
+        const QString last = view.lists().pending.last().task;
+        QVERIFY(!f.card(last));
+
+        QScrollBar *bar = view.scrollArea()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 400 * 100);
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        QVERIFY(f.card(last));
+        const qsizetype built = view.findChildren<EventCard *>().size();
+        QVERIFY(built > 2 * EventsView::kEagerRows);
+        QVERIFY(built < 200);
+        // Rows between stay unbuilt until the page passes them.
+        bar->setValue(bar->maximum() / 2);
+        QCoreApplication::processEvents();
+        QVERIFY(view.findChildren<EventCard *>().size() > built);
+        QVERIFY(view.waitingRows() > 0);
+    }
 };
 
 class EventsViewActionsTest : public QObject
@@ -307,6 +374,7 @@ private Q_SLOTS:
         QCOMPARE(done->checkbox()->property("symbol").toString(), u"checkmark.square.fill"_s);
         QCOMPARE(done->checkbox()->accessibleName(), u"Mark as not done"_s);
         QVERIFY(done->taskLabel()->font().strikeOut());
+        QVERIFY(!done->checkbox()->visibleRegion().isEmpty());
         QTest::mouseClick(done->checkbox(), Qt::LeftButton);
         QCoreApplication::processEvents();
         QVERIFY(!f.events->done().contains(key));
