@@ -14,6 +14,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -192,10 +193,16 @@ private Q_SLOTS:
             const QList<qsizetype> way = ways.takeFirst();
             Scene scene;
             scene.setUp();
-            // A click that runs a dialog, a menu or a file chooser of its own is answered by closing it.
+            // A click that runs a dialog, a menu or a file chooser in an event loop of its own is answered by
+            // closing it. Only then: a sheet that merely opens stays for the next click of the way, whatever the
+            // time the machine takes to show it.
             QTimer closer;
             closer.setInterval(20);
-            QObject::connect(&closer, &QTimer::timeout, &closer, [&scene] { scene.closeWindows(); });
+            const int outerLoop = QThread::currentThread()->loopLevel();
+            QObject::connect(&closer, &QTimer::timeout, &closer, [&scene, outerLoop] {
+                if (QThread::currentThread()->loopLevel() > outerLoop)
+                    scene.closeWindows();
+            });
             show(scene, page);
             QString trail = page;
             for (qsizetype depth = 0; depth < way.size(); ++depth) {
