@@ -425,8 +425,6 @@ RecordingUnitCard::RecordingUnitCard(EventsView &page, const EventUnit &unit, Ev
         bodyLayout->setSpacing(10);
         for (const StudyEvent &event : unit.events) {
             auto *eventCard = new EventCard(page, event, false, false, body);
-            // The row around an open unit does not ask its cells for a height at their width.
-            eventCard->setMinimumHeight(eventCard->sizeHint().height());
             m_cards.append(eventCard);
             bodyLayout->addWidget(eventCard);
         }
@@ -898,7 +896,9 @@ QWidget *EventsView::makePairRow(QWidget *left, QWidget *right, bool raised)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    const Qt::Alignment align{};
+    // A raised row (one with an open unit) lets each cell keep its own height; otherwise both are as tall as the
+    // taller.
+    const Qt::Alignment align = raised ? Qt::AlignTop : Qt::Alignment();
     layout->addWidget(left, 1, align);
     if (right) {
         layout->addWidget(right, 1, align);

@@ -231,8 +231,12 @@ private Q_SLOTS:
         namespace d = tst_events_view_detail;
         d::Fixture f;
         f.seed();
+        // A second recording of this morning: "new" holds two units side by side.
+        MeetingProject *lab = f.recording(u"Lab meeting"_s, d::at(18, 8), R"([
+            {"task":"Order the reagents","important":true,"dueDate":"2026-03-25"},
+            {"task":"Book the microscope","important":true,"dueDate":"2026-03-30"}])");
         EventsView &view = f.open();
-        // Open units alone in a row, and side by side with another cell.
+        // An open unit beside a closed one, and one beside a single event.
         for (const EventGroup group : {EventGroup::new_, EventGroup::week}) {
             // Laid out before the next paint, with no turn of the event loop in between.
             view.toggleUnit(unitKey(group, group == EventGroup::new_ ? f.fresh->id() : f.older->id()));
@@ -245,6 +249,21 @@ private Q_SLOTS:
                     QVERIFY2(box.contains(cardBox), qPrintable(card->event().task));
                     QVERIFY(card->height() >= card->minimumSizeHint().height());
                 }
+            }
+            // The closed unit beside the open one keeps its own height.
+            if (group == EventGroup::new_) {
+                RecordingUnitCard *open = nullptr;
+                RecordingUnitCard *closed = nullptr;
+                for (RecordingUnitCard *unit : units) {
+                    if (unit->isExpanded())
+                        open = unit;
+                    else if (unit->header()->property("unitRecording").toUuid() == lab->id())
+                        closed = unit;
+                }
+                QVERIFY(open && closed);
+                QCOMPARE(open->y(), closed->y());
+                QCOMPARE(closed->height(), closed->header()->height());
+                QVERIFY(open->height() > 2 * closed->height());
             }
             // Sections follow one another without overlapping.
             int bottom = 0;
@@ -502,6 +521,9 @@ private Q_SLOTS:
         d::Fixture f;
         const kit_test::RowLook look;
         f.seed();
+        f.recording(u"Lab meeting"_s, d::at(18, 8), R"([
+            {"task":"Order the reagents","important":true,"dueDate":"2026-03-25"},
+            {"task":"Book the microscope","important":true,"dueDate":"2026-03-30"}])");
         EventsView &view = f.open();
         f.events->setDone(f.card(u"Reading response"_s)->event().id, true);
         view.refresh();
