@@ -132,6 +132,10 @@ EventsPageLists buildEventsPageLists(const QList<StudyEvent> &studyEvents, const
 {
     EventsPageLists lists;
     const QString query = eventSearchQuery(searchText);
+    // Built on every keystroke: each list grows once.
+    lists.visible.reserve(studyEvents.size());
+    lists.pending.reserve(studyEvents.size());
+    lists.completed.reserve(studyEvents.size());
     for (const StudyEvent &event : studyEvents) {
         if (!eventMatchesSearch(event, query))
             continue;
@@ -141,6 +145,8 @@ EventsPageLists buildEventsPageLists(const QList<StudyEvent> &studyEvents, const
     lists.newRecordingIDs = newRecordingIDs(recordings, now, calendar);
 
     std::array<QList<StudyEvent>, 5> bySection;
+    for (QList<StudyEvent> &section : bySection)
+        section.reserve(lists.pending.size());
     for (const StudyEvent &event : std::as_const(lists.pending)) {
         if (event.due) {
             lists.markedDays.insert(calendar.startOfDay(*event.due));
