@@ -1,8 +1,8 @@
 #include "app/mac_events_page.h"
 
 #include "app/app_router.h"
-#include "app/root_view_pages.h"
 #include "core/grapheme_text.h"
+#include "ui/events/events_view.h"
 
 #include <QVBoxLayout>
 
@@ -21,15 +21,21 @@ public:
 
 } // namespace mac_events_page_detail
 
-MacEventsPage::MacEventsPage(AppRouter &router, QWidget *parent)
+MacEventsPage::MacEventsPage(AppRouter &router, LibraryStore *library, QWidget *parent)
     : QWidget(parent)
     , m_router(router)
 {
     setObjectName(u"MacEventsPage"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The events view itself, which reads the router's global query and calls openFromEvents.
-    layout->addWidget(new PlaceholderPage(u"EventsView"_s, this));
+    EventsView::Sources sources;
+    sources.library = library;
+    m_view = new EventsView(sources, router.searchQuery(),
+                            [&router](const QUuid &id, const QString &text) { openFromEvents(router, id, text); },
+                            this);
+    layout->addWidget(m_view);
+    connect(&router, &AppRouter::searchQueryChanged, m_view,
+            [this] { m_view->setSearchText(m_router.searchQuery()); });
 }
 
 void MacEventsPage::openFromEvents(AppRouter &router, const QUuid &id, const QString &text)

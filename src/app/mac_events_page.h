@@ -9,6 +9,8 @@
 namespace pelko {
 
 class AppRouter;
+class EventsView;
+class LibraryStore;
 
 class MacEventsPage : public QWidget
 {
@@ -18,7 +20,10 @@ public:
     static constexpr Milliseconds kPageQueryDelay{450};
     static constexpr qsizetype kPageQueryLimit = 24;
 
-    explicit MacEventsPage(AppRouter &router, QWidget *parent = nullptr);
+    // `library`: the recordings whose events are shown; none shows the manual events alone.
+    MacEventsPage(AppRouter &router, LibraryStore *library, QWidget *parent = nullptr);
+
+    EventsView *eventsView() const { return m_view; }
 
     // Opens the recording at once; its in-page query follows shortly, from the first 24 characters of `text`.
     // The query is set even when this page is gone by then.
@@ -26,6 +31,7 @@ public:
 
 private:
     AppRouter &m_router;
+    EventsView *m_view;
 };
 
 } // namespace pelko

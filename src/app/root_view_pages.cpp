@@ -141,7 +141,7 @@ QWidget *makePage(const Route &route, qreal topInset, QWidget *parent, AppRouter
         return container;
     }
     if (route.kind() == Route::Kind::events && router) {
-        auto *events = new MacEventsPage(*router, parent);
+        auto *events = new MacEventsPage(*router, context ? context() : nullptr, parent);
         events->layout()->setContentsMargins(0, int(std::lround(topInset)), 0, 0);
         return events;
     }

@@ -23,6 +23,7 @@
 #include "model/meeting_summary.h"
 #include "recording/recording_fixture.h"
 #include "support/gateway_replies.h"
+#include "timetable/timetable_store.h"
 #include "account/recording_consent_gate.h"
 #include "ui/chat/ai_chat_toolbar_control.h"
 #include "ui/chat/chat_panel.h"
@@ -96,6 +97,9 @@ public:
         m_up = true;
         recording.setUp();
         Settings::setStandard(std::make_shared<Settings>());
+        // The timetable is shared too: a scene starts with what its fresh settings hold, whatever an earlier scene
+        // saved.
+        TimetableStore::shared().load(TimetableStore::shared().userID());
         OnboardingState::shared().setShowing(false);
         // Coach marks come and go on the wall clock; a scene starts with every tip already seen, so what a page
         // shows does not depend on how long an earlier scene ran.

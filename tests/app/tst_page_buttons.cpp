@@ -9,9 +9,12 @@
 #include "scene_fixture.h"
 #include "support/test_registry.h"
 #include "ui/detail/project_detail_view.h"
+#include "ui/timetable/upload_pickers.h"
 
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +31,19 @@ public:
     QList<QUrl> opened;
 public Q_SLOTS:
     void open(const QUrl &url) { opened.append(url); }
+};
+
+// Stands in for the timetable upload's file dialog: every pick is answered at once as a cancelled dialog, so no
+// real dialog is left open, or not, by the time the buttons are counted.
+class CancellingPicker final : public UploadFilePicker
+{
+public:
+    int asked = 0;
+    void pickFiles(QWidget *, const QStringList &, std::function<void(QList<QUrl>)> done) override
+    {
+        ++asked;
+        done({});
+    }
 };
 
 const QStringList &linkSchemes()
@@ -103,12 +119,15 @@ void show(Scene &scene, const QString &page)
 }
 
 // What a click can reach: at first the page's buttons and the toolbar's; after a click, what that click brought up
-// over them (a dialog's buttons, a toast's).
+// over them (a dialog's buttons, a toast's). A file dialog's own buttons are never pressed: they belong to Qt, and
+// one of them makes folders in the working directory.
 QList<QAbstractButton *> clickableButtons(const Scene &scene, bool overPage)
 {
     QList<QAbstractButton *> buttons;
     const QList<QAbstractButton *> found = scene.root->findChildren<QAbstractButton *>();
     for (QAbstractButton *button : found) {
+        if (qobject_cast<QFileDialog *>(button->window()))
+            continue;
         const bool onPage =
             scene.root->page()->isAncestorOf(button) || scene.root->toolbarOverlay()->isAncestorOf(button);
         if (onPage != overPage && button->isVisible() && button->isEnabled())
@@ -131,15 +150,19 @@ class PageButtonsTest : public QObject
 {
     Q_OBJECT
     pelko::tst_page_buttons_detail::LinkSink m_links;
+    std::shared_ptr<pelko::tst_page_buttons_detail::CancellingPicker> m_picker =
+        std::make_shared<pelko::tst_page_buttons_detail::CancellingPicker>();
 
 private Q_SLOTS:
     void initTestCase()
     {
         for (const QString &scheme : pelko::tst_page_buttons_detail::linkSchemes())
             QDesktopServices::setUrlHandler(scheme, &m_links, "open");
+        pelko::UploadPickers::setDefaultPicker(m_picker);
     }
     void cleanupTestCase()
     {
+        pelko::UploadPickers::setDefaultPicker(nullptr);
         for (const QString &scheme : pelko::tst_page_buttons_detail::linkSchemes())
             QDesktopServices::unsetUrlHandler(scheme);
     }
@@ -165,14 +188,21 @@ private Q_SLOTS:
         constexpr qsizetype kDepth = 3;
         QList<QList<qsizetype>> ways{{}};
         int clicks = 0;
+        const int picksBefore = m_picker->asked;
         while (!ways.isEmpty()) {
             const QList<qsizetype> way = ways.takeFirst();
             Scene scene;
             scene.setUp();
-            // A click that runs a dialog, a menu or a file chooser of its own is answered by closing it.
+            // A click that runs a dialog, a menu or a file chooser in an event loop of its own is answered by
+            // closing it. Only then: a sheet that merely opens stays for the next click of the way, whatever the
+            // time the machine takes to show it.
             QTimer closer;
             closer.setInterval(20);
-            QObject::connect(&closer, &QTimer::timeout, &closer, [&scene] { scene.closeWindows(); });
+            const int outerLoop = QThread::currentThread()->loopLevel();
+            QObject::connect(&closer, &QTimer::timeout, &closer, [&scene, outerLoop] {
+                if (QThread::currentThread()->loopLevel() > outerLoop)
+                    scene.closeWindows();
+            });
             show(scene, page);
             QString trail = page;
             for (qsizetype depth = 0; depth < way.size(); ++depth) {
@@ -208,6 +238,9 @@ private Q_SLOTS:
                      qPrintable(trail + u" left "_s + scene.root->page()->objectName()));
         }
         QVERIFY(clicks > 0);
+        // The timetable card's upload sheet is reached and its file buttons pressed, through the stand-in picker.
+        if (page == u"events")
+            QVERIFY(m_picker->asked > picksBefore);
     }
 };
 

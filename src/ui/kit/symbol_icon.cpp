@@ -24,6 +24,8 @@ const QHash<QString, QString> &table()
         {u"checkmark"_s, u"object-select-symbolic"_s},
         {u"sun.max"_s, u"weather-clear-symbolic"_s},
         {u"checkmark.circle.fill"_s, u"emblem-default-symbolic"_s},
+        {u"square"_s, u"checkbox-symbolic"_s},
+        {u"checkmark.square.fill"_s, u"checkbox-checked-symbolic"_s},
         {u"person.crop.circle.badge.exclamationmark"_s, u"avatar-default-symbolic"_s},
         {u"person.crop.circle.badge.xmark"_s, u"avatar-default-symbolic"_s},
         {u"wifi.slash"_s, u"network-wireless-offline-symbolic"_s},

@@ -230,7 +230,7 @@ TimetableUploadSheet::TimetableUploadSheet(Services services, QWidget *parent)
 
     new SnackbarHost(false, this);
     m_pickers = std::make_unique<UploadPickers>(
-        *this, services.picker ? services.picker : std::make_shared<DialogFilePicker>());
+        *this, services.picker ? services.picker : UploadPickers::defaultPicker());
 
     connect(m_center, &TimetableImportCenter::runningChanged, this, &TimetableUploadSheet::sync);
     connect(m_center, &TimetableImportCenter::stageChanged, this, &TimetableUploadSheet::sync);

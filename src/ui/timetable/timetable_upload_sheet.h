@@ -39,7 +39,7 @@ struct TimetableUploadServices {
     TimetableImportCenter *center = nullptr;
     TimetableStore *store = nullptr;
     IncomingFiles *incoming = nullptr;
-    // Presents the file dialogs; none: the desktop's.
+    // Presents the file dialogs; none: UploadPickers::defaultPicker().
     std::shared_ptr<UploadFilePicker> picker;
     TimetableEditorServices editor;
 };

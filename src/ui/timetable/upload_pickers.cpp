@@ -27,6 +27,27 @@ void DialogFilePicker::pickFiles(QWidget *parent, const QStringList &nameFilters
     dialog->open();
 }
 
+namespace upload_pickers_detail {
+
+std::shared_ptr<UploadFilePicker> &defaultPicker()
+{
+    static std::shared_ptr<UploadFilePicker> picker;
+    return picker;
+}
+
+} // namespace upload_pickers_detail
+
+void UploadPickers::setDefaultPicker(std::shared_ptr<UploadFilePicker> picker)
+{
+    upload_pickers_detail::defaultPicker() = std::move(picker);
+}
+
+std::shared_ptr<UploadFilePicker> UploadPickers::defaultPicker()
+{
+    std::shared_ptr<UploadFilePicker> &picker = upload_pickers_detail::defaultPicker();
+    return picker ? picker : std::make_shared<DialogFilePicker>();
+}
+
 UploadPickers::UploadPickers(TimetableUploadSheet &sheet, std::shared_ptr<UploadFilePicker> picker)
     : QObject(&sheet)
     , m_sheet(sheet)

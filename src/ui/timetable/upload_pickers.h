@@ -41,6 +41,10 @@ public:
     UploadPickers(TimetableUploadSheet &sheet, std::shared_ptr<UploadFilePicker> picker);
     ~UploadPickers() override;
 
+    // The picker every sheet made afterwards gets when its services name none; null: the desktop's dialog.
+    static void setDefaultPicker(std::shared_ptr<UploadFilePicker> picker);
+    static std::shared_ptr<UploadFilePicker> defaultPicker();
+
     // The file dialog's filters: every allowed type together, then each type alone.
     static QStringList fileFilters();
     static QStringList photoFilters();
