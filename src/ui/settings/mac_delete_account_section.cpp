@@ -1,6 +1,7 @@
 #include "ui/settings/mac_delete_account_section.h"
 
 #include "account/deletion/account_deletion_flow.h"
+#include "ui/kit/sheet_dialog.h"
 #include "ui/account/deletion/account_deletion_prompt.h"
 #include "account/account_store.h"
 #include "core/bilingual_text.h"
