@@ -64,7 +64,13 @@ LiveNotesEditor::LiveNotesEditor(LiveFeed &feed, LibraryStore *library, NotesEdi
     refresh();
 }
 
-LiveNotesEditor::~LiveNotesEditor() = default;
+LiveNotesEditor::~LiveNotesEditor()
+{
+    // The editor saves what it still holds as it goes: that save needs this pane whole, so the editor goes first
+    // rather than with the children, after this pane's members.
+    delete m_editor;
+    m_editor = nullptr;
+}
 
 void LiveNotesEditor::setEditable(bool editable)
 {

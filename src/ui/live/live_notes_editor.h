@@ -30,7 +30,8 @@ public:
     static constexpr qreal kTopMargin = 8;
     static constexpr qreal kBottomMargin = 80;
 
-    // `library` is the signed-in user's store (none: never chained).
+    // `library` is the signed-in user's store (none: never chained). `feed` outlives the pane: the editor's last
+    // save, as the pane goes, lands in it.
     LiveNotesEditor(LiveFeed &feed, LibraryStore *library, NotesEditorBridge *bridge, QWidget *parent = nullptr);
     ~LiveNotesEditor() override;
 

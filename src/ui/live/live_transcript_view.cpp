@@ -151,10 +151,34 @@ LiveTranscriptView::LiveTranscriptView(const LiveSession &session, LibraryStore 
 
 LiveTranscriptView::~LiveTranscriptView()
 {
-    if (!m_closed) {
-        m_presence->detach();
-        m_feed->stop();
-    }
+    // A viewer dropped without closing still sends what the editor holds.
+    closeSession();
+    // Nothing the feed or the lock says reaches this half-destroyed view any more.
+    for (const QMetaObject::Connection &connection : std::as_const(m_feedConnections))
+        disconnect(connection);
+    m_feedConnections.clear();
+    m_feed->disconnect(this);
+    m_presence->disconnect(this);
+    // The pages hold the feed and the lock model by reference, and the editor saves once more as it goes: they go
+    // while both are still here, not after the members, as the widget tree would have them.
+    delete m_stack;
+    m_stack = nullptr;
+    m_captions = nullptr;
+    m_notesEditor = nullptr;
+    m_lock = nullptr;
+}
+
+void LiveTranscriptView::closeSession()
+{
+    if (std::exchange(m_closed, true))
+        return;
+    // What the editor holds but has not saved yet reaches the notes before the last send.
+    m_bridge->flush();
+    // The last send starts while the lock is still held, so releasing it cannot hold the send back. The send owns
+    // the feed until it has run, however soon the viewer goes.
+    closeNotes(m_feed);
+    m_presence->detach();
+    m_feed->stop();
 }
 
 QWidget *LiveTranscriptView::buildHeader()
@@ -486,9 +510,12 @@ void LiveTranscriptView::followWatcher()
         return;
     if (!other || other->id == m_feed->sessionID())
         return;
+    // The old feed stays until its editor is gone: that editor saves into it as it goes.
+    const std::shared_ptr<LiveFeed> previous = m_feed;
+    m_bridge->flush();
+    closeNotes(previous);
     m_presence->detach();
-    m_feed->stop();
-    closeNotes(m_feed);
+    previous->stop();
     m_feed = std::make_shared<LiveFeed>(*other, m_watcher);
     attachFeed();
     m_feed->start();
@@ -525,14 +552,7 @@ void LiveTranscriptView::resizeEvent(QResizeEvent *event)
 
 void LiveTranscriptView::done(int result)
 {
-    if (!std::exchange(m_closed, true)) {
-        // What the editor holds but has not saved yet reaches the notes before the last send.
-        m_bridge->flush();
-        // The last send starts while the lock is still held, so releasing it cannot hold the send back.
-        closeNotes(m_feed);
-        m_presence->detach();
-        m_feed->stop();
-    }
+    closeSession();
     QDialog::done(result);
 }
 

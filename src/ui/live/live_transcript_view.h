@@ -88,6 +88,8 @@ private:
     void wirePresence();
     // The last exchange of the feed's notes model; keeps the feed alive until it has run.
     static void closeNotes(std::shared_ptr<LiveFeed> feed);
+    // Once: the editor's pending edits saved, the notes' final send started, the lock released, the feed stopped.
+    void closeSession();
     void followWatcher();
     void visibilityChanged(bool visible);
     void pickCourse();

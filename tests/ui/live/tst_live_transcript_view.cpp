@@ -9,6 +9,7 @@
 #include "live/notes/live_notes_model.h"
 #include "live/notes/live_presence_model.h"
 #include "support/animation_stepper.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/editor/doc_text_view.h"
@@ -22,7 +23,9 @@
 #include "ui/live/live_transcript_view.h"
 
 #include <QApplication>
+#include <QJsonObject>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -54,6 +57,16 @@ class LiveTranscriptViewTest : public QObject
         m_view->show();
         h.f.settle();
         QCoreApplication::processEvents();
+    }
+    // Types at the end of the notes once the lock lets this device edit.
+    void typeIntoNotes(const QString &text)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->presence().canEdit(), test::kHangLimitMs);
+        QCoreApplication::processEvents();
+        DocTextView &view = *m_view->notesEditor()->editor()->textView();
+        view.setFocus();
+        view.moveCursor(QTextCursor::End);
+        QTest::keyClicks(&view, text);
     }
     QList<test::RecordedRequest> presenceRequests() const
     {
@@ -143,31 +156,87 @@ private Q_SLOTS:
         open();
         m_view->setTab(1);
         h.f.settle();
-        QCoreApplication::processEvents();
-        DocTextView &text = *m_view->notesEditor()->editor()->textView();
-        text.setFocus();
-        text.moveCursor(QTextCursor::End);
-        QTest::keyClicks(&text, u" unsent"_s);
-        // Saved into the notes, not yet sent.
+        typeIntoNotes(u" unsent"_s);
+        // Saved into the notes, not yet sent: the send waits on the clock, which stands still from here on.
         h.f.run(700ms, 100ms);
         QVERIFY(m_view->feed().notesDoc().plainText().contains(u"unsent"_s));
         const qsizetype puts = m_notes.puts().size();
         QTest::keyClick(m_view.data(), Qt::Key_Escape);
-        for (int round = 0; round < 20 && (m_notes.puts().size() == puts || !m_view->feed().notes().closed()); ++round)
-            h.f.settle();
+        // A held long poll can count as waiting a moment after its client gave up, so settling alone may return
+        // before the last exchange has come back.
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->feed().notes().closed(), test::kHangLimitMs);
         QVERIFY(!m_view->isVisible());
         QVERIFY(!m_view->presence().recordingID());
         QVERIFY(!m_view->feed().started());
-        Q_UNUSED(puts);
         QVERIFY(m_view->feed().notes().closed());
+        // The forced send of the unsent text, once, before the model closed.
+        QCOMPARE(m_notes.puts().size(), puts + 1);
+        QVERIFY(test::FakeNotesServer::sent(m_notes.puts().last())->plainText().contains(u"unsent"_s));
+        QVERIFY(m_notes.document()->plainText().contains(u"unsent"_s));
+    }
+
+    // The viewer deleted at once, its last notes send and the lock's release still on their way (or not even
+    // saved by the editor yet): they run to the end without it, and nothing of theirs reaches the viewer.
+    void lastSendOutlivesTheViewer_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("holdPut");
+        QTest::newRow("closed, send held") << true << true << true;
+        QTest::newRow("closed, send answered") << true << true << false;
+        QTest::newRow("closed before the editor saved") << false << true << true;
+        QTest::newRow("deleted without closing") << true << false << true;
+        QTest::newRow("deleted before the editor saved") << false << false << false;
+    }
+    void lastSendOutlivesTheViewer()
+    {
+        QFETCH(bool, saved);
+        QFETCH(bool, closed);
+        QFETCH(bool, holdPut);
+        open();
+        m_view->setTab(1);
+        typeIntoNotes(u" last words"_s);
+        if (saved)
+            h.f.run(700ms, 100ms);
+        const qsizetype puts = m_notes.puts().size();
+        const qsizetype posts = presenceRequests().size();
+        const std::shared_ptr<test::HeldReply> held = test::HeldReply::make();
+        if (holdPut) {
+            m_notes.scriptedPuts = {test::FakeResponse::heldBy(held)};
+            h.f.held.append(held);
+        }
+        if (closed)
+            QTest::keyClick(m_view.data(), Qt::Key_Escape);
+        delete m_view;
+        QVERIFY(!m_view);
+        h.f.settle();
+        if (holdPut) {
+            QTRY_COMPARE_WITH_TIMEOUT(held->waiting(), 1, test::kHangLimitMs);
+            held->release(test::FakeResponse::json(200, QJsonObject{{u"version"_s, 2}}));
+        }
+        // The lock given back, after the last send: a presence request that no longer edits.
+        const auto released = [this, posts] {
+            const QList<test::RecordedRequest> after = presenceRequests().mid(posts);
+            return std::ranges::any_of(after, [](const test::RecordedRequest &request) {
+                return !request.json()[u"editing"_s].toBool(true);
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(released(), test::kHangLimitMs);
+        h.f.settle();
+        QCOMPARE(m_notes.puts().size(), puts + 1);
+        QVERIFY(test::FakeNotesServer::sent(m_notes.puts().last())->plainText().contains(u"last words"_s));
     }
 
     void movesToTheOtherDevicesNextSession()
     {
         open();
         m_view->setTab(1);
+        h.f.settle();
         m_view->setMode(LiveTranscriptMode::original);
         LiveFeed *old = &m_view->feed();
+        // Typed just before the switch, not yet saved by the editor: it still goes to the old session's notes.
+        typeIntoNotes(u" before the switch"_s);
+        const qsizetype puts = m_notes.puts().size();
         QJsonObject next = test::LiveRelayFixture::session(u"S2"_s, m_recording);
         h.watcherPoll->release(test::FakeResponse::json(200, QJsonObject{{u"state"_s, u"s2"_s}, {u"session"_s, next}}));
         h.f.settle();
@@ -176,6 +245,8 @@ private Q_SLOTS:
         QCOMPARE(m_view->tab(), 1);
         QCOMPARE(m_view->mode(), LiveTranscriptMode::original);
         QVERIFY(m_view->feed().started());
+        QTRY_COMPARE_WITH_TIMEOUT(m_notes.puts().size(), puts + 1, test::kHangLimitMs);
+        QVERIFY(test::FakeNotesServer::sent(m_notes.puts().last())->plainText().contains(u"before the switch"_s));
         LiveFeed *current = &m_view->feed();
         h.watcherPoll->release(test::FakeResponse::json(200, QJsonObject{{u"state"_s, u"s3"_s}, {u"session"_s, next}}));
         h.f.settle();
