@@ -332,6 +332,15 @@ LiveCaptionList::LiveCaptionList(LiveFeed *feed, LiveTranscriptMode mode, Clock 
     connect(m_scroll, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { verticalScrollBar()->setValue(qRound(value.toDouble())); });
 
+    m_stack = new SpringAnimation(this);
+    m_stack->setSpring(Spring::fromResponse(kStackResponse, kStackDamping));
+    connect(m_stack, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_stackProgress = value.toDouble();
+        placeRows();
+    });
+    connect(m_stack, &QAbstractAnimation::finished, this, [this] { settleStack(); });
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
+
     m_follow = new LiveFollow(this, true, true, m_clock);
     connect(m_follow, &LiveFollow::followingChanged, this, [this](bool following) {
         updateOverlays();
@@ -368,6 +377,9 @@ void LiveCaptionList::setFeed(LiveFeed *feed)
         return;
     m_feed = feed;
     m_scroll->stop();
+    // Another session's list comes as it is, without motion.
+    m_shownCount = -1;
+    settleStack();
     connectFeed();
     sync();
 }
@@ -395,6 +407,18 @@ void LiveCaptionList::setFollowing(bool following)
 bool LiveCaptionList::isScrollAnimating() const
 {
     return m_scroll->state() == QAbstractAnimation::Running;
+}
+
+bool LiveCaptionList::isStackAnimating() const
+{
+    return m_stack->state() == QAbstractAnimation::Running;
+}
+
+void LiveCaptionList::setReduceMotion(bool reduceMotion)
+{
+    m_reduceMotion = reduceMotion;
+    if (reduceMotion)
+        settleStack();
 }
 
 QStringList LiveCaptionList::rowIdentities() const
@@ -479,6 +503,15 @@ void LiveCaptionList::sync()
     m_visibleCount = int(std::count_if(m_entries.cbegin(), m_entries.cend(),
                                        [](const Entry &entry) { return entry.identity != u"live"_s; }));
 
+    // The rows glide when the number of captions shown changes (a caption came, or the backlog revealed one more).
+    const int previousCount = std::exchange(m_shownCount, m_visibleCount);
+    const bool countChanged = previousCount >= 0 && previousCount != m_visibleCount;
+    QHash<QString, qreal> shownAt;
+    if (countChanged) {
+        for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+            shownAt.insert(it.key(), it.value()->y());
+    }
+
     const bool empty = loaded && m_entries.isEmpty();
     m_skeleton->setVisible(m_feed && !loaded);
     if (empty) {
@@ -490,6 +523,8 @@ void LiveCaptionList::sync()
 
     layoutEntries();
     materialize();
+    if (countChanged)
+        animateStack(shownAt);
     updateBottomVisible();
     updateOverlays();
 
@@ -542,10 +577,72 @@ void LiveCaptionList::layoutEntries()
     y += kBottomPadding;
     m_contentHeight = y;
     m_content->resize(width, int(std::ceil(y)));
+    placeRows();
+}
+
+void LiveCaptionList::placeRows()
+{
+    const qreal rowWidth = std::max<qreal>(0, viewport()->width() - 2 * kSidePadding);
+    const qreal progress = m_stackProgress;
+    const bool moving = isStackAnimating();
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
         const Entry &entry = m_entries[m_indexOf.value(it.key())];
-        it.value()->setGeometry(QRectF(kSidePadding, entry.y, rowWidth, entry.height).toRect());
+        qreal y = entry.y;
+        if (const auto from = m_stackFrom.constFind(it.key()); moving && from != m_stackFrom.cend())
+            y = *from + (entry.y - *from) * progress;
+        it.value()->setGeometry(QRectF(kSidePadding, y, rowWidth, entry.height).toRect());
+        // A new row fades in with the motion; every other row is drawn as it is.
+        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(it.value()->graphicsEffect());
+        if (moving && m_stackNew.contains(it.key())) {
+            if (!fade) {
+                fade = new QGraphicsOpacityEffect(it.value());
+                it.value()->setGraphicsEffect(fade);
+            }
+            fade->setOpacity(std::clamp(progress, 0.0, 1.0));
+        } else if (fade) {
+            it.value()->setGraphicsEffect(nullptr);
+        }
     }
+}
+
+void LiveCaptionList::settleStack()
+{
+    m_stack->stop();
+    m_stackProgress = 1;
+    m_stackFrom.clear();
+    m_stackNew.clear();
+    placeRows();
+}
+
+void LiveCaptionList::animateStack(const QHash<QString, qreal> &shownAt)
+{
+    if (m_reduceMotion || !isVisible()) {
+        settleStack();
+        return;
+    }
+    // A motion still running starts again from where the rows are drawn now.
+    m_stackFrom.clear();
+    m_stackNew.clear();
+    // The interim line that became final keeps its place on screen: the final row takes over from it unfaded.
+    const std::optional<qreal> interimAt =
+        shownAt.contains(u"live"_s) ? std::optional(shownAt.value(u"live"_s)) : std::nullopt;
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        const qreal y = m_entries[m_indexOf.value(it.key())].y;
+        std::optional<qreal> from;
+        if (const auto shown = shownAt.constFind(it.key()); shown != shownAt.cend())
+            from = *shown;
+        else if (interimAt && it.key() != u"live"_s && std::abs(*interimAt - y) < kSpacing)
+            from = interimAt;
+        if (!from)
+            m_stackNew.insert(it.key());
+        else if (std::abs(*from - y) >= 0.5)
+            m_stackFrom.insert(it.key(), *from);
+    }
+    if (m_stackFrom.isEmpty() && m_stackNew.isEmpty())
+        return;
+    m_stackProgress = 0;
+    m_stack->animate(0.0, 1.0);
+    placeRows();
 }
 
 void LiveCaptionList::materialize()

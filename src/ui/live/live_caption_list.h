@@ -14,6 +14,7 @@
 #include <QList>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -125,6 +126,9 @@ public:
     static constexpr qreal kLiveAnchor = 2.0 / 3.0;
     static constexpr int kEaseOutMilliseconds = 300;
     static constexpr qreal kEstimatedRowHeight = 46;
+    // When the number of captions changes, rows glide to their new places and new rows fade in on this spring.
+    static constexpr double kStackResponse = 0.42;
+    static constexpr double kStackDamping = 0.9;
 
     enum class Motion : quint8 { none, easeOut, spring };
 
@@ -166,6 +170,9 @@ public:
     StyledButton *jumpButton() const { return m_jump; }
     bool jumpShown() const { return m_jumpShown; }
     bool isScrollAnimating() const;
+    bool isStackAnimating() const;
+    // Follows the system's reduce-motion setting by itself; set here, it holds until the setting changes.
+    void setReduceMotion(bool reduceMotion);
 
 Q_SIGNALS:
     void followingChanged(bool following);
@@ -190,6 +197,12 @@ private:
     void sync();
     void layoutEntries();
     void materialize();
+    // Puts the built rows where they are drawn now: their places, or on the way there while the stack moves.
+    void placeRows();
+    // Starts the stack's motion from where the rows are drawn now.
+    void animateStack(const QHash<QString, qreal> &shownAt);
+    // Ends the stack's motion with every row in its place.
+    void settleStack();
     void updateBottomVisible();
     void updateOverlays();
     void placeOverlays();
@@ -209,6 +222,14 @@ private:
     QWidget *m_jumpHolder;
     StyledButton *m_jump;
     SpringAnimation *m_scroll;
+    SpringAnimation *m_stack;
+    qreal m_stackProgress = 1;
+    // While the stack moves: where the rows that moved started, and the rows that fade in.
+    QHash<QString, qreal> m_stackFrom;
+    QSet<QString> m_stackNew;
+    // The captions shown at the last sync; none before the first one of a feed.
+    int m_shownCount = -1;
+    bool m_reduceMotion = false;
     bool m_pillShown = false;
     bool m_jumpShown = false;
     bool m_bottomVisible = true;

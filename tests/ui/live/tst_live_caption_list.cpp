@@ -14,6 +14,7 @@
 #include "ui/live/live_feed_harness.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
@@ -246,6 +247,41 @@ private Q_SLOTS:
         QCOMPARE(m_list->findChildren<LiveGlass *>().size(), 1);
         test::stepAnimations(m_list.get(), 600);
         test::saveWidgetPng(m_list.get(), u"live-captions-offline"_s);
+    }
+
+    // A caption placed among the others: the rows below it glide down on the stack's spring while it fades in;
+    // under reduce motion everything is in its place at once.
+    void newCaptionsComeWithTheStackSpring_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    void newCaptionsComeWithTheStackSpring()
+    {
+        QFETCH(bool, reduceMotion);
+        open(tst_live_caption_list_detail::manyFinal(0, 3));
+        m_list->setReduceMotion(reduceMotion);
+        QVERIFY(!m_list->isStackAnimating());
+        h.deliver({test::LiveFeedHarness::segment(u"late"_s, 4000, u"A line that came late"_s, true)});
+        QCOMPARE(m_list->rowIdentities(), (QStringList{u"s0000"_s, u"s0001"_s, u"late"_s, u"s0002"_s}));
+        LiveCaptionRow *added = m_list->row(u"late"_s);
+        LiveCaptionRow *below = m_list->row(u"s0002"_s);
+        QVERIFY(added && below);
+        const auto inPlace = [this](LiveCaptionRow *row, const QString &identity) {
+            return row->y() == m_list->rowRect(identity).toRect().y();
+        };
+        const auto *fade = qobject_cast<QGraphicsOpacityEffect *>(added->graphicsEffect());
+        QCOMPARE(m_list->isStackAnimating(), !reduceMotion);
+        QCOMPARE(fade != nullptr, !reduceMotion);
+        QCOMPARE(inPlace(below, u"s0002"_s), reduceMotion);
+        if (fade)
+            QVERIFY(fade->opacity() < 0.5);
+        test::stepAnimations(m_list.get(), 2000);
+        QVERIFY(!m_list->isStackAnimating());
+        QVERIFY(!added->graphicsEffect());
+        QVERIFY(inPlace(below, u"s0002"_s));
+        QVERIFY(inPlace(added, u"late"_s));
     }
 
     void placeholderStandsStillUnderReduceMotion()
