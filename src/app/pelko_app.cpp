@@ -15,6 +15,7 @@
 #include "ui/account/sign_in_methods_section.h"
 #include "ui/account/terms_update_sheet.h"
 #include "ui/recording/end_recording_confirm.h"
+#include "ui/live/live_host.h"
 #include "ui/recording/recording_workspace_view.h"
 #include "ui/upload/upload_view.h"
 
@@ -55,6 +56,7 @@
 #include "live/handoff/handoff_confirmations.h"
 #include "live/notes/recording_notes_relay.h"
 #include "live/relay/live_relay.h"
+#include "live/notes/recording_notes_relay.h"
 #include "live/wire/live_api.h"
 #include "live/watcher/live_watcher.h"
 #include "model/appearance_mode.h"
@@ -572,6 +574,12 @@ RootView *PelkoApp::makeRootView()
     // The popup centre sits below the timetable views; whether their course-folder offer shows is handed in.
     AppPopupCenter::shared().setOfferShowing([] { return TimetableCategoryOffer::shared().isShowing(); });
     new AppPopupHost(AppPopupCenter::shared(), root);
+    // Following the user's other devices: the relays and the watcher start with the content, the watcher follows
+    // activation and the signed-in user, and the live viewer shows while a session is presented.
+    new LiveHost(root, account(),
+                 {.startRelay = [] { LiveRelay::shared().start(); },
+                  .startNotesRelay = [] { RecordingNotesRelay::shared().start(); },
+                  .library = [this] { return &library().store(); }});
     connect(&account(), &AccountStore::userChanged, root, &RootView::updateTermsSheet);
     connect(&account(), &AccountStore::userChanged, root, &RootView::signedInUserChanged);
     installDetailOnScreenCheck();
@@ -720,7 +728,6 @@ void PelkoApp::attachWindowWork(MainWindow *window)
             runDetached(account().refreshUser());
         library().applicationBecameActive();
         TimetableStore::shared().applicationBecameActive();
-        LiveWatcher::shared().activate();
     });
     library().start();
     connect(&NotificationHub::shared(), &NotificationHub::posted, window,
@@ -733,16 +740,6 @@ void PelkoApp::attachWindowWork(MainWindow *window)
                 } else if (name == QLatin1StringView(kAccountCheckNotification)) {
                     runDetached(account().refreshUser());
                 }
-            });
-    // The live watcher follows the signed-in user: another user's sessions are none of this one's business.
-    const auto userID = [this]() -> std::optional<QString> {
-        return account().user() ? std::optional(account().user()->id) : std::nullopt;
-    };
-    connect(&account(), &AccountStore::userChanged, window,
-            [userID, watchedUser = std::make_shared<std::optional<QString>>(userID())] {
-                const std::optional<QString> user = userID();
-                if (std::exchange(*watchedUser, user) != user)
-                    LiveWatcher::shared().accountChanged(user.has_value());
             });
     // A successful sign-in closes the sign-in sheet.
     connect(&account(), &AccountStore::userChanged, window, [this] {

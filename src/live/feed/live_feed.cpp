@@ -184,10 +184,12 @@ void LiveFeed::apply(const LiveEvents &events, double latency)
         else
             changed = place(segment) || changed;
     }
-    if (changed)
-        Q_EMIT segmentsChanged();
+    // Once loaded, every caption shows: the count goes up before anyone hears of the new captions, so that no
+    // observer sees one placed early push a shown one out of the revealed part.
     if (m_loaded)
         setRevealCount(int(m_segments.size()));
+    if (changed)
+        Q_EMIT segmentsChanged();
     if (events.notes && events.notes->version > m_notes->version) {
         // An open editor's pending text reaches the model before the newer version is weighed against it.
         NotesEditState::shared().flush(m_notes->recordingID);

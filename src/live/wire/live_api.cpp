@@ -176,6 +176,9 @@ QCoro::Task<LiveReply> LiveAPI::send(QString method, QString path, std::optional
     ++live_api_detail::state().inFlight;
     if (reply->isRunning())
         co_await reply.get();
+    // The wait is over: a later finish of this reply (one an abort can leave queued for it) must find nobody, or it
+    // would resume this coroutine again once its frame is gone.
+    QObject::disconnect(reply.get(), &QNetworkReply::finished, nullptr, nullptr);
     --live_api_detail::state().inFlight;
     cancel.removeCallback(cancelCallback);
 

@@ -2,6 +2,7 @@
 
 #include "account/wipe/local_wipe_run.h"
 #include "account/deletion/account_deletion_flow.h"
+#include "ui/kit/sheet_dialog.h"
 #include "ui/account/deletion/account_deletion_prompt.h"
 #include "account/account_store.h"
 #include "core/bilingual_text.h"

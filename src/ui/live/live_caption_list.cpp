@@ -1,0 +1,823 @@
+#include "ui/live/live_caption_list.h"
+
+#include "core/bilingual_text.h"
+#include "core/date_formatters.h"
+#include "live/feed/live_feed.h"
+#include "platform/reduce_motion.h"
+#include "ui/kit/app_font.h"
+#include "ui/kit/app_visibility.h"
+#include "ui/kit/appearance.h"
+#include "ui/kit/button_styles.h"
+#include "ui/kit/spring.h"
+#include "ui/kit/styled_button.h"
+#include "ui/kit/theme_colors.h"
+#include "ui/live/live_follow.h"
+#include "ui/live/live_glass.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPalette>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+namespace live_caption_list_detail {
+
+constexpr qreal kRowSpacing = 4;
+constexpr qreal kPrimarySize = 16;
+constexpr qreal kSecondarySize = 15;
+constexpr qreal kTimeSize = 11;
+constexpr qreal kBarOpacity = 0.08;
+constexpr qreal kBandDim = 0.45;
+
+QString trimmedTranslation(const LiveSegment &segment)
+{
+    return segment.translation.value_or(QString()).trimmed();
+}
+
+QLabel *textLabel(qreal size, FontWeight weight, bool selectable, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+                                              : Qt::NoTextInteraction);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    new AppFontModifier(label, size, weight);
+    return label;
+}
+
+void setTextColor(QLabel *label, const QColor &color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    label->setPalette(palette);
+}
+
+// The glass capsule of "Jump to Latest": 13 medium, padded 14, 32 high, with the plain bounce.
+class JumpButtonStyle : public PlainBounceStyle
+{
+public:
+    std::optional<TextStyle> textStyle() const override { return TextStyle{13, FontWeight::medium}; }
+    qreal horizontalPadding() const override { return 14; }
+    std::optional<qreal> height() const override { return 32; }
+    std::optional<QColor> foreground(const ButtonState &) const override { return primaryTextColor().color(); }
+    void paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &) const override
+    {
+        paintLiveGlass(painter, rect, LiveGlassShape::capsule());
+    }
+    QPainterPath contentShape(const QRectF &rect) const override { return LiveGlassShape::capsule().path(rect); }
+};
+
+} // namespace live_caption_list_detail
+
+// MARK: - Row
+
+LiveCaptionRow::LiveCaptionRow(const LiveSegment &segment, LiveTranscriptMode mode, bool isVolatile, QWidget *parent)
+    : QWidget(parent), m_segment(segment), m_mode(mode), m_volatile(isVolatile)
+{
+    namespace detail = live_caption_list_detail;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(int(detail::kRowSpacing));
+    m_time = detail::textLabel(detail::kTimeSize, FontWeight::medium, false, this);
+    m_primary = detail::textLabel(detail::kPrimarySize, FontWeight::regular, true, this);
+    m_secondary = detail::textLabel(detail::kSecondarySize, FontWeight::regular, true, this);
+    layout->addWidget(m_time);
+    layout->addWidget(m_primary);
+    layout->addWidget(m_secondary);
+    connect(&Appearance::shared(), &Appearance::colorsChanged, this, [this] { tint(); });
+    refresh();
+}
+
+void LiveCaptionRow::set(const LiveSegment &segment, LiveTranscriptMode mode, bool isVolatile)
+{
+    if (segment == m_segment && mode == m_mode && isVolatile == m_volatile)
+        return;
+    m_segment = segment;
+    m_mode = mode;
+    m_volatile = isVolatile;
+    refresh();
+}
+
+QString LiveCaptionRow::timeText() const
+{
+    return m_segment.startMs ? clockText(*m_segment.startMs / 1000.0) : QString();
+}
+
+QString LiveCaptionRow::primaryText() const
+{
+    if (m_mode == LiveTranscriptMode::translation) {
+        const QString translation = live_caption_list_detail::trimmedTranslation(m_segment);
+        return translation.isEmpty() ? m_segment.text : translation;
+    }
+    return m_segment.text;
+}
+
+QString LiveCaptionRow::secondaryText() const
+{
+    return m_mode == LiveTranscriptMode::both ? live_caption_list_detail::trimmedTranslation(m_segment) : QString();
+}
+
+QColor LiveCaptionRow::primaryColor() const
+{
+    return m_volatile ? primaryTextColor().withOpacity(kVolatilePrimaryOpacity).color() : primaryTextColor().color();
+}
+
+QColor LiveCaptionRow::secondaryColor() const
+{
+    return m_volatile ? primaryTextColor().withOpacity(kVolatileSecondaryOpacity).color()
+                      : themeBrandColor().withOpacity(kTranslationOpacity).color();
+}
+
+int LiveCaptionRow::heightForWidth(int width) const
+{
+    int height = 0;
+    int shown = 0;
+    for (const QLabel *label : {m_time, m_primary, m_secondary}) {
+        if (label->isHidden())
+            continue;
+        height += label->heightForWidth(width);
+        ++shown;
+    }
+    return height + std::max(0, shown - 1) * int(live_caption_list_detail::kRowSpacing);
+}
+
+void LiveCaptionRow::refresh()
+{
+    const QString time = timeText();
+    m_time->setText(time);
+    m_time->setHidden(time.isEmpty());
+    m_primary->setText(primaryText());
+    const QString secondary = secondaryText();
+    m_secondary->setText(secondary);
+    m_secondary->setHidden(secondary.isEmpty());
+    tint();
+}
+
+void LiveCaptionRow::tint()
+{
+    live_caption_list_detail::setTextColor(m_time, secondaryTextColor().withOpacity(0.7).color());
+    live_caption_list_detail::setTextColor(m_primary, primaryColor());
+    live_caption_list_detail::setTextColor(m_secondary, secondaryColor());
+}
+
+// MARK: - Skeleton
+
+LiveSkeleton::LiveSkeleton(Clock &clock, QWidget *parent) : QWidget(parent), m_clock(clock)
+{
+    setAccessibleName(bilingualText(u"正在载入字幕"_s, u"Loading captions"_s));
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
+    connect(&AppVisibility::shared(), &AppVisibility::visibleChanged, this, [this] { updateTimer(); });
+}
+
+LiveSkeleton::~LiveSkeleton() = default;
+
+void LiveSkeleton::setReduceMotion(bool reduceMotion)
+{
+    if (m_reduceMotion == reduceMotion)
+        return;
+    m_reduceMotion = reduceMotion;
+    updateTimer();
+    update();
+}
+
+QSize LiveSkeleton::sizeHint() const
+{
+    // Six rows: a 9-high bar, one or two 13-high bars, 7 between bars, 18 between rows, 8 on top.
+    return {300, 8 + 3 * (9 + 7 + 13 + 7 + 13) + 3 * (9 + 7 + 13) + 5 * 18};
+}
+
+void LiveSkeleton::updateTimer()
+{
+    const bool run = isVisible() && !m_reduceMotion && AppVisibility::shared().visible();
+    if (!run) {
+        m_timer.reset();
+        if (m_reduceMotion)
+            m_phase = 0;
+        return;
+    }
+    if (m_timer)
+        return;
+    m_start = m_clock.monotonicNow();
+    m_phase = -1;
+    m_timer = m_clock.repeat(Milliseconds(kFrameMilliseconds), this, [this] { tick(); });
+}
+
+void LiveSkeleton::tick()
+{
+    const double elapsed = double((m_clock.monotonicNow() - m_start).count()) / 1000.0;
+    const double sweep = std::fmod(elapsed, kSweepSeconds) / kSweepSeconds;
+    m_phase = -1 + 2 * sweep;
+    update();
+}
+
+void LiveSkeleton::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    updateTimer();
+}
+
+void LiveSkeleton::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    updateTimer();
+}
+
+void LiveSkeleton::paintEvent(QPaintEvent *)
+{
+    namespace detail = live_caption_list_detail;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal width = this->width();
+    const qreal phase = m_reduceMotion ? 0 : m_phase;
+    // The band: the bars at 45 % outside it, in full at its middle.
+    QColor bar = primaryTextColor().color();
+    bar.setAlphaF(float(detail::kBarOpacity));
+    QColor dim = bar;
+    dim.setAlphaF(float(detail::kBarOpacity * detail::kBandDim));
+    QLinearGradient band(QPointF(phase * width, 0), QPointF((phase + 1) * width, 0));
+    band.setColorAt(0, dim);
+    band.setColorAt(0.5, bar);
+    band.setColorAt(1, dim);
+    const QBrush brush(band);
+    qreal y = 8;
+    for (int i = 0; i < int(kWidths.size()); ++i) {
+        QList<QRectF> bars{QRectF(0, y, 44, 9)};
+        y += 9 + 7;
+        bars << QRectF(0, y, kWidths[size_t(i)] * width, 13);
+        y += 13;
+        if (i % 2 == 0) {
+            y += 7;
+            bars << QRectF(0, y, 0.55 * width, 13);
+            y += 13;
+        }
+        y += 18;
+        for (const QRectF &rect : bars) {
+            QPainterPath path;
+            path.addRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+            painter.fillPath(path, brush);
+        }
+    }
+}
+
+// MARK: - List
+
+LiveCaptionList::LiveCaptionList(LiveFeed *feed, LiveTranscriptMode mode, Clock &clock, QWidget *parent)
+    : QScrollArea(parent), m_feed(feed), m_mode(mode), m_clock(clock)
+{
+    namespace detail = live_caption_list_detail;
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    viewport()->setAutoFillBackground(false);
+    m_content = new QWidget;
+    m_content->setAutoFillBackground(false);
+    setWidget(m_content);
+
+    m_skeleton = new LiveSkeleton(m_clock, m_content);
+    m_skeleton->hide();
+    m_empty = detail::textLabel(15, FontWeight::regular, false, m_content);
+    m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_empty->hide();
+    connect(&Appearance::shared(), &Appearance::colorsChanged, m_empty,
+            [this] { detail::setTextColor(m_empty, secondaryTextColor().color()); });
+    detail::setTextColor(m_empty, secondaryTextColor().color());
+
+    m_pill = new LiveGlass(LiveGlassShape::capsule(), this);
+    auto *pillLayout = new QHBoxLayout(m_pill);
+    pillLayout->setContentsMargins(12, 0, 12, 0);
+    QLabel *pillText = detail::textLabel(12, FontWeight::semibold, false, m_pill);
+    pillText->setWordWrap(false);
+    pillText->setText(bilingualText(u"网络不通，正在重连……"_s, u"Offline. Reconnecting…"_s));
+    pillText->setAlignment(Qt::AlignCenter);
+    detail::setTextColor(pillText, secondaryTextColor().color());
+    connect(&Appearance::shared(), &Appearance::colorsChanged, pillText,
+            [pillText] { detail::setTextColor(pillText, secondaryTextColor().color()); });
+    pillLayout->addWidget(pillText);
+    m_pill->setFixedHeight(26);
+    m_pill->hide();
+
+    // The button draws its own press effect, so the fade goes on a holder around it.
+    m_jumpHolder = new QWidget(this);
+    auto *holderLayout = new QHBoxLayout(m_jumpHolder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    m_jump = new StyledButton(std::make_unique<detail::JumpButtonStyle>(),
+                              bilingualText(u"回到最新"_s, u"Jump to Latest"_s), m_jumpHolder);
+    m_jump->setSymbolName(u"arrow.down"_s);
+    holderLayout->addWidget(m_jump);
+    m_jumpHolder->hide();
+    connect(m_jump, &QAbstractButton::clicked, this, [this] {
+        setFollowing(true);
+        scrollToLive(Motion::spring);
+    });
+
+    m_scroll = new SpringAnimation(this);
+    connect(m_scroll, &QAbstractAnimation::finished, this, [this] {
+        if (std::exchange(m_towardLive, false) && following())
+            scrollToLive();
+    });
+    connect(m_scroll, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { verticalScrollBar()->setValue(qRound(value.toDouble())); });
+
+    m_stack = new SpringAnimation(this);
+    m_stack->setSpring(Spring::fromResponse(kStackResponse, kStackDamping));
+    connect(m_stack, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_stackProgress = value.toDouble();
+        placeRows();
+    });
+    connect(m_stack, &QAbstractAnimation::finished, this, [this] { settleStack(); });
+    ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
+
+    m_follow = new LiveFollow(this, true, true, m_clock);
+    connect(m_follow, &LiveFollow::followingChanged, this, [this](bool following) {
+        updateOverlays();
+        Q_EMIT followingChanged(following);
+    });
+    connectFeed();
+    sync();
+}
+
+LiveCaptionList::~LiveCaptionList() = default;
+
+void LiveCaptionList::connectFeed()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_feedConnections))
+        disconnect(connection);
+    m_feedConnections.clear();
+    if (!m_feed)
+        return;
+    for (auto signal : {&LiveFeed::segmentsChanged, &LiveFeed::volatileSegmentChanged, &LiveFeed::revealCountChanged,
+                        &LiveFeed::sessionChanged, &LiveFeed::offlineChanged})
+        m_feedConnections << connect(m_feed, signal, this, [this] { sync(); });
+    m_feedConnections << connect(m_feed, &LiveFeed::loadedChanged, this, [this] {
+        sync();
+        if (!m_feed || !m_feed->loaded())
+            return;
+        setFollowing(true);
+        QTimer::singleShot(0, this, [this] { scrollToLive(); });
+    });
+}
+
+void LiveCaptionList::setFeed(LiveFeed *feed)
+{
+    if (feed == m_feed)
+        return;
+    m_feed = feed;
+    m_scroll->stop();
+    // Another session's list comes as it is, without motion.
+    m_shownCount = -1;
+    settleStack();
+    connectFeed();
+    sync();
+}
+
+void LiveCaptionList::setMode(LiveTranscriptMode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    // Every row's height may change with the lines it shows.
+    m_heights.clear();
+    sync();
+}
+
+bool LiveCaptionList::following() const
+{
+    return m_follow->following();
+}
+
+void LiveCaptionList::setFollowing(bool following)
+{
+    m_follow->setFollowing(following);
+}
+
+bool LiveCaptionList::isScrollAnimating() const
+{
+    return m_scroll->state() == QAbstractAnimation::Running;
+}
+
+bool LiveCaptionList::isStackAnimating() const
+{
+    return m_stack->state() == QAbstractAnimation::Running;
+}
+
+void LiveCaptionList::setReduceMotion(bool reduceMotion)
+{
+    m_reduceMotion = reduceMotion;
+    if (reduceMotion)
+        settleStack();
+}
+
+QStringList LiveCaptionList::rowIdentities() const
+{
+    QStringList result;
+    for (const Entry &entry : m_entries)
+        result << entry.identity;
+    return result;
+}
+
+LiveCaptionRow *LiveCaptionList::row(const QString &identity) const
+{
+    return m_rows.value(identity);
+}
+
+int LiveCaptionList::builtRowCount() const
+{
+    return int(m_rows.size());
+}
+
+QRectF LiveCaptionList::rowRect(const QString &identity) const
+{
+    const qsizetype index = m_indexOf.value(identity, -1);
+    if (index < 0)
+        return {};
+    const Entry &entry = m_entries[index];
+    return {kSidePadding, entry.y, qreal(m_content->width()) - 2 * kSidePadding, entry.height};
+}
+
+QString LiveCaptionList::emptyText() const
+{
+    return m_empty->isHidden() ? QString() : m_empty->text();
+}
+
+void LiveCaptionList::sync()
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    QList<Entry> entries;
+    int split = 0;
+    QString tail;
+    const bool loaded = m_feed && m_feed->loaded();
+    if (m_feed && loaded) {
+        const QList<LiveSegment> visible = m_feed->visibleSegments();
+        while (split < visible.size() && visible[split].final)
+            ++split;
+        for (qsizetype i = 0; i < visible.size(); ++i)
+            entries.append(Entry{visible[i].id, visible[i], i >= split && !visible[i].final});
+        const std::optional<LiveSegment> &interim = m_feed->volatileSegment();
+        if (interim && m_feed->revealCount() >= m_feed->segments().size())
+            entries.append(Entry{u"live"_s, *interim, true});
+        tail = m_feed->tailText();
+    }
+    const bool hasVolatile = m_feed && m_feed->volatileSegment().has_value();
+    const QString splitKey = QString::number(split) + u'-' + (hasVolatile ? u'1' : u'0');
+
+    // Rows that are gone are dropped; those that stay keep their widget and measured height.
+    QHash<QString, qsizetype> indexOf;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        indexOf.insert(entries[i].identity, i);
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (!indexOf.contains(it.key())) {
+            delete it.value();
+            m_heights.remove(it.key());
+            it = m_rows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Entry &entry : entries) {
+        if (LiveCaptionRow *row = m_rows.value(entry.identity)) {
+            if (row->segment() != entry.segment || row->mode() != m_mode || row->isVolatile() != entry.isVolatile) {
+                row->set(entry.segment, m_mode, entry.isVolatile);
+                m_heights.remove(entry.identity);
+            }
+        }
+    }
+    m_entries = std::move(entries);
+    m_indexOf = std::move(indexOf);
+    m_split = split;
+    m_visibleCount = int(std::count_if(m_entries.cbegin(), m_entries.cend(),
+                                       [](const Entry &entry) { return entry.identity != u"live"_s; }));
+
+    // The rows glide when the number of captions shown changes (a caption came, or the backlog revealed one more).
+    const int previousCount = std::exchange(m_shownCount, m_visibleCount);
+    const bool countChanged = previousCount >= 0 && previousCount != m_visibleCount;
+    QHash<QString, qreal> shownAt;
+    if (countChanged) {
+        for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+            shownAt.insert(it.key(), it.value()->y());
+    }
+
+    const bool empty = loaded && m_entries.isEmpty();
+    m_skeleton->setVisible(m_feed && !loaded);
+    if (empty) {
+        const bool ended = m_feed->session().status == u"ended"_s;
+        m_empty->setText(ended ? bilingualText(u"这次录音没有字幕。"_s, u"No captions in this recording."_s)
+                               : bilingualText(u"等对方说话……"_s, u"Waiting for speech…"_s));
+    }
+    m_empty->setVisible(empty);
+
+    layoutEntries();
+    materialize();
+    if (countChanged)
+        animateStack(shownAt);
+    updateBottomVisible();
+    updateOverlays();
+
+    const bool splitChanged = std::exchange(m_splitKey, splitKey) != splitKey;
+    const bool tailChanged = std::exchange(m_tail, tail) != tail;
+    m_syncing = false;
+    if (splitChanged) {
+        if (following())
+            scrollToLive(Motion::easeOut);
+    } else if (tailChanged && following() && !m_bottomVisible) {
+        scrollTo(m_bottomY + 1 - viewport()->height(), Motion::none);
+    }
+}
+
+void LiveCaptionList::layoutEntries()
+{
+    const int width = viewport()->width();
+    const qreal rowWidth = std::max<qreal>(0, width - 2 * kSidePadding);
+    qreal y = kTopPadding;
+    int elements = 0;
+    const auto place = [&](qreal height) {
+        if (elements++ > 0)
+            y += kSpacing;
+        const qreal top = y;
+        y += height;
+        return top;
+    };
+    if (m_skeleton->isVisibleTo(m_content) || (m_feed && !m_feed->loaded())) {
+        const qreal top = place(m_skeleton->sizeHint().height());
+        m_skeleton->setGeometry(QRectF(kSidePadding, top, rowWidth, m_skeleton->sizeHint().height()).toRect());
+    } else if (!m_empty->isHidden()) {
+        const int height = m_empty->heightForWidth(int(rowWidth));
+        const qreal top = place(kEmptyTextTop + height);
+        m_empty->setGeometry(QRectF(kSidePadding, top + kEmptyTextTop, rowWidth, height).toRect());
+    }
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (i == m_split)
+            m_liveStartY = place(0);
+        Entry &entry = m_entries[i];
+        auto known = m_heights.constFind(entry.identity);
+        entry.measured = known != m_heights.constEnd();
+        entry.height = entry.measured ? *known : kEstimatedRowHeight;
+        entry.y = place(entry.height);
+    }
+    if (m_split >= m_entries.size())
+        m_liveStartY = place(0);
+    m_bottomY = place(1);
+    if (m_visibleCount > 0)
+        place(kSpacerFraction * viewport()->height());
+    y += kBottomPadding;
+    m_contentHeight = y;
+    m_content->resize(width, int(std::ceil(y)));
+    placeRows();
+}
+
+void LiveCaptionList::placeRows()
+{
+    const qreal rowWidth = std::max<qreal>(0, viewport()->width() - 2 * kSidePadding);
+    const qreal progress = m_stackProgress;
+    const bool moving = isStackAnimating();
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        const Entry &entry = m_entries[m_indexOf.value(it.key())];
+        qreal y = entry.y;
+        if (const auto from = m_stackFrom.constFind(it.key()); moving && from != m_stackFrom.cend())
+            y = *from + (entry.y - *from) * progress;
+        it.value()->setGeometry(QRectF(kSidePadding, y, rowWidth, entry.height).toRect());
+        // A new row fades in with the motion; every other row is drawn as it is.
+        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(it.value()->graphicsEffect());
+        if (moving && m_stackNew.contains(it.key())) {
+            if (!fade) {
+                fade = new QGraphicsOpacityEffect(it.value());
+                it.value()->setGraphicsEffect(fade);
+            }
+            fade->setOpacity(std::clamp(progress, 0.0, 1.0));
+        } else if (fade) {
+            it.value()->setGraphicsEffect(nullptr);
+        }
+    }
+}
+
+void LiveCaptionList::settleStack()
+{
+    m_stack->stop();
+    m_stackProgress = 1;
+    m_stackFrom.clear();
+    m_stackNew.clear();
+    placeRows();
+}
+
+void LiveCaptionList::animateStack(const QHash<QString, qreal> &shownAt)
+{
+    if (m_reduceMotion || !isVisible()) {
+        settleStack();
+        return;
+    }
+    // A motion still running starts again from where the rows are drawn now.
+    m_stackFrom.clear();
+    m_stackNew.clear();
+    // The interim line that became final keeps its place on screen: the final row takes over from it unfaded.
+    const std::optional<qreal> interimAt =
+        shownAt.contains(u"live"_s) ? std::optional(shownAt.value(u"live"_s)) : std::nullopt;
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        const qreal y = m_entries[m_indexOf.value(it.key())].y;
+        std::optional<qreal> from;
+        if (const auto shown = shownAt.constFind(it.key()); shown != shownAt.cend())
+            from = *shown;
+        else if (interimAt && it.key() != u"live"_s && std::abs(*interimAt - y) < kSpacing)
+            from = interimAt;
+        if (!from)
+            m_stackNew.insert(it.key());
+        else if (std::abs(*from - y) >= 0.5)
+            m_stackFrom.insert(it.key(), *from);
+    }
+    if (m_stackFrom.isEmpty() && m_stackNew.isEmpty())
+        return;
+    m_stackProgress = 0;
+    m_stack->animate(0.0, 1.0);
+    placeRows();
+}
+
+void LiveCaptionList::materialize()
+{
+    // Builds the rows within one screen above and below the visible area and drops the others; measuring a row
+    // moves those below it, so it repeats until nothing new was measured.
+    const int width = std::max(0, int(viewport()->width() - 2 * kSidePadding));
+    for (int pass = 0; pass < 4; ++pass) {
+        const qreal top = verticalScrollBar()->value();
+        const qreal height = viewport()->height();
+        const qreal from = top - height;
+        const qreal to = top + 2 * height;
+        bool measured = false;
+        for (auto it = m_rows.begin(); it != m_rows.end();) {
+            const Entry &entry = m_entries[m_indexOf.value(it.key())];
+            if (entry.y + entry.height < from || entry.y > to) {
+                delete it.value();
+                it = m_rows.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const Entry &entry : std::as_const(m_entries)) {
+            if (entry.y + entry.height < from || entry.y > to)
+                continue;
+            LiveCaptionRow *row = m_rows.value(entry.identity);
+            if (!row) {
+                row = new LiveCaptionRow(entry.segment, m_mode, entry.isVolatile, m_content);
+                m_rows.insert(entry.identity, row);
+                row->show();
+            }
+            if (!entry.measured) {
+                m_heights.insert(entry.identity, row->heightForWidth(width));
+                measured = true;
+            }
+        }
+        layoutEntries();
+        if (!measured)
+            break;
+    }
+}
+
+void LiveCaptionList::updateBottomVisible()
+{
+    const qreal top = verticalScrollBar()->value();
+    const bool visible = m_bottomY + 1 > top && m_bottomY < top + viewport()->height();
+    m_follow->setBottomVisible(visible);
+    if (std::exchange(m_bottomVisible, visible) != visible)
+        Q_EMIT bottomVisibleChanged(visible);
+}
+
+void LiveCaptionList::updateOverlays()
+{
+    const bool loaded = m_feed && m_feed->loaded();
+    setShown(m_pill, m_pillShown, m_feed && m_feed->offline());
+    setShown(m_jumpHolder, m_jumpShown, !following() && loaded && m_visibleCount > 0);
+    placeOverlays();
+}
+
+void LiveCaptionList::setShown(QWidget *widget, bool &flag, bool shown)
+{
+    if (flag == shown)
+        return;
+    flag = shown;
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(widget);
+        widget->setGraphicsEffect(effect);
+    }
+    auto *fade = widget->findChild<SpringAnimation *>(u"fade"_s, Qt::FindDirectChildrenOnly);
+    if (!fade) {
+        fade = new SpringAnimation(widget);
+        fade->setObjectName(u"fade"_s);
+        fade->setSpring(pressSpring());
+        connect(fade, &QVariantAnimation::valueChanged, effect,
+                [effect](const QVariant &value) { effect->setOpacity(value.toDouble()); });
+        connect(fade, &QAbstractAnimation::finished, widget, [widget, effect = QPointer(effect)] {
+            if (effect && effect->opacity() < 0.01)
+                widget->hide();
+        });
+    }
+    const qreal from = widget->isVisible() ? effect->opacity() : 0.0;
+    if (shown) {
+        widget->show();
+        widget->raise();
+    }
+    fade->animate(from, shown ? 1.0 : 0.0);
+}
+
+void LiveCaptionList::placeOverlays()
+{
+    const QSize pill = m_pill->sizeHint();
+    m_pill->setGeometry((width() - pill.width()) / 2, 6, pill.width(), 26);
+    const QSize jump = m_jump->sizeHint();
+    m_jumpHolder->setGeometry((width() - jump.width()) / 2, height() - 10 - jump.height(), jump.width(), jump.height());
+}
+
+int LiveCaptionList::maxScroll() const
+{
+    return std::max(0, m_content->height() - viewport()->height());
+}
+
+void LiveCaptionList::scrollTo(qreal y, Motion motion)
+{
+    const int target = std::clamp(int(std::lround(y)), 0, maxScroll());
+    verticalScrollBar()->setRange(0, maxScroll());
+    if (motion == Motion::none) {
+        m_scroll->stop();
+        verticalScrollBar()->setValue(target);
+        return;
+    }
+    if (motion == Motion::spring)
+        m_scroll->setSpring(pressSpring());
+    else
+        m_scroll->setTimingCurve(easeOutCurve(), Milliseconds(kEaseOutMilliseconds));
+    m_scroll->animate(double(verticalScrollBar()->value()), double(target));
+}
+
+void LiveCaptionList::scrollToLive(Motion motion)
+{
+    m_towardLive = motion != Motion::none;
+    if (motion != Motion::none) {
+        scrollTo(m_liveStartY - kLiveAnchor * viewport()->height(), motion);
+        return;
+    }
+    // Rows built on the way are measured and may move the anchor: settle on its final place.
+    for (int pass = 0; pass < 4; ++pass) {
+        const qreal anchor = m_liveStartY;
+        scrollTo(anchor - kLiveAnchor * viewport()->height(), Motion::none);
+        if (qFuzzyCompare(anchor + 1, m_liveStartY + 1))
+            break;
+    }
+}
+
+void LiveCaptionList::scrollContentsBy(int dx, int dy)
+{
+    QScrollArea::scrollContentsBy(dx, dy);
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    materialize();
+    updateBottomVisible();
+    m_syncing = false;
+}
+
+void LiveCaptionList::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    placeOverlays();
+    const QSize size = viewport()->size();
+    if (size == m_viewportSize)
+        return;
+    const bool widthChanged = size.width() != m_viewportSize.width();
+    m_viewportSize = size;
+    if (widthChanged)
+        m_heights.clear();
+    m_syncing = true;
+    layoutEntries();
+    materialize();
+    m_syncing = false;
+    if (following())
+        scrollToLive();
+    updateBottomVisible();
+}
+
+void LiveCaptionList::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    if (event->spontaneous())
+        return;
+    setFollowing(true);
+    m_follow->setBottomVisible(true);
+    m_bottomVisible = true;
+    scrollToLive();
+    updateBottomVisible();
+}
+
+} // namespace pelko

@@ -1,0 +1,253 @@
+#pragma once
+// The captions page of the live viewer: the followed session's caption lines, oldest at the top. It keeps the start
+// of the live part (the first line not yet final) at two thirds of its height while following, so the settled lines
+// stay readable above it and the lines still being corrected grow below it; offers "Jump to Latest" once the user
+// scrolled away; shimmers a placeholder while the backlog loads; and shows a pill while the connection keeps
+// failing. Rows are built only near the viewport and keep their identity (the segment id, "live" for the interim
+// line), so a list of thousands of lines costs its visible rows. Captions come from another device and are shown
+// as plain text.
+#include "core/clock.h"
+#include "live/feed/live_feed.h"
+#include "live/wire/live_wire.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSet>
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <optional>
+
+class QLabel;
+
+namespace pelko {
+
+class LiveFeed;
+class LiveFollow;
+class LiveGlass;
+class SpringAnimation;
+class StyledButton;
+
+// How a caption row shows original text and translation; the order is the mode switch's.
+enum class LiveTranscriptMode : quint8 { both = 0, original = 1, translation = 2 };
+
+// One caption line: its time and its text and translation by the mode. Changes redraw at once, never animated.
+class LiveCaptionRow : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr qreal kVolatilePrimaryOpacity = 0.42;
+    static constexpr qreal kVolatileSecondaryOpacity = 0.32;
+    static constexpr qreal kTranslationOpacity = 0.85;
+
+    LiveCaptionRow(const LiveSegment &segment, LiveTranscriptMode mode, bool isVolatile, QWidget *parent = nullptr);
+
+    const LiveSegment &segment() const { return m_segment; }
+    LiveTranscriptMode mode() const { return m_mode; }
+    bool isVolatile() const { return m_volatile; }
+    void set(const LiveSegment &segment, LiveTranscriptMode mode, bool isVolatile);
+
+    // Empty when the segment has no start time.
+    QString timeText() const;
+    QString primaryText() const;
+    // Empty when no second line shows.
+    QString secondaryText() const;
+    QLabel *primaryLabel() const { return m_primary; }
+    QLabel *secondaryLabel() const { return m_secondary; }
+    // The colours the lines are drawn in now.
+    QColor primaryColor() const;
+    QColor secondaryColor() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+private:
+    void refresh();
+    void tint();
+
+    LiveSegment m_segment;
+    LiveTranscriptMode m_mode;
+    bool m_volatile;
+    QLabel *m_time;
+    QLabel *m_primary;
+    QLabel *m_secondary;
+};
+
+// Six rows of grey bars under a bright band that sweeps from left to right while the captions load. The band moves
+// at most 30 frames a second on the given clock, stands still under reduce motion, and stops while the placeholder
+// or the application is not visible.
+class LiveSkeleton : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr double kSweepSeconds = 1.3;
+    static constexpr int kFrameMilliseconds = 34;
+    static constexpr std::array<qreal, 6> kWidths{0.92, 0.78, 0.86, 0.64, 0.90, 0.70};
+
+    explicit LiveSkeleton(Clock &clock = Clock::shared(), QWidget *parent = nullptr);
+    ~LiveSkeleton() override;
+
+    // -1 ... 1: where the bright band lies.
+    qreal phase() const { return m_phase; }
+    bool reduceMotion() const { return m_reduceMotion; }
+    void setReduceMotion(bool reduceMotion);
+    bool isAnimating() const { return m_timer != nullptr; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void updateTimer();
+    void tick();
+
+    Clock &m_clock;
+    qreal m_phase = -1;
+    bool m_reduceMotion = false;
+    Milliseconds m_start{0};
+    std::unique_ptr<RepeatingTimer> m_timer;
+};
+
+class LiveCaptionList : public QScrollArea
+{
+    Q_OBJECT
+public:
+    static constexpr qreal kSpacing = 14;
+    static constexpr qreal kSidePadding = 20;
+    static constexpr qreal kTopPadding = 6;
+    static constexpr qreal kBottomPadding = 30;
+    static constexpr qreal kEmptyTextTop = 60;
+    static constexpr qreal kSpacerFraction = 0.55;
+    static constexpr qreal kLiveAnchor = 2.0 / 3.0;
+    static constexpr int kEaseOutMilliseconds = 300;
+    static constexpr qreal kEstimatedRowHeight = 46;
+    // When the number of captions changes, rows glide to their new places and new rows fade in on this spring.
+    static constexpr double kStackResponse = 0.42;
+    static constexpr double kStackDamping = 0.9;
+
+    enum class Motion : quint8 { none, easeOut, spring };
+
+    LiveCaptionList(LiveFeed *feed, LiveTranscriptMode mode, Clock &clock = Clock::shared(),
+                    QWidget *parent = nullptr);
+    ~LiveCaptionList() override;
+
+    LiveFeed *feed() const { return m_feed; }
+    // Follows another feed (a session switch); following keeps its value.
+    void setFeed(LiveFeed *feed);
+    LiveTranscriptMode mode() const { return m_mode; }
+    void setMode(LiveTranscriptMode mode);
+
+    bool following() const;
+    void setFollowing(bool following);
+    bool bottomVisible() const { return m_bottomVisible; }
+    LiveFollow *follow() const { return m_follow; }
+
+    // Scrolls so that the start of the live part lies at two thirds of the visible height.
+    void scrollToLive(Motion motion = Motion::none);
+    // Number of leading final lines (they stand above the live part).
+    int liveSplit() const { return m_split; }
+    // Content positions of the anchors.
+    qreal liveStartY() const { return m_liveStartY; }
+    qreal bottomY() const { return m_bottomY; }
+    // The identities of the rows in order ("live" for the interim line) and the rows built now.
+    QStringList rowIdentities() const;
+    LiveCaptionRow *row(const QString &identity) const;
+    int builtRowCount() const;
+    // Where a row lies in the content (estimated until built).
+    QRectF rowRect(const QString &identity) const;
+
+    LiveSkeleton *skeleton() const { return m_skeleton; }
+    QLabel *emptyLabel() const { return m_empty; }
+    // The text shown while there is nothing to show; empty otherwise.
+    QString emptyText() const;
+    LiveGlass *offlinePill() const { return m_pill; }
+    bool offlinePillShown() const { return m_pillShown; }
+    StyledButton *jumpButton() const { return m_jump; }
+    bool jumpShown() const { return m_jumpShown; }
+    bool isScrollAnimating() const;
+    bool isStackAnimating() const;
+    // Follows the system's reduce-motion setting by itself; set here, it holds until the setting changes.
+    void setReduceMotion(bool reduceMotion);
+
+Q_SIGNALS:
+    void followingChanged(bool following);
+    void bottomVisibleChanged(bool visible);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    struct Entry {
+        QString identity;
+        LiveSegment segment;
+        bool isVolatile = false;
+        qreal y = 0;
+        qreal height = kEstimatedRowHeight;
+        bool measured = false;
+    };
+
+    void connectFeed();
+    void sync();
+    void layoutEntries();
+    void materialize();
+    // Puts the built rows where they are drawn now: their places, or on the way there while the stack moves.
+    void placeRows();
+    // Starts the stack's motion from where the rows are drawn now.
+    void animateStack(const QHash<QString, qreal> &shownAt);
+    // Ends the stack's motion with every row in its place.
+    void settleStack();
+    void updateBottomVisible();
+    void updateOverlays();
+    void placeOverlays();
+    void scrollTo(qreal y, Motion motion);
+    int maxScroll() const;
+    void setShown(QWidget *widget, bool &flag, bool shown);
+
+    QPointer<LiveFeed> m_feed;
+    QList<QMetaObject::Connection> m_feedConnections;
+    LiveTranscriptMode m_mode;
+    Clock &m_clock;
+    QWidget *m_content;
+    LiveFollow *m_follow;
+    LiveSkeleton *m_skeleton;
+    QLabel *m_empty;
+    LiveGlass *m_pill;
+    QWidget *m_jumpHolder;
+    StyledButton *m_jump;
+    SpringAnimation *m_scroll;
+    SpringAnimation *m_stack;
+    qreal m_stackProgress = 1;
+    // While the stack moves: where the rows that moved started, and the rows that fade in.
+    QHash<QString, qreal> m_stackFrom;
+    QSet<QString> m_stackNew;
+    // The captions shown at the last sync; none before the first one of a feed.
+    int m_shownCount = -1;
+    bool m_reduceMotion = false;
+    bool m_pillShown = false;
+    bool m_jumpShown = false;
+    bool m_bottomVisible = true;
+    QList<Entry> m_entries;
+    QHash<QString, qsizetype> m_indexOf;
+    QHash<QString, qreal> m_heights;
+    QHash<QString, LiveCaptionRow *> m_rows;
+    int m_split = 0;
+    int m_visibleCount = 0;
+    qreal m_liveStartY = 0;
+    qreal m_bottomY = 0;
+    qreal m_contentHeight = 0;
+    QString m_splitKey;
+    QString m_tail;
+    QSize m_viewportSize;
+    bool m_syncing = false;
+    // An animated scroll to the live part runs; it lands on the anchor's final place.
+    bool m_towardLive = false;
+};
+
+} // namespace pelko
