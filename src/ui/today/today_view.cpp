@@ -5,6 +5,7 @@
 #include "core/calendar.h"
 #include "core/clock.h"
 #include "core/date_formatters.h"
+#include "core/icu_text.h"
 #include "core/detached_task.h"
 #include "events/events_state.h"
 #include "events/timetable_context.h"
@@ -21,19 +22,26 @@
 #include "ui/today/recent_opened.h"
 #include "ui/today/home_chat_context.h"
 #include "ui/kit/spring.h"
+#include "ui/editor/summary_status_views.h"
+#include "ui/kit/plain_text_label.h"
+#include "ui/kit/theme_colors.h"
+#include "ui/today/app_clock.h"
 #include "ui/today/event_hint_line.h"
+#include "ui/today/greeting_header.h"
 #include "ui/today/today_ask_card.h"
 #include "ui/today/today_conversation.h"
 #include "ui/today/today_viewport.h"
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextCursor>
+#include <unicode/locid.h>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -86,11 +94,32 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
     m_page->setWidgetResizable(true);
     m_page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_page->viewport()->setAutoFillBackground(false);
+    // The column stays at most 1,180 wide, centred in the scroll area.
     auto *body = new QWidget;
-    body->setAutoFillBackground(false);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(28, 20, 28, 28);
-    column->setSpacing(14);
+    auto *centre = new QHBoxLayout(body);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->setSpacing(0);
+    auto *columnBox = new QWidget;
+    columnBox->setObjectName(u"TodayColumn"_s);
+    columnBox->setMaximumWidth(kColumnMaxWidth);
+    centre->addStretch(0);
+    centre->addWidget(columnBox, 1);
+    centre->addStretch(0);
+    auto *column = new QVBoxLayout(columnBox);
+    column->setContentsMargins(32, 22, 32, 40);
+    column->setSpacing(18);
+
+    // The header: the date line over the greeting.
+    auto *header = new QVBoxLayout;
+    header->setSpacing(6);
+    m_dateLine = makePlainTextLabel({}, 13, FontWeight::medium, secondaryTextColor());
+    m_dateLine->setObjectName(u"TodayDateLine"_s);
+    m_greeting = makePlainTextLabel({}, 30, FontWeight::bold, primaryTextColor());
+    m_greeting->setObjectName(u"TodayGreeting"_s);
+    header->addWidget(m_dateLine);
+    header->addWidget(m_greeting);
+    column->addLayout(header);
+    column->addWidget(new SyncProgressLine);
     m_chipsSlot->setContentsMargins(0, 0, 0, 0);
     m_pickerButton->setObjectName(u"TodayPickerButton"_s);
     m_pickerButton->setToolTip(bilingualText(u"选择录音（最多 5 条）"_s, LocalizedText(u"Choose recordings (up to 5)"_s)));
@@ -101,7 +130,7 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
 
     // The lists row: Recent takes what the Next 7 Days column leaves.
     auto *lists = new QHBoxLayout;
-    lists->setSpacing(24);
+    lists->setSpacing(22);
     m_recentSlot->setContentsMargins(0, 0, 0, 0);
     m_upcomingSlot->setContentsMargins(0, 0, 0, 0);
     lists->addLayout(m_recentSlot, 1);
@@ -140,13 +169,30 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
     connect(this, &TodayView::projectsChanged, this, &TodayView::rebuildLists);
     connect(this, &TodayView::picksChanged, this, &TodayView::rebuildLists);
     connect(this, &TodayView::recentChanged, this, &TodayView::rebuildLists);
+    connect(&AppClock::shared(), &AppClock::nowChanged, this, &TodayView::refreshHeader);
     m_seenUser = userID();
     reloadQueries();
     refreshThread();
     ringTarget();
+    refreshHeader();
 }
 
 TodayView::~TodayView() = default;
+
+QString TodayView::dateLineText(Date date)
+{
+    // Upper case by the rules of the same locale the text is written in.
+    icu::UnicodeString text = toIcuText(skeletonDateText(date, u"EEEEMMMMd"_s, Calendar::current()));
+    return fromIcuText(text.toUpper(appLanguageLocale()));
+}
+
+void TodayView::refreshHeader()
+{
+    const Date now = AppClock::shared().now();
+    m_dateLine->setText(dateLineText(now));
+    const QString name = m_account && m_account->user() ? m_account->user()->shownName() : QString();
+    m_greeting->setText(greetingText(name, now));
+}
 
 void TodayView::reloadQueries()
 {
@@ -428,6 +474,7 @@ std::optional<QString> TodayView::userID() const
 
 void TodayView::userMayHaveChanged()
 {
+    refreshHeader();
     const std::optional<QString> now = userID();
     if (now == m_seenUser)
         return;
@@ -456,6 +503,8 @@ bool TodayView::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_card && event->type() == QEvent::Show && !m_cardShown) {
         ringTarget();
         m_cardShown = true;
+        // Views that show the time of day keep the clock going from here on.
+        AppClock::shared().start();
     }
     if (watched == m_page->viewport() && event->type() == QEvent::Resize)
         reportViewport();

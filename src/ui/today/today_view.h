@@ -24,6 +24,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -102,6 +103,7 @@ public:
     // How much of an event's task the recording's page searches for, and after how long.
     static constexpr qsizetype kSummarySearchLength = 24;
     static constexpr Milliseconds kSummarySearchDelay{450};
+    static constexpr int kColumnMaxWidth = 1180;
 
     explicit TodayView(Sources sources, qreal topInset = 0, QWidget *parent = nullptr);
     ~TodayView() override;
@@ -165,6 +167,11 @@ public:
     EventHintLine *hintLine() const { return m_hintLine; }
     // The area the picker's popover hangs under.
     QWidget *pickerAnchor() const { return m_headerArea; }
+
+    // The header's date line: wide weekday, month and day in the in-app language's locale, upper case.
+    static QString dateLineText(Date date);
+    QLabel *dateLine() const { return m_dateLine; }
+    QLabel *greeting() const { return m_greeting; }
 
     // The Next 7 Days column: open events due before the end of the sixth day after today (overdue ones of any
     // age included), earliest first, narrowed by the search on task and recording title.
@@ -270,6 +277,7 @@ private:
     QWidget *makeAskCard();
     void refreshCard();
     void refreshHintItems();
+    void refreshHeader();
     void appendTurn(const ChatTurn &turn);
     void setSending(bool sending);
     std::optional<QString> userID() const;
@@ -318,6 +326,8 @@ private:
     QVBoxLayout *m_recentSlot;
     QVBoxLayout *m_upcomingSlot;
 
+    QLabel *m_dateLine = nullptr;
+    QLabel *m_greeting = nullptr;
     AskCardFrame *m_card = nullptr;
     QWidget *m_headerArea = nullptr;
     QWidget *m_titleHeader = nullptr;

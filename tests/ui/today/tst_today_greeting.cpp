@@ -7,8 +7,10 @@
 #include "ui/kit/theme_colors.h"
 #include "ui/today/app_clock.h"
 #include "ui/today/greeting_header.h"
+#include "ui/today/today_view.h"
 
 #include <QDateTime>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -96,6 +98,51 @@ private Q_SLOTS:
         QFETCH(QString, symbol);
         QFETCH(QColor, accent);
         QCOMPARE(weatherAccentColor(symbol).color(), accent);
+    }
+
+    // Wide weekday, month and day in the in-app language's locale, upper case.
+    void dateLine_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en") << int(AppLanguage::en) << u"TUESDAY, MARCH 3"_s;
+        QTest::newRow("zh") << int(AppLanguage::zhHans) << u"3月3日星期二"_s;
+        QTest::newRow("ja") << int(AppLanguage::ja) << u"3月3日火曜日"_s;
+    }
+    void dateLine()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, text);
+        const test::TimeZoneOverride zone(u"Asia/Shanghai"_s);
+        AppLanguage::applyLive(AppLanguage::Value(language));
+        QCOMPARE(TodayView::dateLineText(today_greeting_test::localTime(10, 0)), text);
+    }
+
+    // On a wide window the column stays 1,180 wide in the middle; the date line turns over at midnight by itself.
+    void pageColumnAndHeader()
+    {
+        const test::TimeZoneOverride zone(u"Asia/Shanghai"_s);
+        AppLanguage::applyLive(AppLanguage::en);
+        auto clock = std::make_shared<ManualClock>(today_greeting_test::localTime(23, 59, 30));
+        Clock::setShared(clock);
+        AppClock::shared().tick();
+        {
+            TodayView::Sources sources;
+            sources.timetableLines = [] { return QStringList(); };
+            TodayView page(std::move(sources));
+            page.resize(1600, 900);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            auto *column = page.findChild<QWidget *>(u"TodayColumn"_s);
+            QCOMPARE(column->width(), TodayView::kColumnMaxWidth);
+            QCOMPARE(column->mapTo(&page, QPoint(0, 0)).x() * 2 + column->width(), page.width());
+            QCOMPARE(page.dateLine()->text(), u"TUESDAY, MARCH 3"_s);
+            QCOMPARE(page.greeting()->text(), u"Good evening"_s);
+            clock->advance(Milliseconds(30'000));
+            QCOMPARE(page.dateLine()->text(), u"WEDNESDAY, MARCH 4"_s);
+            QCOMPARE(page.greeting()->text(), u"Good evening"_s);
+        }
+        Clock::setShared(nullptr);
     }
 
     // Started at second 30 the loop first waits 30 s; a tick in the same minute says nothing; the minute boundary
