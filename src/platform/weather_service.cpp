@@ -1,13 +1,21 @@
 #include "platform/weather_service.h"
 
 #include "core/bilingual_text.h"
+#include "platform/network_policy.h"
 
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
 #include <QUrlQuery>
 #include <cmath>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -151,6 +159,41 @@ WeatherAttribution attribution()
 {
     return WeatherAttribution{std::nullopt, std::nullopt,
                               QUrl(u"https://api.met.no/doc/License"_s)};
+}
+
+std::optional<QUrl> baseURL()
+{
+    const QString configured = qEnvironmentVariable(kBaseURLVariable);
+    const auto checked =
+        NetworkPolicy::checkedURL(configured.isEmpty() ? QString::fromLatin1(kDefaultBaseURL) : configured);
+    if (!checked)
+        return std::nullopt;
+    return *checked;
+}
+
+QCoro::Task<std::optional<CurrentWeather>> fetchCurrent(double latitude, double longitude)
+{
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::abs(latitude) > 90 || std::abs(longitude) > 180)
+        co_return std::nullopt;
+    const std::optional<QUrl> base = baseURL();
+    if (!base)
+        co_return std::nullopt;
+    QNetworkRequest request(compactURL(*base, latitude, longitude));
+    const QString version = QCoreApplication::applicationVersion();
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QString(u"Pelko/"_s + (version.isEmpty() ? u"1.0"_s : version) + u" (desktop; Linux)"_s));
+    request.setRawHeader("Accept", "application/json");
+    request.setTransferTimeout(kTimeoutMs);
+    QPointer<QNetworkReply> reply = NetworkPolicy::session().get(request);
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) {
+        r->deleteLater();
+    });
+    auto finishing = qCoro(reply.data()).waitForFinished();
+    co_await std::move(finishing);
+    if (!reply || reply->error() != QNetworkReply::NoError
+        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        co_return std::nullopt;
+    co_return parseCompact(reply->readAll());
 }
 
 } // namespace pelko::met_weather

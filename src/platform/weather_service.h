@@ -4,6 +4,7 @@
 // Institute's Locationforecast 2.0 ("compact") answers: a free national service without a key, whose symbol codes
 // map one to one onto our symbol names.
 #include <QByteArray>
+#include <QCoroTask>
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -32,6 +33,8 @@ namespace met_weather {
 // Replaces the provider's address in tests.
 inline constexpr auto kBaseURLVariable = "PELKO_WEATHER_BASE_URL";
 inline constexpr auto kDefaultBaseURL = "https://api.met.no/weatherapi/locationforecast/2.0";
+// A reply slower than this counts as failed.
+inline constexpr int kTimeoutMs = 20'000;
 
 // The compact forecast's address for a place, its coordinates rounded to two decimals (about a kilometre: the
 // provider asks for no more, and the place is told no more precisely than needed).
@@ -46,6 +49,13 @@ QString conditionText(const QString &symbolCode);
 std::optional<CurrentWeather> parseCompact(const QByteArray &reply);
 // The provider's attribution: no mark images, its licence page as the legal link.
 WeatherAttribution attribution();
+// The provider's address: PELKO_WEATHER_BASE_URL when set, else the public one; none when it fails the network
+// policy.
+std::optional<QUrl> baseURL();
+// Asks the provider for the weather at a place over the shared network access, with a User-Agent naming Pelko and
+// its version as the provider's terms ask. None for a place outside the valid ranges (nothing is sent then), a
+// failed request, a status other than 200 or a reply parseCompact does not read.
+QCoro::Task<std::optional<CurrentWeather>> fetchCurrent(double latitude, double longitude);
 
 } // namespace met_weather
 

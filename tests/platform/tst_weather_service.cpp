@@ -2,8 +2,10 @@
 // mapped onto our symbol names, and the compact reply read into the current weather (bad replies read as none).
 #include "core/app_language.h"
 #include "platform/weather_service.h"
+#include "support/fake_server.h"
 #include "support/test_registry.h"
 
+#include <QCoroTask>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -93,6 +95,59 @@ private Q_SLOTS:
         QCOMPARE(weather->temperature, 21.4);
         QCOMPARE(weather->unit, u"celsius"_s);
         QVERIFY(!weather->conditionText.isEmpty());
+    }
+
+    // Against the fake provider: the request carries the rounded coordinates and a User-Agent naming Pelko; a
+    // server error, an unknown symbol or a place outside the valid ranges give none, the last without a request.
+    void fetchFromTheProvider_data()
+    {
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("good") << 31.230416 << 121.473701 << 200 << u"partlycloudy_day"_s << true << true;
+        QTest::newRow("server error") << 31.23 << 121.47 << 500 << u"rain"_s << false << true;
+        QTest::newRow("unknown symbol") << 31.23 << 121.47 << 200 << u"meteorshower"_s << false << true;
+        QTest::newRow("latitude out of range") << 91.0 << 121.47 << 200 << u"rain"_s << false << false;
+        QTest::newRow("longitude out of range") << 31.23 << -181.0 << 200 << u"rain"_s << false << false;
+    }
+    void fetchFromTheProvider()
+    {
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QFETCH(bool, read);
+        QFETCH(bool, asked);
+        test::FakeServer server;
+        QVERIFY(server.start());
+        server.route("GET", u"/weather/compact"_s,
+                     test::FakeResponse::text(status, weather_service_test::reply(code, {}), "application/json"));
+        qputenv(met_weather::kBaseURLVariable, (server.baseUrl().toString() + u"/weather"_s).toUtf8());
+        const std::optional<CurrentWeather> weather = QCoro::waitFor(met_weather::fetchCurrent(latitude, longitude));
+        qunsetenv(met_weather::kBaseURLVariable);
+        QCOMPARE(weather.has_value(), read);
+        QCOMPARE(server.requests().size(), asked ? 1 : 0);
+        if (!asked)
+            return;
+        const test::RecordedRequest request = server.requests().first();
+        QCOMPARE(request.query.queryItemValue(u"lat"_s), u"31.23"_s);
+        QCOMPARE(request.query.queryItemValue(u"lon"_s), u"121.47"_s);
+        QVERIFY(request.header("User-Agent").startsWith("Pelko/"));
+        if (read)
+            QCOMPARE(weather->symbol, u"cloud.sun.fill"_s);
+    }
+
+    // An address that fails the network policy is not asked at all.
+    void insecureAddressIsNotUsed()
+    {
+        qputenv(met_weather::kBaseURLVariable, "http://weather.example/forecast");
+        QVERIFY(!met_weather::baseURL());
+        QVERIFY(!QCoro::waitFor(met_weather::fetchCurrent(31.23, 121.47)));
+        qunsetenv(met_weather::kBaseURLVariable);
+        QCOMPARE(met_weather::baseURL()->host(), u"api.met.no"_s);
     }
 
     void conditionTextsInBothLanguages()
