@@ -2,10 +2,15 @@
 
 #include "core/bilingual_text.h"
 #include "core/calendar.h"
+#include "core/icu_text.h"
 #include "model/day_phase.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QStringList>
+#include <string>
+#include <unicode/locid.h>
+#include <unicode/measunit.h>
+#include <unicode/numberformatter.h>
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +61,32 @@ AdaptiveColor weatherAccentColor(const QString &symbolName)
     if (has({u"rain"_s, u"drizzle"_s}))
         return AdaptiveColor::fixed(QColor::fromRgbF(0.35f, 0.72f, 1.0f));
     return themeBrandColor().withOpacity(0.55);
+}
+
+QString temperatureText(double value, const QString &unit, const icu::Locale &locale)
+{
+    // The number in the locale's weather unit (digits of the locale, whole degrees), then the degree sign and the
+    // scale's letter: ICU's narrow form leaves the letter out for the locale's own unit ("71°").
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::MeasureUnit measure =
+        unit == u"fahrenheit" ? icu::MeasureUnit::getFahrenheit() : icu::MeasureUnit::getCelsius();
+    const icu::number::FormattedNumber formatted = icu::number::NumberFormatter::withLocale(locale)
+                                                       .unit(measure)
+                                                       .usage("weather")
+                                                       .precision(icu::number::Precision::integer())
+                                                       .formatDouble(value, status);
+    const std::string converted = formatted.toDecimalNumber<std::string>(status);
+    const icu::MeasureUnit shown = formatted.getOutputUnit(status);
+    if (U_FAILURE(status))
+        return {};
+    const icu::UnicodeString number = icu::number::NumberFormatter::withLocale(locale)
+                                          .precision(icu::number::Precision::integer())
+                                          .formatDecimal(converted, status)
+                                          .toString(status);
+    if (U_FAILURE(status))
+        return {};
+    const bool fahrenheit = shown == icu::MeasureUnit::getFahrenheit();
+    return fromIcuText(number) + (fahrenheit ? u"°F"_s : u"°C"_s);
 }
 
 } // namespace pelko

@@ -6,6 +6,11 @@
 #include "ui/kit/adaptive_color.h"
 
 #include <QString>
+#include <unicode/uversion.h>
+
+U_NAMESPACE_BEGIN
+class Locale;
+U_NAMESPACE_END
 
 namespace pelko {
 
@@ -18,5 +23,9 @@ int dayPhase(Date date);
 // Amber for "bolt", "sun" or "moon", ice blue for "snow", "sleet" or "hail", blue for "rain" or "drizzle" (the
 // first word found wins), else the theme's brand colour at 55 %.
 AdaptiveColor weatherAccentColor(const QString &symbolName);
+// A temperature for the weather card in the unit `locale` uses for weather ("71°F" in en_US, "21°C" in de_DE):
+// narrow unit, no fraction digits. `unit` is the provider's ("celsius" or "fahrenheit"); empty for anything ICU
+// cannot format.
+QString temperatureText(double value, const QString &unit, const icu::Locale &locale);
 
 } // namespace pelko

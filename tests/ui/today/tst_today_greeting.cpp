@@ -10,6 +10,7 @@
 #include "ui/today/today_view.h"
 
 #include <QDateTime>
+#include <unicode/locid.h>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -98,6 +99,14 @@ private Q_SLOTS:
         QFETCH(QString, symbol);
         QFETCH(QColor, accent);
         QCOMPARE(weatherAccentColor(symbol).color(), accent);
+    }
+
+    // In the locale's own unit for weather, narrow, whole degrees.
+    void temperatureInTheLocalesUnit()
+    {
+        QCOMPARE(temperatureText(21.4, u"celsius"_s, icu::Locale("en_US")), u"71°F"_s);
+        QCOMPARE(temperatureText(21.4, u"celsius"_s, icu::Locale("de_DE")), u"21°C"_s);
+        QCOMPARE(temperatureText(71, u"fahrenheit"_s, icu::Locale("de_DE")), u"22°C"_s);
     }
 
     // Wide weekday, month and day in the in-app language's locale, upper case.
