@@ -502,6 +502,8 @@ RootView *PelkoApp::makeRootView()
         sources.review = &review();
         sources.openRecording = [this](const QUuid &id) { router().navigate(Route::detail(id)); };
         sources.openLibrary = [this] { router().navigate(Route::home()); };
+        sources.showEvents = [this] { router().navigate(Route::events()); };
+        sources.setPageQuery = [this](const QString &query) { router().setPageQuery(query); };
         auto *page = new TodayView(std::move(sources), topInset, parent);
         page->setSearchQuery(router().searchQuery());
         QObject::connect(&router(), &AppRouter::searchQueryChanged, page,

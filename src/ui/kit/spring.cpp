@@ -31,6 +31,9 @@ double envelope(double omega, double zeta, double v0, double t)
     return std::abs(c1) * std::exp(r1 * t) + std::abs(1.0 - c1) * std::exp(r2 * t);
 }
 
+// The spring of the change withAnimation is making now.
+const Spring *currentChangeSpring = nullptr;
+
 } // namespace spring_detail
 
 Spring::Spring(double omega, double dampingFraction, double initialVelocity)
@@ -112,6 +115,19 @@ double Spring::valueForProgress(double progress) const
     if (progress >= 1.0)
         return 1.0;
     return value(progress * double(duration().count()) / 1000.0);
+}
+
+void withAnimation(const Spring &spring, const std::function<void()> &change)
+{
+    const Spring *outer = spring_detail::currentChangeSpring;
+    spring_detail::currentChangeSpring = &spring;
+    change();
+    spring_detail::currentChangeSpring = outer;
+}
+
+const Spring *changeSpring()
+{
+    return spring_detail::currentChangeSpring;
 }
 
 const Spring &standardSpring()

@@ -6,6 +6,7 @@
 
 #include <QEasingCurve>
 #include <QVariantAnimation>
+#include <functional>
 #include <optional>
 
 namespace pelko {
@@ -64,6 +65,14 @@ inline const Spring &pressSpring()
 {
     return snappySpring();
 }
+
+// Makes a state change whose views move along `spring`: while `change` runs, changeSpring() gives that spring, so a
+// view redrawn by the change can animate into its new state instead of jumping. Nested changes keep the inner
+// spring until they return. Main thread.
+void withAnimation(const Spring &spring, const std::function<void()> &change);
+inline void withStandardAnimation(const std::function<void()> &change) { withAnimation(standardSpring(), change); }
+// The spring of the change being made now; null outside withAnimation.
+const Spring *changeSpring();
 
 // A segment of a keyframe track that springs from `from` to `to` in `length` seconds: the spring's own motion,
 // stretched so that it arrives when the next keyframe takes over. `elapsed` is the time into the segment.

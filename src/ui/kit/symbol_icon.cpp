@@ -135,6 +135,8 @@ const QHash<QString, QString> &table()
         {u"exclamationmark.circle"_s, u"dialog-error-symbolic"_s},
         {u"exclamationmark.circle.fill"_s, u"dialog-error-symbolic"_s},
         {u"checkmark.circle"_s, u"emblem-ok-symbolic"_s},
+        {u"square"_s, u"checkbox-symbolic"_s},
+        {u"alarm"_s, u"alarm-symbolic"_s},
         {u"pin"_s, u"view-pin-symbolic"_s},
         {u"pin.fill"_s, u"view-pin-symbolic"_s},
         {u"line.3.horizontal"_s, u"open-menu-symbolic"_s},

@@ -122,7 +122,6 @@ TodayConversation::TodayConversation(ChatFollowState &follow, TodayViewport &vie
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->viewport()->setAutoFillBackground(false);
-    m_content->setAutoFillBackground(false);
     m_content->setObjectName(u"TodayConversationColumn"_s);
     m_column->setContentsMargins(0, 4, 0, 4);
     m_column->setSpacing(int(kRowSpacing));
@@ -130,6 +129,8 @@ TodayConversation::TodayConversation(ChatFollowState &follow, TodayViewport &vie
     m_end->setFixedHeight(1);
     m_column->addWidget(m_end);
     m_area->setWidget(m_content);
+    // Set after setWidget, which turns it on: the list lies on the card, not on a panel of its own.
+    m_content->setAutoFillBackground(false);
     m_content->installEventFilter(this);
 
     new ConversationMaxHeight(viewport, m_area);

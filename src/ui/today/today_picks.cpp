@@ -12,6 +12,7 @@
 #include "ui/kit/button_styles.h"
 #include "ui/kit/folder_palette.h"
 #include "ui/kit/plain_text_label.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
@@ -128,8 +129,11 @@ void TodayView::showPopover(bool shown)
         }
     });
     m_popover = popover;
+    popover->installEventFilter(this);
     popover->adjustSize();
-    popover->move(m_pickerButton->mapToGlobal(QPoint(0, m_pickerButton->height() + 6)));
+    // Under the card's leading 400 × 32 area, where the header sits.
+    QWidget *anchor = m_headerArea ? m_headerArea : m_pickerButton;
+    popover->move(anchor->mapToGlobal(QPoint(0, 32 + 6)));
     popover->show();
 }
 
@@ -546,7 +550,8 @@ PickedItemsRow::PickedItemsRow(TodayView &page, QWidget *parent) : QWidget(paren
     TodayView *view = &page;
     const auto later = [view](std::function<void()> action) {
         // The chip goes away with the change; let its own click finish first.
-        QMetaObject::invokeMethod(view, std::move(action), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(view, [action = std::move(action)] { withStandardAnimation(action); },
+                                  Qt::QueuedConnection);
     };
     for (CourseCategory *folder : page.pickedCategories()) {
         addChip(folderLabel(folder->name()), kFolderLongest, u"folder.fill"_s, TodayView::folderTint(*folder),

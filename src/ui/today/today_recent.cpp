@@ -13,6 +13,7 @@
 #include "ui/kit/dynamic_color.h"
 #include "ui/kit/fitted_text.h"
 #include "ui/kit/plain_text_label.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
@@ -81,22 +82,6 @@ private:
     bool m_selected;
 };
 
-// The pill's capsule.
-class FilterPill : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        painter.fillPath(path, themePanelFill().color());
-    }
-};
 
 // The library link's face: the text and an arrow 4 points after it, in the secondary colour.
 class LinkFace : public QWidget
@@ -312,6 +297,15 @@ QWidget *TodayView::makeRecentColumn(const QList<StudyEvent> &openEvents)
 
 // MARK: column
 
+void PanelCapsule::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    painter.fillPath(path, themePanelFill().color());
+}
+
 RecentColumn::RecentColumn(TodayView &page, const QList<StudyEvent> &openEvents, QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"TodayRecentColumn"_s);
@@ -324,7 +318,7 @@ RecentColumn::RecentColumn(TodayView &page, const QList<StudyEvent> &openEvents,
     QLabel *title = makePlainTextLabel(bilingualText(u"最近学习"_s, LocalizedText(u"Recent"_s)), 20,
                                        FontWeight::bold, primaryTextColor());
     header->addWidget(title);
-    auto *pill = new today_recent_detail::FilterPill;
+    auto *pill = new PanelCapsule;
     auto *pillLayout = new QHBoxLayout(pill);
     pillLayout->setContentsMargins(3, 3, 3, 3);
     pillLayout->setSpacing(2);
@@ -334,7 +328,7 @@ RecentColumn::RecentColumn(TodayView &page, const QList<StudyEvent> &openEvents,
     for (int value = 0; value < names.size(); ++value) {
         auto *segment = new today_recent_detail::FilterSegment(names.at(value), page.recentFilter() == value);
         // Queued: the column (and this segment) is made again by the change.
-        connect(segment, &QAbstractButton::clicked, view, [view, value] { view->setRecentFilter(value); },
+        connect(segment, &QAbstractButton::clicked, view, [view, value] { withStandardAnimation([view, value] { view->setRecentFilter(value); }); },
                 Qt::QueuedConnection);
         pillLayout->addWidget(segment);
         m_segments.append(segment);

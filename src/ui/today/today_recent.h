@@ -57,6 +57,18 @@ private:
     RecordingHoverPreview *m_preview = nullptr;
 };
 
+// A capsule of the theme's panel fill behind its children: the filter's pill here, the More button of the Next 7
+// Days column.
+class PanelCapsule : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // The column as it stands now; made again whenever what it shows may have changed.
 class RecentColumn : public QWidget
 {

@@ -5,6 +5,7 @@
 #include "core/calendar.h"
 #include "core/clock.h"
 #include "core/date_formatters.h"
+#include "core/icu_text.h"
 #include "core/detached_task.h"
 #include "events/events_state.h"
 #include "events/timetable_context.h"
@@ -20,15 +21,27 @@
 #include "ui/kit/styled_button.h"
 #include "ui/today/recent_opened.h"
 #include "ui/today/home_chat_context.h"
+#include "ui/kit/spring.h"
+#include "ui/editor/summary_status_views.h"
+#include "ui/kit/plain_text_label.h"
+#include "ui/kit/theme_colors.h"
+#include "ui/today/app_clock.h"
+#include "ui/today/event_hint_line.h"
+#include "ui/today/greeting_header.h"
+#include "ui/today/today_ask_card.h"
 #include "ui/today/today_conversation.h"
 #include "ui/today/today_viewport.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextCursor>
+#include <unicode/locid.h>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -63,15 +76,14 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
     , m_events(m_sources.events ? m_sources.events : &EventsState::shared())
     , m_review(m_sources.review ? m_sources.review : ReviewStore::current())
     , m_follow(new ChatFollowState(this))
+    , m_recent(m_sources.recent ? m_sources.recent : &RecentOpened::shared())
     , m_viewport(new TodayViewport(this))
     , m_page(new QScrollArea(this))
     , m_conversation(new TodayConversation(*m_follow, *m_viewport))
-    , m_field(new QLineEdit)
-    , m_send(new QPushButton)
-    , m_recent(m_sources.recent ? m_sources.recent : &RecentOpened::shared())
     , m_pickerButton(new StyledButton(std::make_unique<PlainBounceStyle>()))
     , m_chipsSlot(new QVBoxLayout)
     , m_recentSlot(new QVBoxLayout)
+    , m_upcomingSlot(new QVBoxLayout)
 {
     setObjectName(u"TodayView"_s);
     auto *layout = new QVBoxLayout(this);
@@ -82,43 +94,55 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
     m_page->setWidgetResizable(true);
     m_page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_page->viewport()->setAutoFillBackground(false);
+    // The column stays at most 1,180 wide, centred in the scroll area.
     auto *body = new QWidget;
-    body->setAutoFillBackground(false);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(28, 20, 28, 28);
-    column->setSpacing(14);
-    column->addWidget(m_conversation);
+    auto *centre = new QHBoxLayout(body);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->setSpacing(0);
+    auto *columnBox = new QWidget;
+    columnBox->setObjectName(u"TodayColumn"_s);
+    columnBox->setMaximumWidth(kColumnMaxWidth);
+    centre->addStretch(0);
+    centre->addWidget(columnBox, 1);
+    centre->addStretch(0);
+    auto *column = new QVBoxLayout(columnBox);
+    column->setContentsMargins(32, 22, 32, 40);
+    column->setSpacing(18);
 
+    // The header: the date line over the greeting.
+    auto *header = new QVBoxLayout;
+    header->setSpacing(6);
+    m_dateLine = makePlainTextLabel({}, 13, FontWeight::medium, secondaryTextColor());
+    m_dateLine->setObjectName(u"TodayDateLine"_s);
+    m_greeting = makePlainTextLabel({}, 30, FontWeight::bold, primaryTextColor());
+    m_greeting->setObjectName(u"TodayGreeting"_s);
+    header->addWidget(m_dateLine);
+    header->addWidget(m_greeting);
+    column->addLayout(header);
+    column->addWidget(new SyncProgressLine);
     m_chipsSlot->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_chipsSlot);
-    auto *askRow = new QHBoxLayout;
-    askRow->setSpacing(8);
     m_pickerButton->setObjectName(u"TodayPickerButton"_s);
     m_pickerButton->setToolTip(bilingualText(u"选择录音（最多 5 条）"_s, LocalizedText(u"Choose recordings (up to 5)"_s)));
     m_pickerButton->setContent(makePickerButtonFace());
-
     m_pickerButton->setFixedSize(32, 32);
     connect(m_pickerButton, &QAbstractButton::clicked, this, &TodayView::togglePicker);
-    askRow->addWidget(m_pickerButton);
-    m_field->setObjectName(u"TodayQuestionField"_s);
-    m_field->setFont(appFont(15, FontWeight::regular));
-    m_field->setPlaceholderText(bilingualText(u"问问你的录音和 Events…"_s, LocalizedText(u"Ask about your recordings and Events…"_s)));
-    m_send->setObjectName(u"TodaySendButton"_s);
-    m_send->setText(bilingualText(u"发送"_s, LocalizedText(u"Send"_s)));
-    askRow->addWidget(m_field, 1);
-    askRow->addWidget(m_send);
-    column->addLayout(askRow);
+    column->addWidget(makeAskCard());
+
+    // The lists row: Recent takes what the Next 7 Days column leaves.
+    auto *lists = new QHBoxLayout;
+    lists->setSpacing(22);
     m_recentSlot->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_recentSlot);
+    m_upcomingSlot->setContentsMargins(0, 0, 0, 0);
+    lists->addLayout(m_recentSlot, 1);
+    lists->addLayout(m_upcomingSlot, 0);
+    column->addLayout(lists);
     column->addStretch(1);
     m_page->setWidget(body);
+    // After setWidget, which turns it on: the page lies on the window's backdrop.
+    body->setAutoFillBackground(false);
 
-    m_field->installEventFilter(this);
     m_page->viewport()->installEventFilter(this);
-    connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) { setQuestion(text); });
-    const auto submit = [this] { submitQuestion(openEvents()); };
-    connect(m_field, &QLineEdit::returnPressed, this, submit);
-    connect(m_send, &QPushButton::clicked, this, submit);
+    m_card->installEventFilter(this);
 
     if (m_context) {
         connect(m_context, &LibraryStore::contentsChanged, this, &TodayView::reloadQueries);
@@ -145,12 +169,30 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
     connect(this, &TodayView::projectsChanged, this, &TodayView::rebuildLists);
     connect(this, &TodayView::picksChanged, this, &TodayView::rebuildLists);
     connect(this, &TodayView::recentChanged, this, &TodayView::rebuildLists);
+    connect(&AppClock::shared(), &AppClock::nowChanged, this, &TodayView::refreshHeader);
     m_seenUser = userID();
     reloadQueries();
     refreshThread();
+    ringTarget();
+    refreshHeader();
 }
 
 TodayView::~TodayView() = default;
+
+QString TodayView::dateLineText(Date date)
+{
+    // Upper case by the rules of the same locale the text is written in.
+    icu::UnicodeString text = toIcuText(skeletonDateText(date, u"EEEEMMMMd"_s, Calendar::current()));
+    return fromIcuText(text.toUpper(appLanguageLocale()));
+}
+
+void TodayView::refreshHeader()
+{
+    const Date now = AppClock::shared().now();
+    m_dateLine->setText(dateLineText(now));
+    const QString name = m_account && m_account->user() ? m_account->user()->shownName() : QString();
+    m_greeting->setText(greetingText(name, now));
+}
 
 void TodayView::reloadQueries()
 {
@@ -170,8 +212,11 @@ void TodayView::setQuestion(const QString &question)
     if (question == m_question)
         return;
     m_question = question;
-    if (m_field->text() != question)
-        m_field->setText(question);
+    if (m_field->toPlainText() != question) {
+        const QSignalBlocker quiet(m_field);
+        m_field->setPlainText(question);
+        m_field->moveCursor(QTextCursor::End);
+    }
     refreshThread();
     Q_EMIT questionChanged();
 }
@@ -365,7 +410,7 @@ QWidget *TodayView::pickedItemsRow() const
 void TodayView::rebuildLists()
 {
     // Made again from the state of now: nothing of the old views is kept.
-    for (QVBoxLayout *slot : {m_chipsSlot, m_recentSlot}) {
+    for (QVBoxLayout *slot : {m_chipsSlot, m_recentSlot, m_upcomingSlot}) {
         while (QLayoutItem *item = slot->takeAt(0)) {
             if (QWidget *widget = item->widget()) {
                 widget->hide();
@@ -377,7 +422,31 @@ void TodayView::rebuildLists()
     // Picks that no longer resolve have no chip; with none left the row goes.
     if (!pickedCategories().isEmpty() || !pickedRecordings().isEmpty() || !pickedReviewSets().isEmpty())
         m_chipsSlot->addWidget(makePickedItemsRow());
-    m_recentSlot->addWidget(makeRecentColumn(openEvents()));
+    const QList<StudyEvent> open = openEvents();
+    m_recentSlot->addWidget(makeRecentColumn(open));
+    m_upcomingSlot->addWidget(makeUpcomingColumn(open), 0, Qt::AlignTop);
+    refreshHintItems();
+    refreshCard();
+    // A change made under an animation brings the new lists in along its spring.
+    if (const Spring *spring = changeSpring(); spring && m_cardShown) {
+        for (QWidget *list : {recentColumn(), upcomingColumn()}) {
+            auto *effect = new QGraphicsOpacityEffect(list);
+            effect->setOpacity(0);
+            list->setGraphicsEffect(effect);
+            auto *fade = new SpringAnimation(list);
+            fade->setSpring(*spring);
+            connect(fade, &QVariantAnimation::valueChanged, effect,
+                    [effect](const QVariant &value) { effect->setOpacity(value.toReal()); });
+            connect(fade, &QAbstractAnimation::finished, list, [list] { list->setGraphicsEffect(nullptr); });
+            fade->animate(0.0, 1.0);
+        }
+    }
+}
+
+QWidget *TodayView::upcomingColumn() const
+{
+    QLayoutItem *item = m_upcomingSlot->itemAt(0);
+    return item ? item->widget() : nullptr;
 }
 
 void TodayView::appendTurn(const ChatTurn &turn)
@@ -405,6 +474,7 @@ std::optional<QString> TodayView::userID() const
 
 void TodayView::userMayHaveChanged()
 {
+    refreshHeader();
     const std::optional<QString> now = userID();
     if (now == m_seenUser)
         return;
@@ -414,15 +484,28 @@ void TodayView::userMayHaveChanged()
 
 void TodayView::refreshThread()
 {
-    m_conversation->setVisible(m_chatOpen);
     m_conversation->setTurns(m_freeTurns, m_sending);
-    m_send->setEnabled(canSend());
+    refreshCard();
 }
 
 bool TodayView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         m_focused = event->type() == QEvent::FocusIn;
+        refreshCard();
+    }
+    // A popup closes on a click outside by itself; Escape closes it too.
+    if (watched == m_popover && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        m_popover->close();
+        return true;
+    }
+    if (watched == m_card && event->type() == QEvent::Show && !m_cardShown) {
+        ringTarget();
+        m_cardShown = true;
+        // Views that show the time of day keep the clock going from here on.
+        AppClock::shared().start();
+    }
     if (watched == m_page->viewport() && event->type() == QEvent::Resize)
         reportViewport();
     return QWidget::eventFilter(watched, event);

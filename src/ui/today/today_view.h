@@ -8,6 +8,7 @@
 // pick, the whole library at a glance; one ask is in flight at most. An answer that arrives after the signed-in
 // user changed belongs to nobody and is dropped. Main thread.
 #include "ai/chat_service.h"
+#include "core/clock.h"
 #include "core/date.h"
 #include "ui/kit/adaptive_color.h"
 #include "events/event_records.h"
@@ -22,15 +23,25 @@
 #include <functional>
 #include <optional>
 
-class QLineEdit;
-class QPushButton;
+class QHBoxLayout;
+class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace pelko {
 
 class AccountStore;
+class AppPromoRotator;
 class AppRouter;
+class AskCardFrame;
+class AskField;
+class AskInputRow;
+class Calendar;
+class EventHint;
+class EventHintLine;
+class SendFace;
+class SpringAnimation;
+class SymbolLabel;
 class ChatFollowState;
 class CourseCategory;
 class EventsState;
@@ -78,11 +89,21 @@ public:
         // Opens a recording's page, and the library.
         std::function<void(const QUuid &recording)> openRecording;
         std::function<void()> openLibrary;
+        // Opens the events page.
+        std::function<void()> showEvents;
+        // Sets the find-in-page text of the page being shown.
+        std::function<void(const QString &query)> setPageQuery;
+        // The event hint line's store; the shared one when none is given.
+        EventHint *hint = nullptr;
     };
 
     static constexpr qsizetype kRecordingPickLimit = 5;
     static constexpr qsizetype kFolderPickLimit = 3;
     static constexpr qsizetype kReviewPickLimit = 3;
+    // How much of an event's task the recording's page searches for, and after how long.
+    static constexpr qsizetype kSummarySearchLength = 24;
+    static constexpr Milliseconds kSummarySearchDelay{450};
+    static constexpr int kColumnMaxWidth = 1180;
 
     explicit TodayView(Sources sources, qreal topInset = 0, QWidget *parent = nullptr);
     ~TodayView() override;
@@ -123,6 +144,52 @@ public:
 
     // Not answering, and a question of more than white space and line breaks.
     bool canSend() const;
+
+    // The ask card. A conversation exists once a question went out; it shows while the chat is open. The hint
+    // line hides while the focused field holds any text and whenever there is a conversation. The header gives way
+    // to the chips when recordings or folders are picked (review sets alone keep it).
+    bool hasConversation() const;
+    bool conversationVisible() const;
+    bool hintHidden() const;
+    bool headerShowsChips() const;
+    QString askPlaceholder() const;
+    QString chatToggleLabel() const;
+    // Shows or hides the conversation; nothing else changes.
+    void toggleChat();
+    // The ring at its value for the conversation's visibility: set at once, or eased there.
+    void ringTarget();
+    void animateRing();
+    AskCardFrame *askCard() const { return m_card; }
+    AskField *askField() const { return m_field; }
+    StyledButton *sendButton() const { return m_send; }
+    StyledButton *chatToggle() const { return m_chatToggle; }
+    AppPromoRotator *promoRotator() const { return m_rotator; }
+    EventHintLine *hintLine() const { return m_hintLine; }
+    // The area the picker's popover hangs under.
+    QWidget *pickerAnchor() const { return m_headerArea; }
+
+    // The header's date line: wide weekday, month and day in the in-app language's locale, upper case.
+    static QString dateLineText(Date date);
+    QLabel *dateLine() const { return m_dateLine; }
+    QLabel *greeting() const { return m_greeting; }
+
+    // The Next 7 Days column: open events due before the end of the sixth day after today (overdue ones of any
+    // age included), earliest first, narrowed by the search on task and recording title.
+    QList<StudyEvent> upcomingEvents(const QList<StudyEvent> &openEvents) const;
+    static QList<StudyEvent> upcomingEvents(const QList<StudyEvent> &openEvents, Date now, const Calendar &calendar,
+                                            const QString &query);
+    bool isOverdue(const StudyEvent &event) const;
+    static bool isOverdue(const StudyEvent &event, Date now, const Calendar &calendar);
+    // "今天 14:30（余 4 小时）", "Fri, Mar 6 12:00 PM (74h left)", "Today (overdue)".
+    QString dueText(const StudyEvent &event) const;
+    static QString dueText(const StudyEvent &event, Date now, const Calendar &calendar);
+    // Flips the event's done mark in the events store.
+    void toggleDone(const StudyEvent &event);
+    // Opens the recording, and 0.45 s later searches its page for the first 24 characters of the task.
+    void openSummary(const QUuid &recording, const StudyEvent &event);
+    void openEventsPage() const;
+    QWidget *makeUpcomingColumn(const QList<StudyEvent> &openEvents);
+    QWidget *upcomingColumn() const;
 
     // The events of the recordings and the manual ones, less those marked done, in the events model's order.
     QList<StudyEvent> openEvents() const;
@@ -207,6 +274,10 @@ protected:
 
 private:
     void reloadQueries();
+    QWidget *makeAskCard();
+    void refreshCard();
+    void refreshHintItems();
+    void refreshHeader();
     void appendTurn(const ChatTurn &turn);
     void setSending(bool sending);
     std::optional<QString> userID() const;
@@ -249,12 +320,32 @@ private:
 
     QScrollArea *m_page;
     TodayConversation *m_conversation;
-    QLineEdit *m_field;
-    QPushButton *m_send;
     StyledButton *m_pickerButton;
     QPointer<QWidget> m_popover;
     QVBoxLayout *m_chipsSlot;
     QVBoxLayout *m_recentSlot;
+    QVBoxLayout *m_upcomingSlot;
+
+    QLabel *m_dateLine = nullptr;
+    QLabel *m_greeting = nullptr;
+    AskCardFrame *m_card = nullptr;
+    QWidget *m_headerArea = nullptr;
+    QWidget *m_titleHeader = nullptr;
+    QScrollArea *m_chipsScroll = nullptr;
+    AppPromoRotator *m_rotator = nullptr;
+    EventHintLine *m_hintLine = nullptr;
+    StyledButton *m_chatToggle = nullptr;
+    SymbolLabel *m_chatToggleLabel = nullptr;
+    AskInputRow *m_inputRow = nullptr;
+    AskField *m_field = nullptr;
+    StyledButton *m_send = nullptr;
+    SendFace *m_sendFace = nullptr;
+    SpringAnimation *m_hintFade = nullptr;
+    SpringAnimation *m_threadFade = nullptr;
+    // The card has been on screen: from then on its changes animate.
+    bool m_cardShown = false;
+    bool m_lastConversationVisible = false;
+    bool m_hintWasHidden = false;
 };
 
 } // namespace pelko

@@ -375,6 +375,8 @@ private Q_SLOTS:
         for (int i = 0; i < 400; ++i)
             m_gateway.nextQuestion();
         f.page->viewport().setHeight(900);
+        // Wide enough for the lists row: Recent beside the 340-point Next 7 Days column.
+        f.page->resize(1040, 900);
         f.page->show();
         // Replies fade in as they join the list: the picture shows them settled.
         for (const AIChatRow &row : f.thread().rows()) {
