@@ -441,10 +441,6 @@ void HomeView::rebuildMain()
     const QList<MeetingProject *> filtered = projectsMatching(folder, m_filterDate, m_searchQuery);
     const Content now = contentFor(folder, filtered);
     m_suggestionCounts.reset();
-    // A search keystroke or a quick filter keeps the grid block, updates its chips in place and lays out the
-    // same cards again.
-    if (m_main && m_grid && now == Content::grid && updateGridBlock(filtered))
-        return;
     // Cards outlive the block they sat in: a redraw places the same cards again, a rename in progress included.
     for (const QPointer<RecordingCard> &card : std::as_const(m_cards)) {
         if (card && card->parentWidget() != this) {
@@ -452,6 +448,7 @@ void HomeView::rebuildMain()
             card->setParent(this);
         }
     }
+    // A search keystroke or a quick filter keeps the grid block and lays out its cards again.
     if (m_main && m_grid && now == Content::grid) {
         QWidget *old = m_main;
         m_main = makeGridBlock(filtered);
@@ -466,9 +463,7 @@ void HomeView::rebuildMain()
         m_main = nullptr;
     }
     m_grid = nullptr;
-    m_dateButton = nullptr;
     m_chips.clear();
-    m_chipValues.clear();
     m_messages.clear();
     QWidget *content = m_scroll->widget();
     switch (now) {
@@ -591,33 +586,6 @@ QList<MeetingProject *> HomeView::shownOf(const QList<MeetingProject *> &filtere
     return m_gridFilter == 1 ? recent : m_gridFilter == 2 ? todos : filtered;
 }
 
-bool HomeView::updateGridBlock(const QList<MeetingProject *> &filtered)
-{
-    const QList<MeetingProject *> recent = lastSevenDays(filtered);
-    const QList<MeetingProject *> todos = withOpenTodos(filtered);
-    const QList<MeetingProject *> shown = shownOf(filtered, recent, todos);
-    const QList<ChipState> chips = chipStates(filtered, recent.size(), todos.size());
-    QList<int> values;
-    for (const ChipState &chip : chips)
-        values.append(chip.value);
-    // Another set of chips, or a selection, is a new block; so is a list that became empty.
-    if (shown.isEmpty() || values != m_chipValues || m_chipFilter != m_gridFilter || !m_dateButton
-        || m_blockDate != m_filterDate || !(m_blockFilter == m_libraryFilter))
-        return false;
-    for (qsizetype i = 0; i < chips.size(); ++i) {
-        auto *button = static_cast<QAbstractButton *>(m_chips.at(i));
-        if (button->text() != chips.at(i).label) {
-            button->setText(chips.at(i).label);
-            button->updateGeometry();
-        }
-    }
-    m_dateButton->setProjects(m_projects);
-    m_messages.clear();
-    m_shown = shown;
-    m_grid->setContent(shown, m_twoColumns, m_scroll->viewport()->width() - 2 * kSideMargin);
-    return true;
-}
-
 QWidget *HomeView::makeGridBlock(const QList<MeetingProject *> &filtered)
 {
     auto *block = new QWidget;
@@ -625,10 +593,6 @@ QWidget *HomeView::makeGridBlock(const QList<MeetingProject *> &filtered)
     column->setContentsMargins(0, 22, 0, 0);
     column->setSpacing(16);
     m_chips.clear();
-    m_chipValues.clear();
-    m_chipFilter = m_gridFilter;
-    m_blockDate = m_filterDate;
-    m_blockFilter = m_libraryFilter;
     m_messages.clear();
 
     auto *row = new QHBoxLayout;
@@ -641,12 +605,10 @@ QWidget *HomeView::makeGridBlock(const QList<MeetingProject *> &filtered)
         connect(button, &QAbstractButton::clicked, this, [this, value] { setGridFilter(value); });
         row->addWidget(button);
         m_chips.append(button);
-        m_chipValues.append(value);
     }
     row->addSpacing(12);
     row->addStretch(1);
-    m_dateButton = makeDateButton(block);
-    row->addWidget(m_dateButton);
+    row->addWidget(makeDateButton(block));
     column->addLayout(row);
 
     const QList<MeetingProject *> shown = shownOf(filtered, recent, todos);

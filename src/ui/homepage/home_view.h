@@ -138,9 +138,6 @@ private:
     QWidget *makeEmptyFolder(const CourseCategory &folder);
     QWidget *makeNoResults();
     QWidget *makeGridBlock(const QList<MeetingProject *> &filtered);
-    // Brings the grid block up to date in place when only its counts and cards changed; false when it needs
-    // making again.
-    bool updateGridBlock(const QList<MeetingProject *> &filtered);
     struct ChipState {
         int value = 0;
         QString label;
@@ -173,12 +170,6 @@ private:
     QWidget *m_main = nullptr;
     QList<InterruptedBanner *> m_banners;
     QList<QWidget *> m_chips;
-    // The grid block's chips, the quick filter, day and folder it was made for, and its day button.
-    QList<int> m_chipValues;
-    int m_chipFilter = 0;
-    std::optional<Date> m_blockDate;
-    LibraryFilter m_blockFilter = LibraryFilter::all();
-    QPointer<ToolbarDateButton> m_dateButton;
     std::optional<CourseSuggestionSlot::Counts> m_suggestionCounts;
     DayCache m_days;
     // The last answer of withOpenTodos.
