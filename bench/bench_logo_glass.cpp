@@ -9,7 +9,9 @@
 
 namespace {
 
-void logoFrame(benchmark::State &state, qreal scale)
+// `moving`: the zoom moves by a hair every frame, as while the L grows or zooms, so nothing made for an earlier
+// frame is reused; otherwise the same frame every time, as a repaint of a held logo.
+void logoFrame(benchmark::State &state, qreal scale, bool moving)
 {
     const QSize window(1320, 840);
     QImage image(window * 2, QImage::Format_ARGB32_Premultiplied);
@@ -19,14 +21,19 @@ void logoFrame(benchmark::State &state, qreal scale)
     logo.shape = pelko::LogoLShape::finished(m);
     logo.pivot = QPointF(m.left + m.stem / 2, (m.top + m.bottom) / 2);
     logo.scale = scale;
+    int frame = 0;
     for (auto _ : state) {
+        if (moving)
+            logo.scale = scale + 1e-4 * (++frame % 1000);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         logo.paint(painter);
     }
 }
-BENCHMARK_CAPTURE(logoFrame, scale1, 1.0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(logoFrame, scale2_6, 2.6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(logoFrame, scale1, 1.0, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(logoFrame, scale2_6, 2.6, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(logoFrame, scale1_moving, 1.0, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(logoFrame, scale2_6_moving, 2.6, true)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -29,6 +29,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -38,6 +39,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -142,6 +144,9 @@ HomeView::HomeView(Sources sources, qreal topInset, QWidget *parent)
         connect(env.recorder, &RecordingController::phaseChanged, this, &HomeView::scheduleReload);
     }
     connect(m_events, &EventsState::doneChanged, this, &HomeView::scheduleReload);
+    for (const auto changed : {&EventsState::doneChanged, &EventsState::manualChanged, &EventsState::hiddenChanged,
+                               &EventsState::userIDChanged, &EventsState::zoneChanged})
+        connect(m_events, changed, this, [this] { m_todoMemo.reset(); });
     reload();
 }
 
@@ -223,6 +228,18 @@ QList<MeetingProject *> HomeView::lastSevenDays(const QList<MeetingProject *> &l
 
 QList<MeetingProject *> HomeView::withOpenTodos(const QList<MeetingProject *> &list) const
 {
+    // Keystrokes that leave the list as it was (and the chip count beside the list itself) ask once; any change
+    // of the library or the events forgets the answer.
+    const Calendar calendar = Calendar::current();
+    const Date today = calendar.startOfDay(Clock::shared().now());
+    if (m_todoMemo && m_todoMemo->today == today && m_todoMemo->list == list)
+        return m_todoMemo->open;
+    m_todoMemo = TodoMemo{list, today, openTodosOf(list)};
+    return m_todoMemo->open;
+}
+
+QList<MeetingProject *> HomeView::openTodosOf(const QList<MeetingProject *> &list) const
+{
     const QSet<QString> &done = m_events->done();
     QSet<QUuid> open;
     for (const StudyEvent &event : m_events->studyEvents(list))
@@ -269,11 +286,17 @@ QString HomeView::autoFileKey() const
 
 HomeView::Content HomeView::content() const
 {
+    return contentFor(folderList(), filteredList());
+}
+
+HomeView::Content HomeView::contentFor(const QList<MeetingProject *> &folder,
+                                       const QList<MeetingProject *> &filtered) const
+{
     if (m_projects.isEmpty())
         return Content::emptyLibrary;
-    if (selectedCategory() && folderList().isEmpty())
+    if (selectedCategory() && folder.isEmpty())
         return Content::emptyFolder;
-    if (!filteredList().isEmpty())
+    if (!filtered.isEmpty())
         return Content::grid;
     return Content::noResults;
 }
@@ -313,6 +336,7 @@ void HomeView::scheduleReload()
 void HomeView::reload()
 {
     m_reloadPending = false;
+    m_todoMemo.reset();
     LibraryStore *context = m_sources.environment.context;
     m_projects.clear();
     m_categories.clear();
@@ -412,7 +436,11 @@ ToolbarDateButton *HomeView::makeDateButton(QWidget *parent)
 
 void HomeView::rebuildMain()
 {
-    const Content now = content();
+    // The folder's list and the filtered one are read once per redraw: a library of thousands is walked twice.
+    const QList<MeetingProject *> folder = folderList();
+    const QList<MeetingProject *> filtered = projectsMatching(folder, m_filterDate, m_searchQuery);
+    const Content now = contentFor(folder, filtered);
+    m_suggestionCounts.reset();
     // Cards outlive the block they sat in: a redraw places the same cards again, a rename in progress included.
     for (const QPointer<RecordingCard> &card : std::as_const(m_cards)) {
         if (card && card->parentWidget() != this) {
@@ -422,7 +450,6 @@ void HomeView::rebuildMain()
     }
     // A search keystroke or a quick filter keeps the grid block and lays out its cards again.
     if (m_main && m_grid && now == Content::grid) {
-        const QList<MeetingProject *> filtered = filteredList();
         QWidget *old = m_main;
         m_main = makeGridBlock(filtered);
         m_column->replaceWidget(old, m_main);
@@ -447,7 +474,7 @@ void HomeView::rebuildMain()
         m_main = makeEmptyFolder(*selectedCategory());
         break;
     case Content::grid:
-        m_main = makeGridBlock(filteredList());
+        m_main = makeGridBlock(filtered);
         break;
     case Content::noResults:
         m_main = makeNoResults();
@@ -537,6 +564,28 @@ QWidget *HomeView::makeNoResults()
     return block;
 }
 
+QList<HomeView::ChipState> HomeView::chipStates(const QList<MeetingProject *> &filtered, qsizetype recent,
+                                                qsizetype todos) const
+{
+    QList<ChipState> chips;
+    const auto chip = [&](int value, const QString &zh, const QString &en, qsizetype count) {
+        chips.append({value, appLocalized(CatalogueKey(u"%@ (%lld)"_s, {bilingualText(zh, en), QString::number(count)}))});
+    };
+    chip(0, u"全部"_s, u"All"_s, filtered.size());
+    if (recent > 0 || m_gridFilter == 1)
+        chip(1, u"最近 7 天"_s, u"Last 7 days"_s, recent);
+    if (todos > 0 || m_gridFilter == 2)
+        chip(2, u"有待办"_s, u"With to-dos"_s, todos);
+    return chips;
+}
+
+QList<MeetingProject *> HomeView::shownOf(const QList<MeetingProject *> &filtered,
+                                          const QList<MeetingProject *> &recent,
+                                          const QList<MeetingProject *> &todos) const
+{
+    return m_gridFilter == 1 ? recent : m_gridFilter == 2 ? todos : filtered;
+}
+
 QWidget *HomeView::makeGridBlock(const QList<MeetingProject *> &filtered)
 {
     auto *block = new QWidget;
@@ -548,29 +597,21 @@ QWidget *HomeView::makeGridBlock(const QList<MeetingProject *> &filtered)
 
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    const qsizetype recent = lastSevenDays(filtered).size();
-    const qsizetype todos = withOpenTodos(filtered).size();
-    const auto chip = [&](int value, const QString &zh, const QString &en, qsizetype count) {
-        const QString label = appLocalized(
-            CatalogueKey(u"%@ (%lld)"_s, {bilingualText(zh, en), QString::number(count)}));
-        auto *button = new home_view_detail::FilterChip(label, m_gridFilter == value, block);
+    const QList<MeetingProject *> recent = lastSevenDays(filtered);
+    const QList<MeetingProject *> todos = withOpenTodos(filtered);
+    for (const ChipState &chip : chipStates(filtered, recent.size(), todos.size())) {
+        auto *button = new home_view_detail::FilterChip(chip.label, m_gridFilter == chip.value, block);
+        const int value = chip.value;
         connect(button, &QAbstractButton::clicked, this, [this, value] { setGridFilter(value); });
         row->addWidget(button);
         m_chips.append(button);
-    };
-    chip(0, u"全部"_s, u"All"_s, filtered.size());
-    if (recent > 0 || m_gridFilter == 1)
-        chip(1, u"最近 7 天"_s, u"Last 7 days"_s, recent);
-    if (todos > 0 || m_gridFilter == 2)
-        chip(2, u"有待办"_s, u"With to-dos"_s, todos);
+    }
     row->addSpacing(12);
     row->addStretch(1);
     row->addWidget(makeDateButton(block));
     column->addLayout(row);
 
-    const QList<MeetingProject *> shown = m_gridFilter == 1 ? lastSevenDays(filtered)
-                                        : m_gridFilter == 2 ? withOpenTodos(filtered)
-                                                            : filtered;
+    const QList<MeetingProject *> shown = shownOf(filtered, recent, todos);
     if (shown.isEmpty()) {
         m_messages = {m_gridFilter == 1
                           ? bilingualText(u"最近 7 天没有录音"_s, u"No recordings in the last 7 days"_s)
@@ -581,17 +622,22 @@ QWidget *HomeView::makeGridBlock(const QList<MeetingProject *> &filtered)
         m_shown.clear();
         return block;
     }
-    const CourseSuggestionSlot::Counts counts = suggestionCounts();
     m_grid = new HomeGridView(
         m_scroll,
-        [this, counts](MeetingProject *project) -> RecordingCard * {
+        [this](MeetingProject *project) -> RecordingCard * {
             QPointer<RecordingCard> &card = m_cards[project];
-            if (!card)
-                card = new RecordingCard(project, m_searchQuery, m_categories, counts, m_sources.environment);
+            if (!card) {
+                // The folder suggestions' counts are read when a card is first needed after a redraw, not on
+                // every keystroke.
+                if (!m_suggestionCounts)
+                    m_suggestionCounts = suggestionCounts();
+                card = new RecordingCard(project, m_searchQuery, m_categories, *m_suggestionCounts,
+                                         m_sources.environment);
+            }
             card->setHighlight(m_searchQuery);
             return card;
         },
-        block);
+        &m_days, block);
     column->addWidget(m_grid);
     m_shown = shown;
     m_grid->setContent(shown, m_twoColumns, m_scroll->viewport()->width() - 2 * kSideMargin);
@@ -640,10 +686,54 @@ void HomeView::resizeEvent(QResizeEvent *event)
 
 // ---- grid
 
-HomeGridView::HomeGridView(QScrollArea *scroll, CardMaker maker, QWidget *parent)
+void DayCache::use(const Calendar &calendar)
+{
+    if (m_calendar != calendar) {
+        m_calendar = calendar;
+        m_starts.clear();
+        m_now.reset();
+        m_today.reset();
+        m_labels.clear();
+    }
+}
+
+Date DayCache::startOfDay(Date date, const Calendar &calendar)
+{
+    use(calendar);
+    const double key = date.timeIntervalSinceReferenceDate();
+    if (const auto kept = m_starts.constFind(key); kept != m_starts.cend())
+        return *kept;
+    const Date start = calendar.startOfDay(date);
+    m_starts.insert(key, start);
+    return start;
+}
+
+QString DayCache::label(Date day, Date now, const Calendar &calendar)
+{
+    use(calendar);
+    // "Today", "Yesterday" and the weekdays move with today.
+    if (m_now != now) {
+        m_now = now;
+        m_nowDay = calendar.startOfDay(now);
+    }
+    const Date today = *m_nowDay;
+    if (m_today != today) {
+        m_today = today;
+        m_labels.clear();
+    }
+    const double key = day.timeIntervalSinceReferenceDate();
+    if (const auto kept = m_labels.constFind(key); kept != m_labels.cend())
+        return *kept;
+    const QString text = dayLabel(day, now, calendar);
+    m_labels.insert(key, text);
+    return text;
+}
+
+HomeGridView::HomeGridView(QScrollArea *scroll, CardMaker maker, DayCache *days, QWidget *parent)
     : QWidget(parent)
     , m_scroll(scroll)
     , m_maker(std::move(maker))
+    , m_days(days)
 {
     repaintOnColorChange(this);
     applyAppFont(this, 15, FontWeight::semibold);
@@ -673,10 +763,14 @@ void HomeGridView::setContent(const QList<MeetingProject *> &shown, bool twoColu
     const Calendar calendar = Calendar::current();
     const Date now = Clock::shared().now();
     int y = -12;
-    const auto groups = HomeGrouping::groups(shown, calendar, [](MeetingProject *p) { return p->createdAt(); });
+    const auto createdAt = [](MeetingProject *p) { return p->createdAt(); };
+    const auto groups = m_days ? HomeGrouping::groupsByDay(shown, createdAt,
+                                                           [&](Date date) { return m_days->startOfDay(date, calendar); })
+                               : HomeGrouping::groups(shown, calendar, createdAt);
     for (const auto &group : groups) {
         y += 24;
-        m_headers.append({QRect(0, y, int(width), headerHeight), dayLabel(group.day, now, calendar)});
+        const QString label = m_days ? m_days->label(group.day, now, calendar) : dayLabel(group.day, now, calendar);
+        m_headers.append({QRect(0, y, int(width), headerHeight), label});
         y += headerHeight + 12;
         for (qsizetype i = 0; i < group.items.size(); ++i) {
             const int col = int(i % columns);
@@ -687,12 +781,14 @@ void HomeGridView::setContent(const QList<MeetingProject *> &shown, bool twoColu
         y += cardHeight();
     }
     setFixedHeight(std::max(0, y));
-    for (const QPointer<RecordingCard> &card : std::as_const(m_placed))
-        if (card)
-            card->hide();
-    m_placed.clear();
+    // Cards that stay near the visible part are moved, not hidden and shown again: showing a card lays out all
+    // its rows anew.
+    const QList<QPointer<RecordingCard>> previous = std::exchange(m_placed, {});
     update();
     materialize();
+    for (const QPointer<RecordingCard> &card : previous)
+        if (card && !m_placed.contains(card))
+            card->hide();
 }
 
 void HomeGridView::materialize()
@@ -713,7 +809,8 @@ void HomeGridView::materialize()
         if (card->parentWidget() != this)
             card->setParent(this);
         card->setGeometry(slot.rect);
-        card->show();
+        if (card->isHidden())
+            card->show();
         if (!m_placed.contains(card))
             m_placed.append(card);
     }
@@ -739,12 +836,14 @@ void HomeGridView::showEvent(QShowEvent *event)
     materialize();
 }
 
-void HomeGridView::paintEvent(QPaintEvent *)
+void HomeGridView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setPen(secondaryTextColor().color());
+    // Only the headers in the part being painted: a large library has hundreds of days.
     for (const Header &header : std::as_const(m_headers))
-        painter.drawText(header.rect, Qt::AlignLeft | Qt::AlignVCenter, header.text);
+        if (header.rect.intersects(event->rect()))
+            painter.drawText(header.rect, Qt::AlignLeft | Qt::AlignVCenter, header.text);
 }
 
 } // namespace pelko

@@ -8,6 +8,7 @@
 #include "ui/courses/course_suggestion_slot.h"
 #include "ui/homepage/home_environment.h"
 
+#include "core/calendar.h"
 #include "core/date.h"
 #include "model/library_filter.h"
 
@@ -31,6 +32,26 @@ class InterruptedBanner;
 class MeetingProject;
 class RecordingCard;
 class ToolbarDateButton;
+
+// The start of the day of each date asked for and the header text of each day: grouping thousands of recordings
+// by day asks ICU once per creation date, not once per recording on every keystroke. Forgets everything when asked
+// in another calendar or time zone, and the texts when today changes.
+class DayCache
+{
+public:
+    Date startOfDay(Date date, const Calendar &calendar);
+    QString label(Date day, Date now, const Calendar &calendar);
+
+private:
+    void use(const Calendar &calendar);
+
+    std::optional<Calendar> m_calendar;
+    QHash<double, Date> m_starts;
+    std::optional<Date> m_now;
+    std::optional<Date> m_nowDay;
+    std::optional<Date> m_today;
+    QHash<double, QString> m_labels;
+};
 
 class HomeView : public QWidget
 {
@@ -109,6 +130,7 @@ protected:
 
 private:
     void scheduleReload();
+    QList<MeetingProject *> openTodosOf(const QList<MeetingProject *> &list) const;
     void scheduleAutoFile();
     void rebuildBanners();
     void rebuildMain();
@@ -116,6 +138,14 @@ private:
     QWidget *makeEmptyFolder(const CourseCategory &folder);
     QWidget *makeNoResults();
     QWidget *makeGridBlock(const QList<MeetingProject *> &filtered);
+    struct ChipState {
+        int value = 0;
+        QString label;
+    };
+    QList<ChipState> chipStates(const QList<MeetingProject *> &filtered, qsizetype recent, qsizetype todos) const;
+    QList<MeetingProject *> shownOf(const QList<MeetingProject *> &filtered, const QList<MeetingProject *> &recent,
+                                    const QList<MeetingProject *> &todos) const;
+    Content contentFor(const QList<MeetingProject *> &folder, const QList<MeetingProject *> &filtered) const;
     ToolbarDateButton *makeDateButton(QWidget *parent);
 
     Sources m_sources;
@@ -140,6 +170,15 @@ private:
     QWidget *m_main = nullptr;
     QList<InterruptedBanner *> m_banners;
     QList<QWidget *> m_chips;
+    std::optional<CourseSuggestionSlot::Counts> m_suggestionCounts;
+    DayCache m_days;
+    // The last answer of withOpenTodos.
+    struct TodoMemo {
+        QList<MeetingProject *> list;
+        Date today;
+        QList<MeetingProject *> open;
+    };
+    mutable std::optional<TodoMemo> m_todoMemo;
     QStringList m_messages;
     HomeGridView *m_grid = nullptr;
     // Cards outlive a redraw, so a keystroke of search reuses them.
@@ -154,7 +193,8 @@ class HomeGridView : public QWidget
 public:
     using CardMaker = std::function<RecordingCard *(MeetingProject *)>;
 
-    HomeGridView(QScrollArea *scroll, CardMaker maker, QWidget *parent = nullptr);
+    // `days` (kept by the caller, may be none) keeps the days and their texts across redraws.
+    HomeGridView(QScrollArea *scroll, CardMaker maker, DayCache *days = nullptr, QWidget *parent = nullptr);
 
     void setContent(const QList<MeetingProject *> &shown, bool twoColumns, qreal width);
     QStringList headers() const;
@@ -179,6 +219,7 @@ private:
 
     QScrollArea *m_scroll;
     CardMaker m_maker;
+    DayCache *m_days;
     QList<Slot> m_slots;
     QList<Header> m_headers;
     QList<QPointer<RecordingCard>> m_placed;

@@ -233,7 +233,8 @@ void RecordingCard::setHighlight(const QString &highlight)
     if (highlight == m_highlight)
         return;
     m_highlight = highlight;
-    refresh();
+    // A keystroke of search marks other letters: only the three texts change.
+    refreshTexts();
 }
 
 bool RecordingCard::isLiveHere() const
@@ -407,16 +408,26 @@ void RecordingCard::refresh()
 {
     if (!m_project)
         return;
-    setAccessibleName(m_project->displayTitle());
-    m_title->setText(highlightedMarkup(
-        recording_card_detail::elided(m_title, m_project->displayTitle(), m_title->width()), m_highlight));
-    recording_card_detail::setColor(m_title, primaryTextColor());
+    refreshTexts();
     if (const auto badge = badgeStatus()) {
         m_badge->setStatus(*badge);
         m_badge->show();
     } else {
         m_badge->hide();
     }
+    rebuildFolderSlot();
+    rebuildExtras();
+    placeHoverActions();
+}
+
+void RecordingCard::refreshTexts()
+{
+    if (!m_project)
+        return;
+    setAccessibleName(m_project->displayTitle());
+    m_title->setText(highlightedMarkup(
+        recording_card_detail::elided(m_title, m_project->displayTitle(), m_title->width()), m_highlight));
+    recording_card_detail::setColor(m_title, primaryTextColor());
     m_meta->setText(highlightedMarkup(metaLine(), m_highlight));
     const QString body = bodyText();
     m_body->setText(u"<div style=\"line-height:%1px\">%2</div>"_s.arg(
@@ -425,9 +436,6 @@ void RecordingCard::refresh()
                                                m_highlight)));
     recording_card_detail::setColor(m_body, m_project->cardText() ? primaryTextColor().withOpacity(0.85)
                                                                   : secondaryTextColor());
-    rebuildFolderSlot();
-    rebuildExtras();
-    placeHoverActions();
 }
 
 void RecordingCard::rebuildFolderSlot()

@@ -99,6 +99,8 @@ public:
     StatusBadge *badge() const { return m_badge; }
     // Shows everything read from the project, the recorder and the folders again.
     void refresh();
+    // The title, meta line and text area alone.
+    void refreshTexts();
 
 Q_SIGNALS:
     void opened();

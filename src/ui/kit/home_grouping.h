@@ -6,6 +6,7 @@
 #include <QList>
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace pelko::HomeGrouping {
 
@@ -15,22 +16,35 @@ struct Group {
     QList<Item> items;
 };
 
-// `createdAt(item)` gives an item's creation date. Within a day items go newest first; equal dates keep the
-// input order.
-template<typename Item, typename CreatedAt>
-QList<Group<Item>> groups(const QList<Item> &items, const Calendar &calendar, CreatedAt createdAt)
+// `createdAt(item)` gives an item's creation date and `dayOf(date)` the start of its day. Within a day items go
+// newest first; equal dates keep the input order.
+template<typename Item, typename CreatedAt, typename DayOf>
+QList<Group<Item>> groupsByDay(const QList<Item> &items, CreatedAt createdAt, DayOf dayOf)
 {
-    std::map<Date, QList<Item>, std::greater<>> byDay;
-    for (const Item &item : items)
-        byDay[calendar.startOfDay(createdAt(item))].append(item);
+    // Each item's date is read once: reading it can cost more than the comparisons of the sort.
+    std::map<Date, QList<std::pair<Date, Item>>, std::greater<>> byDay;
+    for (const Item &item : items) {
+        const Date created = createdAt(item);
+        byDay[dayOf(created)].append({created, item});
+    }
     QList<Group<Item>> result;
     result.reserve(qsizetype(byDay.size()));
-    for (auto &[day, dayItems] : byDay) {
-        std::stable_sort(dayItems.begin(), dayItems.end(),
-                         [&](const Item &a, const Item &b) { return createdAt(b) < createdAt(a); });
+    for (auto &[day, dated] : byDay) {
+        std::stable_sort(dated.begin(), dated.end(), [](const auto &a, const auto &b) { return b.first < a.first; });
+        QList<Item> dayItems;
+        dayItems.reserve(dated.size());
+        for (const auto &entry : std::as_const(dated))
+            dayItems.append(entry.second);
         result.append(Group<Item>{day, std::move(dayItems)});
     }
     return result;
+}
+
+// The same with the days of `calendar`.
+template<typename Item, typename CreatedAt>
+QList<Group<Item>> groups(const QList<Item> &items, const Calendar &calendar, CreatedAt createdAt)
+{
+    return groupsByDay(items, createdAt, [&calendar](Date date) { return calendar.startOfDay(date); });
 }
 
 } // namespace pelko::HomeGrouping

@@ -42,14 +42,17 @@ struct PathCoverage {
     // QImage::Format_Alpha8.
     QImage alpha;
     QRect area;
+    // The path's own bounds within it, a pixel of antialiasing included.
+    QRect shape;
     // The target's world coordinates to device pixels.
     QTransform device;
 };
 PathCoverage pathCoverage(const QPainter &target, const QPainterPath &path, int pad);
 // The pad a shadow of `radius` and `offset` (world units) needs so that the coverage's edges never show in it.
 int shadowPad(const QPainter &target, qreal radius, const QPointF &offset);
-// A clear layer over the coverage's area.
+// A clear layer over the coverage's area, or over the part of it within `area`.
 EffectLayer layerOver(const QPainter &target, const PathCoverage &coverage);
+EffectLayer layerOver(const QPainter &target, const PathCoverage &coverage, const QRect &area);
 
 // A round mask in world coordinates: fully open at its centre, 0.75 half-way out and closed at `radius`.
 struct RoundMask {
@@ -57,7 +60,7 @@ struct RoundMask {
     qreal radius = 0;
 };
 
-// Composites onto `layer` (made by layerOver from the same coverage), over what it holds, the shadow of the path
+// Composites onto `layer` (made by layerOver from the same coverage, over any part of it), over what it holds, the shadow of the path
 // in `color`: blurred with a Gaussian of deviation radius / 2 and moved by `offset` (both in world units), kept
 // only on `side` of the path and, when given, under `mask`. An outside shadow's source is the path; an inside
 // one's is everything but the path.

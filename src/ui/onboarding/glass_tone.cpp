@@ -4,6 +4,8 @@
 #include "ui/onboarding/glass_effects.h"
 
 #include <QLinearGradient>
+#include <QList>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -85,19 +88,68 @@ int padFor(const QPainter &painter, const std::vector<ShadowStep> &steps)
     return pad;
 }
 
-// Each step in a layer of its own: drawn one over the other in one offscreen picture, which is the same, since
-// source-over composition is associative; the picture is drawn once.
-void paintSteps(QPainter &painter, const PathCoverage &coverage, const std::vector<ShadowStep> &steps)
+bool sameSteps(const std::vector<ShadowStep> &a, const std::vector<ShadowStep> &b)
 {
-    EffectLayer layer = layerOver(painter, coverage);
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const ShadowStep &x, const ShadowStep &y) {
+        return x.color == y.color && x.radius == y.radius && x.offset == y.offset && x.side == y.side
+               && x.mask.has_value() == y.mask.has_value()
+               && (!x.mask || (x.mask->centre == y.mask->centre && x.mask->radius == y.mask->radius));
+    });
+}
+
+// The composed steps of the last few pictures. A glass picture that is drawn again unchanged (a held frame, a
+// repaint of the window around it) skips its blurs.
+struct KeptSteps {
+    QPainterPath path;
+    QTransform device;
+    std::vector<ShadowStep> steps;
+    EffectLayer layer;
+};
+constexpr qsizetype kKeptSteps = 4;
+
+QList<KeptSteps> &keptSteps()
+{
+    static QList<KeptSteps> kept;
+    return kept;
+}
+
+QTransform deviceTransform(const QPainter &painter)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    return painter.worldTransform() * QTransform::fromScale(ratio, ratio);
+}
+
+// Each step in a layer of its own: drawn one over the other in one offscreen picture, which is the same, since
+// source-over composition is associative; the picture is drawn once. Steps that only shade the inside need a
+// picture no larger than the shape. `coverage` is made when first needed.
+EffectLayer composedSteps(QPainter &painter, const QPainterPath &path, const std::vector<ShadowStep> &steps,
+                          std::optional<PathCoverage> &coverage, int pad)
+{
+    QList<KeptSteps> &kept = keptSteps();
+    const QTransform device = deviceTransform(painter);
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (kept[i].device == device && sameSteps(kept[i].steps, steps) && kept[i].path == path) {
+            kept.move(i, 0);
+            return kept.first().layer;
+        }
+    }
+    if (!coverage)
+        coverage = pathCoverage(painter, path, pad);
+    const bool onlyInside = std::all_of(steps.cbegin(), steps.cend(),
+                                        [](const ShadowStep &step) { return step.side == ShadowSide::inside; });
+    EffectLayer layer = onlyInside ? layerOver(painter, *coverage, coverage->shape) : layerOver(painter, *coverage);
     for (const ShadowStep &step : steps)
-        addShadow(layer, coverage, step.color, step.radius, step.offset, step.side, step.mask);
-    drawEffectLayer(painter, layer);
+        addShadow(layer, *coverage, step.color, step.radius, step.offset, step.side, step.mask);
+    kept.prepend(KeptSteps{path, device, steps, layer});
+    if (kept.size() > kKeptSteps)
+        kept.removeLast();
+    return layer;
 }
 
 void paintSteps(QPainter &painter, const QPainterPath &path, const std::vector<ShadowStep> &steps)
 {
-    paintSteps(painter, pathCoverage(painter, path, padFor(painter, steps)), steps);
+    std::optional<PathCoverage> coverage;
+    drawEffectLayer(painter, composedSteps(painter, path, steps, coverage, padFor(painter, steps)));
 }
 
 } // namespace glass_tone_detail
@@ -275,20 +327,20 @@ void paintGlass(QPainter &painter, const QPainterPath &path, const QTransform &T
     const qreal shown = std::isnan(detail) ? 0 : std::max<qreal>(detail, 0);
     const qreal D = std::min<qreal>(shown, 1);
     std::vector<glass_tone_detail::ShadowStep> above;
-    std::optional<PathCoverage> coverage;
+    EffectLayer aboveLayer;
     if (D > 0) {
         // One coverage of the path serves the shadows and the highlights.
         const std::vector<glass_tone_detail::ShadowStep> below{glass_tone_detail::dropShadow(tone, D, S),
                                                                glass_tone_detail::glow(tone, D, S)};
         above = glass_tone_detail::highlights(T, tone, D, S);
-        coverage = pathCoverage(painter, path,
-                                std::max(glass_tone_detail::padFor(painter, below), glass_tone_detail::padFor(painter, above)));
-        glass_tone_detail::paintSteps(painter, *coverage, below);
+        const int pad = std::max(glass_tone_detail::padFor(painter, below), glass_tone_detail::padFor(painter, above));
+        std::optional<PathCoverage> coverage;
+        drawEffectLayer(painter, glass_tone_detail::composedSteps(painter, path, below, coverage, pad));
+        aboveLayer = glass_tone_detail::composedSteps(painter, path, above, coverage, pad);
     }
     glassBodyFill(painter, path, T, tone);
     glassSheenFill(painter, path, T);
-    if (coverage)
-        glass_tone_detail::paintSteps(painter, *coverage, above);
+    drawEffectLayer(painter, aboveLayer);
     if (shown < 1)
         glassRim(painter, path, T, tone, S, 1 - shown);
 }

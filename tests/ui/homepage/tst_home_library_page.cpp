@@ -433,6 +433,17 @@ private Q_SLOTS:
         QVERIFY(view.builtCards().size() < 60);
         view.scrollArea()->verticalScrollBar()->setValue(view.scrollArea()->verticalScrollBar()->maximum());
         QVERIFY(view.builtCards().size() > built);
+        // Only matches keep a card on show, and the chip counts them: R1, R10…R19, R100…R199.
+        QVERIFY2(view.chipLabels().first().endsWith(u"(111)"_s), qPrintable(view.chipLabels().first()));
+        for (RecordingCard *card : view.builtCards())
+            QVERIFY(card->project()->displayTitle().contains(u"R1"_s));
+        view.setSearchQuery(u"R2"_s);
+        QVERIFY(view.chipLabels().first().endsWith(u"(111)"_s));
+        for (RecordingCard *card : view.builtCards())
+            QVERIFY(card->project()->displayTitle().contains(u"R2"_s));
+        view.setSearchQuery({});
+        QVERIFY(view.chipLabels().first().endsWith(u"(300)"_s));
+        QVERIFY(view.builtCards().contains(first));
     }
 
     void pictures()

@@ -1,6 +1,8 @@
 #include "support/test_environment.h"
 #include "support/test_registry.h"
+#include "ui/kit/shadow.h"
 #include "ui/kit/theme_store.h"
+#include "ui/onboarding/glass_effects.h"
 #include "ui/onboarding/glass_tone.h"
 #include "ui/onboarding/pelko_loader_motion.h"
 
@@ -9,7 +11,9 @@
 #include <QPainterPath>
 #include <QTest>
 #include <QTransform>
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +36,21 @@ QTransform designTransform(QPointF centre)
 QColor backdrop(bool dark)
 {
     return dark ? QColor(0x1C1C1E) : QColor(0xEEF3FA);
+}
+
+// The largest difference of any channel between two pictures of one size.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *left = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *right = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            largest = std::max({largest, std::abs(qRed(left[x]) - qRed(right[x])),
+                                std::abs(qGreen(left[x]) - qGreen(right[x])), std::abs(qBlue(left[x]) - qBlue(right[x])),
+                                std::abs(qAlpha(left[x]) - qAlpha(right[x]))});
+    }
+    return largest;
 }
 
 } // namespace tst_glass_tone_detail
@@ -156,6 +175,65 @@ private Q_SLOTS:
             const QColor flat = picture.pixelColor(((underBar + QPointF(cell, 0)) * 2).toPoint());
             QCOMPARE(flat, backdrop(dark));
         }
+    }
+
+    // A wide shadow is blurred on a smaller picture: it must land where a full-size blur puts it, with the same
+    // strength, and stay outside the shape.
+    void wideShadowMatchesAFullSizeBlur()
+    {
+        QImage target(QSize(400, 400), QImage::Format_ARGB32_Premultiplied);
+        target.setDevicePixelRatio(2);
+        QPainter painter(&target);
+        QPainterPath shape;
+        shape.addRect(QRectF(60, 50, 60, 90));
+        const qreal radius = 24; // a deviation of 24 device pixels
+        const QPointF offset(0, 10);
+        const PathCoverage coverage = pathCoverage(painter, shape, shadowPad(painter, radius, offset));
+        EffectLayer layer = layerOver(painter, coverage);
+        addShadow(layer, coverage, QColor(0, 0, 0), radius, offset, ShadowSide::outside);
+
+        QImage reference = coverage.alpha.copy();
+        blurAlpha(reference, radius);
+        const int shift = 20;
+        int worst = 0;
+        for (int y = 0; y < reference.height(); y += 7) {
+            for (int x = 0; x < reference.width(); x += 7) {
+                const int from = y - shift;
+                const int blurred = from >= 0 ? reference.constScanLine(from)[x] : 0;
+                const int expected = blurred * (255 - coverage.alpha.constScanLine(y)[x]) / 255;
+                const int got = qAlpha(reinterpret_cast<const QRgb *>(layer.image.constScanLine(y))[x]);
+                worst = std::max(worst, std::abs(got - expected));
+            }
+        }
+        QVERIFY2(worst <= 6, qPrintable(QString::number(worst)));
+    }
+
+    // The composed shadows of a picture are kept for its next frame: another tone, another place or another
+    // shape must not get them.
+    void keptShadowsFollowTheirPicture()
+    {
+        using namespace tst_glass_tone_detail;
+        const PelkoLoaderMotion running;
+        const QPainterPath still = running.frame(0).path;
+        const auto paint = [&](const QString &theme, QPointF centre, const QPainterPath &path) {
+            QImage picture(QSize(280, 140) * 2, QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(2);
+            picture.fill(Qt::transparent);
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QTransform T = designTransform(centre);
+            paintGlass(painter, T.map(path), T, GlassTone::forTheme(theme, false), kScale, GlassFinish::full);
+            return picture;
+        };
+        const QImage blue = paint(u"PelkoBlue"_s, QPointF(70, 70), still);
+        const QImage sage = paint(u"Sage"_s, QPointF(70, 70), still);
+        QVERIFY(sage != blue);
+        QCOMPARE(paint(u"PelkoBlue"_s, QPointF(70, 70), still), blue);
+        // Moved by 70 points: the same picture 140 device pixels to the right.
+        const QImage moved = paint(u"PelkoBlue"_s, QPointF(140, 70), still);
+        QVERIFY(largestDifference(moved.copy(140, 0, 420, 280), blue.copy(0, 0, 420, 280)) <= 2);
+        QVERIFY(largestDifference(moved, blue) > 2);
+        QVERIFY(paint(u"PelkoBlue"_s, QPointF(70, 70), running.frame(2.2).path) != blue);
     }
 };
 
