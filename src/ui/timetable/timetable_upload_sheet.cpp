@@ -15,6 +15,7 @@
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/onboarding/pelko_loader.h"
+#include "ui/timetable/exam_review_sheet.h"
 #include "ui/timetable/timetable_editor_widgets.h"
 #include "ui/timetable/timetable_import_state.h"
 #include "ui/timetable/timetable_tips_card.h"
