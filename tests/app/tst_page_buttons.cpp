@@ -109,6 +109,9 @@ QList<QAbstractButton *> clickableButtons(const Scene &scene, bool overPage)
     QList<QAbstractButton *> buttons;
     const QList<QAbstractButton *> found = scene.root->findChildren<QAbstractButton *>();
     for (QAbstractButton *button : found) {
+        // The sidebar is a column of its own, walked by its own tests; only the page and what it brings up count.
+        if (scene.root->sidebar()->isAncestorOf(button))
+            continue;
         const bool onPage =
             scene.root->page()->isAncestorOf(button) || scene.root->toolbarOverlay()->isAncestorOf(button);
         if (onPage != overPage && button->isVisible() && button->isEnabled())

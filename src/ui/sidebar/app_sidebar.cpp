@@ -462,6 +462,12 @@ InlineNameField *AppSidebar::nameField(const QString &identity, const QString &t
     return field;
 }
 
+void AppSidebar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, &AppSidebar::buildMoreRows);
+}
+
 void AppSidebar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

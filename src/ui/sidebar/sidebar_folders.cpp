@@ -357,6 +357,10 @@ void AppSidebar::recordingsList(CourseCategory &, const QList<MeetingProject *> 
 
 void AppSidebar::buildMoreRows()
 {
+    // Off screen nothing comes near the visible part; the first batch of each folder waits there.
+    if (!isVisible())
+        return;
+    m_content->layout()->activate();
     const int visibleBottom = m_scroll->verticalScrollBar()->value() + m_scroll->viewport()->height();
     bool built = false;
     for (const auto &folder : m_folders) {

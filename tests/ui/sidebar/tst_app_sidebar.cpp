@@ -19,6 +19,8 @@
 #include <QDragEnterEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -827,6 +829,43 @@ private Q_SLOTS:
         QVERIFY(shown->deletedAt());
         QVERIFY(!sidebar.recordingRow(shown->id()));
         QCOMPARE(qobject_cast<SidebarRowLabel *>(sidebar.folderRow(physics->id())->content())->count(), u"0"_s);
+    }
+
+    void longFolderMakesRowsInBatchesAsTheyComeNear()
+    {
+        Bench bench;
+        CourseCategory *big = bench.folder(u"Big"_s, 0);
+        QList<MeetingProject *> filed;
+        for (int i = 0; i < 120; ++i) {
+            bench.library.clock->advance(std::chrono::seconds(1));
+            filed.append(bench.recording(u"R%1"_s.arg(i, 3, 10, QLatin1Char('0')), big));
+        }
+        AppSidebar &sidebar = bench.make(276, 600);
+        sidebar.toggleExpanded(big->id());
+        bench.settle();
+        auto window = sidebar_test::shownWindow(276, 600);
+        sidebar.setParent(window.get());
+        sidebar.setGeometry(0, 0, 276, 600);
+        sidebar.show();
+        bench.settle();
+        const auto made = [&] {
+            int count = 0;
+            for (MeetingProject *project : filed)
+                count += sidebar.recordingRow(project->id()) ? 1 : 0;
+            return count;
+        };
+        QCOMPARE(made(), int(AppSidebar::kRowBatch));
+        // Newest first: the rows made are those of the newest recordings.
+        QVERIFY(sidebar.recordingRow(filed.last()->id()));
+        QVERIFY(!sidebar.recordingRow(filed.first()->id()));
+        QScrollBar *bar = sidebar.scrollArea()->verticalScrollBar();
+        for (int round = 0; round < 5 && made() < filed.size(); ++round) {
+            bar->setValue(bar->maximum());
+            bench.settle();
+        }
+        QCOMPARE(made(), int(filed.size()));
+        QVERIFY(sidebar.recordingRow(filed.first()->id()));
+        sidebar.setParent(nullptr);
     }
 
     void textDragHeldOverRowOpensIt()
