@@ -8,6 +8,7 @@
 #include "recording/recording_fixture.h"
 #include "ui/homepage/home_library_fixture.h"
 #include "ui/sidebar/app_sidebar.h"
+#include "sidebar_test_window.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -35,6 +36,8 @@ struct SidebarBench {
     }};
     ProcessingCoordinator coordinator;
     QStringList backfilled;
+    // Before the sidebar, so the sidebar leaves it first.
+    std::unique_ptr<QWidget> window;
     std::unique_ptr<AppSidebar> sidebar;
 
     SidebarBench() { test::holdProcessing(coordinator); }
@@ -68,6 +71,16 @@ struct SidebarBench {
         sidebar->resize(width, height);
         settle();
         return *sidebar;
+    }
+
+    // The sidebar in an active window, filling it, for what needs a screen: focus, popups, geometry.
+    void showInWindow(int width = 300, int height = 800)
+    {
+        window = shownWindow(width, height);
+        sidebar->setParent(window.get());
+        sidebar->setGeometry(0, 0, width, height);
+        sidebar->show();
+        settle();
     }
 
     // Lets queued clicks, rebuilds and deletions run.

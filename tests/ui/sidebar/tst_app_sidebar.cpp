@@ -417,9 +417,7 @@ private Q_SLOTS:
     {
         Bench bench;
         AppSidebar &sidebar = bench.make();
-        auto window = sidebar_test::shownWindow(300, 800);
-        sidebar.setParent(window.get());
-        sidebar.show();
+        bench.showInWindow(300, 800);
         sidebar.beginNewCategory();
         bench.settle();
         tst_app_sidebar_detail::typeInto(sidebar.newFolderField(), u"Optics"_s);
@@ -440,7 +438,6 @@ private Q_SLOTS:
         bench.settle();
         QCOMPARE(sidebar.newFolderField()->text(), QString());
         QCOMPARE(bench.backfilled, QStringList{u"Optics"_s});
-        sidebar.setParent(nullptr);
     }
 
     void renameRules_data()
@@ -521,10 +518,7 @@ private Q_SLOTS:
         Bench bench;
         CourseCategory *physics = bench.folder(u"Physics"_s, 0);
         AppSidebar &sidebar = bench.make();
-        auto window = sidebar_test::shownWindow(300, 800);
-        sidebar.setParent(window.get());
-        sidebar.show();
-        bench.settle();
+        bench.showInWindow(300, 800);
         QWidget *row = sidebar.folderRow(physics->id());
         QTest::mouseDClick(row, Qt::LeftButton, {}, row->rect().center());
         bench.settle();
@@ -532,7 +526,6 @@ private Q_SLOTS:
         QCOMPARE(bench.router.currentRoute(), Route::home());
         QVERIFY(sidebar.renameField());
         QCOMPARE(sidebar.renameField()->text(), u"Physics"_s);
-        sidebar.setParent(nullptr);
     }
 
     void menuCommitsOpenTitleThenRenamesFolder()
@@ -601,10 +594,7 @@ private Q_SLOTS:
         CourseCategory *first = bench.folder(u"First"_s, 0, 3);
         CourseCategory *second = bench.folder(u"Second"_s, 1);
         AppSidebar &sidebar = bench.make();
-        auto window = sidebar_test::shownWindow(300, 800);
-        sidebar.setParent(window.get());
-        sidebar.show();
-        bench.settle();
+        bench.showInWindow(300, 800);
         tst_app_sidebar_detail::press(sidebar.folderIconButton(first->id()));
         bench.settle();
         QCOMPARE(sidebar.colorPickerFor(), first->id());
@@ -624,7 +614,6 @@ private Q_SLOTS:
         QVERIFY(!sidebar.colorPickerFor());
         QVERIFY(!sidebar.colorPopover());
         QVERIFY(!bench.library.store->hasChanges());
-        sidebar.setParent(nullptr);
     }
 
     void deletingTheShownFolderFallsBackToAll()
@@ -843,11 +832,7 @@ private Q_SLOTS:
         AppSidebar &sidebar = bench.make(276, 600);
         sidebar.toggleExpanded(big->id());
         bench.settle();
-        auto window = sidebar_test::shownWindow(276, 600);
-        sidebar.setParent(window.get());
-        sidebar.setGeometry(0, 0, 276, 600);
-        sidebar.show();
-        bench.settle();
+        bench.showInWindow(276, 600);
         const auto made = [&] {
             int count = 0;
             for (MeetingProject *project : filed)
@@ -865,7 +850,6 @@ private Q_SLOTS:
         }
         QCOMPARE(made(), int(filed.size()));
         QVERIFY(sidebar.recordingRow(filed.first()->id()));
-        sidebar.setParent(nullptr);
     }
 
     void textDragHeldOverRowOpensIt()
@@ -953,11 +937,7 @@ private Q_SLOTS:
         if (page == u"today")
             sidebar.beginNewCategory();
         bench.settle();
-        auto window = sidebar_test::shownWindow(276, 760);
-        sidebar.setParent(window.get());
-        sidebar.setGeometry(0, 0, 276, 760);
-        sidebar.show();
-        bench.settle();
+        bench.showInWindow(276, 760);
         if (page == u"folder") {
             sidebar.openColorPicker(*physics);
             bench.settle();
@@ -966,7 +946,6 @@ private Q_SLOTS:
         saveWidgetPng(&sidebar, u"app-sidebar-%1-%2-%3-%4"_s.arg(look, language, page).arg(hour));
         if (sidebar.colorPopover())
             sidebar.colorPopover()->close();
-        sidebar.setParent(nullptr);
         kit_test::useLook(u"light"_s);
     }
 };
