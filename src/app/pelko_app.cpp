@@ -1,6 +1,7 @@
 #include "app/pelko_app.h"
 #include "app/notification_wiring.h"
 
+#include "app/app_sidebar_router.h"
 #include "app/app_upload_router.h"
 #include "app/workspace_page_router.h"
 #include "integrations/search/spotlight_index.h"
@@ -511,6 +512,9 @@ RootView *PelkoApp::makeRootView()
         return page;
     };
     services.touchRecentOpened = [](const QUuid &id) { RecentOpened::shared().touch(id); };
+    services.makeSidebar = [this](QWidget *parent) -> QWidget * {
+        return makeAppSidebar(router(), library().store(), recorder(), coordinator(), parent);
+    };
     services.makeSettingsPage = [this](qreal topInset, QWidget *parent) -> QWidget * {
         SettingsEnvironment environment;
         environment.account = &account();

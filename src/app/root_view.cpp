@@ -113,7 +113,7 @@ RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingC
     repaintOnColorChange(this);
     m_shownRoute = m_router.currentRoute();
 
-    m_sidebar = new PlaceholderPage(u"AppSidebar"_s, this);
+    m_sidebar = m_services.makeSidebar ? m_services.makeSidebar(this) : new PlaceholderPage(u"AppSidebar"_s, this);
     m_detail = new QWidget(this);
     m_island = new IslandFrame(m_detail);
     m_island->setFill(new root_view_detail::SurfaceFill);

@@ -75,6 +75,8 @@ public:
         std::function<QWidget *(const Route &route, qreal topInset, QWidget *parent)> makeReviewPage;
         // Makes the Today page, given where its content starts under the toolbar.
         std::function<QWidget *(qreal topInset, QWidget *parent)> makeTodayPage;
+        // Makes the sidebar column; without it a placeholder stands in.
+        std::function<QWidget *(QWidget *parent)> makeSidebar;
         // Makes the settings page, given where its content starts under the toolbar.
         std::function<QWidget *(qreal topInset, QWidget *parent)> makeSettingsPage;
         // The terms update sheet, and whether it is due now; without both no terms sheet shows.

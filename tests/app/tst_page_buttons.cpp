@@ -128,6 +128,9 @@ QList<QAbstractButton *> clickableButtons(const Scene &scene, bool overPage)
     for (QAbstractButton *button : found) {
         if (qobject_cast<QFileDialog *>(button->window()))
             continue;
+        // The sidebar is a column of its own, walked by its own tests; only the page and what it brings up count.
+        if (scene.root->sidebar()->isAncestorOf(button))
+            continue;
         const bool onPage =
             scene.root->page()->isAncestorOf(button) || scene.root->toolbarOverlay()->isAncestorOf(button);
         if (onPage != overPage && button->isVisible() && button->isEnabled())

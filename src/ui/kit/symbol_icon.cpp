@@ -201,6 +201,13 @@ const QHash<QString, QString> &table()
         {u"photo.badge.plus"_s, u"insert-image-symbolic"_s},
         {u"photo.on.rectangle"_s, u"image-x-generic-symbolic"_s},
         {u"folder"_s, u"folder-symbolic"_s},
+        // The sidebar's Home row by the time of day, and its library tray while selected.
+        {u"sun.min.fill"_s, u"daytime-sunrise-symbolic"_s},
+        {u"sun.max.fill"_s, u"weather-clear-symbolic"_s},
+        {u"moon.fill"_s, u"night-light-symbolic"_s},
+        {u"moon.stars.fill"_s, u"weather-clear-night-symbolic"_s},
+        {u"moon.zzz.fill"_s, u"night-light-symbolic"_s},
+        {u"tray.full.fill"_s, u":/icons/tray.svg"_s},
         // The upload page's drop area and its signed-out note.
         {u"arrow.up.doc"_s, u"document-send-symbolic"_s},
         {u"person.crop.circle"_s, u"avatar-default-symbolic"_s},

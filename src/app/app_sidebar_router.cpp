@@ -1,0 +1,67 @@
+#include "app/app_sidebar_router.h"
+
+#include "app/app_router.h"
+#include "core/clock.h"
+#include "ui/sidebar/app_sidebar.h"
+
+#include <chrono>
+
+namespace pelko {
+
+AppSidebarRouter::AppSidebarRouter(AppRouter &router, QObject *parent) : SidebarRouter(parent), m_router(&router)
+{
+    m_shown = router.currentRoute();
+    // The stack changes for steps that leave the shown page alone (the forward history, a trim at the depth
+    // limit); the sidebar hears only of a new page on top.
+    connect(&router, &AppRouter::stackChanged, this, [this] {
+        const Route shown = currentRoute();
+        if (shown == m_shown)
+            return;
+        m_shown = shown;
+        Q_EMIT currentRouteChanged();
+    });
+    connect(&router, &AppRouter::libraryFilterChanged, this, &SidebarRouter::libraryFilterChanged);
+}
+
+Route AppSidebarRouter::currentRoute() const
+{
+    return m_router ? m_router->currentRoute() : Route::today();
+}
+
+LibraryFilter AppSidebarRouter::libraryFilter() const
+{
+    return m_router ? m_router->libraryFilter() : LibraryFilter::all();
+}
+
+void AppSidebarRouter::setLibraryFilter(const LibraryFilter &filter)
+{
+    if (m_router)
+        m_router->setLibraryFilter(filter);
+}
+
+void AppSidebarRouter::navigate(const Route &route)
+{
+    if (m_router)
+        m_router->navigate(route);
+}
+
+QWidget *makeAppSidebar(AppRouter &router, LibraryStore &context, RecordingController &recorder,
+                        ProcessingCoordinator &coordinator, QWidget *parent)
+{
+    auto *sidebarRouter = new AppSidebarRouter(router);
+    SidebarEnvironment environment;
+    environment.context = &context;
+    environment.router = sidebarRouter;
+    environment.recorder = &recorder;
+    environment.coordinator = &coordinator;
+    auto *sidebar = new AppSidebar(std::move(environment), 0, parent);
+    sidebarRouter->setParent(sidebar);
+    // The Home symbol follows the time of day to the minute.
+    Clock &clock = Clock::shared();
+    sidebar->setNow(clock.now());
+    auto timer = clock.repeat(std::chrono::minutes(1), sidebar, [sidebar, &clock] { sidebar->setNow(clock.now()); });
+    QObject::connect(sidebar, &QObject::destroyed, [held = std::shared_ptr<RepeatingTimer>(std::move(timer))] {});
+    return sidebar;
+}
+
+} // namespace pelko

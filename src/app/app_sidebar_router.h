@@ -1,0 +1,38 @@
+#pragma once
+// The sidebar's view of the window's router (its stack, filter and navigation as the sidebar asks them), and the
+// window's sidebar made over the application's services.
+#include "ui/sidebar/sidebar_router.h"
+
+#include <QPointer>
+
+class QWidget;
+
+namespace pelko {
+
+class AppRouter;
+class LibraryStore;
+class ProcessingCoordinator;
+class RecordingController;
+
+class AppSidebarRouter : public SidebarRouter
+{
+    Q_OBJECT
+public:
+    explicit AppSidebarRouter(AppRouter &router, QObject *parent = nullptr);
+
+    Route currentRoute() const override;
+    LibraryFilter libraryFilter() const override;
+    void setLibraryFilter(const LibraryFilter &filter) override;
+    void navigate(const Route &route) override;
+
+private:
+    QPointer<AppRouter> m_router;
+    Route m_shown = Route::today();
+};
+
+// The sidebar over the application's router, library, recorder and processing; its clock is the process clock,
+// read again every minute.
+QWidget *makeAppSidebar(AppRouter &router, LibraryStore &context, RecordingController &recorder,
+                        ProcessingCoordinator &coordinator, QWidget *parent);
+
+} // namespace pelko
