@@ -3,6 +3,7 @@
 #include "onboarding/onboarding_state.h"
 #include "platform/reduce_motion.h"
 #include "support/test_registry.h"
+#include "support/time_zone_override.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/theme_store.h"
@@ -311,6 +312,26 @@ private Q_SLOTS:
         // The backdrop lies over every node of the page beneath.
         for (const TutorialNode &node : TutorialFinishScene::nodes(0))
             QVERIFY(node.z < findTutorialNode(dialog, u"dialog.backdrop"_s)->z);
+    }
+
+    // The to-do is due on a Friday after today: the next day from a Thursday, a week ahead from a Friday.
+    void todoDueDate_data()
+    {
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("due");
+        QTest::newRow("thursday") << u"2025-10-30T19:00:00Z"_s << u"Fri, Oct 31"_s;
+        QTest::newRow("friday") << u"2025-10-31T14:00:00Z"_s << u"Fri, Nov 7"_s;
+    }
+    void todoDueDate()
+    {
+        using namespace tst_tutorial_record_finish_detail;
+        QFETCH(QString, now);
+        QFETCH(QString, due);
+        test::TimeZoneOverride zone(u"America/New_York"_s);
+        m_clock = std::make_shared<ManualClock>(Date::fromDateTime(QDateTime::fromString(now, Qt::ISODate)));
+        Clock::setShared(m_clock);
+        QCOMPARE(textOf(TutorialSummaryPage{3}.nodes(), u"summary.todo.due"_s), due);
+        QCOMPARE(textOf(TutorialFinishScene::nodes(5), u"events.events.assignment.date"_s), due);
     }
 
     void clicksOnTheStage()
