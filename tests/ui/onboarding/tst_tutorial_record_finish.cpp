@@ -69,11 +69,11 @@ private:
     std::shared_ptr<ManualClock> m_clock;
     std::unique_ptr<OnboardingState> m_state;
 
-    std::unique_ptr<OnboardingTutorial> makePlayer(TutorialCursor cursor)
+    std::unique_ptr<OnboardingTutorial> makePlayer(TutorialCursor cursor, bool reduceMotion = false)
     {
         m_state->setTutorial(cursor);
         auto player = std::make_unique<OnboardingTutorial>(false, *m_state, [] {}, [] {}, [] {});
-        player->setReduceMotion(false);
+        player->setReduceMotion(reduceMotion);
         player->setSceneActive(true);
         player->resize(760, 760);
         player->show();
@@ -366,6 +366,17 @@ private Q_SLOTS:
         QCOMPARE(player->cursor(), (TutorialCursor{TutorialScene::finish, 1}));
         click(*player, QPointF(end.left() - 7, end.top() - 7));
         QCOMPARE(player->cursor(), (TutorialCursor{TutorialScene::finish, 2}));
+    }
+
+    void reducedMotionTapsFromKeyBeatToKeyBeat()
+    {
+        auto player = makePlayer({TutorialScene::record, 0}, true);
+        QVERIFY(QTest::qWaitForWindowExposed(player.get()));
+        click(*player, frameOf(*player, u"3/ready.ready.start"_s).center());
+        QCOMPARE(player->stage()->beat(), 2);
+        // Nothing moves by itself.
+        m_clock->advance(Milliseconds(60000));
+        QCOMPARE(player->stage()->beat(), 2);
     }
 
     void wholeTutorialEndsOnTheEventsPage()
