@@ -144,6 +144,7 @@ const QHash<QString, QString> &table()
         {u"circle.lefthalf.filled"_s, u"display-brightness-symbolic"_s},
         {u"gearshape.2"_s, u"emblem-system-symbolic"_s},
         {u"circle"_s, u"radio-symbolic"_s},
+        {u"square"_s, u"checkbox-symbolic"_s},
         {u"exclamationmark.triangle.fill"_s, u"dialog-warning-symbolic"_s},
         {u"arrow.triangle.2.circlepath"_s, u"view-refresh-symbolic"_s},
         {u"arrow.clockwise"_s, u"view-refresh-symbolic"_s},

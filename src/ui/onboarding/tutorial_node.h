@@ -40,6 +40,8 @@ struct TutorialNode {
     TextStyle font;
     AdaptiveColor textColor = AdaptiveColor::fixed(Qt::transparent);
     Qt::Alignment alignment = Qt::AlignLeading | Qt::AlignVCenter;
+    // Demo speech: laid out and aligned left to right even under a right-to-left language.
+    bool leftToRight = false;
     // One-line text shrinks down to this share of its size to fit before it is cut; 1 never shrinks.
     qreal minimumScale = 1;
     // A symbol name of symbolIcon(), drawn centred in the frame in the text colour.
@@ -53,6 +55,8 @@ struct TutorialNode {
     qreal z = 0;
     Transition insertion = Transition::opacity;
     Transition removal = Transition::opacity;
+    // How far a `rise` node travels while it fades.
+    qreal riseDistance = 10;
     // The current step asks the viewer to tap this node: the frame grown by kTargetMargin takes the click.
     bool target = false;
     // A live view embedded in the node's frame: made when the node is inserted, kept while its id stays, and handed
@@ -76,8 +80,15 @@ TutorialNode tutorialSymbolNode(const QString &id, const QRectF &frame, const QS
                                 const AdaptiveColor &color, qreal z);
 TutorialNode tutorialFillNode(const QString &id, const QRectF &frame, qreal cornerRadius, const AdaptiveColor &fill,
                               qreal z);
+// Moves a node's frame to the mirrored place on a canvas `canvasWidth` wide and aligns its text to the other side,
+// for a right-to-left language; demo speech keeps its left-to-right alignment.
+void tutorialMirrorNode(TutorialNode &node, qreal canvasWidth);
+// `nodes` as one group of their own: every id behind `group`, so a change of group cross-fades as a whole.
+TutorialNodes tutorialGroup(TutorialNodes nodes, const QString &group);
 // Measures of the mock screens' plain system font, whole points up.
 qreal tutorialLineHeight(const TextStyle &style);
 qreal tutorialTextWidth(const QString &text, const TextStyle &style);
+// The height of `text` wrapped across `width`, whole points up.
+qreal tutorialWrappedHeight(const QString &text, const TextStyle &style, qreal width);
 
 } // namespace pelko

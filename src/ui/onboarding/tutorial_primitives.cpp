@@ -125,6 +125,12 @@ std::optional<TutorialNode> tutorialTapHint(bool show, const QString &id, const 
     return node;
 }
 
+void tutorialMarkTarget(TutorialNodes &nodes, TutorialNode &element)
+{
+    element.target = true;
+    nodes.append(*tutorialTapHint(true, element.id + u".hint"_s, element.frame));
+}
+
 // MARK: typing
 
 TutorialTyping::TutorialTyping(const QString &text, const QString &placeholder, bool active, QWidget *parent)

@@ -2,6 +2,8 @@
 
 #include "core/bilingual_text.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/onboarding/tutorial_finish_scene.h"
+#include "ui/onboarding/tutorial_record_scene.h"
 
 #include <QFontMetricsF>
 #include <cmath>
@@ -67,10 +69,40 @@ qreal tutorialTextWidth(const QString &text, const TextStyle &style)
     return std::ceil(QFontMetricsF(makeAppFont(false, style.size, style.weight)).horizontalAdvance(text));
 }
 
+qreal tutorialWrappedHeight(const QString &text, const TextStyle &style, qreal width)
+{
+    const QFontMetricsF metrics(makeAppFont(false, style.size, style.weight));
+    return std::ceil(metrics.boundingRect(QRectF(0, 0, width, 100000), Qt::TextWordWrap, text).height());
+}
+
+void tutorialMirrorNode(TutorialNode &node, qreal canvasWidth)
+{
+    node.frame.moveLeft(canvasWidth - node.frame.right());
+    if (node.clip)
+        node.clip->moveLeft(canvasWidth - node.clip->right());
+    if (!node.leftToRight && (node.alignment & Qt::AlignLeading))
+        node.alignment = (node.alignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight;
+}
+
+TutorialNodes tutorialGroup(TutorialNodes nodes, const QString &group)
+{
+    for (TutorialNode &node : nodes)
+        node.id = group + u'.' + node.id;
+    return nodes;
+}
+
 namespace TutorialSceneView {
 
-TutorialNodes nodes(TutorialScene scene, int beat, TutorialDevice)
+TutorialNodes nodes(TutorialScene scene, int beat, TutorialDevice device)
 {
+    switch (scene) {
+    case TutorialScene::record:
+        return TutorialRecordScene::nodes(beat, device);
+    case TutorialScene::finish:
+        return TutorialFinishScene::nodes(beat, device);
+    default:
+        break;
+    }
     return placeholder(scene, beat);
 }
 

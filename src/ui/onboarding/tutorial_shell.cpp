@@ -38,13 +38,6 @@ TutorialNode symbolNode(const QString &id, const QRectF &frame, const QString &s
     return tutorialSymbolNode(id, frame, symbol, color, 2);
 }
 
-// The tap hint over `frame` and the flag that makes `element` the target.
-void markTarget(TutorialNodes &nodes, TutorialNode &element, const QString &id)
-{
-    element.target = true;
-    nodes.append(*tutorialTapHint(true, id + u".hint"_s, element.frame));
-}
-
 struct Row {
     QString label;
     QString symbol;
@@ -63,23 +56,13 @@ qreal toolbarButton(TutorialNodes &nodes, const QString &id, qreal right, qreal 
     TutorialNode plate = tutorialFillNode(id, frame, 15, fill, 1);
     plate.insertion = plate.removal = TutorialNode::Transition::opacity;
     if (target)
-        markTarget(nodes, plate, id);
+        tutorialMarkTarget(nodes, plate);
     nodes.append(plate);
     nodes.append(symbolNode(id + u".symbol"_s, QRectF(frame.left() + 12, y + 8, symbolSide, symbolSide), symbol,
                             color));
     nodes.append(textNode(id + u".label"_s, QRectF(frame.left() + 12 + symbolSide + 5, y, width - 29 - 12, 30), label,
                           style, color));
     return frame.left();
-}
-
-// Mirrors a node's frame across the canvas for a right-to-left language.
-void mirror(TutorialNode &node, qreal canvasWidth)
-{
-    node.frame.moveLeft(canvasWidth - node.frame.right());
-    if (node.clip)
-        node.clip->moveLeft(canvasWidth - node.clip->right());
-    if (node.alignment & Qt::AlignLeading)
-        node.alignment = (node.alignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight;
 }
 
 } // namespace tutorial_shell_detail
@@ -139,7 +122,7 @@ TutorialNodes TutorialShell::nodes(const TutorialNodes &content) const
         TutorialNode plate = tutorialFillNode(u"shell.row."_s + row.id, frame, 9,
                                       selected ? brand.withOpacity(0.14) : brand.withOpacity(0), 1);
         if (targeted)
-            markTarget(nodes, plate, plate.id);
+            tutorialMarkTarget(nodes, plate);
         nodes.append(plate);
         const AdaptiveColor color = selected ? brand : primaryTextColor();
         nodes.append(symbolNode(plate.id + u".symbol"_s, QRectF(frame.left() + 8 + 2, y + 9, 14, 14), row.symbol,
@@ -202,7 +185,7 @@ TutorialNodes TutorialShell::nodes(const TutorialNodes &content) const
     if (AppLanguage::current().isRightToLeft()) {
         for (TutorialNode &node : nodes) {
             if (!node.id.startsWith(u"shell.dots."_s))
-                mirror(node, 720);
+                tutorialMirrorNode(node, 720);
         }
         // The dots stay left to right, in the sidebar that now lies on the right.
         for (TutorialNode &node : nodes) {

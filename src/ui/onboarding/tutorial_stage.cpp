@@ -77,7 +77,7 @@ Look transitionLook(const TutorialNode &node, TutorialNode::Transition transitio
         break;
     case TutorialNode::Transition::rise:
         look.opacity = 0;
-        look.offset += QPointF(0, 10);
+        look.offset += QPointF(0, node.riseDistance);
         break;
     case TutorialNode::Transition::none:
         break;
@@ -258,6 +258,9 @@ public:
                 }
             }
             painter->setFont(font);
+            const Qt::LayoutDirection direction = painter->layoutDirection();
+            if (m_node.leftToRight)
+                painter->setLayoutDirection(Qt::LeftToRight);
             painter->setPen(m_look.text.resolved(scheme));
             const QFontMetricsF metrics(font);
             if (oneLine) {
@@ -266,6 +269,7 @@ public:
             } else {
                 painter->drawText(rect, int(m_node.alignment) | Qt::TextWordWrap, m_node.text);
             }
+            painter->setLayoutDirection(direction);
         }
     }
 

@@ -310,7 +310,7 @@ private Q_SLOTS:
         auto player = makePlayer({TutorialScene::record, 4});
         QCOMPARE(player->stage()->beat(), 6);
         QVERIFY(player->stage()->accessibleName().startsWith(u"Demo: start recording"_s));
-        QVERIFY(findTutorialNode(player->stage()->nodes(), u"3/placeholder.beat.6"_s));
+        QVERIFY(findTutorialNode(player->stage()->nodes(), u"3/live.caption.sentence"_s));
         QVERIFY(player->stage()->targetRects().isEmpty());
     }
 };
