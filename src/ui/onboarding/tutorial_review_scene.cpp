@@ -299,6 +299,7 @@ TutorialNodes flashcard(int step, const QRectF &area)
 QWidget *makeQuizRow(const QString &letter, const QString &text)
 {
     auto *row = new QuizChoiceRow(letter, text, QuizChoiceRow::State::open);
+    row->setAttribute(Qt::WA_TranslucentBackground);
     // The mock's rows do nothing when pressed.
     return row;
 }
@@ -343,15 +344,19 @@ TutorialNodes quizCard(int step, const QRectF &area)
         row.frame = QRectF(area.left(), y, area.width(), 56);
         row.z = kModalZ + 3;
         row.makeView = [letter, text] { return makeQuizRow(letter, text); };
+        // A widget's own opacity effect draws nothing inside the stage, so the node fades a dimmed row instead.
+        row.opacity = state == QuizChoiceRow::State::dimmed ? 0.55 : 1;
         row.updateView = [state](QWidget *view) {
-            if (auto *choice = qobject_cast<QuizChoiceRow *>(view))
+            if (auto *choice = qobject_cast<QuizChoiceRow *>(view)) {
                 choice->setState(state);
+                choice->setGraphicsEffect(nullptr);
+            }
         };
         nodes.append(row);
         if (index == 1 && step == 9) {
             nodes.last().target = true;
             // The hint sits at the row's trailing edge.
-            nodes.append(*tutorialTapHint(true, u"option.hint"_s,
+            nodes.append(*tutorialTapHint(true, row.id + u".hint"_s,
                                           QRectF(row.frame.right() - TutorialTapDot::kSize - 8, row.frame.top(),
                                                  TutorialTapDot::kSize, row.frame.height()),
                                           kModalZ + 50));
@@ -401,7 +406,7 @@ QString gradedAnswerHtml()
     const QString wrong = bilingualText(u"，因为供给变少了"_s, u" because supply drops"_s);
     return u"<span style=\"color:%1\">%2</span><span style=\"color:%3; text-decoration:line-through\">%4</span>"_s.arg(
         systemGreenColor().resolved(scheme).name(), right.toHtmlEscaped(), systemRedColor().resolved(scheme).name(),
-        wrong.toHtmlEscaped().replace(u' ', u"&nbsp;"_s));
+        wrong.toHtmlEscaped());
 }
 
 // The practice screen (step 11): the question, the graded answer, the grade and why.

@@ -32,16 +32,15 @@ QStringList targetIds(const TutorialNodes &nodes)
     return ids;
 }
 
-// Every node under `prefix` with its frame, text, opacity and target flag, hints left out.
+// Every node under `prefix` with its frame, text and opacity, hints left out.
 QStringList pageShape(const TutorialNodes &nodes, const QString &prefix)
 {
     QStringList result;
     for (const TutorialNode &node : nodes) {
         if (!node.id.startsWith(prefix) || node.id.endsWith(u".hint"_s))
             continue;
-        result.append(u"%1 %2,%3 %4x%5 %6 %7 %8"_s.arg(node.id).arg(node.frame.x()).arg(node.frame.y())
-                          .arg(node.frame.width()).arg(node.frame.height()).arg(node.text).arg(node.opacity)
-                          .arg(node.target));
+        result.append(u"%1 %2,%3 %4x%5 %6 %7"_s.arg(node.id).arg(node.frame.x()).arg(node.frame.y())
+                          .arg(node.frame.width()).arg(node.frame.height()).arg(node.text).arg(node.opacity));
     }
     return result;
 }
@@ -150,14 +149,14 @@ private Q_SLOTS:
     void sheetOverAnUnchangedPage()
     {
         using namespace tst_tutorial_review_scene_detail;
-        QStringList page = pageShape(TutorialReviewScene::nodes(2), u"review."_s);
-        page.replaceInStrings(u" true"_s, u" false"_s);
+        const QStringList page = pageShape(TutorialReviewScene::nodes(2), u"review."_s);
         const QRectF card(160, 20, 400, 450);
         QCOMPARE(TutorialReviewScene::cardRect(), card);
         for (int beat = 3; beat <= 13; ++beat) {
             const TutorialNodes nodes = TutorialReviewScene::nodes(beat);
             QCOMPARE(pageShape(nodes, u"review."_s), page);
             QVERIFY(!findTutorialNode(nodes, u"review.new.hint"_s));
+            QVERIFY(!findTutorialNode(nodes, u"review.new"_s)->target);
             // Card and dimming over the whole window, the sidebar included.
             QCOMPARE(findTutorialNode(nodes, u"modal.card"_s)->frame, card);
             QCOMPARE(findTutorialNode(nodes, u"modal.dim"_s)->frame, QRectF(0, 0, 720, 490));
@@ -406,7 +405,8 @@ private Q_SLOTS:
         stage.show();
         QVERIFY(QTest::qWaitForWindowExposed(&stage));
         const auto save = [&](const QString &name) {
-            QTest::qWait(20);
+            // Lets the tab strip's own pill settle.
+            QTest::qWait(300);
             const QString path = test::saveWidgetPng(&stage, u"tutorial-review-%1-%2"_s.arg(name, suffix));
             QVERIFY(QImage(path).width() > 0);
         };
@@ -426,7 +426,7 @@ private Q_SLOTS:
             stage.finishAnimation();
             stage.showStep(TutorialScene::review, step + 1, TutorialMotion::easeInOut(Milliseconds(1000)));
             // The stage animates in real time; about half of the second has passed when the picture is taken.
-            QTest::qWait(480);
+            QTest::qWait(200);
             save(name);
             stage.finishAnimation();
         }
