@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QTransform;
 class QWidget;
 
 namespace pelko {
@@ -18,8 +19,9 @@ namespace pelko {
 struct TutorialNode {
     enum class Shape : quint8 { none, rect, ellipse };
     // How a node comes and goes when a beat inserts or removes it.
-    // `scale` grows from 90 % while fading; `rise` fades while moving up 10 points into place.
-    enum class Transition : quint8 { opacity, scale, rise, none };
+    // `scale` grows from 90 % while fading; `rise` fades while moving up 10 points into place; `push` comes in
+    // fading from `pushDistance` to the right and leaves fading the same distance to the left.
+    enum class Transition : quint8 { opacity, scale, rise, push, none };
 
     QString id;
     // On the 720 × 490 canvas, before offset and scale.
@@ -57,6 +59,13 @@ struct TutorialNode {
     Transition removal = Transition::opacity;
     // How far a `rise` node travels while it fades.
     qreal riseDistance = 10;
+    qreal pushDistance = 36;
+    // A turn in degrees about the vertical line through the canvas point `turnCentre` (the frame's centre when
+    // unset), seen in perspective from `turnDistance` points in front of it; animated between beats like the frame.
+    // Nodes that share a centre turn as one piece.
+    qreal turn = 0;
+    std::optional<QPointF> turnCentre;
+    qreal turnDistance = 1024;
     // The current step asks the viewer to tap this node: the frame grown by kTargetMargin takes the click.
     bool target = false;
     // A live view embedded in the node's frame: made when the node is inserted, kept while its id stays, and handed
@@ -83,6 +92,9 @@ TutorialNode tutorialFillNode(const QString &id, const QRectF &frame, qreal corn
 // Moves a node's frame to the mirrored place on a canvas `canvasWidth` wide and aligns its text to the other side,
 // for a right-to-left language; demo speech keeps its left-to-right alignment.
 void tutorialMirrorNode(TutorialNode &node, qreal canvasWidth);
+// The projection of a turn of `degrees` about the vertical line through `centre` (node coordinates), seen from
+// `distance` in front of it.
+QTransform tutorialTurnTransform(qreal degrees, const QPointF &centre, qreal distance);
 // `nodes` as one group of their own: every id behind `group`, so a change of group cross-fades as a whole.
 TutorialNodes tutorialGroup(TutorialNodes nodes, const QString &group);
 // Measures of the mock screens' plain system font, whole points up.

@@ -4,6 +4,7 @@
 #include "ui/kit/theme_colors.h"
 #include "ui/onboarding/tutorial_finish_scene.h"
 #include "ui/onboarding/tutorial_record_scene.h"
+#include "ui/onboarding/tutorial_review_scene.h"
 
 #include <QFontMetricsF>
 #include <cmath>
@@ -80,6 +81,8 @@ void tutorialMirrorNode(TutorialNode &node, qreal canvasWidth)
     node.frame.moveLeft(canvasWidth - node.frame.right());
     if (node.clip)
         node.clip->moveLeft(canvasWidth - node.clip->right());
+    if (node.turnCentre)
+        node.turnCentre->setX(canvasWidth - node.turnCentre->x());
     if (!node.leftToRight && (node.alignment & Qt::AlignLeading))
         node.alignment = (node.alignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight;
 }
@@ -96,6 +99,8 @@ namespace TutorialSceneView {
 TutorialNodes nodes(TutorialScene scene, int beat, TutorialDevice device)
 {
     switch (scene) {
+    case TutorialScene::review:
+        return TutorialReviewScene::nodes(beat, device);
     case TutorialScene::record:
         return TutorialRecordScene::nodes(beat, device);
     case TutorialScene::finish:

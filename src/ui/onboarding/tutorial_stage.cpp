@@ -18,6 +18,9 @@
 #include <QResizeEvent>
 #include <QSet>
 #include <QTextOption>
+#include <QTransform>
+#include <QtMath>
+#include <cmath>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -56,15 +59,16 @@ struct Look {
     AdaptiveColor fill;
     AdaptiveColor stroke;
     AdaptiveColor text;
+    qreal turn = 0;
 };
 
 Look lookOf(const TutorialNode &node)
 {
-    return Look{node.frame, node.opacity, node.offset, node.scale, node.fill, node.stroke, node.textColor};
+    return Look{node.frame, node.opacity, node.offset, node.scale, node.fill, node.stroke, node.textColor, node.turn};
 }
 
 // Where a node comes in from, or leaves to, by its transition.
-Look transitionLook(const TutorialNode &node, TutorialNode::Transition transition)
+Look transitionLook(const TutorialNode &node, TutorialNode::Transition transition, bool leaving)
 {
     Look look = lookOf(node);
     switch (transition) {
@@ -78,6 +82,10 @@ Look transitionLook(const TutorialNode &node, TutorialNode::Transition transitio
     case TutorialNode::Transition::rise:
         look.opacity = 0;
         look.offset += QPointF(0, node.riseDistance);
+        break;
+    case TutorialNode::Transition::push:
+        look.opacity = 0;
+        look.offset += QPointF(leaving ? -node.pushDistance : node.pushDistance, 0);
         break;
     case TutorialNode::Transition::none:
         break;
@@ -111,8 +119,23 @@ Look mixLook(const Look &a, const Look &b, qreal t)
                 mix(a.scale, b.scale, t),
                 mixAdaptive(a.fill, b.fill, t),
                 mixAdaptive(a.stroke, b.stroke, t),
-                mixAdaptive(a.text, b.text, t)};
+                mixAdaptive(a.text, b.text, t),
+                mix(a.turn, b.turn, t)};
 }
+
+} // namespace tutorial_stage_detail
+
+QTransform tutorialTurnTransform(qreal degrees, const QPointF &centre, qreal distance)
+{
+    // A rotation about the vertical axis projected onto the canvas from `distance` in front of it: the near edge
+    // grows and the far one shrinks, as the card's perspective is drawn.
+    const qreal radians = qDegreesToRadians(degrees);
+    const QTransform rotation(std::cos(radians), 0, -std::sin(radians) / distance, 0, 1, 0, 0, 0, 1);
+    return QTransform::fromTranslate(-centre.x(), -centre.y()) * rotation
+           * QTransform::fromTranslate(centre.x(), centre.y());
+}
+
+namespace tutorial_stage_detail {
 
 // The faint line inside the canvas's edge, drawn over the nodes.
 class BorderItem : public QGraphicsItem
@@ -181,7 +204,7 @@ public:
             m_proxy->setAcceptHoverEvents(false);
             m_proxy->setFocusPolicy(Qt::NoFocus);
         }
-        m_from = transitionLook(node, node.insertion);
+        m_from = transitionLook(node, node.insertion, false);
         m_to = lookOf(node);
         setLook(m_from);
         updateView();
@@ -200,7 +223,7 @@ public:
     void leave()
     {
         m_from = m_look;
-        m_to = transitionLook(m_node, m_node.removal);
+        m_to = transitionLook(m_node, m_node.removal, true);
         m_to.frame = m_look.frame;
     }
     void step(qreal t) { setLook(mixLook(m_from, m_to, t)); }
@@ -284,6 +307,13 @@ private:
         setOpacity(std::clamp(look.opacity, 0.0, 1.0));
         setTransformOriginPoint(look.frame.width() / 2, look.frame.height() / 2);
         setScale(look.scale);
+        if (look.turn != 0 || m_node.turnCentre) {
+            const QPointF centre = m_node.turnCentre ? *m_node.turnCentre - look.frame.topLeft()
+                                                     : QPointF(look.frame.width() / 2, look.frame.height() / 2);
+            setTransform(tutorialTurnTransform(look.turn, centre, m_node.turnDistance));
+        } else if (!transform().isIdentity()) {
+            setTransform(QTransform());
+        }
         setZValue(m_node.z);
         if (m_proxy && resized)
             m_proxy->resize(look.frame.size());
