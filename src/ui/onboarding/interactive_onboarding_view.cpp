@@ -115,8 +115,7 @@ void InteractiveOnboardingView::showScreen(Screen screen, bool animated)
     if (m_current) {
         // The old screen goes at once (a listening screen lets the microphone go as it hides); a picture of it
         // fades out in its place.
-        if (m_leaving)
-            m_leaving->deleteLater();
+        delete m_leaving;
         m_leaving = nullptr;
         if (animated && m_current->isVisible()) {
             m_leaving = new QLabel(m_area);
@@ -151,10 +150,9 @@ void InteractiveOnboardingView::finishTransition()
 {
     m_transition->stop();
     m_progress = 1;
-    if (m_leaving) {
-        m_leaving->deleteLater();
-        m_leaving = nullptr;
-    }
+    // The picture belongs to no handler that could still be running.
+    delete m_leaving;
+    m_leaving = nullptr;
     // Opacity effects cost a render pass per frame; the screen at rest draws without one.
     if (m_current)
         m_current->setGraphicsEffect(nullptr);

@@ -164,6 +164,8 @@ private Q_SLOTS:
         settle(*onboarding);
         QCOMPARE(m_state->screen(), Screen::tryIntro);
         QCOMPARE(m_state->tutorial(), place);
+        // At its first step the tutorial's back leaves the step.
+        m_state->setTutorial(TutorialCursor{});
         onboarding->go(Screen::tutorial);
         settle(*onboarding);
         qobject_cast<OnboardingTutorial *>(onboarding->currentScreen())->pressBack();
@@ -349,6 +351,7 @@ private Q_SLOTS:
     {
         PurposePicker picker(SummaryPurpose::work);
         picker.resize(360, picker.heightForWidth(360));
+        picker.show();
         QList<SummaryPurpose> reported;
         connect(&picker, &PurposePicker::purposeChanged, this, [&reported](SummaryPurpose p) { reported.append(p); });
         PurposeOptionCard *study = picker.cards()[0];
@@ -383,6 +386,7 @@ private Q_SLOTS:
         picker.cards()[1]->detailLabel()->setText(
             u"Leads with outcomes, decisions and tasks, then the discussion behind each one, and who owns what"_s);
         picker.resize(360, picker.heightForWidth(360));
+        picker.show();
         QVERIFY(picker.cards()[1]->detailLabel()->height() > 0);
         const int taller = picker.cardHeight(360);
         QVERIFY2(taller > usual, qPrintable(u"%1 vs %2"_s.arg(taller).arg(usual)));
