@@ -33,6 +33,7 @@ const QHash<QString, QString> &table()
         {u"globe"_s, u":/icons/globe.svg"_s},
         {u"graduationcap.fill"_s, u":/icons/graduationcap.fill.svg"_s},
         {u"graduationcap"_s, u":/icons/graduationcap.fill.svg"_s},
+        {u"briefcase.fill"_s, u":/icons/briefcase.fill.svg"_s},
         {u"cup.and.saucer"_s, u":/icons/cup.and.saucer.svg"_s},
         {u"arrow.uturn.backward"_s, u"edit-undo-symbolic"_s},
         {u"chevron.up.chevron.down"_s, u":/icons/chevron.up.chevron.down.svg"_s},

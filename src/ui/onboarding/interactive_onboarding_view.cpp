@@ -1,0 +1,184 @@
+#include "ui/onboarding/interactive_onboarding_view.h"
+
+#include "core/app_language.h"
+#include "core/clock.h"
+#include "ui/kit/spring.h"
+#include "ui/onboarding/onboarding_back_button.h"
+#include "ui/onboarding/onboarding_tutorial.h"
+#include "ui/onboarding/try_done_screen.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+InteractiveOnboardingView::InteractiveOnboardingView(bool compact, bool signedIn, OnboardingState &state,
+                                                     std::function<void()> onBack, std::function<void()> onFinish,
+                                                     InteractiveOnboardingServices services, QWidget *parent)
+    : QWidget(parent)
+    , m_compact(compact)
+    , m_signedIn(signedIn)
+    , m_state(state)
+    , m_onBack(std::move(onBack))
+    , m_onFinish(std::move(onFinish))
+    , m_services(std::move(services))
+    , m_transition(new SpringAnimation(this))
+{
+    if (!m_services.clock)
+        m_services.clock = &Clock::shared();
+    if (!m_services.intro.clock)
+        m_services.intro.clock = m_services.clock;
+    if (!m_services.listen.clock)
+        m_services.listen.clock = m_services.clock;
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_topBar = new QWidget(this);
+    m_topBar->setObjectName(u"topBar"_s);
+    m_topBar->setFixedHeight(kTopBarHeight);
+    auto *bar = new QHBoxLayout(m_topBar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    m_back = new OnboardingBackButton(m_topBar);
+    connect(m_back, &StyledButton::clicked, this, [this] { go(Screen::tutorial); });
+    bar->addWidget(m_back, 0, Qt::AlignLeading | Qt::AlignVCenter);
+    bar->addStretch(1);
+    column->addWidget(m_topBar);
+    m_area = new QWidget(this);
+    m_area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    column->addWidget(m_area, 1);
+
+    m_transition->setSpring(gentleSpring());
+    connect(m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = value.toReal();
+        place();
+    });
+    connect(m_transition, &QAbstractAnimation::finished, this, &InteractiveOnboardingView::finishTransition);
+    connect(&m_state, &OnboardingState::screenChanged, this, [this] {
+        if (m_state.screen() != m_shown)
+            showScreen(m_state.screen(), true);
+    });
+    showScreen(m_state.screen(), false);
+}
+
+InteractiveOnboardingView::~InteractiveOnboardingView() = default;
+
+void InteractiveOnboardingView::go(Screen screen)
+{
+    withAnimation(gentleSpring(), [&] { m_state.setScreen(screen); });
+}
+
+QRect InteractiveOnboardingView::screenRect(Screen screen) const
+{
+    const QRect area = m_area->rect();
+    if (m_compact || screen == Screen::tutorial || area.width() <= kScreenMaxWidth)
+        return area;
+    return QRect(area.x() + (area.width() - kScreenMaxWidth) / 2, area.y(), kScreenMaxWidth, area.height());
+}
+
+QWidget *InteractiveOnboardingView::makeScreen(Screen screen)
+{
+    // The screens call back from inside their own handlers; the view may be gone by the time a late answer comes.
+    QPointer<InteractiveOnboardingView> self(this);
+    auto goTo = [self](Screen next) {
+        return [self, next] {
+            if (self)
+                self->go(next);
+        };
+    };
+    switch (screen) {
+    case Screen::tutorial:
+        return new OnboardingTutorial(m_compact, m_state, m_onBack, goTo(Screen::done), goTo(Screen::tryIntro),
+                                      m_area);
+    case Screen::tryIntro:
+        return new TryIntroScreen(m_compact, goTo(Screen::tryListen), goTo(Screen::tutorial), m_services.intro,
+                                  m_area);
+    case Screen::tryListen: {
+        auto back = goTo(Screen::tutorial);
+        return new TryListenScreen(
+            m_compact, AppLanguage::current(), [back](const QString &) { back(); }, m_services.listen, m_area);
+    }
+    case Screen::done:
+        return new TryDoneScreen(m_compact, m_signedIn, m_onFinish, m_services.clock, m_area);
+    }
+    Q_UNREACHABLE();
+    return nullptr;
+}
+
+void InteractiveOnboardingView::showScreen(Screen screen, bool animated)
+{
+    if (m_current) {
+        // The old screen goes at once (a listening screen lets the microphone go as it hides); a picture of it
+        // fades out in its place.
+        delete m_leaving;
+        m_leaving = nullptr;
+        if (animated && m_current->isVisible()) {
+            m_leaving = new QLabel(m_area);
+            m_leaving->setObjectName(u"leaving"_s);
+            m_leaving->setPixmap(m_current->grab());
+            m_leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
+            m_leaving->setGraphicsEffect(new QGraphicsOpacityEffect(m_leaving));
+            m_leavingRect = m_current->geometry();
+            m_leaving->show();
+        }
+        m_current->hide();
+        m_current->deleteLater();
+    }
+    m_shown = screen;
+    m_current = makeScreen(screen);
+    m_current->setObjectName(u"screen"_s);
+    m_topBar->setVisible(screen != Screen::tutorial);
+    m_current->show();
+    m_current->setFocus();
+    if (animated) {
+        m_current->setGraphicsEffect(new QGraphicsOpacityEffect(m_current));
+        m_progress = 0;
+        m_transition->animate(0.0, 1.0);
+    } else {
+        m_transition->stop();
+        m_progress = 1;
+    }
+    place();
+}
+
+void InteractiveOnboardingView::finishTransition()
+{
+    m_transition->stop();
+    m_progress = 1;
+    // The picture belongs to no handler that could still be running.
+    delete m_leaving;
+    m_leaving = nullptr;
+    // Opacity effects cost a render pass per frame; the screen at rest draws without one.
+    if (m_current)
+        m_current->setGraphicsEffect(nullptr);
+    place();
+}
+
+void InteractiveOnboardingView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void InteractiveOnboardingView::place()
+{
+    if (auto *layout = this->layout())
+        layout->activate();
+    if (m_current) {
+        const QRect rest = screenRect(m_shown);
+        m_current->setGeometry(rest.translated(0, qRound(kInsertRise * (1 - m_progress))));
+        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_current->graphicsEffect()))
+            effect->setOpacity(qBound<qreal>(0, m_progress, 1));
+    }
+    if (m_leaving) {
+        m_leaving->setGeometry(m_leavingRect.translated(0, -qRound(kRemoveRise * m_progress)));
+        static_cast<QGraphicsOpacityEffect *>(m_leaving->graphicsEffect())->setOpacity(qBound<qreal>(0, 1 - m_progress, 1));
+    }
+}
+
+} // namespace pelko
