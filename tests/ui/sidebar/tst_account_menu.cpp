@@ -7,10 +7,15 @@
 #include "core/settings.h"
 #include "core/snackbar_center.h"
 #include "support/test_registry.h"
+#include "ui/account/avatar/account_avatar.h"
+#include "ui/sidebar/account/account_area.h"
 #include "ui/sidebar/account/account_menu_card.h"
 #include "ui/sidebar/account/language_picker_sheet.h"
 #include "ui/sidebar/account/menu_row.h"
 #include "ui/sidebar/account/sync_status_button.h"
+#include "sidebar_test_window.h"
+
+#include <QLabel>
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -157,7 +162,7 @@ private Q_SLOTS:
         LanguagePickerSheet::applyLanguageChoice(AppLanguage::zhHans, false, env);
         QCOMPARE(settings.stringValue(u"app.language"_s), std::optional<QString>(u"zh-Hans"_s));
         QCOMPARE(settings.boolValue(u"ui.languageChosen"_s), std::optional<bool>(true));
-        QCOMPARE(settings.stringListValue(u"AppleLanguages"_s), std::optional<QStringList>({u"zh-Hans"_s}));
+        QCOMPARE(settings.stringListValue(u"AppleLanguages"_s), std::optional<QStringList>(QStringList{u"zh-Hans"_s}));
         QVERIFY(!toasts.current());
         QVERIFY(!dialogs.current());
 
@@ -173,6 +178,56 @@ private Q_SLOTS:
         QCOMPARE(dialogs.current()->actions[1].title, u"确定 / Restart"_s);
     }
 
+    void signedOutAreaOpensAndClosesItsCard()
+    {
+        auto window = sidebar_test::shownWindow(320, 600);
+        Settings settings;
+        AccountAreaEnvironment env;
+        env.settings = &settings;
+        env.showAbout = [] {};
+        auto *area = new AccountArea(std::move(env), window.get());
+        area->setGeometry(10, 500, 260, area->sizeHint().height());
+        area->show();
+        QCoreApplication::processEvents();
+        QVERIFY(area->signedOutLabel()->isVisibleTo(area));
+        QVERIFY(area->signInPill()->isVisibleTo(area));
+        QVERIFY(!area->avatar()->isVisibleTo(area));
+        QVERIFY(!area->syncButton()->isVisibleTo(area));
+        QCOMPARE(area->chevronSurface()->y(), 14);
+        QVERIFY(area->chevronTakesClicks());
+
+        sidebar_test::clickThroughWindow(area->chevron());
+        QVERIFY(area->isOpen());
+        QVERIFY(area->card());
+        QCOMPARE(area->cardGeometry().bottom() + 1, area->y() - 8);
+        QCOMPARE(area->cardGeometry().width(), area->width());
+        QVERIFY(area->card()->signInRow()->isVisibleTo(area->card()));
+        QVERIFY(!area->card()->messagesRow()->isVisibleTo(area->card()));
+        QCOMPARE(area->card()->settingsRow()->trailing(), std::optional<QString>(u"Ctrl+,"_s));
+        QCOMPARE(area->card()->languageRow()->trailing(), std::optional<QString>(u"English"_s));
+
+        // "Learn More" shows the four sub-rows before itself, and hides them again.
+        AccountMenuCard *card = area->card();
+        card->moreRow()->click();
+        QList<QWidget *> items = card->shownItems();
+        QCOMPARE(items.indexOf(card->subRows().first()), items.indexOf(card->helpRow()) + 1);
+        QCOMPARE(items.indexOf(card->moreRow()), items.indexOf(card->subRows().last()) + 1);
+        QCOMPARE(card->moreRow()->disclosure(), std::optional<bool>(true));
+        card->moreRow()->click();
+        QVERIFY(card->subRows().first()->isHidden());
+
+        // A second click on the chevron closes the menu, and does not also count as an outside click.
+        sidebar_test::clickThroughWindow(area->chevron());
+        QVERIFY(!area->isOpen());
+        QVERIFY(!area->card());
+
+        // Escape closes an open card; the next opening starts collapsed.
+        area->toggleMenu();
+        QVERIFY(area->card()->expanded() == std::nullopt);
+        sidebar_test::keyThroughWindow(area, Qt::Key_Escape);
+        QVERIFY(!area->isOpen());
+    }
+
     void relaunchQuitsOnlyWhenTheNewInstanceStarted()
     {
         for (const bool starts : {false, true}) {
@@ -185,13 +240,15 @@ private Q_SLOTS:
             env.toasts = &toasts;
             env.currentLanguage = [] { return AppLanguage(AppLanguage::en); };
             env.requestQuit = [&quits] { ++quits; };
-            env.start = [&](const QString &, const QStringList &arguments) {
+            bool writtenBeforeStart = false;
+            env.start = [&](const QString &, const QStringList &arguments) -> bool {
                 // The keys are written before the start is asked for.
-                QCOMPARE(settings.stringValue(u"app.language"_s), std::optional<QString>(u"fr"_s));
+                writtenBeforeStart = settings.stringValue(u"app.language"_s) == u"fr"_s;
                 startedWith = arguments;
                 return starts;
             };
             QCOMPARE(LanguagePickerSheet::saveLanguageAndRelaunch(AppLanguage::fr, env), starts);
+            QVERIFY(writtenBeforeStart);
             QCoreApplication::processEvents();
             QCOMPARE(quits, starts ? 1 : 0);
             QCOMPARE(toasts.current().has_value(), !starts);
@@ -200,7 +257,7 @@ private Q_SLOTS:
                          u"Pelko couldn’t reopen. Quit and open it again to use the new language."_s);
             QCOMPARE(startedWith.last(),
                      QLatin1StringView(kAfterExitArgument) + QString::number(QCoreApplication::applicationPid()));
-            QCOMPARE(settings.stringListValue(u"AppleLanguages"_s), std::optional<QStringList>({u"fr"_s}));
+            QCOMPARE(settings.stringListValue(u"AppleLanguages"_s), std::optional<QStringList>(QStringList{u"fr"_s}));
         }
         // A relaunch of a relaunch waits only for its own predecessor.
         QCOMPARE(relaunchArguments({u"--after-exit=12"_s, u"x"_s}, 40), QStringList({u"x"_s, u"--after-exit=40"_s}));

@@ -195,6 +195,8 @@ AccountArea::~AccountArea()
 {
     if (m_card)
         delete m_card.data();
+    if (m_closingCard)
+        delete m_closingCard.data();
     for (const QPointer<QDialog> &sheet : std::as_const(m_sheets))
         if (sheet)
             sheet->deleteLater();
@@ -370,9 +372,10 @@ void AccountArea::setOpen(bool open)
         return;
     m_open = open;
     if (open) {
-        if (m_card)
-            delete m_card.data();
+        if (m_closingCard)
+            delete m_closingCard.data();
         m_card = makeCard();
+        connect(m_card, &AccountMenuCard::contentHeightChanged, this, &AccountArea::placeCard);
         placeCard();
         m_card->show();
         m_card->raise();
@@ -412,6 +415,7 @@ void AccountArea::setCardShown(qreal from, bool opening)
             [apply](const QVariant &value) { apply(value.toReal()); });
     if (!opening) {
         m_card.clear();
+        m_closingCard = card;
         connect(m_cardAnimation, &QAbstractAnimation::finished, card, [card] {
             if (card)
                 card->deleteLater();

@@ -135,6 +135,8 @@ private:
     SpringAnimation *m_cornerAnimation;
     qreal m_chevronShown = 0;
     QPointer<AccountMenuCard> m_card;
+    // The card of the last closing, while it animates away.
+    QPointer<AccountMenuCard> m_closingCard;
     SpringAnimation *m_cardAnimation;
     DismissOnOutsideClick *m_dismiss = nullptr;
     QHash<int, QPointer<QDialog>> m_sheets;

@@ -264,8 +264,7 @@ void AccountMenuCard::toggleExpandedGroup(const QString &key)
     for (SubRow *row : m_subRows)
         row->setVisible(open);
     m_more->setDisclosure(open);
-    adjustSize();
-    updateGeometry();
+    Q_EMIT contentHeightChanged();
 }
 
 void AccountMenuCard::scheduleRefresh()
@@ -296,8 +295,7 @@ void AccountMenuCard::refresh()
     m_messages->setDot(unread > 0);
     m_language->setTrailing(languageName(*m_context.settings));
     m_bin->setTrailing(countText(binCount()));
-    adjustSize();
-    updateGeometry();
+    Q_EMIT contentHeightChanged();
 }
 
 QList<QWidget *> AccountMenuCard::shownItems() const

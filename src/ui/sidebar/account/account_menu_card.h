@@ -93,6 +93,10 @@ public:
 
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    // The rows changed what the card needs in height.
+    void contentHeightChanged();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
