@@ -2,6 +2,7 @@
 
 #include "app/app_router.h"
 #include "core/clock.h"
+#include "ui/sidebar/account/account_area.h"
 #include "ui/sidebar/app_sidebar.h"
 
 #include <chrono>
@@ -46,7 +47,8 @@ void AppSidebarRouter::navigate(const Route &route)
 }
 
 QWidget *makeAppSidebar(AppRouter &router, LibraryStore &context, RecordingController &recorder,
-                        ProcessingCoordinator &coordinator, QWidget *parent)
+                        ProcessingCoordinator &coordinator, AccountStore &account,
+                        std::function<void()> requestQuit, QWidget *parent)
 {
     auto *sidebarRouter = new AppSidebarRouter(router);
     SidebarEnvironment environment;
@@ -54,6 +56,15 @@ QWidget *makeAppSidebar(AppRouter &router, LibraryStore &context, RecordingContr
     environment.router = sidebarRouter;
     environment.recorder = &recorder;
     environment.coordinator = &coordinator;
+    environment.makeAccountArea = [&context, sidebarRouter, &recorder, &account, requestQuit]() -> QWidget * {
+        AccountAreaEnvironment area;
+        area.account = &account;
+        area.library = &context;
+        area.router = sidebarRouter;
+        area.recorder = &recorder;
+        area.requestQuit = requestQuit;
+        return new AccountArea(std::move(area));
+    };
     auto *sidebar = new AppSidebar(std::move(environment), 0, parent);
     sidebarRouter->setParent(sidebar);
     // The Home symbol follows the time of day to the minute.

@@ -4,10 +4,13 @@
 #include "ui/sidebar/sidebar_router.h"
 
 #include <QPointer>
+#include <functional>
 
 class QWidget;
 
 namespace pelko {
+
+class AccountStore;
 
 class AppRouter;
 class LibraryStore;
@@ -30,9 +33,11 @@ private:
     Route m_shown = Route::today();
 };
 
-// The sidebar over the application's router, library, recorder and processing; its clock is the process clock,
-// read again every minute.
+// The sidebar over the application's router, library, recorder and processing, with the account area of
+// `account` (whose language relaunch quits through `requestQuit`); its clock is the process clock, read again
+// every minute.
 QWidget *makeAppSidebar(AppRouter &router, LibraryStore &context, RecordingController &recorder,
-                        ProcessingCoordinator &coordinator, QWidget *parent);
+                        ProcessingCoordinator &coordinator, AccountStore &account,
+                        std::function<void()> requestQuit, QWidget *parent);
 
 } // namespace pelko

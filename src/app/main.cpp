@@ -28,8 +28,10 @@ int main(int argc, char **argv)
     // The desktop entry (resources/linux/pelko.desktop) that the desktop matches the windows against.
     QGuiApplication::setDesktopFileName(QStringLiteral("pelko"));
 
+    // A relaunch first lets the instance it replaces finish quitting, so it does not hand itself to that one.
+    const QStringList arguments = pelko::SingleInstance::awaitEarlierExit(application.arguments().mid(1));
     // Pelko opened again while it runs: the running one takes the request, this one goes before doing anything.
-    const pelko::SingleInstance::Request request{application.arguments().mid(1), QDir::currentPath()};
+    const pelko::SingleInstance::Request request{arguments, QDir::currentPath()};
     QString answer;
     if (pelko::SingleInstance::handOff(request, pelko::SingleInstance::defaultServerName(), &answer)) {
         // The running instance's answer (to a start-recording request) goes to whoever started this launch.

@@ -513,7 +513,8 @@ RootView *PelkoApp::makeRootView()
     };
     services.touchRecentOpened = [](const QUuid &id) { RecentOpened::shared().touch(id); };
     services.makeSidebar = [this](QWidget *parent) -> QWidget * {
-        return makeAppSidebar(router(), library().store(), recorder(), coordinator(), parent);
+        return makeAppSidebar(router(), library().store(), recorder(), coordinator(), account(),
+                              [this] { delegate().requestQuit(); }, parent);
     };
     services.makeSettingsPage = [this](qreal topInset, QWidget *parent) -> QWidget * {
         SettingsEnvironment environment;

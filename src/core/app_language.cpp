@@ -208,11 +208,29 @@ QString mainBundleLookup(const QString &key, const QString &defaultValue, const 
     return bundle ? bundle->lookup(key, defaultValue, table) : defaultValue;
 }
 
-void relaunchApplication()
+QStringList relaunchArguments(const QStringList &arguments, qint64 pid)
 {
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    QStringList kept;
+    for (const QString &argument : arguments)
+        if (!argument.startsWith(QLatin1StringView(kAfterExitArgument)))
+            kept.append(argument);
+    kept.append(QLatin1StringView(kAfterExitArgument) + QString::number(pid));
+    return kept;
+}
+
+bool relaunchApplication(const std::function<void()> &quit, const ProcessStarter &start)
+{
+    const QStringList arguments =
+        relaunchArguments(QCoreApplication::arguments().mid(1), QCoreApplication::applicationPid());
+    const QString program = QCoreApplication::applicationFilePath();
+    const bool started = start ? start(program, arguments) : QProcess::startDetached(program, arguments);
+    if (!started)
+        return false;
+    if (quit)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), quit, Qt::QueuedConnection);
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    return true;
 }
 
 } // namespace pelko

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace pelko {
@@ -54,7 +55,17 @@ private:
     Value m_value;
 };
 
-// Starts a fresh instance of this program with the same arguments, then quits this one whatever happened.
-void relaunchApplication();
+// Starts a program on its own; true when the new process started.
+using ProcessStarter = std::function<bool(const QString &program, const QStringList &arguments)>;
+
+// The argument that makes a new instance wait for the process of the given id to end before it looks for a
+// running instance, so it does not hand itself to the one that is quitting.
+inline constexpr auto kAfterExitArgument = "--after-exit=";
+// `arguments` (without the program's name) with any earlier wait replaced by a wait for `pid`.
+QStringList relaunchArguments(const QStringList &arguments, qint64 pid);
+// Starts a fresh instance of this program with the same arguments (through `start`, QProcess::startDetached when
+// empty) and, only once it started, asks this one to quit through `quit` (QCoreApplication::quit when empty), so a
+// failed start never leaves the user without the application. Answers whether the new instance started.
+bool relaunchApplication(const std::function<void()> &quit = {}, const ProcessStarter &start = {});
 
 } // namespace pelko

@@ -1,6 +1,10 @@
 #include "platform/single_instance.h"
 
+#include "core/app_language.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,11 +13,45 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QThread>
+#include <cerrno>
+#include <signal.h>
 #include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace pelko {
+
+QStringList SingleInstance::awaitEarlierExit(const QStringList &arguments, std::chrono::milliseconds limit)
+{
+    QStringList kept;
+    qint64 pid = 0;
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(QLatin1StringView(kAfterExitArgument))) {
+            bool ok = false;
+            const qint64 value = argument.mid(int(qstrlen(kAfterExitArgument))).toLongLong(&ok);
+            if (ok && value > 0)
+                pid = value;
+            continue;
+        }
+        kept.append(argument);
+    }
+    if (pid > 0 && pid != QCoreApplication::applicationPid()) {
+        QElapsedTimer waited;
+        waited.start();
+        while (processIsRunning(pid) && waited.elapsed() < limit.count())
+            QThread::msleep(50);
+    }
+    return kept;
+}
+
+bool SingleInstance::processIsRunning(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    // Signal 0 only checks: no such process answers ESRCH; one of another user's still exists.
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
 
 namespace single_instance_detail {
 

@@ -27,6 +27,14 @@ public:
     // How long a second launch waits for the running process to take its request.
     static constexpr std::chrono::milliseconds kHandOffTimeout{3000};
 
+    // The longest a relaunched instance waits for the one it replaces to end.
+    static constexpr std::chrono::milliseconds kAfterExitLimit{15000};
+    // A launch whose arguments hold the after-exit wait (kAfterExitArgument) waits, at most `limit`, for that
+    // process to end, before it looks for a running instance. Answers the arguments without the wait.
+    static QStringList awaitEarlierExit(const QStringList &arguments, std::chrono::milliseconds limit = kAfterExitLimit);
+    // Whether a process of `pid` is still running.
+    static bool processIsRunning(qint64 pid);
+
     // The socket's path: "pelko-instance" in the user's runtime folder ($XDG_RUNTIME_DIR).
     static QString defaultServerName();
 

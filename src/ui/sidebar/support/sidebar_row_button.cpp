@@ -50,15 +50,19 @@ QColor SidebarRowStyle::backgroundColor(const ButtonState &state) const
     return primaryTextColor().withOpacity(0.05 * state.hoverAmount).color();
 }
 
-void SidebarRowStyle::paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &state) const
+void paintRowFill(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill)
 {
-    const QColor fill = backgroundColor(state);
     if (fill.alpha() == 0)
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(continuousRoundedRect(rect, kRadius), fill);
+    painter.fillPath(continuousRoundedRect(rect, radius), fill);
     painter.restore();
+}
+
+void SidebarRowStyle::paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &state) const
+{
+    paintRowFill(painter, rect, kRadius, backgroundColor(state));
 }
 
 SidebarRowButton::SidebarRowButton(QWidget *parent)

@@ -9,6 +9,9 @@
 
 namespace pelko {
 
+// Fills a row's rounded background with `fill`; a clear fill paints nothing.
+void paintRowFill(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill);
+
 // The style of every clickable sidebar row: a rounded background showing selection, press and hover (the hover
 // fading in and out over 0.12 s), the press bounce, the whole row clickable, and the action run once per press as
 // the pointer goes down, wherever it goes from there.
