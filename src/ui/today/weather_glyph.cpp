@@ -101,6 +101,8 @@ WeatherGlyph::WeatherGlyph(qreal size, WeatherStore *store, QWidget *parent)
     setObjectName(u"WeatherGlyph"_s);
     m_button->setObjectName(u"WeatherGlyphButton"_s);
     m_button->setContent(m_symbol);
+    // The label is a drawing, not text: the button is the symbol's square.
+    m_button->setFixedSize(m_symbol->size());
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_button, 0, Qt::AlignCenter);
