@@ -54,6 +54,7 @@
 #include "events/events_reminder_sync.h"
 #include "import/incoming_files.h"
 #include "app/live_relay_wiring.h"
+#include "app/weather_wiring.h"
 #include "live/handoff/handoff_confirmations.h"
 #include "live/notes/recording_notes_relay.h"
 #include "live/relay/live_relay.h"
@@ -496,6 +497,7 @@ RootView *PelkoApp::makeRootView()
         return page;
     };
     services.makeTodayPage = [this](qreal topInset, QWidget *parent) -> QWidget * {
+        startWeather(QCoreApplication::instance());
         TodayView::Sources sources;
         sources.context = &library().store();
         sources.router = &router();

@@ -94,4 +94,16 @@ void GlassCapsule::paintEvent(QPaintEvent *)
     painter.fillPath(capsulePath(rect()), themePanelHoverFill().color());
 }
 
+QWidget *makeSurfacePopup(QWidget *parent, const QString &objectName)
+{
+    auto *popup = new QWidget(parent, Qt::Popup | Qt::FramelessWindowHint);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setObjectName(objectName);
+    QPalette palette = popup->palette();
+    palette.setColor(QPalette::Window, themeSurfaceColor().color());
+    popup->setPalette(palette);
+    popup->setAutoFillBackground(true);
+    return popup;
+}
+
 } // namespace pelko

@@ -18,6 +18,9 @@ void elevationShadow(QWidget *widget, int level, qreal cornerRadius);
 // lighter than the window, as the material does over a dark backdrop.
 AdaptiveColor regularMaterial();
 
+// A frameless popup window named `objectName`, filled with the surface colour and deleted when it closes.
+QWidget *makeSurfacePopup(QWidget *parent, const QString &objectName);
+
 // A card's radius when none is given.
 inline constexpr qreal kCardCornerRadius = 14;
 // The shadows of a card: elevation 1, then the theme's glow.

@@ -90,6 +90,23 @@ void AppClock::start()
     }
     watchClockSet();
     watchZone();
+    watchWake();
+}
+
+void AppClock::watchWake()
+{
+    if (!m_sleepBus.isConnected())
+        return;
+    if (m_sleepBus.connect(QString::fromLatin1(kLoginService), QString::fromLatin1(kLoginPath),
+                           QString::fromLatin1(kLoginInterface), u"PrepareForSleep"_s, this,
+                           SLOT(prepareForSleep(bool))))
+        ++m_watchers;
+}
+
+void AppClock::prepareForSleep(bool start)
+{
+    if (!start)
+        trigger();
 }
 
 void AppClock::scheduleMinute()

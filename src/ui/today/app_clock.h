@@ -2,11 +2,13 @@
 // The application's clock for views that show the time of day (the Today page's greeting and date line, the
 // sidebar's Home entry): `now` changes only when the visible minute changes, so they redraw at most once a minute.
 // Once started it wakes at every minute boundary and, on Linux, whenever the administrator sets the clock, the
-// time zone changes or the application becomes active; each of those ticks and offers the weather a refresh.
+// time zone changes, the application becomes active or the machine wakes from sleep; each of those ticks and offers
+// the weather a refresh.
 // One per process; main thread.
 #include "core/clock.h"
 #include "core/date.h"
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -38,13 +40,24 @@ public:
     void trigger();
     // How long the minute loop waits now: to the next minute boundary, at least a second.
     Milliseconds nextWait() const;
+    // The bus logind announces sleep and wake on (the system bus unless a test hands in another); before start.
+    void setSleepBus(const QDBusConnection &bus) { m_sleepBus = bus; }
+    static constexpr auto kLoginService = "org.freedesktop.login1";
+    static constexpr auto kLoginPath = "/org/freedesktop/login1";
+    static constexpr auto kLoginInterface = "org.freedesktop.login1.Manager";
+
     // The watchers registered by start (the same after any later call).
     int watcherCount() const { return m_watchers; }
 
 Q_SIGNALS:
     void nowChanged();
 
+private Q_SLOTS:
+    // logind's PrepareForSleep(start): false is the wake.
+    void prepareForSleep(bool start);
+
 private:
+    void watchWake();
     Clock &clock() const;
     void scheduleMinute();
     void watchClockSet();
@@ -60,6 +73,7 @@ private:
     QSocketNotifier *m_clockSet = nullptr;
     QFileSystemWatcher *m_zone = nullptr;
     QString m_zoneTarget;
+    QDBusConnection m_sleepBus = QDBusConnection::systemBus();
 };
 
 } // namespace pelko

@@ -14,6 +14,7 @@
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
+#include "ui/kit/surfaces.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/tinted_symbol.h"
@@ -107,13 +108,7 @@ void TodayView::showPopover(bool shown)
         m_popover = nullptr;
         return;
     }
-    auto *popover = new QFrame(this, Qt::Popup | Qt::FramelessWindowHint);
-    popover->setAttribute(Qt::WA_DeleteOnClose);
-    popover->setObjectName(u"TodayPickerPopover"_s);
-    QPalette palette = popover->palette();
-    palette.setColor(QPalette::Window, themeSurfaceColor().color());
-    popover->setPalette(palette);
-    popover->setAutoFillBackground(true);
+    QWidget *popover = makeSurfacePopup(this, u"TodayPickerPopover"_s);
     auto *layout = new QVBoxLayout(popover);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(makePickerContent());

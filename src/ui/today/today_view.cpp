@@ -28,6 +28,7 @@
 #include "ui/today/app_clock.h"
 #include "ui/today/event_hint_line.h"
 #include "ui/today/greeting_header.h"
+#include "ui/today/weather_glyph.h"
 #include "ui/today/today_ask_card.h"
 #include "ui/today/today_conversation.h"
 #include "ui/today/today_viewport.h"
@@ -117,7 +118,14 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
     m_greeting = makePlainTextLabel({}, 30, FontWeight::bold, primaryTextColor());
     m_greeting->setObjectName(u"TodayGreeting"_s);
     header->addWidget(m_dateLine);
-    header->addWidget(m_greeting);
+    // The greeting row: the greeting, then the weather.
+    auto *greetingRow = new QHBoxLayout;
+    greetingRow->setSpacing(10);
+    greetingRow->addWidget(m_greeting, 0, Qt::AlignVCenter);
+    m_weatherGlyph = new WeatherGlyph(24, m_sources.weather);
+    greetingRow->addWidget(m_weatherGlyph, 0, Qt::AlignVCenter);
+    greetingRow->addStretch(1);
+    header->addLayout(greetingRow);
     column->addLayout(header);
     column->addWidget(new SyncProgressLine);
     m_chipsSlot->setContentsMargins(0, 0, 0, 0);

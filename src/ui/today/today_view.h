@@ -52,6 +52,8 @@ class ReviewStore;
 class StyledButton;
 class TodayConversation;
 class TodayViewport;
+class WeatherGlyph;
+class WeatherStore;
 struct ReviewSet;
 
 // One titled block of the ask-scope picker's recordings list.
@@ -95,6 +97,8 @@ public:
         std::function<void(const QString &query)> setPageQuery;
         // The event hint line's store; the shared one when none is given.
         EventHint *hint = nullptr;
+        // The weather beside the greeting; the shared store when none is given.
+        WeatherStore *weather = nullptr;
     };
 
     static constexpr qsizetype kRecordingPickLimit = 5;
@@ -172,6 +176,7 @@ public:
     static QString dateLineText(Date date);
     QLabel *dateLine() const { return m_dateLine; }
     QLabel *greeting() const { return m_greeting; }
+    WeatherGlyph *weatherGlyph() const { return m_weatherGlyph; }
 
     // The Next 7 Days column: open events due before the end of the sixth day after today (overdue ones of any
     // age included), earliest first, narrowed by the search on task and recording title.
@@ -328,6 +333,7 @@ private:
 
     QLabel *m_dateLine = nullptr;
     QLabel *m_greeting = nullptr;
+    WeatherGlyph *m_weatherGlyph = nullptr;
     AskCardFrame *m_card = nullptr;
     QWidget *m_headerArea = nullptr;
     QWidget *m_titleHeader = nullptr;

@@ -14,6 +14,32 @@ WeatherStore::WeatherStore(Environment environment, QObject *parent) : QObject(p
     }
 }
 
+namespace weather_store_detail {
+
+WeatherStore *&sharedStore()
+{
+    static WeatherStore *store = nullptr;
+    return store;
+}
+
+} // namespace weather_store_detail
+
+WeatherStore::~WeatherStore()
+{
+    if (weather_store_detail::sharedStore() == this)
+        weather_store_detail::sharedStore() = nullptr;
+}
+
+WeatherStore *WeatherStore::shared()
+{
+    return weather_store_detail::sharedStore();
+}
+
+void WeatherStore::setShared(WeatherStore *store)
+{
+    weather_store_detail::sharedStore() = store;
+}
+
 Clock &WeatherStore::clock() const
 {
     return m_env.clock ? *m_env.clock : Clock::shared();

@@ -40,6 +40,11 @@ public:
     static constexpr double kEmptyRetrySeconds = 300;
 
     explicit WeatherStore(Environment environment, QObject *parent = nullptr);
+    ~WeatherStore() override;
+
+    // The process's store, which the application makes at start; none before (and in tests that make none).
+    static WeatherStore *shared();
+    static void setShared(WeatherStore *store);
 
     const std::optional<QString> &symbol() const { return m_symbol; }
     const std::optional<QString> &conditionText() const { return m_conditionText; }

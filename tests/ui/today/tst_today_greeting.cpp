@@ -9,6 +9,8 @@
 #include "ui/today/greeting_header.h"
 #include "ui/today/today_view.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDateTime>
 #include <unicode/locid.h>
 #include <QLabel>
@@ -188,6 +190,43 @@ private Q_SLOTS:
         QCOMPARE(refreshes, 2);
         app.start();
         QCOMPARE(app.watcherCount(), watchers);
+    }
+
+    // logind's PrepareForSleep(false) is the wake: it ticks and offers the refresh once; going to sleep does not.
+    void clockWakeTrigger()
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no session bus to stand logind on");
+        const QString peerName = u"pelko-logind-stand-in"_s;
+        QDBusConnection logind = QDBusConnection::connectToBus(QDBusConnection::SessionBus, peerName);
+        QVERIFY(logind.registerService(QString::fromLatin1(AppClock::kLoginService)));
+        {
+            ManualClock clock(today_greeting_test::localTime(9, 15, 30));
+            AppClock app(&clock);
+            app.setSleepBus(QDBusConnection::sessionBus());
+            int refreshes = 0;
+            app.setOnRefresh([&refreshes] { ++refreshes; });
+            QSignalSpy changed(&app, &AppClock::nowChanged);
+            app.start();
+            const auto announce = [&logind](bool sleeping) {
+                QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(AppClock::kLoginPath),
+                                                                 QString::fromLatin1(AppClock::kLoginInterface),
+                                                                 u"PrepareForSleep"_s);
+                signal << sleeping;
+                logind.send(signal);
+            };
+            announce(true);
+            clock.advance(Milliseconds(10'000));
+            QCOMPARE(refreshes, 0);
+            // The machine slept past the minute loop's call; the wake catches the clock up.
+            clock.suspend(Milliseconds(6'385'000));
+            announce(false);
+            QTRY_COMPARE(refreshes, 1);
+            QCOMPARE(changed.size(), 1);
+            QCOMPARE(app.now(), today_greeting_test::localTime(11, 2, 5));
+        }
+        logind.unregisterService(QString::fromLatin1(AppClock::kLoginService));
+        QDBusConnection::disconnectFromBus(peerName);
     }
 };
 

@@ -1,0 +1,46 @@
+#include "app/weather_wiring.h"
+
+#include "core/settings.h"
+#include "onboarding/onboarding_state.h"
+#include "onboarding/permission_primer.h"
+#include "platform/geoclue_location_provider.h"
+#include "platform/weather_service.h"
+#include "recording/recording_controller.h"
+#include "ui/today/app_clock.h"
+#include "ui/today/weather_store.h"
+
+#include <QDBusConnection>
+#include <QGuiApplication>
+
+namespace pelko {
+
+void startWeather(QObject *owner)
+{
+    if (WeatherStore::shared())
+        return;
+    auto *location = new GeoClueLocationProvider(QDBusConnection::systemBus(), Settings::standard(), nullptr, owner);
+    WeatherStore::Environment environment;
+    environment.location = location;
+    environment.fetch = [](double latitude, double longitude) {
+        return met_weather::fetchCurrent(latitude, longitude);
+    };
+    environment.attribution = [] { return met_weather::attribution(); };
+    environment.onboardingPendingOrShowing = [] { return OnboardingState::shared().isPendingOrShowing(); };
+    environment.recordingActive = [] {
+        return RecordingController::shared() && RecordingController::shared()->isActive();
+    };
+    environment.applicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    environment.askPrimer = [] {
+        return PermissionPrimer::shared().askUnlessDeclinedRecently(PermissionKind::location);
+    };
+    auto *store = new WeatherStore(std::move(environment), owner);
+    WeatherStore::setShared(store);
+    AppClock::shared().setOnRefresh([store] { store->refreshIfNeeded(); });
+    // The question waits through the onboarding; its end is the next chance.
+    QObject::connect(&OnboardingState::shared(), &OnboardingState::showingChanged, store, [store] {
+        if (!OnboardingState::shared().isShowing())
+            store->refreshIfNeeded();
+    });
+}
+
+} // namespace pelko
