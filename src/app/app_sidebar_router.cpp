@@ -46,7 +46,7 @@ void AppSidebarRouter::navigate(const Route &route)
 }
 
 QWidget *makeAppSidebar(AppRouter &router, LibraryStore &context, RecordingController &recorder,
-                        ProcessingCoordinator &coordinator, QWidget *parent)
+                        ProcessingCoordinator &coordinator, std::function<void()> resumeHere, QWidget *parent)
 {
     auto *sidebarRouter = new AppSidebarRouter(router);
     SidebarEnvironment environment;
@@ -54,6 +54,7 @@ QWidget *makeAppSidebar(AppRouter &router, LibraryStore &context, RecordingContr
     environment.router = sidebarRouter;
     environment.recorder = &recorder;
     environment.coordinator = &coordinator;
+    environment.resumeHere = std::move(resumeHere);
     auto *sidebar = new AppSidebar(std::move(environment), 0, parent);
     sidebarRouter->setParent(sidebar);
     // The Home symbol follows the time of day to the minute.

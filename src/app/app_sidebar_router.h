@@ -4,6 +4,7 @@
 #include "ui/sidebar/sidebar_router.h"
 
 #include <QPointer>
+#include <functional>
 
 class QWidget;
 
@@ -31,8 +32,8 @@ private:
 };
 
 // The sidebar over the application's router, library, recorder and processing; its clock is the process clock,
-// read again every minute.
+// read again every minute. `resumeHere` resumes a paused recording through the resume-here confirmation.
 QWidget *makeAppSidebar(AppRouter &router, LibraryStore &context, RecordingController &recorder,
-                        ProcessingCoordinator &coordinator, QWidget *parent);
+                        ProcessingCoordinator &coordinator, std::function<void()> resumeHere, QWidget *parent);
 
 } // namespace pelko
