@@ -26,7 +26,10 @@ RecordingWave::RecordingWave(bool active, int bars, AppVisibility &visibility, Q
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_timeline->setPaused(!m_active);
-    connect(m_timeline, &AnimationTimeline::frame, this, qOverload<>(&QWidget::update));
+    connect(m_timeline, &AnimationTimeline::frame, this, [this] {
+        ++m_frames;
+        update();
+    });
 }
 
 void RecordingWave::setActive(bool active)

@@ -28,8 +28,9 @@ public:
     int bars() const { return m_bars; }
     // Whether redraws are being scheduled now.
     bool isAnimating() const;
-    // Paint events received so far.
+    // Paint events received so far, and redraws the timeline asked for.
     int paintCount() const { return m_paints; }
+    int frameCount() const { return m_frames; }
 
     // The height of bar `index` of an active wave at `seconds` since 1 January 2001 UTC: 4 to 12.
     static qreal barHeight(double seconds, int index);
@@ -46,6 +47,7 @@ private:
     bool m_active;
     int m_bars;
     int m_paints = 0;
+    int m_frames = 0;
     AnimationTimeline *m_timeline;
 };
 

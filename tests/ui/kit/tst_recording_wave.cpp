@@ -19,12 +19,13 @@ class RecordingWaveTest : public QObject
     Q_OBJECT
     std::shared_ptr<ManualClock> m_clock;
 
-    // Runs the manual clock `milliseconds` forward in steps of 10, letting paints through after each step.
+    // Runs the manual clock `milliseconds` forward in steps of 10, letting paints through after each step (the
+    // window asks for its repaint on a short timer of its own).
     void run(int milliseconds)
     {
         for (int done = 0; done < milliseconds; done += 10) {
             m_clock->advance(Milliseconds(10));
-            QCoreApplication::processEvents();
+            QTest::qWait(8);
         }
     }
 
@@ -102,33 +103,38 @@ private Q_SLOTS:
         const int paints = wave.paintCount();
         run(2000);
         QCOMPARE(wave.paintCount(), paints);
+        QCOMPARE(wave.frameCount(), 0);
     }
 
     void activeWaveRepaintsAtMostFifteenTimesAManualSecond()
     {
         AppVisibility visibility(nullptr);
         RecordingWave wave(true, 9, visibility);
-        wave.resize(60, 13);
+        // A window under 200 points a side does not count as seen.
+        wave.resize(300, 240);
         wave.show();
         QVERIFY(QTest::qWaitForWindowExposed(&wave));
         QVERIFY(wave.isAnimating());
-        const QColor middle = picture(wave).pixelColor(30, 6);
+        const QImage image = picture(wave);
+        const QColor middle = image.pixelColor(image.width() / 2, image.height() / 2);
         QVERIFY2(middle.red() > middle.blue() + 60, qPrintable(middle.name()));
         QCoreApplication::processEvents();
-        const int before = wave.paintCount();
+        const int before = wave.frameCount();
         run(1000);
-        const int paints = wave.paintCount() - before;
-        QVERIFY2(paints >= 10 && paints <= 15, qPrintable(QString::number(paints)));
+        const int frames = wave.frameCount() - before;
+        QVERIFY2(frames >= 10 && frames <= 15, qPrintable(QString::number(frames)));
 
         // Hidden: no repaint until the application is visible again.
         visibility.setVisible(false);
         QVERIFY(!wave.isAnimating());
-        const int hidden = wave.paintCount();
+        const int hidden = wave.frameCount();
+        const int hiddenPaints = wave.paintCount();
         run(1000);
-        QCOMPARE(wave.paintCount(), hidden);
+        QCOMPARE(wave.frameCount(), hidden);
+        QCOMPARE(wave.paintCount(), hiddenPaints);
         visibility.setVisible(true);
         run(500);
-        QVERIFY(wave.paintCount() > hidden);
+        QVERIFY(wave.frameCount() > hidden);
 
         // Stopping stands it still.
         wave.setActive(false);

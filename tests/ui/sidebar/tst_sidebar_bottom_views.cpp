@@ -201,6 +201,7 @@ private Q_SLOTS:
     void pauseAndResumeTaps()
     {
         bottom_views_test::CardBench bench;
+        AppLanguage::applyLive(AppLanguage::zhHans);
         bench.startRecording();
         SidebarRecordingCard &card = bench.makeCard();
         QVERIFY(card.wave()->isActive());
@@ -223,6 +224,7 @@ private Q_SLOTS:
     void returnButtonOpensTheWorkspaceOnly()
     {
         bottom_views_test::CardBench bench;
+        AppLanguage::applyLive(AppLanguage::zhHans);
         bench.startRecording();
         SidebarRecordingCard &card = bench.makeCard();
         QCOMPARE(bench.sidebarRouter.currentRoute().kind(), Route::Kind::today);
