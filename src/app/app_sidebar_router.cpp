@@ -48,7 +48,7 @@ void AppSidebarRouter::navigate(const Route &route)
 
 QWidget *makeAppSidebar(AppRouter &router, LibraryStore &context, RecordingController &recorder,
                         ProcessingCoordinator &coordinator, AccountStore &account,
-                        std::function<void()> requestQuit, QWidget *parent)
+                        std::function<void()> requestQuit, std::function<void()> resumeHere, QWidget *parent)
 {
     auto *sidebarRouter = new AppSidebarRouter(router);
     SidebarEnvironment environment;
@@ -65,6 +65,7 @@ QWidget *makeAppSidebar(AppRouter &router, LibraryStore &context, RecordingContr
         area.requestQuit = requestQuit;
         return new AccountArea(std::move(area));
     };
+    environment.resumeHere = std::move(resumeHere);
     auto *sidebar = new AppSidebar(std::move(environment), 0, parent);
     sidebarRouter->setParent(sidebar);
     // The Home symbol follows the time of day to the minute.

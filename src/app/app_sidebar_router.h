@@ -35,9 +35,9 @@ private:
 
 // The sidebar over the application's router, library, recorder and processing, with the account area of
 // `account` (whose language relaunch quits through `requestQuit`); its clock is the process clock, read again
-// every minute.
+// every minute. `resumeHere` resumes a paused recording through the resume-here confirmation.
 QWidget *makeAppSidebar(AppRouter &router, LibraryStore &context, RecordingController &recorder,
                         ProcessingCoordinator &coordinator, AccountStore &account,
-                        std::function<void()> requestQuit, QWidget *parent);
+                        std::function<void()> requestQuit, std::function<void()> resumeHere, QWidget *parent);
 
 } // namespace pelko

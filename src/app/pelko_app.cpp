@@ -445,6 +445,13 @@ MainWindow *PelkoApp::openMainWindow()
     return window;
 }
 
+void PelkoApp::resumeRecordingHere()
+{
+    if (!m_liveRecorder)
+        m_liveRecorder = std::make_shared<RecordingLiveRecorder>(recorder(), &coordinator());
+    confirmResumeHere(*m_liveRecorder);
+}
+
 void PelkoApp::installDeepLinks()
 {
     DeepLinkCenter::Services services;
@@ -516,7 +523,7 @@ RootView *PelkoApp::makeRootView()
     services.touchRecentOpened = [](const QUuid &id) { RecentOpened::shared().touch(id); };
     services.makeSidebar = [this](QWidget *parent) -> QWidget * {
         return makeAppSidebar(router(), library().store(), recorder(), coordinator(), account(),
-                              [this] { delegate().requestQuit(); }, parent);
+                              [this] { delegate().requestQuit(); }, [this] { resumeRecordingHere(); }, parent);
     };
     services.makeSettingsPage = [this](qreal topInset, QWidget *parent) -> QWidget * {
         SettingsEnvironment environment;
@@ -607,11 +614,7 @@ RootView *PelkoApp::makeRootView()
         });
     };
     // Resuming here first asks about another device's session of the account.
-    actions.resumeHere = [this] {
-        if (!m_liveRecorder)
-            m_liveRecorder = std::make_shared<RecordingLiveRecorder>(recorder(), &coordinator());
-        confirmResumeHere(*m_liveRecorder);
-    };
+    actions.resumeHere = [this] { resumeRecordingHere(); };
     auto *toolbarRecorder = new ControllerToolbarRecorder(recorder(), std::move(actions), root);
     connect(&QuickRecordRequest::shared(), &QuickRecordRequest::pendingChanged, root, &RootView::quickRecordRequested);
     // The desktop's search follows the open library and the signed-in user.

@@ -73,6 +73,8 @@ private:
     class RecorderAdapter;
     std::function<void()> openWindowAction();
     void installDeepLinks();
+    // Resumes the paused recording, first asking about another device's session of the account.
+    void resumeRecordingHere();
     RootView *makeRootView();
     // What the review views read and call.
     ReviewViewContext reviewContext();

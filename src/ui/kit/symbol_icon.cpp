@@ -131,6 +131,8 @@ const QHash<QString, QString> &table()
         // The recording workspace's status strip, notices and floating captions.
         {u"circle.fill"_s, u":/icons/circle.fill.svg"_s},
         {u"pause.circle.fill"_s, u"media-playback-pause-symbolic"_s},
+        {u"play.circle.fill"_s, u"media-playback-start-symbolic"_s},
+        {u"stop.circle.fill"_s, u"media-playback-stop-symbolic"_s},
         {u"waveform.slash"_s, u"microphone-sensitivity-muted-symbolic"_s},
         {u"exclamationmark.triangle"_s, u"dialog-warning-symbolic"_s},
         {u"exclamationmark.circle"_s, u"dialog-error-symbolic"_s},

@@ -33,15 +33,15 @@ qreal digitWidth(const QFontMetricsF &metrics)
     return widest;
 }
 
-// Lays `text` out from `origin` (baseline left), each digit centred in a cell of the widest digit's width; draws it
-// when given a painter. Returns the width it takes.
+} // namespace live_device_glyph_detail
+
 qreal tabularText(QPainter *painter, const QPointF &origin, const QString &text, const QFontMetricsF &metrics)
 {
-    const qreal digit = digitWidth(metrics);
+    const qreal digit = live_device_glyph_detail::digitWidth(metrics);
     qreal x = origin.x();
     qsizetype runStart = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || isDigit(text.at(i))) {
+        if (i == text.size() || live_device_glyph_detail::isDigit(text.at(i))) {
             const QString run = text.mid(runStart, i - runStart);
             if (painter)
                 painter->drawText(QPointF(x, origin.y()), run);
@@ -57,8 +57,6 @@ qreal tabularText(QPainter *painter, const QPointF &origin, const QString &text,
     }
     return x - origin.x();
 }
-
-} // namespace live_device_glyph_detail
 
 void paintBrandSymbol(QPainter &painter, const QRectF &rect, const QString &name)
 {
@@ -193,6 +191,12 @@ void LiveStatusText::setClock(const LiveClock &clock)
     refresh();
 }
 
+void LiveStatusText::setElideMode(Qt::TextElideMode mode)
+{
+    m_elide = mode;
+    update();
+}
+
 bool LiveStatusText::isTicking() const
 {
     return m_timer && m_timer->isActive();
@@ -215,7 +219,7 @@ void LiveStatusText::refresh()
 QSize LiveStatusText::sizeHint() const
 {
     const QFontMetricsF metrics(appFont(m_style.size, m_style.weight));
-    return QSize(int(std::ceil(live_device_glyph_detail::tabularText(nullptr, {}, m_text, metrics))) + 1,
+    return QSize(int(std::ceil(tabularText(nullptr, {}, m_text, metrics))) + 1,
                  int(std::ceil(metrics.height())));
 }
 
@@ -228,11 +232,19 @@ void LiveStatusText::paintEvent(QPaintEvent *)
     painter.setPen(secondaryTextColor().color());
     const QFontMetricsF metrics(font);
     const qreal baseline = (height() - metrics.height()) / 2 + metrics.ascent();
-    if (live_device_glyph_detail::tabularText(nullptr, {}, m_text, metrics) <= width()) {
-        live_device_glyph_detail::tabularText(&painter, QPointF(0, baseline), m_text, metrics);
+    if (tabularText(nullptr, {}, m_text, metrics) <= width()) {
+        tabularText(&painter, QPointF(0, baseline), m_text, metrics);
         return;
     }
-    painter.drawText(QPointF(0, baseline), metrics.elidedText(m_text, Qt::ElideRight, width()));
+    painter.drawText(QPointF(0, baseline), shownText());
+}
+
+QString LiveStatusText::shownText() const
+{
+    const QFontMetricsF metrics(appFont(m_style.size, m_style.weight));
+    if (tabularText(nullptr, {}, m_text, metrics) <= width())
+        return m_text;
+    return metrics.elidedText(m_text, m_elide, width());
 }
 
 void LiveStatusText::showEvent(QShowEvent *event)

@@ -9,7 +9,9 @@
 #include <QWidget>
 #include <memory>
 
+class QFontMetricsF;
 class QPainter;
+class QPointF;
 class QRectF;
 
 namespace pelko {
@@ -18,6 +20,9 @@ class SpringAnimation;
 
 // Paints the symbol `name` into `rect` in the theme's brand fill (a gradient where the theme has one).
 void paintBrandSymbol(QPainter &painter, const QRectF &rect, const QString &name);
+// Lays `text` out from `origin` (baseline left), each digit centred in a cell of the widest digit's width, so a
+// running clock does not jitter; draws it when given a painter. Returns the width it takes.
+qreal tabularText(QPainter *painter, const QPointF &origin, const QString &text, const QFontMetricsF &metrics);
 
 class LiveDeviceGlyph : public QWidget
 {
@@ -71,8 +76,12 @@ public:
 
     void setSession(const LiveSession &session);
     void setClock(const LiveClock &clock);
+    // How a line too long for the width is cut; at the tail unless told.
+    void setElideMode(Qt::TextElideMode mode);
     // The line as last drawn.
     QString text() const { return m_text; }
+    // The line as it fits the present width.
+    QString shownText() const;
     bool isTicking() const;
 
     QSize sizeHint() const override;
@@ -92,6 +101,7 @@ private:
     LiveSession m_session;
     LiveClock m_clock;
     TextStyle m_style;
+    Qt::TextElideMode m_elide = Qt::ElideRight;
     Clock &m_ticks;
     QString m_text;
     std::unique_ptr<RepeatingTimer> m_timer;

@@ -9,6 +9,7 @@
 #include "courses/category_suggester.h"
 #include "library/library_filtering.h"
 #include "library/library_store.h"
+#include "live/handoff/live_ui.h"
 #include "live/watcher/live_watcher.h"
 #include "model/course_category.h"
 #include "model/day_phase.h"
@@ -19,6 +20,8 @@
 #include "ui/kit/button_styles.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/sidebar/live_captions_row.h"
+#include "ui/sidebar/sidebar_recording_card.h"
 #include "ui/sidebar/sidebar_router.h"
 #include "ui/sidebar/sidebar_row_label.h"
 #include "ui/sidebar/support/inline_name_field.h"
@@ -491,9 +494,12 @@ void AppSidebar::rebuildBottom()
     }
     m_slotWidget = nullptr;
     if (slot == BottomSlot::recordingCard)
-        m_slotWidget = m_env.makeRecordingCard ? m_env.makeRecordingCard() : new QWidget;
+        m_slotWidget = m_env.makeRecordingCard ? m_env.makeRecordingCard()
+                                               : new SidebarRecordingCard(*m_env.recorder, m_env.coordinator,
+                                                                          m_env.context, m_env.router,
+                                                                          m_env.resumeHere);
     else if (slot == BottomSlot::captionsRow)
-        m_slotWidget = m_env.makeCaptionsRow ? m_env.makeCaptionsRow(*other) : new QWidget;
+        m_slotWidget = m_env.makeCaptionsRow ? m_env.makeCaptionsRow(*other) : makeCaptionsRow(*other);
     if (!m_slotWidget)
         return;
     m_bottomLayout->insertWidget(0, m_slotWidget);
@@ -517,6 +523,19 @@ void AppSidebar::rebuildBottom()
         });
         entrance->animate(0.0, 1.0);
     }
+}
+
+QWidget *AppSidebar::makeCaptionsRow(const LiveSession &session)
+{
+    LiveWatcher *watcher = m_env.watcher;
+    auto *row = new LiveCaptionsRow(session, watcher->clock(), LiveUI::shared());
+    // The row follows its session's title, status and clock; another session gets a row of its own.
+    connect(watcher, &LiveWatcher::otherChanged, row, [row, watcher] {
+        if (const std::optional<LiveSession> &other = watcher->other(); other && other->id == row->session().id)
+            row->setSession(*other);
+    });
+    connect(watcher, &LiveWatcher::clockChanged, row, [row, watcher] { row->setClock(watcher->clock()); });
+    return row;
 }
 
 QList<QWidget *> AppSidebar::bottomWidgets() const

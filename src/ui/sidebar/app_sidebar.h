@@ -54,7 +54,10 @@ struct SidebarEnvironment {
     Settings *settings = nullptr;
     // Offers a folder just created or renamed to the AI back-fill.
     std::function<void(CourseCategory &, LibraryStore &)> backfill;
-    // The bottom area's occupants; each call makes a new widget. Empty: a bare stand-in.
+    // Resumes a paused recording by way of the resume-here confirmation; the recording card's resume button.
+    std::function<void()> resumeHere;
+    // The bottom area's occupants; each call makes a new widget. Empty: the recording card and the captions row
+    // over this environment, and no account area.
     std::function<QWidget *()> makeRecordingCard;
     std::function<QWidget *(const LiveSession &)> makeCaptionsRow;
     std::function<QWidget *()> makeAccountArea;
@@ -221,6 +224,7 @@ private:
     // Makes the next batch of rows of folders whose last row has come near the visible part.
     void buildMoreRows();
     void rebuildBottom();
+    QWidget *makeCaptionsRow(const LiveSession &session);
     void homeClicked();
     void libraryClicked();
     void eventsClicked();

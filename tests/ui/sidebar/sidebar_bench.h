@@ -20,8 +20,10 @@ class HeldRecorder : public test::RecordingUnderTest
 {
 public:
     using RecordingUnderTest::RecordingUnderTest;
+    using RecordingController::setElapsed;
     using RecordingController::setPhase;
     using RecordingController::setProject;
+    using RecordingController::setTimerOffset;
 };
 
 struct SidebarBench {
