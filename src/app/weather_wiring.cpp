@@ -11,6 +11,7 @@
 
 #include <QDBusConnection>
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace pelko {
 
@@ -18,7 +19,7 @@ void startWeather(QObject *owner)
 {
     if (WeatherStore::shared())
         return;
-    auto *location = new GeoClueLocationProvider(QDBusConnection::systemBus(), Settings::standard(), nullptr, owner);
+    auto *location = new GeoClueLocationProvider(QDBusConnection::systemBus(), nullptr, nullptr, owner);
     WeatherStore::Environment environment;
     environment.location = location;
     environment.fetch = [](double latitude, double longitude) {
@@ -35,7 +36,11 @@ void startWeather(QObject *owner)
     };
     auto *store = new WeatherStore(std::move(environment), owner);
     WeatherStore::setShared(store);
-    AppClock::shared().setOnRefresh([store] { store->refreshIfNeeded(); });
+    // The clock outlives the store, which goes with its owner.
+    AppClock::shared().setOnRefresh([store = QPointer<WeatherStore>(store)] {
+        if (store)
+            store->refreshIfNeeded();
+    });
     // The question waits through the onboarding; its end is the next chance.
     QObject::connect(&OnboardingState::shared(), &OnboardingState::showingChanged, store, [store] {
         if (!OnboardingState::shared().isShowing())

@@ -25,7 +25,7 @@ bool validCoordinate(double latitude, double longitude)
 
 } // namespace geoclue_location_provider_detail
 
-GeoClueLocationProvider::GeoClueLocationProvider(const QDBusConnection &bus, Settings &settings, Clock *clock,
+GeoClueLocationProvider::GeoClueLocationProvider(const QDBusConnection &bus, Settings *settings, Clock *clock,
                                                  QObject *parent)
     : LocationProvider(parent), m_bus(bus), m_settings(settings), m_clock(clock)
 {
@@ -42,6 +42,11 @@ GeoClueLocationProvider::~GeoClueLocationProvider()
     }
 }
 
+Settings &GeoClueLocationProvider::settings() const
+{
+    return m_settings ? *m_settings : Settings::standard();
+}
+
 Clock &GeoClueLocationProvider::clock() const
 {
     return m_clock ? *m_clock : Clock::shared();
@@ -49,7 +54,7 @@ Clock &GeoClueLocationProvider::clock() const
 
 LocationProvider::Authorization GeoClueLocationProvider::authorization() const
 {
-    const std::optional<QString> stored = m_settings.stringValue(QString::fromLatin1(kAuthorizationKey));
+    const std::optional<QString> stored = settings().stringValue(QString::fromLatin1(kAuthorizationKey));
     if (stored == u"denied"_s)
         return Authorization::denied;
     if (m_restricted)
@@ -226,7 +231,7 @@ void GeoClueLocationProvider::finish(Outcome outcome, double latitude, double lo
 
 void GeoClueLocationProvider::storeAuthorization(const QString &value)
 {
-    m_settings.setString(QString::fromLatin1(kAuthorizationKey), value);
+    settings().setString(QString::fromLatin1(kAuthorizationKey), value);
 }
 
 } // namespace pelko

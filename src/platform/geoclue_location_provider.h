@@ -35,9 +35,10 @@ public:
     static constexpr auto kAuthorizationKey = "platform.locationAuthorization";
     static constexpr Milliseconds kTimeout{30000};
 
-    // `bus` is the system bus in the application; tests hand in a bus with a stand-in service. `clock` times the
-    // request out; none uses the process clock.
-    GeoClueLocationProvider(const QDBusConnection &bus, Settings &settings, Clock *clock = nullptr,
+    // `bus` is the system bus in the application; tests hand in a bus with a stand-in service. `settings` keeps the
+    // answer; none uses the standard settings at each reading. `clock` times the request out; none uses the process
+    // clock.
+    GeoClueLocationProvider(const QDBusConnection &bus, Settings *settings = nullptr, Clock *clock = nullptr,
                             QObject *parent = nullptr);
     ~GeoClueLocationProvider() override;
 
@@ -58,9 +59,10 @@ private:
     void fail(const QDBusError &error);
     void storeAuthorization(const QString &value);
     Clock &clock() const;
+    Settings &settings() const;
 
     QDBusConnection m_bus;
-    Settings &m_settings;
+    Settings *m_settings;
     Clock *m_clock;
     bool m_restricted = false;
     bool m_running = false;

@@ -159,7 +159,7 @@ private Q_SLOTS:
         {
             Settings settings;
             ManualClock clock;
-            GeoClueLocationProvider provider(QDBusConnection::sessionBus(), settings, &clock);
+            GeoClueLocationProvider provider(QDBusConnection::sessionBus(), &settings, &clock);
             QCOMPARE(provider.authorization(), Authorization::notDetermined);
             QSignalSpy authorization(&provider, &LocationProvider::authorizationChanged);
             QSignalSpy positions(&provider, &LocationProvider::positionUpdated);
@@ -203,7 +203,7 @@ private Q_SLOTS:
         {
             Settings settings;
             ManualClock clock;
-            GeoClueLocationProvider provider(QDBusConnection::sessionBus(), settings, &clock);
+            GeoClueLocationProvider provider(QDBusConnection::sessionBus(), &settings, &clock);
             QSignalSpy authorization(&provider, &LocationProvider::authorizationChanged);
             provider.requestWhenInUse();
             QTRY_COMPARE(client.starts, 1);
@@ -219,11 +219,11 @@ private Q_SLOTS:
         Settings settings;
         ManualClock clock;
         // A bus no one answers on: the name has no owner.
-        GeoClueLocationProvider unconnected(QDBusConnection(u"pelko-no-such-bus"_s), settings, &clock);
+        GeoClueLocationProvider unconnected(QDBusConnection(u"pelko-no-such-bus"_s), &settings, &clock);
         QCOMPARE(unconnected.authorization(), Authorization::restricted);
         if (!QDBusConnection::sessionBus().isConnected())
             QSKIP("no session bus to look for the location service on");
-        GeoClueLocationProvider provider(QDBusConnection::sessionBus(), settings, &clock);
+        GeoClueLocationProvider provider(QDBusConnection::sessionBus(), &settings, &clock);
         QSignalSpy authorization(&provider, &LocationProvider::authorizationChanged);
         provider.requestWhenInUse();
         QTRY_COMPARE(authorization.count(), 1);
