@@ -69,6 +69,14 @@ QCoro::Task<> GoogleCalendarStore::refresh()
     Settings::standard().setString(zoneKey, zone);
 }
 
+void GoogleCalendarStore::resetForTesting()
+{
+    assignChanged(this, m_status, std::optional<Status>(), &GoogleCalendarStore::statusChanged);
+    assignChanged(this, m_busy, false, &GoogleCalendarStore::busyChanged);
+    setErrorText(std::nullopt);
+    assignChanged(this, m_waitingForBrowser, false, &GoogleCalendarStore::waitingForBrowserChanged);
+}
+
 QCoro::Task<> GoogleCalendarStore::connect()
 {
     const std::optional<QString> token = AccountSession::storedToken();

@@ -53,6 +53,9 @@ public:
     // Whether the consent address may be opened: scheme "https" and Google's accounts host.
     static bool isConsentAddress(const QUrl &url);
 
+    // Tests: the state of a store that has asked nothing yet.
+    void resetForTesting();
+
 Q_SIGNALS:
     void statusChanged();
     void busyChanged();

@@ -5,8 +5,10 @@
 // falls over; run under AddressSanitizer, any such touch fails the run.
 #include "app/root_view_pages.h"
 #include "core/snackbar_center.h"
+#include "events/google_calendar_store.h"
 #include "export/library/data_export_center.h"
 #include "scene_fixture.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "ui/detail/project_detail_view.h"
 #include "ui/timetable/upload_pickers.h"
@@ -194,6 +196,10 @@ private Q_SLOTS:
         const int picksBefore = m_picker->asked;
         while (!ways.isEmpty()) {
             const QList<qsizetype> way = ways.takeFirst();
+            // The Google calendar store is one per process: a way starts once the last way's request has come
+            // back, from a store that has asked nothing.
+            QVERIFY(QTest::qWaitFor([] { return !GoogleCalendarStore::shared().busy(); }, pelko::test::kHangLimitMs));
+            GoogleCalendarStore::shared().resetForTesting();
             Scene scene;
             scene.setUp();
             // A click that runs a dialog, a menu or a file chooser in an event loop of its own is answered by
