@@ -4,6 +4,7 @@
 #include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "core/detached_task.h"
+#include "core/language_subtag.h"
 #include "core/settings.h"
 #include "core/snackbar_center.h"
 #include "platform/network_watch.h"
@@ -23,12 +24,6 @@ namespace offline_pack_detail {
 QString key(const char *name)
 {
     return QString::fromLatin1(name);
-}
-
-// The language part of a locale identifier ("en" of "en-GB", "zh" of "zh-Hans"); empty when it has none.
-QString localeLanguageCode(const QString &identifier)
-{
-    return QString(identifier).replace(u'_', u'-').section(u'-', 0, 0).toLower();
 }
 
 // Two locale identifiers name the same locale whatever their separators and letter case.
@@ -222,7 +217,7 @@ QCoro::Task<OfflinePack::TranslationState> OfflinePack::translationStatus(Speech
     const std::shared_ptr<TranslationPackProvider> provider = m_services.translationPacks;
     const QString source = language.languageCode();
     // The same language needs no pack, on every system.
-    if (offline_pack_detail::localeLanguageCode(source) == offline_pack_detail::localeLanguageCode(target.code()))
+    if (languageSubtag(source) == languageSubtag(target.code()))
         co_return TranslationState::notNeeded;
     if (!provider->isAvailable())
         co_return TranslationState::needsNewerOS;
@@ -336,10 +331,10 @@ QCoro::Task<> OfflinePack::release(SpeechLanguage language)
         if (module && !module->selectedLocales.isEmpty())
             co_await provider->release(module->selectedLocales.first());
         // Every reserved variant of the language goes too: deleting English gives back British English as well.
-        const QString code = offline_pack_detail::localeLanguageCode(locale);
+        const QString code = languageSubtag(locale);
         const QStringList reservedLocales = co_await provider->reservedLocales();
         for (const QString &reserved : reservedLocales) {
-            if (offline_pack_detail::localeLanguageCode(reserved) == code)
+            if (languageSubtag(reserved) == code)
                 co_await provider->release(reserved);
         }
         if (!self)

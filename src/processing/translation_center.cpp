@@ -4,6 +4,7 @@
 #include "ai/llm_failure.h"
 #include "core/bilingual_text.h"
 #include "core/clock.h"
+#include "core/language_subtag.h"
 #include "core/settings.h"
 #include "core/stored_settings.h"
 #include "model/stable_hash.h"
@@ -67,15 +68,9 @@ QList<TranslationSegment> engineRecords(const QList<TranscriptSegment> &lines, T
     return result;
 }
 
-// The language subtag of an identifier: "zh" of "zh-Hans".
-QString languageCode(const QString &identifier)
-{
-    return identifier.section(u'-', 0, 0).section(u'_', 0, 0).toLower();
-}
-
 bool sameLanguage(SpeechLanguage source, TranslationLanguage target)
 {
-    return languageCode(source.languageCode()) == languageCode(target.code());
+    return languageSubtag(source.languageCode()) == languageSubtag(target.code());
 }
 
 QString pairKey(SpeechLanguage source, TranslationLanguage target)

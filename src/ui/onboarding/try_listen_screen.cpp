@@ -5,6 +5,7 @@
 #include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "core/detached_task.h"
+#include "core/language_subtag.h"
 #include "platform/reduce_motion.h"
 #include "platform/translation_pack_provider.h"
 #include "processing/system_translation_bridge.h"
@@ -160,11 +161,6 @@ private:
     QList<qreal> m_to;
     Milliseconds m_changed{0};
 };
-
-QString languageCode(const QString &identifier)
-{
-    return identifier.section(u'-', 0, 0).section(u'_', 0, 0).toLower();
-}
 
 TryListenServices withDefaults(TryListenServices services)
 {
@@ -452,8 +448,8 @@ QCoro::Task<> TryListenScreen::translate()
     const QString text = m_model->text();
     if (text.isEmpty() || !m_services.packs->isAvailable())
         co_return;
-    const QString sourceCode = languageCode(m_languages.source);
-    if (sourceCode.isEmpty() || sourceCode == languageCode(m_languages.target))
+    const QString sourceCode = languageSubtag(m_languages.source);
+    if (sourceCode.isEmpty() || sourceCode == languageSubtag(m_languages.target))
         co_return;
     const TranslationPackProvider::Status status = co_await m_services.packs->status(m_languages.source,
                                                                                      m_languages.target);
