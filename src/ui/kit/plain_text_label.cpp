@@ -14,6 +14,8 @@ QLabel *makePlainTextLabel(const QString &text, qreal size, FontWeight weight, c
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setText(text);
+    // A label inside a button would otherwise draw in the button's text role, not the tint set here.
+    label->setForegroundRole(QPalette::WindowText);
     new AppFontModifier(label, size, weight);
     const auto tint = [label, color] {
         QPalette palette = label->palette();

@@ -159,6 +159,8 @@ void PurposeOptionCard::setSelected(bool selected)
     auto *header = static_cast<QHBoxLayout *>(m_face->layout()->itemAt(0)->layout());
     if (m_check) {
         header->removeWidget(m_check);
+        // Hidden at once: until its deferred deletion the old mark would still paint at its last place.
+        m_check->hide();
         m_check->deleteLater();
     }
     m_check = new TintedSymbol(checkSymbolName(), m_selected ? themeBrandColor() : secondaryTextColor(),

@@ -23,6 +23,7 @@
 #include "ui/onboarding/try_done_screen.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
@@ -366,6 +367,9 @@ private Q_SLOTS:
         QVERIFY(!QAccessible::queryAccessibleInterface(study)->state().selected);
         QCOMPARE(study->height(), work->height());
         QVERIFY(work->height() >= 84);
+        // Inside a button a label draws in its foreground role: the description must keep its secondary tint.
+        QLabel *detail = work->detailLabel();
+        QCOMPARE(detail->palette().color(detail->foregroundRole()), secondaryTextColor().color());
 
         const QStringList keysBefore = Settings::standard().keys();
         study->click();
@@ -374,6 +378,14 @@ private Q_SLOTS:
         QCOMPARE(study->checkSymbolName(), u"checkmark.circle.fill"_s);
         QCOMPARE(work->borderWidth(), 0.0);
         QVERIFY(QAccessible::queryAccessibleInterface(study)->state().selected);
+        // The replaced check mark must not linger on screen until its deferred deletion.
+        QCoreApplication::sendPostedEvents();
+        for (PurposeOptionCard *card : {study, work}) {
+            int shown = 0;
+            for (QWidget *check : card->findChildren<QWidget *>(u"check"_s))
+                shown += check->isVisible() ? 1 : 0;
+            QCOMPARE(shown, 1);
+        }
         QCOMPARE(Settings::standard().keys(), keysBefore);
         QVERIFY(!Settings::standard().contains(u"summary.purpose"_s));
     }
