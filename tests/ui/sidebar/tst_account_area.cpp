@@ -220,6 +220,23 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QCOMPARE(sheet->start(), AccountSheetPage::account);
         QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        sheet->reject();
+        bench.settle();
+        QVERIFY(!area.sheet(Sheet::account));
+
+        // Signing in while it shows re-renders the label and the corner at once; a long name stays on one line.
+        bench.signIn({{u"display_name"_s, u"Mia Chen with a rather long name that runs on and on"_s}});
+        bench.settle();
+        QVERIFY(area.nameLabel()->isVisibleTo(&area));
+        QVERIFY(area.nameLabel()->text().startsWith(u"Mia Chen"_s));
+        QVERIFY(area.nameLabel()->text().endsWith(u"…"_s));
+        QVERIFY(!area.nameLabel()->wordWrap());
+        // The name takes the room up to the corner controls' place.
+        QVERIFY(area.nameLabel()->width() > 120);
+        QVERIFY(area.nameLabel()->geometry().right() < area.syncSurface()->x());
+        QVERIFY(!area.signInPill()->isVisibleTo(&area));
+        QVERIFY(area.syncButton()->isVisibleTo(&area));
+        QCOMPARE(area.chevronSurface()->y(), 18);
     }
 
     void signedInCornerSwapsAndLetsClicksThrough()
@@ -627,7 +644,7 @@ private Q_SLOTS:
         kit_test::RowLook look;
         const QString suffix = look.suffix();
         bench.sidebar.recording(u"Old"_s, nullptr, true);
-        AccountArea &area = bench.make(560);
+        AccountArea &area = bench.make(720);
         QWidget *window = bench.sidebar.window.get();
         test::saveWidgetPng(&area, u"account-area-signed-out-"_s + suffix);
 

@@ -140,8 +140,8 @@ AccountArea::AccountArea(AccountAreaEnvironment environment, QWidget *parent)
     m_pill->setAlignment(Qt::AlignCenter);
     m_pill->setFixedHeight(24);
     row->addWidget(m_pill);
-    row->addStretch(1);
-    row->addSpacing(4 - row->spacing() > 0 ? 4 - row->spacing() : 0);
+    // Takes the room the name leaves (signed out); the name, stretched, takes it all when shown.
+    row->addStretch(0);
     row->addSpacing(int(kCornerSize));
     m_button->setContent(m_label);
     m_dot = new d::Painted(
@@ -240,7 +240,7 @@ void AccountArea::refresh()
     }
     m_button->setToolTip(toolTip());
     m_button->setAccessibleName(accessibleName());
-    m_label->adjustSize();
+    // The label keeps the button's full width (the button places it); only the area's height follows.
     updateGeometry();
     placeCorner();
     refreshCorner(false);
