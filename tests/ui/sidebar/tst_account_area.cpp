@@ -711,7 +711,8 @@ private Q_SLOTS:
         test::stepAnimations(dialogHost->card(), 1500);
         test::saveWidgetPng(&host, u"account-restart-dialog-"_s + suffix);
         DialogCenter::shared().dismiss();
-        installDialogAlerts();
+        // The host routed dialogs to system alerts; later tests expect the overlay again.
+        DialogCenter::shared().setAlertPresenter({});
     }
 };
 
