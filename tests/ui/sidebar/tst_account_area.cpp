@@ -362,6 +362,47 @@ private Q_SLOTS:
         QVERIFY(!area.isOpen());
     }
 
+    void cardComesAndGoesAnchoredAtTheBottom()
+    {
+        Bench bench;
+        bench.signIn();
+        {
+            // Before the first measurement the card is placed as if the button were 60 high.
+            AccountAreaEnvironment environment;
+            environment.account = bench.account.store.get();
+            environment.inbox = bench.inbox.get();
+            environment.sync = bench.sync.get();
+            AccountArea unmeasured(std::move(environment));
+            QCOMPARE(unmeasured.cardHeight(), AccountArea::kInitialHeight);
+        }
+        AccountArea &area = bench.make();
+        QCOMPARE(area.cardHeight(), qreal(area.height()));
+        area.toggleMenu();
+        QPointer<AccountMenuCard> card = area.card();
+        ShapeEffect *effect = ShapeEffect::of(card);
+        QCOMPARE(effect->scale(), 0.9);
+        QCOMPARE(effect->opacity(), 0.0);
+        test::stepAnimations(&area, 60);
+        QVERIFY(effect->scale() > 0.9 && effect->scale() < 1);
+        QVERIFY(effect->opacity() > 0 && effect->opacity() < 1);
+        // Growing about its bottom edge: drawn lower by half of what it lacks in height.
+        QCOMPARE(effect->offset().y(), card->height() * (1 - effect->scale()) / 2);
+        bench.settle();
+        QCOMPARE(effect->scale(), 1.0);
+        QCOMPARE(effect->opacity(), 1.0);
+
+        area.closeMenu();
+        QVERIFY(!area.card());
+        QVERIFY(card);
+        // Gone from clicks at once, while it shrinks towards 96 % and fades.
+        QVERIFY(card->testAttribute(Qt::WA_TransparentForMouseEvents));
+        test::stepAnimations(&area, 40);
+        QVERIFY(effect->scale() >= 0.96 && effect->scale() < 1);
+        QVERIFY(effect->opacity() < 1);
+        bench.settle();
+        QVERIFY(!card);
+    }
+
     void binAndSettingsNavigateAfterClosing()
     {
         Bench bench;
