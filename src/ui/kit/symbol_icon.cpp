@@ -171,6 +171,8 @@ const QHash<QString, QString> &table()
         {u"rectangle.stack"_s, u"view-paged-symbolic"_s},
         // The review history's badges and its Unstar.
         {u"questionmark"_s, u"dialog-question-symbolic"_s},
+        // The account menu's Get Help.
+        {u"questionmark.circle"_s, u"help-browser-symbolic"_s},
         {u"arrow.counterclockwise"_s, u"object-rotate-left-symbolic"_s},
         {u"star.slash"_s, u"non-starred-symbolic"_s},
         // The help centre and the privacy summary.

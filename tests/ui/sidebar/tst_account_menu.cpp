@@ -6,6 +6,7 @@
 #include "core/dialog_center.h"
 #include "core/settings.h"
 #include "core/snackbar_center.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "ui/account/avatar/account_avatar.h"
 #include "ui/sidebar/account/account_area.h"
@@ -209,12 +210,16 @@ private Q_SLOTS:
         // "Learn More" shows the four sub-rows before itself, and hides them again.
         AccountMenuCard *card = area->card();
         card->moreRow()->click();
+        test::stepAnimations(card, 1000);
+        QCOMPARE(card->groupShown(), 1.0);
         QList<QWidget *> items = card->shownItems();
         QCOMPARE(items.indexOf(card->subRows().first()), items.indexOf(card->helpRow()) + 1);
         QCOMPARE(items.indexOf(card->moreRow()), items.indexOf(card->subRows().last()) + 1);
         QCOMPARE(card->moreRow()->disclosure(), std::optional<bool>(true));
         card->moreRow()->click();
-        QVERIFY(card->subRows().first()->isHidden());
+        test::stepAnimations(card, 1000);
+        QVERIFY(!card->shownItems().contains(card->subRows().first()));
+        QCOMPARE(card->groupShown(), 0.0);
 
         // A second click on the chevron closes the menu, and does not also count as an outside click.
         sidebar_test::clickThroughWindow(area->chevron());

@@ -21,6 +21,7 @@
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
+#include "ui/recording/recording_fades.h"
 #include "ui/settings/appearance_page.h"
 #include "ui/settings/help_center_view.h"
 #include "ui/settings/privacy_policy_view.h"
@@ -139,8 +140,8 @@ AccountArea::AccountArea(AccountAreaEnvironment environment, QWidget *parent)
     m_pill->setAlignment(Qt::AlignCenter);
     m_pill->setFixedHeight(24);
     row->addWidget(m_pill);
-    row->addStretch(1);
-    row->addSpacing(4 - row->spacing() > 0 ? 4 - row->spacing() : 0);
+    // Takes the room the name leaves (signed out); the name, stretched, takes it all when shown.
+    row->addStretch(0);
     row->addSpacing(int(kCornerSize));
     m_button->setContent(m_label);
     m_dot = new d::Painted(
@@ -153,6 +154,9 @@ AccountArea::AccountArea(AccountAreaEnvironment environment, QWidget *parent)
         },
         m_label);
     m_dot->resize(10, 10);
+    m_dot->hide();
+    // The dot grows from a point about its centre as it fades in, and shrinks back as it goes.
+    m_dotFade = new FadeTransition(m_dot, kDotHiddenScale);
     connect(m_button, &QAbstractButton::clicked, this, [this] {
         if (m_env.account && m_env.account->isSignedIn())
             toggleMenu();
@@ -160,8 +164,11 @@ AccountArea::AccountArea(AccountAreaEnvironment environment, QWidget *parent)
             showSheet(Sheet::account);
     });
 
-    m_sync = new SyncStatusButton(m_env.sync, this);
-    m_sync->setFixedSize(int(kCornerSize), int(kCornerSize));
+    // The swap fades and scales this holder: the button's own press bounce and state keep its own effect.
+    m_syncSurface = new QWidget(this);
+    m_syncSurface->setFixedSize(int(kCornerSize), int(kCornerSize));
+    m_sync = new SyncStatusButton(m_env.sync, m_syncSurface);
+    m_sync->setGeometry(0, 0, int(kCornerSize), int(kCornerSize));
     m_chevronSurface = new GlassCircle(this);
     m_chevronSurface->setFixedSize(int(kCornerSize), int(kCornerSize));
     m_chevron = new StyledButton(std::make_unique<PlainBounceStyle>(), {}, m_chevronSurface);
@@ -170,8 +177,7 @@ AccountArea::AccountArea(AccountAreaEnvironment environment, QWidget *parent)
     m_chevron->setContent(new d::Painted([this](QPainter &painter, const QRectF &rect) {
         const qreal side = 10;
         painter.translate(rect.center());
-        if (m_open)
-            painter.rotate(180);
+        painter.rotate(chevronRotation());
         paintSymbol(painter, QRectF(-side / 2, -side / 2, side, side), u"chevron.up"_s,
                     secondaryTextColor().color());
     }));
@@ -215,7 +221,7 @@ void AccountArea::refresh()
     m_signedOut->setVisible(!signedIn);
     m_pill->setVisible(!signedIn);
     const int unread = m_env.inbox ? m_env.inbox->unread() : 0;
-    m_dot->setVisible(signedIn && unread >= 1);
+    m_dotFade->setShown(signedIn && unread >= 1);
     m_name->setStyleSheet(u"color: %1;"_s.arg(primaryTextColor().color().name(QColor::HexArgb)));
     m_signedOut->setStyleSheet(m_name->styleSheet());
     m_pill->setStyleSheet(u"color: white; background: %1; border-radius: 12px; padding: 0 10px;"_s.arg(
@@ -234,7 +240,7 @@ void AccountArea::refresh()
     }
     m_button->setToolTip(toolTip());
     m_button->setAccessibleName(accessibleName());
-    m_label->adjustSize();
+    // The label keeps the button's full width (the button places it); only the area's height follows.
     updateGeometry();
     placeCorner();
     refreshCorner(false);
@@ -253,11 +259,12 @@ bool AccountArea::syncTakesClicks() const
 void AccountArea::refreshCorner(bool animated)
 {
     const bool signedIn = m_env.account && m_env.account->isSignedIn();
-    m_sync->setVisible(signedIn);
+    m_syncSurface->setVisible(signedIn);
     const bool chevron = chevronTakesClicks();
     // The hidden control lets clicks through to what lies under it.
     m_chevronSurface->setAttribute(Qt::WA_TransparentForMouseEvents, !chevron);
     m_chevron->setAttribute(Qt::WA_TransparentForMouseEvents, !chevron);
+    m_syncSurface->setAttribute(Qt::WA_TransparentForMouseEvents, chevron);
     m_sync->setAttribute(Qt::WA_TransparentForMouseEvents, chevron);
     const qreal target = chevron ? 1 : 0;
     m_cornerAnimation->stop();
@@ -274,7 +281,7 @@ void AccountArea::applyCorner(qreal chevronShown)
     ShapeEffect *chevron = ShapeEffect::of(m_chevronSurface);
     chevron->setOpacity(std::clamp<qreal>(chevronShown, 0, 1));
     chevron->setScale(0.7 + 0.3 * chevronShown);
-    ShapeEffect *sync = ShapeEffect::of(m_sync);
+    ShapeEffect *sync = ShapeEffect::of(m_syncSurface);
     sync->setOpacity(std::clamp<qreal>(1 - chevronShown, 0, 1));
     sync->setScale(1 - 0.3 * chevronShown);
 }
@@ -283,9 +290,9 @@ void AccountArea::placeCorner()
 {
     const bool signedIn = m_env.account && m_env.account->isSignedIn();
     const int x = width() - int(kCornerTrailing + kCornerSize);
-    m_sync->move(x, int(kCornerTopSignedIn));
+    m_syncSurface->move(x, int(kCornerTopSignedIn));
     m_chevronSurface->move(x, int(signedIn ? kCornerTopSignedIn : kCornerTopSignedOut));
-    m_sync->raise();
+    m_syncSurface->raise();
     m_chevronSurface->raise();
 }
 

@@ -22,6 +22,7 @@ namespace pelko {
 class AccountAvatar;
 class AccountMenuCard;
 class AccountStore;
+class FadeTransition;
 class FirstVisitTips;
 class InboxStore;
 class LibraryStore;
@@ -62,6 +63,8 @@ public:
     static constexpr qreal kInitialHeight = 60;
     static constexpr qreal kAvatarSize = 40;
     static constexpr Milliseconds kFeedbackDelay{350};
+    // The unread dot's size, as a share of its own, when it is gone.
+    static constexpr qreal kDotHiddenScale = 0.00001;
 
     enum class Sheet : quint8 { account, feedback, inbox, privacy, terms, help, language, appearance, licenses };
 
@@ -86,10 +89,15 @@ public:
 
     StyledButton *mainButton() const { return m_button; }
     StyledButton *chevron() const { return m_chevron; }
+    // The chevron's turn in degrees: half a turn, pointing down, while the menu is open.
+    qreal chevronRotation() const { return m_open ? 180 : 0; }
     QWidget *chevronSurface() const { return m_chevronSurface; }
     SyncStatusButton *syncButton() const { return m_sync; }
+    // What the corner swap fades and scales: the sync button's holder and the chevron's glass circle.
+    QWidget *syncSurface() const { return m_syncSurface; }
     AccountAvatar *avatar() const { return m_avatar; }
     QWidget *unreadDot() const { return m_dot; }
+    FadeTransition *unreadDotFade() const { return m_dotFade; }
     QLabel *nameLabel() const { return m_name; }
     QLabel *signedOutLabel() const { return m_signedOut; }
     QLabel *signInPill() const { return m_pill; }
@@ -126,9 +134,11 @@ private:
     QWidget *m_label;
     AccountAvatar *m_avatar;
     QWidget *m_dot;
+    FadeTransition *m_dotFade;
     QLabel *m_name;
     QLabel *m_signedOut;
     QLabel *m_pill;
+    QWidget *m_syncSurface;
     SyncStatusButton *m_sync;
     QWidget *m_chevronSurface;
     StyledButton *m_chevron;

@@ -11,7 +11,9 @@
 #include "onboarding/first_visit_tips.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/dynamic_color.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/kit/shape_paths.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/surfaces.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
@@ -22,6 +24,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
@@ -170,10 +173,18 @@ AccountMenuCard::AccountMenuCard(AccountMenuContext context, AccountMenuActions 
         new SubRow(bilingualText(u"使用条款"_s, u"Terms of Use"_s), run(m_actions.openTerms)),
         new SubRow(bilingualText(u"开源许可"_s, u"Open Source Licenses"_s), run(m_actions.openLicenses)),
     };
-    for (SubRow *row : m_subRows) {
-        row->setVisible(false);
-        m_rows->addWidget(row);
-    }
+    m_group = new QWidget;
+    m_group->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_groupRows = new QVBoxLayout(m_group);
+    m_groupRows->setContentsMargins(0, 0, 0, 0);
+    m_groupRows->setSpacing(m_rows->spacing());
+    for (SubRow *row : m_subRows)
+        m_groupRows->addWidget(row);
+    m_rows->addWidget(m_group);
+    m_groupReveal = new SpringAnimation(this);
+    m_groupReveal->setSpring(standardSpring());
+    connect(m_groupReveal, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { applyGroupShown(value.toReal()); });
     m_more = new MenuRow(u"info.circle"_s, bilingualText(u"了解更多"_s, u"Learn More"_s),
                          [this] { toggleExpandedGroup(QString::fromLatin1(kMoreKey)); });
     m_more->setDisclosure(false);
@@ -195,6 +206,7 @@ AccountMenuCard::AccountMenuCard(AccountMenuContext context, AccountMenuActions 
             refresh();
     });
     elevationShadow(this, 2, kRadius);
+    applyGroupShown(0);
     refresh();
 }
 
@@ -261,9 +273,24 @@ void AccountMenuCard::toggleExpandedGroup(const QString &key)
     else
         m_expanded = key;
     const bool open = m_expanded == QString::fromLatin1(kMoreKey);
-    for (SubRow *row : m_subRows)
-        row->setVisible(open);
     m_more->setDisclosure(open);
+    const qreal target = open ? 1 : 0;
+    m_groupReveal->stop();
+    // A card not on screen takes its new shape at once.
+    if (isVisible())
+        m_groupReveal->animate(m_groupShown, target);
+    else
+        applyGroupShown(target);
+}
+
+void AccountMenuCard::applyGroupShown(qreal shown)
+{
+    m_groupShown = std::clamp<qreal>(shown, 0, 1);
+    const int full = m_groupRows->sizeHint().height();
+    m_group->setFixedHeight(qRound(full * m_groupShown));
+    m_group->setVisible(m_groupShown > 0);
+    for (SubRow *row : std::as_const(m_subRows))
+        ShapeEffect::of(row)->setOpacity(m_groupShown);
     Q_EMIT contentHeightChanged();
 }
 
@@ -303,8 +330,14 @@ QList<QWidget *> AccountMenuCard::shownItems() const
     QList<QWidget *> items;
     for (int i = 0; i < m_rows->count(); ++i) {
         QWidget *widget = m_rows->itemAt(i)->widget();
-        if (widget && !widget->isHidden())
+        if (!widget || widget->isHidden())
+            continue;
+        if (widget == m_group) {
+            for (SubRow *row : m_subRows)
+                items.append(row);
+        } else {
             items.append(widget);
+        }
     }
     return items;
 }

@@ -21,6 +21,7 @@ class LibraryStore;
 class MenuRow;
 class Settings;
 class SidebarRouter;
+class SpringAnimation;
 class StyledButton;
 class SubRow;
 struct AccountUser;
@@ -73,8 +74,11 @@ public:
     static void showAboutDialog(QWidget *parent);
 
     std::optional<QString> expanded() const { return m_expanded; }
-    // Opens the group of `key`, or closes it when it is the open one.
+    // Opens the group of `key`, or closes it when it is the open one. The sub-rows fade in and out while the
+    // card's height follows along the standard spring.
     void toggleExpandedGroup(const QString &key);
+    // How far the "Learn More" group is revealed now: 0 closed ... 1 open.
+    qreal groupShown() const { return m_groupShown; }
 
     // The rows as they stand, for the area and for checks.
     MenuRow *signInRow() const { return m_signIn; }
@@ -106,6 +110,7 @@ private:
     QWidget *divider();
     void refresh();
     void scheduleRefresh();
+    void applyGroupShown(qreal shown);
 
     AccountMenuContext m_context;
     AccountMenuActions m_actions;
@@ -124,6 +129,11 @@ private:
     MenuRow *m_settings;
     MenuRow *m_help;
     QList<SubRow *> m_subRows;
+    // Holds the sub-rows; its height is the revealed share of theirs, so they are uncovered from the top.
+    QWidget *m_group;
+    QVBoxLayout *m_groupRows;
+    SpringAnimation *m_groupReveal;
+    qreal m_groupShown = 0;
     MenuRow *m_more;
 };
 

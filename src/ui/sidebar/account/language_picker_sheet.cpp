@@ -173,6 +173,8 @@ void LanguagePickerSheet::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     resetDraft();
+    // The sheet takes the keys, so Return and Escape reach it wherever it is shown.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void LanguagePickerSheet::keyPressEvent(QKeyEvent *event)
