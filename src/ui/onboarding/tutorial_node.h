@@ -20,8 +20,9 @@ struct TutorialNode {
     enum class Shape : quint8 { none, rect, ellipse };
     // How a node comes and goes when a beat inserts or removes it.
     // `scale` grows from 90 % while fading; `rise` fades while moving up 10 points into place; `push` comes in
-    // fading from `pushDistance` to the right and leaves fading the same distance to the left.
-    enum class Transition : quint8 { opacity, scale, rise, push, none };
+    // fading from `pushDistance` to the right and leaves fading the same distance to the left; `slide` comes in from
+    // and goes back out to `pushDistance` beyond the trailing edge, fading.
+    enum class Transition : quint8 { opacity, scale, rise, push, slide, none };
 
     QString id;
     // On the 720 × 490 canvas, before offset and scale.

@@ -1,10 +1,10 @@
 #include "ui/onboarding/tutorial_scene_view.h"
 
-#include "core/bilingual_text.h"
-#include "ui/kit/theme_colors.h"
+#include "ui/onboarding/tutorial_ask_scene.h"
 #include "ui/onboarding/tutorial_finish_scene.h"
 #include "ui/onboarding/tutorial_record_scene.h"
 #include "ui/onboarding/tutorial_review_scene.h"
+#include "ui/onboarding/tutorial_timetable_scene.h"
 
 #include <QFontMetricsF>
 #include <cmath>
@@ -101,42 +101,16 @@ TutorialNodes nodes(TutorialScene scene, int beat, TutorialDevice device)
     switch (scene) {
     case TutorialScene::review:
         return TutorialReviewScene::nodes(beat, device);
+    case TutorialScene::ask:
+        return TutorialAskScene::nodes(beat, device);
+    case TutorialScene::timetable:
+        return TutorialTimetableScene::nodes(beat, device);
     case TutorialScene::record:
         return TutorialRecordScene::nodes(beat, device);
     case TutorialScene::finish:
         return TutorialFinishScene::nodes(beat, device);
-    default:
-        break;
     }
-    return placeholder(scene, beat);
-}
-
-TutorialNodes placeholder(TutorialScene scene, int beat)
-{
-    TutorialNodes result;
-    TutorialNode panel = tutorialFillNode(u"placeholder.panel"_s, QRectF(40, 40, 640, 410), 22, themePanelFill(), 0);
-    panel.stroke = hairlineColor();
-    panel.strokeWidth = 1;
-    result.append(panel);
-
-    TutorialNode title = tutorialTextNode(u"placeholder.title"_s, QRectF(60, 170, 600, 60), TutorialScenes::title(scene),
-                                          TextStyle{30, FontWeight::bold}, primaryTextColor(), 1);
-    title.alignment = Qt::AlignCenter;
-    result.append(title);
-
-    // Keyed by the beat, so each beat's label fades over the last one.
-    TutorialNode label = tutorialTextNode(
-        u"placeholder.beat.%1"_s.arg(beat), QRectF(60, 240, 600, 40),
-        bilingualText(u"第 %1 拍"_s.arg(beat), LocalizedText(u"Beat %@"_s, {QString::number(beat)})),
-        TextStyle{20, FontWeight::medium}, secondaryTextColor(), 1);
-    label.alignment = Qt::AlignCenter;
-    result.append(label);
-
-    const qreal width = 560.0 * (beat + 1) / (TutorialScenes::beats(scene).constLast() + 1);
-    const TutorialNode progress = tutorialFillNode(u"placeholder.progress"_s, QRectF(80, 400, width, 6), 3,
-                                                   themeBrandColor(), 1);
-    result.append(progress);
-    return result;
+    return {};
 }
 
 } // namespace TutorialSceneView

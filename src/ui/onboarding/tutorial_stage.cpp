@@ -1,5 +1,6 @@
 #include "ui/onboarding/tutorial_stage.h"
 
+#include "core/app_language.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/surfaces.h"
@@ -86,6 +87,10 @@ Look transitionLook(const TutorialNode &node, TutorialNode::Transition transitio
     case TutorialNode::Transition::push:
         look.opacity = 0;
         look.offset += QPointF(leaving ? -node.pushDistance : node.pushDistance, 0);
+        break;
+    case TutorialNode::Transition::slide:
+        look.opacity = 0;
+        look.offset += QPointF(AppLanguage::current().isRightToLeft() ? -node.pushDistance : node.pushDistance, 0);
         break;
     case TutorialNode::Transition::none:
         break;

@@ -4,11 +4,11 @@
 #include "platform/reduce_motion.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
-#include "ui/kit/kit_looks.h"
 #include "ui/kit/theme_store.h"
 #include "ui/live/live_segmented.h"
 #include "ui/onboarding/onboarding_tutorial.h"
 #include "ui/onboarding/tutorial_review_scene.h"
+#include "ui/onboarding/tutorial_scene_checks.h"
 #include "ui/onboarding/tutorial_stage.h"
 
 #include <QGraphicsView>
@@ -22,15 +22,7 @@ namespace pelko {
 
 namespace tst_tutorial_review_scene_detail {
 
-QStringList targetIds(const TutorialNodes &nodes)
-{
-    QStringList ids;
-    for (const TutorialNode &node : nodes) {
-        if (node.target)
-            ids.append(node.id);
-    }
-    return ids;
-}
+using tutorial_test::targetIds;
 
 // Every node under `prefix` with its frame, text and opacity, hints left out.
 QStringList pageShape(const TutorialNodes &nodes, const QString &prefix)
@@ -131,12 +123,7 @@ private Q_SLOTS:
         const TutorialNodes nodes = TutorialReviewScene::nodes(beat);
         QCOMPARE(targetIds(nodes), targets);
         // Every target carries its hint, and nothing else does.
-        QStringList hints;
-        for (const TutorialNode &node : nodes) {
-            if (node.id.endsWith(u".hint"_s))
-                hints.append(node.id.chopped(5));
-        }
-        QCOMPARE(hints, targets);
+        QCOMPARE(tutorial_test::hintOwners(nodes), targets);
         // Below 2 the home page lies dimmed in the shell; from 2 the Review page.
         const TutorialNode *home = startingWith(nodes, u"home."_s);
         QCOMPARE(home != nullptr, beat < 2);
@@ -375,31 +362,11 @@ private Q_SLOTS:
         QCOMPARE(player->cursor(), (TutorialCursor{TutorialScene::ask, 0}));
     }
 
-    void pictures_data()
-    {
-        QTest::addColumn<QString>("look");
-        QTest::addColumn<int>("language");
-        QTest::addColumn<QString>("theme");
-        for (const QString &look : {u"light"_s, u"dark"_s}) {
-            for (int language : {int(AppLanguage::en), int(AppLanguage::zhHans)}) {
-                for (const QString &theme : {u"default"_s, u"ObsidianGold"_s}) {
-                    QTest::newRow(qPrintable(u"%1-%2-%3"_s.arg(look, AppLanguage(AppLanguage::Value(language)).toRaw(),
-                                                                theme)))
-                        << look << language << theme;
-                }
-            }
-        }
-    }
+    void pictures_data() { tutorial_test::addLookLanguageAndThemeRows(u"ObsidianGold"_s); }
     void pictures()
     {
-        QFETCH(QString, look);
-        QFETCH(int, language);
-        QFETCH(QString, theme);
-        kit_test::useLook(look);
-        AppLanguage::applyLive(AppLanguage::Value(language));
-        if (theme != u"default")
-            ThemeStore::shared().applyRemote(theme, Date::now());
-        const QString suffix = u"%1-%2-%3"_s.arg(look, AppLanguage::current().toRaw(), theme);
+        const tutorial_test::RowLookAndTheme look;
+        const QString suffix = look.fullSuffix();
         TutorialStage stage;
         stage.resize(int(TutorialStage::kWidth), int(TutorialStage::kHeight));
         stage.show();
@@ -430,8 +397,6 @@ private Q_SLOTS:
             save(name);
             stage.finishAnimation();
         }
-        ThemeStore::shared().resetToDefault();
-        kit_test::useLook(u"light"_s);
     }
 };
 

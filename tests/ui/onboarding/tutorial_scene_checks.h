@@ -1,0 +1,73 @@
+#pragma once
+// What the tests of the tutorial's scenes share: the targets and hints a beat declares, and the rows of their
+// pictures (light and dark, English and Chinese, the default theme and one other).
+#include "core/date.h"
+#include "ui/kit/kit_looks.h"
+#include "ui/kit/theme_store.h"
+#include "ui/onboarding/tutorial_node.h"
+
+#include <QStringList>
+#include <QTest>
+
+namespace pelko::tutorial_test {
+
+// The ids of the nodes that take a click, in order.
+inline QStringList targetIds(const TutorialNodes &nodes)
+{
+    QStringList ids;
+    for (const TutorialNode &node : nodes) {
+        if (node.target)
+            ids.append(node.id);
+    }
+    return ids;
+}
+
+// The ids that carry a tap hint (the hint's id without ".hint"), in order.
+inline QStringList hintOwners(const TutorialNodes &nodes)
+{
+    QStringList owners;
+    for (const TutorialNode &node : nodes) {
+        if (node.id.endsWith(QStringLiteral(".hint")))
+            owners.append(node.id.chopped(5));
+    }
+    return owners;
+}
+
+// The rows of kit_test::addLookAndLanguageRows(), each with the default theme and with `theme` (column "theme").
+inline void addLookLanguageAndThemeRows(const QString &theme)
+{
+    QTest::addColumn<QString>("look");
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QString>("theme");
+    for (const QString &look : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        for (bool chinese : {false, true}) {
+            for (const QString &each : {QStringLiteral("default"), theme}) {
+                const QString name = look + (chinese ? QStringLiteral("-zh-") : QStringLiteral("-en-")) + each;
+                QTest::newRow(qPrintable(name)) << look << chinese << each;
+            }
+        }
+    }
+}
+
+// The look, language and theme of the current row of addLookLanguageAndThemeRows(), applied while it lives.
+class RowLookAndTheme : public kit_test::RowLook
+{
+public:
+    RowLookAndTheme()
+    {
+        QFETCH(QString, theme);
+        if (theme != QStringLiteral("default"))
+            ThemeStore::shared().applyRemote(theme, Date::now());
+        m_suffix = suffix() + u'-' + theme;
+    }
+    ~RowLookAndTheme() { ThemeStore::shared().resetToDefault(); }
+    Q_DISABLE_COPY_MOVE(RowLookAndTheme)
+
+    // "light-en-default", "dark-zh-Titanium", ...
+    const QString &fullSuffix() const { return m_suffix; }
+
+private:
+    QString m_suffix;
+};
+
+} // namespace pelko::tutorial_test
