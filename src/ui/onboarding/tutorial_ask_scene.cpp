@@ -8,6 +8,7 @@
 #include "ui/onboarding/tutorial_shell.h"
 
 #include <QFontMetricsF>
+#include <QTextLayout>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -40,6 +41,28 @@ QSizeF wrappedSize(const QString &text, const TextStyle &style, qreal width)
     const QFontMetricsF metrics(makeAppFont(false, style.size, style.weight));
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 100000), Qt::TextWordWrap, text);
     return QSizeF(std::min(width, std::ceil(bounds.width())), std::ceil(bounds.height()));
+}
+
+// `text` across `width` in at most `lines` lines, the last cut short with an ellipsis when it does not fit.
+QString elidedLines(const QString &text, const TextStyle &style, qreal width, int lines)
+{
+    const QFont font = makeAppFont(false, style.size, style.weight);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QString result = text;
+    for (int count = 1;; ++count) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (count == lines && line.textStart() + line.textLength() < text.size()) {
+            const QString rest = text.mid(line.textStart());
+            result = text.left(line.textStart()) + QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+    }
+    layout.endLayout();
+    return result;
 }
 
 TutorialNode wrappedText(const QString &id, const QPointF &at, qreal width, const QString &text,
@@ -195,7 +218,8 @@ TutorialNodes chatPanel(int step, const QRectF &panel)
                                     u"text.quote"_s, brand, 2));
     TutorialNode sentence = tutorialTextNode(u"panel.quote.text"_s,
                                              QRectF(left + 12 + 16 + 10, y + 8, quoteWidth, quoteHeight),
-                                             selectedLine(), quoteStyle, secondaryTextColor(), 2);
+                                             elidedLines(selectedLine(), quoteStyle, quoteWidth, 2), quoteStyle,
+                                             secondaryTextColor(), 2);
     sentence.alignment = Qt::AlignLeading | Qt::AlignTop;
     sentence.clip = sentence.frame;
     nodes.append(sentence);

@@ -236,6 +236,11 @@ private Q_SLOTS:
         // The question keeps to the trailing edge of the panel.
         QCOMPARE(at(panel, u"panel.question"_s).frame.right(), pageWidth - 14);
         QCOMPARE(at(panel, u"panel.quote"_s).frame.right(), pageWidth - 14);
+        // The quoted sentence in at most two lines, cut short with an ellipsis.
+        const TutorialNode &quote = at(panel, u"panel.quote.text"_s);
+        QVERIFY2(quote.text.endsWith(u'…'), qPrintable(quote.text));
+        const qreal quoteHeight = tutorialWrappedHeight(quote.text, quote.font, quote.frame.width());
+        QVERIFY(quoteHeight > tutorialLineHeight(quote.font) && quoteHeight <= 2 * tutorialLineHeight(quote.font));
         // From 4 to 5 only the reply changes.
         QCOMPARE(shape(TutorialAskScene::lecturePage(5)), shape(panel));
 
