@@ -35,12 +35,12 @@ QString question()
     return bilingualText(u"举个例子？"_s, u"Can you give an example?"_s);
 }
 
-// The size `text` takes wrapped across `width`, whole points up.
-QSizeF wrappedSize(const QString &text, const TextStyle &style, qreal width)
+// The size `text` takes wrapped across `width` with `lineSpacing` between its lines, whole points up.
+QSizeF wrappedSize(const QString &text, const TextStyle &style, qreal width, qreal lineSpacing)
 {
     const QFontMetricsF metrics(makeAppFont(false, style.size, style.weight));
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 100000), Qt::TextWordWrap, text);
-    return QSizeF(std::min(width, std::ceil(bounds.width())), std::ceil(bounds.height()));
+    return QSizeF(std::min(width, std::ceil(bounds.width())), tutorialWrappedHeight(text, style, width, lineSpacing));
 }
 
 // `text` across `width` in at most `lines` lines, the last cut short with an ellipsis when it does not fit.
@@ -66,10 +66,12 @@ QString elidedLines(const QString &text, const TextStyle &style, qreal width, in
 }
 
 TutorialNode wrappedText(const QString &id, const QPointF &at, qreal width, const QString &text,
-                         const TextStyle &style, const AdaptiveColor &color, qreal z)
+                         const TextStyle &style, const AdaptiveColor &color, qreal z, qreal lineSpacing = 0)
 {
-    TutorialNode node = tutorialTextNode(id, QRectF(at, wrappedSize(text, style, width)), text, style, color, z);
+    TutorialNode node = tutorialTextNode(id, QRectF(at, wrappedSize(text, style, width, lineSpacing)), text, style,
+                                         color, z);
     node.alignment = Qt::AlignLeading | Qt::AlignTop;
+    node.lineSpacing = lineSpacing;
     return node;
 }
 
@@ -227,12 +229,13 @@ TutorialNodes chatPanel(int step, const QRectF &panel)
 
     // The question, at the trailing edge.
     const TextStyle questionStyle{16, FontWeight::regular};
-    const QSizeF questionSize = wrappedSize(question(), questionStyle, width - 28);
+    constexpr qreal questionSpacing = 5;
+    const QSizeF questionSize = wrappedSize(question(), questionStyle, width - 28, questionSpacing);
     const QRectF bubble(left + width - questionSize.width() - 28, y, questionSize.width() + 28,
                         questionSize.height() + 20);
     nodes.append(tutorialFillNode(u"panel.question"_s, bubble, 18, brand.withOpacity(0.14), 1));
     nodes.append(wrappedText(u"panel.question.text"_s, bubble.topLeft() + QPointF(14, 10), width - 28, question(),
-                             questionStyle, primaryTextColor(), 2));
+                             questionStyle, primaryTextColor(), 2, questionSpacing));
     y = bubble.bottom() + 14;
 
     TutorialNode reply;
@@ -291,7 +294,7 @@ TutorialNodes lecturePage(int step)
     y = first.frame.bottom() + 12;
 
     TutorialNode selected = wrappedText(u"line.2"_s, QPointF(left, y), width, selectedLine(), lineStyle,
-                                        primaryTextColor(), 1);
+                                        primaryTextColor(), 1, 4);
     if (step >= 1) {
         // The text sits inside the marker, 3 points from its edges.
         nodes.append(tutorialFillNode(u"line.2.marker"_s, selected.frame.adjusted(-3, -3, 3, 3), 4,

@@ -7,6 +7,7 @@
 #include "ui/onboarding/tutorial_timetable_scene.h"
 
 #include <QFontMetricsF>
+#include <QTextLayout>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -70,10 +71,24 @@ qreal tutorialTextWidth(const QString &text, const TextStyle &style)
     return std::ceil(QFontMetricsF(makeAppFont(false, style.size, style.weight)).horizontalAdvance(text));
 }
 
-qreal tutorialWrappedHeight(const QString &text, const TextStyle &style, qreal width)
+qreal tutorialWrappedHeight(const QString &text, const TextStyle &style, qreal width, qreal lineSpacing)
 {
-    const QFontMetricsF metrics(makeAppFont(false, style.size, style.weight));
-    return std::ceil(metrics.boundingRect(QRectF(0, 0, width, 100000), Qt::TextWordWrap, text).height());
+    const QFont font = makeAppFont(false, style.size, style.weight);
+    const qreal height = QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 100000), Qt::TextWordWrap, text).height();
+    if (lineSpacing <= 0)
+        return std::ceil(height);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return std::ceil(height + lineSpacing * std::max(0, lines - 1));
 }
 
 void tutorialMirrorNode(TutorialNode &node, qreal canvasWidth)

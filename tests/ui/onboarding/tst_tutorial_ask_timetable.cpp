@@ -236,6 +236,14 @@ private Q_SLOTS:
         // The question keeps to the trailing edge of the panel.
         QCOMPARE(at(panel, u"panel.question"_s).frame.right(), pageWidth - 14);
         QCOMPARE(at(panel, u"panel.quote"_s).frame.right(), pageWidth - 14);
+        // The selected line keeps 4 points between its lines, the question 5.
+        const TutorialNode &narrowLine = at(panel, u"line.2"_s);
+        QCOMPARE(narrowLine.lineSpacing, 4.0);
+        QCOMPARE(narrowLine.frame.height(),
+                 tutorialWrappedHeight(narrowLine.text, narrowLine.font, narrowLine.frame.width(), 4));
+        QVERIFY(narrowLine.frame.height() >= tutorialWrappedHeight(narrowLine.text, narrowLine.font,
+                                                                   narrowLine.frame.width()) + 8);
+        QCOMPARE(at(panel, u"panel.question.text"_s).lineSpacing, 5.0);
         // The quoted sentence in at most two lines, cut short with an ellipsis.
         const TutorialNode &quote = at(panel, u"panel.quote.text"_s);
         QVERIFY2(quote.text.endsWith(u'…'), qPrintable(quote.text));
