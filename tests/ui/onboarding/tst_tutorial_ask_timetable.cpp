@@ -16,7 +16,6 @@
 #include "ui/onboarding/tutorial_stage.h"
 #include "ui/onboarding/tutorial_timetable_scene.h"
 
-#include <QGraphicsView>
 #include <QTest>
 #include <algorithm>
 #include <tuple>
@@ -73,40 +72,23 @@ class TutorialAskTimetableTest : public QObject
 {
     Q_OBJECT
 private:
-    std::shared_ptr<ManualClock> m_clock;
-    std::unique_ptr<OnboardingState> m_state;
-
-    std::unique_ptr<OnboardingTutorial> makePlayer(TutorialCursor cursor)
-    {
-        m_state->setTutorial(cursor);
-        auto player = std::make_unique<OnboardingTutorial>(false, *m_state, [] {}, [] {}, [] {});
-        player->setSceneActive(true);
-        player->resize(760, 760);
-        player->show();
-        return player;
-    }
-    void click(OnboardingTutorial &player, const QPointF &canvas)
-    {
-        auto *viewport = player.stage()->findChild<QGraphicsView *>()->viewport();
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, player.stage()->mapFromCanvas(canvas).toPoint());
-        QTest::qWait(20);
-    }
+    tutorial_test::TutorialPlayerFixture m_fixture;
     // Walks a scene by clicks: at each step, the named elements do nothing, and a click 7 points beyond the
     // target's corner moves on by one step.
     void clickWalk(TutorialScene scene, const QList<std::tuple<int, QString, QStringList>> &walk)
     {
         using namespace tst_tutorial_ask_timetable_detail;
-        auto player = makePlayer({scene, std::get<0>(walk.constFirst())});
+        auto player = m_fixture.makePlayer({scene, std::get<0>(walk.constFirst())});
         QVERIFY(QTest::qWaitForWindowExposed(player.get()));
         player->togglePause();
         for (const auto &[step, target, inert] : walk) {
-            m_state->setTutorial({scene, step});
+            m_fixture.state->setTutorial({scene, step});
             QTRY_COMPARE(player->stage()->step(), step);
             player->stage()->finishAnimation();
             for (const QString &id : inert) {
                 const TutorialNode *node = onStage(*player->stage(), id);
                 QVERIFY2(node, qPrintable(id));
-                click(*player, node->frame.center());
+                m_fixture.click(*player, node->frame.center());
                 QCOMPARE(player->cursor().step, step);
             }
             if (target.isEmpty())
@@ -114,9 +96,9 @@ private:
             const TutorialNode *node = onStage(*player->stage(), target);
             QVERIFY2(node && node->target, qPrintable(target));
             const QRectF frame = node->frame;
-            click(*player, QPointF(frame.center().x(), frame.bottom() + 12));
+            m_fixture.click(*player, QPointF(frame.center().x(), frame.bottom() + 12));
             QCOMPARE(player->cursor().step, step);
-            click(*player, QPointF(frame.left() - 7, frame.top() - 7));
+            m_fixture.click(*player, QPointF(frame.left() - 7, frame.top() - 7));
             QCOMPARE(player->cursor().step, step + 1);
         }
     }
@@ -124,18 +106,15 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_clock = std::make_shared<ManualClock>();
-        Clock::setShared(m_clock);
-        m_state = std::make_unique<OnboardingState>(QStringList());
+        m_fixture.start();
         ReduceMotion::shared().setOn(false);
         AppLanguage::applyLive(AppLanguage::en);
         ThemeStore::shared().resetToDefault();
     }
     void cleanup()
     {
-        m_state.reset();
         ReduceMotion::shared().setOn(false);
-        Clock::setShared(nullptr);
+        m_fixture.stop();
         AppLanguage::resetForTesting();
         ThemeStore::shared().resetToDefault();
     }
@@ -323,17 +302,17 @@ private Q_SLOTS:
             QCOMPARE(stage.viewOf(u"lecture.pill.typing"_s), typing);
             const QString question = u"Can you give an example?"_s;
             QCOMPARE(typing->displayedText(), reduced ? question : question.left(1));
-            m_clock->advance(Milliseconds(2000));
+            m_fixture.clock->advance(Milliseconds(2000));
             QCOMPARE(typing->displayedText(), question);
         }
     }
 
     void askPlaysThrough()
     {
-        auto player = makePlayer({TutorialScene::ask, 0});
-        m_clock->advance(Milliseconds(19500 - 1));
+        auto player = m_fixture.makePlayer({TutorialScene::ask, 0});
+        m_fixture.clock->advance(Milliseconds(19500 - 1));
         QCOMPARE(player->cursor(), (TutorialCursor{TutorialScene::ask, 10}));
-        m_clock->advance(Milliseconds(1));
+        m_fixture.clock->advance(Milliseconds(1));
         QCOMPARE(player->cursor(), (TutorialCursor{TutorialScene::timetable, 0}));
     }
 
@@ -492,13 +471,13 @@ private Q_SLOTS:
         stage.finishAnimation();
         auto *loader = qobject_cast<TutorialLoader *>(stage.viewOf(u"modal.sheet.reading.loader"_s));
         QVERIFY(loader);
-        m_clock->advance(Milliseconds(2000));
+        m_fixture.clock->advance(Milliseconds(2000));
         stage.showStep(TutorialScene::timetable, 5, TutorialMotion{});
         stage.finishAnimation();
         QCOMPARE(stage.viewOf(u"modal.sheet.reading.loader"_s), loader);
         QVERIFY(!loader->finished());
         // It completes 0.2 s into the organising state.
-        m_clock->advance(Milliseconds(200));
+        m_fixture.clock->advance(Milliseconds(200));
         QVERIFY(loader->finished());
     }
 
@@ -516,10 +495,10 @@ private Q_SLOTS:
 
     void timetablePlaysThrough()
     {
-        auto player = makePlayer({TutorialScene::timetable, 0});
-        m_clock->advance(Milliseconds(14200 - 1));
+        auto player = m_fixture.makePlayer({TutorialScene::timetable, 0});
+        m_fixture.clock->advance(Milliseconds(14200 - 1));
         QCOMPARE(player->cursor(), (TutorialCursor{TutorialScene::timetable, 7}));
-        m_clock->advance(Milliseconds(1));
+        m_fixture.clock->advance(Milliseconds(1));
         QCOMPARE(player->cursor(), (TutorialCursor{TutorialScene::record, 0}));
     }
 
@@ -542,7 +521,7 @@ private Q_SLOTS:
                 stage.showStep(scene, int(step), TutorialMotion{});
                 stage.finishAnimation();
                 // The typing, the reply, the loader and the hints a moment into their runs.
-                m_clock->advance(Milliseconds(800));
+                m_fixture.clock->advance(Milliseconds(800));
                 QTest::qWait(50);
                 const QString path = test::saveWidgetPng(
                     &stage, u"tutorial-%1-%2-%3"_s.arg(name).arg(beats.at(step)).arg(suffix));

@@ -1,13 +1,19 @@
 #pragma once
 // What the tests of the tutorial's scenes share: the targets and hints a beat declares, and the rows of their
 // pictures (light and dark, English and Chinese, the default theme and one other).
+#include "core/clock.h"
 #include "core/date.h"
+#include "onboarding/onboarding_state.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/theme_store.h"
+#include "ui/onboarding/onboarding_tutorial.h"
 #include "ui/onboarding/tutorial_node.h"
+#include "ui/onboarding/tutorial_stage.h"
 
+#include <QGraphicsView>
 #include <QStringList>
 #include <QTest>
+#include <memory>
 
 namespace pelko::tutorial_test {
 
@@ -48,6 +54,41 @@ inline void addLookLanguageAndThemeRows(const QString &theme)
         }
     }
 }
+
+// A player on a manual clock, over an onboarding state of its own that holds its position.
+struct TutorialPlayerFixture {
+    std::shared_ptr<ManualClock> clock;
+    std::unique_ptr<OnboardingState> state;
+
+    void start()
+    {
+        clock = std::make_shared<ManualClock>();
+        Clock::setShared(clock);
+        state = std::make_unique<OnboardingState>(QStringList());
+    }
+    void stop()
+    {
+        state.reset();
+        Clock::setShared(nullptr);
+    }
+    // A wide player at `cursor`, shown and playing.
+    std::unique_ptr<OnboardingTutorial> makePlayer(TutorialCursor cursor)
+    {
+        state->setTutorial(cursor);
+        auto player = std::make_unique<OnboardingTutorial>(false, *state, [] {}, [] {}, [] {});
+        player->setSceneActive(true);
+        player->resize(760, 760);
+        player->show();
+        return player;
+    }
+    // A click at a point of the 720 × 490 canvas.
+    static void click(OnboardingTutorial &player, const QPointF &canvas)
+    {
+        auto *viewport = player.stage()->findChild<QGraphicsView *>()->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, player.stage()->mapFromCanvas(canvas).toPoint());
+        QTest::qWait(20);
+    }
+};
 
 // The look, language and theme of the current row of addLookLanguageAndThemeRows(), applied while it lives.
 class RowLookAndTheme : public kit_test::RowLook
