@@ -104,6 +104,7 @@ const QHash<QString, QString> &table()
         {u"calendar.day.timeline.left"_s, u"x-office-calendar-symbolic"_s},
         {u"pencil.and.list.clipboard"_s, u"view-list-symbolic"_s},
         {u"photo"_s, u"image-x-generic-symbolic"_s},
+        {u"tablecells"_s, u"x-office-spreadsheet-symbolic"_s},
         {u"doc"_s, u"text-x-generic-symbolic"_s},
         {u"keyboard"_s, u"input-keyboard-symbolic"_s},
         {u"bell.badge.fill"_s, u"preferences-system-notifications-symbolic"_s},

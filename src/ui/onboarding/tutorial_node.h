@@ -20,8 +20,9 @@ struct TutorialNode {
     enum class Shape : quint8 { none, rect, ellipse };
     // How a node comes and goes when a beat inserts or removes it.
     // `scale` grows from 90 % while fading; `rise` fades while moving up 10 points into place; `push` comes in
-    // fading from `pushDistance` to the right and leaves fading the same distance to the left.
-    enum class Transition : quint8 { opacity, scale, rise, push, none };
+    // fading from `pushDistance` to the right and leaves fading the same distance to the left; `slide` comes in from
+    // and goes back out to `pushDistance` beyond the trailing edge, fading.
+    enum class Transition : quint8 { opacity, scale, rise, push, slide, none };
 
     QString id;
     // On the 720 × 490 canvas, before offset and scale.
@@ -46,6 +47,8 @@ struct TutorialNode {
     bool leftToRight = false;
     // One-line text shrinks down to this share of its size to fit before it is cut; 1 never shrinks.
     qreal minimumScale = 1;
+    // Extra space between the lines of wrapped text.
+    qreal lineSpacing = 0;
     // A symbol name of symbolIcon(), drawn centred in the frame in the text colour.
     QString symbol;
     // Canvas rectangle outside which the node is not drawn (a page cut at its panel's edge).
@@ -100,7 +103,7 @@ TutorialNodes tutorialGroup(TutorialNodes nodes, const QString &group);
 // Measures of the mock screens' plain system font, whole points up.
 qreal tutorialLineHeight(const TextStyle &style);
 qreal tutorialTextWidth(const QString &text, const TextStyle &style);
-// The height of `text` wrapped across `width`, whole points up.
-qreal tutorialWrappedHeight(const QString &text, const TextStyle &style, qreal width);
+// The height of `text` wrapped across `width` with `lineSpacing` between its lines, whole points up.
+qreal tutorialWrappedHeight(const QString &text, const TextStyle &style, qreal width, qreal lineSpacing = 0);
 
 } // namespace pelko

@@ -125,10 +125,10 @@ std::optional<TutorialNode> tutorialTapHint(bool show, const QString &id, const 
     return node;
 }
 
-void tutorialMarkTarget(TutorialNodes &nodes, TutorialNode &element)
+void tutorialMarkTarget(TutorialNodes &nodes, TutorialNode &element, qreal z)
 {
     element.target = true;
-    nodes.append(*tutorialTapHint(true, element.id + u".hint"_s, element.frame));
+    nodes.append(*tutorialTapHint(true, element.id + u".hint"_s, element.frame, z));
 }
 
 // MARK: typing

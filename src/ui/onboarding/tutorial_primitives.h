@@ -65,8 +65,8 @@ private:
 // it, centred on `over` in a frame with room for the dot's larger size. Nothing when `show` is false.
 inline constexpr double kTutorialTapHintDelay = 0.25;
 std::optional<TutorialNode> tutorialTapHint(bool show, const QString &id, const QRectF &over, qreal z = 50);
-// Makes `element` the current target and adds the standard hint over it, keyed by its id.
-void tutorialMarkTarget(TutorialNodes &nodes, TutorialNode &element);
+// Makes `element` the current target and adds the standard hint over it at depth `z`, keyed by its id.
+void tutorialMarkTarget(TutorialNodes &nodes, TutorialNode &element, qreal z = 50);
 
 // A one-line field that types `text` one character (grapheme) at a time while `active`: the first at once, then
 // one every min(1 / n, 0.06) s, all at once with reduced motion. Not active, it shows `placeholder`.

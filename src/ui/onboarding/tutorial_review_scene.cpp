@@ -1,6 +1,5 @@
 #include "ui/onboarding/tutorial_review_scene.h"
 
-#include "core/app_language.h"
 #include "core/bilingual_text.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
@@ -9,6 +8,7 @@
 #include "ui/live/live_segmented.h"
 #include "ui/onboarding/tutorial_mac_home.h"
 #include "ui/onboarding/tutorial_primitives.h"
+#include "ui/onboarding/tutorial_sheet.h"
 #include "ui/onboarding/tutorial_shell.h"
 #include "ui/study/review_quiz_mode.h"
 
@@ -23,9 +23,7 @@ namespace pelko {
 
 namespace tutorial_review_scene_detail {
 
-constexpr qreal kCanvasWidth = 720;
-constexpr qreal kCanvasHeight = 490;
-constexpr qreal kModalZ = 100;
+constexpr qreal kModalZ = TutorialSheet::kZ;
 constexpr qreal kPaneInset = 20;
 // The card's turn is drawn flatter than the standard depth by this factor.
 constexpr qreal kCardPerspective = 0.45;
@@ -43,9 +41,7 @@ QString priceGoesUp()
 // Makes node `index` the current target with its hint above the modal card.
 void markModalTarget(TutorialNodes &nodes, qsizetype index)
 {
-    nodes[index].target = true;
-    const TutorialNode element = nodes.at(index);
-    nodes.append(*tutorialTapHint(true, element.id + u".hint"_s, element.frame, kModalZ + 50));
+    tutorialMarkTarget(nodes, nodes[index], TutorialSheet::kHintZ);
 }
 
 // A capsule button: the fill, and its symbol and label centred together.
@@ -157,7 +153,7 @@ qreal pickRow(TutorialNodes &nodes, const QString &id, const QPointF &at, qreal 
         // The hint sits at the row's leading edge.
         nodes.append(*tutorialTapHint(true, id + u".hint"_s, QRectF(row.left(), row.top(), TutorialTapDot::kSize,
                                                                     row.height()),
-                                      kModalZ + 50));
+                                      TutorialSheet::kHintZ));
     }
     return row.height();
 }
@@ -359,7 +355,7 @@ TutorialNodes quizCard(int step, const QRectF &area)
             nodes.append(*tutorialTapHint(true, row.id + u".hint"_s,
                                           QRectF(row.frame.right() - TutorialTapDot::kSize - 8, row.frame.top(),
                                                  TutorialTapDot::kSize, row.frame.height()),
-                                          kModalZ + 50));
+                                          TutorialSheet::kHintZ));
         }
         y += 56 + 10;
     }
@@ -514,14 +510,10 @@ TutorialNodes cramSheet(const QRectF &area)
     return nodes;
 }
 
-// The screen drawn without the shell follows the language's direction as the shell does.
-TutorialNodes mirrored(TutorialNodes nodes)
+// The modal layer of the sheet and the study pane: a taller card that grows in as it fades.
+TutorialSheet reviewSheet(TutorialDevice device)
 {
-    if (AppLanguage::current().isRightToLeft()) {
-        for (TutorialNode &node : nodes)
-            tutorialMirrorNode(node, kCanvasWidth);
-    }
-    return nodes;
+    return TutorialSheet{device, QSizeF(400, 450), TutorialNode::Transition::scale};
 }
 
 } // namespace tutorial_review_scene_detail
@@ -530,8 +522,7 @@ namespace TutorialReviewScene {
 
 QRectF cardRect()
 {
-    using namespace tutorial_review_scene_detail;
-    return QRectF((kCanvasWidth - 400) / 2, (kCanvasHeight - 450) / 2, 400, 450);
+    return tutorial_review_scene_detail::reviewSheet(TutorialDevice::mac).cardRect();
 }
 
 QStringList lectures()
@@ -652,28 +643,9 @@ TutorialNodes nodes(int beat, TutorialDevice device)
     if (beat < 3)
         return result;
 
-    TutorialNodes modal;
-    const QRectF card = cardRect();
-    modal.append(tutorialFillNode(u"dim"_s, QRectF(0, 0, kCanvasWidth, kCanvasHeight), 0,
-                                  AdaptiveColor::fixed(QColor(0, 0, 0, 46)), kModalZ));
-    TutorialNode plate = tutorialFillNode(u"card"_s, card, 26, themeSurfaceColor(), kModalZ + 1);
-    plate.insertion = TutorialNode::Transition::scale;
-    plate.removal = TutorialNode::Transition::scale;
-    modal.append(plate);
-    TutorialNode border = tutorialFillNode(u"card.border"_s, card, 26, AdaptiveColor::fixed(Qt::transparent),
-                                           kModalZ + 80);
-    border.stroke = primaryTextColor().withOpacity(0.08);
-    border.strokeWidth = 1;
-    border.insertion = TutorialNode::Transition::scale;
-    border.removal = TutorialNode::Transition::scale;
-    modal.append(border);
-    TutorialNodes content = beat <= 6 ? tutorialGroup(sheet(beat), u"sheet"_s) : tutorialGroup(studyPane(beat), u"study"_s);
-    for (TutorialNode &node : content) {
-        if (!node.clip)
-            node.clip = card;
-    }
-    modal.append(content);
-    result.append(tutorialGroup(mirrored(modal), u"modal"_s));
+    const TutorialNodes content = beat <= 6 ? tutorialGroup(sheet(beat), u"sheet"_s)
+                                            : tutorialGroup(studyPane(beat), u"study"_s);
+    result.append(reviewSheet(device).nodes(content));
     return result;
 }
 

@@ -1,12 +1,13 @@
 #include "ui/onboarding/tutorial_scene_view.h"
 
-#include "core/bilingual_text.h"
-#include "ui/kit/theme_colors.h"
+#include "ui/onboarding/tutorial_ask_scene.h"
 #include "ui/onboarding/tutorial_finish_scene.h"
 #include "ui/onboarding/tutorial_record_scene.h"
 #include "ui/onboarding/tutorial_review_scene.h"
+#include "ui/onboarding/tutorial_timetable_scene.h"
 
 #include <QFontMetricsF>
+#include <QTextLayout>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -70,10 +71,24 @@ qreal tutorialTextWidth(const QString &text, const TextStyle &style)
     return std::ceil(QFontMetricsF(makeAppFont(false, style.size, style.weight)).horizontalAdvance(text));
 }
 
-qreal tutorialWrappedHeight(const QString &text, const TextStyle &style, qreal width)
+qreal tutorialWrappedHeight(const QString &text, const TextStyle &style, qreal width, qreal lineSpacing)
 {
-    const QFontMetricsF metrics(makeAppFont(false, style.size, style.weight));
-    return std::ceil(metrics.boundingRect(QRectF(0, 0, width, 100000), Qt::TextWordWrap, text).height());
+    const QFont font = makeAppFont(false, style.size, style.weight);
+    const qreal height = QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 100000), Qt::TextWordWrap, text).height();
+    if (lineSpacing <= 0)
+        return std::ceil(height);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return std::ceil(height + lineSpacing * std::max(0, lines - 1));
 }
 
 void tutorialMirrorNode(TutorialNode &node, qreal canvasWidth)
@@ -101,42 +116,16 @@ TutorialNodes nodes(TutorialScene scene, int beat, TutorialDevice device)
     switch (scene) {
     case TutorialScene::review:
         return TutorialReviewScene::nodes(beat, device);
+    case TutorialScene::ask:
+        return TutorialAskScene::nodes(beat, device);
+    case TutorialScene::timetable:
+        return TutorialTimetableScene::nodes(beat, device);
     case TutorialScene::record:
         return TutorialRecordScene::nodes(beat, device);
     case TutorialScene::finish:
         return TutorialFinishScene::nodes(beat, device);
-    default:
-        break;
     }
-    return placeholder(scene, beat);
-}
-
-TutorialNodes placeholder(TutorialScene scene, int beat)
-{
-    TutorialNodes result;
-    TutorialNode panel = tutorialFillNode(u"placeholder.panel"_s, QRectF(40, 40, 640, 410), 22, themePanelFill(), 0);
-    panel.stroke = hairlineColor();
-    panel.strokeWidth = 1;
-    result.append(panel);
-
-    TutorialNode title = tutorialTextNode(u"placeholder.title"_s, QRectF(60, 170, 600, 60), TutorialScenes::title(scene),
-                                          TextStyle{30, FontWeight::bold}, primaryTextColor(), 1);
-    title.alignment = Qt::AlignCenter;
-    result.append(title);
-
-    // Keyed by the beat, so each beat's label fades over the last one.
-    TutorialNode label = tutorialTextNode(
-        u"placeholder.beat.%1"_s.arg(beat), QRectF(60, 240, 600, 40),
-        bilingualText(u"第 %1 拍"_s.arg(beat), LocalizedText(u"Beat %@"_s, {QString::number(beat)})),
-        TextStyle{20, FontWeight::medium}, secondaryTextColor(), 1);
-    label.alignment = Qt::AlignCenter;
-    result.append(label);
-
-    const qreal width = 560.0 * (beat + 1) / (TutorialScenes::beats(scene).constLast() + 1);
-    const TutorialNode progress = tutorialFillNode(u"placeholder.progress"_s, QRectF(80, 400, width, 6), 3,
-                                                   themeBrandColor(), 1);
-    result.append(progress);
-    return result;
+    return {};
 }
 
 } // namespace TutorialSceneView

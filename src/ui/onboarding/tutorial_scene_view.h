@@ -9,10 +9,8 @@ enum class TutorialDevice : quint8 { phone, pad, mac };
 
 namespace TutorialSceneView {
 
-// The nodes of `scene` at `beat`. A scene without its own view yet shows its title and beat on the canvas.
+// The nodes of `scene` at `beat`.
 TutorialNodes nodes(TutorialScene scene, int beat, TutorialDevice device);
-// The stand-in of a scene that has no view of its own.
-TutorialNodes placeholder(TutorialScene scene, int beat);
 
 } // namespace TutorialSceneView
 

@@ -1,5 +1,6 @@
 #include "ui/onboarding/tutorial_stage.h"
 
+#include "core/app_language.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/surfaces.h"
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QSet>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QTransform>
 #include <QtMath>
@@ -86,6 +88,10 @@ Look transitionLook(const TutorialNode &node, TutorialNode::Transition transitio
     case TutorialNode::Transition::push:
         look.opacity = 0;
         look.offset += QPointF(leaving ? -node.pushDistance : node.pushDistance, 0);
+        break;
+    case TutorialNode::Transition::slide:
+        look.opacity = 0;
+        look.offset += QPointF(AppLanguage::current().isRightToLeft() ? -node.pushDistance : node.pushDistance, 0);
         break;
     case TutorialNode::Transition::none:
         break;
@@ -289,6 +295,22 @@ public:
             if (oneLine) {
                 painter->drawText(rect, int(m_node.alignment) | Qt::TextSingleLine,
                                   metrics.elidedText(m_node.text, Qt::ElideRight, rect.width()));
+            } else if (m_node.lineSpacing > 0) {
+                // Laid out line by line for the extra space between lines, from the top.
+                QTextLayout layout(m_node.text, font);
+                QTextOption option(m_node.alignment & Qt::AlignHorizontal_Mask);
+                option.setWrapMode(QTextOption::WordWrap);
+                option.setTextDirection(painter->layoutDirection());
+                layout.setTextOption(option);
+                layout.beginLayout();
+                qreal y = 0;
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                    line.setLineWidth(rect.width());
+                    line.setPosition(QPointF(0, y));
+                    y += line.height() + m_node.lineSpacing;
+                }
+                layout.endLayout();
+                layout.draw(painter, rect.topLeft());
             } else {
                 painter->drawText(rect, int(m_node.alignment) | Qt::TextWordWrap, m_node.text);
             }

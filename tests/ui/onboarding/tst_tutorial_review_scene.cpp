@@ -4,14 +4,13 @@
 #include "platform/reduce_motion.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
-#include "ui/kit/kit_looks.h"
 #include "ui/kit/theme_store.h"
 #include "ui/live/live_segmented.h"
 #include "ui/onboarding/onboarding_tutorial.h"
 #include "ui/onboarding/tutorial_review_scene.h"
+#include "ui/onboarding/tutorial_scene_checks.h"
 #include "ui/onboarding/tutorial_stage.h"
 
-#include <QGraphicsView>
 #include <QLabel>
 #include <QTest>
 #include <QTransform>
@@ -22,15 +21,7 @@ namespace pelko {
 
 namespace tst_tutorial_review_scene_detail {
 
-QStringList targetIds(const TutorialNodes &nodes)
-{
-    QStringList ids;
-    for (const TutorialNode &node : nodes) {
-        if (node.target)
-            ids.append(node.id);
-    }
-    return ids;
-}
+using tutorial_test::targetIds;
 
 // Every node under `prefix` with its frame, text and opacity, hints left out.
 QStringList pageShape(const TutorialNodes &nodes, const QString &prefix)
@@ -66,39 +57,19 @@ class TutorialReviewSceneTest : public QObject
 {
     Q_OBJECT
 private:
-    std::shared_ptr<ManualClock> m_clock;
-    std::unique_ptr<OnboardingState> m_state;
-
-    std::unique_ptr<OnboardingTutorial> makePlayer(TutorialCursor cursor)
-    {
-        m_state->setTutorial(cursor);
-        auto player = std::make_unique<OnboardingTutorial>(false, *m_state, [] {}, [] {}, [] {});
-        player->setSceneActive(true);
-        player->resize(760, 760);
-        player->show();
-        return player;
-    }
-    void click(OnboardingTutorial &player, const QPointF &canvas)
-    {
-        auto *viewport = player.stage()->findChild<QGraphicsView *>()->viewport();
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, player.stage()->mapFromCanvas(canvas).toPoint());
-        QTest::qWait(20);
-    }
+    tutorial_test::TutorialPlayerFixture m_fixture;
 
 private Q_SLOTS:
     void init()
     {
-        m_clock = std::make_shared<ManualClock>();
-        Clock::setShared(m_clock);
-        m_state = std::make_unique<OnboardingState>(QStringList());
+        m_fixture.start();
         ReduceMotion::shared().setOn(false);
         AppLanguage::applyLive(AppLanguage::en);
         ThemeStore::shared().resetToDefault();
     }
     void cleanup()
     {
-        m_state.reset();
-        Clock::setShared(nullptr);
+        m_fixture.stop();
         AppLanguage::resetForTesting();
         ThemeStore::shared().resetToDefault();
     }
@@ -131,12 +102,7 @@ private Q_SLOTS:
         const TutorialNodes nodes = TutorialReviewScene::nodes(beat);
         QCOMPARE(targetIds(nodes), targets);
         // Every target carries its hint, and nothing else does.
-        QStringList hints;
-        for (const TutorialNode &node : nodes) {
-            if (node.id.endsWith(u".hint"_s))
-                hints.append(node.id.chopped(5));
-        }
-        QCOMPARE(hints, targets);
+        QCOMPARE(tutorial_test::hintOwners(nodes), targets);
         // Below 2 the home page lies dimmed in the shell; from 2 the Review page.
         const TutorialNode *home = startingWith(nodes, u"home."_s);
         QCOMPARE(home != nullptr, beat < 2);
@@ -318,7 +284,7 @@ private Q_SLOTS:
 
     void clicksOnTheStage()
     {
-        auto player = makePlayer({TutorialScene::review, 0});
+        auto player = m_fixture.makePlayer({TutorialScene::review, 0});
         QVERIFY(QTest::qWaitForWindowExposed(player.get()));
         player->togglePause();
         // The target of each beat, and the step that shows the beat.
@@ -335,71 +301,51 @@ private Q_SLOTS:
             const QRectF frame = node->frame;
             // The last beat's target does nothing now (unless it lies under this one).
             if (!previous.isEmpty() && !frame.adjusted(-8, -8, 8, 8).contains(previous.center())) {
-                click(*player, previous.center());
+                m_fixture.click(*player, previous.center());
                 QCOMPARE(player->cursor().step, step);
             }
-            click(*player, QPointF(frame.center().x(), frame.bottom() + 12));
+            m_fixture.click(*player, QPointF(frame.center().x(), frame.bottom() + 12));
             QCOMPARE(player->cursor().step, step);
-            click(*player, QPointF(frame.left() - 7, frame.top() - 7));
+            m_fixture.click(*player, QPointF(frame.left() - 7, frame.top() - 7));
             QCOMPARE(player->cursor().step, step + 1);
             previous = frame;
         }
         // Generating: nothing reacts.
         player->stage()->finishAnimation();
-        click(*player, TutorialReviewScene::cardRect().center());
+        m_fixture.click(*player, TutorialReviewScene::cardRect().center());
         QCOMPARE(player->cursor().step, 4);
 
         // The quiz: the first option runs its empty action and does not advance; 8 points beyond the second does.
-        m_state->setTutorial({TutorialScene::review, 8});
+        m_fixture.state->setTutorial({TutorialScene::review, 8});
         QTRY_COMPARE(player->stage()->beat(), 9);
         player->stage()->finishAnimation();
         const TutorialNode *first = findTutorialNode(player->stage()->nodes(), u"0/modal.study.tab.1.option.A.The price goes down"_s);
         const TutorialNode *second = findTutorialNode(player->stage()->nodes(), u"0/modal.study.tab.1.option.B.The price goes up"_s);
         QVERIFY(first && second);
         const QRectF secondFrame = second->frame;
-        click(*player, first->frame.center());
+        m_fixture.click(*player, first->frame.center());
         QCOMPARE(player->stage()->beat(), 9);
-        click(*player, QPointF(secondFrame.right() + 7, secondFrame.center().y()));
+        m_fixture.click(*player, QPointF(secondFrame.right() + 7, secondFrame.center().y()));
         QCOMPARE(player->stage()->beat(), 10);
         player->stage()->finishAnimation();
-        click(*player, secondFrame.center());
+        m_fixture.click(*player, secondFrame.center());
         QCOMPARE(player->stage()->beat(), 10);
     }
 
     void playsIntoTheAskScene()
     {
-        auto player = makePlayer({TutorialScene::review, 0});
-        m_clock->advance(Milliseconds(20800 - 1));
+        auto player = m_fixture.makePlayer({TutorialScene::review, 0});
+        m_fixture.clock->advance(Milliseconds(20800 - 1));
         QCOMPARE(player->cursor().scene, TutorialScene::review);
-        m_clock->advance(Milliseconds(1));
+        m_fixture.clock->advance(Milliseconds(1));
         QCOMPARE(player->cursor(), (TutorialCursor{TutorialScene::ask, 0}));
     }
 
-    void pictures_data()
-    {
-        QTest::addColumn<QString>("look");
-        QTest::addColumn<int>("language");
-        QTest::addColumn<QString>("theme");
-        for (const QString &look : {u"light"_s, u"dark"_s}) {
-            for (int language : {int(AppLanguage::en), int(AppLanguage::zhHans)}) {
-                for (const QString &theme : {u"default"_s, u"ObsidianGold"_s}) {
-                    QTest::newRow(qPrintable(u"%1-%2-%3"_s.arg(look, AppLanguage(AppLanguage::Value(language)).toRaw(),
-                                                                theme)))
-                        << look << language << theme;
-                }
-            }
-        }
-    }
+    void pictures_data() { tutorial_test::addLookLanguageAndThemeRows(u"ObsidianGold"_s); }
     void pictures()
     {
-        QFETCH(QString, look);
-        QFETCH(int, language);
-        QFETCH(QString, theme);
-        kit_test::useLook(look);
-        AppLanguage::applyLive(AppLanguage::Value(language));
-        if (theme != u"default")
-            ThemeStore::shared().applyRemote(theme, Date::now());
-        const QString suffix = u"%1-%2-%3"_s.arg(look, AppLanguage::current().toRaw(), theme);
+        const tutorial_test::RowLookAndTheme look;
+        const QString suffix = look.fullSuffix();
         TutorialStage stage;
         stage.resize(int(TutorialStage::kWidth), int(TutorialStage::kHeight));
         stage.show();
@@ -415,7 +361,7 @@ private Q_SLOTS:
                            TutorialMotion{});
             stage.finishAnimation();
             // The loader a moment into its run.
-            m_clock->advance(Milliseconds(800));
+            m_fixture.clock->advance(Milliseconds(800));
             save(QString::number(beat));
         }
         // Half way through the card's turn and through the slide from the card to the quiz.
@@ -430,8 +376,6 @@ private Q_SLOTS:
             save(name);
             stage.finishAnimation();
         }
-        ThemeStore::shared().resetToDefault();
-        kit_test::useLook(u"light"_s);
     }
 };
 
