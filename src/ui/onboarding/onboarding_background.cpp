@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace pelko {
 
@@ -116,12 +118,12 @@ qreal OnboardingBackground::glowOpacity(const Glow &glow, ColorScheme scheme)
     return scheme == ColorScheme::dark ? glow.darkOpacity : glow.lightOpacity;
 }
 
-QImage OnboardingBackground::glowImage(qreal diameter, qreal blur, const QColor &color, qreal devicePixelRatio)
+QImage OnboardingBackground::glowImage(qreal diameter, qreal blur, const QColor &color, qreal pixelsPerPoint)
 {
     using namespace onboarding_background_detail;
     const qreal radius = diameter / 2;
     const qreal reach = radius + kBlurReach * blur;
-    const int side = std::max(1, int(std::ceil(2 * reach * devicePixelRatio)));
+    const int side = std::max(1, int(std::ceil(2 * reach * pixelsPerPoint)));
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QRadialGradient gradient(QPointF(side / 2.0, side / 2.0), side / 2.0);
@@ -136,7 +138,6 @@ QImage OnboardingBackground::glowImage(qreal diameter, qreal blur, const QColor 
     painter.setBrush(gradient);
     painter.drawRect(image.rect());
     painter.end();
-    image.setDevicePixelRatio(devicePixelRatio);
     return image;
 }
 
@@ -144,7 +145,7 @@ const QImage &OnboardingBackground::cachedGlow(CachedGlow &cache, qreal diameter
                                                qreal ratio)
 {
     if (cache.image.isNull() || cache.diameter != diameter || cache.blur != blur || cache.color != color
-        || cache.devicePixelRatio != ratio) {
+        || cache.pixelsPerPoint != ratio) {
         cache = CachedGlow{diameter, blur, color, ratio, glowImage(diameter, blur, color, ratio)};
     }
     return cache.image;
@@ -155,21 +156,53 @@ void OnboardingBackground::paintEvent(QPaintEvent *)
     const ColorScheme scheme = Appearance::currentColorScheme();
     const QSizeF size(width(), height());
     const qreal larger = std::max(size.width(), size.height());
+    // The frame is composed at one pixel per kDetail points and then copied up without filtering: the glows change
+    // by well under one colour step across such a pixel, so the copy looks the same as a full-size composition and
+    // costs one plain copy of the window.
+    const QSize frameSize(std::max(1, int(std::ceil(size.width() / kDetail))),
+                          std::max(1, int(std::ceil(size.height() / kDetail))));
+    if (m_frame.size() != frameSize)
+        m_frame = QImage(frameSize, QImage::Format_RGB32);
+    m_frame.fill(themeWindowBackground().resolved(scheme));
+    {
+        QPainter frame(&m_frame);
+        frame.setRenderHint(QPainter::SmoothPixmapTransform);
+        const auto paintGlow = [&](const Glow &glow, CachedGlow &cache, const QColor &base) {
+            QColor color = base;
+            color.setAlphaF(float(glowOpacity(glow, scheme)));
+            const QImage &image =
+                cachedGlow(cache, glow.widthShare * larger, glow.blurShare * larger, color, 1.0 / kDetail);
+            const QPointF centre = glowCentre(glow, size, m_drift) / kDetail;
+            const QSizeF extent(image.width(), image.height());
+            frame.drawImage(QRectF(centre - QPointF(extent.width() / 2, extent.height() / 2), extent), image);
+        };
+        paintGlow(brandGlow(), m_brandCache, themeBrandColor().resolved(scheme));
+        paintGlow(lightGlow(), m_lightCache, themeBrandLight().resolved(scheme));
+    }
     QPainter painter(this);
-    painter.fillRect(rect(), themeWindowBackground().resolved(scheme));
-    const qreal ratio = painter.device()->devicePixelRatioF();
-    const auto paintGlow = [&](const Glow &glow, CachedGlow &cache, const QColor &base) {
-        QColor color = base;
-        color.setAlphaF(float(glowOpacity(glow, scheme)));
-        const QImage &image = cachedGlow(cache, glow.widthShare * larger, glow.blurShare * larger, color, ratio);
-        const QPointF centre = glowCentre(glow, size, m_drift);
-        // Whole device pixels: the copy then needs no filtering.
-        const QPointF corner(std::round((centre.x() * ratio - image.width() / 2.0)) / ratio,
-                             std::round((centre.y() * ratio - image.height() / 2.0)) / ratio);
-        painter.drawImage(corner, image);
-    };
-    paintGlow(brandGlow(), m_brandCache, themeBrandColor().resolved(scheme));
-    paintGlow(lightGlow(), m_lightCache, themeBrandLight().resolved(scheme));
+    const qreal ratio = std::max<qreal>(1, painter.deviceTransform().m11());
+    const int factor = int(std::lround(kDetail * ratio));
+    if (std::abs(kDetail * ratio - factor) > 1e-6) {
+        painter.drawImage(QRectF(0, 0, frameSize.width() * kDetail, frameSize.height() * kDetail), m_frame);
+        return;
+    }
+    // A whole number of device pixels per frame pixel: each row is widened once and copied down, and the result
+    // goes out in one plain copy.
+    const QSize full = frameSize * factor;
+    if (m_full.size() != full)
+        m_full = QImage(full, QImage::Format_RGB32);
+    const qsizetype rowBytes = m_full.bytesPerLine();
+    for (int y = 0; y < frameSize.height(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(m_frame.constScanLine(y));
+        auto *to = reinterpret_cast<QRgb *>(m_full.scanLine(y * factor));
+        for (int x = 0; x < frameSize.width(); ++x)
+            to = std::fill_n(to, factor, from[x]);
+        const uchar *row = m_full.constScanLine(y * factor);
+        for (int r = 1; r < factor; ++r)
+            std::memcpy(m_full.scanLine(y * factor + r), row, size_t(rowBytes));
+    }
+    m_full.setDevicePixelRatio(ratio);
+    painter.drawImage(QPointF(0, 0), m_full);
 }
 
 } // namespace pelko

@@ -2,8 +2,8 @@
 // The backdrop of the first-run and what's-new screens: the theme's window colour with two soft glows, one in the
 // brand colour toward the top left and a lighter one toward the bottom right. Their size and softness follow the
 // larger side of the area. Unless the desktop asks for less motion they glide between two places, 9 seconds each
-// way with an ease-in-out. Each glow is drawn once per size, colour and pixel density into a picture that later
-// frames only copy, so a frame never blurs anything.
+// way with an ease-in-out. Each glow is drawn once per size and colour into a small picture; a frame lays the two
+// over the window colour at one pixel per kDetail points and copies that up, so a frame never blurs anything.
 #include "ui/kit/adaptive_color.h"
 
 #include <QImage>
@@ -19,6 +19,8 @@ class OnboardingBackground : public QWidget
     Q_OBJECT
 public:
     static constexpr int kDriftMilliseconds = 9000;
+    // Points per pixel of the composed frame.
+    static constexpr int kDetail = 2;
 
     // One glow: its colour's opacity in each look, its width and blur as shares of the larger side, and its
     // centre's offset from the area's centre as shares of the width and height, at rest and fully drifted.
@@ -47,8 +49,8 @@ public:
     // The opacity a glow is drawn at in `scheme`.
     static qreal glowOpacity(const Glow &glow, ColorScheme scheme);
     // A glow's picture: a disc of `diameter` points in `color` (its alpha included) softened by a blur of `blur`
-    // points, at `devicePixelRatio`; the picture's centre is the disc's.
-    static QImage glowImage(qreal diameter, qreal blur, const QColor &color, qreal devicePixelRatio);
+    // points, at `pixelsPerPoint`; the picture's centre is the disc's.
+    static QImage glowImage(qreal diameter, qreal blur, const QColor &color, qreal pixelsPerPoint);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -60,7 +62,7 @@ private:
         qreal diameter = 0;
         qreal blur = 0;
         QColor color;
-        qreal devicePixelRatio = 0;
+        qreal pixelsPerPoint = 0;
         QImage image;
     };
     void updateMotion();
@@ -69,6 +71,8 @@ private:
     bool m_reduceMotion = false;
     qreal m_drift = 0;
     QVariantAnimation *m_animation;
+    QImage m_frame;
+    QImage m_full;
     CachedGlow m_brandCache;
     CachedGlow m_lightCache;
 };
