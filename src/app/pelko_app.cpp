@@ -71,6 +71,7 @@
 #include "notices/app_popup_center.h"
 #include "notices/notice_api.h"
 #include "notices/web_updater.h"
+#include "notices/app_config.h"
 #include "notices/whats_new_state.h"
 #include "platform/api_base_url.h"
 #include "platform/network_policy.h"
@@ -108,6 +109,8 @@
 #include "ui/review/review_ui.h"
 #include "ui/review/review_view_context.h"
 #include "ui/onboarding/mac_launch_intro.h"
+#include "ui/onboarding/onboarding_host.h"
+#include "ui/today/weather_store.h"
 #include "ui/today/recent_opened.h"
 #include "ui/today/today_view.h"
 #include "ui/settings/settings_view.h"
@@ -583,6 +586,15 @@ RootView *PelkoApp::makeRootView()
     attachReviewHost(*root);
     FirstVisitTips::shared().setWhatsNewBusy(
         [] { return WhatsNewState::shared().isShowing.value() || WhatsNewState::shared().checking.value(); });
+    // The end of the onboarding hands over to the what's-new check and the weather, which sit above it.
+    OnboardingState::Handover handover;
+    handover.appVersion = [] { return appVersion(); };
+    handover.checkForNewVersion = [] { WhatsNewState::shared().checkForNewVersion(); };
+    handover.refreshWeather = [] {
+        if (WeatherStore *store = WeatherStore::shared())
+            store->refreshIfNeeded();
+    };
+    OnboardingState::shared().setHandover(std::move(handover));
     UpdatePromptHost::Services updatePrompt;
     updatePrompt.recorder = &recorder();
     updatePrompt.coordinator = &coordinator();
@@ -635,7 +647,8 @@ RootView *PelkoApp::makeRootView()
     (new LibraryToolbarBinding(router(), library().store(), libraryTitle))->bindTitle(libraryTitle);
     wireChatPanel(*root, *row);
     root->setToolbarRow(row);
-    // Outermost: the card covers everything the content holds.
+    // The onboarding covers everything the content holds; the launch card, outermost, covers the onboarding.
+    OnboardingHost::attach(root, account());
     MacLaunchIntro::attach(root, QCoreApplication::arguments());
     return root;
 }

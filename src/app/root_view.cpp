@@ -29,6 +29,7 @@
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/onboarding/onboarding_host.h"
 #include "ui/onboarding/permission_primer_host.h"
 #include "ui/settings/help_center_view.h"
 #include "ui/settings/sheet_parts.h"
@@ -460,6 +461,9 @@ void RootView::relayout()
             || qobject_cast<PermissionPrimerHost *>(child))
             static_cast<QWidget *>(child)->raise();
     }
+    // The onboarding covers them all, the primers included.
+    if (auto *onboarding = findChild<OnboardingHost *>(QString(), Qt::FindDirectChildrenOnly))
+        onboarding->raiseLayers();
 }
 
 void RootView::handleHelpRequest()

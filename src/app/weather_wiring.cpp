@@ -41,11 +41,7 @@ void startWeather(QObject *owner)
         if (store)
             store->refreshIfNeeded();
     });
-    // The question waits through the onboarding; its end is the next chance.
-    QObject::connect(&OnboardingState::shared(), &OnboardingState::showingChanged, store, [store] {
-        if (!OnboardingState::shared().isShowing())
-            store->refreshIfNeeded();
-    });
+    // The question waits through the onboarding, whose end offers the next chance (its handover).
 }
 
 } // namespace pelko

@@ -1,11 +1,27 @@
 #include "onboarding/onboarding_state.h"
 
+#include "core/clock.h"
+#include "core/detached_task.h"
 #include "core/settings.h"
+#include "onboarding/first_visit_tips.h"
 #include "transcription/settings_migrations.h"
 
 #include <QCoreApplication>
 
 namespace pelko {
+
+namespace onboarding_state_detail {
+
+bool hostPresents = true;
+
+QCoro::Task<> checkAfterDelay(Clock &clock, std::function<void()> check)
+{
+    // The check runs however the wait ended.
+    (void)co_await clock.sleepContinuous(Milliseconds(OnboardingState::kPreviewCheckDelayMilliseconds));
+    check();
+}
+
+} // namespace onboarding_state_detail
 
 OnboardingState::OnboardingState(QStringList launchArguments, QObject *parent)
     : QObject(parent)
@@ -97,6 +113,49 @@ void OnboardingState::resetTutorial()
 {
     setTutorial({});
     setScreen(InteractiveOnboarding::Screen::tutorial);
+}
+
+void OnboardingState::finish()
+{
+    if (!m_isShowing)
+        return;
+    Settings &settings = Settings::standard();
+    settings.setBool(QLatin1String(kOnboardingDoneKey), true);
+    settings.remove(QLatin1String(kOnboardingPendingKey));
+    markFinishedThisLaunch();
+    const bool preview = isPreviewLaunch();
+    if (!preview && m_handover.appVersion)
+        settings.setString(QLatin1String(kWhatsNewSeenVersionKey), m_handover.appVersion());
+    // The host follows with the gentle spring.
+    setShowing(false);
+    FirstVisitTips &tips = m_handover.tips ? *m_handover.tips : FirstVisitTips::shared();
+    if (!tips.onScreen().isEmpty())
+        tips.request(tips.onScreen().last());
+    if (preview && settings.boolValue(QLatin1String(kWhatsNewPreviewKey)).value_or(false)
+        && m_handover.checkForNewVersion) {
+        Clock &clock = m_handover.clock ? *m_handover.clock : Clock::shared();
+        runDetached(onboarding_state_detail::checkAfterDelay(clock, m_handover.checkForNewVersion));
+    }
+    if (m_handover.refreshWeather)
+        m_handover.refreshWeather();
+}
+
+void OnboardingState::resetForTesting()
+{
+    setShowing(false);
+    m_finishedThisLaunch = false;
+    setStep(Step::welcome);
+    resetTutorial();
+}
+
+bool OnboardingState::hostPresents()
+{
+    return onboarding_state_detail::hostPresents;
+}
+
+void OnboardingState::setHostPresents(bool presents)
+{
+    onboarding_state_detail::hostPresents = presents;
 }
 
 } // namespace pelko

@@ -6,8 +6,12 @@
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
 
 namespace pelko {
+
+class Clock;
+class FirstVisitTips;
 
 inline constexpr auto kOnboardingPendingKey = "onboarding.pending";
 inline constexpr auto kOnboardingDoneKey = "onboarding.done.v1";
@@ -23,6 +27,22 @@ class OnboardingState : public QObject
     Q_OBJECT
 public:
     enum class Step { welcome, interactive, signIn };
+
+    // What the end of the onboarding hands over to. The what's-new state and the weather sit beside and above this
+    // folder, so the application hands them in; an empty member is skipped.
+    struct Handover {
+        // The installed version, counted as the what's-new version already seen.
+        std::function<QString()> appVersion;
+        // The what's-new check a preview launch runs once the flow has gone.
+        std::function<void()> checkForNewVersion;
+        // The Today page's weather, whose location question waited for the onboarding.
+        std::function<void()> refreshWeather;
+        FirstVisitTips *tips = nullptr; // none: FirstVisitTips::shared()
+        Clock *clock = nullptr;         // none: Clock::shared()
+    };
+    static constexpr auto kWhatsNewSeenVersionKey = "whatsNew.seenVersion";
+    static constexpr auto kWhatsNewPreviewKey = "whatsNew.preview";
+    static constexpr int kPreviewCheckDelayMilliseconds = 900;
 
     // `launchArguments` are the process's arguments; only an exact "-PelkoSkipOnboarding" among them matters.
     explicit OnboardingState(QStringList launchArguments, QObject *parent = nullptr);
@@ -64,6 +84,20 @@ public:
     // Back to the first scene of the tutorial and its first screen.
     void resetTutorial();
 
+    void setHandover(Handover handover) { m_handover = std::move(handover); }
+    // Ends the onboarding that shows (nothing otherwise, so a second call in the same moment is harmless): stores
+    // it as done and no longer pending, counts the installed version as seen outside a preview launch, hides the
+    // flow, asks for the first-visit tip of the screen it uncovers, runs a preview launch's what's-new check
+    // 0.9 s later when "whatsNew.preview" is set, and lets the weather ask for the location.
+    void finish();
+
+    // Test programs open main windows on fresh settings, which look like a first launch; they turn this off so
+    // the onboarding host does not cover their windows. The process's own start leaves it on.
+    static bool hostPresents();
+    static void setHostPresents(bool presents);
+    // Tests share the process's state: back to a process that has shown nothing.
+    void resetForTesting();
+
 Q_SIGNALS:
     void showingChanged();
     void stepChanged();
@@ -71,6 +105,7 @@ Q_SIGNALS:
     void screenChanged();
 
 private:
+    Handover m_handover;
     bool m_skipRequested;
     bool m_isShowing = false;
     bool m_finishedThisLaunch = false;

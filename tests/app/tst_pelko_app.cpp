@@ -1,6 +1,7 @@
 // The launch of the application: the one-time steps and the settings they leave, the stores made once, the main
 // window and the work that belongs to it.
 #include "account/account_store.h"
+#include "account/recording_consent_gate.h"
 #include "account/sign_in_prompt.h"
 #include "account/terms_update_prompt.h"
 #include "app/account_library.h"
@@ -28,6 +29,17 @@
 #include "review/practice_vault.h"
 #include "review/review_store.h"
 #include "timetable/timetable_store.h"
+#include "onboarding/onboarding_state.h"
+#include "ui/account/account_sign_in_view.h"
+#include "ui/account/widgets/code_field.h"
+#include "ui/kit/styled_button.h"
+#include "ui/onboarding/interactive_onboarding_view.h"
+#include "ui/onboarding/onboarding_host.h"
+#include "ui/onboarding/onboarding_view.h"
+#include "ui/onboarding/rise_transition.h"
+#include "ui/onboarding/sign_in_step.h"
+#include "ui/onboarding/try_done_screen.h"
+#include "ui/onboarding/welcome_step.h"
 #include "platform/api_base_url.h"
 #include "support/fake_server.h"
 #include "support/hang_limit.h"
@@ -42,13 +54,18 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QAccessible>
+#include <QDialog>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QList>
 #include <QMimeData>
 #include <QObject>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
 
@@ -139,6 +156,74 @@ private Q_SLOTS:
         s.setString(u"app.appearance"_s, u"dark"_s);
         PelkoApp::runStartUpSteps();
         QCOMPARE(s.stringValue(u"app.appearance"_s), std::optional(u"dark"_s));
+    }
+
+    // A launch with "-onboarding.pending YES": welcome, the try-out and an e-mail sign-in on the maker's server,
+    // after which the window is usable and the onboarding stored as done.
+    void firstLaunchGoesThroughTheOnboarding()
+    {
+        using namespace pelko;
+        Settings &s = tst_pelko_app_detail::settings();
+        s.setArgumentLayer({u"pelko"_s, u"-onboarding.pending"_s, u"YES"_s});
+        OnboardingState::shared().resetForTesting();
+        OnboardingState::setHostPresents(true);
+        const auto restore = qScopeGuard([&s] {
+            OnboardingState::setHostPresents(false);
+            OnboardingState::shared().resetForTesting();
+            s.setArgumentLayer({});
+        });
+        m_server->route("POST", u"/v1/auth/email/start"_s, test::FakeResponse::json(200, QJsonObject{{u"ok"_s, true}}));
+        m_server->route("POST", u"/v1/auth/email/verify"_s,
+                        test::FakeResponse::json(200, QJsonObject{{u"session_token"_s, u"tok-new"_s},
+                                                                  {u"user"_s, QJsonObject{{u"id"_s, u"new-user"_s},
+                                                                                          {u"providers"_s, QJsonArray()}}}}));
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(OnboardingState::shared().isShowing());
+        auto *host = window->findChild<OnboardingHost *>();
+        QVERIFY(host);
+        host->finishTransition();
+        QVERIFY(host->covers());
+        OnboardingView *flow = host->view();
+
+        auto *welcome = qobject_cast<WelcomeStep *>(flow->stepView());
+        QVERIFY(welcome);
+        QTest::keyClick(welcome, Qt::Key_Return);
+        flow->transition().finish();
+        auto *tryOut = qobject_cast<InteractiveOnboardingView *>(flow->stepView());
+        QVERIFY(tryOut);
+        tryOut->go(InteractiveOnboarding::Screen::done);
+        tryOut->finishTransition();
+        auto *done = qobject_cast<TryDoneScreen *>(tryOut->currentScreen());
+        QVERIFY(done);
+        done->nextButton()->click();
+        flow->transition().finish();
+
+        auto *signIn = qobject_cast<SignInStep *>(flow->stepView());
+        QVERIFY(signIn);
+        AccountSignInView *form = signIn->form();
+        if (!form->agreed())
+            form->toggleAgreed();
+        form->chooseEmail();
+        QTest::keyClicks(form->emailField(), u"ana@example.com"_s);
+        QTest::keyClick(form->emailField(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(form->codeField(), test::kHangLimitMs);
+        QTest::keyClicks(form->codeField()->input(), u"123456"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!OnboardingState::shared().isShowing(), test::kHangLimitMs);
+        QVERIFY(app.account().isSignedIn());
+        QCOMPARE(s.boolValue(u"onboarding.done.v1"_s), std::optional(true));
+        QVERIFY(!s.contains(u"onboarding.pending"_s));
+
+        // The window's content takes clicks again and is exposed again.
+        QWidget *root = window->centralWidget();
+        QTRY_VERIFY_WITH_TIMEOUT(!root->findChild<OnboardingHost *>() || !root->findChild<OnboardingHost *>()->covers(),
+                                 test::kHangLimitMs);
+        for (QWidget *child : root->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (!qobject_cast<OnboardingHost *>(child) && child->objectName() != u"sidebarToggle"_s)
+                QVERIFY2(child->isEnabled(), qPrintable(child->objectName()));
+        QVERIFY(QAccessible::queryAccessibleInterface(root)->childCount() > 1);
+        window->close();
     }
 
     void mainWindowAndStoresAreMadeOnce()

@@ -1,6 +1,7 @@
 #include "support/test_environment.h"
 
 #include "onboarding/launch_intro_state.h"
+#include "onboarding/onboarding_state.h"
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
 
@@ -30,6 +31,9 @@ TestEnvironment::TestEnvironment()
     // The launch card would cover the first main window of every test program for over a second; its own tests
     // bring it back with MacLaunchIntroState::resetForTesting().
     MacLaunchIntroState::markShownThisLaunch();
+    // Fresh settings look like a first launch; the onboarding would cover every main window the tests open. The
+    // onboarding's own tests turn it back on.
+    OnboardingState::setHostPresents(false);
     KeychainStore::setServiceForTesting(
         QStringLiteral("%1.test-%2").arg(QString::fromLatin1(kKeychainService)).arg(QCoreApplication::applicationPid()));
 }

@@ -10,6 +10,7 @@
 #include "ui/account/sign_in_flow.h"
 
 #include <QCoroTask>
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -17,7 +18,6 @@
 #include <optional>
 
 class QAbstractButton;
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;

@@ -7,9 +7,7 @@
 #include "ui/onboarding/onboarding_tutorial.h"
 #include "ui/onboarding/try_done_screen.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -27,7 +25,6 @@ InteractiveOnboardingView::InteractiveOnboardingView(bool compact, bool signedIn
     , m_onBack(std::move(onBack))
     , m_onFinish(std::move(onFinish))
     , m_services(std::move(services))
-    , m_transition(new SpringAnimation(this))
 {
     if (!m_services.clock)
         m_services.clock = &Clock::shared();
@@ -53,12 +50,7 @@ InteractiveOnboardingView::InteractiveOnboardingView(bool compact, bool signedIn
     m_area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     column->addWidget(m_area, 1);
 
-    m_transition->setSpring(gentleSpring());
-    connect(m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_progress = value.toReal();
-        place();
-    });
-    connect(m_transition, &QAbstractAnimation::finished, this, &InteractiveOnboardingView::finishTransition);
+    m_rise = new RiseTransition(m_area, [this] { return screenRect(m_shown); }, this);
     connect(&m_state, &OnboardingState::screenChanged, this, [this] {
         if (m_state.screen() != m_shown)
             showScreen(m_state.screen(), true);
@@ -112,51 +104,17 @@ QWidget *InteractiveOnboardingView::makeScreen(Screen screen)
 
 void InteractiveOnboardingView::showScreen(Screen screen, bool animated)
 {
-    if (m_current) {
-        // The old screen goes at once (a listening screen lets the microphone go as it hides); a picture of it
-        // fades out in its place.
-        delete m_leaving;
-        m_leaving = nullptr;
-        if (animated && m_current->isVisible()) {
-            m_leaving = new QLabel(m_area);
-            m_leaving->setObjectName(u"leaving"_s);
-            m_leaving->setPixmap(m_current->grab());
-            m_leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
-            m_leaving->setGraphicsEffect(new QGraphicsOpacityEffect(m_leaving));
-            m_leavingRect = m_current->geometry();
-            m_leaving->show();
-        }
-        m_current->hide();
-        m_current->deleteLater();
-    }
     m_shown = screen;
-    m_current = makeScreen(screen);
-    m_current->setObjectName(u"screen"_s);
+    QWidget *next = makeScreen(screen);
+    next->setObjectName(u"screen"_s);
     m_topBar->setVisible(screen != Screen::tutorial);
-    m_current->show();
-    m_current->setFocus();
-    if (animated) {
-        m_current->setGraphicsEffect(new QGraphicsOpacityEffect(m_current));
-        m_progress = 0;
-        m_transition->animate(0.0, 1.0);
-    } else {
-        m_transition->stop();
-        m_progress = 1;
-    }
-    place();
+    m_rise->replace(next, animated ? &gentleSpring() : nullptr);
+    next->setFocus();
 }
 
 void InteractiveOnboardingView::finishTransition()
 {
-    m_transition->stop();
-    m_progress = 1;
-    // The picture belongs to no handler that could still be running.
-    delete m_leaving;
-    m_leaving = nullptr;
-    // Opacity effects cost a render pass per frame; the screen at rest draws without one.
-    if (m_current)
-        m_current->setGraphicsEffect(nullptr);
-    place();
+    m_rise->finish();
 }
 
 void InteractiveOnboardingView::resizeEvent(QResizeEvent *event)
@@ -169,16 +127,7 @@ void InteractiveOnboardingView::place()
 {
     if (auto *layout = this->layout())
         layout->activate();
-    if (m_current) {
-        const QRect rest = screenRect(m_shown);
-        m_current->setGeometry(rest.translated(0, qRound(kInsertRise * (1 - m_progress))));
-        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_current->graphicsEffect()))
-            effect->setOpacity(qBound<qreal>(0, m_progress, 1));
-    }
-    if (m_leaving) {
-        m_leaving->setGeometry(m_leavingRect.translated(0, -qRound(kRemoveRise * m_progress)));
-        static_cast<QGraphicsOpacityEffect *>(m_leaving->graphicsEffect())->setOpacity(qBound<qreal>(0, 1 - m_progress, 1));
-    }
+    m_rise->place();
 }
 
 } // namespace pelko

@@ -5,19 +5,17 @@
 // but the tutorial has a top bar whose back button returns to the tutorial. Changes of screen move along the gentle
 // spring: the new screen rises 24 points into place while fading in, the old one rises 12 points while fading out.
 #include "onboarding/onboarding_state.h"
+#include "ui/onboarding/rise_transition.h"
 #include "ui/onboarding/try_intro_screen.h"
 #include "ui/onboarding/try_listen_screen.h"
 
 #include <QWidget>
 #include <functional>
 
-class QLabel;
-
 namespace pelko {
 
 class Clock;
 class OnboardingBackButton;
-class SpringAnimation;
 
 struct InteractiveOnboardingServices {
     TryIntroServices intro;
@@ -33,8 +31,8 @@ public:
 
     static constexpr int kTopBarHeight = 40;
     static constexpr int kScreenMaxWidth = 560;
-    static constexpr qreal kInsertRise = 24;
-    static constexpr qreal kRemoveRise = 12;
+    static constexpr qreal kInsertRise = RiseTransition::kInsertRise;
+    static constexpr qreal kRemoveRise = RiseTransition::kRemoveRise;
 
     // `state` holds the screen and the tutorial's place and must outlive the view.
     InteractiveOnboardingView(bool compact, bool signedIn, OnboardingState &state, std::function<void()> onBack,
@@ -46,7 +44,7 @@ public:
     void go(Screen screen);
 
     Screen shownScreen() const { return m_shown; }
-    QWidget *currentScreen() const { return m_current; }
+    QWidget *currentScreen() const { return m_rise->current(); }
     QWidget *topBar() const { return m_topBar; }
     OnboardingBackButton *backButton() const { return m_back; }
     // Where the current screen sits at rest inside the area under the top bar.
@@ -72,11 +70,7 @@ private:
     QWidget *m_topBar;
     OnboardingBackButton *m_back;
     QWidget *m_area;
-    QWidget *m_current = nullptr;
-    QLabel *m_leaving = nullptr;
-    QRect m_leavingRect;
-    qreal m_progress = 1;
-    SpringAnimation *m_transition;
+    RiseTransition *m_rise;
 };
 
 } // namespace pelko
