@@ -13,7 +13,7 @@ build: configure
 	cmake --build --preset default
 
 run: build
-	bash scripts/run-app.sh build/bin/pelko
+	bash scripts/run-app.sh build/bin/pelko $(ARGS)
 
 test: build
 	bash scripts/run-tests.sh build
