@@ -615,7 +615,8 @@ bool HomeView::updateGridBlock(const QList<MeetingProject *> &filtered)
     m_grid->setContent(shown, m_twoColumns, m_scroll->viewport()->width() - 2 * kSideMargin);
     // The page's new height and scroll range now, as when the block is made anew: a scroll right after the
     // keystroke reaches the new end.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &request);
     // A block made anew places the cards of its first screens before it shows; so does the kept one.
     m_grid->materializeTop();
     return true;
