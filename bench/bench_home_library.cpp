@@ -9,6 +9,8 @@
 #include "ui/homepage/home_view.h"
 #include "ui/homepage/recording_card.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -75,6 +77,8 @@ void searchKeystroke(benchmark::State &state)
     int next = 0;
     for (auto _ : state) {
         page.setSearchQuery(queries.at(next));
+        // What the event loop does before the next paint: the cards whose texts changed lay out their rows again.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         benchmark::DoNotOptimize(page.grab());
         next = (next + 1) % int(queries.size());
     }

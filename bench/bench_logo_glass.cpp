@@ -9,9 +9,12 @@
 
 namespace {
 
-// `moving`: the zoom moves by a hair every frame, as while the L grows or zooms, so nothing made for an earlier
-// frame is reused; otherwise the same frame every time, as a repaint of a held logo.
-void logoFrame(benchmark::State &state, qreal scale, bool moving)
+enum class Motion { held, zooming, growing };
+
+// `held`: the same frame every time, as a repaint of a held logo. `zooming`: the zoom moves by a hair every frame,
+// as while the card flies out; the shadows made for an earlier frame are drawn again scaled. `growing`: the arm's
+// end moves every frame, as while the L grows, so every frame's outline and shadows are new.
+void logoFrame(benchmark::State &state, qreal scale, Motion motion)
 {
     const QSize window(1320, 840);
     QImage image(window * 2, QImage::Format_ARGB32_Premultiplied);
@@ -23,17 +26,22 @@ void logoFrame(benchmark::State &state, qreal scale, bool moving)
     logo.scale = scale;
     int frame = 0;
     for (auto _ : state) {
-        if (moving)
-            logo.scale = scale + 1e-4 * (++frame % 1000);
+        ++frame;
+        if (motion == Motion::zooming)
+            logo.scale = scale + 1e-4 * (frame % 1000);
+        if (motion == Motion::growing)
+            logo.shape.right = m.right - 1e-3 * (frame % 1000);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         logo.paint(painter);
     }
 }
-BENCHMARK_CAPTURE(logoFrame, scale1, 1.0, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(logoFrame, scale2_6, 2.6, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(logoFrame, scale1_moving, 1.0, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(logoFrame, scale2_6_moving, 2.6, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(logoFrame, scale1, 1.0, Motion::held)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(logoFrame, scale2_6, 2.6, Motion::held)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(logoFrame, scale1_moving, 1.0, Motion::zooming)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(logoFrame, scale2_6_moving, 2.6, Motion::zooming)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(logoFrame, scale1_growing, 1.0, Motion::growing)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(logoFrame, scale2_6_growing, 2.6, Motion::growing)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

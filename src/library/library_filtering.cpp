@@ -55,10 +55,6 @@ void appendFolded(QString &out, char32_t code, const icu::Normalizer2 *nfd)
     out.append(fromIcuText(bare));
 }
 
-bool containsQuery(const QString &text, const QString &foldedQuery)
-{
-    return !text.isEmpty() && foldedForLibrarySearch(text).contains(foldedQuery);
-}
 
 QString searchDateText(const MeetingProject &project, SearchDateFormatter formatter, Date now,
                        const Calendar &calendar)
@@ -127,44 +123,64 @@ bool sameBuffer(const std::optional<Value> &a, const std::optional<Value> &b)
     return !a || (a->constData() == b->constData() && a->size() == b->size());
 }
 
-// The folded snippet of each recording, kept while its card text, summary and transcript stay the very same
-// values. Reading the snippet decodes the transcript (and the summary when there is no card text), and the shared
-// decode cache holds fewer transcripts than a large library has.
-class SnippetCache
+// Folded texts of recordings, each kept while what it was folded from stays the same: `Source` holds that and
+// `same` compares two of them. Folding goes through ICU, and a keystroke searches every recording.
+template<typename Source>
+class FoldCache
 {
 public:
-    const QString &folded(const MeetingProject &project)
+    using Same = bool (*)(const Source &, const Source &);
+    explicit FoldCache(Same same) : m_same(same) {}
+
+    template<typename Fold>
+    const QString &folded(const QUuid &id, Source source, Fold fold)
     {
-        std::optional<QString> card = project.cardSummary();
-        std::optional<QByteArray> summary = project.summaryData();
-        std::optional<QByteArray> transcript = project.transcriptData();
-        const auto found = m_entries.find(project.id());
-        if (found != m_entries.end() && sameBuffer(found->card, card) && sameBuffer(found->summary, summary)
-            && sameBuffer(found->transcript, transcript))
+        const auto found = m_entries.find(id);
+        if (found != m_entries.end() && m_same(found->source, source))
             return found->folded;
         if (found == m_entries.end() && m_entries.size() >= kBound)
             m_entries.clear();
-        Entry &entry = m_entries[project.id()];
-        entry = Entry{std::move(card), std::move(summary), std::move(transcript),
-                      foldedForLibrarySearch(searchSnippet(project))};
+        Entry &entry = m_entries[id];
+        entry = Entry{std::move(source), fold()};
         return entry.folded;
     }
 
 private:
     struct Entry {
-        std::optional<QString> card;
-        std::optional<QByteArray> summary;
-        std::optional<QByteArray> transcript;
+        Source source;
         QString folded;
     };
     static constexpr qsizetype kBound = 100'000;
+    Same m_same;
     QHash<QUuid, Entry> m_entries;
 };
 
-SnippetCache &snippetCache()
+// The snippet is kept while the card text, summary and transcript stay the very same values: reading it decodes
+// the transcript (and the summary when there is no card text), and the shared decode cache holds fewer
+// transcripts than a large library has.
+struct SnippetSource {
+    std::optional<QString> card;
+    std::optional<QByteArray> summary;
+    std::optional<QByteArray> transcript;
+};
+
+const QString &foldedSnippet(const MeetingProject &project)
 {
-    static SnippetCache cache;
-    return cache;
+    static FoldCache<SnippetSource> cache([](const SnippetSource &a, const SnippetSource &b) {
+        return sameBuffer(a.card, b.card) && sameBuffer(a.summary, b.summary) && sameBuffer(a.transcript, b.transcript);
+    });
+    return cache.folded(project.id(),
+                        SnippetSource{project.cardSummary(), project.summaryData(), project.transcriptData()},
+                        [&] { return foldedForLibrarySearch(searchSnippet(project)); });
+}
+
+// The title is kept while it stays the same text.
+bool titleContains(const MeetingProject &project, const QString &foldedQuery)
+{
+    static FoldCache<QString> cache([](const QString &a, const QString &b) { return a == b; });
+    const QString title = project.displayTitle();
+    return !title.isEmpty()
+           && cache.folded(project.id(), title, [&] { return foldedForLibrarySearch(title); }).contains(foldedQuery);
 }
 
 } // namespace library_filtering_detail
@@ -211,7 +227,7 @@ QList<MeetingProject *> projectsMatching(const QList<MeetingProject *> &projects
     for (MeetingProject *project : projects) {
         if (span && (project->createdAt() < span->first || !(project->createdAt() < span->second)))
             continue;
-        if (needle.isEmpty() || d::containsQuery(project->displayTitle(), needle)) {
+        if (needle.isEmpty() || d::titleContains(*project, needle)) {
             kept.append(project);
             continue;
         }
@@ -221,7 +237,7 @@ QList<MeetingProject *> projectsMatching(const QList<MeetingProject *> &projects
         }
         const d::DateTextCache::Texts &dates = d::dateTextCache().texts(*project);
         if (dates.dateLine.contains(needle) || dates.dayLabel.contains(needle)
-            || d::snippetCache().folded(*project).contains(needle))
+            || d::foldedSnippet(*project).contains(needle))
             kept.append(project);
     }
     return kept;

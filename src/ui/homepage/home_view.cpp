@@ -26,6 +26,7 @@
 #include "ui/library/library_toolbar.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -441,6 +442,8 @@ void HomeView::rebuildMain()
     const QList<MeetingProject *> filtered = projectsMatching(folder, m_filterDate, m_searchQuery);
     const Content now = contentFor(folder, filtered);
     m_suggestionCounts.reset();
+    if (m_main && m_grid && now == Content::grid && updateGridBlock(filtered))
+        return;
     // Cards outlive the block they sat in: a redraw places the same cards again, a rename in progress included.
     for (const QPointer<RecordingCard> &card : std::as_const(m_cards)) {
         if (card && card->parentWidget() != this) {
@@ -448,7 +451,7 @@ void HomeView::rebuildMain()
             card->setParent(this);
         }
     }
-    // A search keystroke or a quick filter keeps the grid block and lays out its cards again.
+    // A quick filter keeps the grid block and lays out its cards again.
     if (m_main && m_grid && now == Content::grid) {
         QWidget *old = m_main;
         m_main = makeGridBlock(filtered);
@@ -464,6 +467,7 @@ void HomeView::rebuildMain()
     }
     m_grid = nullptr;
     m_chips.clear();
+    m_chipValues.clear();
     m_messages.clear();
     QWidget *content = m_scroll->widget();
     switch (now) {
@@ -586,6 +590,38 @@ QList<MeetingProject *> HomeView::shownOf(const QList<MeetingProject *> &filtere
     return m_gridFilter == 1 ? recent : m_gridFilter == 2 ? todos : filtered;
 }
 
+bool HomeView::updateGridBlock(const QList<MeetingProject *> &filtered)
+{
+    const QList<MeetingProject *> recent = lastSevenDays(filtered);
+    const QList<MeetingProject *> todos = withOpenTodos(filtered);
+    const QList<ChipState> chips = chipStates(filtered, recent.size(), todos.size());
+    const QList<MeetingProject *> shown = shownOf(filtered, recent, todos);
+    if (shown.isEmpty() || !m_dateButton || chips.size() != m_chips.size() || m_chipsSelected != m_gridFilter)
+        return false;
+    for (qsizetype i = 0; i < chips.size(); ++i)
+        if (chips[i].value != m_chipValues.value(i, -1))
+            return false;
+    for (qsizetype i = 0; i < chips.size(); ++i) {
+        auto *chip = static_cast<QAbstractButton *>(m_chips[i]);
+        if (chip->text() != chips[i].label)
+            chip->setText(chips[i].label);
+    }
+    m_dateButton->setProjects(m_projects);
+    m_dateButton->setLibraryFilter(m_libraryFilter);
+    m_dateButton->setFilterDate(m_filterDate);
+    // The chips' new widths now, not at the layout's next turn: the same frame shows them.
+    m_main->layout()->activate();
+    m_shown = shown;
+    m_grid->setContent(shown, m_twoColumns, m_scroll->viewport()->width() - 2 * kSideMargin);
+    // The page's new height and scroll range now, as when the block is made anew: a scroll right after the
+    // keystroke reaches the new end.
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &request);
+    // A block made anew places the cards of its first screens before it shows; so does the kept one.
+    m_grid->materializeTop();
+    return true;
+}
+
 QWidget *HomeView::makeGridBlock(const QList<MeetingProject *> &filtered)
 {
     auto *block = new QWidget;
@@ -593,6 +629,7 @@ QWidget *HomeView::makeGridBlock(const QList<MeetingProject *> &filtered)
     column->setContentsMargins(0, 22, 0, 0);
     column->setSpacing(16);
     m_chips.clear();
+    m_chipValues.clear();
     m_messages.clear();
 
     auto *row = new QHBoxLayout;
@@ -605,10 +642,13 @@ QWidget *HomeView::makeGridBlock(const QList<MeetingProject *> &filtered)
         connect(button, &QAbstractButton::clicked, this, [this, value] { setGridFilter(value); });
         row->addWidget(button);
         m_chips.append(button);
+        m_chipValues.append(value);
     }
     row->addSpacing(12);
     row->addStretch(1);
-    row->addWidget(makeDateButton(block));
+    m_chipsSelected = m_gridFilter;
+    m_dateButton = makeDateButton(block);
+    row->addWidget(m_dateButton);
     column->addLayout(row);
 
     const QList<MeetingProject *> shown = shownOf(filtered, recent, todos);
@@ -791,6 +831,11 @@ void HomeGridView::setContent(const QList<MeetingProject *> &shown, bool twoColu
             card->hide();
 }
 
+QRect HomeGridView::topArea() const
+{
+    return QRect(0, -1, std::max(1, width()), std::max(800, m_scroll->viewport()->height()) * 2);
+}
+
 void HomeGridView::materialize()
 {
     // The visible part in this view's coordinates, with a screen of room either way.
@@ -800,8 +845,19 @@ void HomeGridView::materialize()
         const int height = m_scroll->viewport()->height();
         visible = QRect(0, top.y() - height, width(), 3 * height);
     } else if (m_scroll && m_scroll->viewport()) {
-        visible = QRect(0, -1, std::max(1, width()), std::max(800, m_scroll->viewport()->height()) * 2);
+        visible = topArea();
     }
+    place(visible);
+}
+
+void HomeGridView::materializeTop()
+{
+    if (m_scroll && m_scroll->viewport())
+        place(topArea());
+}
+
+void HomeGridView::place(const QRect &visible)
+{
     for (const Slot &slot : std::as_const(m_slots)) {
         if (!slot.rect.intersects(visible))
             continue;

@@ -138,6 +138,9 @@ private:
     QWidget *makeEmptyFolder(const CourseCategory &folder);
     QWidget *makeNoResults();
     QWidget *makeGridBlock(const QList<MeetingProject *> &filtered);
+    // A search keystroke keeps the grid block: the chips' counts change in place and the cards are laid out again.
+    // False when the block must be made anew (other chips, nothing to show).
+    bool updateGridBlock(const QList<MeetingProject *> &filtered);
     struct ChipState {
         int value = 0;
         QString label;
@@ -170,6 +173,11 @@ private:
     QWidget *m_main = nullptr;
     QList<InterruptedBanner *> m_banners;
     QList<QWidget *> m_chips;
+    // Which quick filter each chip selects.
+    QList<int> m_chipValues;
+    // The quick filter selected when the chips were made.
+    int m_chipsSelected = -1;
+    QPointer<ToolbarDateButton> m_dateButton;
     std::optional<CourseSuggestionSlot::Counts> m_suggestionCounts;
     DayCache m_days;
     // The last answer of withOpenTodos.
@@ -200,6 +208,8 @@ public:
     QStringList headers() const;
     // Makes and places the cards near the visible part.
     void materialize();
+    // Makes and places the cards of the first two screens, wherever the page is scrolled.
+    void materializeTop();
     int cardHeight() const;
 
 protected:
@@ -216,6 +226,9 @@ private:
         QRect rect;
         QString text;
     };
+
+    QRect topArea() const;
+    void place(const QRect &visible);
 
     QScrollArea *m_scroll;
     CardMaker m_maker;

@@ -37,6 +37,7 @@
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,6 +125,30 @@ protected:
         paintSymbol(painter, QRectF(6.5, 4.5, 17, 17), u"ellipsis"_s, secondaryTextColor().color());
     }
 };
+
+// A card's painted surface (glow, fill and stroke) for one size, pixel ratio and set of colours.
+struct Surface {
+    QSize size;
+    qreal ratio = 1;
+    QColor fill;
+    QColor stroke;
+    QColor glow;
+    QImage picture;
+
+    bool sameAs(const Surface &other) const
+    {
+        return size == other.size && ratio == other.ratio && fill == other.fill && stroke == other.stroke
+               && glow == other.glow;
+    }
+};
+// Enough for the resting and the hovered card in two widths.
+constexpr qsizetype kKeptSurfaces = 4;
+
+QList<Surface> &surfaces()
+{
+    static QList<Surface> kept;
+    return kept;
+}
 
 } // namespace recording_card_detail
 
@@ -689,14 +714,40 @@ void RecordingCard::setHovering(bool hovering)
 
 void RecordingCard::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const ColorTheme &theme = ThemeStore::shared().current();
-    const ColorPair fill = m_hovering ? theme.tinted(0xEEF0F3, 0x2E2F34) : theme.tinted(0xF4F5F7, 0x26272B);
+    const ColorPair fillPair = m_hovering ? theme.tinted(0xEEF0F3, 0x2E2F34) : theme.tinted(0xF4F5F7, 0x26272B);
+    const recording_card_detail::Surface wanted{size(), devicePixelRatioF(), dynamicColor(fillPair).color(),
+                                                ThemeStore::shared().cardStrokeColor().color(),
+                                                ThemeStore::shared().cardGlowColor().color(), {}};
+    // Every card of the grid has the same surface: painted once and drawn as a picture, since filling and stroking
+    // an antialiased outline costs far more than copying it.
+    QList<recording_card_detail::Surface> &kept = recording_card_detail::surfaces();
+    qsizetype index = 0;
+    while (index < kept.size() && !kept[index].sameAs(wanted))
+        ++index;
+    if (index == kept.size()) {
+        recording_card_detail::Surface made = wanted;
+        made.picture = QImage((QSizeF(size()) * wanted.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        made.picture.setDevicePixelRatio(wanted.ratio);
+        made.picture.fill(Qt::transparent);
+        QPainter surface(&made.picture);
+        paintSurface(surface, made.fill, made.stroke, made.glow);
+        surface.end();
+        kept.prepend(made);
+        if (kept.size() > recording_card_detail::kKeptSurfaces)
+            kept.removeLast();
+        index = 0;
+    }
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), kept[index].picture);
+}
+
+void RecordingCard::paintSurface(QPainter &painter, const QColor &fill, const QColor &stroke, const QColor &glow)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(frame, kCornerRadius, kCornerRadius);
-    const QColor glow = ThemeStore::shared().cardGlowColor().color();
     if (glow.alpha() > 0) {
         for (int ring = 6; ring > 0; --ring) {
             QColor layer = glow;
@@ -706,8 +757,8 @@ void RecordingCard::paintEvent(QPaintEvent *)
             painter.fillPath(halo, layer);
         }
     }
-    painter.fillPath(shape, dynamicColor(fill).color());
-    painter.setPen(QPen(ThemeStore::shared().cardStrokeColor().color(), 1));
+    painter.fillPath(shape, fill);
+    painter.setPen(QPen(stroke, 1));
     painter.drawPath(shape);
 }
 

@@ -15,9 +15,11 @@
 #include <QWidget>
 #include <optional>
 
+class QColor;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPainter;
 class QHBoxLayout;
 
 namespace pelko {
@@ -107,6 +109,8 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // The glow, fill and stroke of the card's outline.
+    void paintSurface(QPainter &painter, const QColor &fill, const QColor &stroke, const QColor &glow);
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

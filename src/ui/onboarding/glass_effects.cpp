@@ -120,6 +120,25 @@ int padInPixels(qreal sigma, const QPointF &shift)
     return int(std::ceil(3 * sigma + std::max(std::abs(shift.x()), std::abs(shift.y())))) + 2;
 }
 
+// The device pixels a path touches, a pixel of antialiasing included.
+QRect shapeArea(const QTransform &device, const QPainterPath &path)
+{
+    return device.mapRect(path.boundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+EffectLayer clearLayer(const QPainter &target, const QRect &area)
+{
+    EffectLayer layer;
+    layer.world = target.worldTransform();
+    if (area.isEmpty())
+        return layer;
+    layer.area = area;
+    layer.image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.image.setDevicePixelRatio(pixelRatio(target));
+    std::memset(layer.image.bits(), 0, size_t(layer.image.sizeInBytes()));
+    return layer;
+}
+
 } // namespace glass_effects_detail
 
 QTransform EffectLayer::layerWorld() const
@@ -157,7 +176,7 @@ PathCoverage pathCoverage(const QPainter &target, const QPainterPath &path, int 
 {
     PathCoverage coverage;
     coverage.device = glass_effects_detail::toDevice(target);
-    coverage.shape = coverage.device.mapRect(path.boundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    coverage.shape = glass_effects_detail::shapeArea(coverage.device, path);
     coverage.area = coverage.shape.adjusted(-pad, -pad, pad, pad);
     if (coverage.area.isEmpty())
         return coverage;
@@ -179,16 +198,13 @@ EffectLayer layerOver(const QPainter &target, const PathCoverage &coverage)
 
 EffectLayer layerOver(const QPainter &target, const PathCoverage &coverage, const QRect &area)
 {
-    EffectLayer layer;
-    layer.world = target.worldTransform();
-    const QRect inside = area & coverage.area;
-    if (inside.isEmpty())
-        return layer;
-    layer.area = inside;
-    layer.image = QImage(inside.size(), QImage::Format_ARGB32_Premultiplied);
-    layer.image.setDevicePixelRatio(glass_effects_detail::pixelRatio(target));
-    std::memset(layer.image.bits(), 0, size_t(layer.image.sizeInBytes()));
-    return layer;
+    return glass_effects_detail::clearLayer(target, area & coverage.area);
+}
+
+EffectLayer layerAround(const QPainter &target, const QPainterPath &path, int pad)
+{
+    const QRect shape = glass_effects_detail::shapeArea(glass_effects_detail::toDevice(target), path);
+    return glass_effects_detail::clearLayer(target, shape.adjusted(-pad, -pad, pad, pad));
 }
 
 void addShadow(EffectLayer &layer, const PathCoverage &coverage, const QColor &color, qreal radius,

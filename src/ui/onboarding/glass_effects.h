@@ -53,6 +53,8 @@ int shadowPad(const QPainter &target, qreal radius, const QPointF &offset);
 // A clear layer over the coverage's area, or over the part of it within `area`.
 EffectLayer layerOver(const QPainter &target, const PathCoverage &coverage);
 EffectLayer layerOver(const QPainter &target, const PathCoverage &coverage, const QRect &area);
+// A clear layer over what a coverage of `path` with `pad` would cover, without rendering the path.
+EffectLayer layerAround(const QPainter &target, const QPainterPath &path, int pad);
 
 // A round mask in world coordinates: fully open at its centre, 0.75 half-way out and closed at `radius`.
 struct RoundMask {

@@ -122,6 +122,20 @@ QTransform deviceTransform(const QPainter &painter)
 // Each step in a layer of its own: drawn one over the other in one offscreen picture, which is the same, since
 // source-over composition is associative; the picture is drawn once. Steps that only shade the inside need a
 // picture no larger than the shape. `coverage` is made when first needed.
+EffectLayer renderedSteps(const QPainter &painter, const QPainterPath &path, const std::vector<ShadowStep> &steps,
+                          std::optional<PathCoverage> &coverage, int pad)
+{
+    if (!coverage)
+        coverage = pathCoverage(painter, path, pad);
+    const bool onlyInside = std::all_of(steps.cbegin(), steps.cend(),
+                                        [](const ShadowStep &step) { return step.side == ShadowSide::inside; });
+    EffectLayer layer = onlyInside ? layerOver(painter, *coverage, coverage->shape) : layerOver(painter, *coverage);
+    for (const ShadowStep &step : steps)
+        addShadow(layer, *coverage, step.color, step.radius, step.offset, step.side, step.mask);
+    return layer;
+}
+
+// renderedSteps, kept for the next few pictures.
 EffectLayer composedSteps(QPainter &painter, const QPainterPath &path, const std::vector<ShadowStep> &steps,
                           std::optional<PathCoverage> &coverage, int pad)
 {
@@ -133,17 +147,218 @@ EffectLayer composedSteps(QPainter &painter, const QPainterPath &path, const std
             return kept.first().layer;
         }
     }
-    if (!coverage)
-        coverage = pathCoverage(painter, path, pad);
-    const bool onlyInside = std::all_of(steps.cbegin(), steps.cend(),
-                                        [](const ShadowStep &step) { return step.side == ShadowSide::inside; });
-    EffectLayer layer = onlyInside ? layerOver(painter, *coverage, coverage->shape) : layerOver(painter, *coverage);
-    for (const ShadowStep &step : steps)
-        addShadow(layer, *coverage, step.color, step.radius, step.offset, step.side, step.mask);
+    EffectLayer layer = renderedSteps(painter, path, steps, coverage, pad);
     kept.prepend(KeptSteps{path, device, steps, layer});
     if (kept.size() > kKeptSteps)
         kept.removeLast();
     return layer;
+}
+
+// Most of a shadow picture is clear: the inside of the shape under the body, the middle of the shape above it.
+// Drawing only the tiles near something painted makes a frame cost what its edges cost.
+constexpr int kTile = 32;
+struct TileRun {
+    int row = 0;
+    int first = 0;
+    int last = 0;
+};
+
+QList<TileRun> paintedTiles(const QImage &image)
+{
+    const int columns = (image.width() + kTile - 1) / kTile;
+    const int rows = (image.height() + kTile - 1) / kTile;
+    std::vector<uchar> painted(size_t(columns * rows), 0);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        uchar *tiles = painted.data() + size_t((y / kTile) * columns);
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[x] != 0)
+                tiles[x / kTile] = 1;
+        }
+    }
+    // A tile next to a painted one is drawn too: a scaled drawing reads a pixel or so across its edge.
+    QList<TileRun> runs;
+    for (int row = 0; row < rows; ++row) {
+        int start = -1;
+        for (int column = 0; column <= columns; ++column) {
+            bool near = false;
+            for (int r = std::max(0, row - 1); column < columns && r <= std::min(rows - 1, row + 1) && !near; ++r)
+                for (int c = std::max(0, column - 1); c <= std::min(columns - 1, column + 1) && !near; ++c)
+                    near = painted[size_t(r * columns + c)] != 0;
+            if (near && start < 0)
+                start = column;
+            if (!near && start >= 0) {
+                runs.append({row, start, column});
+                start = -1;
+            }
+        }
+    }
+    return runs;
+}
+
+// A glass picture's shadows and highlights are one picture at every zoom: its outline, radii, offsets and the
+// caustic's mask are all multiples of the design unit. They are made once in design units, at the resolution of
+// the frame that first needs them, and drawn again scaled while later frames stay near that resolution (a blurred
+// shape scaled is the scaled shape blurred with a scaled radius), and fainter while the strength falls a little.
+// A frame further off makes them anew, so an outline that changes costs what it did.
+struct KeptGlass {
+    QString tone;
+    bool dark = false;
+    qreal strength = 0;
+    // Line scale per design unit.
+    qreal lineScale = 0;
+    // In design units, on a fine grid.
+    QPainterPath outline;
+    // Device pixels per design unit, and where the design origin fell within its device pixel.
+    qreal resolution = 0;
+    QPointF origin;
+    EffectLayer below;
+    EffectLayer above;
+    // Per layer, the runs of tiles (kTile pixels square, as first and past-last column in a row) worth drawing;
+    // found when the picture is first drawn again, so a picture drawn once costs nothing more.
+    std::optional<QList<TileRun>> belowTiles;
+    std::optional<QList<TileRun>> aboveTiles;
+};
+constexpr qsizetype kKeptGlass = 3;
+// How far a kept picture is scaled: within these a blur of a pixel or two looks the same.
+constexpr qreal kSmallestZoom = 0.8;
+constexpr qreal kLargestZoom = 1.15;
+constexpr qreal kLowestStrengthShare = 0.8;
+
+QList<KeptGlass> &keptGlass()
+{
+    static QList<KeptGlass> kept;
+    return kept;
+}
+
+// A picture of `glass` placed where `place` (design units to device pixels) puts it, at `opacity`.
+struct ZoomedGlass {
+    KeptGlass glass;
+    QTransform place;
+    qreal opacity = 1;
+};
+
+// On a grid of 1/1024 design unit: frames that differ only in their zoom give one outline, round-off aside.
+QPainterPath onDesignGrid(const QPainterPath &path)
+{
+    QPainterPath grid = path;
+    for (int i = 0; i < grid.elementCount(); ++i) {
+        const QPainterPath::Element element = grid.elementAt(i);
+        grid.setElementPositionAt(i, std::round(element.x * 1024) / 1024, std::round(element.y * 1024) / 1024);
+    }
+    return grid;
+}
+
+bool isUniformScale(const QTransform &transform)
+{
+    return transform.type() <= QTransform::TxScale && transform.m11() > 0
+           && qFuzzyCompare(transform.m11(), transform.m22());
+}
+
+// The shadows (below the body) and highlights (above it) of a full glass picture, kept or made; none when the
+// picture is turned or sheared.
+std::optional<ZoomedGlass> zoomedGlass(const QPainter &painter, const QPainterPath &path, const QTransform &T,
+                                       const GlassTone &tone, qreal D, qreal S)
+{
+    const QTransform place = T * deviceTransform(painter);
+    if (!isUniformScale(T) || !isUniformScale(place))
+        return std::nullopt;
+    const qreal lineScale = std::round(S / T.m11() * 65536) / 65536;
+    const QPainterPath outline = onDesignGrid(T.inverted().map(path));
+    QList<KeptGlass> &kept = keptGlass();
+    qsizetype best = -1;
+    qreal bestDistance = 0;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const KeptGlass &glass = kept[i];
+        const qreal zoom = place.m11() / glass.resolution;
+        if (glass.tone != tone.id || glass.dark != tone.dark || glass.lineScale != lineScale || D > glass.strength
+            || D < glass.strength * kLowestStrengthShare || zoom < kSmallestZoom || zoom > kLargestZoom
+            || glass.outline != outline)
+            continue;
+        const qreal distance = std::abs(std::log(zoom));
+        if (best < 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    if (best >= 0) {
+        kept.move(best, 0);
+        KeptGlass &glass = kept.first();
+        if (!glass.belowTiles) {
+            glass.belowTiles = paintedTiles(glass.below.image);
+            glass.aboveTiles = paintedTiles(glass.above.image);
+        }
+        return ZoomedGlass{glass, place, D / glass.strength};
+    }
+    KeptGlass made{tone.id, tone.dark, D, lineScale, outline, place.m11(),
+                   QPointF(place.dx() - std::floor(place.dx()), place.dy() - std::floor(place.dy())), {}, {}};
+    // Painted as the frame itself would be, in its pixel grid.
+    QImage canvas(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter frame(&canvas);
+    frame.setWorldTransform(QTransform::fromScale(made.resolution, made.resolution)
+                            * QTransform::fromTranslate(made.origin.x(), made.origin.y()));
+    const std::vector<ShadowStep> below{dropShadow(tone, D, lineScale), glow(tone, D, lineScale)};
+    const std::vector<ShadowStep> above = highlights(QTransform(), tone, D, lineScale);
+    const int pad = std::max(padFor(frame, below), padFor(frame, above));
+    std::optional<PathCoverage> coverage;
+    made.below = renderedSteps(frame, outline, below, coverage, pad);
+    made.above = renderedSteps(frame, outline, above, coverage, pad);
+    kept.prepend(made);
+    if (kept.size() > kKeptGlass)
+        kept.removeLast();
+    return ZoomedGlass{made, place, 1};
+}
+
+void drawZoomed(QPainter &painter, const ZoomedGlass &zoomed, const EffectLayer &layer,
+                const std::optional<QList<TileRun>> &tiles)
+{
+    if (layer.isNull() || !(zoomed.opacity > 0))
+        return;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal zoom = zoomed.place.m11() / zoomed.glass.resolution;
+    // The layer's top left pixel in the target's device pixels: on the grid when the zoom is the one it was made at.
+    QPointF at = QPointF(zoomed.place.dx(), zoomed.place.dy())
+                 + (QPointF(layer.area.topLeft()) - zoomed.glass.origin) * zoom;
+    const bool unscaled = std::abs(zoom - 1) < 1e-9;
+    if (unscaled)
+        at = QPointF(std::round(at.x()), std::round(at.y()));
+    // Tile edges in device pixels, rounded, so that neighbouring tiles share their edge and no pixel is drawn twice.
+    const auto edgeX = [&](int column) { return int(std::lround(at.x() + column * kTile * zoom)); };
+    const auto edgeY = [&](int row) { return int(std::lround(at.y() + row * kTile * zoom)); };
+    QImage image = layer.image;
+    image.setDevicePixelRatio(1);
+    const QTransform world = QTransform::fromScale(zoom / ratio, zoom / ratio)
+                             * QTransform::fromTranslate(at.x() / ratio, at.y() / ratio);
+    painter.save();
+    painter.setOpacity(painter.opacity() * std::min<qreal>(zoomed.opacity, 1));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !unscaled);
+    // A picture just made is drawn where it was made, whole.
+    if (!tiles) {
+        painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+        painter.drawImage(at, image);
+        painter.restore();
+        return;
+    }
+    for (const TileRun &run : *tiles) {
+        const QRect device(QPoint(edgeX(run.first), edgeY(run.row)),
+                           QPoint(edgeX(run.last) - 1, edgeY(run.row + 1) - 1));
+        if (device.isEmpty())
+            continue;
+        painter.save();
+        painter.setWorldTransform(QTransform());
+        painter.setClipRect(QRectF(device.x() / ratio, device.y() / ratio, device.width() / ratio,
+                                   device.height() / ratio),
+                            Qt::IntersectClip);
+        if (unscaled) {
+            painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+            painter.drawImage(at, image);
+        } else {
+            painter.setWorldTransform(world);
+            painter.drawImage(QPointF(), image);
+        }
+        painter.restore();
+    }
+    painter.restore();
 }
 
 void paintSteps(QPainter &painter, const QPainterPath &path, const std::vector<ShadowStep> &steps)
@@ -328,7 +543,12 @@ void paintGlass(QPainter &painter, const QPainterPath &path, const QTransform &T
     const qreal D = std::min<qreal>(shown, 1);
     std::vector<glass_tone_detail::ShadowStep> above;
     EffectLayer aboveLayer;
-    if (D > 0) {
+    std::optional<glass_tone_detail::ZoomedGlass> zoomed;
+    if (D > 0)
+        zoomed = glass_tone_detail::zoomedGlass(painter, path, T, tone, D, S);
+    if (zoomed) {
+        glass_tone_detail::drawZoomed(painter, *zoomed, zoomed->glass.below, zoomed->glass.belowTiles);
+    } else if (D > 0) {
         // One coverage of the path serves the shadows and the highlights.
         const std::vector<glass_tone_detail::ShadowStep> below{glass_tone_detail::dropShadow(tone, D, S),
                                                                glass_tone_detail::glow(tone, D, S)};
@@ -340,7 +560,10 @@ void paintGlass(QPainter &painter, const QPainterPath &path, const QTransform &T
     }
     glassBodyFill(painter, path, T, tone);
     glassSheenFill(painter, path, T);
-    drawEffectLayer(painter, aboveLayer);
+    if (zoomed)
+        glass_tone_detail::drawZoomed(painter, *zoomed, zoomed->glass.above, zoomed->glass.aboveTiles);
+    else
+        drawEffectLayer(painter, aboveLayer);
     if (shown < 1)
         glassRim(painter, path, T, tone, S, 1 - shown);
 }

@@ -156,8 +156,7 @@ void LogoLGlass::paint(QPainter &painter, qreal opacity) const
         return;
     }
     // The shadow, body and highlights fade together: composed on a layer of their own, drawn back once.
-    const PathCoverage coverage = pathCoverage(painter, P, shadowPad(painter, kShadowReach * S, QPointF(0, 34 * S)));
-    EffectLayer layer = layerOver(painter, coverage);
+    EffectLayer layer = layerAround(painter, P, shadowPad(painter, kShadowReach * S, QPointF(0, 34 * S)));
     if (layer.isNull())
         return;
     {

@@ -246,6 +246,48 @@ private Q_SLOTS:
         }
     }
 
+    // While the card zooms, a frame reuses the shadows made for an earlier one, scaled: it must look like the
+    // frame painted afresh, with the shadows where they belong and the edges' light where it was.
+    void zoomedFrameMatchesAFreshOne()
+    {
+        using namespace tst_launch_intro_detail;
+        const QSize size(660, 420);
+        const LogoMetrics m{QSizeF(size)};
+        LogoLGlass logo;
+        // An arm this short is drawn by no other test, so nothing kept from them is reused.
+        logo.shape = LogoLShape::finished(m);
+        logo.shape.right -= 7.3;
+        logo.pivot = QPointF(m.left + m.stem / 2, (m.top + m.bottom) / 2);
+        const QImage fresh = paintedLogo(logo, size);
+        // Pictures far off in zoom push the fresh frame's out; then one frame at 1.1 is kept and 1.0 scales it.
+        for (const qreal far : {2.0, 3.0, 4.0, 1.1}) {
+            logo.scale = far;
+            paintedLogo(logo, size);
+        }
+        logo.scale = 1;
+        const QImage zoomed = paintedLogo(logo, size);
+        QCOMPARE(zoomed.size(), fresh.size());
+        qsizetype painted = 0;
+        qsizetype apart = 0;
+        for (int y = 0; y < fresh.height(); ++y) {
+            for (int x = 0; x < fresh.width(); ++x) {
+                const QRgb a = fresh.pixel(x, y);
+                const QRgb b = zoomed.pixel(x, y);
+                painted += qAlpha(a) > 0;
+                const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                                 std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                apart += difference > 12;
+            }
+        }
+        QVERIFY(painted > 10000);
+        // A misplaced or misscaled picture differs along every edge and across the whole shadow.
+        QVERIFY2(apart * 100 < painted, qPrintable(u"%1 of %2"_s.arg(apart).arg(painted)));
+        // Under the bar the drop shadow has the same strength.
+        const QPointF underBar(m.left + m.lw / 2, m.bottom + 6);
+        QVERIFY(std::abs(alphaAt(zoomed, underBar) - alphaAt(fresh, underBar)) <= 3);
+        QVERIFY(alphaAt(fresh, underBar) > 0);
+    }
+
     void renders_data()
     {
         QTest::addColumn<QString>("theme");
