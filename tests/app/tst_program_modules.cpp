@@ -2,6 +2,9 @@
 // build's module folder and does its work, and with one module missing its caller reports the failure it already
 // knows instead of crashing.
 #include "audio/audio_capture_sink.h"
+#include "audio/audio_input_device.h"
+#include "audio/microphone_audio_input.h"
+#include "audio/playback/playback_output.h"
 #include "audio/bands/band_analyzer.h"
 #include "audio/on_device_transcriber.h"
 #include "audio/speech_model.h"
@@ -138,7 +141,7 @@ private Q_SLOTS:
         QVERIFY2(needed->contains(u"libQt6Core.so.6"_s), qPrintable(needed->join(u", "_s)));
         for (const QString &library : *needed) {
             for (const char *heavy : {"libavcodec", "libavformat", "libpocketsphinx", "libfftw3f", "libhunspell",
-                                      "libsndfile", "libtesseract"})
+                                      "libsndfile", "libtesseract", "libQt6Multimedia"})
                 QVERIFY2(!library.startsWith(QLatin1String(heavy)), qPrintable(library));
         }
     }
@@ -171,7 +174,9 @@ private Q_SLOTS:
         const auto languages = TesseractTextRecognizer().supportedRecognitionLanguages();
         QVERIFY(languages && languages->contains(u"en-US"_s));
 
-        for (const char *name : {"media", "soundfile", "speech", "fft", "spelling", "ocr"})
+        (void)AudioInputDevice::available();
+
+        for (const char *name : {"media", "soundfile", "speech", "fft", "spelling", "ocr", "audio_devices"})
             QVERIFY2(ModuleLoader::errorString(QString::fromLatin1(name)).isEmpty(), name);
     }
 
@@ -184,6 +189,7 @@ private Q_SLOTS:
         QTest::newRow("FFT: bars at rest") << u"fft"_s;
         QTest::newRow("spelling: off") << u"spelling"_s;
         QTest::newRow("text recognition: a recogniser failure") << u"ocr"_s;
+        QTest::newRow("audio devices: no input to record from, silent playback") << u"audio_devices"_s;
     }
 
     void missingModuleGivesTheCallersError()
@@ -232,6 +238,16 @@ private Q_SLOTS:
             QImage page(200, 100, QImage::Format_RGB32);
             page.fill(Qt::white);
             QVERIFY(!recognizer.recognize(page, {}));
+        } else if (module == u"audio_devices") {
+            QVERIFY(AudioInputDevice::available().isEmpty());
+            MicrophoneAudioInput microphone;
+            microphone.watchConfiguration([] {});
+            QVERIFY(!microphone.selectInput(std::nullopt).isUsable());
+            const auto started = microphone.start(512, [](const char *, qint64) {});
+            QVERIFY(!started.has_value());
+            QVERIFY(!started.error().isEmpty());
+            const std::unique_ptr<PlaybackOutput> output = PlaybackOutput::makeDefault();
+            QVERIFY(dynamic_cast<NullPlaybackOutput *>(output.get()));
         } else {
             const SpellChecker checker({m_dir.path()});
             QVERIFY(!checker.isAvailable());
