@@ -10,12 +10,14 @@
 #include "audio/speech_model.h"
 #include "audio/webrtc_speech_classifier.h"
 #include "core/module_loader.h"
+#include "import/document_importer.h"
 #include "library/file_store.h"
 #include "library/media_duration.h"
 #include "platform/tesseract_text_recognizer.h"
 #include "support/fake_audio_input.h"
 #include "support/sine_tone.h"
 #include "support/test_registry.h"
+#include "timetable/import/timetable_importer.h"
 #include "transcription/audio_extraction.h"
 #include "ui/editor/spell_checker.h"
 
@@ -24,6 +26,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -87,6 +91,18 @@ bool writeSilentWav(const QString &path)
     return written;
 }
 
+// A PDF of one page that says "Page 1", written by Qt's own PDF writer.
+bool writePdf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QPdfWriter writer(&file);
+    QPainter painter(&writer);
+    painter.drawText(QPointF(100, 100), u"Page 1"_s);
+    return painter.end();
+}
+
 // A dictionary of two words in the layout the system's dictionary folders use.
 bool writeDictionary(const QString &folder)
 {
@@ -141,7 +157,7 @@ private Q_SLOTS:
         QVERIFY2(needed->contains(u"libQt6Core.so.6"_s), qPrintable(needed->join(u", "_s)));
         for (const QString &library : *needed) {
             for (const char *heavy : {"libavcodec", "libavformat", "libpocketsphinx", "libfftw3f", "libhunspell",
-                                      "libsndfile", "libtesseract", "libQt6Multimedia"})
+                                      "libsndfile", "libtesseract", "libQt6Multimedia", "libQt6Pdf"})
                 QVERIFY2(!library.startsWith(QLatin1String(heavy)), qPrintable(library));
         }
     }
@@ -176,7 +192,16 @@ private Q_SLOTS:
 
         (void)AudioInputDevice::available();
 
-        for (const char *name : {"media", "soundfile", "speech", "fft", "spelling", "ocr", "audio_devices"})
+        // A page that opens: too little text for a document, but an image for the timetable reader.
+        const QString pdf = m_dir.filePath(u"page.pdf"_s);
+        QVERIFY(program_modules_test::writePdf(pdf));
+        const DocumentImporter::Segments opened = DocumentImporter::pdfSegments(pdf);
+        QVERIFY(!opened && opened.error() == DocumentParseError::scannedPDF);
+        QFile pdfFile(pdf);
+        QVERIFY(pdfFile.open(QIODevice::ReadOnly));
+        QCOMPARE(TimetableImporter::pdfPageImages(pdfFile.readAll()).size(), 1);
+
+        for (const char *name : {"media", "soundfile", "speech", "fft", "spelling", "ocr", "audio_devices", "pdf"})
             QVERIFY2(ModuleLoader::errorString(QString::fromLatin1(name)).isEmpty(), name);
     }
 
@@ -190,6 +215,7 @@ private Q_SLOTS:
         QTest::newRow("spelling: off") << u"spelling"_s;
         QTest::newRow("text recognition: a recogniser failure") << u"ocr"_s;
         QTest::newRow("audio devices: no input to record from, silent playback") << u"audio_devices"_s;
+        QTest::newRow("PDF: an unreadable document, no page images") << u"pdf"_s;
     }
 
     void missingModuleGivesTheCallersError()
@@ -238,6 +264,14 @@ private Q_SLOTS:
             QImage page(200, 100, QImage::Format_RGB32);
             page.fill(Qt::white);
             QVERIFY(!recognizer.recognize(page, {}));
+        } else if (module == u"pdf") {
+            const QString pdf = m_dir.filePath(u"page-pdf.pdf"_s);
+            QVERIFY(program_modules_test::writePdf(pdf));
+            const DocumentImporter::Segments opened = DocumentImporter::pdfSegments(pdf);
+            QVERIFY(!opened && opened.error() == DocumentParseError::unreadable);
+            QFile pdfFile(pdf);
+            QVERIFY(pdfFile.open(QIODevice::ReadOnly));
+            QVERIFY(TimetableImporter::pdfPageImages(pdfFile.readAll()).isEmpty());
         } else if (module == u"audio_devices") {
             QVERIFY(AudioInputDevice::available().isEmpty());
             MicrophoneAudioInput microphone;
