@@ -91,16 +91,22 @@ bool writeSilentWav(const QString &path)
     return written;
 }
 
-// A PDF of one page that says "Page 1", written by Qt's own PDF writer.
-bool writePdf(const QString &path)
+// What the document importer and the timetable reader make of a PDF of one page that says "Page 1": the
+// importer's error (none when it read text) and the number of page images.
+std::pair<std::optional<DocumentParseError>, qsizetype> readOnePagePdf(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    if (!file.open(QIODevice::ReadWrite))
+        return {};
     QPdfWriter writer(&file);
     QPainter painter(&writer);
     painter.drawText(QPointF(100, 100), u"Page 1"_s);
-    return painter.end();
+    painter.end();
+    file.flush();
+    file.seek(0);
+    const DocumentImporter::Segments segments = DocumentImporter::pdfSegments(path);
+    return {segments ? std::nullopt : std::optional(segments.error()),
+            TimetableImporter::pdfPageImages(file.readAll()).size()};
 }
 
 // A dictionary of two words in the layout the system's dictionary folders use.
@@ -193,13 +199,9 @@ private Q_SLOTS:
         (void)AudioInputDevice::available();
 
         // A page that opens: too little text for a document, but an image for the timetable reader.
-        const QString pdf = m_dir.filePath(u"page.pdf"_s);
-        QVERIFY(program_modules_test::writePdf(pdf));
-        const DocumentImporter::Segments opened = DocumentImporter::pdfSegments(pdf);
-        QVERIFY(!opened && opened.error() == DocumentParseError::scannedPDF);
-        QFile pdfFile(pdf);
-        QVERIFY(pdfFile.open(QIODevice::ReadOnly));
-        QCOMPARE(TimetableImporter::pdfPageImages(pdfFile.readAll()).size(), 1);
+        const auto pdf = program_modules_test::readOnePagePdf(m_dir.filePath(u"page.pdf"_s));
+        QCOMPARE(pdf.first, std::optional(DocumentParseError::scannedPDF));
+        QCOMPARE(pdf.second, 1);
 
         for (const char *name : {"media", "soundfile", "speech", "fft", "spelling", "ocr", "audio_devices", "pdf"})
             QVERIFY2(ModuleLoader::errorString(QString::fromLatin1(name)).isEmpty(), name);
@@ -265,13 +267,9 @@ private Q_SLOTS:
             page.fill(Qt::white);
             QVERIFY(!recognizer.recognize(page, {}));
         } else if (module == u"pdf") {
-            const QString pdf = m_dir.filePath(u"page-pdf.pdf"_s);
-            QVERIFY(program_modules_test::writePdf(pdf));
-            const DocumentImporter::Segments opened = DocumentImporter::pdfSegments(pdf);
-            QVERIFY(!opened && opened.error() == DocumentParseError::unreadable);
-            QFile pdfFile(pdf);
-            QVERIFY(pdfFile.open(QIODevice::ReadOnly));
-            QVERIFY(TimetableImporter::pdfPageImages(pdfFile.readAll()).isEmpty());
+            const auto pdf = program_modules_test::readOnePagePdf(m_dir.filePath(u"page-pdf.pdf"_s));
+            QCOMPARE(pdf.first, std::optional(DocumentParseError::unreadable));
+            QCOMPARE(pdf.second, 0);
         } else if (module == u"audio_devices") {
             QVERIFY(AudioInputDevice::available().isEmpty());
             MicrophoneAudioInput microphone;
