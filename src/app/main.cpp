@@ -23,7 +23,9 @@
 
 int main(int argc, char **argv)
 {
+    pelko::FirstPaintProbe::mark("main");
     QApplication application(argc, argv);
+    pelko::FirstPaintProbe::mark("application");
     pelko::applyApplicationIdentity();
     // The desktop entry (resources/linux/pelko.desktop) that the desktop matches the windows against.
     QGuiApplication::setDesktopFileName(QStringLiteral("pelko"));
@@ -41,8 +43,10 @@ int main(int argc, char **argv)
     }
     pelko::SingleInstance instance;
     instance.listen();
+    pelko::FirstPaintProbe::mark("single instance");
 
     pelko::PelkoApp::runStartUpSteps();
+    pelko::FirstPaintProbe::mark("start-up steps");
     pelko::FileStore::clearTempFolder();
     pelko::Appearance::shared();
     pelko::AppVisibility &visibility = pelko::AppVisibility::shared();
@@ -61,16 +65,21 @@ int main(int argc, char **argv)
         [](const pelko::MeetingProject &project, const pelko::MeetingSummary &summary) {
             return pelko::minutesMarkdown(project, summary, project.transcript());
         });
+    pelko::FirstPaintProbe::mark("appearance");
     pelko::LibraryContainer::shared().guest();
+    pelko::FirstPaintProbe::mark("guest library");
 
     pelko::PelkoApp app;
+    pelko::FirstPaintProbe::mark("app");
     pelko::MainWindow *window = app.openMainWindow();
+    pelko::FirstPaintProbe::mark("window");
     if (pelko::MacFrameLog *frameLog = pelko::MacFrameLog::shared())
         frameLog->start(window);
     pelko::FirstPaintProbe::install(window);
 
     pelko::AppDelegate &delegate = app.delegate();
     delegate.applicationDidFinishLaunching();
+    pelko::FirstPaintProbe::mark("finished launching");
     instance.setAnswering(
         [&delegate](const pelko::SingleInstance::Request &later) { return delegate.handleLaunchRequest(later); });
     // What this launch itself was asked for beyond opening: a desktop-entry action, a file, a link.
@@ -81,5 +90,6 @@ int main(int argc, char **argv)
             std::fflush(stdout);
         }
     }
+    pelko::FirstPaintProbe::mark("event loop");
     return application.exec();
 }

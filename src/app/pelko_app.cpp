@@ -100,6 +100,7 @@
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/app_palette.h"
 #include "ui/kit/app_icon_store.h"
+#include "ui/kit/first_paint_probe.h"
 #include "ui/kit/theme_store.h"
 #include "ui/review/lecture_review_pane.h"
 #include "ui/review/mac_review_page.h"
@@ -432,6 +433,7 @@ MainWindow *PelkoApp::openMainWindow()
     account();
     review();
     library();
+    FirstPaintProbe::mark("stores");
     // Theme choices take the icon along from the first one on.
     AppIconStore::shared();
 
@@ -440,9 +442,13 @@ MainWindow *PelkoApp::openMainWindow()
     window->setObjectName(QString::fromLatin1(kMainWindowName));
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_window = window;
+    FirstPaintProbe::mark("deep links");
     window->setCentralWidget(makeRootView());
+    FirstPaintProbe::mark("root view");
     installMenus(window);
+    FirstPaintProbe::mark("menus");
     attachWindowWork(window);
+    FirstPaintProbe::mark("window work");
     rememberWindowOpener(openWindowAction());
     window->show();
     return window;

@@ -1,18 +1,22 @@
 #include "audio/audio_input_device.h"
 
-#include <QAudioDevice>
+#include "audio/audio_device_module.h"
+#include "core/module_loader.h"
+
 #include <QCollator>
 #include <QHashFunctions>
-#include <QMediaDevices>
 #include <algorithm>
 
 namespace pelko {
 
 QList<AudioInputDevice> AudioInputDevice::available()
 {
+    // Without the audio device module there is no input to choose.
     QList<AudioInputDevice> devices;
-    for (const QAudioDevice &device : QMediaDevices::audioInputs())
-        devices.append({QString::fromUtf8(device.id()), device.description()});
+    if (AudioDeviceModule *module = loadModule<AudioDeviceModule>()) {
+        for (const AudioDeviceModule::Device &device : module->audioInputs())
+            devices.append({QString::fromUtf8(device.id), device.name});
+    }
     return sortedByName(std::move(devices));
 }
 
@@ -28,8 +32,8 @@ QList<AudioInputDevice> AudioInputDevice::sortedByName(QList<AudioInputDevice> d
 
 void AudioInputDevice::watch(QObject *context, std::function<void()> changed)
 {
-    auto *devices = new QMediaDevices(context);
-    QObject::connect(devices, &QMediaDevices::audioInputsChanged, context, std::move(changed));
+    if (AudioDeviceModule *module = loadModule<AudioDeviceModule>())
+        module->watchInputs(context, std::move(changed));
 }
 
 size_t qHash(const AudioInputDevice &device, size_t seed)

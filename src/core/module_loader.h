@@ -1,13 +1,13 @@
 #pragma once
 // The heavy libraries (media decoding and encoding, sound files, the speech recogniser and detector, the spectrum's
-// FFT, spelling) live in modules that are loaded the first time they are used, so that starting the program does not
+// FFT, spelling, the audio devices) live in modules that are loaded the first time they are used, so that starting the program does not
 // map them and the hundred-odd libraries they bring along. A module is a shared object named pelko_<name>.so in the
 // module folder, lib/pelko beside the folder of the running program (build/bin/pelko and build/tests/tst_core both
 // find build/lib/pelko; an installed bin/pelko finds lib/pelko). It exports one C function, `pelko_module`, that
 // returns its interface; once loaded it stays for the rest of the process.
 //
 // A module that cannot be loaded gives no interface: every caller treats that as the failure it already knows (media
-// that cannot be read, no recogniser, spelling off).
+// that cannot be read, no recogniser, spelling off, no audio input).
 #include <QString>
 
 namespace pelko {

@@ -1,12 +1,12 @@
 #include "import/document_importer.h"
 
 #include "core/grapheme_text.h"
+#include "core/module_loader.h"
 #include "import/docx_archive.h"
 #include "import/transcript_text_parser.h"
+#include "platform/pdf_module.h"
 
 #include <QFile>
-#include <QPdfDocument>
-#include <QPdfSelection>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <memory>
@@ -166,14 +166,15 @@ std::expected<QString, DocumentParseError> DocumentImporter::readText(const QStr
 
 DocumentImporter::Segments DocumentImporter::pdfSegments(const QString &filePath)
 {
-    QPdfDocument document;
-    // A broken file and one locked with a password alike cannot be opened.
-    if (document.load(filePath) != QPdfDocument::Error::None || document.status() != QPdfDocument::Status::Ready)
+    // A broken file and one locked with a password alike cannot be opened; nor can any without the PDF module.
+    PdfModule *module = loadModule<PdfModule>();
+    const std::unique_ptr<PdfModule::Document> document = module ? module->openFile(filePath) : nullptr;
+    if (!document)
         return std::unexpected(DocumentParseError::unreadable);
     QList<TranscriptSegment> segments;
-    const int pageCount = document.pageCount();
+    const int pageCount = document->pageCount();
     for (int page = 0; page < pageCount; ++page) {
-        const QString text = document.getAllText(page).text();
+        const QString text = document->pageText(page);
         if (text.isEmpty())
             continue;
         // Page by page, so no paragraph runs across a page break.

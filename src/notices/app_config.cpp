@@ -12,8 +12,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QCoroTimer>
 #include <QPointer>
 #include <QVariant>
+#include <chrono>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -378,6 +380,12 @@ QCoro::Task<> AppConfigStore::run(AppConfigStore *store)
 {
     // The store outlives the process's tasks in the app; a test's store may not, so it is watched.
     QPointer<AppConfigStore> alive(store);
+    // The request waits for the next turn of the event loop: the refresh that comes with the application's first
+    // activation then starts after the window's first frame instead of before it (a first request loads the TLS
+    // backend and the system's certificates).
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!alive)
+        co_return;
     const QList<NoticeAPI::QueryItem> query{
         {u"platform"_s, QString::fromLatin1(kPlatform)},
         {u"version"_s, store->m_environment.versionText.value_or(appVersion())},

@@ -2,17 +2,22 @@
 // build's module folder and does its work, and with one module missing its caller reports the failure it already
 // knows instead of crashing.
 #include "audio/audio_capture_sink.h"
+#include "audio/audio_input_device.h"
+#include "audio/microphone_audio_input.h"
+#include "audio/playback/playback_output.h"
 #include "audio/bands/band_analyzer.h"
 #include "audio/on_device_transcriber.h"
 #include "audio/speech_model.h"
 #include "audio/webrtc_speech_classifier.h"
 #include "core/module_loader.h"
+#include "import/document_importer.h"
 #include "library/file_store.h"
 #include "library/media_duration.h"
 #include "platform/tesseract_text_recognizer.h"
 #include "support/fake_audio_input.h"
 #include "support/sine_tone.h"
 #include "support/test_registry.h"
+#include "timetable/import/timetable_importer.h"
 #include "transcription/audio_extraction.h"
 #include "ui/editor/spell_checker.h"
 
@@ -21,6 +26,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -84,6 +91,24 @@ bool writeSilentWav(const QString &path)
     return written;
 }
 
+// What the document importer and the timetable reader make of a PDF of one page that says "Page 1": the
+// importer's error (none when it read text) and the number of page images.
+std::pair<std::optional<DocumentParseError>, qsizetype> readOnePagePdf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return {};
+    QPdfWriter writer(&file);
+    QPainter painter(&writer);
+    painter.drawText(QPointF(100, 100), u"Page 1"_s);
+    painter.end();
+    file.flush();
+    file.seek(0);
+    const DocumentImporter::Segments segments = DocumentImporter::pdfSegments(path);
+    return {segments ? std::nullopt : std::optional(segments.error()),
+            TimetableImporter::pdfPageImages(file.readAll()).size()};
+}
+
 // A dictionary of two words in the layout the system's dictionary folders use.
 bool writeDictionary(const QString &folder)
 {
@@ -138,7 +163,7 @@ private Q_SLOTS:
         QVERIFY2(needed->contains(u"libQt6Core.so.6"_s), qPrintable(needed->join(u", "_s)));
         for (const QString &library : *needed) {
             for (const char *heavy : {"libavcodec", "libavformat", "libpocketsphinx", "libfftw3f", "libhunspell",
-                                      "libsndfile", "libtesseract"})
+                                      "libsndfile", "libtesseract", "libQt6Multimedia", "libQt6Pdf"})
                 QVERIFY2(!library.startsWith(QLatin1String(heavy)), qPrintable(library));
         }
     }
@@ -171,7 +196,14 @@ private Q_SLOTS:
         const auto languages = TesseractTextRecognizer().supportedRecognitionLanguages();
         QVERIFY(languages && languages->contains(u"en-US"_s));
 
-        for (const char *name : {"media", "soundfile", "speech", "fft", "spelling", "ocr"})
+        (void)AudioInputDevice::available();
+
+        // A page that opens: too little text for a document, but an image for the timetable reader.
+        const auto pdf = program_modules_test::readOnePagePdf(m_dir.filePath(u"page.pdf"_s));
+        QCOMPARE(pdf.first, std::optional(DocumentParseError::scannedPDF));
+        QCOMPARE(pdf.second, 1);
+
+        for (const char *name : {"media", "soundfile", "speech", "fft", "spelling", "ocr", "audio_devices", "pdf"})
             QVERIFY2(ModuleLoader::errorString(QString::fromLatin1(name)).isEmpty(), name);
     }
 
@@ -184,6 +216,8 @@ private Q_SLOTS:
         QTest::newRow("FFT: bars at rest") << u"fft"_s;
         QTest::newRow("spelling: off") << u"spelling"_s;
         QTest::newRow("text recognition: a recogniser failure") << u"ocr"_s;
+        QTest::newRow("audio devices: no input to record from, silent playback") << u"audio_devices"_s;
+        QTest::newRow("PDF: an unreadable document, no page images") << u"pdf"_s;
     }
 
     void missingModuleGivesTheCallersError()
@@ -232,6 +266,20 @@ private Q_SLOTS:
             QImage page(200, 100, QImage::Format_RGB32);
             page.fill(Qt::white);
             QVERIFY(!recognizer.recognize(page, {}));
+        } else if (module == u"pdf") {
+            const auto pdf = program_modules_test::readOnePagePdf(m_dir.filePath(u"page-pdf.pdf"_s));
+            QCOMPARE(pdf.first, std::optional(DocumentParseError::unreadable));
+            QCOMPARE(pdf.second, 0);
+        } else if (module == u"audio_devices") {
+            QVERIFY(AudioInputDevice::available().isEmpty());
+            MicrophoneAudioInput microphone;
+            microphone.watchConfiguration([] {});
+            QVERIFY(!microphone.selectInput(std::nullopt).isUsable());
+            const auto started = microphone.start(512, [](const char *, qint64) {});
+            QVERIFY(!started.has_value());
+            QVERIFY(!started.error().isEmpty());
+            const std::unique_ptr<PlaybackOutput> output = PlaybackOutput::makeDefault();
+            QVERIFY(dynamic_cast<NullPlaybackOutput *>(output.get()));
         } else {
             const SpellChecker checker({m_dir.path()});
             QVERIFY(!checker.isAvailable());

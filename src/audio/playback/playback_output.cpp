@@ -1,30 +1,21 @@
 #include "audio/playback/playback_output.h"
 
+#include "audio/audio_device_module.h"
 #include "audio/playback/timeline_device.h"
 #include "core/clock.h"
+#include "core/module_loader.h"
 
-#include <QAudioDevice>
-#include <QAudioSink>
-#include <QMediaDevices>
 #include <vector>
 
 namespace pelko {
 
-QAudioFormat PlaybackOutput::timelineFormat()
-{
-    QAudioFormat format;
-    format.setSampleRate(ComposedTimeline::kSampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    return format;
-}
-
 std::unique_ptr<PlaybackOutput> PlaybackOutput::makeDefault()
 {
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull() || !device.isFormatSupported(timelineFormat()))
+    AudioDeviceModule *module = loadModule<AudioDeviceModule>();
+    std::unique_ptr<PlaybackOutput> output = module ? module->defaultOutput(ComposedTimeline::kSampleRate) : nullptr;
+    if (!output)
         return std::make_unique<NullPlaybackOutput>(Clock::shared());
-    return std::make_unique<SinkPlaybackOutput>(std::make_unique<QAudioSink>(device, timelineFormat()));
+    return output;
 }
 
 NullPlaybackOutput::NullPlaybackOutput(Clock &clock) : m_clock(clock) {}
@@ -71,44 +62,6 @@ void NullPlaybackOutput::catchUp()
     }
     // At the end of the timeline there is nothing more to take; the clock keeps going but the position stays.
     m_taken = due;
-}
-
-SinkPlaybackOutput::SinkPlaybackOutput(std::unique_ptr<QAudioSink> sink) : m_sink(std::move(sink)) {}
-
-SinkPlaybackOutput::~SinkPlaybackOutput()
-{
-    m_sink->stop();
-}
-
-void SinkPlaybackOutput::play(QIODevice *device)
-{
-    if (m_sink->state() == QAudio::SuspendedState)
-        m_sink->resume();
-    else if (m_sink->state() == QAudio::StoppedState)
-        m_sink->start(device);
-}
-
-void SinkPlaybackOutput::pause()
-{
-    if (m_sink->state() == QAudio::ActiveState || m_sink->state() == QAudio::IdleState)
-        m_sink->suspend();
-}
-
-void SinkPlaybackOutput::flush()
-{
-    m_sink->stop();
-}
-
-qint64 SinkPlaybackOutput::queuedFrames()
-{
-    if (m_sink->state() == QAudio::StoppedState)
-        return 0;
-    return std::max<qint64>(m_sink->bufferSize() - m_sink->bytesFree(), 0) / TimelineDevice::kBytesPerFrame;
-}
-
-void SinkPlaybackOutput::setVolume(float volume)
-{
-    m_sink->setVolume(volume);
 }
 
 } // namespace pelko

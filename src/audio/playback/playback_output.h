@@ -1,12 +1,11 @@
 #pragma once
-// Where the timeline's audio goes: the default audio output through a QAudioSink, or, on a machine without one
-// (and in tests), a null output that takes the audio at the pace of the Clock. The player's position is what the
-// device has given minus what the output holds unheard.
-#include <QAudioFormat>
+// Where the timeline's audio goes: the default audio output through the audio device module, or, on a machine
+// without one or without the module (and in tests), a null output that takes the audio at the pace of the Clock.
+// The player's position is what the device has given minus what the output holds unheard.
+#include <QtGlobal>
 #include <chrono>
 #include <memory>
 
-class QAudioSink;
 class QIODevice;
 
 namespace pelko {
@@ -27,9 +26,8 @@ public:
     virtual qint64 queuedFrames() = 0;
     virtual void setVolume(float volume) = 0;
 
-    // 48 kHz mono 16-bit, the timeline's own format.
-    static QAudioFormat timelineFormat();
-    // A sink on the default output when the machine has one, else the null output on the process clock.
+    // The default output (audio/audio_device_module.h) when the machine has one, else the null output on the
+    // process clock.
     static std::unique_ptr<PlaybackOutput> makeDefault();
 };
 
@@ -53,22 +51,6 @@ private:
     bool m_running = false;
     std::chrono::nanoseconds m_since{0};
     qint64 m_taken = 0;
-};
-
-class SinkPlaybackOutput final : public PlaybackOutput
-{
-public:
-    explicit SinkPlaybackOutput(std::unique_ptr<QAudioSink> sink);
-    ~SinkPlaybackOutput() override;
-
-    void play(QIODevice *device) override;
-    void pause() override;
-    void flush() override;
-    qint64 queuedFrames() override;
-    void setVolume(float volume) override;
-
-private:
-    std::unique_ptr<QAudioSink> m_sink;
 };
 
 } // namespace pelko

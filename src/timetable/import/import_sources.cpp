@@ -1,10 +1,12 @@
 // Import sources: which file is read how, and the images that photos and PDF pages become.
 #include "timetable/import/timetable_importer.h"
 
+#include "core/module_loader.h"
+#include "platform/pdf_module.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QSizeF>
 #include <algorithm>
 #include <cmath>
@@ -64,20 +66,16 @@ QList<NamedImage> gatherImages(const QList<Source> &sources)
 QList<QImage> pdfPageImages(const QByteArray &data, int maxPages)
 {
     namespace detail = import_sources_detail;
-    QByteArray bytes = data;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    // A buffer is a random-access device, so the document loads before load() returns.
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready)
+    // Without the PDF module no page can be read, as with a file that is no PDF.
+    PdfModule *module = loadModule<PdfModule>();
+    const std::unique_ptr<PdfModule::Document> document = module ? module->openData(data) : nullptr;
+    if (!document)
         return {};
 
     QList<QImage> images;
-    const int pages = std::min({std::max(document.pageCount(), 1), kMaxImages, maxPages});
+    const int pages = std::min({std::max(document->pageCount(), 1), kMaxImages, maxPages});
     for (int page = 0; page < pages; ++page) {
-        const QSizeF points = document.pagePointSize(page);
+        const QSizeF points = document->pagePointSize(page);
         const double longer = std::max(points.width(), points.height());
         if (!(longer > 0))
             continue;
@@ -85,7 +83,7 @@ QList<QImage> pdfPageImages(const QByteArray &data, int maxPages)
         const QSize pixels(detail::wholePixels(points.width() * scale), detail::wholePixels(points.height() * scale));
         if (pixels.isEmpty())
             continue;
-        const QImage rendered = document.render(page, pixels);
+        const QImage rendered = document->render(page, pixels);
         if (rendered.isNull())
             continue;
         // The page's own background may be transparent; the recogniser reads dark text on white.

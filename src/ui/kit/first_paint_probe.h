@@ -2,7 +2,8 @@
 // Start-up measurement: when PELKO_BENCH_T0 holds the steady-clock time (nanoseconds) at which a benchmark started
 // this process, the first paint of `window` prints the milliseconds since then and the number of shared libraries
 // mapped by then, and ends the event loop. Header-only, so that the bare comparison window of the start-up benchmark
-// measures itself the same way.
+// measures itself the same way. With PELKO_STARTUP_TRACE set as well, mark() prints the milliseconds at which each
+// step of the start was reached, to find where the time goes.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -24,19 +25,30 @@ public:
             window->installEventFilter(new FirstPaintProbe(window, t0));
     }
 
+    // Prints "startup-mark <ms> <step>" when both PELKO_BENCH_T0 and PELKO_STARTUP_TRACE are set.
+    static void mark(const char *step)
+    {
+        static const qint64 t0 = qEnvironmentVariableIsSet("PELKO_STARTUP_TRACE")
+                                     ? qEnvironmentVariable("PELKO_BENCH_T0").toLongLong()
+                                     : 0;
+        if (t0 > 0) {
+            std::printf("startup-mark %.3f %s\n", millisecondsSince(t0), step);
+            std::fflush(stdout);
+        }
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
+            mark("first paint event");
             // Queued: runs once this paint has been drawn and flushed.
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-                    const double ms = double(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()
-                                             - m_t0) / 1e6;
-                    std::printf("first-paint-ms %.3f\nshared-libraries %d\n", ms, sharedLibraryCount());
+                    std::printf("first-paint-ms %.3f\nshared-libraries %d\n", millisecondsSince(m_t0),
+                                sharedLibraryCount());
                     std::fflush(stdout);
                     QCoreApplication::exit(0);
                 },
@@ -46,6 +58,12 @@ protected:
     }
 
 private:
+    static double millisecondsSince(qint64 t0)
+    {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        return double(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() - t0) / 1e6;
+    }
+
     // Every loaded object but the program itself (which the loader lists without a name).
     static int sharedLibraryCount()
     {
