@@ -13,7 +13,6 @@
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
-#include "ui/kit/theme_store.h"
 #include "ui/notices/tutorial_clip_player.h"
 #include "ui/notices/whats_new_picture.h"
 #include "ui/onboarding/onboarding_back_button.h"
@@ -405,9 +404,13 @@ QWidget *WhatsNewFlow::buildItemPage(const WhatsNewState::Item &item)
     m_title->setText(bilingualText(u"Pelko %1 新功能"_s.arg(m_state.version()),
                                    LocalizedText(u"What’s New in Pelko %@"_s, {m_state.version()})));
     new AppFontModifier(m_title, 13, FontWeight::semibold);
-    QPalette titlePalette = m_title->palette();
-    titlePalette.setColor(QPalette::WindowText, themeBrandColor().resolved(Appearance::currentColorScheme()));
-    m_title->setPalette(titlePalette);
+    const auto colourTitle = [title = m_title.data()] {
+        QPalette palette = title->palette();
+        palette.setColor(QPalette::WindowText, themeBrandColor().resolved(Appearance::currentColorScheme()));
+        title->setPalette(palette);
+    };
+    colourTitle();
+    connect(&Appearance::shared(), &Appearance::colorsChanged, m_title, colourTitle);
     column->addWidget(m_title);
 
     auto *noteContent = new QWidget;

@@ -7,7 +7,6 @@
 #include "ui/kit/surfaces.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
-#include "ui/kit/theme_store.h"
 #include "ui/onboarding/pelko_loader.h"
 
 #include <QHash>
@@ -74,7 +73,6 @@ WhatsNewPicture::WhatsNewPicture(WhatsNewState::Item item, qreal maxHeight, qrea
     repaintOnColorChange(this);
     connect(&state, &WhatsNewState::remoteImagesChanged, this, &WhatsNewPicture::refresh);
     connect(&state, &WhatsNewState::failedImagesChanged, this, &WhatsNewPicture::refresh);
-    connect(&ThemeStore::shared(), &ThemeStore::currentChanged, this, qOverload<>(&QWidget::update));
     refresh();
 }
 

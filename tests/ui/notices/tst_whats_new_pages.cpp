@@ -14,6 +14,8 @@
 #include "ui/kit/accessibility_hidden.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/theme_store.h"
+#include "model/color_theme.h"
 #include "ui/notices/tutorial_clip_player.h"
 #include "ui/notices/whats_new_flow.h"
 #include "ui/notices/whats_new_picture.h"
@@ -301,6 +303,23 @@ private Q_SLOTS:
         QAccessibleInterface *element = QAccessible::queryAccessibleInterface(&loaded);
         QVERIFY(element && element->state().invisible);
         QCOMPARE(element->childCount(), 0);
+    }
+
+    void symbolTileFollowsTheTheme()
+    {
+        makeState({});
+        WhatsNewPicture tile(tst_whats_new_pages_detail::note(0, u"Themes"_s), 300, 300, *m_state);
+        tile.resize(200, 200);
+        tile.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tile));
+        // A point of the tile's ground, beside the symbol.
+        const QPoint ground(tile.width() / 2 - 44, tile.height() / 2);
+        const QColor before = tile.grab().toImage().pixelColor(ground);
+        ThemeStore::shared().restoreChosen(ColorTheme::theme(u"Sage"));
+        QCoreApplication::processEvents();
+        const QColor after = tile.grab().toImage().pixelColor(ground);
+        ThemeStore::shared().restoreChosen(ColorTheme::theme(std::nullopt));
+        QVERIFY2(before != after, qPrintable(before.name() + u' ' + after.name()));
     }
 
     void symbolForTopic_data()
