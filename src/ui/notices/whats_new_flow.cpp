@@ -380,6 +380,7 @@ QWidget *WhatsNewFlow::buildPage(const Page &page)
     m_picker = nullptr;
     m_purposeTitle = nullptr;
     m_terms = nullptr;
+    m_pageMargins = nullptr;
     switch (page.kind) {
     case PageKind::item:
         return buildItemPage(m_state.items().at(page.index));
@@ -442,6 +443,7 @@ QWidget *WhatsNewFlow::buildPurposePage()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
+    m_pageMargins = column;
     column->addStretch(1);
     m_purposeTitle = new QLabel(bilingualText(u"你主要用 Pelko 来…"_s, u"I’ll mostly use Pelko for…"_s), page);
     m_purposeTitle->setTextFormat(Qt::PlainText);
@@ -467,6 +469,7 @@ QWidget *WhatsNewFlow::buildTermsPage()
     auto *content = new QWidget;
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
+    m_pageMargins = row;
     row->addStretch(1);
     m_terms = new TermsUpdateBody(m_marketing, askMarketing, content);
     m_terms->setMaximumWidth(int(kTermsMaxWidth));
@@ -492,6 +495,14 @@ void WhatsNewFlow::applySizes()
         m_picture->setLimits(std::max(0.5 * h, 120.0), std::max(w - 84, 120.0));
     if (m_purposeTitle)
         applyAppFont(m_purposeTitle, isCompact() ? 26 : 32, FontWeight::bold);
+    if (m_player) {
+        const int side = int(sideMargin());
+        m_player->setContentsMargins(side, 0, side, 0);
+    }
+    if (m_pageMargins) {
+        const int side = int(sideMargin());
+        m_pageMargins->setContentsMargins(side, 0, side, 0);
+    }
 }
 
 void WhatsNewFlow::relayout()
@@ -515,10 +526,10 @@ void WhatsNewFlow::relayout()
 
 void WhatsNewFlow::placePages()
 {
-    const qreal side = sideMargin();
+    // Pages take the full width and keep the side margins inside, so a picture's shadow may reach into them.
     const qreal top = kTopMargin + kTopBarHeight;
     const qreal bottom = height() - bottomMargin() - buttonHeight() - 2 * kDotsGap - m_dots->sizeHint().height();
-    const QRectF area(side, top, std::max<qreal>(0, width() - 2 * side), std::max<qreal>(0, bottom - top));
+    const QRectF area(0, top, width(), std::max<qreal>(0, bottom - top));
     const bool moving = m_transition < 1;
     if (m_page) {
         m_page->setGeometry(area.translated(0, kRiseIn * (1 - m_transition)).toRect());

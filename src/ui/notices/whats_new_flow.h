@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <optional>
 
+class QBoxLayout;
 class QLabel;
 
 namespace pelko {
@@ -166,6 +167,8 @@ private:
     QPointer<PurposePicker> m_picker;
     QPointer<QLabel> m_purposeTitle;
     QPointer<TermsUpdateBody> m_terms;
+    // The layout that keeps the side margins inside a purpose or terms page.
+    QPointer<QBoxLayout> m_pageMargins;
 };
 
 } // namespace pelko

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QGraphicsView>
 #include <QImage>
+#include <QLayout>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -522,7 +523,9 @@ private Q_SLOTS:
         QCOMPARE(main.height(), button);
         QCOMPARE(flow->height() - main.bottom() - 1, bottom);
         QCOMPARE(main.width(), std::min(420, width - 2 * side));
-        QCOMPARE(flow->pageWidget()->geometry().left(), side);
+        QCOMPARE(flow->noteLabel()->parentWidget()->width(), std::min(620, width - 2 * side));
+        m_state->setPage(2);
+        QCOMPARE(flow->pageWidget()->layout()->contentsMargins().left(), side);
     }
 
     void previewStoresNothing()
