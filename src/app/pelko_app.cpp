@@ -42,6 +42,7 @@
 #include "app/root_view_pages.h"
 #include "app/scene_library_backend.h"
 #include "app/show_main_window.h"
+#include "app/whats_new_host.h"
 #include "audio/live_speech_activity_detector.h"
 #include "audio/offline_pack.h"
 #include "audio/standard_live_engine_factory.h"
@@ -605,6 +606,7 @@ RootView *PelkoApp::makeRootView()
     updatePrompt.recorder = &recorder();
     updatePrompt.coordinator = &coordinator();
     new UpdatePromptHost(std::move(updatePrompt), root);
+    new WhatsNewHost({.recorder = &recorder(), .coordinator = &coordinator(), .account = &account()}, root);
     // The popup centre sits below the timetable views; whether their course-folder offer shows is handed in.
     AppPopupCenter::shared().setOfferShowing([] { return TimetableCategoryOffer::shared().isShowing(); });
     new AppPopupHost(AppPopupCenter::shared(), root);

@@ -35,21 +35,6 @@ namespace pelko {
 
 namespace whats_new_state_detail {
 
-struct ClipName {
-    TutorialClip clip;
-    const char16_t *name;
-};
-
-inline constexpr std::array<ClipName, 7> kClipNames{{
-    {TutorialClip::review, u"anim-review"},
-    {TutorialClip::cards, u"anim-cards"},
-    {TutorialClip::ask, u"anim-ask"},
-    {TutorialClip::timetable, u"anim-timetable"},
-    {TutorialClip::record, u"anim-record"},
-    {TutorialClip::captions, u"anim-captions"},
-    {TutorialClip::summary, u"anim-summary"},
-}};
-
 // Topics in order, each with its keywords: the first topic with a keyword in a note names its picture.
 const QList<std::pair<QString, QStringList>> &shotTopics()
 {
@@ -129,24 +114,6 @@ QImage decodePicture(const QByteArray &bytes)
 }
 
 } // namespace whats_new_state_detail
-
-QString tutorialClipRawName(TutorialClip clip)
-{
-    for (const auto &entry : whats_new_state_detail::kClipNames) {
-        if (entry.clip == clip)
-            return QString::fromUtf16(entry.name);
-    }
-    return {};
-}
-
-std::optional<TutorialClip> tutorialClipFromRawName(QStringView name)
-{
-    for (const auto &entry : whats_new_state_detail::kClipNames) {
-        if (name == QStringView(entry.name))
-            return entry.clip;
-    }
-    return std::nullopt;
-}
 
 WhatsNewState &WhatsNewState::shared()
 {
@@ -327,8 +294,12 @@ QCoro::Task<> WhatsNewState::prefetchImage(QUrl url)
         co_return;
     QPointer<WhatsNewState> alive(this);
     const std::optional<QImage> image = co_await loadImage(url, m_environment.pictures, &clock());
-    if (!alive)
-        co_return;
+    if (alive)
+        storePicture(url, image);
+}
+
+void WhatsNewState::storePicture(const QUrl &url, const std::optional<QImage> &image)
+{
     if (image) {
         m_remoteImages.insert(url, *image);
         Q_EMIT remoteImagesChanged();

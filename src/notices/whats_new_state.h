@@ -4,6 +4,7 @@
 // quick-record request takes the screen. Also the preview of the built-in feature texts. Main thread only.
 #include "core/clock.h"
 #include "core/observable_flag.h"
+#include "notices/tutorial_clip.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -25,13 +26,6 @@ namespace pelko {
 
 class OnboardingState;
 class Settings;
-
-// The short self-playing clips a note can show instead of a picture.
-enum class TutorialClip { review, cards, ask, timetable, record, captions, summary };
-// "anim-review" … "anim-summary".
-QString tutorialClipRawName(TutorialClip clip);
-// Exact match only.
-std::optional<TutorialClip> tutorialClipFromRawName(QStringView name);
 
 class WhatsNewState : public QObject
 {
@@ -103,6 +97,11 @@ public:
     bool previewing() const { return m_previewing; }
     bool previewed() const { return m_previewed; }
     bool hasYielded() const { return m_yielded; }
+    // The change list and its version as a check sets them.
+    void setItems(QList<Item> items);
+    void setVersion(const QString &version);
+    // A finished picture load: the image under its address, or the address among the failed ones.
+    void storePicture(const QUrl &url, const std::optional<QImage> &image);
 
     // Returns at once: the version check (or the preview) when the host first shows and when onboarding ends.
     void checkForNewVersion();
@@ -154,8 +153,6 @@ private:
     QString runningVersion() const;
     bool busy() const;
     bool skipRequested() const;
-    void setItems(QList<Item> items);
-    void setVersion(const QString &version);
     void setPreviewing(bool previewing);
     void persistPage();
     QCoro::Task<> runCheck(QString version);

@@ -2,10 +2,9 @@
 // What the terms update sheet says, without its button (the what's-new flow shows the same body): the terms and
 // privacy policy changed, links to both, and, when asked for, the tips-and-offers e-mail opt-in. The legal pages
 // open as sheets over the body and come back to it as it was.
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
-
-class QDialog;
 
 namespace pelko {
 

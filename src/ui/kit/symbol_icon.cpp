@@ -218,6 +218,12 @@ const QHash<QString, QString> &table()
         // The upload page's drop area and its signed-out note.
         {u"arrow.up.doc"_s, u"document-send-symbolic"_s},
         {u"person.crop.circle"_s, u"avatar-default-symbolic"_s},
+        // The what's-new pages: the topic tiles and the clip player's Next.
+        {u"bubble.left.and.text.bubble.right.fill"_s, u"chat-message-new-symbolic"_s},
+        {u"doc.text.fill"_s, u"emblem-documents-symbolic"_s},
+        {u"lock.fill"_s, u"system-lock-screen-symbolic"_s},
+        {u"paintpalette.fill"_s, u"color-select-symbolic"_s},
+        {u"forward.fill"_s, u"media-seek-forward-symbolic"_s},
     };
     return names;
 }

@@ -27,6 +27,18 @@ void OnboardingButtonStyle::paintBackground(QPainter &painter, const QRectF &rec
     painter.restore();
 }
 
+std::optional<QColor> OnboardingCircleControlStyle::foreground(const ButtonState &) const
+{
+    return secondaryTextColor().resolved(Appearance::currentColorScheme());
+}
+
+QPainterPath OnboardingCircleControlStyle::contentShape(const QRectF &rect) const
+{
+    QPainterPath circle;
+    circle.addEllipse(rect);
+    return circle;
+}
+
 QPainterPath OnboardingButtonStyle::contentShape(const QRectF &rect) const
 {
     return continuousRoundedRect(rect, kCornerRadius);

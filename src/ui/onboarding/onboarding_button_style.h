@@ -2,6 +2,7 @@
 // The look of the buttons of first-run and what's-new screens: a filled primary variant on the theme's brand
 // colour and a plain secondary one on the regular material, both with the press bounce. The style adds no padding
 // and no size; the caller frames the label. Colours are read at each paint, so a theme or look change shows at once.
+#include "ui/kit/button_styles.h"
 #include "ui/kit/styled_button.h"
 
 namespace pelko {
@@ -25,6 +26,22 @@ public:
 
 private:
     bool m_filled;
+};
+
+// The round symbol control of the self-playing players (pause, play, next, replay): the symbol alone, 12 points
+// semibold in the secondary colour, in a circle of `size` that takes the click, with the plain press bounce.
+class OnboardingCircleControlStyle : public PlainBounceStyle
+{
+public:
+    explicit OnboardingCircleControlStyle(qreal size) : m_size(size) {}
+    std::optional<TextStyle> textStyle() const override { return TextStyle{12, FontWeight::semibold}; }
+    std::optional<qreal> height() const override { return m_size; }
+    std::optional<qreal> fixedWidth() const override { return m_size; }
+    std::optional<QColor> foreground(const ButtonState &state) const override;
+    QPainterPath contentShape(const QRectF &rect) const override;
+
+private:
+    qreal m_size;
 };
 
 // The plate behind an onboarding button on a desktop without the glass material: a filled button's brand fill is

@@ -48,25 +48,6 @@ public:
     }
 };
 
-// The pause button: the symbol alone in a 32-point circle that takes the click.
-class PauseStyle : public PlainBounceStyle
-{
-public:
-    std::optional<TextStyle> textStyle() const override { return TextStyle{12, FontWeight::semibold}; }
-    std::optional<qreal> height() const override { return OnboardingTutorial::kPagerHeight; }
-    std::optional<qreal> fixedWidth() const override { return OnboardingTutorial::kPagerHeight; }
-    std::optional<QColor> foreground(const ButtonState &) const override
-    {
-        return secondaryTextColor().resolved(Appearance::currentColorScheme());
-    }
-    QPainterPath contentShape(const QRectF &rect) const override
-    {
-        QPainterPath circle;
-        circle.addEllipse(rect);
-        return circle;
-    }
-};
-
 } // namespace onboarding_tutorial_detail
 
 // MARK: dashes
@@ -211,7 +192,7 @@ OnboardingTutorial::OnboardingTutorial(bool compact, OnboardingState &state, std
     pagerRow->addStretch(1);
     m_dashes = new TutorialPagerDashes(pager);
     pagerRow->addWidget(m_dashes, 0, Qt::AlignVCenter);
-    m_pause = new StyledButton(std::make_unique<onboarding_tutorial_detail::PauseStyle>(), QString(), pager);
+    m_pause = new StyledButton(std::make_unique<OnboardingCircleControlStyle>(kPagerHeight), QString(), pager);
     connect(m_pause, &QAbstractButton::clicked, this, &OnboardingTutorial::togglePause);
     pagerRow->addWidget(m_pause, 0, Qt::AlignVCenter);
     pagerRow->addStretch(1);

@@ -12,6 +12,7 @@
 #include "core/notification_hub.h"
 #include "core/snackbar_center.h"
 #include "ui/kit/status_badge.h"
+#include "ui/kit/theme_colors.h"
 #include "ui/onboarding/pelko_loader.h"
 #include "ui/settings/local_wipe_toggle.h"
 #include "ui/settings/settings_form.h"
