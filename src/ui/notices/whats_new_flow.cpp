@@ -16,6 +16,7 @@
 #include "ui/notices/tutorial_clip_player.h"
 #include "ui/notices/whats_new_picture.h"
 #include "ui/onboarding/onboarding_back_button.h"
+#include "ui/onboarding/onboarding_background.h"
 #include "ui/onboarding/onboarding_button_style.h"
 #include "ui/onboarding/purpose_picker.h"
 
@@ -232,16 +233,7 @@ TermsUpdateBody *WhatsNewFlow::termsBody() const
 
 QWidget *WhatsNewFlow::makeBackdrop(QWidget *parent)
 {
-    auto *backdrop = new QWidget(parent);
-    backdrop->setAutoFillBackground(true);
-    const auto paint = [backdrop] {
-        QPalette palette = backdrop->palette();
-        palette.setColor(QPalette::Window, themeWindowBackground().resolved(Appearance::currentColorScheme()));
-        backdrop->setPalette(palette);
-    };
-    paint();
-    connect(&Appearance::shared(), &Appearance::colorsChanged, backdrop, paint);
-    return backdrop;
+    return new OnboardingBackground(parent);
 }
 
 TermsUpdatePrompt &WhatsNewFlow::prompt() const
