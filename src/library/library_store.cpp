@@ -132,6 +132,11 @@ QString quoted(QLatin1StringView name)
     return u'"' + QString(name) + u'"';
 }
 
+QString placeholder(const PropertyInfo &info)
+{
+    return info.type == StoredType::text ? QString(sqlTextPlaceholder) : QStringLiteral("?");
+}
+
 quint64 bit(int property)
 {
     return quint64(1) << property;
@@ -666,7 +671,7 @@ LibraryStore::writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRo
 {
     using Kind = LibraryStoreError::Kind;
     // Held until the transaction has ended either way.
-    std::unique_lock<std::mutex> turn;
+    std::unique_lock<std::timed_mutex> turn;
     if (m_maintenance)
         turn = m_maintenance->saveTurn();
     library_store_detail::Transaction transaction(m_db);
@@ -706,14 +711,16 @@ LibraryStore::writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRo
             QStringList columns;
             for (int property : table.columnOrder)
                 columns << library_store_detail::quoted(table.schema->properties[size_t(property)].name);
+            QStringList placeholders;
+            for (int property : table.columnOrder)
+                placeholders << library_store_detail::placeholder(table.schema->properties[size_t(property)]);
             QSqlQuery insert(m_db);
-            const QString placeholders = QStringList(columns.size(), QStringLiteral("?")).join(u", ");
-            if (!insert.prepare(u"INSERT INTO " + entity + u" (" + columns.join(u", ") + u") VALUES (" + placeholders
-                                + u')'))
+            if (!insert.prepare(u"INSERT INTO " + entity + u" (" + columns.join(u", ") + u") VALUES ("
+                                + placeholders.join(u", ") + u')'))
                 return failed(insert);
             for (StoredRecord *record : table.inserted) {
                 for (int property : table.columnOrder)
-                    insert.addBindValue(sqlValue(record->value(property)));
+                    insert.addBindValue(sqlValueToWrite(record->value(property)));
                 if (!insert.exec())
                     return failed(insert);
                 newRows.emplace_back(record, insert.lastInsertId().toLongLong());
@@ -734,8 +741,10 @@ LibraryStore::writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRo
             if (statement == updates.end()) {
                 QStringList assignments;
                 for (int property : table.columnOrder) {
-                    if (record->m_changed & library_store_detail::bit(property))
-                        assignments << library_store_detail::quoted(table.schema->properties[size_t(property)].name) + u" = ?";
+                    if (!(record->m_changed & library_store_detail::bit(property)))
+                        continue;
+                    const PropertyInfo &info = table.schema->properties[size_t(property)];
+                    assignments << library_store_detail::quoted(info.name) + u" = " + library_store_detail::placeholder(info);
                 }
                 statement = updates.insert(record->m_changed, QSqlQuery(m_db));
                 if (!statement->prepare(u"UPDATE " + entity + u" SET " + assignments.join(u", ")
@@ -744,7 +753,7 @@ LibraryStore::writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRo
             }
             for (int property : table.columnOrder) {
                 if (record->m_changed & library_store_detail::bit(property))
-                    statement->addBindValue(sqlValue(record->value(property)));
+                    statement->addBindValue(sqlValueToWrite(record->value(property)));
             }
             statement->addBindValue(record->m_rowKey);
             if (index && (record->m_changed & library_store_detail::bit(searchText))) {
