@@ -219,6 +219,7 @@ public:
         if (m_db)
             sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 1);
         m_current = {};
+        m_running.clear();
         m_start = std::chrono::steady_clock::now();
         m_firstStatement = true;
     }
@@ -257,16 +258,25 @@ public:
 
 private:
     // Times come from the steady clock at each statement's first step and at its end: SQLite's own profile times
-    // are whole milliseconds.
+    // are whole milliseconds. Statements that the search index runs inside the store's statements are part of
+    // those and not counted again.
     static int traced(unsigned type, void *context, void *statement, void *)
     {
         auto *trace = static_cast<SaveTrace *>(context);
         const auto now = std::chrono::steady_clock::now();
         if (type == SQLITE_TRACE_STMT) {
-            trace->m_statementStart = now;
+            trace->m_running.emplace_back(statement, now);
             return 0;
         }
-        const double ms = std::chrono::duration<double, std::milli>(now - trace->m_statementStart).count();
+        const auto running = std::find_if(trace->m_running.rbegin(), trace->m_running.rend(),
+                                          [statement](const auto &entry) { return entry.first == statement; });
+        if (running == trace->m_running.rend())
+            return 0;
+        const auto started = running->second;
+        trace->m_running.erase(std::next(running).base());
+        if (!trace->m_running.empty())
+            return 0;
+        const double ms = std::chrono::duration<double, std::milli>(now - started).count();
         const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
         const auto is = [sql](const char *prefix) { return sql && std::strncmp(sql, prefix, std::strlen(prefix)) == 0; };
         Phase phase = otherSql;
@@ -274,7 +284,7 @@ private:
             phase = begin;
             if (trace->m_firstStatement)
                 trace->m_current[waitBefore] +=
-                    std::chrono::duration<double, std::milli>(trace->m_statementStart - trace->m_start).count();
+                    std::chrono::duration<double, std::milli>(started - trace->m_start).count();
         } else if (is("COMMIT")) {
             phase = commit;
         } else if (is("SELECT")) {
@@ -293,7 +303,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     std::chrono::steady_clock::time_point m_start;
-    std::chrono::steady_clock::time_point m_statementStart;
+    std::vector<std::pair<void *, std::chrono::steady_clock::time_point>> m_running;
     bool m_firstStatement = false;
     qint64 m_pages = 0;
     std::array<double, kPhases> m_current{};

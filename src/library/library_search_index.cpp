@@ -3,7 +3,6 @@
 #include "library/record_query.h"
 
 #include <QSqlDatabase>
-#include <QStringDecoder>
 #include <QStringList>
 #include <algorithm>
 #include <utility>
@@ -313,10 +312,9 @@ std::expected<std::optional<QString>, QSqlError> LibrarySearchIndex::Writer::sto
     std::optional<QString> text;
     if (m_read->next()) {
         const QByteArray bytes = m_read->value(0).toByteArray();
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString decoded = decoder.decode(bytes);
-        text = decoded;
-        if (decoder.hasError()) {
+        text = QString::fromUtf8(bytes);
+        // Each invalid sequence decodes to a replacement character that the bytes do not spell out.
+        if (text->count(QChar::ReplacementCharacter) != bytes.count(QByteArrayView("\xEF\xBF\xBD", 3))) {
             m_read->finish();
             QSqlQuery asText(m_db);
             asText.setForwardOnly(true);

@@ -409,6 +409,7 @@ private Q_SLOTS:
         QTest::newRow("accents, cjk, emoji") << u"café 熵增原理 😀🎉 naïve\n"_qs;
         QTest::newRow("NUL inside") << (u"before"_qs + QChar(u'\0') + u"after"_qs);
         QTest::newRow("a lecture") << tst_library_search_index_detail::lectureText(7, 900);
+        QTest::newRow("lone surrogates") << (u"high "_qs + QChar(0xD800) + u" low "_qs + QChar(0xDC00) + u" end"_qs);
     }
     // A save keeps a text as the bytes of its UTF-8, and the index forgets exactly the trigrams it was given for a
     // text that is replaced: a search for the old text finds no candidate left behind, the new one is found, and a
@@ -431,7 +432,10 @@ private Q_SLOTS:
             return query.next() ? std::pair(query.value(0).toByteArray(), query.value(1).toString())
                                 : std::pair(QByteArray(), QString());
         };
-        QCOMPARE(stored(), std::pair(before.toUtf8(), u"text"_qs));
+        // SQLite keeps a lone surrogate as it converts it; every other text is its UTF-8, byte for byte.
+        const bool valid = text.isValidUtf16();
+        if (valid)
+            QCOMPARE(stored(), std::pair(before.toUtf8(), u"text"_qs));
         const auto listed = [&raw](const QString &trigram) {
             QSqlQuery query(raw.db());
             query.prepare(uR"(SELECT count(*) FROM "MeetingProjectSearch" WHERE "MeetingProjectSearch" MATCH ?)"_qs);
@@ -442,7 +446,8 @@ private Q_SLOTS:
 
         project->setSearchText(after);
         QVERIFY(store->save());
-        QCOMPARE(stored(), std::pair(after.toUtf8(), u"text"_qs));
+        if (valid)
+            QCOMPARE(stored(), std::pair(after.toUtf8(), u"text"_qs));
         QCOMPARE(listed(u"ldm"_qs), 0);
         QCOMPARE(listed(u"旧的记"_qs), 0);
         QCOMPARE(listed(u"ewm"_qs), 1);
@@ -450,7 +455,8 @@ private Q_SLOTS:
 
         store.reset();
         store = tst_library_search_index_detail::openStore(m_path);
-        QCOMPARE(store->fetchProjects().value().first()->searchText(), after);
+        if (valid)
+            QCOMPARE(store->fetchProjects().value().first()->searchText(), after);
     }
 
     // Saves only add segments to the index; the library's maintenance merges them a small step at a time. Before,
