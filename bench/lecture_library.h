@@ -6,15 +6,25 @@
 #include "library/library_store.h"
 #include "model/transcript_segment.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
-#include <QTimer>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstring>
 #include <random>
+#include <sqlite3.h>
+#include <string>
+#include <time.h>
+#include <unistd.h>
 
 namespace pelko::bench_lectures {
 
@@ -171,6 +181,149 @@ inline LibraryStore &warmStore()
     return *store;
 }
 
+// Where the saving thread's time goes, save by save: SQLite's own time for each kind of statement the store runs
+// (from the connection's profile trace), the wait before the transaction begins (the write turn the store shares
+// with its maintenance), and what is left: the store's own work between statements (encoding, the index's form of
+// the text, binding, signals).
+class SaveTrace
+{
+public:
+    enum Phase { waitBefore, begin, readOld, indexDelete, indexInsert, rowWrite, commit, otherSql, ownWork, kPhases };
+    static constexpr std::array<const char *, kPhases> kNames{"wait", "begin", "read_old", "idx_del", "idx_ins",
+                                                              "row", "commit", "sql_other", "own"};
+
+    // Traces the store's connection: the one of the saving thread whose name the store gave it.
+    explicit SaveTrace(LibraryStore &store)
+    {
+        for (const QString &name : QSqlDatabase::connectionNames()) {
+            if (!name.startsWith(u"pelko.library.") || name.endsWith(u".maintenance"))
+                continue;
+            const QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.databaseName() != store.filePath() || !db.isOpen())
+                continue;
+            const QVariant handle = db.driver()->handle();
+            m_db = *static_cast<sqlite3 *const *>(handle.constData());
+        }
+        if (m_db)
+            sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &SaveTrace::traced, this);
+    }
+    ~SaveTrace()
+    {
+        if (m_db)
+            sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+    }
+
+    void start()
+    {
+        int current = 0, highest = 0;
+        if (m_db)
+            sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 1);
+        m_current = {};
+        m_running.clear();
+        m_start = std::chrono::steady_clock::now();
+        m_firstStatement = true;
+    }
+    // Ends the save that start() began; `total` is its wall time.
+    void finish(double total)
+    {
+        double traced = 0;
+        for (int phase = 0; phase < ownWork; ++phase)
+            traced += m_current[size_t(phase)];
+        m_current[ownWork] = std::max(0.0, total - traced);
+        int current = 0, highest = 0;
+        if (m_db)
+            sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 0);
+        m_pages += current;
+        for (int phase = 0; phase < kPhases; ++phase)
+            m_saves[size_t(phase)].push_back(m_current[size_t(phase)]);
+    }
+    // Mean and 99th percentile of each phase, in milliseconds; the pages each save wrote to the log.
+    void report(benchmark::State &state)
+    {
+        if (!m_saves[0].empty())
+            state.counters["log_pages"] = double(m_pages) / double(m_saves[0].size());
+        for (int phase = 0; phase < kPhases; ++phase) {
+            std::vector<double> &values = m_saves[size_t(phase)];
+            if (values.empty())
+                continue;
+            double sum = 0;
+            for (double value : values)
+                sum += value;
+            std::sort(values.begin(), values.end());
+            state.counters[std::string(kNames[size_t(phase)]) + "_avg"] = sum / double(values.size());
+            state.counters[std::string(kNames[size_t(phase)]) + "_p99"] =
+                values[std::min(values.size() - 1, size_t(0.99 * double(values.size())))];
+        }
+    }
+
+private:
+    // Times come from the steady clock at each statement's first step and at its end: SQLite's own profile times
+    // are whole milliseconds. Statements that the search index runs inside the store's statements are part of
+    // those and not counted again.
+    static int traced(unsigned type, void *context, void *statement, void *)
+    {
+        auto *trace = static_cast<SaveTrace *>(context);
+        const auto now = std::chrono::steady_clock::now();
+        if (type == SQLITE_TRACE_STMT) {
+            trace->m_running.emplace_back(statement, now);
+            return 0;
+        }
+        const auto running = std::find_if(trace->m_running.rbegin(), trace->m_running.rend(),
+                                          [statement](const auto &entry) { return entry.first == statement; });
+        if (running == trace->m_running.rend())
+            return 0;
+        const auto started = running->second;
+        trace->m_running.erase(std::next(running).base());
+        if (!trace->m_running.empty())
+            return 0;
+        const double ms = std::chrono::duration<double, std::milli>(now - started).count();
+        const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+        const auto is = [sql](const char *prefix) { return sql && std::strncmp(sql, prefix, std::strlen(prefix)) == 0; };
+        Phase phase = otherSql;
+        if (is("BEGIN")) {
+            phase = begin;
+            if (trace->m_firstStatement)
+                trace->m_current[waitBefore] +=
+                    std::chrono::duration<double, std::milli>(started - trace->m_start).count();
+        } else if (is("COMMIT")) {
+            phase = commit;
+        } else if (is("SELECT")) {
+            phase = readOld;
+        } else if (is("INSERT INTO \"MeetingProjectSearch\" (\"MeetingProjectSearch\"")) {
+            phase = indexDelete;
+        } else if (is("INSERT INTO \"MeetingProjectSearch\"")) {
+            phase = indexInsert;
+        } else if (is("UPDATE") || is("INSERT") || is("DELETE")) {
+            phase = rowWrite;
+        }
+        trace->m_firstStatement = false;
+        trace->m_current[size_t(phase)] += ms;
+        return 0;
+    }
+
+    sqlite3 *m_db = nullptr;
+    std::chrono::steady_clock::time_point m_start;
+    std::vector<std::pair<void *, std::chrono::steady_clock::time_point>> m_running;
+    bool m_firstStatement = false;
+    qint64 m_pages = 0;
+    std::array<double, kPhases> m_current{};
+    std::array<std::vector<double>, kPhases> m_saves;
+};
+
+inline double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+inline double processCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 enum class SaveKind {
     textChanged,   // an edit of the summary: the search text and its index change
     titleChanged,  // a rename: one short column
@@ -194,8 +347,12 @@ inline void BM_Save(benchmark::State &state, SaveKind kind)
     std::vector<double> milliseconds;
     qint64 largestLog = 0;
     int n = 0;
+    SaveTrace trace(store);
+    const double threadCpuBefore = threadCpuMilliseconds();
+    const double processCpuBefore = processCpuMilliseconds();
     for (auto _ : state) {
         MeetingProject *project = projects[(n * 37) % kProjects];
+        trace.start();
         const auto start = std::chrono::steady_clock::now();
         switch (kind) {
         case SaveKind::textChanged:
@@ -214,6 +371,7 @@ inline void BM_Save(benchmark::State &state, SaveKind kind)
         if (!store.save())
             state.SkipWithError("save failed");
         milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        trace.finish(milliseconds.back());
         largestLog = std::max(largestLog, QFileInfo(logPath).size());
         ++n;
     }
@@ -225,10 +383,37 @@ inline void BM_Save(benchmark::State &state, SaveKind kind)
     state.counters["p99_ms"] = percentile(0.99);
     state.counters["max_ms"] = milliseconds.back();
     state.counters["wal_max_MB"] = double(largestLog) / 1e6;
+    // CPU per save: the saving thread's, and the whole process's (the maintenance worker's included).
+    state.counters["cpu_ms"] = (threadCpuMilliseconds() - threadCpuBefore) / double(milliseconds.size());
+    state.counters["cpu_all_ms"] = (processCpuMilliseconds() - processCpuBefore) / double(milliseconds.size());
+    trace.report(state);
+}
+
+// The floor under every save: one 4 KB write and its sync, beside the library's file, in the same run.
+inline void BM_BareSync(benchmark::State &state)
+{
+    QFile file(QFileInfo(library().path).dir().filePath(QStringLiteral("sync-probe")));
+    if (!file.open(QIODevice::ReadWrite))
+        state.SkipWithError("cannot write beside the library");
+    const QByteArray page(4096, 'x');
+    std::vector<double> milliseconds;
+    int n = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        file.seek(qint64(n++ % 64) * page.size());
+        file.write(page);
+        file.flush();
+        ::fdatasync(file.handle());
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
+    state.counters["p50_ms"] = milliseconds[milliseconds.size() / 2];
+    state.counters["p99_ms"] = milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 99 / 100)];
 }
 
 inline void registerSaveBenchmarks()
 {
+    benchmark::RegisterBenchmark("Save/bare 4 KB sync", BM_BareSync)->Unit(benchmark::kMillisecond)->Iterations(500);
     benchmark::RegisterBenchmark("Save/text changed", BM_Save, SaveKind::textChanged)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(500);

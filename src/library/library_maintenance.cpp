@@ -66,16 +66,24 @@ struct LibraryMaintenance::Worker {
     bool mergeIndex(bool &mergesLeft)
     {
         bool merged = false;
+        sqlite3 *handle = library_maintenance_detail::sqliteHandle(db);
         for (int step = 0; !closing && owner.m_savesWaiting == 0; ++step) {
             if (step == kMergeStepsPerRound) {
                 mergesLeft = true;
                 break;
             }
             std::unique_lock turn(owner.m_writeLock);
+            // A save that came while this waited for the turn goes first.
+            if (owner.m_savesWaiting > 0)
+                break;
+            owner.stepRunning(handle);
             const std::expected<bool, QSqlError> done = LibrarySearchIndex::mergeStep(db, kMergePages);
+            owner.stepRunning(nullptr);
             turn.unlock();
             if (!done) {
-                qCDebug(lcLibraryStore).noquote() << "index merge put off:" << done.error().text();
+                // Interrupted by a save: merged again later, not worth a word.
+                if (done.error().nativeErrorCode() != QString::number(SQLITE_INTERRUPT))
+                    qCDebug(lcLibraryStore).noquote() << "index merge put off:" << done.error().text();
                 break;
             }
             if (!*done)
@@ -101,13 +109,20 @@ struct LibraryMaintenance::Worker {
 
     // The log starts over at the first save that begins after a checkpoint has copied all of it. Saves that come
     // back to back always begin while the last checkpoint still runs, and the log grows on; once it is twice its
-    // limit, a last pass runs with saves held back (RESTART, which waits for no one here). It has only the pages to
-    // copy that saves added during the first pass, and the save after it starts the log over.
+    // limit, catch-up passes copy what saves added meanwhile, and a last pass runs with saves held back (RESTART,
+    // which waits for no one here). It has only the pages to copy that saves added during the catch-up pass before
+    // it, and the save after it starts the log over.
     std::optional<bool> checkpointPass(int logPages)
     {
-        const std::optional<bool> done = checkpoint("PASSIVE");
+        std::optional<bool> done = checkpoint("PASSIVE");
         if (!done || logPages < 2 * kCheckpointPages)
             return done;
+        // A pass that copied the whole log does not start it over by itself: a save that began before the pass
+        // ended appends to it. The held pass then has nothing to copy and only makes sure.
+        for (int pass = 0; pass < kCatchUpPasses && !*done; ++pass) {
+            if (!(done = checkpoint("PASSIVE")))
+                return done;
+        }
         std::unique_lock turn(owner.m_writeLock);
         return checkpoint("RESTART");
     }
@@ -141,12 +156,24 @@ LibraryMaintenance::~LibraryMaintenance()
     close();
 }
 
-std::unique_lock<std::mutex> LibraryMaintenance::saveTurn()
+std::unique_lock<std::timed_mutex> LibraryMaintenance::saveTurn()
 {
     ++m_savesWaiting;
-    std::unique_lock turn(m_writeLock);
+    std::unique_lock turn(m_writeLock, std::defer_lock);
+    // An interrupt that comes between two statements of a step is lost; the next try sends another.
+    while (!turn.try_lock_for(kStepGrace)) {
+        const std::lock_guard guard(m_stepGuard);
+        if (m_stepRunning)
+            sqlite3_interrupt(m_stepRunning);
+    }
     --m_savesWaiting;
     return turn;
+}
+
+void LibraryMaintenance::stepRunning(sqlite3 *connection)
+{
+    const std::lock_guard guard(m_stepGuard);
+    m_stepRunning = connection;
 }
 
 bool LibraryMaintenance::watchCommits(QSqlDatabase &db)

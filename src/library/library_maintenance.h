@@ -7,15 +7,18 @@
 //
 // Checkpoints are PASSIVE while the library is in use: when the log has grown past a size, and after a quiet
 // second without saves. One that cannot finish (a reader still needs the log, the disk is full) is tried again a
-// quiet second later. Only saves that come back to back for long (a sync applying a large batch) ever wait for
-// the worker: for one merge step, or for the last pass of a checkpoint once the log is twice its limit (see
-// checkpointPass). Closing runs a TRUNCATE checkpoint, which leaves the log empty.
+// quiet second later. A save never waits out a merge step: one that finds a step under way gives it a moment to end,
+// then interrupts it (the step is its own transaction, undone and merged again later). Only saves that come back to
+// back for long (a sync applying a large batch) ever wait for the worker, for the last, short pass of a checkpoint
+// once the log is twice its limit (see checkpointPass). Closing runs a TRUNCATE checkpoint, which leaves the log
+// empty.
 #include "core/clock.h"
 
 #include <QObject>
 #include <QString>
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -38,6 +41,11 @@ public:
     static constexpr int kMergePages = 8;
     // Steps between two looks at the log, which merges write to as well.
     static constexpr int kMergeStepsPerRound = 64;
+    // How long a save lets a merge step run on before interrupting it.
+    static constexpr std::chrono::microseconds kStepGrace{1000};
+    // Passes that copy what saves added during the pass before, each shorter than the last, before the pass that
+    // holds saves back.
+    static constexpr int kCatchUpPasses = 2;
 
     // Starts the worker for the library at `filePath`, which opens a connection of that name when it first has work.
     LibraryMaintenance(const QString &filePath, const QString &connectionName);
@@ -45,8 +53,9 @@ public:
     ~LibraryMaintenance() override;
 
     // Every write this process makes to the library holds it: a save and a merge step take turns instead of one
-    // waiting out SQLite's busy timeout. A save that asks for it gets it before the next merge step.
-    [[nodiscard]] std::unique_lock<std::mutex> saveTurn();
+    // waiting out SQLite's busy timeout. A save that asks for it gets it before the next merge step, and cuts a step
+    // under way short after kStepGrace.
+    [[nodiscard]] std::unique_lock<std::timed_mutex> saveTurn();
     // Follows the log's length through the commits made on `db`, in place of SQLite's automatic checkpoint, which
     // this turns off. False when `db` is not an SQLite connection.
     bool watchCommits(QSqlDatabase &db);
@@ -71,12 +80,17 @@ private:
     static int logPagesAfterCommit(void *maintenance, sqlite3 *, const char *, int pages);
     void requestRound(bool checkpoint);
     void armQuietCheckpoint();
+    void stepRunning(sqlite3 *connection);
 
     std::unique_ptr<Worker> m_worker; // used on the worker thread only
     QThread m_thread;
     std::unique_ptr<QObject> m_workerContext; // lives in m_thread
-    std::mutex m_writeLock;
+    std::timed_mutex m_writeLock;
     std::atomic<int> m_savesWaiting = 0;
+    // The worker's connection while it runs a merge step, for a save to interrupt; set and cleared under
+    // m_stepGuard, so that an interrupt never reaches the worker's other statements (a checkpoint).
+    sqlite3 *m_stepRunning = nullptr;
+    std::mutex m_stepGuard;
     std::atomic<bool> m_roundQueued = false;
     std::atomic<bool> m_checkpointWanted = false;
     std::atomic<int> m_logPages = 0;

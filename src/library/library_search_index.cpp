@@ -1,5 +1,7 @@
 #include "library/library_search_index.h"
 
+#include "library/record_query.h"
+
 #include <QSqlDatabase>
 #include <QStringList>
 #include <algorithm>
@@ -29,26 +31,67 @@ constexpr qsizetype kMostTrigrams = 32;
 // The trigrams met so far. Those of three ASCII characters, nearly all of them in a lecture, are bits in a table
 // indexed by the characters themselves; the others are kept in a small hash set, three code points packed into one
 // key. An hour of transcript holds a few thousand different trigrams among some sixty thousand.
+//
+// The table (256 KB) is the thread's, made once and cleared word by word of what was set, not allocated and zeroed
+// for every text: a save computes two forms of a lecture, and fresh pages cost more than the text's own work.
 class TrigramSet
 {
 public:
-    TrigramSet() : m_ascii(size_t(1) << (21 - 6), 0) {}
+    TrigramSet() : m_table(claimTable()) {}
+    ~TrigramSet()
+    {
+        if (!m_table)
+            return;
+        for (const quint32 word : m_table->setWords)
+            m_table->words[word] = 0;
+        m_table->setWords.clear();
+        m_table->inUse = false;
+    }
+    TrigramSet(const TrigramSet &) = delete;
+    TrigramSet &operator=(const TrigramSet &) = delete;
 
     // False when the trigram was there already.
     bool insert(char32_t a, char32_t b, char32_t c)
     {
         if ((a | b | c) < 0x80) {
             const quint32 index = quint32(a) << 14 | quint32(b) << 7 | quint32(c);
-            quint64 &word = m_ascii[index >> 6];
+            quint64 &word = words()[index >> 6];
             const quint64 bit = quint64(1) << (index & 63);
-            const bool isNew = !(word & bit);
+            if (word & bit)
+                return false;
+            if (!word && m_table)
+                m_table->setWords.push_back(index >> 6);
             word |= bit;
-            return isNew;
+            return true;
         }
         return insertKey(quint64(a) << 42 | quint64(b) << 21 | quint64(c));
     }
 
 private:
+    static constexpr size_t kWords = size_t(1) << (21 - 6);
+    struct Table {
+        std::vector<quint64> words = std::vector<quint64>(kWords, 0);
+        std::vector<quint32> setWords;
+        bool inUse = false;
+    };
+    // The thread's table, or nothing when a set on this thread holds it already.
+    static Table *claimTable()
+    {
+        thread_local Table table;
+        if (table.inUse)
+            return nullptr;
+        table.inUse = true;
+        return &table;
+    }
+    quint64 *words()
+    {
+        if (m_table)
+            return m_table->words.data();
+        if (m_own.empty())
+            m_own.assign(kWords, 0);
+        return m_own.data();
+    }
+
     // No key is 0: it would take three NULs, and trigrams holding one are never kept.
     bool insertKey(quint64 key)
     {
@@ -76,7 +119,8 @@ private:
         }
     }
 
-    std::vector<quint64> m_ascii;
+    Table *m_table;
+    std::vector<quint64> m_own;
     std::vector<quint64> m_slots;
     size_t m_count = 0;
 };
@@ -252,18 +296,35 @@ QString LibrarySearchIndex::indexedForm(QStringView text)
 
 std::expected<std::optional<QString>, QSqlError> LibrarySearchIndex::Writer::storedText(qint64 row)
 {
+    // The text's bytes as the database keeps them, decoded here: SQLite would convert them to UTF-16 a character
+    // at a time. Bytes that are not valid UTF-8 (a text once saved with a lone surrogate) are left to SQLite, so
+    // that the text is read back exactly as it was when indexed.
     if (!m_read) {
         m_read.emplace(m_db);
         m_read->setForwardOnly(true);
-        if (!m_read->prepare(QStringLiteral(R"(SELECT "searchText" FROM "MeetingProject" WHERE "pk" = ?)")))
+        if (!m_read->prepare(QStringLiteral(
+                R"(SELECT CAST("searchText" AS BLOB) FROM "MeetingProject" WHERE "pk" = ?)")))
             return std::unexpected(m_read->lastError());
     }
     m_read->bindValue(0, row);
     if (!m_read->exec())
         return std::unexpected(m_read->lastError());
     std::optional<QString> text;
-    if (m_read->next())
-        text = m_read->value(0).toString();
+    if (m_read->next()) {
+        const QByteArray bytes = m_read->value(0).toByteArray();
+        text = QString::fromUtf8(bytes);
+        // Each invalid sequence decodes to a replacement character that the bytes do not spell out.
+        if (text->count(QChar::ReplacementCharacter) != bytes.count(QByteArrayView("\xEF\xBF\xBD", 3))) {
+            m_read->finish();
+            QSqlQuery asText(m_db);
+            asText.setForwardOnly(true);
+            asText.prepare(QStringLiteral(R"(SELECT "searchText" FROM "MeetingProject" WHERE "pk" = ?)"));
+            asText.addBindValue(row);
+            if (!asText.exec() || !asText.next())
+                return std::unexpected(asText.lastError());
+            text = asText.value(0).toString();
+        }
+    }
     m_read->finish();
     return text;
 }
@@ -273,15 +334,16 @@ std::expected<void, QSqlError> LibrarySearchIndex::Writer::write(bool remove, qi
     std::optional<QSqlQuery> &query = remove ? m_delete : m_insert;
     if (!query) {
         query.emplace(m_db);
+        const QString value(sqlTextPlaceholder);
         const QString statement =
-            remove ? QStringLiteral(R"(INSERT INTO "MeetingProjectSearch" ("MeetingProjectSearch", rowid, "searchText") )"
-                                    R"(VALUES ('delete', ?, ?))")
-                   : QStringLiteral(R"(INSERT INTO "MeetingProjectSearch" (rowid, "searchText") VALUES (?, ?))");
+            remove ? QString(u"INSERT INTO \"MeetingProjectSearch\" (\"MeetingProjectSearch\", rowid, \"searchText\") "
+                             u"VALUES ('delete', ?, " + value + u')')
+                   : QString(u"INSERT INTO \"MeetingProjectSearch\" (rowid, \"searchText\") VALUES (?, " + value + u')');
         if (!query->prepare(statement))
             return std::unexpected(query->lastError());
     }
     query->bindValue(0, row);
-    query->bindValue(1, indexedForm(text));
+    query->bindValue(1, sqlValueToWrite(indexedForm(text)));
     if (!query->exec())
         return std::unexpected(query->lastError());
     return {};

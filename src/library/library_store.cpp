@@ -132,6 +132,11 @@ QString quoted(QLatin1StringView name)
     return u'"' + QString(name) + u'"';
 }
 
+QString placeholder(const PropertyInfo &info)
+{
+    return info.type == StoredType::text ? QString(sqlTextPlaceholder) : QStringLiteral("?");
+}
+
 quint64 bit(int property)
 {
     return quint64(1) << property;
@@ -243,6 +248,7 @@ LibraryStore::~LibraryStore()
             qCWarning(lcLibraryStore).noquote() << "changes lost when closing the library:" << saved.error().detail;
     }
     stopMaintenance();
+    forgetStatements();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
@@ -666,7 +672,7 @@ LibraryStore::writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRo
 {
     using Kind = LibraryStoreError::Kind;
     // Held until the transaction has ended either way.
-    std::unique_lock<std::mutex> turn;
+    std::unique_lock<std::timed_mutex> turn;
     if (m_maintenance)
         turn = m_maintenance->saveTurn();
     library_store_detail::Transaction transaction(m_db);
@@ -677,21 +683,23 @@ LibraryStore::writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRo
     };
     // The search index changes with the rows, in this transaction. One that cannot be trusted goes with the first
     // save instead, so that it is made anew when the library next opens rather than trusted with rows it missed.
-    std::optional<LibrarySearchIndex::Writer> searchIndex;
+    LibrarySearchIndex::Writer *searchIndex = nullptr;
     if (m_searchIndexed)
-        searchIndex.emplace(m_db);
+        searchIndex = m_indexWriter ? &*m_indexWriter : &m_indexWriter.emplace(m_db);
     else if (auto removed = library_store_detail::written(LibrarySearchIndex::remove(m_db)); !removed)
         return removed;
     constexpr int searchText = int(MeetingProject::Property::searchText);
 
     for (Table &table : m_tables) {
         const QString entity = library_store_detail::quoted(table.schema->entity);
-        LibrarySearchIndex::Writer *index =
-            searchIndex && &table == &m_tables[library_store_detail::kProjects] ? &*searchIndex : nullptr;
+        LibrarySearchIndex::Writer *index = &table == &m_tables[library_store_detail::kProjects] ? searchIndex : nullptr;
         if (!table.removed.isEmpty()) {
-            QSqlQuery remove(m_db);
-            if (!remove.prepare(u"DELETE FROM " + entity + u" WHERE \"pk\" = ?"))
-                return failed(remove);
+            if (!table.remove) {
+                QSqlQuery &prepared = table.remove.emplace(m_db);
+                if (!prepared.prepare(u"DELETE FROM " + entity + u" WHERE \"pk\" = ?"))
+                    return failed(*std::exchange(table.remove, std::nullopt));
+            }
+            QSqlQuery &remove = *table.remove;
             for (const StoredRecord *record : std::as_const(table.removed)) {
                 if (index) {
                     if (auto done = library_store_detail::written(index->removing(record->m_rowKey)); !done)
@@ -703,17 +711,23 @@ LibraryStore::writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRo
             }
         }
         if (!table.inserted.empty()) {
-            QStringList columns;
-            for (int property : table.columnOrder)
-                columns << library_store_detail::quoted(table.schema->properties[size_t(property)].name);
-            QSqlQuery insert(m_db);
-            const QString placeholders = QStringList(columns.size(), QStringLiteral("?")).join(u", ");
-            if (!insert.prepare(u"INSERT INTO " + entity + u" (" + columns.join(u", ") + u") VALUES (" + placeholders
-                                + u')'))
-                return failed(insert);
+            if (!table.insert) {
+                QStringList columns;
+                QStringList placeholders;
+                for (int property : table.columnOrder) {
+                    const PropertyInfo &info = table.schema->properties[size_t(property)];
+                    columns << library_store_detail::quoted(info.name);
+                    placeholders << library_store_detail::placeholder(info);
+                }
+                QSqlQuery &prepared = table.insert.emplace(m_db);
+                if (!prepared.prepare(u"INSERT INTO " + entity + u" (" + columns.join(u", ") + u") VALUES ("
+                                      + placeholders.join(u", ") + u')'))
+                    return failed(*std::exchange(table.insert, std::nullopt));
+            }
+            QSqlQuery &insert = *table.insert;
             for (StoredRecord *record : table.inserted) {
                 for (int property : table.columnOrder)
-                    insert.addBindValue(sqlValue(record->value(property)));
+                    insert.addBindValue(sqlValueToWrite(record->value(property)));
                 if (!insert.exec())
                     return failed(insert);
                 newRows.emplace_back(record, insert.lastInsertId().toLongLong());
@@ -726,25 +740,26 @@ LibraryStore::writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRo
         }
         // One statement per set of edited columns; only what changed is written, so a blob that was never read
         // is never rewritten.
-        QHash<quint64, QSqlQuery> updates;
         for (StoredRecord *record : std::as_const(m_dirty)) {
             if (&tableOf(*record) != &table || table.removed.contains(record) || !record->m_changed)
                 continue;
-            auto statement = updates.find(record->m_changed);
-            if (statement == updates.end()) {
+            auto statement = table.updates.find(record->m_changed);
+            if (statement == table.updates.end()) {
                 QStringList assignments;
                 for (int property : table.columnOrder) {
-                    if (record->m_changed & library_store_detail::bit(property))
-                        assignments << library_store_detail::quoted(table.schema->properties[size_t(property)].name) + u" = ?";
+                    if (!(record->m_changed & library_store_detail::bit(property)))
+                        continue;
+                    const PropertyInfo &info = table.schema->properties[size_t(property)];
+                    assignments << library_store_detail::quoted(info.name) + u" = " + library_store_detail::placeholder(info);
                 }
-                statement = updates.insert(record->m_changed, QSqlQuery(m_db));
-                if (!statement->prepare(u"UPDATE " + entity + u" SET " + assignments.join(u", ")
-                                        + u" WHERE \"pk\" = ?"))
-                    return failed(*statement);
+                QSqlQuery prepared(m_db);
+                if (!prepared.prepare(u"UPDATE " + entity + u" SET " + assignments.join(u", ") + u" WHERE \"pk\" = ?"))
+                    return failed(prepared);
+                statement = table.updates.insert(record->m_changed, prepared);
             }
             for (int property : table.columnOrder) {
                 if (record->m_changed & library_store_detail::bit(property))
-                    statement->addBindValue(sqlValue(record->value(property)));
+                    statement->addBindValue(sqlValueToWrite(record->value(property)));
             }
             statement->addBindValue(record->m_rowKey);
             if (index && (record->m_changed & library_store_detail::bit(searchText))) {
@@ -849,7 +864,18 @@ void LibraryStore::retire()
     m_autosave = false;
     m_retired = true;
     stopMaintenance();
+    forgetStatements();
     m_db.close();
+}
+
+void LibraryStore::forgetStatements()
+{
+    for (Table &table : m_tables) {
+        table.remove.reset();
+        table.insert.reset();
+        table.updates.clear();
+    }
+    m_indexWriter.reset();
 }
 
 void LibraryStore::scheduleAutosave()

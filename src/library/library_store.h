@@ -7,6 +7,7 @@
 // Every statement binds its values; property names are the only text that becomes SQL, and they come from the
 // records' schemas. Writes happen in one transaction each. A file that is not a library, is locked, is a
 // directory or comes from a newer version is refused before anything is written to it.
+#include "library/library_search_index.h"
 #include "library/record_query.h"
 #include "model/course_category.h"
 #include "model/meeting_project.h"
@@ -20,6 +21,7 @@
 #include <array>
 #include <expected>
 #include <memory>
+#include <optional>
 
 class QSqlQuery;
 
@@ -161,6 +163,11 @@ private:
         QHash<qint64, StoredRecord *> rows;
         std::vector<StoredRecord *> inserted;
         QSet<StoredRecord *> removed;
+        // The statements saves write the table with, prepared at their first use: a save of a few records spends
+        // as long preparing a statement as running it.
+        std::optional<QSqlQuery> remove;
+        std::optional<QSqlQuery> insert;
+        QHash<quint64, QSqlQuery> updates; // by the set of columns written
     };
 
     LibraryStore(const QString &filePath, bool readOnly);
@@ -185,6 +192,8 @@ private:
     void forget(StoredRecord &record);
     std::expected<void, LibraryStoreError> writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRows);
     void scheduleAutosave();
+    // Drops the prepared statements, before the database closes.
+    void forgetStatements();
 
     void recordChanged(StoredRecord &record, int property) override;
     std::optional<StoredValue> loadExternal(const StoredRecord &record, int property) override;
@@ -195,6 +204,7 @@ private:
     QString m_connectionName;
     QSqlDatabase m_db;
     std::unique_ptr<LibraryMaintenance> m_maintenance;
+    std::optional<LibrarySearchIndex::Writer> m_indexWriter;
     std::array<Table, 2> m_tables; // projects, categories
     QSet<StoredRecord *> m_dirty;   // saved records with unsaved edits
     bool m_autosave = true;

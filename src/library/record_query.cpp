@@ -189,6 +189,15 @@ QVariant sqlValue(const StoredValue &value)
     return std::visit(Visitor{}, value);
 }
 
+QVariant sqlValueToWrite(const StoredValue &value)
+{
+    // Bytes bound to the placeholder become text in the database's encoding, UTF-8, unchanged; an empty text stays
+    // a text (empty bytes would be bound as NULL).
+    if (const QString *text = std::get_if<QString>(&value); text && !text->isEmpty() && text->isValidUtf16())
+        return text->toUtf8();
+    return sqlValue(value);
+}
+
 StoredValue storedValueFromSql(const QVariant &value, bool isNull, const PropertyInfo &property)
 {
     if (isNull) {

@@ -84,6 +84,11 @@ struct RecordQuery {
 // A stored value as the database binds it: dates as seconds, UUIDs as upper-case text, booleans as 0 or 1,
 // texts and bytes never NULL unless absent.
 QVariant sqlValue(const StoredValue &value);
+// The same for a statement that writes it, where the placeholder of a text is sqlTextPlaceholder(): a text goes as
+// its UTF-8 bytes, which the database keeps as they are, instead of as UTF-16, which SQLite converts a character
+// at a time (a lecture's text is tens of kilobytes). Texts that are not valid UTF-16 keep SQLite's conversion.
+QVariant sqlValueToWrite(const StoredValue &value);
+inline constexpr QLatin1StringView sqlTextPlaceholder{"CAST(? AS TEXT)"};
 // A column read back into the property's type; `isNull` is the database's NULL.
 StoredValue storedValueFromSql(const QVariant &value, bool isNull, const PropertyInfo &property);
 

@@ -402,6 +402,63 @@ private Q_SLOTS:
         QVERIFY(LibrarySearchIndex::isIntact(raw.db()));
     }
 
+    void aReplacedTextLeavesNothingOfItInTheIndex_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ascii") << u"heat flows from hot to cold\n"_qs;
+        QTest::newRow("accents, cjk, emoji") << u"café 熵增原理 😀🎉 naïve\n"_qs;
+        QTest::newRow("NUL inside") << (u"before"_qs + QChar(u'\0') + u"after"_qs);
+        QTest::newRow("a lecture") << tst_library_search_index_detail::lectureText(7, 900);
+        QTest::newRow("lone surrogates") << (u"high "_qs + QChar(0xD800) + u" low "_qs + QChar(0xDC00) + u" end"_qs);
+    }
+    // A save keeps a text as the bytes of its UTF-8, and the index forgets exactly the trigrams it was given for a
+    // text that is replaced: a search for the old text finds no candidate left behind, the new one is found, and a
+    // fresh store reads the text back unchanged.
+    void aReplacedTextLeavesNothingOfItInTheIndex()
+    {
+        QFETCH(QString, text);
+        const QString before = u"旧的记号 oldmarker "_qs + text;
+        const QString after = text + u" newmarker"_qs;
+        auto store = tst_library_search_index_detail::openStore(m_path);
+        store->setAutosaveEnabled(false);
+        MeetingProject *project = store->insert(std::make_unique<MeetingProject>(u"p"_qs, SourceKind::text));
+        project->setSearchText(before);
+        QVERIFY(store->save());
+
+        tst_library_search_index_detail::RawConnection raw(m_path);
+        const auto stored = [&raw] {
+            QSqlQuery query(raw.db());
+            query.exec(uR"(SELECT CAST("searchText" AS BLOB), typeof("searchText") FROM "MeetingProject")"_qs);
+            return query.next() ? std::pair(query.value(0).toByteArray(), query.value(1).toString())
+                                : std::pair(QByteArray(), QString());
+        };
+        // SQLite keeps a lone surrogate as it converts it; every other text is its UTF-8, byte for byte.
+        const bool valid = text.isValidUtf16();
+        if (valid)
+            QCOMPARE(stored(), std::pair(before.toUtf8(), u"text"_qs));
+        const auto listed = [&raw](const QString &trigram) {
+            QSqlQuery query(raw.db());
+            query.prepare(uR"(SELECT count(*) FROM "MeetingProjectSearch" WHERE "MeetingProjectSearch" MATCH ?)"_qs);
+            query.addBindValue(*LibrarySearchIndex::matchExpression(trigram));
+            return query.exec() && query.next() ? query.value(0).toInt() : -1;
+        };
+        QCOMPARE(listed(u"ldm"_qs), 1);
+
+        project->setSearchText(after);
+        QVERIFY(store->save());
+        if (valid)
+            QCOMPARE(stored(), std::pair(after.toUtf8(), u"text"_qs));
+        QCOMPARE(listed(u"ldm"_qs), 0);
+        QCOMPARE(listed(u"旧的记"_qs), 0);
+        QCOMPARE(listed(u"ewm"_qs), 1);
+        QVERIFY(LibrarySearchIndex::isIntact(raw.db()));
+
+        store.reset();
+        store = tst_library_search_index_detail::openStore(m_path);
+        if (valid)
+            QCOMPARE(store->fetchProjects().value().first()->searchText(), after);
+    }
+
     // Saves only add segments to the index; the library's maintenance merges them a small step at a time. Before,
     // between and after the steps, a search through the index finds what the scan finds: texts replaced, texts
     // kept, texts of rows whose old text is still in an unmerged segment.
