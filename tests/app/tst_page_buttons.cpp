@@ -228,6 +228,10 @@ private Q_SLOTS:
                     if (const auto &toast = SnackbarCenter::shared().current())
                         SnackbarCenter::shared().dismiss(toast->id);
                 }
+                // What the page shows after a calendar switch depends on the store's answer: every way waits for
+                // it, so each sees the same buttons after the same clicks.
+                QVERIFY(QTest::qWaitFor([] { return !GoogleCalendarStore::shared().busy(); },
+                                        pelko::test::kHangLimitMs));
                 scene.settle(1.0);
                 closer.stop();
                 ++clicks;
