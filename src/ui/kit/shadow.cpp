@@ -39,6 +39,21 @@ std::array<int, 3> boxRadii(qreal sigma)
     return radii;
 }
 
+// Division by a divisor fixed for a whole blur, as a multiplication: exact for every n with n × divisor below 2³²,
+// which rounded sums of 8-bit values hold for any box narrower than 4096.
+class Divider
+{
+public:
+    explicit Divider(uint divisor)
+        : m_multiplier((quint64(1) << 32) / divisor + 1)
+    {
+    }
+    uint operator()(uint n) const { return uint((n * m_multiplier) >> 32); }
+
+private:
+    quint64 m_multiplier;
+};
+
 // A running-sum box blur of one row or column of `count` values `stride` apart.
 void boxBlurLine(uchar *line, int count, int stride, int radius, std::vector<uchar> &scratch)
 {
@@ -47,18 +62,32 @@ void boxBlurLine(uchar *line, int count, int stride, int radius, std::vector<uch
     scratch.resize(size_t(count));
     for (int i = 0; i < count; ++i)
         scratch[size_t(i)] = line[i * stride];
+    const uchar *in = scratch.data();
     const int width = 2 * radius + 1;
-    int sum = 0;
-    for (int i = -radius; i <= radius; ++i)
-        sum += (i >= 0 && i < count) ? scratch[size_t(i)] : 0;
-    for (int i = 0; i < count; ++i) {
-        line[i * stride] = uchar((sum + width / 2) / width);
-        const int leaving = i - radius;
-        const int entering = i + radius + 1;
-        if (leaving >= 0)
-            sum -= scratch[size_t(leaving)];
-        if (entering < count)
-            sum += scratch[size_t(entering)];
+    const Divider divide{uint(width)};
+    const uint half = uint(width / 2);
+    uint sum = 0;
+    for (int i = 0; i <= radius && i < count; ++i)
+        sum += in[i];
+    // Where both the value leaving and the one entering the box lie on the line, neither needs a check.
+    const int steadyFrom = std::min(radius, count);
+    const int steadyTo = std::max(steadyFrom, count - radius - 1);
+    int i = 0;
+    for (; i < steadyFrom; ++i) {
+        line[i * stride] = uchar(divide(sum + half));
+        if (i + radius + 1 < count)
+            sum += in[i + radius + 1];
+    }
+    for (; i < steadyTo; ++i) {
+        line[i * stride] = uchar(divide(sum + half));
+        sum += uint(in[i + radius + 1]) - uint(in[i - radius]);
+    }
+    for (; i < count; ++i) {
+        line[i * stride] = uchar(divide(sum + half));
+        if (i - radius >= 0)
+            sum -= in[i - radius];
+        if (i + radius + 1 < count)
+            sum += in[i + radius + 1];
     }
 }
 
@@ -78,10 +107,11 @@ void boxBlurColumns(QImage &alpha, int radius, std::vector<int> &sums, QImage &r
         for (int x = 0; x < width; ++x)
             sums[size_t(x)] += line[x];
     }
+    const Divider divide{uint(span)};
     for (int y = 0; y < height; ++y) {
         uchar *out = alpha.scanLine(y);
         for (int x = 0; x < width; ++x)
-            out[x] = uchar((sums[size_t(x)] + span / 2) / span);
+            out[x] = uchar(divide(uint(sums[size_t(x)] + span / 2)));
         const int leaving = y - radius;
         const int entering = y + radius + 1;
         if (leaving >= 0) {

@@ -35,90 +35,146 @@ QTransform toDevice(const QPainter &painter)
 constexpr qreal kFullResolutionSigma = 2;
 constexpr int kMaximumReduction = 8;
 
-// The average of each `factor` × `factor` block; blocks over the edge count the missing pixels as clear.
-QImage shrink(const QImage &alpha, int factor)
-{
-    const int width = (alpha.width() + factor - 1) / factor;
-    const int height = (alpha.height() + factor - 1) / factor;
-    QImage reduced(width, height, QImage::Format_Alpha8);
-    std::vector<uint> sums(static_cast<size_t>(width));
-    const uint area = uint(factor * factor);
-    const int fullWidth = alpha.width();
-    const int fullHeight = alpha.height();
-    for (int y = 0; y < height; ++y) {
-        std::fill(sums.begin(), sums.end(), 0u);
-        for (int row = y * factor; row < std::min(fullHeight, (y + 1) * factor); ++row) {
-            const uchar *line = alpha.constScanLine(row);
-            for (int x = 0, block = 0; x < fullWidth; x += factor, ++block) {
-                uint sum = 0;
-                for (int i = x; i < std::min(fullWidth, x + factor); ++i)
-                    sum += line[i];
-                sums[size_t(block)] += sum;
-            }
-        }
-        uchar *out = reduced.scanLine(y);
-        for (int x = 0; x < width; ++x)
-            out[x] = uchar((sums[size_t(x)] + area / 2) / area);
-    }
-    return reduced;
-}
-
-// Fills `alpha` from `reduced` (made by shrink with the same factor) by linear interpolation between the blocks'
-// centres.
-void enlarge(const QImage &reduced, QImage &alpha, int factor)
-{
-    const int width = alpha.width();
-    const int smallWidth = reduced.width();
-    const int smallHeight = reduced.height();
-    // Per column: the left block and the right one's weight out of 256.
-    std::vector<int> columns(static_cast<size_t>(width));
-    std::vector<int> weights(static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x) {
-        const qreal along = (x + 0.5) / factor - 0.5;
-        const int left = int(std::floor(along));
-        columns[size_t(x)] = left;
-        weights[size_t(x)] = int(std::lround((along - left) * 256));
-    }
-    std::vector<int> blended(static_cast<size_t>(smallWidth));
-    const int height = alpha.height();
-    for (int y = 0; y < height; ++y) {
-        const qreal along = (y + 0.5) / factor - 0.5;
-        const int upper = int(std::floor(along));
-        const int lowerWeight = int(std::lround((along - upper) * 256));
-        const uchar *above = upper >= 0 && upper < smallHeight ? reduced.constScanLine(upper) : nullptr;
-        const uchar *below = upper + 1 >= 0 && upper + 1 < smallHeight ? reduced.constScanLine(upper + 1) : nullptr;
-        for (int i = 0; i < smallWidth; ++i)
-            blended[size_t(i)] = (above ? above[i] : 0) * (256 - lowerWeight) + (below ? below[i] : 0) * lowerWeight;
-        uchar *out = alpha.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const int left = columns[size_t(x)];
-            const int w = weights[size_t(x)];
-            const int l = left >= 0 && left < smallWidth ? blended[size_t(left)] : 0;
-            const int r = left + 1 >= 0 && left + 1 < smallWidth ? blended[size_t(left + 1)] : 0;
-            out[x] = uchar((l * (256 - w) + r * w + 32768) >> 16);
-        }
-    }
-}
-
-void blur(QImage &alpha, qreal sigma)
-{
-    if (sigma <= kFullResolutionSigma || alpha.width() < 8 || alpha.height() < 8) {
-        blurAlpha(alpha, sigma);
-        return;
-    }
-    const int factor = std::clamp(int(sigma / 2.5), 2, kMaximumReduction);
-    QImage reduced = shrink(alpha, factor);
-    // Averaging the blocks and interpolating back spread the picture by about factor / 2 themselves.
-    const qreal spread = factor / 2.0;
-    blurAlpha(reduced, std::sqrt(std::max(sigma * sigma - spread * spread, sigma * sigma / 4)) / factor);
-    enlarge(reduced, alpha, factor);
-}
-
 // The pixels a blur of deviation `sigma` moved by `shift` reaches beyond what it blurs.
 int padInPixels(qreal sigma, const QPointF &shift)
 {
     return int(std::ceil(3 * sigma + std::max(std::abs(shift.x()), std::abs(shift.y())))) + 2;
 }
+
+// The average of each `factor` × `factor` block; blocks over the edge count the missing pixels as clear. The rows
+// of a block are summed column by column first, a loop the compiler vectorises, then folded into blocks.
+QImage shrink(const QImage &alpha, int factor)
+{
+    const int width = (alpha.width() + factor - 1) / factor;
+    const int height = (alpha.height() + factor - 1) / factor;
+    QImage reduced(width, height, QImage::Format_Alpha8);
+    const int fullWidth = alpha.width();
+    const int fullHeight = alpha.height();
+    // Room for the last block's missing pixels, which stay 0.
+    std::vector<quint16> columns(static_cast<size_t>(width * factor));
+    const uint area = uint(factor * factor);
+    for (int y = 0; y < height; ++y) {
+        std::fill(columns.begin(), columns.end(), quint16(0));
+        quint16 *sums = columns.data();
+        for (int row = y * factor; row < std::min(fullHeight, (y + 1) * factor); ++row) {
+            const uchar *line = alpha.constScanLine(row);
+            for (int x = 0; x < fullWidth; ++x)
+                sums[x] = quint16(sums[x] + line[x]);
+        }
+        uchar *out = reduced.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            uint sum = 0;
+            for (int i = 0; i < factor; ++i)
+                sum += sums[x * factor + i];
+            out[x] = uchar((sum + area / 2) / area);
+        }
+    }
+    return reduced;
+}
+
+// The coverage blurred with `sigma`, made when first asked for. A wide blur is computed on the block averages and
+// read back by linear interpolation between the blocks' centres, which together spread the picture by about
+// factor / 2 themselves.
+const BlurredCoverage &blurredCoverage(const PathCoverage &coverage, qreal sigma)
+{
+    for (const BlurredCoverage &made : coverage.blurred) {
+        if (made.sigma == sigma)
+            return made;
+    }
+    BlurredCoverage made{sigma, 1, {}, {}};
+    const QImage &alpha = coverage.alpha;
+    if (sigma <= kFullResolutionSigma || alpha.width() < 8 || alpha.height() < 8) {
+        const int reach = padInPixels(sigma, QPointF());
+        const QRect reached = coverage.shape.adjusted(-reach, -reach, reach, reach) & coverage.area;
+        made.origin = reached.topLeft() - coverage.area.topLeft();
+        made.image = alpha.copy(QRect(made.origin, reached.size()));
+        blurAlpha(made.image, sigma);
+    } else {
+        made.factor = std::clamp(int(sigma / 2.5), 2, kMaximumReduction);
+        made.image = shrink(alpha, made.factor);
+        const qreal spread = made.factor / 2.0;
+        blurAlpha(made.image, std::sqrt(std::max(sigma * sigma - spread * spread, sigma * sigma / 4)) / made.factor);
+    }
+    coverage.blurred.push_back(std::move(made));
+    return coverage.blurred.back();
+}
+
+// Reads a blurred coverage at full resolution over the columns first..first + count - 1 (coverage pixels, which
+// may lie beyond it: there the coverage is clear), a row at a time. A wide blur's pixels are interpolated only where
+// they are read.
+class BlurredRows
+{
+public:
+    BlurredRows(const BlurredCoverage &blurred, int first, int count)
+        : m_blurred(blurred)
+        , m_first(first)
+    {
+        if (blurred.factor == 1) {
+            m_values.resize(size_t(count));
+            return;
+        }
+        m_columns.resize(size_t(count));
+        m_weights.resize(size_t(count));
+        const int smallWidth = blurred.image.width();
+        for (int i = 0; i < count; ++i) {
+            const qreal along = (first + i + 0.5) / blurred.factor - 0.5;
+            const int left = int(std::floor(along));
+            // Blocks beyond the picture are clear: they read the zeros at either end of the blended row.
+            m_columns[size_t(i)] = left < -1 || left > smallWidth ? smallWidth + 1 : left + 1;
+            m_weights[size_t(i)] = int(std::lround((along - left) * 256));
+        }
+        m_blended.resize(size_t(smallWidth + 3));
+    }
+
+    // Moves to row `y` of the coverage.
+    void moveTo(int y)
+    {
+        const QImage &image = m_blurred.image;
+        if (m_blurred.factor == 1) {
+            std::fill(m_values.begin(), m_values.end(), uchar(0));
+            const int count = int(m_values.size());
+            const int row = y - m_blurred.origin.y();
+            if (row < 0 || row >= image.height())
+                return;
+            const int first = m_first - m_blurred.origin.x();
+            const int from = std::max(0, first);
+            const int to = std::min(image.width(), first + count);
+            if (from < to)
+                std::memcpy(m_values.data() + (from - first), image.constScanLine(row) + from, size_t(to - from));
+            return;
+        }
+        const int factor = m_blurred.factor;
+        const int smallWidth = image.width();
+        const int smallHeight = image.height();
+        const qreal along = (y + 0.5) / factor - 0.5;
+        const int upper = int(std::floor(along));
+        const int lowerWeight = int(std::lround((along - upper) * 256));
+        const uchar *above = upper >= 0 && upper < smallHeight ? image.constScanLine(upper) : nullptr;
+        const uchar *below = upper + 1 >= 0 && upper + 1 < smallHeight ? image.constScanLine(upper + 1) : nullptr;
+        int *blended = m_blended.data() + 1;
+        for (int i = 0; i < smallWidth; ++i)
+            blended[i] = (above ? above[i] : 0) * (256 - lowerWeight) + (below ? below[i] : 0) * lowerWeight;
+    }
+
+    // The value in column first + i of the current row.
+    uint at(int i) const
+    {
+        if (m_blurred.factor == 1)
+            return m_values[size_t(i)];
+        const int left = m_columns[size_t(i)];
+        const int w = m_weights[size_t(i)];
+        return uint((m_blended[size_t(left)] * (256 - w) + m_blended[size_t(left + 1)] * w + 32768) >> 16);
+    }
+
+private:
+    const BlurredCoverage &m_blurred;
+    int m_first = 0;
+    std::vector<uchar> m_values;
+    std::vector<int> m_columns;
+    std::vector<int> m_weights;
+    // The current row blended between its two rows of blocks, with a clear block at either end.
+    std::vector<int> m_blended;
+};
 
 // The device pixels a path touches, a pixel of antialiasing included.
 QRect shapeArea(const QTransform &device, const QPainterPath &path)
@@ -226,20 +282,10 @@ void addShadow(EffectLayer &layer, const PathCoverage &coverage, const QColor &c
                          & (inside ? coverage.shape : coverage.shape.adjusted(-reach, -reach, reach, reach));
     if (region.isEmpty())
         return;
-    // What the blur reads to fill the region. Beyond the coverage an outer shadow's source is clear and an inner
-    // one's full; the coverage reaches far enough that the blur never sees its edge from the region.
-    const QRect from = region.adjusted(-reach, -reach, reach, reach) & coverage.area;
-    QImage source = coverage.alpha.copy(from.translated(-coverage.area.topLeft()));
-    if (inside) {
-        const int width = source.width();
-        for (int y = 0; y < source.height(); ++y) {
-            uchar *line = source.scanLine(y);
-            for (int x = 0; x < width; ++x)
-                line[x] = uchar(255 - line[x]);
-        }
-    }
-    glass_effects_detail::blur(source, sigma);
-
+    // The blurred coverage, shared with the path's other shadows of this deviation; an inside shadow's source is
+    // its complement. The coverage reaches far enough that its edge never shows in the region.
+    glass_effects_detail::BlurredRows blurred(glass_effects_detail::blurredCoverage(coverage, sigma),
+                                              region.left() - dx - coverage.area.x(), region.width());
     // The mask in device pixels.
     QPointF maskCentre;
     qreal maskRadius = 0;
@@ -250,17 +296,16 @@ void addShadow(EffectLayer &layer, const PathCoverage &coverage, const QColor &c
     const QRgb premultiplied = qPremultiply(color.rgba());
     const std::array<uint, 4> channels{uint(qRed(premultiplied)), uint(qGreen(premultiplied)),
                                        uint(qBlue(premultiplied)), uint(qAlpha(premultiplied))};
-    const uchar beyond = inside ? 255 : 0;
     for (int y = region.top(); y <= region.bottom(); ++y) {
         const uchar *clip = coverage.alpha.constScanLine(y - coverage.area.y()) - coverage.area.x();
-        const int sy = y - dy;
-        const uchar *read = from.top() <= sy && sy <= from.bottom() ? source.constScanLine(sy - from.y()) - from.x()
-                                                                    : nullptr;
+        blurred.moveTo(y - dy - coverage.area.y());
         auto *out = reinterpret_cast<QRgb *>(layer.image.scanLine(y - layer.area.y())) - layer.area.x();
         for (int x = region.left(); x <= region.right(); ++x) {
-            const int sx = x - dx;
-            const uint shadow = read && from.left() <= sx && sx <= from.right() ? read[sx] : beyond;
             const uint keep = inside ? clip[x] : 255u - clip[x];
+            if (keep == 0)
+                continue;
+            const uint value = blurred.at(x - region.left());
+            const uint shadow = inside ? 255u - value : value;
             uint strength = shadow * keep; // out of 255²
             if (strength == 0)
                 continue;

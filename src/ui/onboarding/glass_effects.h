@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QTransform>
 #include <optional>
+#include <vector>
 
 class QColor;
 class QPainter;
@@ -36,6 +37,17 @@ void beginLayerPainting(QPainter &painter, EffectLayer &layer);
 // Draws the layer back onto its target once, at the target's opacity and clip.
 void drawEffectLayer(QPainter &target, const EffectLayer &layer);
 
+// A coverage blurred with one deviation, over the coverage's whole area. A wide blur is kept at a lower resolution:
+// each of its pixels stands for `factor` × `factor` of the coverage's, and it is read back by linear interpolation.
+// A narrow blur covers only the part of the area its shape reaches, from `origin` (coverage pixels); beyond it the
+// blurred coverage is clear.
+struct BlurredCoverage {
+    qreal sigma = 0;
+    int factor = 1;
+    QImage image;
+    QPoint origin;
+};
+
 // The antialiased coverage of a path (non-zero fill) in the target's device pixels, over the path's bounds grown
 // by `pad` pixels: rendered once and shared by every shadow of that path.
 struct PathCoverage {
@@ -46,6 +58,8 @@ struct PathCoverage {
     QRect shape;
     // The target's world coordinates to device pixels.
     QTransform device;
+    // Blurs made so far: shadows of one deviation (on either side, at any offset) share one.
+    mutable std::vector<BlurredCoverage> blurred;
 };
 PathCoverage pathCoverage(const QPainter &target, const QPainterPath &path, int pad);
 // The pad a shadow of `radius` and `offset` (world units) needs so that the coverage's edges never show in it.

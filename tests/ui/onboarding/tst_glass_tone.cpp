@@ -208,6 +208,59 @@ private Q_SLOTS:
         QVERIFY2(worst <= 6, qPrintable(QString::number(worst)));
     }
 
+    // Shadows of one deviation share one blur of the coverage, whichever side they keep and however far they move;
+    // a narrow blur covers only what the shape reaches. Each must still be the coverage blurred, moved and kept on
+    // its side, with another shadow of the deviation made first.
+    void sharedBlursGiveEachShadowItsOwn_data()
+    {
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<QPointF>("offset");
+        QTest::addColumn<bool>("inside");
+        QTest::addColumn<int>("tolerance");
+        QTest::newRow("narrow inside, moved") << 1.5 << QPointF(3, 4) << true << 2;
+        QTest::newRow("narrow outside, moved far") << 1.5 << QPointF(-30, 0) << false << 2;
+        QTest::newRow("narrow inside, moved beyond its reach") << 0.8 << QPointF(0, -20) << true << 2;
+        QTest::newRow("wide inside") << 9.0 << QPointF(0, -10) << true << 6;
+        QTest::newRow("wide outside") << 9.0 << QPointF(0, 8) << false << 6;
+    }
+
+    void sharedBlursGiveEachShadowItsOwn()
+    {
+        QFETCH(qreal, radius);
+        QFETCH(QPointF, offset);
+        QFETCH(bool, inside);
+        QFETCH(int, tolerance);
+        QImage target(QSize(400, 400), QImage::Format_ARGB32_Premultiplied);
+        target.setDevicePixelRatio(2);
+        QPainter painter(&target);
+        // An L: a shape with an inner corner and a clear part inside its bounds.
+        QPainterPath shape;
+        shape.addRect(QRectF(60, 40, 30, 110));
+        shape.addRect(QRectF(60, 120, 90, 30));
+        const PathCoverage coverage = pathCoverage(painter, shape, shadowPad(painter, 34, QPointF(0, 34)));
+        EffectLayer other = layerOver(painter, coverage);
+        addShadow(other, coverage, QColor(0, 0, 0), radius, -offset,
+                  inside ? ShadowSide::outside : ShadowSide::inside);
+        EffectLayer layer = layerOver(painter, coverage);
+        addShadow(layer, coverage, QColor(0, 0, 0), radius, offset, inside ? ShadowSide::inside : ShadowSide::outside);
+
+        QImage reference = coverage.alpha.copy();
+        blurAlpha(reference, radius);
+        const QPoint shift = (offset * 2).toPoint();
+        int worst = 0;
+        for (int y = 0; y < reference.height(); ++y) {
+            for (int x = 0; x < reference.width(); ++x) {
+                const QPoint from(x - shift.x(), y - shift.y());
+                const int blurred = reference.rect().contains(from) ? reference.constScanLine(from.y())[from.x()] : 0;
+                const int clip = coverage.alpha.constScanLine(y)[x];
+                const int expected = inside ? (255 - blurred) * clip / 255 : blurred * (255 - clip) / 255;
+                const int got = qAlpha(reinterpret_cast<const QRgb *>(layer.image.constScanLine(y))[x]);
+                worst = std::max(worst, std::abs(got - expected));
+            }
+        }
+        QVERIFY2(worst <= tolerance, qPrintable(QString::number(worst)));
+    }
+
     // The composed shadows of a picture are kept for its next frame: another tone, another place or another
     // shape must not get them.
     void keptShadowsFollowTheirPicture()
