@@ -296,6 +296,8 @@ void addShadow(EffectLayer &layer, const PathCoverage &coverage, const QColor &c
     const QRgb premultiplied = qPremultiply(color.rgba());
     const std::array<uint, 4> channels{uint(qRed(premultiplied)), uint(qGreen(premultiplied)),
                                        uint(qBlue(premultiplied)), uint(qAlpha(premultiplied))};
+    // Below this strength the colour rounds to nothing and the pixel stays as it is.
+    const uint faint = (32513 + channels[3] - 1) / channels[3];
     for (int y = region.top(); y <= region.bottom(); ++y) {
         const uchar *clip = coverage.alpha.constScanLine(y - coverage.area.y()) - coverage.area.x();
         blurred.moveTo(y - dy - coverage.area.y());
@@ -307,13 +309,13 @@ void addShadow(EffectLayer &layer, const PathCoverage &coverage, const QColor &c
             const uint value = blurred.at(x - region.left());
             const uint shadow = inside ? 255u - value : value;
             uint strength = shadow * keep; // out of 255²
-            if (strength == 0)
+            if (strength < faint)
                 continue;
             if (mask) {
                 const qreal along = std::hypot(x + 0.5 - maskCentre.x(), y + 0.5 - maskCentre.y()) / maskRadius;
                 const qreal open = along < 0.5 ? 1 - 0.5 * along : std::max<qreal>(0, 1.5 * (1 - along));
                 strength = uint(strength * open);
-                if (strength == 0)
+                if (strength < faint)
                     continue;
             }
             // Source over what the layer holds.
