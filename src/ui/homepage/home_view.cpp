@@ -794,14 +794,37 @@ int HomeGridView::cardHeight() const
 
 void HomeGridView::setContent(const QList<MeetingProject *> &shown, bool twoColumns, qreal width)
 {
-    m_slots.clear();
-    m_headers.clear();
     const int columns = twoColumns ? 2 : 1;
-    const int spacing = 18;
-    const int cardWidth = std::max(10, int((width - (columns - 1) * spacing) / columns));
     const int headerHeight = int(std::ceil(QFontMetricsF(font()).height()));
     const Calendar calendar = Calendar::current();
     const Date now = Clock::shared().now();
+    QList<quint64> revisions;
+    revisions.reserve(shown.size());
+    for (const MeetingProject *project : shown)
+        revisions.append(project->revision());
+    LayoutKey key{shown,        std::move(revisions), columns,  width, headerHeight,
+                  cardHeight(), calendar,             calendar.startOfDay(now), AppLanguage::current()};
+    if (m_laidOut != key) {
+        m_laidOut = std::move(key);
+        layOut(shown, columns, width, headerHeight, calendar, now);
+    }
+    // Cards that stay near the visible part are moved, not hidden and shown again: showing a card lays out all
+    // its rows anew.
+    const QList<QPointer<RecordingCard>> previous = std::exchange(m_placed, {});
+    update();
+    materialize();
+    for (const QPointer<RecordingCard> &card : previous)
+        if (card && !m_placed.contains(card))
+            card->hide();
+}
+
+void HomeGridView::layOut(const QList<MeetingProject *> &shown, int columns, qreal width, int headerHeight,
+                          const Calendar &calendar, Date now)
+{
+    m_slots.clear();
+    m_headers.clear();
+    const int spacing = 18;
+    const int cardWidth = std::max(10, int((width - (columns - 1) * spacing) / columns));
     int y = -12;
     const auto createdAt = [](MeetingProject *p) { return p->createdAt(); };
     const auto groups = m_days ? HomeGrouping::groupsByDay(shown, createdAt,
@@ -821,14 +844,6 @@ void HomeGridView::setContent(const QList<MeetingProject *> &shown, bool twoColu
         y += cardHeight();
     }
     setFixedHeight(std::max(0, y));
-    // Cards that stay near the visible part are moved, not hidden and shown again: showing a card lays out all
-    // its rows anew.
-    const QList<QPointer<RecordingCard>> previous = std::exchange(m_placed, {});
-    update();
-    materialize();
-    for (const QPointer<RecordingCard> &card : previous)
-        if (card && !m_placed.contains(card))
-            card->hide();
 }
 
 QRect HomeGridView::topArea() const

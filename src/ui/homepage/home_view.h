@@ -8,6 +8,7 @@
 #include "ui/courses/course_suggestion_slot.h"
 #include "ui/homepage/home_environment.h"
 
+#include "core/app_language.h"
 #include "core/calendar.h"
 #include "core/date.h"
 #include "model/library_filter.h"
@@ -227,6 +228,24 @@ private:
         QString text;
     };
 
+    // What the slots and headers were worked out from: a keystroke that leaves all of it the same (the same
+    // recordings, none changed since, same width, columns, fonts, calendar, day and language) keeps them.
+    struct LayoutKey {
+        QList<MeetingProject *> shown;
+        QList<quint64> revisions;
+        int columns = 0;
+        qreal width = 0;
+        int headerHeight = 0;
+        int cardHeight = 0;
+        Calendar calendar;
+        Date today;
+        AppLanguage language = AppLanguage::en;
+        bool operator==(const LayoutKey &) const = default;
+    };
+
+    // The slots, headers and height for `shown`.
+    void layOut(const QList<MeetingProject *> &shown, int columns, qreal width, int headerHeight,
+                const Calendar &calendar, Date now);
     QRect topArea() const;
     void place(const QRect &visible);
 
@@ -237,6 +256,7 @@ private:
     QList<Header> m_headers;
     QList<QPointer<RecordingCard>> m_placed;
     mutable int m_cardHeight = 0;
+    std::optional<LayoutKey> m_laidOut;
 };
 
 } // namespace pelko

@@ -444,6 +444,11 @@ private Q_SLOTS:
         view.setSearchQuery({});
         QVERIFY(view.chipLabels().first().endsWith(u"(300)"_s));
         QVERIFY(view.builtCards().contains(first));
+        // A keystroke that keeps the same recordings still shows a date changed in between: a day of its own.
+        const qsizetype days = view.dayHeaders().size();
+        first->project()->setCreatedAt(page.library.clock->now().addingTimeInterval(-40 * 86400));
+        view.setSearchQuery(u" "_s);
+        QCOMPARE(view.dayHeaders().size(), days + 1);
     }
 
     void pictures()
