@@ -95,6 +95,16 @@ QLabel *text(const QString &value, qreal size, FontWeight weight, bool secondary
     return label;
 }
 
+// The revision of each recording, in order: two equal answers for the same list mean none of them changed.
+QList<quint64> revisionsOf(const QList<MeetingProject *> &projects)
+{
+    QList<quint64> revisions;
+    revisions.reserve(projects.size());
+    for (const MeetingProject *project : projects)
+        revisions.append(project->revision());
+    return revisions;
+}
+
 } // namespace home_view_detail
 
 HomeView::HomeView(Sources sources, qreal topInset, QWidget *parent)
@@ -199,10 +209,14 @@ QList<MeetingProject *> HomeView::interruptedProjects() const
 {
     const RecordingController *recorder = m_sources.environment.recorder;
     const MeetingProject *held = recorder ? recorder->project() : nullptr;
+    InterruptedMemo key{m_projects, home_view_detail::revisionsOf(m_projects), held, held ? held->revision() : 0};
+    if (m_interruptedMemo && m_interruptedMemo->first == key)
+        return m_interruptedMemo->second;
     QList<MeetingProject *> result;
     for (MeetingProject *project : m_projects)
         if (project->status() == ProjectStatus::interrupted && !(held && held->id() == project->id()))
             result.append(project);
+    m_interruptedMemo.emplace(std::move(key), result);
     return result;
 }
 
@@ -798,12 +812,9 @@ void HomeGridView::setContent(const QList<MeetingProject *> &shown, bool twoColu
     const int headerHeight = int(std::ceil(QFontMetricsF(font()).height()));
     const Calendar calendar = Calendar::current();
     const Date now = Clock::shared().now();
-    QList<quint64> revisions;
-    revisions.reserve(shown.size());
-    for (const MeetingProject *project : shown)
-        revisions.append(project->revision());
-    LayoutKey key{shown,        std::move(revisions), columns,  width, headerHeight,
-                  cardHeight(), calendar,             calendar.startOfDay(now), AppLanguage::current()};
+    LayoutKey key{shown,        home_view_detail::revisionsOf(shown), columns,
+                  width,        headerHeight,                         cardHeight(),
+                  calendar,     calendar.startOfDay(now),             AppLanguage::current()};
     if (m_laidOut != key) {
         m_laidOut = std::move(key);
         layOut(shown, columns, width, headerHeight, calendar, now);

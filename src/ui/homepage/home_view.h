@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QScrollArea;
@@ -188,6 +189,16 @@ private:
         QList<MeetingProject *> open;
     };
     mutable std::optional<TodoMemo> m_todoMemo;
+    // The last answer of interruptedProjects, with the revisions of every recording and of the one the recorder
+    // holds: a keystroke reads no status while none of them changed.
+    struct InterruptedMemo {
+        QList<MeetingProject *> projects;
+        QList<quint64> revisions;
+        const MeetingProject *held = nullptr;
+        quint64 heldRevision = 0;
+        bool operator==(const InterruptedMemo &) const = default;
+    };
+    mutable std::optional<std::pair<InterruptedMemo, QList<MeetingProject *>>> m_interruptedMemo;
     QStringList m_messages;
     HomeGridView *m_grid = nullptr;
     // Cards outlive a redraw, so a keystroke of search reuses them.

@@ -402,6 +402,10 @@ private Q_SLOTS:
         HomeView view(std::move(sources));
         QCOMPARE(view.interruptedProjects(), QList<MeetingProject *>{free});
         QCOMPARE(view.banners().size(), 1);
+        // A status changed between two keystrokes shows at the next one.
+        free->setStatusRaw(u"completed"_s);
+        view.setSearchQuery(u"F"_s);
+        QVERIFY(view.banners().isEmpty());
     }
 
     void lazyCards()
