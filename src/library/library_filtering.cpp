@@ -125,7 +125,7 @@ bool sameBuffer(const std::optional<Value> &a, const std::optional<Value> &b)
 
 // Folded texts of recordings, each kept while what it was folded from stays the same: `Source` holds that and
 // `same` compares two of them. Folding goes through ICU, and a keystroke searches every recording.
-template<typename Source>
+template<typename Source, typename Key = QUuid>
 class FoldCache
 {
 public:
@@ -133,7 +133,7 @@ public:
     explicit FoldCache(Same same) : m_same(same) {}
 
     template<typename Fold>
-    const QString &folded(const QUuid &id, Source source, Fold fold)
+    const QString &folded(const Key &id, Source source, Fold fold)
     {
         const auto found = m_entries.find(id);
         if (found != m_entries.end() && m_same(found->source, source))
@@ -152,7 +152,7 @@ private:
     };
     static constexpr qsizetype kBound = 100'000;
     Same m_same;
-    QHash<QUuid, Entry> m_entries;
+    QHash<Key, Entry> m_entries;
 };
 
 // The snippet is kept while the card text, summary and transcript stay the very same values: reading it decodes
@@ -174,13 +174,22 @@ const QString &foldedSnippet(const MeetingProject &project)
                         [&] { return foldedForLibrarySearch(searchSnippet(project)); });
 }
 
-// The title is kept while it stays the same text.
-bool titleContains(const MeetingProject &project, const QString &foldedQuery)
+// The title is kept while the record's revision and the in-app language (an untitled record's name) stay the
+// same: a keystroke then reads no title, only the number beside each record. A revision is never shared by two
+// records, so a record made where a deleted one was finds no stale entry.
+struct TitleSource {
+    quint64 revision = 0;
+    AppLanguage language = AppLanguage::en;
+};
+
+bool titleContains(const MeetingProject &project, AppLanguage language, const QString &foldedQuery)
 {
-    static FoldCache<QString> cache([](const QString &a, const QString &b) { return a == b; });
-    const QString title = project.displayTitle();
-    return !title.isEmpty()
-           && cache.folded(project.id(), title, [&] { return foldedForLibrarySearch(title); }).contains(foldedQuery);
+    static FoldCache<TitleSource, const MeetingProject *> cache([](const TitleSource &a, const TitleSource &b) {
+        return a.revision == b.revision && a.language == b.language;
+    });
+    return cache.folded(&project, TitleSource{project.revision(), language}, [&] {
+        return foldedForLibrarySearch(project.displayTitle());
+    }).contains(foldedQuery);
 }
 
 } // namespace library_filtering_detail
@@ -221,13 +230,14 @@ QList<MeetingProject *> projectsMatching(const QList<MeetingProject *> &projects
         const Date start = calendar.startOfDay(*day);
         span = {start, calendar.addingDays(1, start).value_or(start.addingTimeInterval(86400))};
     }
+    const AppLanguage language = AppLanguage::current();
     bool cacheInUse = false;
     QList<MeetingProject *> kept;
     kept.reserve(projects.size());
     for (MeetingProject *project : projects) {
         if (span && (project->createdAt() < span->first || !(project->createdAt() < span->second)))
             continue;
-        if (needle.isEmpty() || d::titleContains(*project, needle)) {
+        if (needle.isEmpty() || d::titleContains(*project, language, needle)) {
             kept.append(project);
             continue;
         }

@@ -424,6 +424,7 @@ void LibraryStore::fillFromRow(StoredRecord &record, const Table &table, const Q
         }
     }
     record.m_changed = 0;
+    record.touch();
 }
 
 StoredRecord *LibraryStore::recordForRow(Table &table, const QSqlQuery &query)

@@ -1,10 +1,21 @@
 #include "model/stored_record.h"
 
 #include <QLoggingCategory>
+#include <atomic>
 
 Q_LOGGING_CATEGORY(lcStoredRecord, "dud.aved.Izava.library")
 
 namespace pelko {
+
+namespace stored_record_detail {
+
+std::atomic<quint64> &revisions()
+{
+    static std::atomic<quint64> counter{0};
+    return counter;
+}
+
+} // namespace stored_record_detail
 
 int RecordSchema::indexOf(QStringView name) const
 {
@@ -20,12 +31,19 @@ StoredRecord::StoredRecord(const RecordSchema &schema)
     , m_values(schema.properties.size())
 {
     Q_ASSERT(schema.properties.size() <= 64);
+    touch();
+}
+
+void StoredRecord::touch() const
+{
+    m_revision = stored_record_detail::revisions().fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void StoredRecord::applySchemaDefaults()
 {
     for (size_t i = 0; i < m_schema.properties.size(); ++i)
         m_values[i] = m_schema.properties[i].defaultValue;
+    touch();
 }
 
 const StoredValue &StoredRecord::loaded(int property) const
@@ -35,6 +53,7 @@ const StoredValue &StoredRecord::loaded(int property) const
         if (std::optional<StoredValue> value = m_context ? m_context->loadExternal(*this, property) : std::nullopt) {
             m_values[size_t(property)] = std::move(*value);
             m_unloaded &= ~bit;
+            touch();
         } else {
             // Reads as absent for now; the stored value stays untouched and the next read tries again.
             static const StoredValue absent;
@@ -74,6 +93,7 @@ void StoredRecord::store(int property, StoredValue value)
     m_values[size_t(property)] = std::move(value);
     m_unloaded &= ~bit;
     m_changed |= bit;
+    touch();
     Q_EMIT changed(property);
     if (m_context)
         m_context->recordChanged(*this, property);

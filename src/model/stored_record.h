@@ -67,6 +67,10 @@ public:
     RecordContext *context() const { return m_context; }
     // Properties written since the record was last saved or read.
     bool hasChanges() const { return m_changed != 0; }
+    // Changes whenever any value may have changed (written, read from the store, loaded) and is never shared by
+    // two records, even one made where a deleted one was: a value worked out from the record and kept beside
+    // this number is still right while the number is the same.
+    quint64 revision() const { return m_revision; }
 
 Q_SIGNALS:
     // After every write of a property; `property` is the index in the record's Property enumeration.
@@ -105,6 +109,7 @@ private:
 
     void store(int property, StoredValue value);
     const StoredValue &loaded(int property) const;
+    void touch() const;
     template<typename T>
     std::optional<T> get(int property) const;
 
@@ -116,6 +121,7 @@ private:
     // The row the record was read from or saved to; 0 before its first save.
     qint64 m_rowKey = 0;
     RecordContext *m_context = nullptr;
+    mutable quint64 m_revision = 0;
 };
 
 } // namespace pelko

@@ -204,6 +204,14 @@ private Q_SLOTS:
         second->setTranscript({d::line(1, u"Introduction"_s), d::line(2, u"an eigen decomposition"_s)});
         linear->setCardSummary(std::nullopt);
         QCOMPARE(names(projectsMatching(active(), {}, u"fourier"_s)), QStringList{});
+        // A renamed recording is found by its new title only.
+        QCOMPARE(names(projectsMatching(active(), {}, u"linear"_s)), QStringList{u"linear"_s});
+        const QString title = linear->title();
+        linear->setTitle(u"Matrices"_s);
+        QCOMPARE(names(projectsMatching(active(), {}, u"matrices"_s)), QStringList{u"linear"_s});
+        QCOMPARE(names(projectsMatching(active(), {}, u"linear"_s)), QStringList{});
+        linear->setTitle(title);
+        QCOMPARE(names(projectsMatching(active(), {}, u"matrices"_s)), QStringList{});
     }
 
     void snippets()

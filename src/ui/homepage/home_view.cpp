@@ -95,6 +95,16 @@ QLabel *text(const QString &value, qreal size, FontWeight weight, bool secondary
     return label;
 }
 
+// The revision of each recording, in order: two equal answers for the same list mean none of them changed.
+QList<quint64> revisionsOf(const QList<MeetingProject *> &projects)
+{
+    QList<quint64> revisions;
+    revisions.reserve(projects.size());
+    for (const MeetingProject *project : projects)
+        revisions.append(project->revision());
+    return revisions;
+}
+
 } // namespace home_view_detail
 
 HomeView::HomeView(Sources sources, qreal topInset, QWidget *parent)
@@ -199,10 +209,14 @@ QList<MeetingProject *> HomeView::interruptedProjects() const
 {
     const RecordingController *recorder = m_sources.environment.recorder;
     const MeetingProject *held = recorder ? recorder->project() : nullptr;
+    InterruptedMemo key{m_projects, home_view_detail::revisionsOf(m_projects), held, held ? held->revision() : 0};
+    if (m_interruptedMemo && m_interruptedMemo->first == key)
+        return m_interruptedMemo->second;
     QList<MeetingProject *> result;
     for (MeetingProject *project : m_projects)
         if (project->status() == ProjectStatus::interrupted && !(held && held->id() == project->id()))
             result.append(project);
+    m_interruptedMemo.emplace(std::move(key), result);
     return result;
 }
 
@@ -794,14 +808,34 @@ int HomeGridView::cardHeight() const
 
 void HomeGridView::setContent(const QList<MeetingProject *> &shown, bool twoColumns, qreal width)
 {
-    m_slots.clear();
-    m_headers.clear();
     const int columns = twoColumns ? 2 : 1;
-    const int spacing = 18;
-    const int cardWidth = std::max(10, int((width - (columns - 1) * spacing) / columns));
     const int headerHeight = int(std::ceil(QFontMetricsF(font()).height()));
     const Calendar calendar = Calendar::current();
     const Date now = Clock::shared().now();
+    LayoutKey key{shown,        home_view_detail::revisionsOf(shown), columns,
+                  width,        headerHeight,                         cardHeight(),
+                  calendar,     calendar.startOfDay(now),             AppLanguage::current()};
+    if (m_laidOut != key) {
+        m_laidOut = std::move(key);
+        layOut(shown, columns, width, headerHeight, calendar, now);
+    }
+    // Cards that stay near the visible part are moved, not hidden and shown again: showing a card lays out all
+    // its rows anew.
+    const QList<QPointer<RecordingCard>> previous = std::exchange(m_placed, {});
+    update();
+    materialize();
+    for (const QPointer<RecordingCard> &card : previous)
+        if (card && !m_placed.contains(card))
+            card->hide();
+}
+
+void HomeGridView::layOut(const QList<MeetingProject *> &shown, int columns, qreal width, int headerHeight,
+                          const Calendar &calendar, Date now)
+{
+    m_slots.clear();
+    m_headers.clear();
+    const int spacing = 18;
+    const int cardWidth = std::max(10, int((width - (columns - 1) * spacing) / columns));
     int y = -12;
     const auto createdAt = [](MeetingProject *p) { return p->createdAt(); };
     const auto groups = m_days ? HomeGrouping::groupsByDay(shown, createdAt,
@@ -821,14 +855,6 @@ void HomeGridView::setContent(const QList<MeetingProject *> &shown, bool twoColu
         y += cardHeight();
     }
     setFixedHeight(std::max(0, y));
-    // Cards that stay near the visible part are moved, not hidden and shown again: showing a card lays out all
-    // its rows anew.
-    const QList<QPointer<RecordingCard>> previous = std::exchange(m_placed, {});
-    update();
-    materialize();
-    for (const QPointer<RecordingCard> &card : previous)
-        if (card && !m_placed.contains(card))
-            card->hide();
 }
 
 QRect HomeGridView::topArea() const

@@ -8,6 +8,7 @@
 #include "ui/courses/course_suggestion_slot.h"
 #include "ui/homepage/home_environment.h"
 
+#include "core/app_language.h"
 #include "core/calendar.h"
 #include "core/date.h"
 #include "model/library_filter.h"
@@ -18,6 +19,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QScrollArea;
@@ -187,6 +189,16 @@ private:
         QList<MeetingProject *> open;
     };
     mutable std::optional<TodoMemo> m_todoMemo;
+    // The last answer of interruptedProjects, with the revisions of every recording and of the one the recorder
+    // holds: a keystroke reads no status while none of them changed.
+    struct InterruptedMemo {
+        QList<MeetingProject *> projects;
+        QList<quint64> revisions;
+        const MeetingProject *held = nullptr;
+        quint64 heldRevision = 0;
+        bool operator==(const InterruptedMemo &) const = default;
+    };
+    mutable std::optional<std::pair<InterruptedMemo, QList<MeetingProject *>>> m_interruptedMemo;
     QStringList m_messages;
     HomeGridView *m_grid = nullptr;
     // Cards outlive a redraw, so a keystroke of search reuses them.
@@ -227,6 +239,24 @@ private:
         QString text;
     };
 
+    // What the slots and headers were worked out from: a keystroke that leaves all of it the same (the same
+    // recordings, none changed since, same width, columns, fonts, calendar, day and language) keeps them.
+    struct LayoutKey {
+        QList<MeetingProject *> shown;
+        QList<quint64> revisions;
+        int columns = 0;
+        qreal width = 0;
+        int headerHeight = 0;
+        int cardHeight = 0;
+        Calendar calendar;
+        Date today;
+        AppLanguage language = AppLanguage::en;
+        bool operator==(const LayoutKey &) const = default;
+    };
+
+    // The slots, headers and height for `shown`.
+    void layOut(const QList<MeetingProject *> &shown, int columns, qreal width, int headerHeight,
+                const Calendar &calendar, Date now);
     QRect topArea() const;
     void place(const QRect &visible);
 
@@ -237,6 +267,7 @@ private:
     QList<Header> m_headers;
     QList<QPointer<RecordingCard>> m_placed;
     mutable int m_cardHeight = 0;
+    std::optional<LayoutKey> m_laidOut;
 };
 
 } // namespace pelko

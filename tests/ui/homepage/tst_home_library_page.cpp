@@ -402,6 +402,10 @@ private Q_SLOTS:
         HomeView view(std::move(sources));
         QCOMPARE(view.interruptedProjects(), QList<MeetingProject *>{free});
         QCOMPARE(view.banners().size(), 1);
+        // A status changed between two keystrokes shows at the next one.
+        free->setStatusRaw(u"completed"_s);
+        view.setSearchQuery(u"F"_s);
+        QVERIFY(view.banners().isEmpty());
     }
 
     void lazyCards()
@@ -444,6 +448,11 @@ private Q_SLOTS:
         view.setSearchQuery({});
         QVERIFY(view.chipLabels().first().endsWith(u"(300)"_s));
         QVERIFY(view.builtCards().contains(first));
+        // A keystroke that keeps the same recordings still shows a date changed in between: a day of its own.
+        const qsizetype days = view.dayHeaders().size();
+        first->project()->setCreatedAt(page.library.clock->now().addingTimeInterval(-40 * 86400));
+        view.setSearchQuery(u" "_s);
+        QCOMPARE(view.dayHeaders().size(), days + 1);
     }
 
     void pictures()
