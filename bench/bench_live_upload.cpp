@@ -47,6 +47,8 @@ public:
     bool canStop() const override { return false; }
     QCoro::Task<> stop(std::optional<QString>, std::optional<QString>) override { co_return; }
     void reset() override {}
+    void pause() override {}
+    void resume() override {}
 
     QList<TranscriptSegment> lines;
     QHash<qint64, TranslationSegment> translated;
