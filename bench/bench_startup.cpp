@@ -1,7 +1,9 @@
 // Time from process start to the first painted main window: Pelko beside a bare Qt Widgets window started the same
 // way in the same run, on a fresh profile and on a profile whose library holds 10,000 projects. Each program
 // reports the milliseconds itself (ui/kit/first_paint_probe.h), with the number of shared libraries it had mapped by
-// then (the "libs" counter), and exits. Runs offscreen, so no display is needed.
+// then (the "libs" counter), and exits. Pelko shows its window first and makes its pages on the next turn of the
+// event loop; the "content_ms" counter is the median time at which those pages had painted. Runs offscreen, so no
+// display is needed.
 #include "core/app_identity.h"
 #include "core/app_paths.h"
 #include "core/settings.h"
@@ -15,8 +17,10 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <optional>
+#include <vector>
 
 namespace pelko::bench_startup_detail {
 
@@ -36,6 +40,8 @@ QProcessEnvironment profileEnvironment(const QString &root)
 struct FirstPaint {
     double ms = -1;
     int sharedLibraries = 0;
+    // Pelko makes its pages on the turn after the window's first frame: when they had painted.
+    double contentMs = 0;
 };
 
 // Milliseconds from the spawn to the program's first painted frame, as the program measured it.
@@ -58,7 +64,8 @@ FirstPaint firstPaint(const QString &program, const QString &profileRoot)
         const qsizetype start = at + name.size() + 1;
         return output.mid(start, output.indexOf('\n', start) - start).trimmed().toDouble();
     };
-    return {field("first-paint-ms").value_or(-1), int(field("shared-libraries").value_or(0))};
+    return {field("first-paint-ms").value_or(-1), int(field("shared-libraries").value_or(0)),
+            field("content-paint-ms").value_or(0)};
 }
 
 // A profile whose guest-era library ("default.store") and settings hold 10,000 projects.
@@ -82,6 +89,7 @@ QString largeProfile()
 
 void runStartup(benchmark::State &state, const QString &program, bool large)
 {
+    std::vector<double> contentMs;
     for (auto _ : state) {
         QTemporaryDir fresh;
         const FirstPaint paint = firstPaint(program, large ? largeProfile() : fresh.path());
@@ -91,6 +99,11 @@ void runStartup(benchmark::State &state, const QString &program, bool large)
         }
         state.SetIterationTime(paint.ms / 1000.0);
         state.counters["libs"] = paint.sharedLibraries;
+        contentMs.push_back(paint.contentMs);
+    }
+    if (!contentMs.empty()) {
+        std::sort(contentMs.begin(), contentMs.end());
+        state.counters["content_ms"] = contentMs[contentMs.size() / 2];
     }
 }
 

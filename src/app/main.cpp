@@ -11,6 +11,7 @@
 #include "platform/single_instance.h"
 #include "processing/minutes_markdown.h"
 #include "sync/legacy_record_copier.h"
+#include "ui/kit/app_style.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/first_paint_probe.h"
@@ -26,6 +27,7 @@ int main(int argc, char **argv)
     pelko::FirstPaintProbe::mark("main");
     QApplication application(argc, argv);
     pelko::FirstPaintProbe::mark("application");
+    pelko::AppStyle::install();
     pelko::applyApplicationIdentity();
     // The desktop entry (resources/linux/pelko.desktop) that the desktop matches the windows against.
     QGuiApplication::setDesktopFileName(QStringLiteral("pelko"));
@@ -66,16 +68,15 @@ int main(int argc, char **argv)
             return pelko::minutesMarkdown(project, summary, project.transcript());
         });
     pelko::FirstPaintProbe::mark("appearance");
-    pelko::LibraryContainer::shared().guest();
-    pelko::FirstPaintProbe::mark("guest library");
 
     pelko::PelkoApp app;
     pelko::FirstPaintProbe::mark("app");
-    pelko::MainWindow *window = app.openMainWindow();
+    // The window first, painting its backdrop; the pages are made on the turn after its first frame.
+    pelko::MainWindow *window = app.openMainWindow(pelko::PelkoApp::ContentTiming::afterFirstFrame);
     pelko::FirstPaintProbe::mark("window");
     if (pelko::MacFrameLog *frameLog = pelko::MacFrameLog::shared())
         frameLog->start(window);
-    pelko::FirstPaintProbe::install(window);
+    pelko::FirstPaintProbe::install(window, pelko::FirstPaintProbe::Content::later);
 
     pelko::AppDelegate &delegate = app.delegate();
     delegate.applicationDidFinishLaunching();

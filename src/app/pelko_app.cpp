@@ -101,7 +101,10 @@
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/app_palette.h"
 #include "ui/kit/app_icon_store.h"
+#include "ui/kit/appearance.h"
+#include "ui/kit/first_frame.h"
 #include "ui/kit/first_paint_probe.h"
+#include "ui/kit/island_frame.h"
 #include "ui/kit/theme_store.h"
 #include "ui/review/lecture_review_pane.h"
 #include "ui/review/mac_review_page.h"
@@ -123,6 +126,7 @@
 #include <QMenu>
 #include <QKeySequence>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -153,6 +157,17 @@ void keepTranslated(QAction *action, const QString &zh, const QString &en)
             retranslate();
     });
 }
+
+// What the window shows until its content is made: the content's own backdrop, so the content appears over the
+// same colour.
+class ContentBackdrop : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), islandBackdropColor().resolved(Appearance::currentColorScheme()));
+    }
+};
 
 } // namespace pelko_app_detail
 
@@ -423,7 +438,7 @@ bool PelkoApp::termsSheetShown()
            && coordinator().tasks().isEmpty() && !SignInPrompt::shared().shown();
 }
 
-MainWindow *PelkoApp::openMainWindow()
+MainWindow *PelkoApp::openMainWindow(ContentTiming timing)
 {
     // The stores exist from the first window on, in the order the window's content reads them.
     coordinator();
@@ -444,15 +459,34 @@ MainWindow *PelkoApp::openMainWindow()
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_window = window;
     FirstPaintProbe::mark("deep links");
-    window->setCentralWidget(makeRootView());
-    FirstPaintProbe::mark("root view");
+    applyWindowLook(window);
+    if (timing == ContentTiming::withWindow) {
+        fillWindow(window);
+    } else {
+        window->setCentralWidget(new pelko_app_detail::ContentBackdrop);
+        QPointer<MainWindow> opened(window);
+        afterFirstFrame(window, [this, opened] {
+            if (opened && m_window == opened)
+                fillWindow(opened);
+        });
+    }
     installMenus(window);
     FirstPaintProbe::mark("menus");
-    attachWindowWork(window);
-    FirstPaintProbe::mark("window work");
     rememberWindowOpener(openWindowAction());
     window->show();
     return window;
+}
+
+void PelkoApp::fillWindow(MainWindow *window)
+{
+    if (QWidget *backdrop = window->takeCentralWidget())
+        backdrop->deleteLater();
+    RootView *root = makeRootView();
+    window->setCentralWidget(root);
+    FirstPaintProbe::watchContent(root);
+    FirstPaintProbe::mark("root view");
+    attachWindowWork(window);
+    FirstPaintProbe::mark("window work");
 }
 
 void PelkoApp::resumeRecordingHere()
@@ -780,6 +814,10 @@ void PelkoApp::attachWindowWork(MainWindow *window)
             SignInPrompt::shared().setShown(false);
     });
 
+}
+
+void PelkoApp::applyWindowLook(MainWindow *window)
+{
     // The look: applied at once and again on the next turn (windows made meanwhile pick it up), then animated
     // whenever the user changes it; the accent follows the colour theme.
     applyAppearanceMode(AppearanceMode::stored(), false);

@@ -62,8 +62,12 @@ public:
     // The binding of the window's content to the signed-in account's library; made with the first window.
     AccountLibrary &library();
 
+    // When a window's content is made: with the window, or on the event-loop turn after the window's first frame,
+    // so that a launch shows its window before it builds the pages (the window paints the content's backdrop
+    // meanwhile).
+    enum class ContentTiming { withWindow, afterFirstFrame };
     // The scene's open-window action: a new main window with its menus, work and listeners, shown.
-    MainWindow *openMainWindow();
+    MainWindow *openMainWindow(ContentTiming timing = ContentTiming::withWindow);
     MainWindow *mainWindow() const { return m_window; }
 
     // Whether the terms sheet is due now: new terms, nothing else on screen or running that it would interrupt.
@@ -86,7 +90,10 @@ private:
     void rebuildContent();
     void installMenus(MainWindow *window);
     void installQuitCommand(MainWindow *window);
+    // The content and the work that starts with it.
+    void fillWindow(MainWindow *window);
     void attachWindowWork(MainWindow *window);
+    void applyWindowLook(MainWindow *window);
     void applyTheme();
 
     std::unique_ptr<ProcessingCoordinator> m_coordinator;

@@ -9,6 +9,7 @@
 #include "app/pelko_app.h"
 #include "app/root_view.h"
 #include "ui/kit/dialog_host.h"
+#include "ui/kit/first_frame.h"
 #include "ui/review/mac_review_page.h"
 #include "ui/review/review_set_view.h"
 #include "ui/review/review_ui.h"
@@ -65,6 +66,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
+#include <QWidget>
+#include <chrono>
 #include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
@@ -245,6 +248,33 @@ private Q_SLOTS:
         QCOMPARE(&app.router(), router); // a new window reuses the scene's stores
         second->close();
         window->close();
+    }
+
+    // A launch shows its window over the content's backdrop first; the pages come on the turn after that frame,
+    // and a window that is never painted still gets them.
+    void contentComesAfterTheFirstFrame()
+    {
+        using namespace pelko;
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow(PelkoApp::ContentTiming::afterFirstFrame);
+        QVERIFY(!qobject_cast<RootView *>(window->centralWidget()));
+        QVERIFY(!window->findChild<RootView *>());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<RootView *>(window->centralWidget()), test::kHangLimitMs);
+        QCOMPARE(window->findChildren<RootView *>().size(), 1);
+        window->close();
+
+        QWidget hidden;
+        bool ran = false;
+        afterFirstFrame(&hidden, [&ran] { ran = true; }, std::chrono::milliseconds(10));
+        QTRY_VERIFY_WITH_TIMEOUT(ran, test::kHangLimitMs);
+
+        auto *gone = new QWidget;
+        bool late = false;
+        afterFirstFrame(gone, [&late] { late = true; }, std::chrono::milliseconds(10));
+        delete gone;
+        QTest::qWait(50);
+        QVERIFY(!late);
     }
 
     // Files dragged onto the main window show the drop card; a drop reaches the shared inbox, which publishes it.

@@ -1,12 +1,16 @@
 #pragma once
 // Start-up measurement: when PELKO_BENCH_T0 holds the steady-clock time (nanoseconds) at which a benchmark started
 // this process, the first paint of `window` prints the milliseconds since then and the number of shared libraries
-// mapped by then, and ends the event loop. Header-only, so that the bare comparison window of the start-up benchmark
-// measures itself the same way. With PELKO_STARTUP_TRACE set as well, mark() prints the milliseconds at which each
-// step of the start was reached, to find where the time goes.
+// mapped by then, and ends the event loop. A window whose content is made after its first frame says so when it is
+// installed; the probe then also waits for the content's first paint, prints its milliseconds as
+// "content-paint-ms", and ends the loop after that. Header-only, so that the bare comparison window of the start-up
+// benchmark measures itself the same way. With PELKO_STARTUP_TRACE set as well, mark() prints the milliseconds at
+// which each step of the start was reached, to find where the time goes, and the first paint lists the shared
+// libraries mapped by then ("mapped <path>").
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
@@ -17,12 +21,26 @@ namespace pelko {
 class FirstPaintProbe : public QObject
 {
 public:
-    static void install(QWidget *window)
+    enum class Content { inWindow, later };
+
+    static void install(QWidget *window, Content content = Content::inWindow)
     {
         bool ok = false;
         const qint64 t0 = qEnvironmentVariable("PELKO_BENCH_T0").toLongLong(&ok);
-        if (ok)
-            window->installEventFilter(new FirstPaintProbe(window, t0));
+        if (!ok)
+            return;
+        auto *probe = new FirstPaintProbe(window, t0, content == Content::later);
+        window->installEventFilter(probe);
+        current() = probe;
+    }
+
+    // The content made after the window's first frame: its first paint ends the measurement.
+    static void watchContent(QWidget *content)
+    {
+        if (FirstPaintProbe *probe = current(); probe && probe->m_contentLater && !probe->m_content) {
+            probe->m_content = content;
+            content->installEventFilter(probe);
+        }
     }
 
     // Prints "startup-mark <ms> <step>" when both PELKO_BENCH_T0 and PELKO_STARTUP_TRACE are set.
@@ -40,7 +58,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !m_seen) {
+        if (event->type() != QEvent::Paint)
+            return QObject::eventFilter(watched, event);
+        if (!m_seen && watched == parent()) {
             m_seen = true;
             mark("first paint event");
             // Queued: runs once this paint has been drawn and flushed.
@@ -49,6 +69,20 @@ protected:
                 [this] {
                     std::printf("first-paint-ms %.3f\nshared-libraries %d\n", millisecondsSince(m_t0),
                                 sharedLibraryCount());
+                    if (qEnvironmentVariableIsSet("PELKO_STARTUP_TRACE"))
+                        printSharedLibraries();
+                    std::fflush(stdout);
+                    if (!m_contentLater)
+                        QCoreApplication::exit(0);
+                },
+                Qt::QueuedConnection);
+        } else if (!m_contentSeen && m_content && watched == m_content) {
+            m_contentSeen = true;
+            mark("content paint event");
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    std::printf("content-paint-ms %.3f\n", millisecondsSince(m_t0));
                     std::fflush(stdout);
                     QCoreApplication::exit(0);
                 },
@@ -62,6 +96,17 @@ private:
     {
         const auto now = std::chrono::steady_clock::now().time_since_epoch();
         return double(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() - t0) / 1e6;
+    }
+
+    static void printSharedLibraries()
+    {
+        dl_iterate_phdr(
+            [](dl_phdr_info *info, size_t, void *) {
+                if (info->dlpi_name && *info->dlpi_name)
+                    std::printf("mapped %s\n", info->dlpi_name);
+                return 0;
+            },
+            nullptr);
     }
 
     // Every loaded object but the program itself (which the loader lists without a name).
@@ -78,9 +123,21 @@ private:
         return count;
     }
 
-    FirstPaintProbe(QWidget *window, qint64 t0) : QObject(window), m_t0(t0) {}
+    static QPointer<FirstPaintProbe> &current()
+    {
+        static QPointer<FirstPaintProbe> probe;
+        return probe;
+    }
+
+    FirstPaintProbe(QWidget *window, qint64 t0, bool contentLater)
+        : QObject(window), m_t0(t0), m_contentLater(contentLater)
+    {
+    }
     qint64 m_t0;
+    bool m_contentLater;
     bool m_seen = false;
+    QPointer<QWidget> m_content;
+    bool m_contentSeen = false;
 };
 
 } // namespace pelko

@@ -1,0 +1,79 @@
+#include "ui/kit/app_style.h"
+
+#include <QApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyleFactory>
+#include <memory>
+
+namespace pelko {
+
+namespace app_style_detail {
+
+// An icon that asks its style for the real one the first time it is measured or drawn.
+class DeferredIconEngine : public QIconEngine
+{
+public:
+    explicit DeferredIconEngine(QStyle::StandardPixmap icon) : m_icon(icon) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        real().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return real().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return real().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return real().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return real().availableSizes(mode, state);
+    }
+    bool isNull() override { return real().isNull(); }
+    QIconEngine *clone() const override { return new DeferredIconEngine(*this); }
+    QString key() const override { return QStringLiteral("pelko.deferred"); }
+
+private:
+    QIcon &real()
+    {
+        if (!m_real) {
+            // The style in use then, beneath this one.
+            QStyle *style = QApplication::style();
+            if (auto *proxy = qobject_cast<QProxyStyle *>(style))
+                style = proxy->baseStyle();
+            m_real = std::make_shared<QIcon>(style->standardIcon(m_icon));
+        }
+        return *m_real;
+    }
+
+    QStyle::StandardPixmap m_icon;
+    std::shared_ptr<QIcon> m_real;
+};
+
+} // namespace app_style_detail
+
+AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+{
+}
+
+QIcon AppStyle::standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const
+{
+    if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton)
+        return QIcon(new app_style_detail::DeferredIconEngine(icon));
+    return QProxyStyle::standardIcon(icon, option, widget);
+}
+
+void AppStyle::install()
+{
+    QApplication::setStyle(new AppStyle);
+}
+
+} // namespace pelko

@@ -1,0 +1,74 @@
+// The program as a launch runs it: the window's first frame comes before the pages are made, and by that frame the
+// program has mapped none of the libraries that only later work needs.
+#include "support/hang_limit.h"
+#include "support/test_environment.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+class ProgramStartTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void windowFirstThenPages()
+    {
+        using namespace pelko;
+        const QString root = test::TestEnvironment::instance().current() + u"/start"_s;
+        const QString runtime = root + u"/run"_s;
+        QVERIFY(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        environment.insert(u"HOME"_s, root);
+        environment.insert(u"XDG_DATA_HOME"_s, root + u"/data"_s);
+        environment.insert(u"XDG_CONFIG_HOME"_s, root + u"/config"_s);
+        environment.insert(u"XDG_CACHE_HOME"_s, root + u"/cache"_s);
+        environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+        // Any start time will do: only the order of the reports and what was mapped are checked.
+        environment.insert(u"PELKO_BENCH_T0"_s, u"1"_s);
+        environment.insert(u"PELKO_STARTUP_TRACE"_s, u"1"_s);
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(PELKO_BINARY), {u"-PelkoSkipOnboarding"_s, u"-PelkoSkipLaunchIntro"_s});
+        QVERIFY(program.waitForStarted());
+        QVERIFY(program.waitForFinished(int(test::kHangLimitMs)));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+
+        const QStringList lines = QString::fromLocal8Bit(program.readAllStandardOutput()).split(u'\n');
+        const auto lineWhere = [&lines](const auto &test) {
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (test(lines[i]))
+                    return i;
+            }
+            return qsizetype(-1);
+        };
+        const qsizetype firstPaint = lineWhere([](const QString &line) { return line.startsWith(u"first-paint-ms "_s); });
+        const qsizetype pagesMade = lineWhere([](const QString &line) {
+            return line.startsWith(u"startup-mark "_s) && line.endsWith(u" root view"_s);
+        });
+        const qsizetype pages = lineWhere([](const QString &line) { return line.startsWith(u"content-paint-ms "_s); });
+        QVERIFY2(firstPaint >= 0, qPrintable(lines.join(u'\n')));
+        QVERIFY2(pages > firstPaint, qPrintable(lines.join(u'\n')));
+        QVERIFY2(pagesMade > firstPaint, qPrintable(lines.join(u'\n')));
+
+        // What was mapped at the first frame: the image-format plugins and the libraries they bring wait for the
+        // first picture read.
+        int mapped = 0;
+        for (qsizetype i = firstPaint; i < lines.size(); ++i) {
+            if (!lines[i].startsWith(u"mapped "_s))
+                continue;
+            ++mapped;
+            QVERIFY2(!lines[i].contains(u"/imageformats/"_s), qPrintable(lines[i]));
+        }
+        QVERIFY(mapped > 0);
+    }
+};
+
+PELKO_TEST(ProgramStartTest)
+#include "tst_program_start.moc"
