@@ -14,6 +14,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/first_frame.h"
 #include "ui/kit/first_paint_probe.h"
 #include "ui/kit/mac_frame_log.h"
 
@@ -78,19 +79,23 @@ int main(int argc, char **argv)
         frameLog->start(window);
     pelko::FirstPaintProbe::install(window, pelko::FirstPaintProbe::Content::later);
 
+    // The launch's own work (background services, the tray, what this launch was asked for) waits for the window's
+    // first frame as well; it reads the account's session from the key storage, among other things.
     pelko::AppDelegate &delegate = app.delegate();
-    delegate.applicationDidFinishLaunching();
-    pelko::FirstPaintProbe::mark("finished launching");
-    instance.setAnswering(
-        [&delegate](const pelko::SingleInstance::Request &later) { return delegate.handleLaunchRequest(later); });
-    // What this launch itself was asked for beyond opening: a desktop-entry action, a file, a link.
-    if (!request.arguments.isEmpty()) {
-        const QString ownAnswer = delegate.handleLaunchRequest(request);
-        if (!ownAnswer.isEmpty()) {
-            std::printf("%s\n", ownAnswer.toLocal8Bit().constData());
-            std::fflush(stdout);
+    pelko::afterFirstFrame(window, [&delegate, &instance, &request] {
+        delegate.applicationDidFinishLaunching();
+        pelko::FirstPaintProbe::mark("finished launching");
+        instance.setAnswering(
+            [&delegate](const pelko::SingleInstance::Request &later) { return delegate.handleLaunchRequest(later); });
+        // What this launch itself was asked for beyond opening: a desktop-entry action, a file, a link.
+        if (!request.arguments.isEmpty()) {
+            const QString ownAnswer = delegate.handleLaunchRequest(request);
+            if (!ownAnswer.isEmpty()) {
+                std::printf("%s\n", ownAnswer.toLocal8Bit().constData());
+                std::fflush(stdout);
+            }
         }
-    }
+    });
     pelko::FirstPaintProbe::mark("event loop");
     return application.exec();
 }

@@ -440,15 +440,12 @@ bool PelkoApp::termsSheetShown()
 
 MainWindow *PelkoApp::openMainWindow(ContentTiming timing)
 {
-    // The stores exist from the first window on, in the order the window's content reads them.
+    // What the menus and the launch's requests work with; the other stores come with the content.
     coordinator();
     router();
     recorder();
-    translationCenter();
-    sync();
-    account();
-    review();
-    library();
+    if (timing == ContentTiming::withWindow)
+        makeContentStores();
     FirstPaintProbe::mark("stores");
     // Theme choices take the icon along from the first one on.
     AppIconStore::shared();
@@ -477,10 +474,25 @@ MainWindow *PelkoApp::openMainWindow(ContentTiming timing)
     return window;
 }
 
+void PelkoApp::makeContentStores()
+{
+    // The stores exist from the first content on, in the order the content reads them (the session in the key
+    // storage among them).
+    coordinator();
+    router();
+    recorder();
+    translationCenter();
+    sync();
+    account();
+    review();
+    library();
+}
+
 void PelkoApp::fillWindow(MainWindow *window)
 {
     if (QWidget *backdrop = window->takeCentralWidget())
         backdrop->deleteLater();
+    makeContentStores();
     RootView *root = makeRootView();
     window->setCentralWidget(root);
     FirstPaintProbe::watchContent(root);

@@ -92,6 +92,7 @@ private:
     void installQuitCommand(MainWindow *window);
     // The content and the work that starts with it.
     void fillWindow(MainWindow *window);
+    void makeContentStores();
     void attachWindowWork(MainWindow *window);
     void applyWindowLook(MainWindow *window);
     void applyTheme();

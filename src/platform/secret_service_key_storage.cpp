@@ -1,101 +1,28 @@
 #include "platform/secret_service_key_storage.h"
 
-#include <QLoggingCategory>
-
-#include <libsecret/secret.h>
-
-Q_LOGGING_CATEGORY(lcSecretService, "dud.aved.Izava.keychain")
+#include "core/module_loader.h"
+#include "platform/keyring_module.h"
 
 namespace pelko {
 
 namespace secret_service_key_storage_detail {
 
-// Items are found by the two attributes a keychain query uses; the schema name keeps our items apart from
-// other programs' items that happen to use the same attribute names.
-const SecretSchema *schema()
+// The module's storage, loaded on the first call; nullptr when it cannot be loaded, which every call answers as a
+// failure: the key store then reads as unavailable, as it does when the Secret Service cannot be reached.
+KeyStorage *module()
 {
-    static const SecretSchema s = {
-        "Pelko.APIKeys",
-        SECRET_SCHEMA_NONE,
-        {
-            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    };
-    return &s;
+    return loadModule<KeyringModule>();
 }
 
-// The attribute table of one item; it owns copies of the strings it points at.
-class Attributes
-{
-public:
-    Attributes(const QString &service, const QString &account)
-        : m_service(service.toUtf8())
-        , m_account(account.toUtf8())
-        , m_table(g_hash_table_new(g_str_hash, g_str_equal))
-    {
-        g_hash_table_insert(m_table, const_cast<char *>("service"), m_service.data());
-        g_hash_table_insert(m_table, const_cast<char *>("account"), m_account.data());
-    }
-    ~Attributes() { g_hash_table_unref(m_table); }
-    Attributes(const Attributes &) = delete;
-    Attributes &operator=(const Attributes &) = delete;
-    GHashTable *table() const { return m_table; }
-    const QByteArray &account() const { return m_account; }
-
-private:
-    QByteArray m_service;
-    QByteArray m_account;
-    GHashTable *m_table;
-};
-
-// Logs a failed call by its error message only: an error never carries the secret, and neither does the log.
-KeyStorage::Status failed(const char *operation, const Attributes &attributes, GError *error)
-{
-    qCWarning(lcSecretService, "Secret Service %s of %s failed: %s", operation, attributes.account().constData(),
-              error ? error->message : "unknown error");
-    g_clear_error(&error);
-    return KeyStorage::Status::failure;
-}
-
-// Whether an item with these attributes exists, without unlocking anything: failure when one does (it could not
-// be read), itemNotFound when none does.
-KeyStorage::Status searchLocked(const Attributes &attributes)
-{
-    GError *error = nullptr;
-    GList *items = secret_service_search_sync(nullptr, schema(), attributes.table(), SECRET_SEARCH_ALL, nullptr,
-                                              &error);
-    if (error)
-        return failed("search", attributes, error);
-    const bool found = items != nullptr;
-    g_list_free_full(items, g_object_unref);
-    return found ? KeyStorage::Status::failure : KeyStorage::Status::itemNotFound;
-}
-
-} // namespace
+} // namespace secret_service_key_storage_detail
 
 KeyStorage::Item SecretServiceKeyStorage::copyMatching(Location location, const QString &service,
                                                        const QString &account)
 {
     if (location == Location::dataProtection)
         return {Status::missingEntitlement, std::nullopt};
-    const secret_service_key_storage_detail::Attributes attributes(service, account);
-    GError *error = nullptr;
-    SecretValue *value = secret_password_lookupv_binary_sync(secret_service_key_storage_detail::schema(), attributes.table(), nullptr, &error);
-    if (error)
-        return {secret_service_key_storage_detail::failed("lookup", attributes, error), std::nullopt};
-    if (!value) {
-        // A locked keyring answers the lookup as if nothing were there once its unlock prompt fails or is
-        // dismissed; an item that a search without unlocking still finds exists but cannot be read.
-        return {secret_service_key_storage_detail::searchLocked(attributes), std::nullopt};
-    }
-    gsize length = 0;
-    const gchar *bytes = secret_value_get(value, &length);
-    QByteArray data(bytes, qsizetype(length));
-    secret_value_unref(value);
-    return {Status::success, std::move(data)};
+    KeyStorage *storage = secret_service_key_storage_detail::module();
+    return storage ? storage->copyMatching(location, service, account) : Item{Status::failure, std::nullopt};
 }
 
 KeyStorage::Status SecretServiceKeyStorage::update(Location location, const QString &service,
@@ -103,10 +30,8 @@ KeyStorage::Status SecretServiceKeyStorage::update(Location location, const QStr
 {
     if (location == Location::dataProtection)
         return Status::missingEntitlement;
-    const Item existing = copyMatching(location, service, account);
-    if (existing.status != Status::success)
-        return existing.status;
-    return add(location, service, account, data);
+    KeyStorage *storage = secret_service_key_storage_detail::module();
+    return storage ? storage->update(location, service, account, data) : Status::failure;
 }
 
 KeyStorage::Status SecretServiceKeyStorage::add(Location location, const QString &service, const QString &account,
@@ -114,29 +39,16 @@ KeyStorage::Status SecretServiceKeyStorage::add(Location location, const QString
 {
     if (location == Location::dataProtection)
         return Status::missingEntitlement;
-    const secret_service_key_storage_detail::Attributes attributes(service, account);
-    const QByteArray label = QStringLiteral("%1 (%2)").arg(service, account).toUtf8();
-    SecretValue *value = secret_value_new(data.constData(), data.size(), "text/plain");
-    GError *error = nullptr;
-    // Storing replaces an item with the same attributes in the collection, so there is only ever one.
-    const gboolean stored = secret_password_storev_binary_sync(secret_service_key_storage_detail::schema(), attributes.table(), SECRET_COLLECTION_DEFAULT,
-                                                              label.constData(), value, nullptr, &error);
-    secret_value_unref(value);
-    if (error || !stored)
-        return secret_service_key_storage_detail::failed("store", attributes, error);
-    return Status::success;
+    KeyStorage *storage = secret_service_key_storage_detail::module();
+    return storage ? storage->add(location, service, account, data) : Status::failure;
 }
 
 KeyStorage::Status SecretServiceKeyStorage::remove(Location location, const QString &service, const QString &account)
 {
     if (location == Location::dataProtection)
         return Status::missingEntitlement;
-    const secret_service_key_storage_detail::Attributes attributes(service, account);
-    GError *error = nullptr;
-    const gboolean removed = secret_password_clearv_sync(secret_service_key_storage_detail::schema(), attributes.table(), nullptr, &error);
-    if (error)
-        return secret_service_key_storage_detail::failed("delete", attributes, error);
-    return removed ? Status::success : Status::itemNotFound;
+    KeyStorage *storage = secret_service_key_storage_detail::module();
+    return storage ? storage->remove(location, service, account) : Status::failure;
 }
 
 } // namespace pelko

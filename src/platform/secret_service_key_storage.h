@@ -1,6 +1,7 @@
 #pragma once
 // Key storage in the desktop's Secret Service (GNOME Keyring, KWallet and others), through libsecret's
-// synchronous calls, so it may be used from any thread. Linux has no data-protection keychain: that place answers
+// synchronous calls in the keyring module (platform/keyring_module.h), so it may be used from any thread. The
+// module loads on the first call; one that cannot be loaded answers every call as a failure. Linux has no data-protection keychain: that place answers
 // missingEntitlement, and items live in the Secret Service's default collection, the login keyring, which is
 // unlocked when the user logs in.
 #include "platform/key_storage.h"

@@ -265,9 +265,13 @@ private Q_SLOTS:
         window->close();
 
         QWidget hidden;
-        bool ran = false;
-        afterFirstFrame(&hidden, [&ran] { ran = true; }, std::chrono::milliseconds(10));
-        QTRY_VERIFY_WITH_TIMEOUT(ran, test::kHangLimitMs);
+        QList<int> ran;
+        afterFirstFrame(&hidden, [&ran] { ran << 1; }, std::chrono::milliseconds(10));
+        afterFirstFrame(&hidden, [&ran] { ran << 2; });
+        QTRY_COMPARE_WITH_TIMEOUT(ran, (QList<int>{1, 2}), test::kHangLimitMs);
+        afterFirstFrame(&hidden, [&ran] { ran << 3; });
+        QCOMPARE(ran, (QList<int>{1, 2}));
+        QTRY_COMPARE_WITH_TIMEOUT(ran, (QList<int>{1, 2, 3}), test::kHangLimitMs);
 
         auto *gone = new QWidget;
         bool late = false;

@@ -12,6 +12,8 @@
 #include "core/module_loader.h"
 #include "import/document_importer.h"
 #include "library/file_store.h"
+#include "platform/keychain_store.h"
+#include "platform/secret_service_key_storage.h"
 #include "library/media_duration.h"
 #include "platform/tesseract_text_recognizer.h"
 #include "support/fake_audio_input.h"
@@ -163,7 +165,7 @@ private Q_SLOTS:
         QVERIFY2(needed->contains(u"libQt6Core.so.6"_s), qPrintable(needed->join(u", "_s)));
         for (const QString &library : *needed) {
             for (const char *heavy : {"libavcodec", "libavformat", "libpocketsphinx", "libfftw3f", "libhunspell",
-                                      "libsndfile", "libtesseract", "libQt6Multimedia", "libQt6Pdf"})
+                                      "libsndfile", "libtesseract", "libQt6Multimedia", "libQt6Pdf", "libsecret"})
                 QVERIFY2(!library.startsWith(QLatin1String(heavy)), qPrintable(library));
         }
     }
@@ -203,7 +205,12 @@ private Q_SLOTS:
         QCOMPARE(pdf.first, std::optional(DocumentParseError::scannedPDF));
         QCOMPARE(pdf.second, 1);
 
-        for (const char *name : {"media", "soundfile", "speech", "fft", "spelling", "ocr", "audio_devices", "pdf"})
+        // The keyring answers (a session without a Secret Service answers every call as a failure, but through
+        // the module).
+        (void)SecretServiceKeyStorage().copyMatching(KeyStorage::Location::login, u"pelko.modules-test"_s, u"probe"_s);
+
+        for (const char *name : {"media", "soundfile", "speech", "fft", "spelling", "ocr", "audio_devices", "pdf",
+                                 "keyring"})
             QVERIFY2(ModuleLoader::errorString(QString::fromLatin1(name)).isEmpty(), name);
     }
 
@@ -218,6 +225,7 @@ private Q_SLOTS:
         QTest::newRow("text recognition: a recogniser failure") << u"ocr"_s;
         QTest::newRow("audio devices: no input to record from, silent playback") << u"audio_devices"_s;
         QTest::newRow("PDF: an unreadable document, no page images") << u"pdf"_s;
+        QTest::newRow("keyring: keys unavailable") << u"keyring"_s;
     }
 
     void missingModuleGivesTheCallersError()
@@ -270,6 +278,12 @@ private Q_SLOTS:
             const auto pdf = program_modules_test::readOnePagePdf(m_dir.filePath(u"page-pdf.pdf"_s));
             QCOMPARE(pdf.first, std::optional(DocumentParseError::unreadable));
             QCOMPARE(pdf.second, 0);
+        } else if (module == u"keyring") {
+            KeychainStore::setStorage(std::make_shared<SecretServiceKeyStorage>());
+            KeychainStore::clearCacheForTesting();
+            QVERIFY(!KeychainStore::save(u"kept"_s, KeychainStore::Key::transcriptionAPIKey));
+            QCOMPARE(KeychainStore::lookup(KeychainStore::Key::transcriptionAPIKey).kind,
+                     KeychainStore::Lookup::Kind::unavailable);
         } else if (module == u"audio_devices") {
             QVERIFY(AudioInputDevice::available().isEmpty());
             MicrophoneAudioInput microphone;

@@ -1,6 +1,7 @@
 #include "ui/kit/first_frame.h"
 
 #include <QEvent>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
@@ -8,14 +9,31 @@ namespace pelko {
 
 namespace first_frame_detail {
 
-// Watches the window's events for its first paint; lives as the window's child, so it goes with the window.
+// Watches one window's events for its first paint and then runs what waits for it, in the order it was asked
+// for; lives as the window's child, so it goes with the window, and stays to tell later work that the frame has
+// been.
 class FirstFrameWatch : public QObject
 {
 public:
-    FirstFrameWatch(QWidget *window, std::function<void()> work, std::chrono::milliseconds limit)
-        : QObject(window), m_work(std::move(work))
+    explicit FirstFrameWatch(QWidget *window) : QObject(window) { window->installEventFilter(this); }
+
+    static FirstFrameWatch *of(QWidget *window)
     {
-        window->installEventFilter(this);
+        for (QObject *child : window->children()) {
+            if (auto *watch = dynamic_cast<FirstFrameWatch *>(child))
+                return watch;
+        }
+        return new FirstFrameWatch(window);
+    }
+
+    void add(std::function<void()> work, std::chrono::milliseconds limit)
+    {
+        if (m_done) {
+            // The window has had its first frame: the next turn will do.
+            QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+            return;
+        }
+        m_work.append(std::move(work));
         QTimer::singleShot(limit, this, [this] { run(); });
     }
 
@@ -33,24 +51,25 @@ protected:
 private:
     void run()
     {
-        if (!m_work)
+        if (m_done)
             return;
-        const std::function<void()> work = std::move(m_work);
-        m_work = nullptr;
+        m_done = true;
         parent()->removeEventFilter(this);
-        deleteLater();
-        work();
+        const QList<std::function<void()>> work = std::move(m_work);
+        for (const std::function<void()> &step : work)
+            step();
     }
 
-    std::function<void()> m_work;
+    QList<std::function<void()>> m_work;
     bool m_painted = false;
+    bool m_done = false;
 };
 
 } // namespace first_frame_detail
 
 void afterFirstFrame(QWidget *window, std::function<void()> work, std::chrono::milliseconds limit)
 {
-    new first_frame_detail::FirstFrameWatch(window, std::move(work), limit);
+    first_frame_detail::FirstFrameWatch::of(window)->add(std::move(work), limit);
 }
 
 } // namespace pelko

@@ -8,7 +8,8 @@
 namespace pelko {
 
 // Runs `work` once, after `window` has painted its first frame, or once `limit` has passed without one (a window
-// that starts hidden or minimised is never painted); never after `window` is gone.
+// that starts hidden or minimised is never painted); never after `window` is gone. Work asked for before that frame
+// runs in the order it was asked for, all on the same turn; work asked for after it runs on the next turn.
 void afterFirstFrame(QWidget *window, std::function<void()> work,
                      std::chrono::milliseconds limit = std::chrono::milliseconds(1000));
 
