@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace pelko {
 namespace spring_detail {
@@ -34,6 +35,16 @@ double envelope(double omega, double zeta, double v0, double t)
 // The spring of the change withAnimation is making now.
 const Spring *currentChangeSpring = nullptr;
 
+// The settling times already found, by the spring's parameters: views make the same few springs again and again,
+// and each search steps through up to a few thousand points of the curve.
+struct KnownDuration {
+    double omega;
+    double zeta;
+    double v0;
+    Milliseconds duration;
+};
+constexpr size_t kKnownDurations = 64;
+
 } // namespace spring_detail
 
 Spring::Spring(double omega, double dampingFraction, double initialVelocity)
@@ -41,7 +52,16 @@ Spring::Spring(double omega, double dampingFraction, double initialVelocity)
     , m_dampingFraction(dampingFraction)
     , m_initialVelocity(initialVelocity)
 {
+    thread_local std::vector<spring_detail::KnownDuration> known;
+    for (const spring_detail::KnownDuration &entry : known) {
+        if (entry.omega == omega && entry.zeta == dampingFraction && entry.v0 == initialVelocity) {
+            m_duration = entry.duration;
+            return;
+        }
+    }
     m_duration = Milliseconds(qint64(std::ceil(settlingTime() * 1000.0)));
+    if (known.size() < spring_detail::kKnownDurations)
+        known.push_back({omega, dampingFraction, initialVelocity, m_duration});
 }
 
 Spring Spring::fromResponse(double response, double dampingFraction)
