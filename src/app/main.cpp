@@ -58,7 +58,7 @@ int main(int argc, char **argv)
     QObject::connect(&visibility, &pelko::AppVisibility::visibleChanged, &pelko::LiveSpectrum::shared(),
                      &pelko::LiveSpectrum::setForeground);
 
-    // Signed out, the user works in the in-memory guest library.
+    // Signed out, the user works in the in-memory guest library, opened when the content first asks for it.
     pelko::LibraryContainer::shared().setLegacyRecordCopier(pelko::legacyRecordCopier());
     // The chat's cross-recording context writes structured summaries as minutes; the writer lives above the chat.
     pelko::ChatService::setMinutesWriter([](const pelko::MeetingProject &project, const pelko::MeetingSummary &summary) {

@@ -463,7 +463,7 @@ MainWindow *PelkoApp::openMainWindow(ContentTiming timing)
         window->setCentralWidget(new pelko_app_detail::ContentBackdrop);
         QPointer<MainWindow> opened(window);
         afterFirstFrame(window, [this, opened] {
-            if (opened && m_window == opened)
+            if (opened)
                 fillWindow(opened);
         });
     }
@@ -825,7 +825,6 @@ void PelkoApp::attachWindowWork(MainWindow *window)
         if (account().isSignedIn())
             SignInPrompt::shared().setShown(false);
     });
-
 }
 
 void PelkoApp::applyWindowLook(MainWindow *window)
