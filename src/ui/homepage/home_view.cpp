@@ -693,6 +693,7 @@ QWidget *HomeView::makeGridBlock(const QList<MeetingProject *> &filtered)
         },
         &m_days, block);
     column->addWidget(m_grid);
+    connect(m_grid, &HomeGridView::widthChanged, this, [this](int width) { gridWidthChanged(width); });
     m_shown = shown;
     m_grid->setContent(shown, m_twoColumns, m_scroll->viewport()->width() - 2 * kSideMargin);
     return block;
@@ -791,19 +792,16 @@ HomeGridView::HomeGridView(QScrollArea *scroll, CardMaker maker, DayCache *days,
 {
     repaintOnColorChange(this);
     applyAppFont(this, 15, FontWeight::semibold);
+    // The other look sets text a point smaller or larger: the cards and headers take new heights.
+    connect(&Appearance::shared(), &Appearance::colorSchemeChanged, this, [this] {
+        if (const std::optional<LayoutKey> last = m_laidOut)
+            setContent(last->shown, last->columns == 2, last->width);
+    });
 }
 
 int HomeGridView::cardHeight() const
 {
-    if (m_cardHeight == 0) {
-        // Every card has the same rows: title 30, meta 22, four body lines, spacing 10 and padding 18.
-        QFont body = font();
-        body.setPointSizeF(RecordingCard::kBodySize);
-        body.setWeight(QFont::Normal);
-        const qreal lines = 4 * QFontMetricsF(body).height() + 3 * RecordingCard::kBodyLineSpacing;
-        m_cardHeight = 2 * RecordingCard::kPadding + 30 + 10 + 22 + 10 + int(std::ceil(lines));
-    }
-    return m_cardHeight;
+    return RecordingCard::preferredHeight();
 }
 
 void HomeGridView::setContent(const QList<MeetingProject *> &shown, bool twoColumns, qreal width)
@@ -812,12 +810,13 @@ void HomeGridView::setContent(const QList<MeetingProject *> &shown, bool twoColu
     const int headerHeight = int(std::ceil(QFontMetricsF(font()).height()));
     const Calendar calendar = Calendar::current();
     const Date now = Clock::shared().now();
-    LayoutKey key{shown,        home_view_detail::revisionsOf(shown), columns,
-                  width,        headerHeight,                         cardHeight(),
-                  calendar,     calendar.startOfDay(now),             AppLanguage::current()};
+    const int card = cardHeight();
+    LayoutKey key{shown,    home_view_detail::revisionsOf(shown), columns,
+                  width,    headerHeight,                         card,
+                  calendar, calendar.startOfDay(now),             AppLanguage::current()};
     if (m_laidOut != key) {
         m_laidOut = std::move(key);
-        layOut(shown, columns, width, headerHeight, calendar, now);
+        layOut(shown, columns, width, headerHeight, card, calendar, now);
     }
     // Cards that stay near the visible part are moved, not hidden and shown again: showing a card lays out all
     // its rows anew.
@@ -830,7 +829,7 @@ void HomeGridView::setContent(const QList<MeetingProject *> &shown, bool twoColu
 }
 
 void HomeGridView::layOut(const QList<MeetingProject *> &shown, int columns, qreal width, int headerHeight,
-                          const Calendar &calendar, Date now)
+                          int card, const Calendar &calendar, Date now)
 {
     m_slots.clear();
     m_headers.clear();
@@ -849,10 +848,10 @@ void HomeGridView::layOut(const QList<MeetingProject *> &shown, int columns, qre
         for (qsizetype i = 0; i < group.items.size(); ++i) {
             const int col = int(i % columns);
             if (i > 0 && col == 0)
-                y += cardHeight() + spacing;
-            m_slots.append({QRect(col * (cardWidth + spacing), y, cardWidth, cardHeight()), group.items[i]});
+                y += card + spacing;
+            m_slots.append({QRect(col * (cardWidth + spacing), y, cardWidth, card), group.items[i]});
         }
-        y += cardHeight();
+        y += card;
     }
     setFixedHeight(std::max(0, y));
 }
@@ -909,6 +908,9 @@ QStringList HomeGridView::headers() const
 void HomeGridView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // A scroll bar that comes or goes changes the width the page is laid out in, not the page's own.
+    if (event->size().width() != event->oldSize().width())
+        Q_EMIT widthChanged(event->size().width());
     materialize();
 }
 

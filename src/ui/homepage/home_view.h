@@ -224,6 +224,10 @@ public:
     void materializeTop();
     int cardHeight() const;
 
+Q_SIGNALS:
+    // The width the grid was given by the page's layout.
+    void widthChanged(int width);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -255,7 +259,7 @@ private:
     };
 
     // The slots, headers and height for `shown`.
-    void layOut(const QList<MeetingProject *> &shown, int columns, qreal width, int headerHeight,
+    void layOut(const QList<MeetingProject *> &shown, int columns, qreal width, int headerHeight, int card,
                 const Calendar &calendar, Date now);
     QRect topArea() const;
     void place(const QRect &visible);
@@ -266,7 +270,6 @@ private:
     QList<Slot> m_slots;
     QList<Header> m_headers;
     QList<QPointer<RecordingCard>> m_placed;
-    mutable int m_cardHeight = 0;
     std::optional<LayoutKey> m_laidOut;
 };
 

@@ -36,18 +36,21 @@
 #include "ui/kit/theme_store.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleHints>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QAbstractButton>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -76,35 +79,6 @@ void HomeEnvironment::save() const
 }
 
 namespace recording_card_detail {
-
-QString escaped(QStringView text)
-{
-    return text.toString().toHtmlEscaped().replace(u'\n', u' ');
-}
-
-// A label that shows exactly the text it is given: plain, or escaped markup built by highlightedMarkup.
-QLabel *makeLabel(qreal size, FontWeight weight, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    applyAppFont(label, size, weight);
-    label->setTextFormat(Qt::RichText);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
-
-void setColor(QLabel *label, const AdaptiveColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color.color());
-    label->setPalette(palette);
-}
-
-// Elides a one-line label's markup source to its width at the tail, before the markup is built.
-QString elided(const QLabel *label, const QString &text, int width)
-{
-    return QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, std::max(0, width));
-}
 
 // The "more" button: the ellipsis in the secondary colour, whatever the look.
 class MoreButton : public QAbstractButton
@@ -172,28 +146,34 @@ RecordingCard::RecordingCard(MeetingProject *project, const QString &highlight,
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    column->setSpacing(10);
+    column->setSpacing(kRowSpacing);
 
     // Title row, exactly 30 high.
     auto *titleRow = new QWidget(this);
-    titleRow->setFixedHeight(30);
+    titleRow->setFixedHeight(kTitleRowHeight);
     auto *titleLayout = new QHBoxLayout(titleRow);
     titleLayout->setContentsMargins(0, 0, 0, 0);
     titleLayout->setSpacing(8);
-    m_title = recording_card_detail::makeLabel(19, FontWeight::semibold, titleRow);
-    m_title->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    m_title = new CardText({19, FontWeight::semibold}, primaryTextColor(), 1, 0, titleRow);
     m_title->installEventFilter(this);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_renameField = new QLineEdit(titleRow);
+    QSizePolicy titlePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Hidden while renaming, the title keeps its place for the editor lying over it.
+    titlePolicy.setRetainSizeWhenHidden(true);
+    m_title->setSizePolicy(titlePolicy);
+    m_titleTap = new QTimer(this);
+    m_titleTap->setSingleShot(true);
+    m_titleTap->setInterval(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    connect(m_titleTap, &QTimer::timeout, this, &RecordingCard::handleTap);
+    m_renameField = new QLineEdit(this);
     applyAppFont(m_renameField, 19, FontWeight::semibold);
     m_renameField->setPlaceholderText(appLocalized(u"标题"_s));
     m_renameField->setFrame(false);
-    m_renameField->setStyleSheet(u"QLineEdit { background: rgba(128,128,128,0.12); border-radius: 7px; padding: 0 6px; }"_s);
+    tintRenameField();
+    connect(&Appearance::shared(), &Appearance::colorsChanged, this, &RecordingCard::tintRenameField);
     m_renameField->hide();
     m_renameField->installEventFilter(this);
     connect(m_renameField, &QLineEdit::returnPressed, this, [this] { endRename(true); });
     titleLayout->addWidget(m_title, 1);
-    titleLayout->addWidget(m_renameField, 1);
     titleLayout->addSpacing(8);
     m_badge = new StatusBadge(ProjectStatus(ProjectStatus::imported), titleRow);
     titleLayout->addWidget(m_badge);
@@ -209,23 +189,19 @@ RecordingCard::RecordingCard(MeetingProject *project, const QString &highlight,
 
     // Meta row.
     auto *metaRow = new QWidget(this);
+    metaRow->setFixedHeight(kMetaRowHeight);
     m_metaRow = new QHBoxLayout(metaRow);
     m_metaRow->setContentsMargins(0, 0, 0, 0);
     m_metaRow->setSpacing(8);
-    m_meta = recording_card_detail::makeLabel(14, FontWeight::regular, metaRow);
-    recording_card_detail::setColor(m_meta, secondaryTextColor());
+    m_meta = new CardText({14, FontWeight::regular}, secondaryTextColor(), 1, 0, metaRow);
+    m_meta->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_metaRow->addWidget(m_meta);
     m_metaRow->addStretch(1);
     column->addWidget(metaRow);
 
     // Text area: always four lines high.
-    m_body = recording_card_detail::makeLabel(kBodySize, FontWeight::regular, this);
-    m_body->setWordWrap(true);
-    m_body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    {
-        const QFontMetricsF metrics(m_body->font());
-        m_body->setFixedHeight(int(std::ceil(4 * metrics.height() + 3 * kBodyLineSpacing)));
-    }
+    m_body = new CardText({kBodySize, FontWeight::regular}, secondaryTextColor(), kBodyLines, kBodyLineSpacing, this);
+    m_body->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(m_body);
 
@@ -403,27 +379,6 @@ QList<HighlightRange> RecordingCard::highlighted(const QString &text, const QStr
     return ranges;
 }
 
-QString RecordingCard::highlightedMarkup(const QString &text, const QString &query)
-{
-    const QColor brand = dynamicColor(ThemeStore::shared().current().brandL, ThemeStore::shared().current().brandD)
-                             .withOpacity(0.22)
-                             .color();
-    const QString background = u"rgba(%1,%2,%3,%4)"_s.arg(brand.red()).arg(brand.green()).arg(brand.blue()).arg(
-        brand.alphaF(), 0, 'f', 2);
-    const QString foreground = primaryTextColor().color().name();
-    QString markup;
-    qsizetype at = 0;
-    for (const HighlightRange &range : highlighted(text, query)) {
-        markup += recording_card_detail::escaped(QStringView(text).mid(at, range.start - at));
-        markup += u"<span style=\"background-color:%1; color:%2\">"_s.arg(background, foreground);
-        markup += recording_card_detail::escaped(QStringView(text).mid(range.start, range.length));
-        markup += u"</span>"_s;
-        at = range.start + range.length;
-    }
-    markup += recording_card_detail::escaped(QStringView(text).mid(at));
-    return markup;
-}
-
 bool RecordingCard::hoverExtrasAllowed() const
 {
     return !m_renaming && !isLiveHere() && status() == ProjectStatus::completed;
@@ -449,18 +404,14 @@ void RecordingCard::refreshTexts()
 {
     if (!m_project)
         return;
-    setAccessibleName(m_project->displayTitle());
-    m_title->setText(highlightedMarkup(
-        recording_card_detail::elided(m_title, m_project->displayTitle(), m_title->width()), m_highlight));
-    recording_card_detail::setColor(m_title, primaryTextColor());
-    m_meta->setText(highlightedMarkup(metaLine(), m_highlight));
+    const QString title = m_project->displayTitle();
+    setAccessibleName(title);
+    m_title->setText(title, highlighted(title, m_highlight));
+    const QString meta = metaLine();
+    m_meta->setText(meta, highlighted(meta, m_highlight));
     const QString body = bodyText();
-    m_body->setText(u"<div style=\"line-height:%1px\">%2</div>"_s.arg(
-        int(std::lround(QFontMetricsF(m_body->font()).height() + kBodyLineSpacing)))
-                        .arg(highlightedMarkup(recording_card_detail::elided(m_body, body, m_body->width() * 4 - 8),
-                                               m_highlight)));
-    recording_card_detail::setColor(m_body, m_project->cardText() ? primaryTextColor().withOpacity(0.85)
-                                                                  : secondaryTextColor());
+    m_body->setText(body, highlighted(body, m_highlight));
+    m_body->setColor(m_project->cardText() ? primaryTextColor().withOpacity(0.85) : secondaryTextColor());
 }
 
 void RecordingCard::rebuildFolderSlot()
@@ -579,9 +530,12 @@ void RecordingCard::startRename()
     if (!m_project)
         return;
     m_renaming = true;
+    m_titleTap->stop();
     m_renameField->setText(m_project->title());
     m_title->hide();
+    placeRenameField();
     m_renameField->show();
+    m_renameField->raise();
     placeHoverActions();
     // The field must be on screen before it can take the focus.
     QTimer::singleShot(0, this, [this] {
@@ -791,17 +745,24 @@ void RecordingCard::contextMenuEvent(QContextMenuEvent *event)
 bool RecordingCard::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_title) {
-        if (event->type() == QEvent::Resize && m_project) {
-            // The title is cut to the width it was given, so it is set again whenever that changes.
-            m_title->setText(highlightedMarkup(
-                recording_card_detail::elided(m_title, m_project->displayTitle(), m_title->width()), m_highlight));
-            return false;
-        }
+        // A single click on the title opens the card once no second click has followed; a double-click renames.
         if (event->type() == QEvent::MouseButtonDblClick) {
+            m_titleTap->stop();
+            m_releaseEndsDoubleClick = true;
             startRename();
             return true;
         }
-        return false; // a single click goes on to the card
+        if (event->type() == QEvent::MouseButtonPress)
+            m_releaseEndsDoubleClick = false; // a new click, whether or not the double-click's release came
+
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            if (!std::exchange(m_releaseEndsDoubleClick, false)
+                && m_title->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint()))
+                m_titleTap->start();
+            return true;
+        }
+        return false;
     }
     if (watched == m_renameField) {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
@@ -818,6 +779,31 @@ void RecordingCard::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     refresh();
+    if (m_renaming)
+        placeRenameField();
+}
+
+void RecordingCard::placeRenameField()
+{
+    // The editor's fill reaches 6 points past the title on either side; its text starts where the title's did
+    // (the padding plus the field's own two-point margin).
+    m_renameField->setGeometry(QRect(m_title->mapTo(this, QPoint(0, 0)), m_title->size()).adjusted(-6, 0, 6, 0));
+}
+
+void RecordingCard::tintRenameField()
+{
+    const QColor fill = primaryTextColor().withOpacity(0.06).color();
+    m_renameField->setStyleSheet(u"QLineEdit { background: rgba(%1,%2,%3,%4); border: none; border-radius: 7px; "
+                                 u"padding: 0 4px; }"_s.arg(fill.red())
+                                     .arg(fill.green())
+                                     .arg(fill.blue())
+                                     .arg(fill.alphaF(), 0, 'f', 3));
+}
+
+int RecordingCard::preferredHeight()
+{
+    return 2 * kPadding + kTitleRowHeight + kRowSpacing + kMetaRowHeight + kRowSpacing
+           + CardText::reservedHeight(appFont(kBodySize, FontWeight::regular), kBodyLines, kBodyLineSpacing);
 }
 
 } // namespace pelko
