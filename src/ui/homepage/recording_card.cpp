@@ -30,6 +30,8 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/dynamic_color.h"
 #include "ui/kit/press_bounce.h"
+#include "ui/kit/shape_effect.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/status_badge.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
@@ -209,6 +211,21 @@ RecordingCard::RecordingCard(MeetingProject *project, const QString &highlight,
     m_bounce = new TapBounce(this);
     m_hoverActions = new RecordingCardHoverActions(false, [this](ChatPanelState::Mode mode) { open(mode); }, this);
     m_hoverActions->hide();
+    // Hovering moves along the toast spring, the surface and the hover actions alike.
+    m_hoverMotion = new SpringAnimation(this);
+    m_hoverMotion->setSpring(bouncySpring());
+    connect(m_hoverMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_hoverAmount = value.toReal();
+        update();
+    });
+    m_actionsMotion = new SpringAnimation(this);
+    m_actionsMotion->setSpring(bouncySpring());
+    connect(m_actionsMotion, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { showHoverActionsAt(value.toReal()); });
+    connect(m_actionsMotion, &QAbstractAnimation::finished, this, [this] {
+        if (m_actionsMotion->endValue().toReal() == 0)
+            m_hoverActions->hide();
+    });
     m_preview = new RecordingHoverPreview(this, project, [this] { return hoverExtrasAllowed(); });
     if (m_env.context)
         new CategoryDraggable(this, project, m_env.context, CategoryDrag::shared());
@@ -468,12 +485,29 @@ void RecordingCard::rebuildExtras()
 void RecordingCard::placeHoverActions()
 {
     const bool shown = m_hovering && hoverExtrasAllowed();
-    m_hoverActions->setVisible(shown);
+    const qreal target = shown ? 1 : 0;
     if (shown) {
         m_hoverActions->adjustSize();
         m_hoverActions->move(width() - m_hoverActions->width() - 10, height() - m_hoverActions->height() - 10);
         m_hoverActions->raise();
+        m_hoverActions->show();
     }
+    const bool running = m_actionsMotion->state() == QAbstractAnimation::Running;
+    if (running ? m_actionsMotion->endValue().toReal() == target : m_actionsAmount == target)
+        return;
+    m_actionsMotion->animate(m_actionsAmount, target);
+}
+
+void RecordingCard::showHoverActionsAt(qreal amount)
+{
+    m_actionsAmount = amount;
+    ShapeEffect *effect = ShapeEffect::of(m_hoverActions);
+    const qreal scale = 0.8 + 0.2 * amount;
+    effect->setOpacity(std::clamp(amount, 0.0, 1.0));
+    effect->setScale(scale);
+    // The effect scales about the centre; moving the centre keeps the bottom trailing corner in place.
+    const QSizeF half = QSizeF(m_hoverActions->size()) / 2;
+    effect->setOffset(QPointF(half.width(), half.height()) * (1 - scale));
 }
 
 void RecordingCard::open()
@@ -662,17 +696,29 @@ void RecordingCard::setHovering(bool hovering)
     if (hovering == m_hovering)
         return;
     m_hovering = hovering;
+    m_hoverMotion->animate(m_hoverAmount, hovering ? 1.0 : 0.0);
     placeHoverActions();
-    update();
 }
 
 void RecordingCard::paintEvent(QPaintEvent *)
 {
     const ColorTheme &theme = ThemeStore::shared().current();
-    const ColorPair fillPair = m_hovering ? theme.tinted(0xEEF0F3, 0x2E2F34) : theme.tinted(0xF4F5F7, 0x26272B);
-    const recording_card_detail::Surface wanted{size(), devicePixelRatioF(), dynamicColor(fillPair).color(),
-                                                ThemeStore::shared().cardStrokeColor().color(),
-                                                ThemeStore::shared().cardGlowColor().color(), {}};
+    const QColor resting = dynamicColor(theme.tinted(0xF4F5F7, 0x26272B)).color();
+    const QColor hovered = dynamicColor(theme.tinted(0xEEF0F3, 0x2E2F34)).color();
+    const QColor stroke = ThemeStore::shared().cardStrokeColor().color();
+    const QColor glow = ThemeStore::shared().cardGlowColor().color();
+    QPainter painter(this);
+    const qreal amount = std::clamp(m_hoverAmount, 0.0, 1.0);
+    if (amount > 0 && amount < 1) {
+        // On the way between the two fills: painted as it is, not kept.
+        const auto mix = [amount](int a, int b) { return int(std::lround(a + (b - a) * amount)); };
+        const QColor fill(mix(resting.red(), hovered.red()), mix(resting.green(), hovered.green()),
+                          mix(resting.blue(), hovered.blue()), mix(resting.alpha(), hovered.alpha()));
+        paintSurface(painter, fill, stroke, glow);
+        return;
+    }
+    const recording_card_detail::Surface wanted{size(), devicePixelRatioF(), amount == 1 ? hovered : resting, stroke,
+                                                glow, {}};
     // Every card of the grid has the same surface: painted once and drawn as a picture, since filling and stroking
     // an antialiased outline costs far more than copying it.
     QList<recording_card_detail::Surface> &kept = recording_card_detail::surfaces();
@@ -692,7 +738,6 @@ void RecordingCard::paintEvent(QPaintEvent *)
             kept.removeLast();
         index = 0;
     }
-    QPainter painter(this);
     painter.drawImage(QPointF(0, 0), kept[index].picture);
 }
 

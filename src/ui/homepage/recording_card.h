@@ -30,6 +30,7 @@ class MeetingProject;
 class RecordingCardExport;
 class RecordingCardHoverActions;
 class RecordingHoverPreview;
+class SpringAnimation;
 class StatusBadge;
 class TapBounce;
 
@@ -85,7 +86,12 @@ public:
     QString renameText() const;
     void setRenameText(const QString &text);
     bool hovering() const { return m_hovering; }
+    // Springs the surface to its hovered fill and back; the hover actions come and go with it.
     void setHovering(bool hovering);
+    // How far the surface is toward its hovered fill (0 resting, 1 hovered; past either while it springs), and how
+    // far the hover actions have come in.
+    qreal hoverAmount() const { return m_hoverAmount; }
+    qreal hoverActionsAmount() const { return m_actionsAmount; }
     int tapTick() const { return m_tapTick; }
 
     // The card menu, as the context menu and the "more" button show it.
@@ -124,6 +130,8 @@ private:
     void rebuildExtras();
     void endRename(bool commit);
     void placeHoverActions();
+    // The hover actions at `amount` of their way in: faded, and grown from 0.8 about the bottom trailing corner.
+    void showHoverActionsAt(qreal amount);
     // The title editor lies over the title, its text where the title's was.
     void placeRenameField();
     void tintRenameField();
@@ -135,6 +143,10 @@ private:
     HomeEnvironment m_env;
 
     bool m_hovering = false;
+    qreal m_hoverAmount = 0;
+    qreal m_actionsAmount = 0;
+    SpringAnimation *m_hoverMotion = nullptr;
+    SpringAnimation *m_actionsMotion = nullptr;
     bool m_renaming = false;
     int m_tapTick = 0;
 

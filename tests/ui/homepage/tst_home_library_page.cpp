@@ -10,6 +10,7 @@
 #include "model/course_category.h"
 #include "model/document/summary_document.h"
 #include "recording/recording_fixture.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/homepage/home_library_fixture.h"
@@ -17,6 +18,7 @@
 #include "ui/homepage/home_view.h"
 #include "ui/homepage/interrupted_banner.h"
 #include "ui/homepage/recording_card.h"
+#include "ui/homepage/recording_hover_preview.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/status_badge.h"
 #include "ui/homepage/suggested_category_chip.h"
@@ -70,6 +72,14 @@ struct Page {
         env.openDetail = [this](const QUuid &id) { navigation.append(u"detail:"_s + id.toString(QUuid::WithoutBraces)); };
         env.openUpload = [this](bool paste) { navigation.append(paste ? u"upload:paste"_s : u"upload"_s); };
         return env;
+    }
+    // What the page is made from, with a filing run that does nothing.
+    HomeView::Sources sources()
+    {
+        HomeView::Sources made;
+        made.environment = environment();
+        made.scanLibrary = [](const QList<MeetingProject *> &, LibraryStore &) {};
+        return made;
     }
     std::unique_ptr<RecordingCard> card(MeetingProject *project, const QString &highlight = {},
                                         const QList<CourseCategory *> &categories = {})
@@ -159,16 +169,27 @@ private Q_SLOTS:
         auto completed = page.card(done);
         QVERIFY(!completed->badgeStatus());
         QCOMPARE(completed->bodyText(), u"Groups and rings"_s);
+        completed->setHovering(true);
+        test::stepAnimations(completed.get(), 2000);
+        QVERIFY(completed->hoverActions()->isVisibleTo(completed.get()));
+        QCOMPARE(completed->hoverAmount(), 1.0);
+        completed->setHovering(false);
+        test::stepAnimations(completed.get(), 2000);
+        QVERIFY(!completed->hoverActions()->isVisibleTo(completed.get()));
 
         // The recording this device records: whatever its stored status says.
         MeetingProject *live = page.withStatus(u"Live"_s, u"interrupted"_s);
+        live->setTermsCount(3); // extras it would show were it not recording
         page.holdRecording(live, RecordingController::Phase::recording);
         page.recorder.setSegments({home_test::Library::line(1, 0, u"first"_s), home_test::Library::line(2, 4, u"last words"_s)});
         page.recorder.setElapsed(65);
         auto card = page.card(live);
         QVERIFY(card->isLiveHere());
+        card->setHovering(true); // no hover actions while it records
+        test::stepAnimations(card.get(), 2000);
+        QVERIFY(!card->hoverActions()->isVisibleTo(card.get()));
         QCOMPARE(*card->badgeStatus(), ProjectStatus(ProjectStatus::recording));
-        QVERIFY(card->bodyText().contains(u"last words"_s));
+        QCOMPARE(card->bodyText(), u"Recording · last words"_s);
         QVERIFY(card->metaLine().endsWith(durationText(65)));
         QVERIFY(!card->extrasView());
         QMenu *menu = card->makeMenu(card.get());
@@ -234,7 +255,8 @@ private Q_SLOTS:
         MeetingProject *pdf = page.library.store->insert(std::make_unique<MeetingProject>(u"Slides"_s, SourceKind(SourceKind::pdf)));
         MeetingProject *recorded = page.library.recording(u"Talk"_s);
         auto pdfCard = page.card(pdf);
-        QVERIFY(pdfCard->metaLine().endsWith(u" · "_s + SourceKind(SourceKind::pdf).title()));
+        QCOMPARE(pdfCard->metaLine(), dateTimeLine(pdf->createdAt(), page.library.clock->now(), Calendar::current())
+                                          + u" · PDF"_s);
         QCOMPARE(page.card(recorded)->metaLine(),
                  dateTimeLine(recorded->createdAt(), page.library.clock->now(), Calendar::current()));
         pdf->setSourceKindRaw(u"nonsense"_s);
@@ -331,6 +353,31 @@ private Q_SLOTS:
         QCOMPARE(full->actions().at(2)->menu()->actions().size(), 3);
     }
 
+    // A save that fails after a rename, a move or a dismissed suggestion is let go: the change stays in memory.
+    void failedSaveKeepsTheChange()
+    {
+        Page page;
+        const QUuid id = page.library.recording(u"Old"_s)->id();
+        CourseCategory *folder = page.folder(u"Maths"_s);
+        auto readOnly = std::move(*LibraryStore::open(page.library.store->filePath(), LibraryStore::Access::readOnly));
+        MeetingProject *project = readOnly->project(id);
+        QVERIFY(project);
+        project->setSuggestedCategoryID(QUuid::createUuid());
+        HomeEnvironment env = page.environment();
+        env.context = readOnly.get();
+        RecordingCard card(project, {}, {}, CourseSuggestionSlot::Counts{}, env);
+        card.startRename();
+        card.setRenameText(u"New"_s);
+        card.commitRename();
+        card.moveTo(folder->id());
+        card.dismissSuggestion();
+        QVERIFY(!readOnly->save());
+        QCOMPARE(project->title(), u"New"_s);
+        QCOMPARE(project->categoryID(), std::optional(folder->id()));
+        QVERIFY(!project->suggestedCategoryID());
+        QVERIFY(readOnly->hasChanges());
+    }
+
     // Renaming from the title: a double-click opens the editor (which takes the focus a turn later) without
     // opening the card; Return and a loss of focus commit, Escape cancels.
     void renameFromTheTitle_data()
@@ -378,6 +425,7 @@ private Q_SLOTS:
         Page page;
         MeetingProject *project = page.library.recording(u"Lecture"_s);
         CourseCategory *folder = page.folder(u"Physics"_s);
+        project->setCategoryID(QUuid::createUuid()); // names no folder: the suggestion shows
         project->setSuggestedCategoryID(folder->id());
         auto card = page.card(project, {}, {folder});
         QVERIFY(qobject_cast<SuggestedCategoryChip *>(card->folderSlot()));
@@ -482,6 +530,8 @@ private Q_SLOTS:
         QCOMPARE(view.content(), HomeView::Content::emptyLibrary);
         view.setSearchQuery(u"zzz"_s);
         QCOMPARE(view.content(), HomeView::Content::emptyLibrary);
+        QVERIFY(view.chipLabels().isEmpty());
+        QCOMPARE(view.messageTexts().first(), u"Nothing here yet"_s);
         view.setSearchQuery({});
 
         CourseCategory *folder = page.folder(u"Chem"_s);
@@ -554,10 +604,7 @@ private Q_SLOTS:
         MeetingProject *held = page.withStatus(u"Held"_s, u"interrupted"_s);
         MeetingProject *free = page.withStatus(u"Free"_s, u"interrupted"_s);
         page.recorder.setProject(held);
-        HomeView::Sources sources;
-        sources.environment = page.environment();
-        sources.scanLibrary = [](const QList<MeetingProject *> &, LibraryStore &) {};
-        HomeView view(std::move(sources));
+        HomeView view(page.sources());
         QCOMPARE(view.interruptedProjects(), QList<MeetingProject *>{free});
         QCOMPARE(view.banners().size(), 1);
         // A status changed between two keystrokes shows at the next one.
@@ -576,6 +623,14 @@ private Q_SLOTS:
             };
             QTRY_VERIFY2(view.twoColumns() == expected && sideBySide() == expected, qPrintable(QString::number(width)));
         }
+        // A page first laid out at 630 points shows two.
+        HomeView first(page.sources());
+        first.resize(630 + 2 * HomeView::kSideMargin, 1400);
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        QTRY_VERIFY(first.builtCards().size() == 2 && first.builtCards()[0]->y() == first.builtCards()[1]->y());
+        QVERIFY(first.twoColumns());
+
         // Two columns fit the page's height; one column does not, and the scroll bar that comes narrows the grid:
         // the cards follow its width.
         view.resize(660 + 2 * HomeView::kSideMargin, 420);
@@ -586,15 +641,57 @@ private Q_SLOTS:
         QTRY_VERIFY(view.builtCards().first()->geometry().right() < view.builtCards().first()->parentWidget()->width());
     }
 
+    // Cards on show glide to their new places when the search or the number of recordings changes; a folder
+    // filter moves them at once.
+    void cardMotion()
+    {
+        Page page;
+        CourseCategory *folder = page.folder(u"Bio"_s);
+        QList<MeetingProject *> made;
+        for (const QString &title : {u"Alpha"_s, u"Beta"_s, u"Gamma"_s}) {
+            made.append(page.library.recording(title));
+            made.last()->setCreatedAt(page.library.clock->now().addingTimeInterval(-60.0 * made.size()));
+        }
+        HomeView view(page.sources());
+        view.resize(1000, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_COMPARE(view.builtCards().size(), 3);
+        const auto at = [&view](MeetingProject *project) {
+            for (RecordingCard *card : view.builtCards())
+                if (card->project() == project)
+                    return card->pos();
+            return QPoint(-1, -1);
+        };
+        const QPoint first = at(made[0]), second = at(made[1]), third = at(made[2]);
+
+        view.setSearchQuery(u"gamma"_s);
+        QCOMPARE(at(made[2]), third);
+        test::stepAnimations(&view, 2000);
+        QCOMPARE(at(made[2]), first);
+        view.setSearchQuery({});
+        test::stepAnimations(&view, 2000);
+        QCOMPARE(at(made[2]), third);
+
+        // A newer recording: the others move along, eased.
+        page.library.recording(u"Delta"_s)->setCreatedAt(page.library.clock->now());
+        view.reload();
+        QCOMPARE(at(made[0]), first);
+        test::stepAnimations(&view, 2000);
+        QCOMPARE(at(made[0]), second);
+
+        made[2]->setCategoryID(folder->id());
+        view.reload();
+        view.setLibraryFilter(LibraryFilter::category(folder->id()));
+        QCOMPARE(at(made[2]), first);
+    }
+
     void lazyCards()
     {
         Page page;
         for (int i = 0; i < 300; ++i)
             page.library.recording(u"R"_s + QString::number(i))->setCreatedAt(page.library.clock->now().addingTimeInterval(-i * 3600));
-        HomeView::Sources sources;
-        sources.environment = page.environment();
-        sources.scanLibrary = [](const QList<MeetingProject *> &, LibraryStore &) {};
-        HomeView view(std::move(sources));
+        HomeView view(page.sources());
         view.resize(900, 700);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -659,6 +756,7 @@ private Q_SLOTS:
         auto completed = page.card(done, u"alg"_s);
         completed->resize(440, RecordingCard::preferredHeight());
         completed->setHovering(true);
+        test::stepAnimations(completed.get(), 2000);
         QVERIFY(completed->extrasView());
         test::saveWidgetPng(completed.get(), u"home-card-completed"_s + suffix);
         auto broken = page.card(failed);
@@ -675,10 +773,7 @@ private Q_SLOTS:
         banner.resize(760, banner.sizeHint().height());
         test::saveWidgetPng(&banner, u"home-banner"_s + suffix);
 
-        HomeView::Sources sources;
-        sources.environment = page.environment();
-        sources.scanLibrary = [](const QList<MeetingProject *> &, LibraryStore &) {};
-        HomeView view(std::move(sources));
+        HomeView view(page.sources());
         for (const int width : {1000, 560}) {
             view.resize(width, 900);
             view.show();
