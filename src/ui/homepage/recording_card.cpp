@@ -678,7 +678,9 @@ QMenu *RecordingCard::makeMenu(QWidget *parent)
         move->addSeparator();
         for (CourseCategory *folder : folders) {
             const QUuid id = folder->id();
-            QAction *entry = move->addAction(folder->name(), this, [this, id] { moveTo(id); });
+            // A menu reads "&" as the mark of a shortcut letter; a folder's name is shown as written.
+            QAction *entry = move->addAction(QString(folder->name()).replace(u'&', u"&&"_s), this,
+                                             [this, id] { moveTo(id); });
             if (filed == id)
                 entry->setIcon(check);
         }

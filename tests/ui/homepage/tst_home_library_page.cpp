@@ -348,9 +348,11 @@ private Q_SLOTS:
         for (QAction *action : move->actions())
             entries.append(action->isSeparator() ? u"-"_s : action->text());
         QCOMPARE(entries, (QStringList{u"不分类"_s, u"在左侧「分类」旁点 + 新建"_s}));
+        folder->setName(u"Maths & Stats"_s);
         auto filed = page.card(project, {}, {folder});
         QMenu *full = filed->makeMenu(filed.get());
         QCOMPARE(full->actions().at(2)->menu()->actions().size(), 3);
+        QCOMPARE(full->actions().at(2)->menu()->actions().last()->text(), u"Maths && Stats"_s); // shown as written
     }
 
     // A save that fails after a rename, a move or a dismissed suggestion is let go: the change stays in memory.
