@@ -35,6 +35,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
 #include <QTimer>
@@ -103,6 +104,19 @@ QList<quint64> revisionsOf(const QList<MeetingProject *> &projects)
     for (const MeetingProject *project : projects)
         revisions.append(project->revision());
     return revisions;
+}
+
+// The day filter and the number of recordings: ease in and out over 0.2 s.
+GridMotion easedMotion()
+{
+    return GridMotion::timed(easeInOutCurve(), Milliseconds(200));
+}
+
+// A keystroke of search.
+const Spring &searchSpring()
+{
+    static const Spring spring = Spring::fromResponse(0.38, 0.86);
+    return spring;
 }
 
 } // namespace home_view_detail
@@ -176,6 +190,7 @@ void HomeView::setFilterDate(const std::optional<Date> &day)
     if (day == m_filterDate)
         return;
     m_filterDate = day;
+    m_motion = home_view_detail::easedMotion();
     rebuild();
 }
 
@@ -184,6 +199,7 @@ void HomeView::setSearchQuery(const QString &query)
     if (query == m_searchQuery)
         return;
     m_searchQuery = query;
+    m_motion = GridMotion::along(home_view_detail::searchSpring());
     rebuild();
 }
 
@@ -331,8 +347,7 @@ bool HomeView::nextTwoColumns(bool current, qreal width)
 
 void HomeView::gridWidthChanged(qreal width)
 {
-    const bool next = nextTwoColumns(m_twoColumns, width);
-    m_twoColumns = next;
+    m_twoColumns = nextTwoColumns(m_twoColumns, width);
     if (m_grid)
         m_grid->setContent(m_shown, m_twoColumns, width);
 }
@@ -353,6 +368,7 @@ void HomeView::reload()
     m_reloadPending = false;
     m_todoMemo.reset();
     LibraryStore *context = m_sources.environment.context;
+    const qsizetype before = m_projects.size();
     m_projects.clear();
     m_categories.clear();
     if (context) {
@@ -379,6 +395,8 @@ void HomeView::reload()
             delete card.data();
         m_cards.clear();
     }
+    if (m_loaded && m_projects.size() != before)
+        m_motion = home_view_detail::easedMotion();
     m_categoryIDs = ids;
     m_loaded = true;
     // Cards of recordings that left the list are dropped.
@@ -456,7 +474,8 @@ void HomeView::rebuildMain()
     const QList<MeetingProject *> filtered = projectsMatching(folder, m_filterDate, m_searchQuery);
     const Content now = contentFor(folder, filtered);
     m_suggestionCounts.reset();
-    if (m_main && m_grid && now == Content::grid && updateGridBlock(filtered))
+    const GridMotion motion = std::exchange(m_motion, std::nullopt).value_or(GridMotion());
+    if (m_main && m_grid && now == Content::grid && updateGridBlock(filtered, motion))
         return;
     // Cards outlive the block they sat in: a redraw places the same cards again, a rename in progress included.
     for (const QPointer<RecordingCard> &card : std::as_const(m_cards)) {
@@ -604,7 +623,7 @@ QList<MeetingProject *> HomeView::shownOf(const QList<MeetingProject *> &filtere
     return m_gridFilter == 1 ? recent : m_gridFilter == 2 ? todos : filtered;
 }
 
-bool HomeView::updateGridBlock(const QList<MeetingProject *> &filtered)
+bool HomeView::updateGridBlock(const QList<MeetingProject *> &filtered, const GridMotion &motion)
 {
     const QList<MeetingProject *> recent = lastSevenDays(filtered);
     const QList<MeetingProject *> todos = withOpenTodos(filtered);
@@ -626,7 +645,7 @@ bool HomeView::updateGridBlock(const QList<MeetingProject *> &filtered)
     // The chips' new widths now, not at the layout's next turn: the same frame shows them.
     m_main->layout()->activate();
     m_shown = shown;
-    m_grid->setContent(shown, m_twoColumns, m_scroll->viewport()->width() - 2 * kSideMargin);
+    m_grid->setContent(shown, m_twoColumns, gridWidth(), motion);
     // The page's new height and scroll range now, as when the block is made anew: a scroll right after the
     // keystroke reaches the new end.
     QEvent request(QEvent::LayoutRequest);
@@ -693,8 +712,9 @@ QWidget *HomeView::makeGridBlock(const QList<MeetingProject *> &filtered)
         },
         &m_days, block);
     column->addWidget(m_grid);
+    connect(m_grid, &HomeGridView::widthChanged, this, [this](int width) { gridWidthChanged(width); });
     m_shown = shown;
-    m_grid->setContent(shown, m_twoColumns, m_scroll->viewport()->width() - 2 * kSideMargin);
+    m_grid->setContent(shown, m_twoColumns, gridWidth());
     return block;
 }
 
@@ -725,17 +745,12 @@ QList<RecordingCard *> HomeView::builtCards() const
     return cards;
 }
 
-void HomeView::showEvent(QShowEvent *event)
+qreal HomeView::gridWidth() const
 {
-    QWidget::showEvent(event);
-    if (m_grid)
-        gridWidthChanged(m_scroll->viewport()->width() - 2 * kSideMargin);
-}
-
-void HomeView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    gridWidthChanged(m_scroll->viewport()->width() - 2 * kSideMargin);
+    // The grid on show knows its width; a block still to be laid out guesses it from the page's.
+    if (m_grid && m_grid->isVisible())
+        return m_grid->width();
+    return m_scroll->viewport()->width() - 2 * kSideMargin;
 }
 
 // ---- grid
@@ -791,46 +806,48 @@ HomeGridView::HomeGridView(QScrollArea *scroll, CardMaker maker, DayCache *days,
 {
     repaintOnColorChange(this);
     applyAppFont(this, 15, FontWeight::semibold);
+    // The other look sets text a point smaller or larger: the cards and headers take new heights.
+    connect(&Appearance::shared(), &Appearance::colorSchemeChanged, this, [this] {
+        if (const std::optional<LayoutKey> last = m_laidOut)
+            setContent(last->shown, last->columns == 2, last->width);
+    });
 }
 
 int HomeGridView::cardHeight() const
 {
-    if (m_cardHeight == 0) {
-        // Every card has the same rows: title 30, meta 22, four body lines, spacing 10 and padding 18.
-        QFont body = font();
-        body.setPointSizeF(RecordingCard::kBodySize);
-        body.setWeight(QFont::Normal);
-        const qreal lines = 4 * QFontMetricsF(body).height() + 3 * RecordingCard::kBodyLineSpacing;
-        m_cardHeight = 2 * RecordingCard::kPadding + 30 + 10 + 22 + 10 + int(std::ceil(lines));
-    }
-    return m_cardHeight;
+    return RecordingCard::preferredHeight();
 }
 
-void HomeGridView::setContent(const QList<MeetingProject *> &shown, bool twoColumns, qreal width)
+void HomeGridView::setContent(const QList<MeetingProject *> &shown, bool twoColumns, qreal width,
+                              const GridMotion &motion)
 {
     const int columns = twoColumns ? 2 : 1;
     const int headerHeight = int(std::ceil(QFontMetricsF(font()).height()));
     const Calendar calendar = Calendar::current();
     const Date now = Clock::shared().now();
-    LayoutKey key{shown,        home_view_detail::revisionsOf(shown), columns,
-                  width,        headerHeight,                         cardHeight(),
-                  calendar,     calendar.startOfDay(now),             AppLanguage::current()};
+    const int card = cardHeight();
+    LayoutKey key{shown,    home_view_detail::revisionsOf(shown), columns,
+                  width,    headerHeight,                         card,
+                  calendar, calendar.startOfDay(now),             AppLanguage::current()};
     if (m_laidOut != key) {
         m_laidOut = std::move(key);
-        layOut(shown, columns, width, headerHeight, calendar, now);
+        // The new height resizes the view, which places nothing: the cards are placed below, by `motion`.
+        const QScopedValueRollback layingOut(m_layingOut, true);
+        layOut(shown, columns, width, headerHeight, card, calendar, now);
     }
     // Cards that stay near the visible part are moved, not hidden and shown again: showing a card lays out all
     // its rows anew.
     const QList<QPointer<RecordingCard>> previous = std::exchange(m_placed, {});
+    m_moves.removeIf([](const auto &entry) { return entry.value().isNull(); });
     update();
-    materialize();
+    materialize(motion);
     for (const QPointer<RecordingCard> &card : previous)
         if (card && !m_placed.contains(card))
             card->hide();
 }
 
 void HomeGridView::layOut(const QList<MeetingProject *> &shown, int columns, qreal width, int headerHeight,
-                          const Calendar &calendar, Date now)
+                          int card, const Calendar &calendar, Date now)
 {
     m_slots.clear();
     m_headers.clear();
@@ -849,10 +866,10 @@ void HomeGridView::layOut(const QList<MeetingProject *> &shown, int columns, qre
         for (qsizetype i = 0; i < group.items.size(); ++i) {
             const int col = int(i % columns);
             if (i > 0 && col == 0)
-                y += cardHeight() + spacing;
-            m_slots.append({QRect(col * (cardWidth + spacing), y, cardWidth, cardHeight()), group.items[i]});
+                y += card + spacing;
+            m_slots.append({QRect(col * (cardWidth + spacing), y, cardWidth, card), group.items[i]});
         }
-        y += cardHeight();
+        y += card;
     }
     setFixedHeight(std::max(0, y));
 }
@@ -862,7 +879,7 @@ QRect HomeGridView::topArea() const
     return QRect(0, -1, std::max(1, width()), std::max(800, m_scroll->viewport()->height()) * 2);
 }
 
-void HomeGridView::materialize()
+void HomeGridView::materialize(const GridMotion &motion)
 {
     // The visible part in this view's coordinates, with a screen of room either way.
     QRect visible(QPoint(0, 0), size());
@@ -873,7 +890,7 @@ void HomeGridView::materialize()
     } else if (m_scroll && m_scroll->viewport()) {
         visible = topArea();
     }
-    place(visible);
+    place(visible, motion);
 }
 
 void HomeGridView::materializeTop()
@@ -882,20 +899,45 @@ void HomeGridView::materializeTop()
         place(topArea());
 }
 
-void HomeGridView::place(const QRect &visible)
+void HomeGridView::place(const QRect &visible, const GridMotion &motion)
 {
     for (const Slot &slot : std::as_const(m_slots)) {
         if (!slot.rect.intersects(visible))
             continue;
         RecordingCard *card = m_maker(slot.project);
+        const bool onShow = card->parentWidget() == this && !card->isHidden();
         if (card->parentWidget() != this)
             card->setParent(this);
-        card->setGeometry(slot.rect);
+        const QPointer<SpringAnimation> move = m_moves.value(card);
+        if (move && move->state() == QAbstractAnimation::Running && move->endValue().toPoint() == slot.rect.topLeft()
+            && card->size() == slot.rect.size()) {
+            // Already on its way there.
+        } else if (motion.moves() && onShow && card->size() == slot.rect.size() && card->pos() != slot.rect.topLeft()) {
+            glide(card, slot.rect.topLeft(), motion);
+        } else {
+            if (move)
+                move->stop();
+            card->setGeometry(slot.rect);
+        }
         if (card->isHidden())
             card->show();
         if (!m_placed.contains(card))
             m_placed.append(card);
     }
+}
+
+void HomeGridView::glide(RecordingCard *card, const QPoint &to, const GridMotion &motion)
+{
+    QPointer<SpringAnimation> &move = m_moves[card];
+    if (!move) {
+        move = new SpringAnimation(card);
+        connect(move, &QVariantAnimation::valueChanged, card, [card](const QVariant &at) { card->move(at.toPoint()); });
+    }
+    if (motion.spring)
+        move->setSpring(*motion.spring);
+    else
+        move->setTimingCurve(motion.curve, motion.duration);
+    move->animate(card->pos(), to);
 }
 
 QStringList HomeGridView::headers() const
@@ -909,7 +951,11 @@ QStringList HomeGridView::headers() const
 void HomeGridView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    materialize();
+    // A scroll bar that comes or goes changes the width the page is laid out in, not the page's own.
+    if (event->size().width() != event->oldSize().width())
+        Q_EMIT widthChanged(event->size().width());
+    if (!m_layingOut)
+        materialize();
 }
 
 void HomeGridView::showEvent(QShowEvent *event)

@@ -12,6 +12,7 @@
 #include "core/calendar.h"
 #include "core/date.h"
 #include "model/library_filter.h"
+#include "ui/kit/spring.h"
 
 #include <QHash>
 #include <QList>
@@ -34,6 +35,18 @@ class InterruptedBanner;
 class MeetingProject;
 class RecordingCard;
 class ToolbarDateButton;
+
+// How the cards already on show reach their new places when the grid is laid out again: at once, or gliding along
+// a spring or a timing curve. Cards that come or go appear and leave at once.
+struct GridMotion {
+    std::optional<Spring> spring;
+    QEasingCurve curve;
+    Milliseconds duration{0};
+
+    static GridMotion along(const Spring &spring) { return {spring, {}, {}}; }
+    static GridMotion timed(const QEasingCurve &curve, Milliseconds duration) { return {std::nullopt, curve, duration}; }
+    bool moves() const { return spring || duration.count() > 0; }
+};
 
 // The start of the day of each date asked for and the header text of each day: grouping thousands of recordings
 // by day asks ICU once per creation date, not once per recording on every keystroke. Forgets everything when asked
@@ -126,11 +139,8 @@ public:
     const QString &lastAutoFileKey() const { return m_lastAutoFileKey; }
     QScrollArea *scrollArea() const { return m_scroll; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
+    qreal gridWidth() const;
     void scheduleReload();
     QList<MeetingProject *> openTodosOf(const QList<MeetingProject *> &list) const;
     void scheduleAutoFile();
@@ -142,7 +152,7 @@ private:
     QWidget *makeGridBlock(const QList<MeetingProject *> &filtered);
     // A search keystroke keeps the grid block: the chips' counts change in place and the cards are laid out again.
     // False when the block must be made anew (other chips, nothing to show).
-    bool updateGridBlock(const QList<MeetingProject *> &filtered);
+    bool updateGridBlock(const QList<MeetingProject *> &filtered, const GridMotion &motion);
     struct ChipState {
         int value = 0;
         QString label;
@@ -165,6 +175,9 @@ private:
     int m_gridFilter = 0;
     bool m_twoColumns = true;
     bool m_reloadPending = false;
+    // How the next redraw moves the cards on show: the day and the number of recordings ease in and out, the
+    // search springs; the folder and the quick filter move nothing.
+    std::optional<GridMotion> m_motion;
     QString m_lastAutoFileKey;
     int m_autoFileGeneration = 0;
 
@@ -216,13 +229,18 @@ public:
     // `days` (kept by the caller, may be none) keeps the days and their texts across redraws.
     HomeGridView(QScrollArea *scroll, CardMaker maker, DayCache *days = nullptr, QWidget *parent = nullptr);
 
-    void setContent(const QList<MeetingProject *> &shown, bool twoColumns, qreal width);
+    void setContent(const QList<MeetingProject *> &shown, bool twoColumns, qreal width,
+                    const GridMotion &motion = {});
     QStringList headers() const;
-    // Makes and places the cards near the visible part.
-    void materialize();
+    // Makes and places the cards near the visible part; cards already on show glide to new places by `motion`.
+    void materialize(const GridMotion &motion = {});
     // Makes and places the cards of the first two screens, wherever the page is scrolled.
     void materializeTop();
     int cardHeight() const;
+
+Q_SIGNALS:
+    // The width the grid was given by the page's layout.
+    void widthChanged(int width);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -255,10 +273,11 @@ private:
     };
 
     // The slots, headers and height for `shown`.
-    void layOut(const QList<MeetingProject *> &shown, int columns, qreal width, int headerHeight,
+    void layOut(const QList<MeetingProject *> &shown, int columns, qreal width, int headerHeight, int card,
                 const Calendar &calendar, Date now);
     QRect topArea() const;
-    void place(const QRect &visible);
+    void place(const QRect &visible, const GridMotion &motion = {});
+    void glide(RecordingCard *card, const QPoint &to, const GridMotion &motion);
 
     QScrollArea *m_scroll;
     CardMaker m_maker;
@@ -266,8 +285,10 @@ private:
     QList<Slot> m_slots;
     QList<Header> m_headers;
     QList<QPointer<RecordingCard>> m_placed;
-    mutable int m_cardHeight = 0;
+    // The cards gliding to new places, each by an animation of its own (a child of the card).
+    QHash<RecordingCard *, QPointer<SpringAnimation>> m_moves;
     std::optional<LayoutKey> m_laidOut;
+    bool m_layingOut = false;
 };
 
 } // namespace pelko

@@ -48,10 +48,12 @@ InterruptedBanner::InterruptedBanner(MeetingProject *project, HomeEnvironment en
     repaintOnColorChange(this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(12);
 
-    // The warning symbol is painted in the first 16 points of the row.
-    row->addSpacing(16);
+    // The warning symbol is painted in the first 16 points of the row. A layout spaces only the items it shows,
+    // once between two of them whatever spacers lie between: the spacers carry the spacing it leaves out.
+    constexpr int spacing = 12;
+    row->setSpacing(spacing);
+    row->addSpacing(16 + spacing);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -62,7 +64,7 @@ InterruptedBanner::InterruptedBanner(MeetingProject *project, HomeEnvironment en
     detail->setWordWrap(true);
     texts->addWidget(detail);
     row->addLayout(texts, 1);
-    row->addSpacing(8);
+    row->addSpacing(8 + spacing);
 
     m_end = new StyledButton(std::make_unique<SecondaryButtonStyle>(), appLocalized(u"结束并生成总结"_s), this);
     m_continue = new StyledButton(std::make_unique<PrimaryButtonStyle>(), appLocalized(u"继续录音"_s), this);

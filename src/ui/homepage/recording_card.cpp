@@ -30,24 +30,29 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/dynamic_color.h"
 #include "ui/kit/press_bounce.h"
+#include "ui/kit/shape_effect.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/status_badge.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleHints>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QAbstractButton>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -76,35 +81,6 @@ void HomeEnvironment::save() const
 }
 
 namespace recording_card_detail {
-
-QString escaped(QStringView text)
-{
-    return text.toString().toHtmlEscaped().replace(u'\n', u' ');
-}
-
-// A label that shows exactly the text it is given: plain, or escaped markup built by highlightedMarkup.
-QLabel *makeLabel(qreal size, FontWeight weight, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    applyAppFont(label, size, weight);
-    label->setTextFormat(Qt::RichText);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
-
-void setColor(QLabel *label, const AdaptiveColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color.color());
-    label->setPalette(palette);
-}
-
-// Elides a one-line label's markup source to its width at the tail, before the markup is built.
-QString elided(const QLabel *label, const QString &text, int width)
-{
-    return QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, std::max(0, width));
-}
 
 // The "more" button: the ellipsis in the secondary colour, whatever the look.
 class MoreButton : public QAbstractButton
@@ -172,28 +148,34 @@ RecordingCard::RecordingCard(MeetingProject *project, const QString &highlight,
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    column->setSpacing(10);
+    column->setSpacing(kRowSpacing);
 
     // Title row, exactly 30 high.
     auto *titleRow = new QWidget(this);
-    titleRow->setFixedHeight(30);
+    titleRow->setFixedHeight(kTitleRowHeight);
     auto *titleLayout = new QHBoxLayout(titleRow);
     titleLayout->setContentsMargins(0, 0, 0, 0);
     titleLayout->setSpacing(8);
-    m_title = recording_card_detail::makeLabel(19, FontWeight::semibold, titleRow);
-    m_title->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    m_title = new CardText({19, FontWeight::semibold}, primaryTextColor(), 1, 0, titleRow);
     m_title->installEventFilter(this);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_renameField = new QLineEdit(titleRow);
+    QSizePolicy titlePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Hidden while renaming, the title keeps its place for the editor lying over it.
+    titlePolicy.setRetainSizeWhenHidden(true);
+    m_title->setSizePolicy(titlePolicy);
+    m_titleTap = new QTimer(this);
+    m_titleTap->setSingleShot(true);
+    m_titleTap->setInterval(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    connect(m_titleTap, &QTimer::timeout, this, &RecordingCard::handleTap);
+    m_renameField = new QLineEdit(this);
     applyAppFont(m_renameField, 19, FontWeight::semibold);
     m_renameField->setPlaceholderText(appLocalized(u"标题"_s));
     m_renameField->setFrame(false);
-    m_renameField->setStyleSheet(u"QLineEdit { background: rgba(128,128,128,0.12); border-radius: 7px; padding: 0 6px; }"_s);
+    tintRenameField();
+    connect(&Appearance::shared(), &Appearance::colorsChanged, this, &RecordingCard::tintRenameField);
     m_renameField->hide();
     m_renameField->installEventFilter(this);
     connect(m_renameField, &QLineEdit::returnPressed, this, [this] { endRename(true); });
     titleLayout->addWidget(m_title, 1);
-    titleLayout->addWidget(m_renameField, 1);
     titleLayout->addSpacing(8);
     m_badge = new StatusBadge(ProjectStatus(ProjectStatus::imported), titleRow);
     titleLayout->addWidget(m_badge);
@@ -209,23 +191,19 @@ RecordingCard::RecordingCard(MeetingProject *project, const QString &highlight,
 
     // Meta row.
     auto *metaRow = new QWidget(this);
+    metaRow->setFixedHeight(kMetaRowHeight);
     m_metaRow = new QHBoxLayout(metaRow);
     m_metaRow->setContentsMargins(0, 0, 0, 0);
     m_metaRow->setSpacing(8);
-    m_meta = recording_card_detail::makeLabel(14, FontWeight::regular, metaRow);
-    recording_card_detail::setColor(m_meta, secondaryTextColor());
+    m_meta = new CardText({14, FontWeight::regular}, secondaryTextColor(), 1, 0, metaRow);
+    m_meta->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_metaRow->addWidget(m_meta);
     m_metaRow->addStretch(1);
     column->addWidget(metaRow);
 
     // Text area: always four lines high.
-    m_body = recording_card_detail::makeLabel(kBodySize, FontWeight::regular, this);
-    m_body->setWordWrap(true);
-    m_body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    {
-        const QFontMetricsF metrics(m_body->font());
-        m_body->setFixedHeight(int(std::ceil(4 * metrics.height() + 3 * kBodyLineSpacing)));
-    }
+    m_body = new CardText({kBodySize, FontWeight::regular}, secondaryTextColor(), kBodyLines, kBodyLineSpacing, this);
+    m_body->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(m_body);
 
@@ -233,6 +211,21 @@ RecordingCard::RecordingCard(MeetingProject *project, const QString &highlight,
     m_bounce = new TapBounce(this);
     m_hoverActions = new RecordingCardHoverActions(false, [this](ChatPanelState::Mode mode) { open(mode); }, this);
     m_hoverActions->hide();
+    // Hovering moves along the toast spring, the surface and the hover actions alike.
+    m_hoverMotion = new SpringAnimation(this);
+    m_hoverMotion->setSpring(bouncySpring());
+    connect(m_hoverMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_hoverAmount = value.toReal();
+        update();
+    });
+    m_actionsMotion = new SpringAnimation(this);
+    m_actionsMotion->setSpring(bouncySpring());
+    connect(m_actionsMotion, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { showHoverActionsAt(value.toReal()); });
+    connect(m_actionsMotion, &QAbstractAnimation::finished, this, [this] {
+        if (m_actionsMotion->endValue().toReal() == 0)
+            m_hoverActions->hide();
+    });
     m_preview = new RecordingHoverPreview(this, project, [this] { return hoverExtrasAllowed(); });
     if (m_env.context)
         new CategoryDraggable(this, project, m_env.context, CategoryDrag::shared());
@@ -403,27 +396,6 @@ QList<HighlightRange> RecordingCard::highlighted(const QString &text, const QStr
     return ranges;
 }
 
-QString RecordingCard::highlightedMarkup(const QString &text, const QString &query)
-{
-    const QColor brand = dynamicColor(ThemeStore::shared().current().brandL, ThemeStore::shared().current().brandD)
-                             .withOpacity(0.22)
-                             .color();
-    const QString background = u"rgba(%1,%2,%3,%4)"_s.arg(brand.red()).arg(brand.green()).arg(brand.blue()).arg(
-        brand.alphaF(), 0, 'f', 2);
-    const QString foreground = primaryTextColor().color().name();
-    QString markup;
-    qsizetype at = 0;
-    for (const HighlightRange &range : highlighted(text, query)) {
-        markup += recording_card_detail::escaped(QStringView(text).mid(at, range.start - at));
-        markup += u"<span style=\"background-color:%1; color:%2\">"_s.arg(background, foreground);
-        markup += recording_card_detail::escaped(QStringView(text).mid(range.start, range.length));
-        markup += u"</span>"_s;
-        at = range.start + range.length;
-    }
-    markup += recording_card_detail::escaped(QStringView(text).mid(at));
-    return markup;
-}
-
 bool RecordingCard::hoverExtrasAllowed() const
 {
     return !m_renaming && !isLiveHere() && status() == ProjectStatus::completed;
@@ -449,18 +421,14 @@ void RecordingCard::refreshTexts()
 {
     if (!m_project)
         return;
-    setAccessibleName(m_project->displayTitle());
-    m_title->setText(highlightedMarkup(
-        recording_card_detail::elided(m_title, m_project->displayTitle(), m_title->width()), m_highlight));
-    recording_card_detail::setColor(m_title, primaryTextColor());
-    m_meta->setText(highlightedMarkup(metaLine(), m_highlight));
+    const QString title = m_project->displayTitle();
+    setAccessibleName(title);
+    m_title->setText(title, highlighted(title, m_highlight));
+    const QString meta = metaLine();
+    m_meta->setText(meta, highlighted(meta, m_highlight));
     const QString body = bodyText();
-    m_body->setText(u"<div style=\"line-height:%1px\">%2</div>"_s.arg(
-        int(std::lround(QFontMetricsF(m_body->font()).height() + kBodyLineSpacing)))
-                        .arg(highlightedMarkup(recording_card_detail::elided(m_body, body, m_body->width() * 4 - 8),
-                                               m_highlight)));
-    recording_card_detail::setColor(m_body, m_project->cardText() ? primaryTextColor().withOpacity(0.85)
-                                                                  : secondaryTextColor());
+    m_body->setText(body, highlighted(body, m_highlight));
+    m_body->setColor(m_project->cardText() ? primaryTextColor().withOpacity(0.85) : secondaryTextColor());
 }
 
 void RecordingCard::rebuildFolderSlot()
@@ -517,12 +485,29 @@ void RecordingCard::rebuildExtras()
 void RecordingCard::placeHoverActions()
 {
     const bool shown = m_hovering && hoverExtrasAllowed();
-    m_hoverActions->setVisible(shown);
+    const qreal target = shown ? 1 : 0;
     if (shown) {
         m_hoverActions->adjustSize();
         m_hoverActions->move(width() - m_hoverActions->width() - 10, height() - m_hoverActions->height() - 10);
         m_hoverActions->raise();
+        m_hoverActions->show();
     }
+    const bool running = m_actionsMotion->state() == QAbstractAnimation::Running;
+    if (running ? m_actionsMotion->endValue().toReal() == target : m_actionsAmount == target)
+        return;
+    m_actionsMotion->animate(m_actionsAmount, target);
+}
+
+void RecordingCard::showHoverActionsAt(qreal amount)
+{
+    m_actionsAmount = amount;
+    ShapeEffect *effect = ShapeEffect::of(m_hoverActions);
+    const qreal scale = 0.8 + 0.2 * amount;
+    effect->setOpacity(std::clamp(amount, 0.0, 1.0));
+    effect->setScale(scale);
+    // The effect scales about the centre; moving the centre keeps the bottom trailing corner in place.
+    const QSizeF half = QSizeF(m_hoverActions->size()) / 2;
+    effect->setOffset(QPointF(half.width(), half.height()) * (1 - scale));
 }
 
 void RecordingCard::open()
@@ -579,9 +564,12 @@ void RecordingCard::startRename()
     if (!m_project)
         return;
     m_renaming = true;
+    m_titleTap->stop();
     m_renameField->setText(m_project->title());
     m_title->hide();
+    placeRenameField();
     m_renameField->show();
+    m_renameField->raise();
     placeHoverActions();
     // The field must be on screen before it can take the focus.
     QTimer::singleShot(0, this, [this] {
@@ -690,7 +678,9 @@ QMenu *RecordingCard::makeMenu(QWidget *parent)
         move->addSeparator();
         for (CourseCategory *folder : folders) {
             const QUuid id = folder->id();
-            QAction *entry = move->addAction(folder->name(), this, [this, id] { moveTo(id); });
+            // A menu reads "&" as the mark of a shortcut letter; a folder's name is shown as written.
+            QAction *entry = move->addAction(QString(folder->name()).replace(u'&', u"&&"_s), this,
+                                             [this, id] { moveTo(id); });
             if (filed == id)
                 entry->setIcon(check);
         }
@@ -708,17 +698,29 @@ void RecordingCard::setHovering(bool hovering)
     if (hovering == m_hovering)
         return;
     m_hovering = hovering;
+    m_hoverMotion->animate(m_hoverAmount, hovering ? 1.0 : 0.0);
     placeHoverActions();
-    update();
 }
 
 void RecordingCard::paintEvent(QPaintEvent *)
 {
     const ColorTheme &theme = ThemeStore::shared().current();
-    const ColorPair fillPair = m_hovering ? theme.tinted(0xEEF0F3, 0x2E2F34) : theme.tinted(0xF4F5F7, 0x26272B);
-    const recording_card_detail::Surface wanted{size(), devicePixelRatioF(), dynamicColor(fillPair).color(),
-                                                ThemeStore::shared().cardStrokeColor().color(),
-                                                ThemeStore::shared().cardGlowColor().color(), {}};
+    const QColor resting = dynamicColor(theme.tinted(0xF4F5F7, 0x26272B)).color();
+    const QColor hovered = dynamicColor(theme.tinted(0xEEF0F3, 0x2E2F34)).color();
+    const QColor stroke = ThemeStore::shared().cardStrokeColor().color();
+    const QColor glow = ThemeStore::shared().cardGlowColor().color();
+    QPainter painter(this);
+    const qreal amount = std::clamp(m_hoverAmount, 0.0, 1.0);
+    if (amount > 0 && amount < 1) {
+        // On the way between the two fills: painted as it is, not kept.
+        const auto mix = [amount](int a, int b) { return int(std::lround(a + (b - a) * amount)); };
+        const QColor fill(mix(resting.red(), hovered.red()), mix(resting.green(), hovered.green()),
+                          mix(resting.blue(), hovered.blue()), mix(resting.alpha(), hovered.alpha()));
+        paintSurface(painter, fill, stroke, glow);
+        return;
+    }
+    const recording_card_detail::Surface wanted{size(), devicePixelRatioF(), amount == 1 ? hovered : resting, stroke,
+                                                glow, {}};
     // Every card of the grid has the same surface: painted once and drawn as a picture, since filling and stroking
     // an antialiased outline costs far more than copying it.
     QList<recording_card_detail::Surface> &kept = recording_card_detail::surfaces();
@@ -738,7 +740,6 @@ void RecordingCard::paintEvent(QPaintEvent *)
             kept.removeLast();
         index = 0;
     }
-    QPainter painter(this);
     painter.drawImage(QPointF(0, 0), kept[index].picture);
 }
 
@@ -791,17 +792,24 @@ void RecordingCard::contextMenuEvent(QContextMenuEvent *event)
 bool RecordingCard::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_title) {
-        if (event->type() == QEvent::Resize && m_project) {
-            // The title is cut to the width it was given, so it is set again whenever that changes.
-            m_title->setText(highlightedMarkup(
-                recording_card_detail::elided(m_title, m_project->displayTitle(), m_title->width()), m_highlight));
-            return false;
-        }
+        // A single click on the title opens the card once no second click has followed; a double-click renames.
         if (event->type() == QEvent::MouseButtonDblClick) {
+            m_titleTap->stop();
+            m_releaseEndsDoubleClick = true;
             startRename();
             return true;
         }
-        return false; // a single click goes on to the card
+        if (event->type() == QEvent::MouseButtonPress)
+            m_releaseEndsDoubleClick = false; // a new click, whether or not the double-click's release came
+
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            if (!std::exchange(m_releaseEndsDoubleClick, false)
+                && m_title->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint()))
+                m_titleTap->start();
+            return true;
+        }
+        return false;
     }
     if (watched == m_renameField) {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
@@ -818,6 +826,31 @@ void RecordingCard::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     refresh();
+    if (m_renaming)
+        placeRenameField();
+}
+
+void RecordingCard::placeRenameField()
+{
+    // The editor's fill reaches 6 points past the title on either side; its text starts where the title's did
+    // (the padding plus the field's own two-point margin).
+    m_renameField->setGeometry(QRect(m_title->mapTo(this, QPoint(0, 0)), m_title->size()).adjusted(-6, 0, 6, 0));
+}
+
+void RecordingCard::tintRenameField()
+{
+    const QColor fill = primaryTextColor().withOpacity(0.06).color();
+    m_renameField->setStyleSheet(u"QLineEdit { background: rgba(%1,%2,%3,%4); border: none; border-radius: 7px; "
+                                 u"padding: 0 4px; }"_s.arg(fill.red())
+                                     .arg(fill.green())
+                                     .arg(fill.blue())
+                                     .arg(fill.alphaF(), 0, 'f', 3));
+}
+
+int RecordingCard::preferredHeight()
+{
+    return 2 * kPadding + kTitleRowHeight + kRowSpacing + kMetaRowHeight + kRowSpacing
+           + CardText::reservedHeight(appFont(kBodySize, FontWeight::regular), kBodyLines, kBodyLineSpacing);
 }
 
 } // namespace pelko

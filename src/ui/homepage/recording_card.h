@@ -6,6 +6,7 @@
 #include "ui/chat/chat_panel_state.h"
 #include "ui/courses/course_suggestion_slot.h"
 #include "ui/homepage/card_extra_icons.h"
+#include "ui/homepage/card_text.h"
 #include "ui/homepage/home_environment.h"
 
 #include "model/project_status.h"
@@ -16,11 +17,11 @@
 #include <optional>
 
 class QColor;
-class QLabel;
 class QLineEdit;
 class QMenu;
 class QPainter;
 class QHBoxLayout;
+class QTimer;
 
 namespace pelko {
 
@@ -29,15 +30,9 @@ class MeetingProject;
 class RecordingCardExport;
 class RecordingCardHoverActions;
 class RecordingHoverPreview;
+class SpringAnimation;
 class StatusBadge;
 class TapBounce;
-
-// A marked run of a text: `start` and `length` in the text's own UTF-16 positions, on grapheme boundaries.
-struct HighlightRange {
-    qsizetype start = 0;
-    qsizetype length = 0;
-    bool operator==(const HighlightRange &) const = default;
-};
 
 class RecordingCard : public QWidget
 {
@@ -47,6 +42,13 @@ public:
     static constexpr int kPadding = 18;
     static constexpr qreal kBodySize = 15.5;
     static constexpr qreal kBodyLineSpacing = 5;
+    static constexpr int kBodyLines = 4;
+    static constexpr int kTitleRowHeight = 30;
+    static constexpr int kMetaRowHeight = 22;
+    static constexpr int kRowSpacing = 10;
+
+    // The height of every card in the current look: the three rows, their spacing and the padding.
+    static int preferredHeight();
 
     RecordingCard(MeetingProject *project, const QString &highlight, const QList<CourseCategory *> &categories,
                   const CourseSuggestionSlot::Counts &suggestionCounts, HomeEnvironment environment,
@@ -67,8 +69,6 @@ public:
     // Every non-overlapping occurrence of the trimmed query, compared with the library search's folding, as
     // ranges of `text`. A blank query marks nothing.
     static QList<HighlightRange> highlighted(const QString &text, const QString &query);
-    // `text` as rich text: escaped, with the marked ranges on the brand colour at 22 %.
-    static QString highlightedMarkup(const QString &text, const QString &query);
 
     // Actions.
     void open();
@@ -86,7 +86,12 @@ public:
     QString renameText() const;
     void setRenameText(const QString &text);
     bool hovering() const { return m_hovering; }
+    // Springs the surface to its hovered fill and back; the hover actions come and go with it.
     void setHovering(bool hovering);
+    // How far the surface is toward its hovered fill (0 resting, 1 hovered; past either while it springs), and how
+    // far the hover actions have come in.
+    qreal hoverAmount() const { return m_hoverAmount; }
+    qreal hoverActionsAmount() const { return m_actionsAmount; }
     int tapTick() const { return m_tapTick; }
 
     // The card menu, as the context menu and the "more" button show it.
@@ -95,8 +100,9 @@ public:
     QWidget *folderSlot() const { return m_folderSlot; }
     QWidget *extrasView() const { return m_extrasView; }
     RecordingCardHoverActions *hoverActions() const { return m_hoverActions; }
-    QLabel *bodyLabel() const { return m_body; }
-    QLabel *titleLabel() const { return m_title; }
+    CardText *titleView() const { return m_title; }
+    CardText *metaView() const { return m_meta; }
+    CardText *bodyView() const { return m_body; }
     QLineEdit *renameField() const { return m_renameField; }
     StatusBadge *badge() const { return m_badge; }
     // Shows everything read from the project, the recorder and the folders again.
@@ -124,6 +130,11 @@ private:
     void rebuildExtras();
     void endRename(bool commit);
     void placeHoverActions();
+    // The hover actions at `amount` of their way in: faded, and grown from 0.8 about the bottom trailing corner.
+    void showHoverActionsAt(qreal amount);
+    // The title editor lies over the title, its text where the title's was.
+    void placeRenameField();
+    void tintRenameField();
 
     QPointer<MeetingProject> m_project;
     QString m_highlight;
@@ -132,17 +143,24 @@ private:
     HomeEnvironment m_env;
 
     bool m_hovering = false;
+    qreal m_hoverAmount = 0;
+    qreal m_actionsAmount = 0;
+    SpringAnimation *m_hoverMotion = nullptr;
+    SpringAnimation *m_actionsMotion = nullptr;
     bool m_renaming = false;
     int m_tapTick = 0;
 
-    QLabel *m_title = nullptr;
+    CardText *m_title = nullptr;
     QLineEdit *m_renameField = nullptr;
+    // A click on the title waits for a second one: a double-click renames instead of opening.
+    QTimer *m_titleTap = nullptr;
+    bool m_releaseEndsDoubleClick = false;
     StatusBadge *m_badge = nullptr;
-    QLabel *m_meta = nullptr;
+    CardText *m_meta = nullptr;
     QHBoxLayout *m_metaRow = nullptr;
     QWidget *m_folderSlot = nullptr;
     QWidget *m_extrasView = nullptr;
-    QLabel *m_body = nullptr;
+    CardText *m_body = nullptr;
     RecordingCardHoverActions *m_hoverActions = nullptr;
     RecordingCardExport *m_export = nullptr;
     RecordingHoverPreview *m_preview = nullptr;

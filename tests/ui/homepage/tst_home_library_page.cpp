@@ -1,16 +1,24 @@
 // The library page's card, banner and grid on a real library file: what a card shows and where a click goes in
 // each state against the recorder, the search marks, rename and move, the interrupted banner, and the grid's
 // filters, empty states, columns and filing runs; with pictures of each.
+#include "core/dialog_center.h"
 #include "events/event_records.h"
 #include "events/events_state.h"
+#include "live/handoff/live_ui.h"
+#include "live/live_relay_fixture.h"
+#include "live/watcher/live_watcher.h"
 #include "model/course_category.h"
+#include "model/document/summary_document.h"
 #include "recording/recording_fixture.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/homepage/home_library_fixture.h"
+#include "ui/homepage/card_text.h"
 #include "ui/homepage/home_view.h"
 #include "ui/homepage/interrupted_banner.h"
 #include "ui/homepage/recording_card.h"
+#include "ui/homepage/recording_hover_preview.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/status_badge.h"
 #include "ui/homepage/suggested_category_chip.h"
@@ -18,10 +26,9 @@
 #include "core/date_formatters.h"
 #include "core/calendar.h"
 #include "ui/kit/styled_button.h"
+#include "ui/kit/theme_colors.h"
 
-#include <QLabel>
 #include <QScrollBar>
-#include <QTextDocument>
 #include <QMenu>
 #include <QScrollArea>
 #include <QTest>
@@ -51,16 +58,28 @@ struct Page {
         .engineFactory = factory,
     }};
     QStringList navigation;
+    LiveWatcher *watcher = nullptr;
+    LiveRelay *relay = nullptr;
 
     HomeEnvironment environment()
     {
         HomeEnvironment env;
         env.context = library.store.get();
         env.recorder = &recorder;
+        env.watcher = watcher;
+        env.relay = relay;
         env.openWorkspace = [this] { navigation.append(u"workspace"_s); };
         env.openDetail = [this](const QUuid &id) { navigation.append(u"detail:"_s + id.toString(QUuid::WithoutBraces)); };
         env.openUpload = [this](bool paste) { navigation.append(paste ? u"upload:paste"_s : u"upload"_s); };
         return env;
+    }
+    // What the page is made from, with a filing run that does nothing.
+    HomeView::Sources sources()
+    {
+        HomeView::Sources made;
+        made.environment = environment();
+        made.scanLibrary = [](const QList<MeetingProject *> &, LibraryStore &) {};
+        return made;
     }
     std::unique_ptr<RecordingCard> card(MeetingProject *project, const QString &highlight = {},
                                         const QList<CourseCategory *> &categories = {})
@@ -87,19 +106,52 @@ struct Page {
     }
 };
 
+// Another device of the account as this one's watcher hears of it: the fake server answers its long poll. Made
+// before the page, so the page's clock and settings are the ones in use.
+struct OtherDevice {
+    test::LiveRelayFixture f;
+    std::unique_ptr<LiveWatcher> watcher;
+    std::shared_ptr<test::HeldReply> poll;
+
+    OtherDevice()
+    {
+        f.setUp();
+        watcher = std::make_unique<LiveWatcher>(*f.relay);
+        poll = f.hold("GET", u"/v1/live/active"_s);
+        watcher->restart();
+        f.settle();
+    }
+    ~OtherDevice()
+    {
+        watcher.reset();
+        poll.reset();
+        f.tearDown();
+    }
+    Q_DISABLE_COPY_MOVE(OtherDevice)
+
+    void watchFrom(Page &page)
+    {
+        page.watcher = watcher.get();
+        page.relay = f.relay.get();
+    }
+    // The other device records `recording` (or has it paused), as the next answer of the long poll says.
+    LiveSession records(const QString &status, const QUuid &recording)
+    {
+        QJsonObject json = test::LiveRelayFixture::session(u"S-other"_s, recording.toString(QUuid::WithoutBraces));
+        json.insert(u"status"_s, status);
+        poll->release(test::FakeResponse::json(200, QJsonObject{{u"state"_s, u"st-1"_s}, {u"session"_s, json}}));
+        const LiveSession session = *LiveSession::fromJson(json);
+        f.settle();
+        return session;
+    }
+};
+
 QStringList marked(const QString &text, const QString &query)
 {
     QStringList runs;
     for (const HighlightRange &range : RecordingCard::highlighted(text, query))
         runs.append(text.mid(range.start, range.length));
     return runs;
-}
-
-QString plain(const QLabel *label)
-{
-    QTextDocument document;
-    document.setHtml(label->text());
-    return document.toPlainText();
 }
 
 } // namespace tst_home_library_page_detail
@@ -117,16 +169,27 @@ private Q_SLOTS:
         auto completed = page.card(done);
         QVERIFY(!completed->badgeStatus());
         QCOMPARE(completed->bodyText(), u"Groups and rings"_s);
+        completed->setHovering(true);
+        test::stepAnimations(completed.get(), 2000);
+        QVERIFY(completed->hoverActions()->isVisibleTo(completed.get()));
+        QCOMPARE(completed->hoverAmount(), 1.0);
+        completed->setHovering(false);
+        test::stepAnimations(completed.get(), 2000);
+        QVERIFY(!completed->hoverActions()->isVisibleTo(completed.get()));
 
         // The recording this device records: whatever its stored status says.
         MeetingProject *live = page.withStatus(u"Live"_s, u"interrupted"_s);
+        live->setTermsCount(3); // extras it would show were it not recording
         page.holdRecording(live, RecordingController::Phase::recording);
         page.recorder.setSegments({home_test::Library::line(1, 0, u"first"_s), home_test::Library::line(2, 4, u"last words"_s)});
         page.recorder.setElapsed(65);
         auto card = page.card(live);
         QVERIFY(card->isLiveHere());
+        card->setHovering(true); // no hover actions while it records
+        test::stepAnimations(card.get(), 2000);
+        QVERIFY(!card->hoverActions()->isVisibleTo(card.get()));
         QCOMPARE(*card->badgeStatus(), ProjectStatus(ProjectStatus::recording));
-        QVERIFY(card->bodyText().contains(u"last words"_s));
+        QCOMPARE(card->bodyText(), u"Recording · last words"_s);
         QVERIFY(card->metaLine().endsWith(durationText(65)));
         QVERIFY(!card->extrasView());
         QMenu *menu = card->makeMenu(card.get());
@@ -192,7 +255,8 @@ private Q_SLOTS:
         MeetingProject *pdf = page.library.store->insert(std::make_unique<MeetingProject>(u"Slides"_s, SourceKind(SourceKind::pdf)));
         MeetingProject *recorded = page.library.recording(u"Talk"_s);
         auto pdfCard = page.card(pdf);
-        QVERIFY(pdfCard->metaLine().endsWith(u" · "_s + SourceKind(SourceKind::pdf).title()));
+        QCOMPARE(pdfCard->metaLine(), dateTimeLine(pdf->createdAt(), page.library.clock->now(), Calendar::current())
+                                          + u" · PDF"_s);
         QCOMPARE(page.card(recorded)->metaLine(),
                  dateTimeLine(recorded->createdAt(), page.library.clock->now(), Calendar::current()));
         pdf->setSourceKindRaw(u"nonsense"_s);
@@ -217,8 +281,33 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(QStringList, runs);
         QCOMPARE(tst_home_library_page_detail::marked(text, query), runs);
-        // Markup stays text: what a title holds is escaped.
-        QVERIFY(!RecordingCard::highlightedMarkup(u"<b>x</b>"_s, query).contains(u"<b>"_s));
+        // A card's text is drawn as written, markup and runs of spaces included, the marks on its own letters.
+        const QString written = u"<b>"_s + text + u"</b>  &amp;"_s;
+        CardText shown({19, FontWeight::semibold}, primaryTextColor(), 1);
+        shown.resize(4000, 30);
+        shown.setText(written, RecordingCard::highlighted(written, query));
+        QCOMPARE(shown.shownText(), written);
+        QStringList shownRuns;
+        for (const HighlightRange &range : shown.shownMarks())
+            shownRuns.append(written.mid(range.start, range.length));
+        QCOMPARE(shownRuns, runs);
+    }
+
+    void cardTextCutAtTheTail()
+    {
+        // Four lines at most: the rest is cut with an ellipsis, and marks past the cut are dropped.
+        const QString text = QStringList(40, u"entropy and heat"_s).join(u' ') + u" needle"_s;
+        CardText body({RecordingCard::kBodySize, FontWeight::regular}, secondaryTextColor(), RecordingCard::kBodyLines,
+                      RecordingCard::kBodyLineSpacing);
+        body.resize(300, body.sizeHint().height());
+        body.setText(text, RecordingCard::highlighted(text, u"needle"_s) + RecordingCard::highlighted(text, u"heat"_s));
+        QVERIFY(body.shownText().endsWith(u"…"_s));
+        QVERIFY(body.shownText().size() < text.size());
+        QVERIFY(!body.shownMarks().isEmpty());
+        for (const HighlightRange &range : body.shownMarks()) {
+            QVERIFY(range.start + range.length < body.shownText().size());
+            QCOMPARE(text.mid(range.start, range.length), u"heat"_s);
+        }
     }
 
     void renameAndMove()
@@ -259,9 +348,78 @@ private Q_SLOTS:
         for (QAction *action : move->actions())
             entries.append(action->isSeparator() ? u"-"_s : action->text());
         QCOMPARE(entries, (QStringList{u"不分类"_s, u"在左侧「分类」旁点 + 新建"_s}));
+        folder->setName(u"Maths & Stats"_s);
         auto filed = page.card(project, {}, {folder});
         QMenu *full = filed->makeMenu(filed.get());
         QCOMPARE(full->actions().at(2)->menu()->actions().size(), 3);
+        QCOMPARE(full->actions().at(2)->menu()->actions().last()->text(), u"Maths && Stats"_s); // shown as written
+    }
+
+    // A save that fails after a rename, a move or a dismissed suggestion is let go: the change stays in memory.
+    void failedSaveKeepsTheChange()
+    {
+        Page page;
+        const QUuid id = page.library.recording(u"Old"_s)->id();
+        CourseCategory *folder = page.folder(u"Maths"_s);
+        auto readOnly = std::move(*LibraryStore::open(page.library.store->filePath(), LibraryStore::Access::readOnly));
+        MeetingProject *project = readOnly->project(id);
+        QVERIFY(project);
+        project->setSuggestedCategoryID(QUuid::createUuid());
+        HomeEnvironment env = page.environment();
+        env.context = readOnly.get();
+        RecordingCard card(project, {}, {}, CourseSuggestionSlot::Counts{}, env);
+        card.startRename();
+        card.setRenameText(u"New"_s);
+        card.commitRename();
+        card.moveTo(folder->id());
+        card.dismissSuggestion();
+        QVERIFY(!readOnly->save());
+        QCOMPARE(project->title(), u"New"_s);
+        QCOMPARE(project->categoryID(), std::optional(folder->id()));
+        QVERIFY(!project->suggestedCategoryID());
+        QVERIFY(readOnly->hasChanges());
+    }
+
+    // Renaming from the title: a double-click opens the editor (which takes the focus a turn later) without
+    // opening the card; Return and a loss of focus commit, Escape cancels.
+    void renameFromTheTitle_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Return commits") << int(Qt::Key_Return) << u"New"_s;
+        QTest::newRow("Escape cancels") << int(Qt::Key_Escape) << u"Old"_s;
+        QTest::newRow("focus loss commits") << 0 << u"New"_s;
+    }
+    void renameFromTheTitle()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, title);
+        Page page;
+        MeetingProject *project = page.library.recording(u"Old"_s);
+        auto card = page.card(project);
+        card->resize(440, RecordingCard::preferredHeight());
+        card->show();
+        QVERIFY(QTest::qWaitForWindowActive(card.get()));
+        // A double-click as the window system delivers it: a click, then the second press and its release.
+        QTest::mouseClick(card->titleView(), Qt::LeftButton);
+        QTest::mouseDClick(card->titleView(), Qt::LeftButton);
+        QTest::mouseRelease(card->titleView(), Qt::LeftButton);
+        QVERIFY(card->renaming());
+        QTRY_VERIFY(card->renameField()->hasFocus());
+        card->renameField()->selectAll();
+        QTest::keyClicks(card->renameField(), u"New"_s);
+        if (key)
+            QTest::keyClick(card->renameField(), Qt::Key(key));
+        else
+            card->renameField()->clearFocus();
+        QVERIFY(!card->renaming());
+        QCOMPARE(project->title(), title);
+        QCOMPARE(card->tapTick(), 0);
+        QVERIFY(page.navigation.isEmpty());
+        // A single click on the title opens the card once no second click has followed.
+        QTest::mouseClick(card->titleView(), Qt::LeftButton);
+        QTRY_COMPARE(page.navigation.size(), 1);
+        QCOMPARE(card->tapTick(), 1);
     }
 
     void acceptAndDismissSuggestion()
@@ -269,6 +427,7 @@ private Q_SLOTS:
         Page page;
         MeetingProject *project = page.library.recording(u"Lecture"_s);
         CourseCategory *folder = page.folder(u"Physics"_s);
+        project->setCategoryID(QUuid::createUuid()); // names no folder: the suggestion shows
         project->setSuggestedCategoryID(folder->id());
         auto card = page.card(project, {}, {folder});
         QVERIFY(qobject_cast<SuggestedCategoryChip *>(card->folderSlot()));
@@ -312,6 +471,50 @@ private Q_SLOTS:
         QCOMPARE(page.navigation.last(), u"detail:"_s + project->id().toString(QUuid::WithoutBraces));
     }
 
+    // Another device records: a card of the recording it continues opens its viewer; the banner's "继续录音" marks
+    // such a recording handed off, and asks before recording here while the other device records something else.
+    void anotherDeviceRecords()
+    {
+        tst_home_library_page_detail::OtherDevice other;
+        Page page;
+        other.watchFrom(page);
+        AppLanguage::applyLive(AppLanguage::zhHans);
+        DialogCenter::shared().setAlertPresenter({});
+        MeetingProject *handed = page.withStatus(u"Handed"_s, u"handedOff"_s);
+        const LiveSession live = other.records(u"recording"_s, handed->id());
+        page.card(handed)->open();
+        QCOMPARE(LiveUI::shared().presented(), std::optional(live));
+        QVERIFY(page.navigation.isEmpty());
+        LiveUI::shared().setPresented(std::nullopt);
+
+        // The other device continues this very recording: handed off, no question, nowhere to go.
+        MeetingProject *cut = page.withStatus(u"Cut"_s, u"interrupted"_s);
+        other.records(u"recording"_s, cut->id());
+        InterruptedBanner(cut, page.environment()).continueRecording();
+        QCOMPARE(cut->statusRaw(), u"handedOff"_s);
+        QVERIFY(!DialogCenter::shared().current());
+        QVERIFY(page.navigation.isEmpty());
+
+        // It records something else: the question, and "取消" leaves everything as it was.
+        MeetingProject *second = page.withStatus(u"Second"_s, u"interrupted"_s);
+        const LiveSession elsewhere = other.records(u"recording"_s, QUuid::createUuid());
+        InterruptedBanner banner(second, page.environment());
+        banner.continueRecording();
+        const std::optional<DialogModel> asked = DialogCenter::shared().current();
+        QVERIFY(asked);
+        QCOMPARE(asked->title, liveSessionTitle(elsewhere));
+        QCOMPARE(asked->width, InterruptedBanner::kDialogWidth);
+        QStringList actions;
+        for (const DialogAction &action : asked->actions)
+            actions.append(action.title);
+        QCOMPARE(actions, (QStringList{u"取消"_s, u"仍在这台继续"_s}));
+        DialogCenter::shared().choose(asked->id, asked->actions.first().id);
+        QVERIFY(!DialogCenter::shared().current());
+        QCOMPARE(second->statusRaw(), u"interrupted"_s);
+        QVERIFY(page.navigation.isEmpty());
+        QVERIFY(!page.recorder.project());
+    }
+
     void gridStates()
     {
         Page page;
@@ -329,6 +532,8 @@ private Q_SLOTS:
         QCOMPARE(view.content(), HomeView::Content::emptyLibrary);
         view.setSearchQuery(u"zzz"_s);
         QCOMPARE(view.content(), HomeView::Content::emptyLibrary);
+        QVERIFY(view.chipLabels().isEmpty());
+        QCOMPARE(view.messageTexts().first(), u"Nothing here yet"_s);
         view.setSearchQuery({});
 
         CourseCategory *folder = page.folder(u"Chem"_s);
@@ -358,6 +563,11 @@ private Q_SLOTS:
         view.setSearchQuery(u"nothing"_s);
         QCOMPARE(view.content(), HomeView::Content::emptyFolder);
         QVERIFY(view.messageTexts().first().contains(u"Chem"_s));
+        view.setSearchQuery({});
+        view.setFilterDate(Calendar::current().startOfDay(page.library.clock->now()));
+        QCOMPARE(view.content(), HomeView::Content::emptyFolder);
+        view.setFilterDate(std::nullopt);
+        view.setSearchQuery(u"nothing"_s);
         view.setLibraryFilter(LibraryFilter::all());
         QCOMPARE(view.content(), HomeView::Content::noResults);
         view.setSearchQuery({});
@@ -396,16 +606,86 @@ private Q_SLOTS:
         MeetingProject *held = page.withStatus(u"Held"_s, u"interrupted"_s);
         MeetingProject *free = page.withStatus(u"Free"_s, u"interrupted"_s);
         page.recorder.setProject(held);
-        HomeView::Sources sources;
-        sources.environment = page.environment();
-        sources.scanLibrary = [](const QList<MeetingProject *> &, LibraryStore &) {};
-        HomeView view(std::move(sources));
+        HomeView view(page.sources());
         QCOMPARE(view.interruptedProjects(), QList<MeetingProject *>{free});
         QCOMPARE(view.banners().size(), 1);
         // A status changed between two keystrokes shows at the next one.
         free->setStatusRaw(u"completed"_s);
         view.setSearchQuery(u"F"_s);
         QVERIFY(view.banners().isEmpty());
+        view.setSearchQuery({});
+
+        // On the page, the same steps of the grid's own width: two cards side by side, or one above the other.
+        view.show();
+        for (const auto &[width, expected] : steps) {
+            view.resize(int(width) + 2 * HomeView::kSideMargin, 1400);
+            const auto sideBySide = [&view] {
+                const QList<RecordingCard *> cards = view.builtCards();
+                return cards.size() == 2 && cards[0]->y() == cards[1]->y();
+            };
+            QTRY_VERIFY2(view.twoColumns() == expected && sideBySide() == expected, qPrintable(QString::number(width)));
+        }
+        // A page first laid out at 630 points shows two.
+        HomeView first(page.sources());
+        first.resize(630 + 2 * HomeView::kSideMargin, 1400);
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        QTRY_VERIFY(first.builtCards().size() == 2 && first.builtCards()[0]->y() == first.builtCards()[1]->y());
+        QVERIFY(first.twoColumns());
+
+        // Two columns fit the page's height; one column does not, and the scroll bar that comes narrows the grid:
+        // the cards follow its width.
+        view.resize(660 + 2 * HomeView::kSideMargin, 420);
+        QTRY_VERIFY(view.twoColumns());
+        QVERIFY(!view.scrollArea()->verticalScrollBar()->isVisible());
+        view.resize(600 + 2 * HomeView::kSideMargin, 420);
+        QTRY_VERIFY(view.scrollArea()->verticalScrollBar()->isVisible());
+        QTRY_VERIFY(view.builtCards().first()->geometry().right() < view.builtCards().first()->parentWidget()->width());
+    }
+
+    // Cards on show glide to their new places when the search or the number of recordings changes; a folder
+    // filter moves them at once.
+    void cardMotion()
+    {
+        Page page;
+        CourseCategory *folder = page.folder(u"Bio"_s);
+        QList<MeetingProject *> made;
+        for (const QString &title : {u"Alpha"_s, u"Beta"_s, u"Gamma"_s}) {
+            made.append(page.library.recording(title));
+            made.last()->setCreatedAt(page.library.clock->now().addingTimeInterval(-60.0 * made.size()));
+        }
+        HomeView view(page.sources());
+        view.resize(1000, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_COMPARE(view.builtCards().size(), 3);
+        const auto at = [&view](MeetingProject *project) {
+            for (RecordingCard *card : view.builtCards())
+                if (card->project() == project)
+                    return card->pos();
+            return QPoint(-1, -1);
+        };
+        const QPoint first = at(made[0]), second = at(made[1]), third = at(made[2]);
+
+        view.setSearchQuery(u"gamma"_s);
+        QCOMPARE(at(made[2]), third);
+        test::stepAnimations(&view, 2000);
+        QCOMPARE(at(made[2]), first);
+        view.setSearchQuery({});
+        test::stepAnimations(&view, 2000);
+        QCOMPARE(at(made[2]), third);
+
+        // A newer recording: the others move along, eased.
+        page.library.recording(u"Delta"_s)->setCreatedAt(page.library.clock->now());
+        view.reload();
+        QCOMPARE(at(made[0]), first);
+        test::stepAnimations(&view, 2000);
+        QCOMPARE(at(made[0]), second);
+
+        made[2]->setCategoryID(folder->id());
+        view.reload();
+        view.setLibraryFilter(LibraryFilter::category(folder->id()));
+        QCOMPARE(at(made[2]), first);
     }
 
     void lazyCards()
@@ -413,10 +693,7 @@ private Q_SLOTS:
         Page page;
         for (int i = 0; i < 300; ++i)
             page.library.recording(u"R"_s + QString::number(i))->setCreatedAt(page.library.clock->now().addingTimeInterval(-i * 3600));
-        HomeView::Sources sources;
-        sources.environment = page.environment();
-        sources.scanLibrary = [](const QList<MeetingProject *> &, LibraryStore &) {};
-        HomeView view(std::move(sources));
+        HomeView view(page.sources());
         view.resize(900, 700);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -455,57 +732,57 @@ private Q_SLOTS:
         QCOMPARE(view.dayHeaders().size(), days + 1);
     }
 
+    void pictures_data() { kit_test::addLookAndLanguageRows(); }
     void pictures()
     {
-        for (const bool dark : {false, true}) {
-            for (const bool chinese : {false, true}) {
-                Page page;
-                AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);
-                kit_test::useLook(dark ? u"dark"_s : u"light"_s);
-                const QString suffix = (dark ? u"-dark"_s : u"-light"_s) + (chinese ? u"-zh"_s : u"-en"_s);
-                MeetingProject *done = page.library.recording(
-                    u"Linear Algebra: eigenvalues"_s,
-                    home_test::Library::summary(u"Eigenvalues describe how a matrix stretches space; the lecture "
-                                                u"works through diagonalisation and its uses in differential "
-                                                u"equations, with three worked examples."_s),
-                    {}, 3725);
-                MeetingProject *failed = page.withStatus(u"Broken upload"_s, u"failed"_s);
-                failed->setErrorMessage(u"The file could not be read"_s);
-                MeetingProject *cut = page.withStatus(u"Chemistry lab"_s, u"interrupted"_s);
-                cut->setDurationSeconds(1503);
-                MeetingProject *live = page.withStatus(u"Seminar"_s, u"recording"_s);
+        Page page;
+        const kit_test::RowLook look;
+        const QString suffix = u"-"_s + look.suffix();
+        MeetingProject *done = page.library.recording(
+            u"Linear Algebra: eigenvalues"_s,
+            home_test::Library::summary(u"Eigenvalues describe how a matrix stretches space; the lecture works "
+                                        u"through diagonalisation and its uses in differential equations, with three "
+                                        u"worked examples, and ends on the spectral theorem for symmetric matrices "
+                                        u"and what it says about quadratic forms."_s),
+            {}, 3725);
+        done->setNotesDocument(SummaryDocument::canonical(
+            SummaryDocument::paragraphBlocks(u"Ask about the exam"_s, DocBlock::Kind::text)));
+        done->setTermsCount(6);
+        done->setAskedCount(2);
+        MeetingProject *failed = page.withStatus(u"Broken upload"_s, u"failed"_s);
+        failed->setErrorMessage(u"The file could not be read"_s);
+        MeetingProject *cut = page.withStatus(u"Chemistry lab"_s, u"interrupted"_s);
+        cut->setDurationSeconds(1503);
+        MeetingProject *live = page.withStatus(u"Seminar"_s, u"recording"_s);
 
-                auto completed = page.card(done, u"alg"_s);
-                completed->resize(440, completed->sizeHint().height());
-                completed->setHovering(true);
-                test::saveWidgetPng(completed.get(), u"home-card-completed"_s + suffix);
-                auto broken = page.card(failed);
-                broken->resize(440, broken->sizeHint().height());
-                test::saveWidgetPng(broken.get(), u"home-card-failed"_s + suffix);
-                page.holdRecording(live, RecordingController::Phase::recording);
-                page.recorder.setSegments({home_test::Library::line(1, 0, u"so the next topic is entropy"_s)});
-                page.recorder.setElapsed(312);
-                auto running = page.card(live);
-                running->resize(440, running->sizeHint().height());
-                test::saveWidgetPng(running.get(), u"home-card-live"_s + suffix);
-                page.holdRecording(nullptr, RecordingController::Phase::idle);
-                InterruptedBanner banner(cut, page.environment());
-                banner.resize(760, banner.sizeHint().height());
-                test::saveWidgetPng(&banner, u"home-banner"_s + suffix);
+        auto completed = page.card(done, u"alg"_s);
+        completed->resize(440, RecordingCard::preferredHeight());
+        completed->setHovering(true);
+        test::stepAnimations(completed.get(), 2000);
+        QVERIFY(completed->extrasView());
+        test::saveWidgetPng(completed.get(), u"home-card-completed"_s + suffix);
+        auto broken = page.card(failed);
+        broken->resize(440, RecordingCard::preferredHeight());
+        test::saveWidgetPng(broken.get(), u"home-card-failed"_s + suffix);
+        page.holdRecording(live, RecordingController::Phase::recording);
+        page.recorder.setSegments({home_test::Library::line(1, 0, u"so the next topic is entropy"_s)});
+        page.recorder.setElapsed(312);
+        auto running = page.card(live);
+        running->resize(440, RecordingCard::preferredHeight());
+        test::saveWidgetPng(running.get(), u"home-card-live"_s + suffix);
+        page.holdRecording(nullptr, RecordingController::Phase::idle);
+        InterruptedBanner banner(cut, page.environment());
+        banner.resize(760, banner.sizeHint().height());
+        test::saveWidgetPng(&banner, u"home-banner"_s + suffix);
 
-                HomeView::Sources sources;
-                sources.environment = page.environment();
-                sources.scanLibrary = [](const QList<MeetingProject *> &, LibraryStore &) {};
-                HomeView view(std::move(sources));
-                for (const int width : {1000, 560}) {
-                    view.resize(width, 900);
-                    view.show();
-                    QVERIFY(QTest::qWaitForWindowExposed(&view));
-                    QTest::qWait(20); // the new layout settles
-                    QCOMPARE(view.twoColumns(), width > 640);
-                    test::saveWidgetPng(&view, u"home-page-"_s + QString::number(width) + suffix);
-                }
-            }
+        HomeView view(page.sources());
+        for (const int width : {1000, 560}) {
+            view.resize(width, 900);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            QTRY_COMPARE(view.twoColumns(), width > 640);
+            QTest::qWait(20); // the new layout settles
+            test::saveWidgetPng(&view, u"home-page-"_s + QString::number(width) + suffix);
         }
     }
 };
