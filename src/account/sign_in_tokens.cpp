@@ -1,16 +1,17 @@
 #include "account/sign_in_tokens.h"
 
+#include "core/module_loader.h"
+#include "platform/crypto_module.h"
+
 #include <QCryptographicHash>
-#include <openssl/rand.h>
 
 namespace pelko {
 
 std::optional<QByteArray> secureRandomBytes(qsizetype count)
 {
-    QByteArray bytes(count, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), int(count)) != 1)
-        return std::nullopt;
-    return bytes;
+    // Without the crypto module there are no random bytes, so no token either.
+    CryptoModule *crypto = loadModule<CryptoModule>();
+    return crypto ? crypto->randomBytes(count) : std::nullopt;
 }
 
 QString urlSafeBase64(const QByteArray &bytes)

@@ -1,6 +1,7 @@
 #pragma once
 // Random texts of the sign-ins: URL-safe tokens, PKCE pairs and the Apple nonce pair. Every one comes from OpenSSL's
-// cryptographic generator; when it fails there is no token, never one from a weaker source.
+// cryptographic generator (platform/crypto_module.h); when it fails or its module cannot be loaded there is no
+// token, never one from a weaker source.
 #include <QByteArray>
 #include <QString>
 #include <optional>

@@ -3,7 +3,9 @@
 #include "core/clock.h"
 #include "core/date.h"
 #include "core/json_whole.h"
+#include "core/module_loader.h"
 #include "core/stored_json.h"
+#include "platform/crypto_module.h"
 #include "review/review_json.h"
 
 #include <QCryptographicHash>
@@ -18,10 +20,6 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
-#include <memory>
-
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 using namespace Qt::StringLiterals;
 
@@ -71,29 +69,10 @@ std::optional<QByteArray> decodedKey(const KeychainStore::Lookup &lookup)
     return decoded.decoded;
 }
 
-std::optional<QByteArray> randomBytes(qsizetype count)
+// The crypto module, loaded on the first call; without it nothing is sealed or opened and no key is made.
+CryptoModule *crypto()
 {
-    QByteArray bytes(count, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), int(count)) != 1)
-        return std::nullopt;
-    return bytes;
-}
-
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
-
-CipherContext cipherContext()
-{
-    return CipherContext(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-}
-
-unsigned char *bytesOf(QByteArray &array, qsizetype offset = 0)
-{
-    return reinterpret_cast<unsigned char *>(array.data()) + offset;
-}
-
-const unsigned char *bytesOf(const QByteArray &array, qsizetype offset = 0)
-{
-    return reinterpret_cast<const unsigned char *>(array.constData()) + offset;
+    return loadModule<CryptoModule>();
 }
 
 QString legacyName(const QString &setID)
@@ -306,7 +285,8 @@ std::optional<QByteArray> PracticeVault::sealingKey()
         return key;
     // No key, or a text that is none: a new key takes its place. Reading never gets here, so a file sealed under
     // a key that merely could not be read is never orphaned by a new one.
-    std::optional<QByteArray> key = detail::randomBytes(kKeyBytes);
+    CryptoModule *crypto = detail::crypto();
+    std::optional<QByteArray> key = crypto ? crypto->randomBytes(kKeyBytes) : std::nullopt;
     if (!key || !detail::storeKey(QString::fromLatin1(key->toBase64())))
         return std::nullopt;
     return key;
@@ -351,7 +331,8 @@ PracticeVault::ReadOutcome PracticeVault::read(const QString &accountID)
     if (!bytes)
         return {Kind::unavailable, {}};
     const KeychainStore::Lookup stored = detail::lookupKey();
-    if (stored.kind == KeychainStore::Lookup::Kind::unavailable)
+    // Without the crypto module no file opens, sound or not: it stays where it is until the module loads.
+    if (stored.kind == KeychainStore::Lookup::Kind::unavailable || !detail::crypto())
         return {Kind::unavailable, {}};
     if (const auto key = detail::decodedKey(stored)) {
         if (const auto plaintext = open(*bytes, *key)) {
@@ -444,60 +425,18 @@ std::optional<PracticeVault::States> PracticeVault::decode(const QByteArray &jso
 
 std::optional<QByteArray> PracticeVault::seal(const QByteArray &plaintext, const QByteArray &key)
 {
-    namespace detail = practice_vault_detail;
     if (key.size() != kKeyBytes || plaintext.size() > std::numeric_limits<int>::max() - kNonceBytes - kTagBytes)
         return std::nullopt;
-    const std::optional<QByteArray> nonce = detail::randomBytes(kNonceBytes);
-    const detail::CipherContext context = detail::cipherContext();
-    if (!nonce || !context)
-        return std::nullopt;
-    QByteArray sealed = *nonce;
-    sealed.resize(kNonceBytes + plaintext.size() + kTagBytes);
-    int written = 0;
-    int finalWritten = 0;
-    const bool ok =
-        EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(kNonceBytes), nullptr) == 1
-        && EVP_EncryptInit_ex(context.get(), nullptr, nullptr, detail::bytesOf(key), detail::bytesOf(*nonce)) == 1
-        && EVP_EncryptUpdate(context.get(), detail::bytesOf(sealed, kNonceBytes), &written, detail::bytesOf(plaintext),
-                             int(plaintext.size()))
-               == 1
-        && EVP_EncryptFinal_ex(context.get(), detail::bytesOf(sealed, kNonceBytes + written), &finalWritten) == 1
-        && written + finalWritten == plaintext.size()
-        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, int(kTagBytes),
-                               detail::bytesOf(sealed, kNonceBytes + plaintext.size()))
-               == 1;
-    if (!ok)
-        return std::nullopt;
-    return sealed;
+    CryptoModule *crypto = practice_vault_detail::crypto();
+    return crypto ? crypto->sealAesGcm(plaintext, key, kNonceBytes, kTagBytes) : std::nullopt;
 }
 
 std::optional<QByteArray> PracticeVault::open(const QByteArray &sealed, const QByteArray &key)
 {
-    namespace detail = practice_vault_detail;
     if (key.size() != kKeyBytes || sealed.size() < kNonceBytes + kTagBytes)
         return std::nullopt;
-    const detail::CipherContext context = detail::cipherContext();
-    if (!context)
-        return std::nullopt;
-    const qsizetype length = sealed.size() - kNonceBytes - kTagBytes;
-    QByteArray plaintext(length, Qt::Uninitialized);
-    QByteArray tag = sealed.last(kTagBytes);
-    int written = 0;
-    int finalWritten = 0;
-    const bool ok =
-        EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(kNonceBytes), nullptr) == 1
-        && EVP_DecryptInit_ex(context.get(), nullptr, nullptr, detail::bytesOf(key), detail::bytesOf(sealed)) == 1
-        && EVP_DecryptUpdate(context.get(), detail::bytesOf(plaintext), &written, detail::bytesOf(sealed, kNonceBytes),
-                             int(length))
-               == 1
-        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, int(kTagBytes), detail::bytesOf(tag)) == 1
-        // The tag is checked here; nothing decrypted is handed out before it matched.
-        && EVP_DecryptFinal_ex(context.get(), detail::bytesOf(plaintext, written), &finalWritten) == 1;
-    if (!ok || written + finalWritten != length)
-        return std::nullopt;
-    return plaintext;
+    CryptoModule *crypto = practice_vault_detail::crypto();
+    return crypto ? crypto->openAesGcm(sealed, key, kNonceBytes, kTagBytes) : std::nullopt;
 }
 
 } // namespace pelko

@@ -58,8 +58,8 @@ public:
             // No folder, or no account file.
             none,
             loaded,
-            // The file or the key storage could not be read, or an unreadable file could not be moved aside; the
-            // file is where it was.
+            // The file or the key storage could not be read, the crypto module could not be loaded, or an
+            // unreadable file could not be moved aside; the file is where it was.
             unavailable,
             // The file could not be opened and was moved aside.
             quarantined,
@@ -111,10 +111,11 @@ public:
     static QByteArray encode(const States &states);
     // Nothing unless the JSON is an object whose every value reads as a practice state.
     static std::optional<States> decode(const QByteArray &json);
-    // Nonce ‖ ciphertext ‖ tag under a 32-byte key; nothing when the key is not 32 bytes or the system's random
-    // source or the cipher fails (there is no weaker fallback).
+    // Nonce ‖ ciphertext ‖ tag under a 32-byte key; nothing when the key is not 32 bytes, the crypto module cannot
+    // be loaded, or the system's random source or the cipher fails (there is no weaker fallback).
     static std::optional<QByteArray> seal(const QByteArray &plaintext, const QByteArray &key);
-    // The plaintext, or nothing when the bytes are shorter than nonce and tag or the tag does not match.
+    // The plaintext, or nothing when the bytes are shorter than nonce and tag, the tag does not match, or the crypto
+    // module cannot be loaded.
     static std::optional<QByteArray> open(const QByteArray &sealed, const QByteArray &key);
 
 private:

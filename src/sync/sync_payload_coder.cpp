@@ -2,6 +2,8 @@
 
 #include "core/internet_date.h"
 #include "core/json_value.h"
+#include "core/module_loader.h"
+#include "platform/crypto_module.h"
 #include "review/review_dates.h"
 
 #include <QByteArrayView>
@@ -11,7 +13,6 @@
 #include <QJsonParseError>
 #include <array>
 #include <cmath>
-#include <openssl/evp.h>
 #include <string_view>
 
 using namespace Qt::StringLiterals;
@@ -98,12 +99,13 @@ std::optional<QString> contentHash(const JsonValue &value)
     if (!bytes)
         return std::nullopt;
     // The library's digest rather than QCryptographicHash: a lecture's payload is megabytes, and Qt's portable
-    // SHA-256 alone took half of the time a fetched page may spend on each item.
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes->constData(), size_t(bytes->size()), digest, &length, EVP_sha256(), nullptr) != 1)
-        return QString::fromLatin1(QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex());
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), length).toHex());
+    // SHA-256 alone took half of the time a fetched page may spend on each item. Qt's gives the same digest when
+    // the library fails or its module cannot be loaded.
+    CryptoModule *crypto = loadModule<CryptoModule>();
+    std::optional<QByteArray> digest = crypto ? crypto->sha256(*bytes) : std::nullopt;
+    if (!digest)
+        digest = QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest->toHex());
 }
 
 SyncDecoded<Date> syncPayloadDateDecoding(const QJsonValue &value)

@@ -1,6 +1,7 @@
 // The heavy libraries stay out of the program: its dynamic section names none of them, every module loads from the
 // build's module folder and does its work, and with one module missing its caller reports the failure it already
 // knows instead of crashing.
+#include "account/sign_in_tokens.h"
 #include "audio/audio_capture_sink.h"
 #include "audio/audio_input_device.h"
 #include "audio/microphone_audio_input.h"
@@ -10,20 +11,25 @@
 #include "audio/speech_model.h"
 #include "audio/webrtc_speech_classifier.h"
 #include "core/module_loader.h"
+#include "export/library/library_export_packing.h"
+#include "import/docx_archive.h"
 #include "import/document_importer.h"
 #include "library/file_store.h"
 #include "platform/keychain_store.h"
 #include "platform/secret_service_key_storage.h"
 #include "library/media_duration.h"
 #include "platform/tesseract_text_recognizer.h"
+#include "review/practice_vault.h"
 #include "support/fake_audio_input.h"
 #include "support/sine_tone.h"
 #include "support/test_registry.h"
+#include "sync/sync_payload_coder.h"
 #include "timetable/import/timetable_importer.h"
 #include "transcription/audio_extraction.h"
 #include "ui/editor/spell_checker.h"
 
 #include <QCoroTask>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -129,6 +135,27 @@ float toneLevel()
     return *std::max_element(levels.begin(), levels.end());
 }
 
+// A folder "Export" holding one text file, for the library export to pack.
+QString writeExportFolder(const QString &parent)
+{
+    const QString folder = parent + u"/Export"_s;
+    QFile file(folder + u"/notes.txt"_s);
+    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || file.write("packed notes") != 12)
+        return {};
+    return folder;
+}
+
+// The sync coder's digest of a small payload, and SHA-256 of the same bytes as Qt computes it.
+std::pair<std::optional<QString>, QString> payloadDigests()
+{
+    const JsonValue value(JsonObject{{u"title"_s, JsonValue(u"Lecture"_s)}});
+    const std::optional<QByteArray> bytes = encodeSyncPayload(value);
+    if (!bytes)
+        return {};
+    const QByteArray qtDigest = QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256);
+    return {contentHash(value), QString::fromLatin1(qtDigest.toHex())};
+}
+
 } // namespace pelko::program_modules_test
 
 class ProgramModulesTest : public QObject
@@ -155,6 +182,9 @@ private Q_SLOTS:
     {
         ModuleLoader::setFolderForTesting({});
         FileStore::clearTempFolder();
+        PracticeVault::setFolderProvider({});
+        PracticeVault::setKeyReader({});
+        PracticeVault::setKeyWriter({});
     }
 
     void programLinksNoHeavyLibrary()
@@ -165,7 +195,8 @@ private Q_SLOTS:
         QVERIFY2(needed->contains(u"libQt6Core.so.6"_s), qPrintable(needed->join(u", "_s)));
         for (const QString &library : *needed) {
             for (const char *heavy : {"libavcodec", "libavformat", "libpocketsphinx", "libfftw3f", "libhunspell",
-                                      "libsndfile", "libtesseract", "libQt6Multimedia", "libQt6Pdf", "libsecret"})
+                                      "libsndfile", "libtesseract", "libQt6Multimedia", "libQt6Pdf", "libsecret",
+                                      "libzip", "libcrypto"})
                 QVERIFY2(!library.startsWith(QLatin1String(heavy)), qPrintable(library));
         }
     }
@@ -209,8 +240,29 @@ private Q_SLOTS:
         // the module).
         (void)SecretServiceKeyStorage().copyMatching(KeyStorage::Location::login, u"pelko.modules-test"_s, u"probe"_s);
 
+        // A library export's archive, which reads back.
+        const QString folder = program_modules_test::writeExportFolder(m_dir.path());
+        QVERIFY(!folder.isEmpty());
+        const QString archive = m_dir.filePath(u"export.zip"_s);
+        QCOMPARE(LibraryExportPacking::zipFolder(folder, archive), std::error_code());
+        QFile packed(archive);
+        QVERIFY(packed.open(QIODevice::ReadOnly));
+        const auto entry = DocxArchive::entry(u"Export/notes.txt"_s, packed.readAll());
+        QVERIFY(entry && *entry);
+        QCOMPARE(**entry, QByteArray("packed notes"));
+
+        // Practice sealed and opened again, the sign-in's random texts, and the sync digest through the library.
+        const QByteArray key(PracticeVault::kKeyBytes, 'k');
+        const std::optional<QByteArray> sealed = PracticeVault::seal("answers", key);
+        QVERIFY(sealed);
+        QCOMPARE(sealed->size(), PracticeVault::kNonceBytes + 7 + PracticeVault::kTagBytes);
+        QCOMPARE(PracticeVault::open(*sealed, key), std::optional<QByteArray>("answers"));
+        QVERIFY(makePKCEPair());
+        const auto digests = program_modules_test::payloadDigests();
+        QCOMPARE(digests.first, std::optional(digests.second));
+
         for (const char *name : {"media", "soundfile", "speech", "fft", "spelling", "ocr", "audio_devices", "pdf",
-                                 "keyring"})
+                                 "keyring", "archive", "crypto"})
             QVERIFY2(ModuleLoader::errorString(QString::fromLatin1(name)).isEmpty(), name);
     }
 
@@ -226,6 +278,9 @@ private Q_SLOTS:
         QTest::newRow("audio devices: no input to record from, silent playback") << u"audio_devices"_s;
         QTest::newRow("PDF: an unreadable document, no page images") << u"pdf"_s;
         QTest::newRow("keyring: keys unavailable") << u"keyring"_s;
+        QTest::newRow("archive: an export archive that cannot be written") << u"archive"_s;
+        QTest::newRow("crypto: practice neither sealed nor opened, no sign-in tokens, the sync digest from Qt")
+            << u"crypto"_s;
     }
 
     void missingModuleGivesTheCallersError()
@@ -284,6 +339,39 @@ private Q_SLOTS:
             QVERIFY(!KeychainStore::save(u"kept"_s, KeychainStore::Key::transcriptionAPIKey));
             QCOMPARE(KeychainStore::lookup(KeychainStore::Key::transcriptionAPIKey).kind,
                      KeychainStore::Lookup::Kind::unavailable);
+        } else if (module == u"archive") {
+            const QString folder = program_modules_test::writeExportFolder(m_dir.path());
+            QVERIFY(!folder.isEmpty());
+            const QString archive = m_dir.filePath(u"export-archive.zip"_s);
+            QCOMPARE(LibraryExportPacking::zipFolder(folder, archive), std::make_error_code(std::errc::io_error));
+            QVERIFY(!QFileInfo::exists(archive));
+        } else if (module == u"crypto") {
+            const QByteArray key(PracticeVault::kKeyBytes, 'k');
+            QVERIFY(!PracticeVault::seal("answers", key));
+            const QByteArray damaged(PracticeVault::kNonceBytes + 7 + PracticeVault::kTagBytes, 'x');
+            QVERIFY(!PracticeVault::open(damaged, key));
+            // No key is made, and an account file that cannot be opened now stays where it is.
+            const QString vault = m_dir.filePath(u"vault-crypto"_s);
+            QVERIFY(QDir().mkpath(vault));
+            PracticeVault::setFolderProvider([vault] { return std::optional(vault); });
+            PracticeVault::setKeyReader([] { return KeychainStore::Lookup::missing(); });
+            int keysStored = 0;
+            PracticeVault::setKeyWriter([&keysStored](const QString &) { return ++keysStored > 0; });
+            QVERIFY(!PracticeVault::sealingKey());
+            QCOMPARE(keysStored, 0);
+            QFile sealedFile(vault + u'/' + PracticeVault::fileName(u"account"_s));
+            QVERIFY(sealedFile.open(QIODevice::WriteOnly));
+            QCOMPARE(sealedFile.write(damaged), damaged.size());
+            sealedFile.close();
+            const QString keyText = QString::fromLatin1(key.toBase64());
+            PracticeVault::setKeyReader([keyText] { return KeychainStore::Lookup::found(keyText); });
+            QCOMPARE(PracticeVault::read(u"account"_s).kind, PracticeVault::ReadOutcome::Kind::unavailable);
+            QCOMPARE(QDir(vault).entryList(QDir::Files), QStringList{PracticeVault::fileName(u"account"_s)});
+            QVERIFY(!makePKCEPair());
+            QVERIFY(!makeAppleNonce());
+            QVERIFY(!randomURLSafeToken(24));
+            const auto digests = program_modules_test::payloadDigests();
+            QCOMPARE(digests.first, std::optional(digests.second));
         } else if (module == u"audio_devices") {
             QVERIFY(AudioInputDevice::available().isEmpty());
             MicrophoneAudioInput microphone;

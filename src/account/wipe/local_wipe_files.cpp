@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QStringList>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -220,8 +221,10 @@ LocalWipe::Report LocalWipe::removeAccountFiles(const Plan &plan, const Roots &r
 
     const QString review = roots.system + u"/Review"_s;
     const QString userPart = reviewFileUserPart(plan.userID);
-    for (const QString &name : {u"review-"_s + userPart + u".json"_s, u"review-"_s + userPart + u".unreadable.json"_s,
-                                u"rounds-"_s + userPart + u".json"_s})
+    // Whole texts: a braced list of the concatenations would hold builders of temporaries that end before the loop.
+    for (const QString &name : QStringList{u"review-"_s + userPart + u".json"_s,
+                                           u"review-"_s + userPart + u".unreadable.json"_s,
+                                           u"rounds-"_s + userPart + u".json"_s})
         removeItem(name, review, roots.system, report);
     // Every later unreadable copy of the review file, kept as "….unreadable-<milliseconds>.json".
     const QString copyPrefix = u"review-"_s + userPart + u".unreadable-"_s;

@@ -1,6 +1,8 @@
 #include "export/library/library_export_packing.h"
 
 #include "core/cancel_token.h"
+#include "core/module_loader.h"
+#include "export/library/archive_module.h"
 #include "export/library/export_files.h"
 
 #include <QDir>
@@ -10,27 +12,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <zip.h>
 
 using namespace Qt::StringLiterals;
 
 namespace pelko {
-
-namespace library_export_packing_detail {
-
-std::error_code zipErrorCode(zip_error_t *error)
-{
-    if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0)
-        return std::error_code(zip_error_code_system(error), std::generic_category());
-    return std::make_error_code(std::errc::io_error);
-}
-
-std::error_code archiveError(zip_t *archive)
-{
-    return zipErrorCode(zip_get_error(archive));
-}
-
-} // namespace library_export_packing_detail
 
 QByteArray LibraryExportPacking::dataJson(const QByteArray &root, const QList<QByteArray> &recordings)
 {
@@ -59,58 +44,25 @@ bool LibraryExportPacking::storesUncompressed(const QString &fileName)
 
 std::error_code LibraryExportPacking::zipFolder(const QString &folder, const QString &archivePath)
 {
-    int openError = 0;
-    zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &openError);
-    if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, openError);
-        const std::error_code code = library_export_packing_detail::zipErrorCode(&error);
-        zip_error_fini(&error);
-        return code;
-    }
+    ArchiveModule *archives = loadModule<ArchiveModule>();
+    // Without the archive module no archive can be written: the error of one that cannot be.
+    if (!archives)
+        return std::make_error_code(std::errc::io_error);
     const QDir base(folder);
     const QString prefix = base.dirName() + u'/';
-    std::error_code failure;
-    if (zip_dir_add(archive, prefix.toUtf8().constData(), ZIP_FL_ENC_UTF_8) < 0)
-        failure = library_export_packing_detail::archiveError(archive);
+    QList<ArchiveModule::Entry> entries{{prefix.toUtf8(), {}, false}};
     QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
                     QDirIterator::Subdirectories);
-    while (!failure && it.hasNext()) {
+    while (it.hasNext()) {
         const QString path = it.next();
         const QFileInfo info = it.fileInfo();
         const QByteArray name = (prefix + base.relativeFilePath(path)).toUtf8();
-        if (info.isDir()) {
-            if (zip_dir_add(archive, QByteArray(name + '/').constData(), ZIP_FL_ENC_UTF_8) < 0)
-                failure = library_export_packing_detail::archiveError(archive);
-            continue;
-        }
-        // Read from disk only while the archive is written, one file at a time.
-        zip_source_t *source = zip_source_file(archive, QFile::encodeName(path).constData(), 0, -1);
-        if (!source) {
-            failure = library_export_packing_detail::archiveError(archive);
-            break;
-        }
-        const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(source);
-            failure = library_export_packing_detail::archiveError(archive);
-            break;
-        }
-        const zip_int32_t method = storesUncompressed(info.fileName()) ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
-        if (zip_set_file_compression(archive, zip_uint64_t(index), method, 0) < 0)
-            failure = library_export_packing_detail::archiveError(archive);
+        if (info.isDir())
+            entries.append({name + '/', {}, false});
+        else
+            entries.append({name, path, storesUncompressed(info.fileName())});
     }
-    if (failure) {
-        zip_discard(archive);
-        QFile::remove(archivePath);
-        return failure;
-    }
-    if (zip_close(archive) < 0) {
-        failure = library_export_packing_detail::archiveError(archive);
-        zip_discard(archive);
-        QFile::remove(archivePath);
-    }
-    return failure;
+    return archives->writeZip(archivePath, entries);
 }
 
 std::expected<QString, std::error_code> LibraryExportPacking::packExportFolder(const Input &input,

@@ -40,7 +40,8 @@ public:
     static std::expected<QString, std::error_code> packExportFolder(const Input &input,
                                                                     const CancelToken *cancel = nullptr);
     // Packs `folder` into `archivePath`, each entry under "<folder's name>/": ZIP64 where sizes or counts need
-    // it, every file streamed from disk.
+    // it, every file streamed from disk. An I/O error when the archive module (export/library/archive_module.h)
+    // cannot be loaded.
     static std::error_code zipFolder(const QString &folder, const QString &archivePath);
 };
 
