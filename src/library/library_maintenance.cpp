@@ -51,7 +51,10 @@ struct LibraryMaintenance::Worker {
         // The worker's own commits (merge steps) need not wait for the disk: the log is written in order, so the
         // next save's sync takes them along, and a merge lost to a power cut leaves the index as it was before it.
         // Checkpoints sync the database file whatever this says.
-        if (!db.open() || !query.exec(QStringLiteral("PRAGMA synchronous=NORMAL")) || !owner.watchCommits(db)) {
+        // Merges free the pages of the segments they replace: zeroed only where the page is written anyway, as
+        // the saves do it (see LibraryStore::openDatabase).
+        if (!db.open() || !query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
+            || !query.exec(QStringLiteral("PRAGMA secure_delete=FAST")) || !owner.watchCommits(db)) {
             qCWarning(lcLibraryStore).noquote() << "the library's maintenance could not open it:"
                                                 << (db.isOpen() ? query.lastError() : db.lastError()).text();
             openFailed = true;
