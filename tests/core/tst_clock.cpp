@@ -1,8 +1,11 @@
 #include "core/clock.h"
 #include "support/test_registry.h"
 
+#include <QList>
 #include <QTest>
+#include <memory>
 #include <qcorotimer.h>
+#include <vector>
 
 using namespace pelko;
 using namespace std::chrono_literals;
