@@ -247,6 +247,13 @@ std::unique_ptr<ScheduledCall> ManualClock::callAfter(Milliseconds delay, QObjec
 void ManualClock::advance(Milliseconds by)
 {
     const Milliseconds target = m_monotonic + std::max(by, Milliseconds(0));
+    // Wall time is worked out from where it stood when the advance began, not added up call by call: how many
+    // calls fall due on the way must not change, by rounding, where it ends.
+    Date wallFrom = m_wall;
+    Milliseconds monotonicFrom = m_monotonic;
+    const auto wallAt = [&](Milliseconds monotonic) {
+        return wallFrom.addingTimeInterval(double((monotonic - monotonicFrom).count()) / 1000.0);
+    };
     for (;;) {
         std::erase_if(m_entries, [](const auto &e) { return e->cancelled; });
         auto next = std::min_element(m_entries.begin(), m_entries.end(), [](const auto &a, const auto &b) {
@@ -256,14 +263,20 @@ void ManualClock::advance(Milliseconds by)
             break;
         std::shared_ptr<Entry> entry = *next;
         m_entries.erase(next);
-        m_wall = m_wall.addingTimeInterval(double((entry->due - m_monotonic).count()) / 1000.0);
+        m_wall = wallAt(entry->due);
         m_monotonic = entry->due;
         entry->cancelled = true;
         if (entry->hasContext && !entry->context)
             continue;
+        const Date wallBefore = m_wall;
         entry->callback();
+        // A call that moved wall time (setWallTime, suspend) is where it goes on from.
+        if (m_wall != wallBefore) {
+            wallFrom = m_wall;
+            monotonicFrom = m_monotonic;
+        }
     }
-    m_wall = m_wall.addingTimeInterval(double((target - m_monotonic).count()) / 1000.0);
+    m_wall = wallAt(target);
     m_monotonic = target;
 }
 

@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 #include <optional>
 #include <sqlite3.h>
 
@@ -35,6 +36,10 @@ struct LibraryMaintenance::Worker {
     std::atomic<bool> closing = false;
     QSqlDatabase db;
     int logAtCheckpoint = 0;
+    // Saves have taken the log past kCheckpointPages since the library was last quiet.
+    bool pacing = false;
+    // The log's length at the last held pass, until it starts over.
+    int heldLog = 0;
     bool openFailed = false;
 
     bool open()
@@ -51,7 +56,10 @@ struct LibraryMaintenance::Worker {
         // The worker's own commits (merge steps) need not wait for the disk: the log is written in order, so the
         // next save's sync takes them along, and a merge lost to a power cut leaves the index as it was before it.
         // Checkpoints sync the database file whatever this says.
-        if (!db.open() || !query.exec(QStringLiteral("PRAGMA synchronous=NORMAL")) || !owner.watchCommits(db)) {
+        // Merges free the pages of the segments they replace: zeroed only where the page is written anyway, as
+        // the saves do it (see LibraryStore::openDatabase).
+        if (!db.open() || !query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
+            || !query.exec(QStringLiteral("PRAGMA secure_delete=FAST")) || !owner.watchCommits(db)) {
             qCWarning(lcLibraryStore).noquote() << "the library's maintenance could not open it:"
                                                 << (db.isOpen() ? query.lastError() : db.lastError()).text();
             openFailed = true;
@@ -60,21 +68,23 @@ struct LibraryMaintenance::Worker {
         return true;
     }
 
-    // Merges in small steps until nothing is left to merge, a save wants the write turn, the round has merged its
-    // share (checkpoints take turns with merges, which write to the log too) or the library closes. A save that
-    // took the turn away asks for another round when it has committed; `mergesLeft` asks for one otherwise.
+    // Merges in small steps until nothing is left to merge, a save comes, the round has merged its share
+    // (checkpoints take turns with merges, which write to the log too) or the library closes. A save that came asks
+    // for merges again once the library is quiet; `mergesLeft` asks for another round at once.
     bool mergeIndex(bool &mergesLeft)
     {
         bool merged = false;
         sqlite3 *handle = library_maintenance_detail::sqliteHandle(db);
-        for (int step = 0; !closing && owner.m_savesWaiting == 0; ++step) {
+        const int commits = owner.m_commits;
+        const auto saveCame = [&] { return owner.m_savesWaiting > 0 || owner.m_commits != commits; };
+        for (int step = 0; !closing && !saveCame(); ++step) {
             if (step == kMergeStepsPerRound) {
                 mergesLeft = true;
                 break;
             }
             std::unique_lock turn(owner.m_writeLock);
             // A save that came while this waited for the turn goes first.
-            if (owner.m_savesWaiting > 0)
+            if (saveCame())
                 break;
             owner.stepRunning(handle);
             const std::expected<bool, QSqlError> done = LibrarySearchIndex::mergeStep(db, kMergePages);
@@ -93,8 +103,11 @@ struct LibraryMaintenance::Worker {
         return merged;
     }
 
-    // Whether the whole log is in the database file afterwards.
-    std::optional<bool> checkpoint(const char *mode)
+    struct Pass {
+        int log = 0;  // the log's length, in pages
+        int left = 0; // pages of it not in the database file
+    };
+    std::optional<Pass> checkpoint(const char *mode)
     {
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(%1)").arg(QLatin1StringView(mode))) || !query.next()) {
@@ -102,36 +115,57 @@ struct LibraryMaintenance::Worker {
             return std::nullopt;
         }
         // busy, pages in the log, pages of it in the database file (-1, -1 when the file is not in WAL mode)
-        qCDebug(lcLibraryStore) << "checkpoint" << mode << "busy" << query.value(0).toInt() << "log"
-                                << query.value(1).toInt() << "copied" << query.value(2).toInt();
-        return query.value(0).toInt() == 0 && query.value(1).toInt() == query.value(2).toInt();
+        const int busy = query.value(0).toInt();
+        const int log = query.value(1).toInt();
+        const int copied = query.value(2).toInt();
+        qCDebug(lcLibraryStore) << "checkpoint" << mode << "busy" << busy << "log" << log << "copied" << copied;
+        return Pass{log, busy ? std::max(log, 1) : log - copied};
     }
 
-    // The log starts over at the first save that begins after a checkpoint has copied all of it. Saves that come
-    // back to back always begin while the last checkpoint still runs, and the log grows on; once it is twice its
-    // limit, catch-up passes copy what saves added meanwhile, and a last pass runs with saves held back (RESTART,
-    // which waits for no one here). It has only the pages to copy that saves added during the catch-up pass before
-    // it, and the save after it starts the log over.
-    std::optional<bool> checkpointPass(int logPages)
+    // SQLite syncs the database file after a pass only when no save committed while the pass ran, which saves that
+    // come back to back never allow: every page copied would wait in memory for the pass that lets the log start
+    // over, and all reach the disk at once, ahead of the saves' own writes or with saves held back.
+    void syncDatabaseFile()
     {
-        std::optional<bool> done = checkpoint("PASSIVE");
-        if (!done || logPages < 2 * kCheckpointPages)
-            return done;
-        // A pass that copied the whole log does not start it over by itself: a save that began before the pass
-        // ended appends to it. The held pass then has nothing to copy and only makes sure.
-        for (int pass = 0; pass < kCatchUpPasses && !*done; ++pass) {
-            if (!(done = checkpoint("PASSIVE")))
-                return done;
-        }
+        sqlite3_file *file = nullptr;
+        sqlite3 *handle = library_maintenance_detail::sqliteHandle(db);
+        if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+            || !file->pMethods)
+            return;
+        if (file->pMethods->xSync(file, SQLITE_SYNC_NORMAL) != SQLITE_OK)
+            qCDebug(lcLibraryStore) << "the database file could not be synced after a checkpoint pass";
+    }
+
+    // Whether the whole log is in the database file afterwards. The log starts over at the first save that begins
+    // after a checkpoint has copied all of it; saves that come back to back always begin while the last pass still
+    // runs, and the log grows on. Past its limit, once a pass has left no more than one pass's worth, a last pass
+    // runs with saves held back (RESTART, which waits for no one here): it copies what the saves of that moment
+    // added, and the next save starts the log over.
+    std::optional<bool> checkpointPass()
+    {
+        const std::optional<Pass> pass = checkpoint("PASSIVE");
+        if (!pass)
+            return std::nullopt;
+        if (pass->left > 0 || owner.m_logPages != pass->log)
+            syncDatabaseFile();
+        // Until a save has started the log over, the log a held pass left is no longer than it was then.
+        if (pass->log < heldLog)
+            heldLog = 0;
+        if (pass->log < kCheckpointPages || pass->left > kPassPages || pass->log <= heldLog + kPassPages)
+            return pass->left == 0;
         std::unique_lock turn(owner.m_writeLock);
-        return checkpoint("RESTART");
+        const std::optional<Pass> held = checkpoint("RESTART");
+        if (!held || held->left > 0)
+            return false;
+        heldLog = held->log;
+        return true;
     }
 
     void close()
     {
         if (db.isOpen()) {
             QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout=2000"));
-            if (checkpoint("TRUNCATE") == false)
+            if (const std::optional<Pass> pass = checkpoint("TRUNCATE"); pass && pass->left > 0)
                 qCWarning(lcLibraryStore) << "the log is still in use; it is checkpointed when the library next opens";
             db.close();
         }
@@ -159,12 +193,16 @@ LibraryMaintenance::~LibraryMaintenance()
 std::unique_lock<std::timed_mutex> LibraryMaintenance::saveTurn()
 {
     ++m_savesWaiting;
-    std::unique_lock turn(m_writeLock, std::defer_lock);
-    // An interrupt that comes between two statements of a step is lost; the next try sends another.
-    while (!turn.try_lock_for(kStepGrace)) {
-        const std::lock_guard guard(m_stepGuard);
-        if (m_stepRunning)
-            sqlite3_interrupt(m_stepRunning);
+    std::unique_lock turn(m_writeLock, std::try_to_lock);
+    while (!turn.owns_lock()) {
+        {
+            const std::lock_guard guard(m_stepGuard);
+            if (m_stepRunning)
+                sqlite3_interrupt(m_stepRunning);
+        }
+        // Not a merge step (the held pass of a checkpoint), or one winding down.
+        if (turn.try_lock_for(kInterruptRetry))
+            break;
     }
     --m_savesWaiting;
     return turn;
@@ -204,8 +242,11 @@ void LibraryMaintenance::committed()
 {
     if (m_closed)
         return;
+    ++m_commits;
     requestRound(false);
     armQuietCheckpoint();
+    if (m_mergeSearchIndex)
+        m_quietMerge = Clock::shared().callAfter(kMergeQuiet, this, [this] { requestRound(false, true); });
 }
 
 void LibraryMaintenance::close()
@@ -214,6 +255,7 @@ void LibraryMaintenance::close()
         return;
     m_closed = true;
     m_quietCheckpoint.reset();
+    m_quietMerge.reset();
     m_worker->closing = true;
     QMetaObject::invokeMethod(m_workerContext.get(), [worker = m_worker.get()] { worker->close(); },
                               Qt::BlockingQueuedConnection);
@@ -222,10 +264,12 @@ void LibraryMaintenance::close()
     m_workerContext.reset();
 }
 
-void LibraryMaintenance::requestRound(bool checkpoint)
+void LibraryMaintenance::requestRound(bool checkpoint, bool merge)
 {
     if (checkpoint)
         m_checkpointWanted = true;
+    if (merge)
+        m_mergeWanted = true;
     // Saves that come while a round is queued join it.
     if (m_roundQueued.exchange(true))
         return;
@@ -236,22 +280,23 @@ void LibraryMaintenance::requestRound(bool checkpoint)
             if (m_worker->closing || !m_worker->open())
                 return;
             bool mergesLeft = false;
-            const bool merged = m_mergeSearchIndex && m_worker->mergeIndex(mergesLeft);
+            const bool merged = m_mergeSearchIndex && m_mergeWanted.exchange(false) && m_worker->mergeIndex(mergesLeft);
             const int logPages = m_logPages;
             // Smaller than at the last checkpoint: the log started over.
             if (logPages < m_worker->logAtCheckpoint)
                 m_worker->logAtCheckpoint = 0;
-            // Past the limit, a checkpoint for every quarter of it that the log grows by, not for every save.
-            const bool checkpointDue = m_checkpointWanted.exchange(false)
-                                       || (logPages >= kCheckpointPages
-                                           && logPages - m_worker->logAtCheckpoint >= kCheckpointPages / 4);
+            const bool quiet = m_checkpointWanted.exchange(false);
+            m_worker->pacing = m_worker->pacing || logPages >= kCheckpointPages;
+            const bool checkpointDue = quiet || (m_worker->pacing && logPages - m_worker->logAtCheckpoint >= kPassPages);
             bool checkpointed = false;
             if (checkpointDue) {
-                checkpointed = m_worker->checkpointPass(logPages) == true;
+                checkpointed = m_worker->checkpointPass() == true;
                 m_worker->logAtCheckpoint = logPages;
+                // A quiet second ends a burst: the next one leaves the log alone again until it passes its limit.
+                m_worker->pacing = m_worker->pacing && !quiet;
             }
             if (mergesLeft)
-                requestRound(false);
+                requestRound(false, true);
             if (!merged && !checkpointDue)
                 return;
             QMetaObject::invokeMethod(

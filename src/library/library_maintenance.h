@@ -5,13 +5,14 @@
 // the disk; what it no longer does is run the checkpoint that SQLite would start when the log passes its limit, or
 // merge index segments, inside the commit that happens to come then.
 //
-// Checkpoints are PASSIVE while the library is in use: when the log has grown past a size, and after a quiet
-// second without saves. One that cannot finish (a reader still needs the log, the disk is full) is tried again a
-// quiet second later. A save never waits out a merge step: one that finds a step under way gives it a moment to end,
-// then interrupts it (the step is its own transaction, undone and merged again later). Only saves that come back to
-// back for long (a sync applying a large batch) ever wait for the worker, for the last, short pass of a checkpoint
-// once the log is twice its limit (see checkpointPass). Closing runs a TRUNCATE checkpoint, which leaves the log
-// empty.
+// Checkpoints are PASSIVE while the library is in use: after a quiet second without saves and, while saves keep
+// coming, once the log has grown past a size, then for every few pages it grows by, each pass's pages written to the
+// disk before the next; one that cannot finish (a reader still needs the log, the disk is full) is tried again a
+// quiet second later. Merges wait for saves to pause, and a save that finds a merge step under way interrupts it at
+// once (the step is its own transaction, undone and merged again later). Only saves that come back to back for long
+// (a sync applying a large batch) ever wait for the worker: for the short pass, once the log is past its size and
+// nearly all copied, that lets it start over (see checkpointPass). Closing runs a TRUNCATE checkpoint, which leaves
+// the log empty.
 #include "core/clock.h"
 
 #include <QObject>
@@ -31,21 +32,25 @@ class LibraryMaintenance : public QObject
 {
     Q_OBJECT
 public:
-    // The log's length, in pages, past which a checkpoint runs at once instead of at the next quiet second (about
-    // 16 MB): a long recording's saves come seconds apart, but a burst of them (a sync applying a batch) comes
-    // without a pause.
-    static constexpr int kCheckpointPages = 4096;
+    // The log's length, in pages, past which checkpoints run while saves keep coming, instead of at the next quiet
+    // second (about 8 MB): a long recording's saves come seconds apart, but a burst of them (a sync applying a batch)
+    // comes without a pause. The first pass of a burst copies all of it at once; the log starts over at about this
+    // length too.
+    static constexpr int kCheckpointPages = 2048;
+    // From then on, until the library is quiet, a pass for every this many pages the log grows by: what a pass
+    // copies reaches the disk with the saves of a moment, not all at once ahead of one of them.
+    static constexpr int kPassPages = 64;
     static constexpr Milliseconds kQuietTime{1000};
-    // How much of the search index one merge step writes, in pages. A save that wants to write waits for one step
-    // at most.
+    // Merges wait until no save has come for this long: saves back to back never meet a merge step, and typing
+    // leaves time enough between its saves.
+    static constexpr Milliseconds kMergeQuiet{50};
+    // How much of the search index one merge step writes, in pages.
     static constexpr int kMergePages = 8;
     // Steps between two looks at the log, which merges write to as well.
     static constexpr int kMergeStepsPerRound = 64;
-    // How long a save lets a merge step run on before interrupting it.
-    static constexpr std::chrono::microseconds kStepGrace{1000};
-    // Passes that copy what saves added during the pass before, each shorter than the last, before the pass that
-    // holds saves back.
-    static constexpr int kCatchUpPasses = 2;
+    // How often a save sends its interrupt again while a merge step winds down: one that comes between two
+    // statements of the step is lost.
+    static constexpr std::chrono::microseconds kInterruptRetry{100};
 
     // Starts the worker for the library at `filePath`, which opens a connection of that name when it first has work.
     LibraryMaintenance(const QString &filePath, const QString &connectionName);
@@ -54,7 +59,7 @@ public:
 
     // Every write this process makes to the library holds it: a save and a merge step take turns instead of one
     // waiting out SQLite's busy timeout. A save that asks for it gets it before the next merge step, and cuts a step
-    // under way short after kStepGrace.
+    // under way short at once.
     [[nodiscard]] std::unique_lock<std::timed_mutex> saveTurn();
     // Follows the log's length through the commits made on `db`, in place of SQLite's automatic checkpoint, which
     // this turns off. False when `db` is not an SQLite connection.
@@ -78,7 +83,7 @@ Q_SIGNALS:
 private:
     struct Worker;
     static int logPagesAfterCommit(void *maintenance, sqlite3 *, const char *, int pages);
-    void requestRound(bool checkpoint);
+    void requestRound(bool checkpoint, bool merge = false);
     void armQuietCheckpoint();
     void stepRunning(sqlite3 *connection);
 
@@ -93,9 +98,12 @@ private:
     std::mutex m_stepGuard;
     std::atomic<bool> m_roundQueued = false;
     std::atomic<bool> m_checkpointWanted = false;
+    std::atomic<bool> m_mergeWanted = false;
+    std::atomic<int> m_commits = 0;
     std::atomic<int> m_logPages = 0;
     std::atomic<bool> m_mergeSearchIndex = false;
     std::unique_ptr<ScheduledCall> m_quietCheckpoint;
+    std::unique_ptr<ScheduledCall> m_quietMerge;
     bool m_closed = false;
 };
 

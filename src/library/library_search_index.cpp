@@ -135,6 +135,62 @@ void appendCodePoint(QString &text, char32_t codePoint)
     }
 }
 
+// The form of `text`; `formAtMark` is how long it was when the first `mark` UTF-16 units of the text had been read, a
+// mark that does not split a surrogate pair.
+QString indexedForm(QStringView text, qsizetype mark, qsizetype &formAtMark)
+{
+    TrigramSet seen;
+    QString form;
+    // The last three usable code points; `usable` counts how many of them follow one another in the text.
+    char32_t window[3] = {};
+    int usable = 0;
+    char32_t formEnd[2] = {};
+    formAtMark = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i == mark)
+            formAtMark = form.size();
+        char32_t codePoint = text[i].unicode();
+        if (QChar::isHighSurrogate(codePoint) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        } else if (QChar::isSurrogate(codePoint) || codePoint == 0) {
+            usable = 0;
+            continue;
+        }
+        window[0] = window[1];
+        window[1] = window[2];
+        window[2] = codePoint;
+        if (++usable < LibrarySearchIndex::kShortestIndexedNeedle)
+            continue;
+        if (!seen.insert(window[0], window[1], window[2]))
+            continue;
+        // The form ends with the last two characters of the trigram added before it; a trigram that begins with
+        // them needs only its third.
+        if (form.isEmpty() || formEnd[0] != window[0] || formEnd[1] != window[1]) {
+            appendCodePoint(form, window[0]);
+            appendCodePoint(form, window[1]);
+        }
+        appendCodePoint(form, window[2]);
+        formEnd[0] = window[1];
+        formEnd[1] = window[2];
+    }
+    if (formAtMark < 0)
+        formAtMark = form.size();
+    return form;
+}
+
+// Where the last `count` characters of `form`'s first `size` units begin.
+qsizetype lastCharacters(QStringView form, qsizetype size, int count)
+{
+    qsizetype start = size;
+    for (int n = 0; n < count && start > 0; ++n) {
+        --start;
+        if (start > 0 && form[start].isLowSurrogate() && form[start - 1].isHighSurrogate())
+            --start;
+    }
+    return start;
+}
+
 } // namespace library_search_index_detail
 
 std::expected<void, QSqlError> LibrarySearchIndex::create(QSqlDatabase &db)
@@ -259,39 +315,8 @@ std::optional<QString> LibrarySearchIndex::candidates(const QString &needle, QVa
 
 QString LibrarySearchIndex::indexedForm(QStringView text)
 {
-    library_search_index_detail::TrigramSet seen;
-    QString form;
-    // The last three usable code points; `usable` counts how many of them follow one another in the text.
-    char32_t window[3] = {};
-    int usable = 0;
-    char32_t formEnd[2] = {};
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t codePoint = text[i].unicode();
-        if (QChar::isHighSurrogate(codePoint) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-        } else if (QChar::isSurrogate(codePoint) || codePoint == 0) {
-            usable = 0;
-            continue;
-        }
-        window[0] = window[1];
-        window[1] = window[2];
-        window[2] = codePoint;
-        if (++usable < kShortestIndexedNeedle)
-            continue;
-        if (!seen.insert(window[0], window[1], window[2]))
-            continue;
-        // The form ends with the last two characters of the trigram added before it; a trigram that begins with
-        // them needs only its third.
-        if (form.isEmpty() || formEnd[0] != window[0] || formEnd[1] != window[1]) {
-            library_search_index_detail::appendCodePoint(form, window[0]);
-            library_search_index_detail::appendCodePoint(form, window[1]);
-        }
-        library_search_index_detail::appendCodePoint(form, window[2]);
-        formEnd[0] = window[1];
-        formEnd[1] = window[2];
-    }
-    return form;
+    qsizetype unused = 0;
+    return library_search_index_detail::indexedForm(text, text.size(), unused);
 }
 
 std::expected<std::optional<QString>, QSqlError> LibrarySearchIndex::Writer::storedText(qint64 row)
@@ -329,7 +354,7 @@ std::expected<std::optional<QString>, QSqlError> LibrarySearchIndex::Writer::sto
     return text;
 }
 
-std::expected<void, QSqlError> LibrarySearchIndex::Writer::write(bool remove, qint64 row, const QString &text)
+std::expected<void, QSqlError> LibrarySearchIndex::Writer::write(bool remove, qint64 row, const QString &form)
 {
     std::optional<QSqlQuery> &query = remove ? m_delete : m_insert;
     if (!query) {
@@ -343,7 +368,7 @@ std::expected<void, QSqlError> LibrarySearchIndex::Writer::write(bool remove, qi
             return std::unexpected(query->lastError());
     }
     query->bindValue(0, row);
-    query->bindValue(1, sqlValueToWrite(indexedForm(text)));
+    query->bindValue(1, sqlValueToWrite(form));
     if (!query->exec())
         return std::unexpected(query->lastError());
     return {};
@@ -351,20 +376,40 @@ std::expected<void, QSqlError> LibrarySearchIndex::Writer::write(bool remove, qi
 
 std::expected<void, QSqlError> LibrarySearchIndex::Writer::added(qint64 row, const QString &text)
 {
-    return write(false, row, text);
+    return write(false, row, indexedForm(text));
 }
 
 std::expected<void, QSqlError> LibrarySearchIndex::Writer::replacing(qint64 row, const QString &newText)
 {
+    namespace detail = library_search_index_detail;
     const auto stored = storedText(row);
     if (!stored)
         return std::unexpected(stored.error());
     if (!*stored || **stored == newText)
         return {};
+    const QString &old = **stored;
     // A contentless index forgets a row by being told the text it was given.
-    if (auto removed = write(true, row, **stored); !removed)
-        return removed;
-    return write(false, row, newText);
+    const auto replaceForm = [&](const QString &oldForm, const QString &newForm) -> std::expected<void, QSqlError> {
+        if (auto removed = write(true, row, oldForm); !removed)
+            return removed;
+        return write(false, row, newForm);
+    };
+    // A text that goes on from the stored one (a transcript grown by a line, a note added at its end) has a form
+    // that goes on from the stored text's form. Its trigrams are the stored form's and those of the form's added
+    // part, taken from the last two characters of the stored form on.
+    if (!newText.startsWith(old) || (!old.isEmpty() && old.back().isHighSurrogate()))
+        return replaceForm(indexedForm(old), indexedForm(newText));
+    qsizetype storedSize = 0;
+    const QString form = detail::indexedForm(newText, old.size(), storedSize);
+    // No trigram that the stored text lacks: the index holds the row as it is.
+    if (form.size() == storedSize)
+        return {};
+    const QStringView added = QStringView(form).sliced(detail::lastCharacters(form, storedSize, 2));
+    // The index learns the added part alone; the row's entries stay. The empty text it is told to forget first keeps
+    // its counts right: the row counts once, and its trigrams come to as many as the whole form's. A trigram of the
+    // added part that the row holds already (where the form's chains meet) is then listed for it twice, which the
+    // index answers as once, and which the next forgetting of the whole form takes away with the rest.
+    return replaceForm(QString::fromLatin1(""), added.toString());
 }
 
 std::expected<void, QSqlError> LibrarySearchIndex::Writer::removing(qint64 row)
@@ -372,7 +417,7 @@ std::expected<void, QSqlError> LibrarySearchIndex::Writer::removing(qint64 row)
     const auto stored = storedText(row);
     if (!stored)
         return std::unexpected(stored.error());
-    return *stored ? write(true, row, **stored) : std::expected<void, QSqlError>();
+    return *stored ? write(true, row, indexedForm(**stored)) : std::expected<void, QSqlError>();
 }
 
 } // namespace pelko

@@ -51,7 +51,8 @@ public:
     static QString indexedForm(QStringView text);
 
     // Brings the index along with the rows a transaction writes. Reads the stored text of a row before it is
-    // replaced or deleted, so it runs before the statement that changes the row.
+    // replaced or deleted, so it runs before the statement that changes the row. A text that only grows (a transcript
+    // a line longer, a note added at the end) costs the index what it adds, not the whole text again.
     class Writer
     {
     public:
@@ -62,7 +63,8 @@ public:
 
     private:
         std::expected<std::optional<QString>, QSqlError> storedText(qint64 row);
-        std::expected<void, QSqlError> write(bool remove, qint64 row, const QString &text);
+        // Tells the index a row's form (indexedForm), to forget or to take in.
+        std::expected<void, QSqlError> write(bool remove, qint64 row, const QString &form);
 
         QSqlDatabase &m_db;
         std::optional<QSqlQuery> m_read;

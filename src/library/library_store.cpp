@@ -11,7 +11,8 @@
 #include <atomic>
 #include <span>
 
-Q_LOGGING_CATEGORY(lcLibraryStore, "dud.aved.Izava.library")
+// Quiet below info unless the logging rules ask for it: the maintenance notes every checkpoint at debug.
+Q_LOGGING_CATEGORY(lcLibraryStore, "dud.aved.Izava.library", QtInfoMsg)
 
 namespace pelko {
 
@@ -298,6 +299,10 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
             qCWarning(lcLibraryStore) << "the library runs without write-ahead logging:" << query.value(0).toString();
         // A committed save survives a power cut too, not only a crash.
         query.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        // Some builds of SQLite (Debian's among them) zero every page a write frees: a save that rewrites a row's
+        // overflow pages then writes each of them twice, the new one and the zeros over the old. FAST zeroes freed
+        // content only where the page is written anyway.
+        query.exec(QStringLiteral("PRAGMA secure_delete=FAST"));
     }
     if (version < kSchemaVersion) {
         if (auto migrated = migrate(); !migrated)

@@ -1,8 +1,11 @@
 #include "core/clock.h"
 #include "support/test_registry.h"
 
+#include <QList>
 #include <QTest>
+#include <memory>
 #include <qcorotimer.h>
+#include <vector>
 
 using namespace pelko;
 using namespace std::chrono_literals;
@@ -154,6 +157,32 @@ private Q_SLOTS:
         auto b2 = clock.callAfter(2s, nullptr, [&] { order << 22; });
         clock.advance(5s);
         QCOMPARE(order, (QList<int>{1, 21, 22, 3}));
+    }
+
+    // Where wall time ends after an advance does not hang on the calls that fall due on the way (a timer of some
+    // other part of the program), not even by a rounding; calls see the wall time of their due moment, and one
+    // that moves wall time is where it goes on from.
+    void wallTimeEndsWhereverCallsFall()
+    {
+        ManualClock plain;
+        ManualClock busy;
+        const Date start = plain.now();
+        std::vector<std::unique_ptr<ScheduledCall>> calls;
+        QList<Date> seen;
+        for (const Milliseconds due : {Milliseconds(1000), Milliseconds(3050)})
+            calls.push_back(busy.callAfter(due, nullptr, [&] { seen << busy.now(); }));
+        for (ManualClock *clock : {&plain, &busy}) {
+            clock->advance(3s);
+            clock->advance(700ms);
+            clock->advance(100ms);
+        }
+        QCOMPARE(busy.now(), plain.now());
+        QCOMPARE(plain.now(), start.addingTimeInterval(3.0).addingTimeInterval(0.7).addingTimeInterval(0.1));
+        QCOMPARE(seen, (QList<Date>{start.addingTimeInterval(1.0), start.addingTimeInterval(3.0).addingTimeInterval(0.05)}));
+
+        auto moving = busy.callAfter(1s, nullptr, [&] { busy.setWallTime(start); });
+        busy.advance(1500ms);
+        QCOMPARE(busy.now(), start.addingTimeInterval(0.5));
     }
 
     void cancelledOrOrphanedCallsNeverRun()

@@ -162,10 +162,33 @@ private Q_SLOTS:
             largestLog = std::max(largestLog, detail::logSize(m_path));
         }
         QTRY_VERIFY(checkpoints.contains(QVariantList{true}));
-        // Saves back to back keep the log from starting over by itself; at twice the limit they wait for a checkpoint
+        // Saves back to back keep the log from starting over by itself; past the limit they wait for a checkpoint
         // pass that lets it start over.
         QVERIFY2(largestLog < kLimitBytes * 3, QByteArray::number(largestLog));
         QVERIFY(detail::holdsProjects(*store, kProjects));
+    }
+
+    // Saves that come back to back leave the search index's segments as they are: merging begins once no save has
+    // come for a moment, so that no save meets a merge step on its way.
+    void mergesWaitForSavesToPause()
+    {
+        auto opened = LibraryStore::open(m_path);
+        QVERIFY(opened && (*opened)->maintenance());
+        std::unique_ptr<LibraryStore> store = std::move(*opened);
+        store->setAutosaveEnabled(false);
+        QSignalSpy merged(store->maintenance(), &LibraryMaintenance::merged);
+        // A segment each, twice the four at which the index has something to merge.
+        for (int n = 0; n < 8; ++n) {
+            auto project = std::make_unique<MeetingProject>(QStringLiteral("project %1").arg(n), SourceKind::text);
+            project->setSearchText(QStringLiteral("lecture %1 on the heat engine and its reservoir\n").arg(n));
+            store->insert(std::move(project));
+            QVERIFY(store->save());
+        }
+        m_clock->advance(LibraryMaintenance::kMergeQuiet - Milliseconds(1));
+        QTest::qWait(20);
+        QCOMPARE(merged.count(), 0);
+        m_clock->advance(Milliseconds(1));
+        QVERIFY(merged.wait());
     }
 
     // A library opened to be read is never written: it has no maintenance, not even after a quiet second.

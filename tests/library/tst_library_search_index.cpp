@@ -459,6 +459,106 @@ private Q_SLOTS:
             QCOMPARE(store->fetchProjects().value().first()->searchText(), after);
     }
 
+    void aGrowingTextIsIndexedAsAFreshOne_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QStringList>("additions");
+        QTest::addColumn<QStringList>("needles");
+        const QString nul(1, QChar(u'\0'));
+        QTest::newRow("a transcript, line by line")
+            << tst_library_search_index_detail::lectureText(1, 30)
+            << QStringList{u"line 30 of lecture 1, where the heat engine meets its sink\n"_qs, u"zymurgy at last\n"_qs}
+            << QStringList{u"its sink\nzym"_qs, u"reservoir"_qs, u"zymurgy"_qs};
+        QTest::newRow("trigrams across the end")
+            << u"abc xy"_qs << QStringList{u"z"_qs, u"zz"_qs, u"w"_qs, u" abc"_qs}
+            << QStringList{u"xyz"_qs, u"yzzz"_qs, u"zzzw"_qs, u"w ab"_qs, u"abc"_qs};
+        QTest::newRow("from nothing") << QString::fromLatin1("") << QStringList{u"ab"_qs, u"c"_qs, u"d entropy"_qs}
+                                      << QStringList{u"abc"_qs, u"bcd"_qs, u"entropy"_qs};
+        QTest::newRow("emoji at the end") << u"party 😀"_qs << QStringList{u"😀 time"_qs, u"😀"_qs, u"🎉"_qs}
+                                          << QStringList{u"y 😀😀"_qs, u"😀😀 t"_qs, u"me😀🎉"_qs};
+        QTest::newRow("cjk and emoji") << u"熵增"_qs << QStringList{u"原理"_qs, u"😀🎉"_qs, u"\n熵增原理😀"_qs}
+                                       << QStringList{u"熵增原理"_qs, u"理😀🎉"_qs, u"原理😀"_qs, u"🎉\n熵"_qs};
+        QTest::newRow("nothing new") << u"heat heat heat "_qs << QStringList{u"heat "_qs, u"heat heat "_qs}
+                                     << QStringList{u"heat heat"_qs, u"t h"_qs};
+        QTest::newRow("after a NUL") << (u"before"_qs + nul + u"after"_qs) << QStringList{u"wards"_qs, u" again"_qs}
+                                     << QStringList{u"afterwards"_qs, u"s again"_qs, u"fore"_qs};
+    }
+    // A text that grows save by save (a transcript as it is recorded) leaves the index holding what an index made
+    // at once from the last text holds: every trigram found, none left over, the same counts, through merges, a
+    // replacement of the whole text and a removal.
+    void aGrowingTextIsIndexedAsAFreshOne()
+    {
+        namespace detail = tst_library_search_index_detail;
+        QFETCH(QString, start);
+        QFETCH(QStringList, additions);
+        QFETCH(QStringList, needles);
+        // The rows the index lists for each needle (candidates, before the exact test), and its counts of rows and
+        // of trigrams.
+        const auto listing = [&needles](detail::RawConnection &raw) {
+            QStringList listed;
+            for (const QString &needle : std::as_const(needles)) {
+                QVariantList bindings;
+                const std::optional<QString> candidates = LibrarySearchIndex::candidates(needle, bindings);
+                QSqlQuery query(raw.db());
+                query.prepare(uR"(SELECT count(*) FROM "MeetingProject" WHERE )"_qs + candidates.value_or(u"1"_qs));
+                for (const QVariant &value : std::as_const(bindings))
+                    query.addBindValue(value);
+                listed << needle + u": "_qs + (query.exec() && query.next() ? query.value(0).toString() : u"error"_qs);
+            }
+            listed << raw.scalar(uR"(SELECT hex("block") FROM "MeetingProjectSearch_data" WHERE "id" = 1)"_qs).toString();
+            return listed;
+        };
+        int freshLibraries = 0;
+        const auto freshListing = [&](const QString &text) {
+            const QString path = m_dir->filePath(u"fresh %1.store"_qs.arg(++freshLibraries));
+            {
+                auto fresh = detail::openStore(path);
+                fresh->insert(std::make_unique<MeetingProject>(u"p"_qs, SourceKind::text))->setSearchText(text);
+                if (!fresh->save())
+                    return QStringList{u"not saved"_qs};
+            }
+            detail::RawConnection raw(path);
+            return listing(raw);
+        };
+        // Needles across each end the text grew from, as well as the given ones.
+        QString text = start;
+        for (const QString &addition : std::as_const(additions)) {
+            needles << (text.right(2) + addition.left(2));
+            text += addition;
+        }
+
+        auto store = detail::openStore(m_path);
+        store->setAutosaveEnabled(false);
+        store->insert(std::make_unique<MeetingProject>(u"other"_qs, SourceKind::text))->setSearchText(u"unrelated\n"_qs);
+        MeetingProject *project = store->insert(std::make_unique<MeetingProject>(u"p"_qs, SourceKind::text));
+        project->setSearchText(start);
+        QVERIFY(store->save());
+        store->remove(store->fetchProjects().value().first());
+        QVERIFY(store->save());
+        detail::RawConnection raw(m_path);
+        for (const QString &addition : std::as_const(additions)) {
+            project->setSearchText(project->searchText() + addition);
+            QVERIFY(store->save());
+            QCOMPARE(listing(raw), freshListing(project->searchText()));
+            for (const QString &needle : std::as_const(needles))
+                QCOMPARE(raw.indexed(needle), raw.scan(needle));
+        }
+        for (;;) {
+            const auto step = LibrarySearchIndex::mergeStep(raw.db(), 1);
+            QVERIFY(step);
+            if (!*step)
+                break;
+        }
+        QCOMPARE(listing(raw), freshListing(text));
+        project->setSearchText(u"replaced entirely\n"_qs);
+        QVERIFY(store->save());
+        QCOMPARE(listing(raw), freshListing(project->searchText()));
+        QVERIFY(LibrarySearchIndex::isIntact(raw.db()));
+        store->remove(project);
+        QVERIFY(store->save());
+        QVERIFY(LibrarySearchIndex::isIntact(raw.db()));
+    }
+
     // Saves only add segments to the index; the library's maintenance merges them a small step at a time. Before,
     // between and after the steps, a search through the index finds what the scan finds: texts replaced, texts
     // kept, texts of rows whose old text is still in an unmerged segment.
