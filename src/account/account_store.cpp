@@ -16,7 +16,7 @@
 #include <QPointer>
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcAccountStore, "dud.aved.Izava.account")
+Q_LOGGING_CATEGORY(lcAccountStore, "pelko.account")
 
 namespace pelko {
 

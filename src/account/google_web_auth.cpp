@@ -12,7 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-Q_LOGGING_CATEGORY(lcGoogleWebAuth, "dud.aved.Izava.account.google")
+Q_LOGGING_CATEGORY(lcGoogleWebAuth, "pelko.account.google")
 
 namespace pelko {
 

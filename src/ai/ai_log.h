@@ -1,5 +1,5 @@
 #pragma once
-// The log category of all language-model work, "dud.aved.Izava.ai". Server and model texts go in only through
+// The log category of all language-model work, "pelko.ai". Server and model texts go in only through
 // redactForLog.
 #include <QLoggingCategory>
 

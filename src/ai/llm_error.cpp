@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 
-Q_LOGGING_CATEGORY(lcAI, "dud.aved.Izava.ai")
+Q_LOGGING_CATEGORY(lcAI, "pelko.ai")
 
 namespace llm_error_detail {
 

@@ -29,7 +29,7 @@
 
 using namespace Qt::StringLiterals;
 
-Q_LOGGING_CATEGORY(lcAppDelegate, "dud.aved.Izava.app.delegate")
+Q_LOGGING_CATEGORY(lcAppDelegate, "pelko.app.delegate")
 
 namespace pelko {
 

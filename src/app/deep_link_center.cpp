@@ -11,7 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-Q_LOGGING_CATEGORY(lcDeepLink, "dud.aved.Izava.app.links")
+Q_LOGGING_CATEGORY(lcDeepLink, "pelko.app.links")
 
 namespace pelko {
 

@@ -136,7 +136,7 @@
 
 using namespace Qt::StringLiterals;
 
-Q_LOGGING_CATEGORY(lcPelkoApp, "dud.aved.Izava.app")
+Q_LOGGING_CATEGORY(lcPelkoApp, "pelko.app")
 
 namespace pelko {
 

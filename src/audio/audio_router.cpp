@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-Q_LOGGING_CATEGORY(lcAudioRouter, "dud.aved.Izava.audio")
+Q_LOGGING_CATEGORY(lcAudioRouter, "pelko.audio")
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-Q_LOGGING_CATEGORY(lcModules, "dud.aved.Izava.modules")
+Q_LOGGING_CATEGORY(lcModules, "pelko.modules")
 
 namespace pelko {
 

@@ -12,7 +12,7 @@
 #include <QStandardPaths>
 #include <utility>
 
-Q_LOGGING_CATEGORY(lcSettings, "dud.aved.Izava.settings")
+Q_LOGGING_CATEGORY(lcSettings, "pelko.settings")
 
 namespace pelko {
 

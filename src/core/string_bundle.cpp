@@ -7,7 +7,7 @@
 #include <QLoggingCategory>
 #include <QMutex>
 
-Q_LOGGING_CATEGORY(lcStrings, "dud.aved.Izava.strings")
+Q_LOGGING_CATEGORY(lcStrings, "pelko.strings")
 
 namespace pelko {
 

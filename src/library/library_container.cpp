@@ -10,7 +10,7 @@
 #include <QLoggingCategory>
 #include <QSet>
 
-Q_LOGGING_CATEGORY(lcLibraryContainer, "dud.aved.Izava.library")
+Q_LOGGING_CATEGORY(lcLibraryContainer, "pelko.library")
 
 namespace pelko {
 

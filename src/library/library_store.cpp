@@ -12,7 +12,7 @@
 #include <span>
 
 // Quiet below info unless the logging rules ask for it: the maintenance notes every checkpoint at debug.
-Q_LOGGING_CATEGORY(lcLibraryStore, "dud.aved.Izava.library", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcLibraryStore, "pelko.library", QtInfoMsg)
 
 namespace pelko {
 

@@ -8,7 +8,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcProjectBlobs, "dud.aved.Izava.library")
+Q_LOGGING_CATEGORY(lcProjectBlobs, "pelko.library")
 
 namespace pelko {
 

@@ -3,7 +3,7 @@
 #include <QLoggingCategory>
 #include <atomic>
 
-Q_LOGGING_CATEGORY(lcStoredRecord, "dud.aved.Izava.library")
+Q_LOGGING_CATEGORY(lcStoredRecord, "pelko.library")
 
 namespace pelko {
 

@@ -20,7 +20,7 @@
 #include <QSysInfo>
 #include <array>
 
-Q_LOGGING_CATEGORY(lcWebUpdater, "dud.aved.Izava.updater")
+Q_LOGGING_CATEGORY(lcWebUpdater, "pelko.updater")
 
 using namespace Qt::StringLiterals;
 

@@ -14,7 +14,7 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcRecordingEngine, "dud.aved.Izava.recording")
+Q_LOGGING_CATEGORY(lcRecordingEngine, "pelko.recording")
 
 using namespace Qt::StringLiterals;
 

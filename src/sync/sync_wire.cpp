@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 
-Q_LOGGING_CATEGORY(lcSync, "dud.aved.Izava.sync")
+Q_LOGGING_CATEGORY(lcSync, "pelko.sync")
 
 namespace sync_wire_detail {
 

@@ -110,7 +110,7 @@ private Q_SLOTS:
             const LogCapture log;
             const ChatService::AskResult result = ask(u"Why?"_s);
             QCOMPARE(result.value.error(), ChatService::AskFailure(ChatService::ChatError::badRequest()));
-            QCOMPARE(log.lines().filter(u"dud.aved.Izava.ai|notes ask failed error="_s).size(), 1);
+            QCOMPARE(log.lines().filter(u"pelko.ai|notes ask failed error="_s).size(), 1);
         }
 
         // The editor's callback gets the failure as its text.

@@ -219,7 +219,7 @@ private Q_SLOTS:
         const LogCapture log;
         const ChatService::AskResult result = ask(question);
         QCOMPARE(result.value.value_or(u"<failed>"_s), ChatService::identityReply(chinese));
-        QVERIFY(log.lines().contains(u"dud.aved.Izava.ai|chat reply replaced by identity guard"_s));
+        QVERIFY(log.lines().contains(u"pelko.ai|chat reply replaced by identity guard"_s));
     }
 
     void failures_data()
@@ -245,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(!result.value);
         QVERIFY(result.value.error().chatError());
         QCOMPARE(*result.value.error().chatError(), error);
-        QCOMPARE(log.lines().filter(u"dud.aved.Izava.ai|chat failed error="_s).size(), 1);
+        QCOMPARE(log.lines().filter(u"pelko.ai|chat failed error="_s).size(), 1);
     }
 };
 

@@ -172,7 +172,7 @@ private Q_SLOTS:
         QCOMPARE(error.message(), message);
         QCOMPARE(log.lines().size(), 1);
         const QString line = log.lines().constFirst();
-        QVERIFY2(line.startsWith(u"dud.aved.Izava.ai|http 502: upstream said: "_s), qPrintable(line));
+        QVERIFY2(line.startsWith(u"pelko.ai|http 502: upstream said: "_s), qPrintable(line));
         QVERIFY2(!line.contains(u"abcdefghijklmnopqrstuvwxyz0123456789"_s), qPrintable(line));
         QVERIFY2(line.contains(u"[REDACTED]"_s), qPrintable(line));
         QVERIFY(line.size() < 400);

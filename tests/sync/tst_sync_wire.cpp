@@ -273,7 +273,7 @@ private Q_SLOTS:
         test::LogCapture capture;
         logUndecodableItem(SyncAPI::Item{u"recording"_s, u"a1b2c3d4e5f6"_s, 12});
         QCOMPARE(capture.lines(),
-                 QStringList{u"dud.aved.Izava.sync|sync item skipped: kind recording id a1b2c3d4 rev 12 could not be decoded"_s});
+                 QStringList{u"pelko.sync|sync item skipped: kind recording id a1b2c3d4 rev 12 could not be decoded"_s});
     }
 
     void storesBelongToUser_data()

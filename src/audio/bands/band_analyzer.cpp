@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcSpectrumAnalyzer, "dud.aved.Izava.audio")
+Q_LOGGING_CATEGORY(lcSpectrumAnalyzer, "pelko.audio")
 
 namespace pelko {
 

@@ -8,7 +8,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcTuningProfile, "dud.aved.Izava.audio")
+Q_LOGGING_CATEGORY(lcTuningProfile, "pelko.audio")
 
 using namespace Qt::StringLiterals;
 

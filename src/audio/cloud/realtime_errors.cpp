@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <array>
 
-Q_LOGGING_CATEGORY(lcRealtimeUpstream, "dud.aved.Izava.ai")
+Q_LOGGING_CATEGORY(lcRealtimeUpstream, "pelko.ai")
 
 using namespace Qt::StringLiterals;
 

@@ -10,7 +10,7 @@
 #include <QSet>
 #include <QStringList>
 
-Q_LOGGING_CATEGORY(lcSpotlightIndex, "dud.aved.Izava.integrations.search")
+Q_LOGGING_CATEGORY(lcSpotlightIndex, "pelko.integrations.search")
 
 namespace pelko {
 

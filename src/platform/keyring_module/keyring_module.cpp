@@ -6,7 +6,7 @@
 
 #include <libsecret/secret.h>
 
-Q_LOGGING_CATEGORY(lcSecretService, "dud.aved.Izava.keychain")
+Q_LOGGING_CATEGORY(lcSecretService, "pelko.keychain")
 
 namespace pelko {
 
