@@ -46,8 +46,7 @@ double ControllerToolbarRecorder::elapsed() const
 
 void ControllerToolbarRecorder::pause()
 {
-    if (m_actions.pause)
-        m_actions.pause();
+    m_controller.pause();
 }
 
 void ControllerToolbarRecorder::resumeHere()

@@ -1,6 +1,7 @@
 #pragma once
-// The toolbar's view of the scene's recording controller. Pausing, resuming here and ending a recording are flows
-// of the recording workspace; the scene hands them in, and until it does those buttons do nothing.
+// The toolbar's view of the scene's recording controller. Pausing goes straight to the controller, as the sidebar
+// card's pause does; resuming here and ending a recording are flows of the recording workspace (a check of another
+// device's session, the end-of-recording checks), which the scene hands in.
 #include "app/toolbar_recorder.h"
 
 #include <functional>
@@ -14,7 +15,6 @@ class ControllerToolbarRecorder final : public ToolbarRecorder
     Q_OBJECT
 public:
     struct Actions {
-        std::function<void()> pause;
         std::function<void()> resumeHere;
         std::function<void()> endRecording;
     };

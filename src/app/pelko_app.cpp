@@ -671,7 +671,7 @@ RootView *PelkoApp::makeRootView()
     new FileDropZone(root, IncomingFiles::shared());
     connect(&recorder(), &RecordingController::phaseChanged, root,
             [this, root] { root->recordingActiveChanged(recorder().isActive()); });
-    // Pausing and resuming here come with the toolbar's own flows; ending goes through the end-of-recording checks.
+    // The toolbar pauses the recorder itself; resuming here and ending go through the flows below.
     ControllerToolbarRecorder::Actions actions;
     actions.endRecording = [this] {
         confirmEndRecording(recorder(), &coordinator(), &library().store(), [this] {

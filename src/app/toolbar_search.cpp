@@ -134,13 +134,17 @@ void ToolbarSearch::setBoundQuery(const QString &query)
 
 QString ToolbarSearch::prompt() const
 {
-    return prompt(m_router.currentRoute().kind(), m_recorder.holdsProject(), m_router.libraryFilter());
+    return prompt(m_router.currentRoute().kind(), m_recorder.holdsProject(), m_router.libraryFilter(),
+                  m_recorder.phase() == ToolbarRecorder::Phase::finished);
 }
 
-QString ToolbarSearch::prompt(Route::Kind page, bool recordingProject, const LibraryFilter &filter)
+QString ToolbarSearch::prompt(Route::Kind page, bool recordingProject, const LibraryFilter &filter, bool recordingEnded)
 {
     switch (page) {
     case Route::Kind::workspace:
+        // Once the recording has ended its transcript is no longer live: the field searches the recording.
+        if (recordingProject && recordingEnded)
+            return appLocalized(u"在这条录音里搜索"_s);
         if (recordingProject)
             return appLocalized(u"在实时转录里搜索"_s);
         break;

@@ -46,7 +46,8 @@ public:
 
     QLineEdit *field() const { return m_field; }
     QString prompt() const;
-    static QString prompt(Route::Kind page, bool recordingProject, const LibraryFilter &filter);
+    static QString prompt(Route::Kind page, bool recordingProject, const LibraryFilter &filter,
+                          bool recordingEnded = false);
     // What a drop puts in the field: the first line, without blanks at its ends, at most 60 characters.
     static QString droppedText(const QString &text);
 

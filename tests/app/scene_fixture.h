@@ -6,6 +6,7 @@
 // writes a small summary. The window is shown; clicks go to it as real mouse presses and releases.
 #include "app/app_router.h"
 #include "app/controller_toolbar_recorder.h"
+#include "app/live_relay_wiring.h"
 #include "app/mac_toolbar_row.h"
 #include "app/root_view.h"
 #include "app/workspace_page_router.h"
@@ -13,6 +14,7 @@
 #include "core/settings.h"
 #include "core/snackbar_center.h"
 #include "export/library/data_export_center.h"
+#include "live/handoff/handoff_confirmations.h"
 #include "onboarding/first_visit_tips.h"
 #include "onboarding/onboarding_state.h"
 #include "notices/whats_new_state.h"
@@ -73,6 +75,7 @@ public:
     std::unique_ptr<SceneRecorder> recorder;
     std::unique_ptr<SceneRecorderView> recorderView;
     std::unique_ptr<AppRouter> router;
+    std::shared_ptr<RecordingLiveRecorder> liveRecorder;
     std::unique_ptr<TranslationCenter> translationCenter;
     std::unique_ptr<AccountStore> account;
     std::unique_ptr<RootView> root;
@@ -149,6 +152,7 @@ public:
         ChatPanel::setDefaultServices({});
         // What the pages left for the next turn goes while the stores it may reach still live.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        liveRecorder.reset();
         recorder.reset();
         recorderView.reset();
         account.reset();
@@ -262,6 +266,12 @@ private:
                 router->setLibraryFilter(LibraryFilter::all());
                 router->navigate(Route::home());
             });
+        };
+        // Resuming asks about another device's session of the account first, as the application does.
+        actions.resumeHere = [this] {
+            if (!liveRecorder)
+                liveRecorder = std::make_shared<RecordingLiveRecorder>(*recorder, coordinator.get());
+            confirmResumeHere(*liveRecorder);
         };
         auto *toolbarRecorder = new ControllerToolbarRecorder(*recorder, std::move(actions), root.get());
         row = new MacToolbarRow(root->metrics(), *router, *toolbarRecorder);

@@ -1,5 +1,5 @@
 // The end of a recording as the user meets it, from the window: start on the recording page, speak for a while,
-// End in the toolbar, "End and Summarize" in the dialog, the summary made by the fake gateway, then "View Summary"
+// pause and resume in the toolbar, End in the toolbar, "End and Summarize" in the dialog, the summary made by the fake gateway, then "View Summary"
 // on the result row opens the recording's page on its summary. Every step is a mouse click on the button on screen.
 #include "app/project_detail_container.h"
 #include "scene_fixture.h"
@@ -10,6 +10,8 @@
 #include "ui/kit/dialog_host.h"
 #include "ui/kit/styled_button.h"
 #include "ui/recording/finished_row.h"
+
+#include <QLineEdit>
 
 using namespace Qt::StringLiterals;
 
@@ -58,7 +60,9 @@ private Q_SLOTS:
         test::Scene::click(workspace->startButton());
         QTRY_COMPARE(scene.recorder->phase(), Phase::recording);
         QTRY_VERIFY(scene.recording.source && scene.recording.source->isRunning());
-        // Fifty seconds of sound with two sentences in it: long enough and with enough words for a summary.
+        // Fifty seconds of sound with two sentences in it: long enough and with enough words for a summary. A
+        // pause in the toolbar halfway stops the clock; the same button resumes.
+        StyledButton *pause = scene.row->recordingButtons()->pauseButton();
         for (int second = 0; second < 50; ++second) {
             scene.recording.speak(16000);
             scene.recording.advance(1.0);
@@ -66,6 +70,19 @@ private Q_SLOTS:
                 test::RecordingFixture::say(*scene.recorder, u"Today we plan the release of the new version."_s, 2.0, 9.0);
             if (second == 30)
                 test::RecordingFixture::say(*scene.recorder, u"The beta goes out to testers on Friday."_s, 20.0, 29.0);
+            if (second == 35) {
+                QCOMPARE(pause->text(), u"Pause"_s);
+                test::Scene::click(pause);
+                QTRY_COMPARE(scene.recorder->phase(), Phase::paused);
+                QCOMPARE(pause->text(), u"Resume"_s);
+                const double pausedAt = scene.recorder->elapsed();
+                scene.settle(5.0);
+                QCOMPARE(scene.recorder->elapsed(), pausedAt);
+                test::Scene::click(pause);
+                QTRY_COMPARE(scene.recorder->phase(), Phase::recording);
+                QCOMPARE(pause->text(), u"Pause"_s);
+                QTRY_VERIFY(scene.recording.source && scene.recording.source->isRunning());
+            }
         }
         scene.settle(double(RecordingController::kJoinerFlushDelay.count()) / 1000.0 + 1.0);
         QVERIFY(scene.recorder->elapsed() >= EndRecordingCheck::kMinimumSeconds);
@@ -86,6 +103,10 @@ private Q_SLOTS:
         scene.settle();
         QCOMPARE(scene.recorder->phase(), Phase::finished);
         QCOMPARE(project->statusRaw(), u"completed"_s);
+        // The transcript is no longer live: the toolbar's field searches the recording.
+        auto *searchField = scene.row->findChild<QLineEdit *>(u"searchField"_s);
+        QVERIFY(searchField);
+        QCOMPARE(searchField->placeholderText(), u"Search This Recording"_s);
         QCOMPARE(scene.server->requests("POST", test::Scene::kSummaryJobsPath).size(), 1);
         QCOMPARE(scene.server->requests("POST", summaryPath).size(), 1);
         QCOMPARE(result->buttons().size(), 1);
