@@ -1,5 +1,7 @@
 #include "app/mac_toolbar_row.h"
 
+#include "ui/kit/command_keys.h"
+
 #include "app/app_router.h"
 #include "app/recording_toolbar_buttons.h"
 #include "app/toolbar_actions.h"
@@ -243,9 +245,9 @@ void MacToolbarRow::updateChatControlWidth()
 void MacToolbarRow::retranslate()
 {
     // The shortcuts named here belong to the window's Go menu, not to the buttons.
-    m_back->setToolTip(appLocalized(u"返回（⌘[）"_s));
+    m_back->setToolTip(command_keys::tooltip(u"返回"_s, command_keys::back()));
     m_back->setAccessibleName(appLocalized(u"返回"_s));
-    m_forward->setToolTip(appLocalized(u"前进（⌘]）"_s));
+    m_forward->setToolTip(command_keys::tooltip(u"前进"_s, command_keys::forward()));
     m_forward->setAccessibleName(appLocalized(u"前进"_s));
 }
 

@@ -240,6 +240,11 @@ private Q_SLOTS:
         QVERIFY(f.row->forwardButton()->isEnabled());
         f.row->forwardButton()->click();
         QCOMPARE(f.router.currentRoute(), Route::events());
+        // The tooltips name the Go menu's keys as this desktop writes them.
+        QCOMPARE(f.row->backButton()->toolTip(), u"返回（Ctrl+[）"_s);
+        AppLanguage::applyLive(AppLanguage::en);
+        QCOMPARE(f.row->backButton()->toolTip(), u"Back (Ctrl+[)"_s);
+        QCOMPARE(f.row->forwardButton()->toolTip(), u"Forward (Ctrl+])"_s);
     }
 
     // Window 1000 wide, sidebar 260, a recording's page with the chat panel 380 wide: the field drops to 150,
@@ -287,6 +292,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("category");
         QTest::addColumn<QString>("prompt");
         QTest::newRow("workspace recording") << "workspace" << true << false << "在实时转录里搜索";
+        QTest::newRow("workspace, recording ended") << "workspace, ended" << true << false << "在这条录音里搜索";
         QTest::newRow("workspace empty") << "workspace" << false << false << "搜索所有录音";
         QTest::newRow("workspace empty, category") << "workspace" << false << true << "在这个分类里搜索";
         QTest::newRow("detail") << "detail" << false << false << "在这条录音里搜索";
@@ -306,10 +312,11 @@ private Q_SLOTS:
         static const QHash<QString, Route::Kind> kinds{
             {u"workspace"_s, Route::Kind::workspace}, {u"detail"_s, Route::Kind::detail},
             {u"events"_s, Route::Kind::events},       {u"today"_s, Route::Kind::today},
-            {u"home"_s, Route::Kind::home},           {u"settings"_s, Route::Kind::settings}};
+            {u"home"_s, Route::Kind::home},           {u"settings"_s, Route::Kind::settings},
+            {u"workspace, ended"_s, Route::Kind::workspace}};
         const LibraryFilter filter = category ? LibraryFilter::category(tst_mac_toolbar_row_detail::kID)
                                               : LibraryFilter::all();
-        QCOMPARE(ToolbarSearch::prompt(kinds.value(page), project, filter), prompt);
+        QCOMPARE(ToolbarSearch::prompt(kinds.value(page), project, filter, page.endsWith(u", ended")), prompt);
     }
 
     // A recording's page searches itself; everywhere else the global query, which opens the library from pages

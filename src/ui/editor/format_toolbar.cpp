@@ -4,6 +4,7 @@
 #include "core/text_safety.h"
 #include "ui/editor/ai_answer_views.h"
 #include "ui/editor/toolbar_chip.h"
+#include "ui/kit/command_keys.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/shape_paths.h"
@@ -415,7 +416,7 @@ void FormatToolbar::buildBar()
         auto *chip = new ToolbarChip(symbolLabel(symbol, 13, width, [active, primary] {
                                          return active() ? themeBrandColor().color() : primary();
                                      }),
-                                     themeBrandColor(), false, localized(help), m_bar);
+                                     themeBrandColor(), false, help, m_bar);
         connect(chip, &QAbstractButton::clicked, this, [this, type] { m_model->perform(FormatAction::plain(type)); });
         add(chip);
         return chip;
@@ -443,9 +444,9 @@ void FormatToolbar::buildBar()
     if (isInline || formatting) {
         const qreal width = isInline ? 26 : 30;
         add(new Divider(m_bar));
-        m_boldChip = inlineChip(u"bold"_s, width, u"粗体（⌘B）"_s, FormatAction::Type::bold, [this] { return m_model->bold(); });
-        m_italicChip = inlineChip(u"italic"_s, width, u"斜体（⌘I）"_s, FormatAction::Type::italic, [this] { return m_model->italic(); });
-        m_strikeChip = inlineChip(u"strikethrough"_s, width, u"删除线（⇧⌘X）"_s, FormatAction::Type::strike, [this] { return m_model->strike(); });
+        m_boldChip = inlineChip(u"bold"_s, width, command_keys::tooltip(u"粗体"_s, command_keys::bold()), FormatAction::Type::bold, [this] { return m_model->bold(); });
+        m_italicChip = inlineChip(u"italic"_s, width, command_keys::tooltip(u"斜体"_s, command_keys::italic()), FormatAction::Type::italic, [this] { return m_model->italic(); });
+        m_strikeChip = inlineChip(u"strikethrough"_s, width, command_keys::tooltip(u"删除线"_s, command_keys::strikethrough()), FormatAction::Type::strike, [this] { return m_model->strike(); });
         add(new Divider(m_bar));
         if (!isInline) {
             auto *stylesLabel = new PaintedLabel(

@@ -1,6 +1,8 @@
 #pragma once
 // The keys of the menu commands that other views name (the help centre's shortcut table), kept in one place so
 // that what a view shows is what the menus do.
+#include "core/bilingual_text.h"
+
 #include <QKeySequence>
 
 namespace pelko::command_keys {
@@ -13,5 +15,19 @@ inline QKeySequence settings() { return QKeySequence(Qt::CTRL | Qt::Key_Comma); 
 inline QKeySequence back() { return QKeySequence(Qt::CTRL | Qt::Key_BracketLeft); }
 inline QKeySequence forward() { return QKeySequence(Qt::CTRL | Qt::Key_BracketRight); }
 inline QKeySequence undo() { return QKeySequence(QKeySequence::Undo); }
+// The editors' own keys for the inline styles.
+inline QKeySequence bold() { return QKeySequence(Qt::CTRL | Qt::Key_B); }
+inline QKeySequence italic() { return QKeySequence(Qt::CTRL | Qt::Key_I); }
+inline QKeySequence strikethrough() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X); }
+
+// A control's tooltip naming its keys the way this desktop writes them ("Back (Ctrl+[)", "返回（Ctrl+[）"); `name` is
+// the control's catalogue key.
+inline QString tooltip(const QString &name, const QKeySequence &keys)
+{
+    const QString written = keys.toString(QKeySequence::NativeText);
+    const QString chinese = name + u'（' + written + u'）';
+    const QString english = appLocalized(name) + QStringLiteral(" (") + written + u')';
+    return bilingualText(chinese, english);
+}
 
 } // namespace pelko::command_keys

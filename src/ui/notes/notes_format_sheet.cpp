@@ -4,6 +4,7 @@
 #include "ui/chat/chat_panel_state.h"
 #include "ui/editor/notes_editor_bridge.h"
 #include "ui/editor/toolbar_chip.h"
+#include "ui/kit/command_keys.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/arrow_overlay.h"
@@ -215,7 +216,7 @@ NotesFormatSheet::NotesFormatSheet(NotesEditorBridge &bridge, ChatPanelState &st
                                            paintSymbol(painter, QRectF(rect.center() - QPointF(7, 7), QSizeF(14, 14)),
                                                        symbol, ink);
                                        });
-        auto *chip = new ToolbarChip(label, themeBrandColor(), false, appLocalized(help), chips);
+        auto *chip = new ToolbarChip(label, themeBrandColor(), false, help, chips);
         chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(chip, &QAbstractButton::clicked, this, [this, type] {
             if (m_bridge)
@@ -224,9 +225,9 @@ NotesFormatSheet::NotesFormatSheet(NotesEditorBridge &bridge, ChatPanelState &st
         chipRow->addWidget(chip, 1);
         return chip;
     };
-    m_bold = inlineChip(u"bold"_s, u"粗体（⌘B）"_s, FormatAction::Type::bold, &NotesEditorBridge::bold);
-    m_italic = inlineChip(u"italic"_s, u"斜体（⌘I）"_s, FormatAction::Type::italic, &NotesEditorBridge::italic);
-    m_strike = inlineChip(u"strikethrough"_s, u"删除线（⇧⌘X）"_s, FormatAction::Type::strike,
+    m_bold = inlineChip(u"bold"_s, command_keys::tooltip(u"粗体"_s, command_keys::bold()), FormatAction::Type::bold, &NotesEditorBridge::bold);
+    m_italic = inlineChip(u"italic"_s, command_keys::tooltip(u"斜体"_s, command_keys::italic()), FormatAction::Type::italic, &NotesEditorBridge::italic);
+    m_strike = inlineChip(u"strikethrough"_s, command_keys::tooltip(u"删除线"_s, command_keys::strikethrough()), FormatAction::Type::strike,
                           &NotesEditorBridge::strike);
     chipRow->addWidget(new d::ChipDivider(chips), 0, Qt::AlignVCenter);
     const auto sizeChip = [&](bool larger) {

@@ -344,7 +344,8 @@ void LanguageMenu::setLang(AppLanguage lang)
 void LanguageMenu::refresh()
 {
     m_name->setText(m_lang.nativeName());
-    m_button->setAccessibleName(bilingualText(u"语言"_s, u"Language"_s) + u"："_s + m_lang.nativeName());
+    m_button->setAccessibleName(bilingualText(u"语言："_s + m_lang.nativeName(),
+                                              LocalizedText(u"Language: %@"_s, {m_lang.nativeName()})));
     m_button->updateGeometry();
 }
 

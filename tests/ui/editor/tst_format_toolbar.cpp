@@ -64,11 +64,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<int>("formatWidth");
         QTest::newRow("summary") << int(format_toolbar_test::Host::summary)
-                                 << QStringList{u"就选中的内容问 AI Chat"_s, u"|"_s, u"粗体（⌘B）"_s, u"斜体（⌘I）"_s, u"删除线（⇧⌘X）"_s, u"|"_s,
+                                 << QStringList{u"就选中的内容问 AI Chat"_s, u"|"_s, u"粗体（Ctrl+B）"_s, u"斜体（Ctrl+I）"_s, u"删除线（Ctrl+Shift+X）"_s, u"|"_s,
                                                 u"段落样式：标题、章节、正文、列表、引用……"_s, u"增大字号"_s, u"减小字号"_s, u"|"_s, u"复制（保留格式）"_s, u"更多"_s}
                                  << 30;
         QTest::newRow("notes") << int(format_toolbar_test::Host::notes)
-                               << QStringList{u"就选中的内容问 AI Chat"_s, u"|"_s, u"粗体（⌘B）"_s, u"斜体（⌘I）"_s, u"删除线（⇧⌘X）"_s, u"|"_s,
+                               << QStringList{u"就选中的内容问 AI Chat"_s, u"|"_s, u"粗体（Ctrl+B）"_s, u"斜体（Ctrl+I）"_s, u"删除线（Ctrl+Shift+X）"_s, u"|"_s,
                                               u"增大字号"_s, u"减小字号"_s}
                                << 26;
         QTest::newRow("transcript") << int(format_toolbar_test::Host::transcript)
@@ -109,7 +109,7 @@ private Q_SLOTS:
             }
             return static_cast<StyledButton *>(nullptr);
         };
-        chip(u"粗体（⌘B）"_s)->click();
+        chip(u"粗体（Ctrl+B）"_s)->click();
         chip(u"减小字号"_s)->click();
         chip(u"复制（保留格式）"_s)->click();
         QVERIFY(model.copied());

@@ -178,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(step.nextButton()->text(), u"Next"_s);
 
         LanguageMenu *menu = step.languageMenu();
-        QCOMPARE(menu->button()->accessibleName(), u"Language：English"_s);
+        QCOMPARE(menu->button()->accessibleName(), u"Language: English"_s);
         std::unique_ptr<QMenu> items(menu->buildMenu());
         QStringList names;
         QStringList checked;

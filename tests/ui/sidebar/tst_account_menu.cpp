@@ -1,6 +1,7 @@
 // The account area's parts without the window: menu rows and their style, the menu card's texts, the sync
 // status's tooltips, and the language choice with its restart dialog and relaunch (a process starter that
 // succeeds and one that fails).
+#include "account/account_error.h"
 #include "account/account_user.h"
 #include "core/app_language.h"
 #include "core/dialog_center.h"
@@ -126,9 +127,15 @@ private Q_SLOTS:
         QCOMPARE(SyncStatusButton::tooltipFor(SyncCloudIcon::State::synced), u"已同步，点一下再同步一次"_s);
         QCOMPARE(SyncStatusButton::tooltipFor(SyncCloudIcon::State::failed, u"offline"_s),
                  u"没有同步成功（offline），点一下重试"_s);
+        // An error that is a sentence loses its stop inside the brackets.
+        const AccountError unavailable(AccountError::serverUnavailable);
+        QCOMPARE(SyncStatusButton::tooltipFor(SyncCloudIcon::State::failed, unavailable.description()),
+                 u"没有同步成功（暂时连不上 Pelko 服务器，请稍后再试），点一下重试"_s);
         AppLanguage::applyLive(AppLanguage::en);
         QCOMPARE(SyncStatusButton::tooltipFor(SyncCloudIcon::State::failed, u"offline"_s),
                  u"Not synced (offline). Click to retry"_s);
+        QCOMPARE(SyncStatusButton::tooltipFor(SyncCloudIcon::State::failed, unavailable.description()),
+                 u"Not synced (Can’t reach the Pelko server right now. Try again later). Click to retry"_s);
         QCOMPARE(SyncStatusButton::tooltipFor(SyncCloudIcon::State::syncing), u"Syncing…"_s);
         AppLanguage::resetForTesting();
     }

@@ -38,9 +38,14 @@ QString SyncStatusButton::tooltipFor(SyncCloudIcon::State state, const QString &
         return bilingualText(u"已同步，点一下再同步一次"_s, u"Synced. Click to sync again"_s);
     case SyncCloudIcon::State::syncing:
         return bilingualText(u"正在同步…"_s, u"Syncing…"_s);
-    case SyncCloudIcon::State::failed:
-        return bilingualText(u"没有同步成功（"_s + error + u"），点一下重试"_s,
-                             LocalizedText(u"Not synced (%@). Click to retry"_s, {error}));
+    case SyncCloudIcon::State::failed: {
+        // The error is a sentence of its own; inside the brackets its closing stop would double the one after them.
+        QString reason = error.trimmed();
+        while (reason.endsWith(u'.') || reason.endsWith(u'。') || reason.endsWith(u'！') || reason.endsWith(u'!'))
+            reason.chop(1);
+        return bilingualText(u"没有同步成功（"_s + reason + u"），点一下重试"_s,
+                             LocalizedText(u"Not synced (%@). Click to retry"_s, {reason}));
+    }
     case SyncCloudIcon::State::notSynced:
         break;
     }
