@@ -5,6 +5,7 @@
 #include "audio/live_transcriber.h"
 #include "core/detached_task.h"
 #include "core/space_trim.h"
+#include "core/stored_settings.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -180,6 +181,12 @@ void ListenModel::connectEngine(LiveTranscriber &engine)
 bool ListenModel::startCapture(const std::shared_ptr<LiveTranscriber> &engine)
 {
     std::unique_ptr<AudioCaptureSink> sink = m_makeSink();
+    // The try-out listens through the microphone chosen in Settings, as a recording does; none chosen is the
+    // system's default.
+    if (!sink->inputDeviceUID) {
+        if (const QString chosen = StoredSettings::audioInputDeviceUID(); !chosen.isEmpty())
+            sink->inputDeviceUID = chosen;
+    }
     const std::weak_ptr<LiveTranscriber> weakEngine = engine;
     sink->onBuffer = [weakEngine](const AudioBuffer &buffer) {
         if (auto running = weakEngine.lock())

@@ -2,9 +2,11 @@
 // a null source (QtMultimedia does not list the monitor of a null sink as an input); without an audio server these
 // tests are skipped.
 #include "audio/audio_buffer.h"
+#include "audio/audio_device_module.h"
 #include "audio/audio_capture_sink.h"
 #include "audio/audio_input_device.h"
 #include "audio/audio_input_preview.h"
+#include "core/module_loader.h"
 #include "support/hang_limit.h"
 #include "support/test_registry.h"
 
@@ -14,6 +16,7 @@
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <sndfile.h>
 
@@ -37,6 +40,42 @@ private Q_SLOTS:
         QCOMPARE(devices.size(), QMediaDevices::audioInputs().size());
         for (const AudioInputDevice &device : devices)
             QVERIFY(!device.id.isEmpty());
+    }
+
+    // "System Default Microphone" is the sound server's default source, wherever it stands in the list: a source
+    // loaded after the others and made the default is the one chosen, and so is the first one once it is the
+    // default again.
+    void systemDefaultIsTheServersDefaultSource()
+    {
+        AudioDeviceModule *module = loadModule<AudioDeviceModule>();
+        QVERIFY(module);
+        QProcess load;
+        load.start(u"pactl"_s, {u"load-module"_s, u"module-null-source"_s, u"source_name=pelko_second"_s});
+        if (!load.waitForFinished(10000) || load.exitCode() != 0)
+            QSKIP("pactl cannot load a module here");
+        const QString loaded = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+        QProcess before;
+        before.start(u"pactl"_s, {u"get-default-source"_s});
+        QVERIFY(before.waitForFinished(10000));
+        const QString previous = QString::fromUtf8(before.readAllStandardOutput()).trimmed();
+        const auto restore = qScopeGuard([&] {
+            QProcess::execute(u"pactl"_s, {u"set-default-source"_s, previous});
+            QProcess::execute(u"pactl"_s, {u"unload-module"_s, loaded});
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [module] {
+                for (const AudioDeviceModule::Device &device : module->audioInputs()) {
+                    if (device.id == "pelko_second")
+                        return true;
+                }
+                return false;
+            }(), pelko::test::kHangLimitMs);
+        for (const QString &name : {u"pelko_second"_s, previous}) {
+            QCOMPARE(QProcess::execute(u"pactl"_s, {u"set-default-source"_s, name}), 0);
+            const std::unique_ptr<AudioDeviceModule::Input> input = module->chooseInput({});
+            QVERIFY(input);
+            QCOMPARE(QString::fromUtf8(input->id()), name);
+        }
     }
 
     // A few seconds from the default input (the id matches nothing) become a readable part in the capture format.

@@ -3,6 +3,8 @@
 #include "audio/audio_capture_sink.h"
 #include "audio/on_device_live_engine.h"
 #include "core/clock.h"
+#include "core/settings.h"
+#include "core/stored_settings.h"
 #include "onboarding/listen_model.h"
 #include "support/fake_audio_input.h"
 #include "support/hang_limit.h"
@@ -135,6 +137,8 @@ private Q_SLOTS:
         QVERIFY(model->isListening());
         QVERIFY(capturing());
         QCOMPARE(m_engine->startCalls(), 1);
+        // No microphone chosen in Settings: the system's default.
+        QCOMPARE(m_input->lastDeviceUID(), std::nullopt);
 
         // Callbacks from the engine arrive as queued calls.
         m_engine->sendFinal(u"This is"_s);
@@ -157,6 +161,17 @@ private Q_SLOTS:
         QCoro::waitFor(model->stop());
         QCOMPARE(m_engine->finishCalls(), 1);
         QCOMPARE(model->text(), u"This is so far"_s);
+    }
+
+    // The microphone chosen in Settings is the one the try-out listens through.
+    void listensThroughTheChosenMicrophone()
+    {
+        Settings::standard().setString(QString::fromLatin1(kAudioInputDeviceKey), u"usb-mic-2"_s);
+        auto model = listeningModel();
+        Settings::standard().remove(QString::fromLatin1(kAudioInputDeviceKey));
+        QVERIFY(capturing());
+        QCOMPARE(m_input->lastDeviceUID(), std::optional(u"usb-mic-2"_s));
+        QCoro::waitFor(model->stop());
     }
 
     void lastResultsOfFinishCountBeforeTheStopEnds()

@@ -8,6 +8,7 @@
 #include <QAudioSink>
 #include <QAudioSource>
 #include <QMediaDevices>
+#include <QProcess>
 #include <algorithm>
 
 namespace pelko::audio_device_module_detail {
@@ -131,6 +132,39 @@ private:
     int m_bytesPerFrame;
 };
 
+// The sound server's own default source. Qt 6.4's PulseAudio backend marks no source as the default one and
+// hands out the first it lists (often a null source), so the server is asked itself; nothing when it cannot be.
+QByteArray soundServerDefaultSource()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("get-default-source")}, QIODevice::ReadOnly);
+    if (!pactl.waitForFinished(2000)) {
+        pactl.kill();
+        pactl.waitForFinished(500);
+        return {};
+    }
+    if (pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0)
+        return {};
+    return pactl.readAllStandardOutput().trimmed();
+}
+
+// The system default microphone: the server's default source, then the one Qt marks, then Qt's own choice.
+QAudioDevice defaultInput()
+{
+    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+    if (const QByteArray name = soundServerDefaultSource(); !name.isEmpty()) {
+        for (const QAudioDevice &device : inputs) {
+            if (device.id() == name)
+                return device;
+        }
+    }
+    for (const QAudioDevice &device : inputs) {
+        if (device.isDefault())
+            return device;
+    }
+    return QMediaDevices::defaultAudioInput();
+}
+
 class Module final : public AudioDeviceModule
 {
 public:
@@ -154,7 +188,7 @@ public:
             }
         }
         if (chosen.isNull())
-            chosen = QMediaDevices::defaultAudioInput();
+            chosen = defaultInput();
         if (chosen.isNull())
             return nullptr;
         return std::make_unique<audio_device_module_detail::Input>(chosen);
