@@ -401,7 +401,8 @@ void RecordingHoverPreview::setShown(bool shown)
         m_popover.clear();
         return;
     }
-    if (!m_card || !m_project) {
+    // An open menu (the card's own context menu, say) keeps the pointer's attention: the preview would cover it.
+    if (!m_card || !m_project || QApplication::activePopupWidget()) {
         m_shown = false;
         return;
     }

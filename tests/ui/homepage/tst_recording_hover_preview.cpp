@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -139,6 +140,7 @@ private Q_SLOTS:
         QTest::newRow("not enabled") << u"disabled"_s;
         QTest::newRow("card hidden during the wait") << u"hidden"_s;
         QTest::newRow("card gone during the wait") << u"deleted"_s;
+        QTest::newRow("a menu opened during the wait") << u"menu"_s;
     }
     void neverOpens()
     {
@@ -160,9 +162,17 @@ private Q_SLOTS:
             QCOMPARE(library.clock->pendingCalls(), 0);
             return;
         }
+        // The card's context menu, opened by a right click while the pointer rests on the card.
+        QMenu menu;
+        if (why == u"menu") {
+            menu.addAction(u"Rename"_s);
+            menu.popup(card.card->mapToGlobal(QPoint(10, 10)));
+            QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        }
         library.clock->advance(1min);
         QVERIFY(!card.preview->shown());
         QVERIFY(!card.preview->waiting());
+        menu.close();
     }
 
     void placement_data()
