@@ -48,6 +48,24 @@ private Q_SLOTS:
                                  "QPainter::begin: A paint device can only be painted by one painter at a time."),
                  output.constData());
     }
+
+    // What Qt prints when a widget is rendered with a painter that is not active, in its several wordings.
+    void knowsEveryWording_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("painting");
+        QTest::newRow("two painters") << u"QPainter::begin: A paint device can only be painted by one painter at a time."_s << true;
+        QTest::newRow("render") << u"QWidget::render: Cannot render with an inactive painter"_s << true;
+        QTest::newRow("effect source") << u"QWidgetEffectSourcePrivate::pixmap: Painter not active"_s << true;
+        QTest::newRow("paint device") << u"QPaintDevice: Cannot destroy paint device that is being painted"_s << true;
+        QTest::newRow("other warning") << u"QFont::setPointSizeF: Point size <= 0 (0.000000), must be greater than 0"_s << false;
+    }
+    void knowsEveryWording()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, painting);
+        QCOMPARE(pelko::test::isPainterWarning(QtWarningMsg, message), painting);
+    }
 };
 
 PELKO_TEST(PainterWarningProbe)

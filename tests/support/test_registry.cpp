@@ -34,18 +34,23 @@ std::atomic<bool> &painterWarned()
 // QPainter complains when something paints where it may not (a second painter on one device, a painter used after
 // a failed begin()); the picture is then missing parts while the test may still pass. Any such warning fails the
 // test that printed it, or the class when no test function was running.
-bool isPainterWarning(QtMsgType type, const QString &message)
+bool isPainterWarningText(QtMsgType type, const QString &message)
 {
+    // QWidget::render and the graphics effects say so in their own words when the painter they were handed is
+    // not active (a widget rendered while another painter holds its device).
     return type == QtWarningMsg
            && (message.startsWith(u"QPainter::") || message.startsWith(u"QPaintDevice: ")
-               || message.startsWith(u"QWidget::repaint: Recursive repaint"));
+               || message.startsWith(u"QWidget::repaint: Recursive repaint") || message.startsWith(u"QWidget::render: ")
+               || message.startsWith(u"QWidgetEffectSourcePrivate::")
+               || message.contains(u"Painter not active", Qt::CaseInsensitive)
+               || message.contains(u"inactive painter", Qt::CaseInsensitive));
 }
 
 void failOnPainterWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (QtMessageHandler handler = qtTestHandler())
         handler(type, context, message);
-    if (!isPainterWarning(type, message))
+    if (!isPainterWarningText(type, message))
         return;
     painterWarned() = true;
     // QtTest records failures on the main thread only; a warning from elsewhere fails the class at its end.
@@ -83,6 +88,11 @@ std::vector<Entry> &registry()
     return entries;
 }
 } // namespace
+
+bool isPainterWarning(QtMsgType type, const QString &message)
+{
+    return test_registry_detail::isPainterWarningText(type, message);
+}
 
 int registerTestClass(const char *name, TestFactory factory)
 {

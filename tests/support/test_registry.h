@@ -4,6 +4,8 @@
 #include "support/test_metatypes.h"
 
 #include <QObject>
+#include <QString>
+#include <QtGlobal>
 #include <functional>
 
 namespace pelko::test {
@@ -11,6 +13,8 @@ namespace pelko::test {
 using TestFactory = std::function<QObject *()>;
 int registerTestClass(const char *name, TestFactory factory);
 int runRegisteredTests(int argc, char **argv);
+// Whether the runner takes `message` for a painting warning, which fails the test that printed it.
+bool isPainterWarning(QtMsgType type, const QString &message);
 
 } // namespace pelko::test
 
