@@ -4,9 +4,11 @@
 #include "core/clock.h"
 #include "core/date_formatters.h"
 #include "core/icu_text.h"
+#include "library/library_store.h"
 #include "model/meeting_project.h"
 
 #include <QHash>
+#include <QSet>
 #include <limits>
 #include <utility>
 #include <unicode/normalizer2.h>
@@ -192,6 +194,41 @@ bool titleContains(const MeetingProject &project, AppLanguage language, const QS
     }).contains(foldedQuery);
 }
 
+// The records whose stored search text (summaries, key points, glossary terms, notes, the whole transcript and what
+// the title test reads) holds the query, as that text holds it: lower-cased, accents kept. A store answers through
+// its search index, once per search for all its records; a record no store holds is read in memory.
+class StoredTextMatches
+{
+public:
+    explicit StoredTextMatches(const QString &trimmedQuery) : m_needle(trimmedQuery.toLower()) {}
+
+    bool contains(const MeetingProject &project)
+    {
+        LibraryStore *store = LibraryStore::holding(project);
+        if (!store)
+            return project.searchText().contains(m_needle);
+        auto found = m_byStore.constFind(store);
+        if (found == m_byStore.constEnd())
+            found = m_byStore.insert(store, matchesIn(*store));
+        // A store that cannot be read now leaves its records to the text they hold.
+        return *found ? (*found)->contains(&project) : project.searchText().contains(m_needle);
+    }
+
+private:
+    std::optional<QSet<const MeetingProject *>> matchesIn(LibraryStore &store) const
+    {
+        const RecordQuery query{
+            RecordFilter::where(MeetingProject::Property::searchText, RecordFilter::Op::contains, m_needle), {}};
+        const auto fetched = store.fetchProjects(query);
+        if (!fetched)
+            return std::nullopt;
+        return QSet<const MeetingProject *>(fetched->cbegin(), fetched->cend());
+    }
+
+    QString m_needle;
+    QHash<const LibraryStore *, std::optional<QSet<const MeetingProject *>>> m_byStore;
+};
+
 } // namespace library_filtering_detail
 
 RecordFilter activeProjectsPredicate()
@@ -223,7 +260,9 @@ QList<MeetingProject *> projectsMatching(const QList<MeetingProject *> &projects
     namespace d = library_filtering_detail;
     const Calendar calendar = Calendar::current();
     const Date now = Clock::shared().now();
-    const QString needle = foldedForLibrarySearch(query.trimmed());
+    const QString trimmed = query.trimmed();
+    const QString needle = foldedForLibrarySearch(trimmed);
+    d::StoredTextMatches storedText(trimmed);
     // The day as the span from its first instant to the next day's: two calendar steps per call, not per record.
     std::optional<std::pair<Date, Date>> span;
     if (day) {
@@ -247,7 +286,7 @@ QList<MeetingProject *> projectsMatching(const QList<MeetingProject *> &projects
         }
         const d::DateTextCache::Texts &dates = d::dateTextCache().texts(*project);
         if (dates.dateLine.contains(needle) || dates.dayLabel.contains(needle)
-            || d::foldedSnippet(*project).contains(needle))
+            || d::foldedSnippet(*project).contains(needle) || storedText.contains(*project))
             kept.append(project);
     }
     return kept;

@@ -27,7 +27,9 @@ RecordQuery activeProjectsQuery();
 QList<MeetingProject *> projectsInFolder(const QList<MeetingProject *> &projects, const LibraryFilter &filter);
 
 // The records made on the calendar day of `day` (when given) whose title, date line, day label or snippet contains
-// the query, trimmed, with case and diacritics ignored. A blank query keeps every record of the day. Input order.
+// the query, trimmed, with case and diacritics ignored, or whose stored search text (the summary with its key points
+// and terms, the notes, the whole transcript) contains it with case ignored, found through the store's search index.
+// A blank query keeps every record of the day. Input order.
 QList<MeetingProject *> projectsMatching(const QList<MeetingProject *> &projects, const std::optional<Date> &day,
                                          const QString &query);
 

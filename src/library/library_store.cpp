@@ -604,6 +604,12 @@ std::expected<QList<CourseCategory *>, LibraryStoreError> LibraryStore::fetchCat
     return fetchAs<CourseCategory>(library_store_detail::kCategories, query);
 }
 
+LibraryStore *LibraryStore::holding(const StoredRecord &record)
+{
+    // A store is the only context a record is ever given (adopt()).
+    return static_cast<LibraryStore *>(record.context());
+}
+
 MeetingProject *LibraryStore::project(const QUuid &id)
 {
     return firstWithID<MeetingProject>(library_store_detail::kProjects, id);

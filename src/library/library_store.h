@@ -111,6 +111,8 @@ public:
     // the edited values.
     std::expected<QList<MeetingProject *>, LibraryStoreError> fetchProjects(const RecordQuery &query = {});
     std::expected<QList<CourseCategory *>, LibraryStoreError> fetchCategories(const RecordQuery &query = {});
+    // The store that holds the record, or nothing when none does.
+    static LibraryStore *holding(const StoredRecord &record);
     // The first with that id; nothing when there is none or the store cannot be read.
     MeetingProject *project(const QUuid &id);
     CourseCategory *category(const QUuid &id);

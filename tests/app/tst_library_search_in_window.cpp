@@ -1,0 +1,141 @@
+// The library's search as the user meets it in the window: a subtitle file imported and processed by the real
+// coordinator (its summary written by the fake gateway), then words typed into the toolbar's search field after
+// Ctrl+K. A word that stands anywhere in what the recording holds finds its card: the title, the summary's overview,
+// key points and glossary terms, and every line of the transcript, not just the first.
+#include "scene_fixture.h"
+#include "app/toolbar_search.h"
+#include "library/file_store.h"
+#include "support/test_registry.h"
+#include "ui/homepage/home_view.h"
+#include "ui/homepage/recording_card.h"
+
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko::tst_library_search_in_window_detail {
+
+// Three cues; the words sought in the transcript are on the later ones. The card shows its summary, not these.
+constexpr auto kSubtitles = "1\n00:00:01,000 --> 00:00:04,000\nWelcome back to the course.\n\n"
+                            "2\n00:00:05,000 --> 00:00:09,000\nToday we look at cells and their walls.\n\n"
+                            "3\n00:00:10,000 --> 00:00:14,000\nThe membrane lets water through by diffusion.\n";
+
+QJsonObject summaryReply()
+{
+    const QJsonObject keyPoint{{u"text"_s, u"A chemical gradient drives the flow."_s}};
+    const QJsonObject section{{u"title"_s, u"Transport"_s}, {u"keyPoints"_s, QJsonArray{keyPoint}}};
+    const QJsonObject term{{u"english"_s, u"Osmosis"_s}, {u"chinese"_s, u"渗透"_s}, {u"explanation"_s, u"Water moving."_s}};
+    return QJsonObject{{u"overview"_s, u"The teacher announced the midterm date."_s},
+                       {u"cardSummary"_s, u"Cells and transport"_s},
+                       {u"sections"_s, QJsonArray{section}},
+                       {u"terms"_s, QJsonArray{term}}};
+}
+
+// Typed as a user types it: Latin letters as key presses, Chinese committed by the input method.
+void type(QLineEdit *field, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(field, c.toLatin1());
+            continue;
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(c));
+        QCoreApplication::sendEvent(field, &commit);
+    }
+}
+
+} // namespace pelko::tst_library_search_in_window_detail
+
+class LibrarySearchInWindowTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void typedWordFindsTheCard_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("title") << u"biology"_s << true;
+        QTest::newRow("overview of the summary") << u"announced"_s << true;
+        QTest::newRow("key point") << u"Chemical"_s << true;
+        QTest::newRow("glossary term") << u"osmosis"_s << true;
+        QTest::newRow("glossary term in Chinese, two characters") << u"渗透"_s << true;
+        QTest::newRow("last transcript line") << u"diffusion"_s << true;
+        QTest::newRow("second transcript line, with a space") << u"their walls"_s << true;
+        QTest::newRow("nowhere") << u"photosynthesis"_s << false;
+    }
+    void typedWordFindsTheCard()
+    {
+        using namespace pelko;
+        namespace d = tst_library_search_in_window_detail;
+        QFETCH(QString, typed);
+        QFETCH(bool, found);
+        test::Scene scene;
+        scene.setUp();
+        AppLanguage::applyLive(AppLanguage::en);
+        scene.server->route("POST", test::Scene::kSummaryJobsPath,
+                            test::chatReply(QString::fromUtf8(QJsonDocument(d::summaryReply()).toJson(QJsonDocument::Compact)),
+                                            1200, 300));
+
+        // The import as the upload page makes it: the file copied into the library, a record, the run started.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile subtitles(dir.filePath(u"week3.srt"_s));
+        QVERIFY(subtitles.open(QIODevice::WriteOnly));
+        subtitles.write(d::kSubtitles);
+        subtitles.close();
+        const auto copied = FileStore::importFile(subtitles.fileName());
+        QVERIFY(copied.has_value());
+        auto made = std::make_unique<MeetingProject>(u"Biology week 3"_s, SourceKind::subtitle);
+        made->setIsAutoTitle(false);
+        made->setSourceFileName(u"week3.srt"_s);
+        made->setSourceFileSize(copied->size);
+        made->setStoredFileName(copied->storedName);
+        made->refreshSearchText();
+        MeetingProject *project = scene.store().insert(std::move(made));
+        QVERIFY(scene.store().save());
+        scene.coordinator->start(*project, scene.store(), false);
+        QVERIFY(scene.runUntil([&] { return project->statusRaw() == u"completed"_s; }));
+        QVERIFY(!project->transcript().isEmpty());
+        QVERIFY(project->summary());
+
+        scene.router->navigate(Route::home());
+        scene.settle();
+        auto *home = scene.root->page()->findChild<HomeView *>();
+        if (!home)
+            home = qobject_cast<HomeView *>(scene.root->page());
+        QVERIFY(home);
+        scene.root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(scene.root.get()));
+        QLineEdit *field = scene.row->search()->field();
+        QTest::keyClick(scene.root.get(), Qt::Key_K, Qt::ControlModifier);
+        QVERIFY(field->hasFocus());
+        d::type(field, typed);
+        scene.settle();
+        QCOMPARE(scene.router->searchQuery(), typed);
+
+        QList<MeetingProject *> shown;
+        for (RecordingCard *card : home->builtCards())
+            if (card->isVisible())
+                shown << card->project();
+        if (found) {
+            QCOMPARE(home->content(), HomeView::Content::grid);
+            QCOMPARE(shown, QList<MeetingProject *>{project});
+        } else {
+            QCOMPARE(home->content(), HomeView::Content::noResults);
+            QVERIFY(shown.isEmpty());
+            QCOMPARE(home->messageTexts().value(0), u"Nothing found for “%1”"_s.arg(typed));
+        }
+        scene.tearDown();
+        AppLanguage::resetForTesting();
+    }
+};
+
+PELKO_TEST(LibrarySearchInWindowTest)
+
+#include "tst_library_search_in_window.moc"
