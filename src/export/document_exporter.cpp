@@ -229,7 +229,7 @@ QString DocumentExporter::transcriptText(const MeetingProject &project, const QL
         if (segment.start)
             line += u"**"_s + document_exporter_detail::timeStamp(*segment.start) + u"**"_s + QChar(0x3000);
         if (segment.speaker && !segment.speaker->trimmed().isEmpty())
-            line += escapeBlockMarkers(segment.speaker->trimmed()) + u"："_s;
+            line += escapeBlockMarkers(segment.speaker->trimmed()) + bilingualPlainText(u"："_s, u": "_s);
         lines.append(line + escapeBlockMarkers(text));
         const auto translation = translations.constFind(segment.id);
         if (translation != translations.cend() && translation->state == TranslationSegment::State::done

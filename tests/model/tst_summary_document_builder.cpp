@@ -247,7 +247,7 @@ private Q_SLOTS:
         summary.actionItems = {item};
         QCOMPARE(tst_summary_document_builder_detail::outline(SummaryDocument::fromSummary(summary, {}, SummaryStyle::standard)),
                  (QStringList{u"h2:Overview"_s, u"text:o"_s, u"h2:Decisions and Action Items"_s,
-                              u"todo:Write（Owner: Ann，Due: Friday）"_s}));
+                              u"todo:Write (Owner: Ann, Due: Friday)"_s}));
     }
 };
 

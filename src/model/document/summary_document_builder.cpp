@@ -1,6 +1,7 @@
 // The first summary document of a recording, made from its AI summary. The language model cites transcript lines
 // in its texts ("#12", "（#3、#4）", "来源：第 4 段") and starts items with list markers; the document shows clean
 // text, and a citation survives only as a time reference run that carries the line's position.
+#include "core/app_language.h"
 #include "core/bilingual_text.h"
 #include "model/clock_text.h"
 #include "model/document/summary_document.h"
@@ -179,7 +180,12 @@ SummaryDocument SummaryDocument::fromSummary(const MeetingSummary &summary,
                 labels.append(appLocalized(CatalogueKey(u"负责人：%@"_s, {owner})));
             if (const QString deadline = stripCitations(item.deadline.value_or(QString())); !deadline.isEmpty())
                 labels.append(appLocalized(CatalogueKey(u"截止：%@"_s, {deadline})));
-            const QString text = labels.isEmpty() ? task : task + u'（' + labels.join(u'，') + u'）';
+            // The brackets and the comma are those of the labels' language: full-width only around Chinese.
+            QString text = task;
+            if (!labels.isEmpty() && AppLanguage::current() == AppLanguage::zhHans)
+                text += u'（' + labels.join(u'，') + u'）';
+            else if (!labels.isEmpty())
+                text += u" ("_s + labels.join(u", "_s) + u')';
             blocks.push_back(summary_document_builder_detail::makeBlock(summary_document_builder_detail::Kind::todo, itemRuns(text, summary_document_builder_detail::firstSource(item.sources), transcript)));
         }
     }
