@@ -41,6 +41,7 @@ const QHash<QString, QString> &table()
         {u"film"_s, u"video-x-generic-symbolic"_s},
         {u"doc.richtext"_s, u"x-office-document-symbolic"_s},
         {u"doc.text"_s, u"emblem-documents-symbolic"_s},
+        {u"doc.plaintext"_s, u"text-x-generic-symbolic"_s},
         {u"doc.text.magnifyingglass"_s, u"edit-find-symbolic"_s},
         {u"text.alignleft"_s, u"format-justify-left-symbolic"_s},
         {u"captions.bubble"_s, u"media-view-subtitles-symbolic"_s},

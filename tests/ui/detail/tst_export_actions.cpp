@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -74,6 +75,9 @@ private Q_SLOTS:
         ExportActions actions(*page);
         QMenu *menu = actions.buildMenu(nullptr);
         QCOMPARE(export_actions_test::sections(*menu), sections);
+        // Every entry carries its symbol, the Markdown ones included.
+        for (const QAction *action : menu->actions())
+            QVERIFY2(action->isSeparator() || !action->icon().isNull(), qPrintable(action->text()));
         QCOMPARE(menu->findChild<QAction *>(u"shareToOtherApps"_s)->isEnabled(), share);
         QCOMPARE(actions.hasExportableContent(), share);
         QCOMPARE(actions.makeButton(false)->toolTip(),
