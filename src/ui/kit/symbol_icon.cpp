@@ -112,11 +112,14 @@ const QHash<QString, QString> &table()
         {u"bell.fill"_s, u"preferences-system-notifications-symbolic"_s},
         {u"alarm.fill"_s, u"alarm-symbolic"_s},
         {u"calendar.badge.clock"_s, u"x-office-calendar-symbolic"_s},
+        // The events page's empty state and its Today section.
+        {u"calendar.badge.checkmark"_s, u":/icons/calendar.badge.checkmark.svg"_s},
+        {u"star.circle.fill"_s, u":/icons/star.circle.fill.svg"_s},
         {u"location.fill"_s, u"mark-location-symbolic"_s},
         {u"arrow.up"_s, u"go-up-symbolic"_s},
         {u"arrowtriangle.up.fill"_s, u":/icons/arrowtriangle.up.fill.svg"_s},
         {u"arrowtriangle.down.fill"_s, u":/icons/arrowtriangle.down.fill.svg"_s},
-        {u"questionmark.bubble"_s, u"dialog-question-symbolic"_s},
+        {u"questionmark.bubble"_s, u":/icons/questionmark.bubble.svg"_s},
         {u"exclamationmark.bubble"_s, u"dialog-warning-symbolic"_s},
         {u"textformat.size.larger"_s, u":/icons/textformat.svg"_s},
         {u"textformat"_s, u":/icons/textformat.svg"_s},
@@ -171,8 +174,9 @@ const QHash<QString, QString> &table()
         {u"star"_s, u"non-starred-symbolic"_s},
         {u"star.fill"_s, u"starred-symbolic"_s},
         {u"rectangle.stack"_s, u"view-paged-symbolic"_s},
-        // The review history's badges and its Unstar.
-        {u"questionmark"_s, u"dialog-question-symbolic"_s},
+        // The review history's badges and its Unstar, the practice's "I don't know". Our own mark: the theme's
+        // question icon is a mark in a diamond, which beside a text reads as the sign of a glyph the font lacks.
+        {u"questionmark"_s, u":/icons/questionmark.svg"_s},
         // The account menu's Get Help.
         {u"questionmark.circle"_s, u"help-browser-symbolic"_s},
         {u"arrow.counterclockwise"_s, u"object-rotate-left-symbolic"_s},

@@ -1,6 +1,7 @@
 #pragma once
 // The review area's capsule buttons (the New Review Set buttons, the course chips): text of one size and weight in
-// one colour, a fixed height and side padding, on a filled capsule, with the plain press bounce.
+// one colour, a fixed height and side padding, on a filled capsule, with the plain press bounce; dimmed while
+// disabled.
 #include "ui/kit/adaptive_color.h"
 #include "ui/kit/button_styles.h"
 
@@ -18,6 +19,8 @@ public:
     qreal horizontalPadding() const override { return m_padding; }
     std::optional<qreal> height() const override { return m_height; }
     std::optional<QColor> foreground(const ButtonState &) const override { return m_foreground.color(); }
+    // A capsule that cannot be pressed (Select All with nothing to select) looks it.
+    qreal opacity(const ButtonState &state) const override { return state.enabled ? 1.0 : 0.5; }
     void paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &state) const override;
     QPainterPath contentShape(const QRectF &rect) const override;
 

@@ -318,6 +318,8 @@ private Q_SLOTS:
         QCOMPARE(picker.emptyLabel()->text(), text);
         QVERIFY(picker.hintLabel()->isHidden());
         QVERIFY(!picker.selectAllButton()->isEnabled());
+        // Nothing to select: Select All is drawn dimmed, not offered.
+        QCOMPARE(picker.selectAllButton()->buttonStyle().opacity(picker.selectAllButton()->buttonState()), 0.5);
     }
 
     // 150 lectures: 120 rows, Select All picks them all, the limit shows and the button is off.
