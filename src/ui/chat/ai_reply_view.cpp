@@ -9,6 +9,7 @@
 #include "ui/kit/spring.h"
 #include "ui/kit/theme_colors.h"
 
+#include <QEvent>
 #include <QHideEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -512,6 +513,18 @@ QSize AIReplyView::sizeHint() const
 QSize AIReplyView::minimumSizeHint() const
 {
     return {0, heightForWidth(width() > 0 ? width() : 320)};
+}
+
+bool AIReplyView::event(QEvent *event)
+{
+    // A child view's hint changed (the finished answer rendered, the error card laid out, the footer): the bubble
+    // is measured again and the row above learns the new height.
+    if (event->type() == QEvent::LayoutRequest && !m_refreshing) {
+        measureChanged(layoutFor(width(), m_shownPhase).measured);
+        applyGeometry();
+        updateGeometry();
+    }
+    return QWidget::event(event);
 }
 
 void AIReplyView::resizeEvent(QResizeEvent *event)

@@ -7,6 +7,7 @@
 #include "ui/chat/reply_error_card.h"
 #include "ui/chat/selectable_answer_text.h"
 
+#include <QEvent>
 #include <QResizeEvent>
 
 using namespace Qt::StringLiterals;
@@ -80,6 +81,15 @@ int MacReplyRow::heightForWidth(int width) const
 QSize MacReplyRow::sizeHint() const
 {
     return m_view->sizeHint();
+}
+
+bool MacReplyRow::event(QEvent *event)
+{
+    // The reply view is placed by hand, not by a layout: its growth (a line revealed, the finished answer, the
+    // error card) reaches the chat list only through the row's own hint.
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::event(event);
 }
 
 void MacReplyRow::resizeEvent(QResizeEvent *event)
