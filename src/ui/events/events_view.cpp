@@ -1072,7 +1072,6 @@ QWidget *EventsView::makeEmptyState(const QString &title, const QString &message
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 22, 0, 22);
     column->setSpacing(12);
-    column->setAlignment(Qt::AlignHCenter);
     auto *badge = new d::Capsule(themeBrandColor().withOpacity(0.10), box);
     badge->setFixedSize(64, 64);
     auto *badgeLayout = new QHBoxLayout(badge);
@@ -1085,8 +1084,16 @@ QWidget *EventsView::makeEmptyState(const QString &title, const QString &message
     QLabel *messageLabel = makePlainTextLabel(message, 13, FontWeight::regular, secondaryTextColor(), box);
     messageLabel->setWordWrap(true);
     messageLabel->setAlignment(Qt::AlignHCenter);
+    messageLabel->setObjectName(u"EmptyMessage"_s);
     messageLabel->setMaximumWidth(380);
-    column->addWidget(messageLabel, 0, Qt::AlignHCenter);
+    // Centred by stretches rather than by an alignment: an aligned label is set at its own guess of a width while
+    // its height is measured at the column's, and the wrapped lines below the first ones are cut off.
+    auto *messageRow = new QHBoxLayout;
+    messageRow->setContentsMargins(0, 0, 0, 0);
+    messageRow->addStretch(1);
+    messageRow->addWidget(messageLabel, 1000);
+    messageRow->addStretch(1);
+    column->addLayout(messageRow);
     QHBoxLayout *buttonLayout = nullptr;
     auto *pill = d::capsule(themeBrandColor().withOpacity(0.12), 36, 16, nullptr, &buttonLayout);
     buttonLayout->addWidget(new TintedSymbol(u"plus"_s, themeBrandColor(), 14, pill));

@@ -100,7 +100,9 @@ void ReviewSetView::buildContent()
     };
     m_body = new ReviewSetBody(m_context, set, m_startWithQuiz, menu, m_content);
     m_body->setMaximumHeight(kMaxBodyHeight);
-    column->addWidget(m_body, 1, Qt::AlignTop);
+    // The body takes the page's height up to its limit, and what is left lies below it. Aligned to the top, a
+    // layout would give it only its own size hint, and the mode's scroll area under it hints at little.
+    column->addWidget(m_body, 1);
     column->addStretch(0);
     m_column->addWidget(m_content, 1);
 }

@@ -1,0 +1,106 @@
+// The Events page in the main window with nothing to do: its empty state shows its picture in the circle, its
+// whole message, and its New Event button below the message.
+#include "app/main_window.h"
+#include "app/pelko_app.h"
+#include "app/root_view.h"
+#include "platform/api_base_url.h"
+#include "support/fake_server.h"
+#include "support/test_registry.h"
+#include "support/widget_snapshot.h"
+#include "ui/events/events_view.h"
+#include "ui/kit/styled_button.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko::tst_events_in_window_detail {
+
+// Whether the widget paints anything over a transparent ground.
+bool paintsSomething(QWidget *widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace pelko::tst_events_in_window_detail
+
+class EventsInWindowTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<pelko::test::FakeServer> m_server;
+
+private Q_SLOTS:
+    void init()
+    {
+        pelko::Settings::setStandard(std::make_shared<pelko::Settings>());
+        m_server = std::make_unique<pelko::test::FakeServer>();
+        QVERIFY(m_server->start());
+        qputenv(pelko::kAPIBaseURLVariable, m_server->baseUrl().toString().toUtf8());
+    }
+    void cleanup()
+    {
+        qunsetenv(pelko::kAPIBaseURLVariable);
+        m_server.reset();
+    }
+
+    void emptyStateShowsItsPictureAndItsWholeMessage()
+    {
+        using namespace pelko;
+        using namespace pelko::tst_events_in_window_detail;
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        window->resize(1240, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *root = qobject_cast<RootView *>(window->centralWidget());
+        QVERIFY(root);
+        app.router().navigate(Route::events());
+        QWidget *box = nullptr;
+        QTRY_VERIFY(root->page() && (box = root->page()->findChild<QWidget *>(u"EventsEmptyState"_s)));
+        QTest::qWait(300);
+        test::saveWidgetPng(window, u"events_in_window-empty"_s);
+
+        // The circle over the title: the 64-point badge.
+        QWidget *badge = nullptr;
+        for (QWidget *child : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child->size() == QSize(64, 64))
+                badge = child;
+        }
+        QVERIFY(badge);
+        QWidget *symbol = badge->findChild<QWidget *>();
+        QVERIFY(symbol && symbol->isVisible());
+        QVERIFY2(paintsSomething(symbol), "the empty state's circle is empty");
+
+        QLabel *message = nullptr;
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->wordWrap())
+                message = label;
+        }
+        QVERIFY(message && message->isVisible());
+        const QRect needed = QFontMetrics(message->font())
+                                 .boundingRect(QRect(0, 0, message->width(), 100000), Qt::TextWordWrap | Qt::AlignHCenter,
+                                               message->text());
+        QVERIFY2(message->height() >= needed.height(),
+                 qPrintable(u"the message is %1×%2, its text needs %3 px of height"_s.arg(message->width())
+                                .arg(message->height())
+                                .arg(needed.height())));
+        auto *button = box->findChild<StyledButton *>();
+        QVERIFY(button && button->isVisible());
+        QVERIFY(message->geometry().bottom() < button->geometry().top());
+        window->close();
+    }
+};
+
+PELKO_TEST(EventsInWindowTest)
+#include "tst_events_in_window.moc"
