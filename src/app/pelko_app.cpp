@@ -256,8 +256,9 @@ ProcessingCoordinator &PelkoApp::coordinator()
     if (!m_coordinator) {
         m_coordinator = std::make_unique<ProcessingCoordinator>();
         m_coordinator->setTranslationCenter(&translationCenter());
-        // A recording without a transcript is rebuilt from the part files the recorder left in its folder.
-        m_coordinator->setRunServices({&RecordingStore::folderPath, {}});
+        // A recording without a transcript is rebuilt from the part files the recorder left in its folder, and one
+        // whose live lines a crash cut off gets the lines of that audio first.
+        m_coordinator->setRunServices({&RecordingStore::folderPath, {}, &RecordingController::completeTranscript});
     }
     return *m_coordinator;
 }

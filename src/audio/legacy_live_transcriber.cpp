@@ -128,6 +128,8 @@ private:
         bool failed = false;
         QString partial;
         size_t decodedSamples = 0;
+        // Decoded samples when the first words of the request were recognised.
+        std::optional<size_t> wordsFrom;
     };
 
     static constexpr size_t pauseCheckSamples = PocketSphinxDecoder::kSampleRate / 10;
@@ -185,14 +187,28 @@ private:
             m_current->decodedSamples += step.size();
             const QString partial = decoder.hypothesis();
             if (!partial.isEmpty() && partial != m_current->partial) {
+                if (!m_current->wordsFrom)
+                    m_current->wordsFrom = m_current->decodedSamples;
                 m_current->partial = partial;
                 if (callbacks.onVolatile)
                     callbacks.onVolatile(partial);
             }
-            if (!m_current->partial.isEmpty()
-                && decoder.pauseAfterSpeech() >= LegacyLiveTranscriber::pauseSeconds)
+            if (!m_current->partial.isEmpty() && shouldEnd(decoder))
                 endAtPause(decoder, callbacks);
         }
+    }
+
+    // A long pause ends the request; a short break ends it once it has heard a few seconds, and a request that runs
+    // on without one ends all the same.
+    bool shouldEnd(const PocketSphinxDecoder &decoder) const
+    {
+        const double pause = decoder.pauseAfterSpeech();
+        const double heard =
+            double(m_current->decodedSamples - m_current->wordsFrom.value_or(m_current->decodedSamples))
+            / PocketSphinxDecoder::kSampleRate;
+        return pause >= LegacyLiveTranscriber::pauseSeconds
+               || (pause > 0.0 && heard >= LegacyLiveTranscriber::shortBreakAfterSeconds)
+               || heard >= LegacyLiveTranscriber::longestSpeechSeconds;
     }
 
     // The request's words so far become final and the rest of its audio goes to a new utterance that starts where
@@ -203,6 +219,7 @@ private:
         report(decoder, utterance, callbacks);
         utterance.offset += double(utterance.decodedSamples) / PocketSphinxDecoder::kSampleRate;
         utterance.decodedSamples = 0;
+        utterance.wordsFrom.reset();
         utterance.partial.clear();
         utterance.failed = !decoder.startUtterance();
         const std::lock_guard locker(m_queueLock);

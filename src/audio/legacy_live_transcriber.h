@@ -3,7 +3,9 @@
 // the decoder stands for one recognition request; a request takes at most 50 seconds of audio, then the next one
 // begins where it ended, and every flush() begins a new one too. A request also ends where speech has paused for
 // a second and a half after recognised words, so a sentence becomes final text while the speaker pauses rather
-// than when the 50 seconds are up. Times reported by a request are shifted by the seconds of audio appended
+// than when the 50 seconds are up; speech that goes on without such a pause is ended at its next short break once
+// it has run a few seconds, and cut wherever it is when it runs on longer still, so that text is never provisional
+// for long (provisional text is lost when the program is killed). Times reported by a request are shifted by the seconds of audio appended
 // before it began, so they run on across requests.
 //
 // append() runs on the capture thread and only copies the audio into the decoding queue under the engine's lock;
@@ -34,6 +36,10 @@ public:
     static constexpr double maxRequestSeconds = 50.0;
     // How long speech must have stopped, after words were recognised, for the request to end there.
     static constexpr double pauseSeconds = 1.5;
+    // Recognised speech this long ends its request at any break between words the detector hears, and speech this
+    // long ends it where it is.
+    static constexpr double shortBreakAfterSeconds = 5.0;
+    static constexpr double longestSpeechSeconds = 8.0;
     // How long finish() lets the last request complete on its own before cutting it short.
     static constexpr std::chrono::milliseconds finishGrace{1500};
 

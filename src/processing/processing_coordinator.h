@@ -189,8 +189,13 @@ public:
         // with the settings of the moment, or the on-device one.
         std::function<std::unique_ptr<TranscriptionService>(TranscriptionEngine engine, const CancelToken &cancel)>
             transcriber;
+        // Gives a recording the lines of the audio its live transcript lost (a crash cut them off) before the run
+        // reads its transcript; returns at once when nothing is missing. Unset: nothing is added.
+        std::function<QCoro::Task<>(MeetingProject &project, LibraryStore &context)> completeTranscript;
     };
     void setRunServices(RunServices services) { m_runServices = std::move(services); }
+    // A file transcriber of `engine` for one job, as the runs make theirs.
+    std::unique_ptr<TranscriptionService> makeTranscriber(TranscriptionEngine engine, const CancelToken &cancel) const;
     // Takes the project from what it has (a stored file, a recording's part files or a transcript) to its summary,
     // keeping its status fields current and saving every result. Every ending, `cancel` among them, is recorded on
     // the project; the run itself never fails.
@@ -203,8 +208,6 @@ private:
     QCoro::Task<std::optional<ProcessingRunError>> extractDocument(ProcessingRun &run, QString filePath);
     QCoro::Task<std::optional<ProcessingRunError>> transcribeFile(ProcessingRun &run, QString filePath);
     std::optional<ProcessingRunError> storeSegments(const ProcessingRun &run, const QList<TranscriptSegment> &segments);
-    std::unique_ptr<TranscriptionService> makeTranscriber(TranscriptionEngine engine, const CancelToken &cancel) const;
-
     RunServices m_runServices;
 
 public:

@@ -28,6 +28,13 @@ QCoro::Task<std::optional<ProcessingRunError>> ProcessingCoordinator::runSteps(P
     run.project->setErrorMessage(std::nullopt);
     const SourceKind kind = run.project->sourceKind();
 
+    if (kind == SourceKind::recording && m_runServices.completeTranscript) {
+        auto completing = m_runServices.completeTranscript(*run.project, *run.context);
+        co_await std::move(completing);
+        if (!run.isAlive())
+            co_return ProcessingRunError::cancellation();
+    }
+
     if (kind == SourceKind::recording && run.project->transcript().isEmpty()) {
         if (run.project->hasAudioGaps())
             co_return ProcessingRunError::failure(PartialAudioError().description());

@@ -1,6 +1,7 @@
 #include "processing/transcribe_from_parts.h"
 
 #include "model/meeting_project.h"
+#include "transcription/audio_extraction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,8 +33,7 @@ QCoro::Task<TranscriptionResult> transcribeFromParts(QList<RecordingPart> parts,
         if (!result.value) {
             // A silent part, e.g. the first minute before anyone spoke, is part of a sound recording; the
             // transcriber can only say so by failing.
-            const TranscriptionFailure &failure = result.value.error();
-            if (failure.error && failure.error->kind() == TranscriptionError::Kind::noSpeech)
+            if (result.value.error().isNoSpeech())
                 continue;
             co_return result;
         }
@@ -47,6 +47,47 @@ QCoro::Task<TranscriptionResult> transcribeFromParts(QList<RecordingPart> parts,
     }
     if (joined.isEmpty())
         co_return noSpeech();
+    co_return TranscriptionResult{TranscriptSegment::renumbered(std::move(joined))};
+}
+
+QCoro::Task<TranscriptionResult> transcribePartRanges(QList<RecordingPart> parts, QList<PartRange> ranges,
+                                                      SpeechLanguage language, QString recordingFolder,
+                                                      TranscriptionService &transcriber)
+{
+    QList<TranscriptSegment> joined;
+    for (const PartRange &range : std::as_const(ranges)) {
+        const auto part = std::find_if(parts.cbegin(), parts.cend(),
+                                       [&](const RecordingPart &listed) { return listed.fileName == range.part; });
+        if (part == parts.cend())
+            continue;
+        const std::optional<QString> path = recordingPartPath(recordingFolder, part->fileName);
+        const double from = std::max(0.0, range.start - part->startOffset);
+        const double length = range.end - std::max(range.start, part->startOffset);
+        if (!path || !(length > 0))
+            continue;
+        auto exporting = AudioExtraction::exportAudio(*path, MediaTimeRange::fromSeconds(from, length));
+        AudioExtraction::ExportResult exported = co_await std::move(exporting);
+        if (!exported.value)
+            co_return TranscriptionResult{std::unexpected(exported.value.error())};
+        const AudioExtraction::TemporaryFile piece(*exported.value);
+        auto transcribing = transcriber.transcribe(QUrl::fromLocalFile(piece.path()), language, {});
+        TranscriptionResult result = co_await std::move(transcribing);
+        if (!result.value && result.value.error().isNoSpeech())
+            continue;
+        if (!result.value)
+            co_return result;
+        const double shift = part->startOffset + from;
+        for (TranscriptSegment segment : *result.value) {
+            // The encoder may pad the piece a little; nothing is placed outside the range it was cut from.
+            if (segment.start)
+                segment.start = std::clamp(*segment.start + shift, range.start, range.end);
+            if (segment.end)
+                segment.end = std::clamp(*segment.end + shift, range.start, range.end);
+            joined.append(std::move(segment));
+        }
+    }
+    if (joined.isEmpty())
+        co_return TranscriptionResult{std::unexpected(TranscriptionFailure::of(TranscriptionError::noSpeech()))};
     co_return TranscriptionResult{TranscriptSegment::renumbered(std::move(joined))};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A recording's transcript rebuilt from its audio part files, for a recording that reached processing without
-// one. Parts are transcribed one after another, in their stored order, on the device.
+// one. Parts are transcribed one after another, in their stored order, on the device. Stretches of parts can be
+// transcribed alone, for audio that was kept while its live lines were lost.
 #include "model/recording_part.h"
 #include "model/speech_language.h"
 #include "transcription/transcription_service.h"
@@ -23,6 +24,22 @@ QCoro::Task<TranscriptionResult> transcribeFromParts(const MeetingProject &proje
                                                      TranscriptionService &transcriber);
 QCoro::Task<TranscriptionResult> transcribeFromParts(QList<RecordingPart> parts, SpeechLanguage language,
                                                      QString recordingFolder, TranscriptionService &transcriber);
+
+// A stretch of one part's audio, in seconds on the recording's time line.
+struct PartRange {
+    QString part; // the part's file name
+    double start = 0;
+    double end = 0;
+    bool operator==(const PartRange &) const = default;
+};
+
+// The segments heard in each range, on the recording's time line and inside their range, in range order and
+// numbered 0, 1, 2, … A range of a part that is not listed in `parts` or whose file is not inside
+// `recordingFolder`, and a range in which nothing is recognised, add nothing; noSpeech when nothing was added. Any
+// other error ends it with that error.
+QCoro::Task<TranscriptionResult> transcribePartRanges(QList<RecordingPart> parts, QList<PartRange> ranges,
+                                                      SpeechLanguage language, QString recordingFolder,
+                                                      TranscriptionService &transcriber);
 
 // The file of a part named `fileName` (synced metadata, perhaps written on another device): only its last path
 // component counts, and only a file that is really inside `recordingFolder`, also after following links.

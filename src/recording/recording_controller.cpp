@@ -125,6 +125,9 @@ void RecordingController::setPhase(Phase phase)
 {
     const Phase previous = m_phase;
     m_phase = phase;
+    // Recording again (a continued recording) takes back an earlier end.
+    if (phase == Phase::starting || phase == Phase::recording)
+        m_ending.reset();
     updateSystemActivity(previous);
     if (phase != previous)
         Q_EMIT phaseChanged(phase);

@@ -21,6 +21,7 @@
 #include "model/translation_segment.h"
 #include "recording/locked_box.h"
 #include "recording/recording_controller_view.h"
+#include "recording/recording_store.h"
 #include "recording/sentence_joiner.h"
 #include "transcription/live_transcription_engine.h"
 
@@ -43,6 +44,7 @@ class LibraryStore;
 class LiveEngineFactory;
 class LiveTranscriber;
 class MeetingProject;
+class OutputLanguage;
 class ProcessingCoordinator;
 class ScheduledCall;
 class SpeechActivityDetector;
@@ -422,6 +424,8 @@ private:
     QPointer<MeetingProject> m_project;
     QPointer<LibraryStore> m_context;
     SummaryLanguageSource m_summarySource = SummaryLanguageSource::recording;
+    // The end the user asked for, written into "session.json" from the moment the stop begins.
+    std::optional<RecordingStore::Session::Ending> m_ending;
 
     // Transcript shown live.
     QList<TranscriptSegment> m_segments;
@@ -745,6 +749,23 @@ public:
     // Restarts the summary of interrupted "analyzing" projects that have a transcript; marks the other interrupted
     // local processing "failed".
     static void resumeInterruptedProcessing(LibraryStore &context);
+    // The stretch at the end of each part after the last line heard in it, when longer than a second: the audio a
+    // crash can have cut the live lines off from (the words in progress and those not yet written).
+    static QList<PartRange> untranscribedTails(const QList<RecordingPart> &parts,
+                                               const QList<TranscriptSegment> &lines);
+    // `lines` with `added` placed among them by their start, every line numbered by its position; `renumbered`
+    // receives each old id of `lines` that changed.
+    static QList<TranscriptSegment> insertedByTime(const QList<TranscriptSegment> &lines,
+                                                   const QList<TranscriptSegment> &added,
+                                                   QHash<qint64, qint64> &renumbered);
+    // Transcribes the ranges "untranscribed.json" still owes and puts their lines into the project and its
+    // journal. The processing run awaits it before it reads the transcript; after the recovery it runs on its own
+    // and leaves a project alone that is being recorded or processed by then. One at a time per project: a second
+    // call waits for the first, then transcribes what is still owed.
+    static QCoro::Task<> completeTranscript(MeetingProject &project, LibraryStore &context);
+    // The language a recording's summary is written in: that of the translation when the summary follows it,
+    // else that of the recording.
+    static OutputLanguage summaryOutputLanguage(const MeetingProject &project, SummaryLanguageSource source);
 
 protected:
     // Lines committed after the stop (an engine that missed its budget) reach the project and the store.
@@ -755,6 +776,9 @@ protected:
     void releaseHeldCommits();
 
 private:
+    static QCoro::Task<> catchUp(QPointer<MeetingProject> project, QPointer<LibraryStore> context, bool forRun);
+    // The owed ranges of every interrupted or completed project, one project after another.
+    static QCoro::Task<> catchUpAll(QList<QPointer<MeetingProject>> projects, QPointer<LibraryStore> context);
     QCoro::Task<> finishEngine(bool shortBudget);
     void handOver(ProcessingCoordinator *coordinator, const std::optional<QString> &skipReason,
                   const std::optional<QString> &handOffNote);

@@ -13,12 +13,21 @@
 #include "audio/sound_file_module.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
+#include "model/output_language.h"
+#include "model/project_status.h"
+#include "processing/processing_coordinator.h"
+#include "processing/transcribe_from_parts.h"
 #include "recording/recording_line_files.h"
 #include "recording/recording_store.h"
+#include "transcription/transcription_service.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QFuture>
 #include <QMap>
+#include <QPromise>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -176,7 +185,187 @@ QList<TranslationSegment> repointed(const QList<TranslationSegment> &translation
     return TranslationSegment::merge(kept, {});
 }
 
+// A tail shorter than this after a part's last line is the speaker's pause, not lost words.
+constexpr double kShortestTail = 1.0;
+
+// The catch-up of each project running now, by project.
+QHash<QUuid, QFuture<void>> &catchUps()
+{
+    static QHash<QUuid, QFuture<void>> running;
+    return running;
+}
+
+// The tails of the parts not looked at before are added to what the recording's folder says is owed; the parts
+// are then marked as looked at, so that a later recovery does not transcribe the same silence again.
+void noteUntranscribed(const MeetingProject &project)
+{
+    RecordingStore::Untranscribed owed = RecordingStore::readUntranscribed(project.id());
+    QList<RecordingPart> unchecked;
+    for (const RecordingPart &part : project.recordingParts()) {
+        if (!owed.checkedParts.contains(part.fileName))
+            unchecked.append(part);
+    }
+    if (unchecked.isEmpty())
+        return;
+    for (const PartRange &range : RecordingController::untranscribedTails(unchecked, project.transcript())) {
+        if (!owed.ranges.contains(range))
+            owed.ranges.append(range);
+    }
+    for (const RecordingPart &part : std::as_const(unchecked))
+        owed.checkedParts.append(part.fileName);
+    RecordingStore::writeUntranscribed(project.id(), owed);
+}
+
+// Whether a catch-up of its own may change the project: not while it is recorded again or processed (the run
+// awaits the catch-up itself) or went to another device.
+bool mayCatchUpAlone(const MeetingProject &project)
+{
+    if (RecordingController::activeRecordingID() == project.id())
+        return false;
+    const std::optional<ProjectStatus> status = ProjectStatus::fromRaw(project.statusRaw());
+    return status && (*status == ProjectStatus::interrupted || *status == ProjectStatus::completed);
+}
+
+// The end the user had begun when the crash came, carried out as the stop would have: kept as completed with the
+// skip reason, or on to its summary.
+void finishEnding(MeetingProject &project, const RecordingStore::Session &session)
+{
+    if (session.ending->skipReason) {
+        project.setStatusRaw(u"completed"_s);
+        project.setStatusMessage(std::nullopt);
+        project.setSummarySkipReason(*session.ending->skipReason);
+        return;
+    }
+    const SummaryLanguageSource chosen =
+        SummaryLanguageSource::fromRaw(session.summarySource.value_or(QString())).value_or(SummaryLanguageSource::recording);
+    const SummaryLanguageSource source = project.translationEnabled() ? chosen : SummaryLanguageSource::recording;
+    project.setOutputLanguageRaw(RecordingController::summaryOutputLanguage(project, source).toRaw());
+    project.setStatusRaw(u"analyzing"_s);
+    project.setStatusMessage(bilingualText(u"准备总结…"_s, u"Preparing summary…"_s));
+}
+
 } // namespace recording_controller_recovery_detail
+
+QList<PartRange> RecordingController::untranscribedTails(const QList<RecordingPart> &parts,
+                                                         const QList<TranscriptSegment> &lines)
+{
+    namespace detail = recording_controller_recovery_detail;
+    QList<PartRange> tails;
+    for (const RecordingPart &part : parts) {
+        const double partEnd = part.startOffset + part.duration;
+        double heard = part.startOffset;
+        // A line belongs to the part it starts in.
+        for (const TranscriptSegment &line : lines) {
+            const std::optional<double> start = line.start ? line.start : line.end;
+            const std::optional<double> end = line.end ? line.end : line.start;
+            if (start && *start >= part.startOffset && *start < partEnd)
+                heard = std::max(heard, std::min(*end, partEnd));
+        }
+        if (partEnd - heard > detail::kShortestTail)
+            tails.append({part.fileName, heard, partEnd});
+    }
+    return tails;
+}
+
+QList<TranscriptSegment> RecordingController::insertedByTime(const QList<TranscriptSegment> &lines,
+                                                             const QList<TranscriptSegment> &added,
+                                                             QHash<qint64, qint64> &renumbered)
+{
+    // Old lines keep their order; an added line goes before the first old line that starts after it.
+    QList<TranscriptSegment> merged = lines;
+    QList<bool> old(lines.size(), true);
+    for (const TranscriptSegment &line : added) {
+        const double start = line.start.value_or(0.0);
+        qsizetype at = merged.size();
+        for (qsizetype i = 0; i < merged.size(); ++i) {
+            if (old[i] && merged[i].start && *merged[i].start > start) {
+                at = i;
+                break;
+            }
+        }
+        merged.insert(at, line);
+        old.insert(at, false);
+    }
+    for (qsizetype i = 0; i < merged.size(); ++i) {
+        if (old[i] && merged[i].id != i)
+            renumbered.insert(merged[i].id, i);
+        merged[i].id = i;
+    }
+    return merged;
+}
+
+QCoro::Task<> RecordingController::completeTranscript(MeetingProject &project, LibraryStore &context)
+{
+    return catchUp(QPointer<MeetingProject>(&project), QPointer<LibraryStore>(&context), true);
+}
+
+QCoro::Task<> RecordingController::catchUp(QPointer<MeetingProject> project, QPointer<LibraryStore> context,
+                                           bool forRun)
+{
+    namespace detail = recording_controller_recovery_detail;
+    if (!project || !context)
+        co_return;
+    const QUuid id = project->id();
+    // One catch-up per project at a time; the later one takes what the earlier one left.
+    while (detail::catchUps().contains(id)) {
+        const QFuture<void> earlier = detail::catchUps().value(id);
+        co_await earlier;
+        if (!project || !context)
+            co_return;
+    }
+    const RecordingStore::Untranscribed owed = RecordingStore::readUntranscribed(id);
+    if (owed.ranges.isEmpty() || (!forRun && !detail::mayCatchUpAlone(*project)))
+        co_return;
+    QPromise<void> done;
+    done.start();
+    detail::catchUps().insert(id, done.future());
+
+    std::unique_ptr<TranscriptionService> transcriber;
+    if (ProcessingCoordinator *coordinator = ProcessingCoordinator::current())
+        transcriber = coordinator->makeTranscriber(TranscriptionEngine::onDevice, {});
+    std::optional<TranscriptionResult> heard;
+    if (transcriber) {
+        auto transcribing = transcribePartRanges(project->recordingParts(), owed.ranges, project->speechLanguage(),
+                                                 RecordingStore::folderPath(id), *transcriber);
+        heard = co_await std::move(transcribing);
+    }
+    detail::catchUps().remove(id);
+    done.finish();
+    if (!heard || !project || !context || (!forRun && !detail::mayCatchUpAlone(*project)))
+        co_return;
+    // Anything but silence is tried again later; the audio stays.
+    if (!heard->value && !heard->value.error().isNoSpeech())
+        co_return;
+
+    if (heard->value) {
+        QHash<qint64, qint64> renumbered;
+        const QList<TranscriptSegment> lines = insertedByTime(project->transcript(), *heard->value, renumbered);
+        // The journal takes the new numbers too: a later recovery reads it by id.
+        (void)rewriteTranscriptFile(lines, u"transcript"_s, id);
+        project->setTranscript(lines);
+        if (!renumbered.isEmpty()) {
+            const QList<TranslationSegment> translations =
+                detail::repointed(project->translations(), lines, renumbered);
+            (void)rewriteTranslationFile(translations, u"translations"_s, id);
+            project->setTranslations(translations);
+        }
+        const double lastEnd = lines.isEmpty() ? 0.0 : lines.last().end.value_or(0.0);
+        project->setDurationSeconds(std::max(project->durationSeconds(), lastEnd));
+        project->refreshSearchText();
+    }
+    RecordingStore::Untranscribed left = RecordingStore::readUntranscribed(id);
+    left.ranges.removeIf([&](const PartRange &range) { return owed.ranges.contains(range); });
+    RecordingStore::writeUntranscribed(id, left);
+    (void)context->save();
+}
+
+QCoro::Task<> RecordingController::catchUpAll(QList<QPointer<MeetingProject>> projects, QPointer<LibraryStore> context)
+{
+    for (const QPointer<MeetingProject> &project : std::as_const(projects)) {
+        auto catching = catchUp(project, context, false);
+        co_await std::move(catching);
+    }
+}
 
 std::optional<QUuid> RecordingController::activeRecordingID()
 {
@@ -258,6 +447,8 @@ void RecordingController::recoverInterruptedRecordings(LibraryStore &context)
     const QString crashedMessage =
         appLocalized(u"录音意外中断（App 被关闭或崩溃）。已保存的音频和转录都还在。"_s);
 
+    QList<MeetingProject *> ended;
+    QList<QPointer<MeetingProject>> owing;
     for (MeetingProject *project : *projects) {
         const QUuid id = project->id();
         if (active == id)
@@ -271,13 +462,24 @@ void RecordingController::recoverInterruptedRecordings(LibraryStore &context)
                     const std::optional<double> modified = RecordingStore::latestModificationTime(id);
                     const auto stamp = stamps.constFind(uuidText(id));
                     // Nothing in the folder changed since it was merged.
-                    if (modified && stamp != stamps.cend() && *stamp == *modified)
+                    if (modified && stamp != stamps.cend() && *stamp == *modified) {
+                        if (!RecordingStore::readUntranscribed(id).ranges.isEmpty())
+                            owing.append(project);
                         continue;
+                    }
                 }
                 recoverRecording(*project);
                 if (cutOff) {
-                    project->setStatusRaw(u"interrupted"_s);
-                    project->setStatusMessage(crashedMessage);
+                    detail::noteUntranscribed(*project);
+                    const std::optional<RecordingStore::Session> session = RecordingStore::readSession(id);
+                    if (session && session->ending) {
+                        detail::finishEnding(*project, *session);
+                        if (project->statusRaw() == u"analyzing"_s)
+                            ended.append(project);
+                    } else {
+                        project->setStatusRaw(u"interrupted"_s);
+                        project->setStatusMessage(crashedMessage);
+                    }
                     if (project->durationSeconds() > detail::kShortestRestored || !project->transcript().isEmpty())
                         ++restored;
                 }
@@ -294,11 +496,22 @@ void RecordingController::recoverInterruptedRecordings(LibraryStore &context)
             project->refreshSearchText();
             changed = true;
         }
+        // Only the recordings of this sweep are looked at, so the other projects' folders are never read.
+        if ((cutOff || interrupted) && detail::mayCatchUpAlone(*project) && RecordingStore::folderExists(id)
+            && !RecordingStore::readUntranscribed(id).ranges.isEmpty())
+            owing.append(project);
     }
 
     if (changed && context.save())
         detail::writeStamps(stamps);
+    // An end that a crash cut short goes on to its summary; the run completes the transcript first.
+    if (ProcessingCoordinator *coordinator = ProcessingCoordinator::current()) {
+        for (MeetingProject *project : std::as_const(ended))
+            coordinator->start(*project, context, false);
+    }
     resumeInterruptedProcessing(context);
+    if (!owing.isEmpty())
+        (void)catchUpAll(std::move(owing), QPointer<LibraryStore>(&context));
     (void)detail::backfillCounts(QPointer<LibraryStore>(&context));
     if (restored > 0)
         (void)detail::showNotice(restored);

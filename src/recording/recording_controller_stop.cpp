@@ -88,16 +88,6 @@ struct YieldOnce {
     void await_resume() const noexcept {}
 };
 
-// The language of the summary: that of the translation when the summary is made from it, else that of the recording.
-// A raw value that names no language counts as American English, or as Simplified Chinese for the translation.
-OutputLanguage summaryLanguage(const MeetingProject &project, SummaryLanguageSource source)
-{
-    const SpeechLanguage speech = SpeechLanguage::fromRaw(project.speechLanguageRaw()).value_or(SpeechLanguage::enUS);
-    const TranslationLanguage translation =
-        TranslationLanguage::fromRaw(project.translationLanguageRaw()).value_or(TranslationLanguage::zhHans);
-    return OutputLanguage::resolved(speech, translation, source);
-}
-
 // The "Added to" toast waits until the workspace has moved on from the stopped recording.
 constexpr Milliseconds kFiledToastDelay{800};
 constexpr double kFiledToastSeconds = 6.0;
@@ -117,6 +107,15 @@ QCoro::Task<> offerFilingUndo(QString folderName, QPointer<MeetingProject> proje
 }
 
 } // namespace recording_controller_stop_detail
+
+OutputLanguage RecordingController::summaryOutputLanguage(const MeetingProject &project, SummaryLanguageSource source)
+{
+    // A raw value that names no language counts as American English, or as Simplified Chinese for the translation.
+    const SpeechLanguage speech = SpeechLanguage::fromRaw(project.speechLanguageRaw()).value_or(SpeechLanguage::enUS);
+    const TranslationLanguage translation =
+        TranslationLanguage::fromRaw(project.translationLanguageRaw()).value_or(TranslationLanguage::zhHans);
+    return OutputLanguage::resolved(speech, translation, source);
+}
 
 QCoro::Task<> RecordingController::waitAtMost(double seconds, QCoro::Task<> operation)
 {
@@ -159,6 +158,12 @@ QCoro::Task<> RecordingController::stop(ProcessingCoordinator *coordinator, std:
     m_pendingResume.reset();
     stopTrace(u"stop() 开始 short="_s + (skipReason ? u"true"_s : u"false"_s));
     setPhase(Phase::stopping);
+    // From here on a crash no longer loses the end: the next launch sees it in the session file and finishes it.
+    // A hand-over is the other device's to finish.
+    if (!handOffNote) {
+        m_ending = RecordingStore::Session::Ending{skipReason};
+        writeSessionFile();
+    }
     // Lines queued before the stop are still translated and stored.
     setTranslationRunnerPaused(false);
     cancelReconnect();
@@ -290,7 +295,7 @@ void RecordingController::handOver(ProcessingCoordinator *coordinator, const std
         return;
     }
     const SummaryLanguageSource source = translationOn() ? m_summarySource : SummaryLanguageSource::recording;
-    project->setOutputLanguageRaw(detail::summaryLanguage(*project, source).toRaw());
+    project->setOutputLanguageRaw(summaryOutputLanguage(*project, source).toRaw());
     project->setStatusRaw(u"analyzing"_s);
     project->setStatusMessage(bilingualText(u"准备总结…"_s, u"Preparing summary…"_s));
     if (m_context) {

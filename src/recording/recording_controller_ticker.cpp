@@ -208,7 +208,7 @@ void RecordingController::writeSessionFile()
     m_lastSessionWrite = Clock::shared().now();
     RecordingStore::writeSession(m_project->id(), RecordingStore::Session{m_project->statusRaw(), m_parts,
                                                                           m_lastSessionWrite,
-                                                                          m_summarySource.toRaw()});
+                                                                          m_summarySource.toRaw(), m_ending});
 }
 
 } // namespace pelko

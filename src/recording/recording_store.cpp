@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
 #include <QtEndian>
@@ -22,7 +23,15 @@ const QString kStatus = u"status"_s;
 const QString kParts = u"parts"_s;
 const QString kUpdatedAt = u"updatedAt"_s;
 const QString kSummarySource = u"summarySource"_s;
+const QString kEnding = u"ending"_s;
+const QString kSkipReason = u"skipReason"_s;
 const QString kSessionFile = u"session.json"_s;
+const QString kUntranscribedFile = u"untranscribed.json"_s;
+const QString kCheckedParts = u"checkedParts"_s;
+const QString kRanges = u"ranges"_s;
+const QString kPart = u"part"_s;
+const QString kStart = u"start"_s;
+const QString kEnd = u"end"_s;
 const QString kPartPrefix = u"part-"_s;
 
 QString partFileName(quint64 number)
@@ -61,6 +70,11 @@ JsonObject RecordingStore::Session::toJson() const
         {recording_store_detail::kUpdatedAt, storedDate(updatedAt)},
     };
     object.insertIf(recording_store_detail::kSummarySource, summarySource);
+    if (ending) {
+        JsonObject end;
+        end.insertIf(recording_store_detail::kSkipReason, ending->skipReason);
+        object.insert(recording_store_detail::kEnding, end);
+    }
     return object;
 }
 
@@ -72,6 +86,12 @@ std::optional<RecordingStore::Session> RecordingStore::Session::fromJson(const Q
     session.parts = reader.list<RecordingPart>(recording_store_detail::kParts);
     session.updatedAt = reader.date(recording_store_detail::kUpdatedAt);
     session.summarySource = reader.optionalString(recording_store_detail::kSummarySource);
+    if (const QJsonValue ending = value[recording_store_detail::kEnding]; ending.isObject()) {
+        StoredObjectReader endReader(ending);
+        session.ending = Session::Ending{endReader.optionalString(recording_store_detail::kSkipReason)};
+        if (!endReader.ok())
+            session.ending.reset();
+    }
     if (!reader.ok())
         return std::nullopt;
     return session;
@@ -131,6 +151,45 @@ std::optional<RecordingStore::Session> RecordingStore::readSession(const QUuid &
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     return Session::fromJson(document.object());
+}
+
+RecordingStore::Untranscribed RecordingStore::readUntranscribed(const QUuid &id)
+{
+    namespace detail = recording_store_detail;
+    QFile file(folderPath(id) + u'/' + detail::kUntranscribedFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject())
+        return {};
+    StoredObjectReader reader(document.object());
+    Untranscribed read;
+    for (const QJsonValue &name : reader.array(detail::kCheckedParts)) {
+        if (name.isString())
+            read.checkedParts.append(name.toString());
+    }
+    for (const QJsonValue &item : reader.array(detail::kRanges)) {
+        StoredObjectReader range(item);
+        PartRange made{range.string(detail::kPart), range.number(detail::kStart), range.number(detail::kEnd)};
+        if (range.ok())
+            read.ranges.append(made);
+    }
+    return read;
+}
+
+void RecordingStore::writeUntranscribed(const QUuid &id, const Untranscribed &untranscribed)
+{
+    namespace detail = recording_store_detail;
+    JsonArray checked;
+    for (const QString &name : untranscribed.checkedParts)
+        checked.push_back(name);
+    JsonArray ranges;
+    for (const PartRange &range : untranscribed.ranges)
+        ranges.push_back(JsonObject{{detail::kPart, range.part}, {detail::kStart, range.start}, {detail::kEnd, range.end}});
+    const std::optional<QByteArray> encoded =
+        encodeRecordingJson(JsonObject{{detail::kCheckedParts, checked}, {detail::kRanges, ranges}});
+    if (encoded)
+        replaceFileAtomically(directory(id) + u'/' + detail::kUntranscribedFile, *encoded);
 }
 
 bool RecordingStore::folderExists(const QUuid &id)

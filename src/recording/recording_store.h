@@ -10,9 +10,11 @@
 #include "core/stored_json.h"
 #include "model/recording_part.h"
 #include "model/transcript_segment.h"
+#include "processing/transcribe_from_parts.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <optional>
 
@@ -30,12 +32,30 @@ public:
         Date updatedAt;
         // "recording" or "translation": which text the summary is to be made from.
         std::optional<QString> summarySource;
+        // Set once the user ended the recording, before the stop's work begins, so that an end cut off by a crash
+        // is still carried out at the next launch.
+        struct Ending {
+            // The reason the summary is skipped; none when the recording goes on to its summary.
+            std::optional<QString> skipReason;
+            bool operator==(const Ending &) const = default;
+        };
+        std::optional<Ending> ending;
 
         bool operator==(const Session &) const = default;
-        // Keys in the order "status", "parts", "updatedAt", "summarySource" (left out when absent).
+        // Keys in the order "status", "parts", "updatedAt", "summarySource", "ending" (the last two left out when
+        // absent).
         JsonObject toJson() const;
         // Unknown keys are ignored; nothing unless the three required keys read with their types.
         static std::optional<Session> fromJson(const QJsonValue &value);
+    };
+
+    // What of the recording's audio has no live lines because a crash cut them off ("untranscribed.json"): the
+    // parts already looked at, and the ranges still to be transcribed. Kept apart from the project so that the
+    // recovery at a later launch sees what is still owed.
+    struct Untranscribed {
+        QStringList checkedParts;
+        QList<PartRange> ranges;
+        bool operator==(const Untranscribed &) const = default;
     };
 
     RecordingStore() = delete;
@@ -50,6 +70,10 @@ public:
     static void writeSession(const QUuid &id, const Session &session);
     // Nothing when the file is missing or does not decode.
     static std::optional<Session> readSession(const QUuid &id);
+    // Nothing checked and nothing owed when the file is missing or does not decode.
+    static Untranscribed readUntranscribed(const QUuid &id);
+    // Replaces "untranscribed.json" atomically.
+    static void writeUntranscribed(const QUuid &id, const Untranscribed &untranscribed);
     // Whether anything exists at the folder's path; never makes the folder.
     static bool folderExists(const QUuid &id);
     // The newest modification time among the folder's items, in seconds since 1970.

@@ -32,6 +32,8 @@ struct TranscriptionFailure {
     static TranscriptionFailure platform(const QString &description) { return {Kind::platform, {}, description}; }
     static TranscriptionFailure cancelled() { return {Kind::cancelled, {}, {}}; }
 
+    // The transcriber heard nothing it could write down: silence, which a recording may well hold.
+    bool isNoSpeech() const { return error && error->kind() == TranscriptionError::Kind::noSpeech; }
     // The text the project stores as its error message; empty for a cancellation.
     QString description() const { return error ? error->description() : platformDescription; }
 

@@ -392,6 +392,36 @@ private Q_SLOTS:
             QVERIFY(*finals[i - 1].start < *finals[i].start);
     }
 
+    // Speech that runs on without a pause long enough to end the request still becomes final text every few
+    // seconds, before the recording ends: provisional text is what a killed program loses.
+    void continuousSpeechBecomesFinalEveryFewSeconds()
+    {
+        using namespace tst_legacy_live_transcriber_detail;
+        Events events;
+        const std::shared_ptr<LegacyLiveTranscriber> engine = startedEngine(events);
+        QVERIFY(engine);
+        std::vector<qint16> track;
+        for (int round = 0; round < 4; ++round)
+            track.insert(track.end(), sentence().begin(), sentence().end());
+        feedAndDrain(*engine, track);
+
+        const std::vector<Events::Event> finals = events.finals();
+        QVERIFY2(finals.size() >= 2, qPrintable(QString::number(finals.size())));
+        // No stretch of the speech waits longer than a request may run (with a second for the words' own length).
+        double previous = 0.0;
+        const double length = double(track.size()) / 16000.0;
+        for (const Events::Event &final : finals) {
+            QVERIFY(final.end);
+            QVERIFY2(*final.end - previous <= LegacyLiveTranscriber::longestSpeechSeconds + 1.0,
+                     qPrintable(u"%1 after %2"_s.arg(*final.end).arg(previous)));
+            previous = *final.end;
+        }
+        QVERIFY2(length - previous <= LegacyLiveTranscriber::longestSpeechSeconds + 1.0,
+                 qPrintable(u"%1 of %2"_s.arg(previous).arg(length)));
+        finish(*engine);
+        QCOMPARE(events.failures(), 0);
+    }
+
     // finish() does not wait for decoding that lags behind: after the grace it cuts the last request short and
     // still clears the provisional text.
     void finishCutsTheLastRequestShort()
