@@ -4,11 +4,54 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPainter>
 #include <QWidget>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace pelko {
+namespace rise_transition_detail {
+
+// A picture of a screen drawn at an opacity of its own: fading it needs no graphics effect.
+class FadingPicture final : public QLabel
+{
+public:
+    explicit FadingPicture(const QPixmap &picture, QWidget *parent)
+        : QLabel(parent)
+    {
+        setPixmap(picture);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setOpacity(qreal opacity)
+    {
+        if (qFuzzyCompare(opacity, m_opacity))
+            return;
+        m_opacity = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(m_opacity);
+        painter.drawPixmap(rect(), pixmap());
+    }
+
+private:
+    qreal m_opacity = 1;
+};
+
+// Qt draws no graphics effect inside another one (the inner one finds its painter taken): a screen whose parts fade
+// with effects of their own cannot be faded with one.
+bool holdsEffects(const QWidget *screen)
+{
+    const QList<QWidget *> parts = screen->findChildren<QWidget *>();
+    return std::any_of(parts.begin(), parts.end(), [](const QWidget *part) { return part->graphicsEffect(); });
+}
+
+} // namespace rise_transition_detail
 
 RiseTransition::RiseTransition(QWidget *area, std::function<QRect()> restRect, QObject *parent)
     : QObject(parent)
@@ -28,15 +71,15 @@ void RiseTransition::replace(QWidget *next, const Spring *spring)
     const bool animated = spring && next;
     delete m_leaving;
     m_leaving = nullptr;
+    delete m_entering;
+    m_entering = nullptr;
     if (m_current) {
         // The old screen goes at once (a listening screen lets the microphone go as it hides); a picture of it
         // fades out in its place.
         if (animated && m_current->isVisible()) {
-            m_leaving = new QLabel(m_area);
-            m_leaving->setObjectName(u"leaving"_s);
-            m_leaving->setPixmap(m_current->grab());
-            m_leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
-            m_leaving->setGraphicsEffect(new QGraphicsOpacityEffect(m_leaving));
+            auto *leaving = new rise_transition_detail::FadingPicture(m_current->grab(), m_area);
+            leaving->setObjectName(u"leaving"_s);
+            m_leaving = leaving;
             m_leavingRect = m_current->geometry();
             m_leaving->show();
         }
@@ -47,7 +90,17 @@ void RiseTransition::replace(QWidget *next, const Spring *spring)
     if (m_current)
         m_current->show();
     if (animated) {
-        m_current->setGraphicsEffect(new QGraphicsOpacityEffect(m_current));
+        if (rise_transition_detail::holdsEffects(m_current)) {
+            // A picture of the new screen at rest rises and fades in; the screen itself runs on out of sight (it
+            // stays shown, so nothing in it stops as if it had been hidden) and takes the picture's place at rest.
+            m_current->setGeometry(m_restRect());
+            auto *entering = new rise_transition_detail::FadingPicture(m_current->grab(), m_area);
+            entering->setObjectName(u"entering"_s);
+            m_entering = entering;
+            m_entering->show();
+        } else {
+            m_current->setGraphicsEffect(new QGraphicsOpacityEffect(m_current));
+        }
         m_animation->setSpring(*spring);
         m_progress = 0;
         m_animation->animate(0.0, 1.0);
@@ -65,23 +118,32 @@ void RiseTransition::finish()
     // The picture belongs to no handler that could still be running.
     delete m_leaving;
     m_leaving = nullptr;
+    delete m_entering;
+    m_entering = nullptr;
     // Opacity effects cost a render pass per frame; the screen at rest draws without one.
-    if (m_current)
+    if (m_current && qobject_cast<QGraphicsOpacityEffect *>(m_current->graphicsEffect()))
         m_current->setGraphicsEffect(nullptr);
     place();
 }
 
 void RiseTransition::place()
 {
+    const QRect rising = m_restRect().translated(0, qRound(kInsertRise * (1 - m_progress)));
+    if (m_entering) {
+        m_entering->setGeometry(rising);
+        static_cast<rise_transition_detail::FadingPicture *>(m_entering)
+            ->setOpacity(qBound<qreal>(0, m_progress, 1));
+    }
     if (m_current) {
-        m_current->setGeometry(m_restRect().translated(0, qRound(kInsertRise * (1 - m_progress))));
+        // Out of sight below the area while its picture stands in for it.
+        m_current->setGeometry(m_entering ? m_restRect().translated(0, m_area->height() + m_restRect().height())
+                                          : rising);
         if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_current->graphicsEffect()))
             effect->setOpacity(qBound<qreal>(0, m_progress, 1));
     }
     if (m_leaving) {
         m_leaving->setGeometry(m_leavingRect.translated(0, -qRound(kRemoveRise * m_progress)));
-        static_cast<QGraphicsOpacityEffect *>(m_leaving->graphicsEffect())
-            ->setOpacity(qBound<qreal>(0, 1 - m_progress, 1));
+        static_cast<rise_transition_detail::FadingPicture *>(m_leaving)->setOpacity(qBound<qreal>(0, 1 - m_progress, 1));
     }
 }
 

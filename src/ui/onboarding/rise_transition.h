@@ -26,6 +26,7 @@ public:
 
     QWidget *current() const { return m_current; }
     QLabel *leaving() const { return m_leaving; }
+    QLabel *entering() const { return m_entering; }
     qreal progress() const { return m_progress; }
     // Puts `next` (a child of the area) in place of the current screen, moving along `spring` when given and at
     // once otherwise; the old screen's picture fades out only when it was on screen. The old screen is deleted
@@ -41,6 +42,8 @@ private:
     std::function<QRect()> m_restRect;
     QWidget *m_current = nullptr;
     QLabel *m_leaving = nullptr;
+    // A picture of the new screen that rises in its place when the screen cannot be faded itself.
+    QLabel *m_entering = nullptr;
     QRect m_leavingRect;
     qreal m_progress = 1;
     SpringAnimation *m_animation;

@@ -199,12 +199,65 @@ private Q_SLOTS:
         onboarding->go(InteractiveOnboarding::Screen::done);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QRect rest = onboarding->screenRect(InteractiveOnboarding::Screen::done);
-        QCOMPARE(onboarding->currentScreen()->y(), rest.y() + 24);
+        // The screen rises itself, or a picture of it where its parts fade with effects of their own.
+        auto *entering = onboarding->findChild<QLabel *>(u"entering"_s);
+        QCOMPARE(entering ? entering->y() : onboarding->currentScreen()->y(), rest.y() + 24);
         auto *leaving = onboarding->findChild<QLabel *>(u"leaving"_s);
         QVERIFY2(leaving, "a picture of the old screen fades out");
         test::stepAnimations(onboarding.get(), 2000);
         QCOMPARE(onboarding->currentScreen()->y(), rest.y());
         QVERIFY(!onboarding->currentScreen()->graphicsEffect());
+        QVERIFY(!onboarding->findChild<QLabel *>(u"entering"_s));
+    }
+
+    // Paused on the recording scene, Try It, then Back in the try-out's bar: the tutorial comes back where it was
+    // left, on the recording scene, not further on.
+    void backFromTheTryOutReturnsToTheRecordingScene()
+    {
+        auto onboarding = view();
+        m_state->setTutorial(TutorialCursor{TutorialScene::record, 0});
+        onboarding->go(InteractiveOnboarding::Screen::tutorial);
+        settle(*onboarding);
+        auto *tutorial = qobject_cast<OnboardingTutorial *>(onboarding->currentScreen());
+        QVERIFY(tutorial);
+        test::stepAnimations(onboarding.get(), 1500);
+        m_clock->advance(3s);
+        tutorial->pauseButton()->click();
+        const TutorialCursor pausedAt = m_state->tutorial();
+        QCOMPARE(pausedAt.scene, TutorialScene::record);
+        QVERIFY(tutorial->tryButton()->isVisible());
+        tutorial->tryButton()->click();
+        settle(*onboarding);
+        QCOMPARE(m_state->screen(), InteractiveOnboarding::Screen::tryIntro);
+        // The tutorial's own time runs on meanwhile, as a user reads the try-out's first screen.
+        for (int second = 0; second < 30; ++second) {
+            m_clock->advance(1s);
+            QCoreApplication::processEvents();
+        }
+        onboarding->backButton()->click();
+        settle(*onboarding);
+        QCOMPARE(m_state->screen(), InteractiveOnboarding::Screen::tutorial);
+        QCOMPARE(m_state->tutorial().scene, TutorialScene::record);
+    }
+
+    // Every change of screen, painted frame by frame as the window system paints it: the screens whose parts
+    // fade with graphics effects of their own are not faded with one more (Qt cannot draw an effect inside
+    // another, and says so with painter warnings, which fail the test).
+    void everyChangeOfScreenPaintsWhole()
+    {
+        using InteractiveOnboarding::Screen;
+        auto onboarding = view();
+        QVERIFY(QTest::qWaitForWindowExposed(onboarding.get()));
+        for (const Screen screen : {Screen::tryIntro, Screen::tryListen, Screen::done, Screen::tutorial}) {
+            onboarding->go(screen);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (int frame = 0; frame < 12; ++frame) {
+                test::stepAnimations(onboarding.get(), 40);
+                onboarding->repaint();
+            }
+            settle(*onboarding);
+            onboarding->repaint();
+        }
     }
 
     void tryItChecksForAMicrophoneOnce_data()
