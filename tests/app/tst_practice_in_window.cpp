@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
+#include "core/settings.h"
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
 #include "review/review_store.h"
@@ -18,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QTest>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
