@@ -8,6 +8,7 @@
 #include "model/translation_segment.h"
 #include "processing/minutes_markdown.h"
 #include "processing/transcript_plain_text.h"
+#include "ui/kit/file_dialog_choice.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -128,9 +129,8 @@ void RecordingCardExport::askSaveLocation(const QString &filter, const QString &
     dialog->setDefaultSuffix(suffix);
     dialog->setDirectory(QDir::homePath());
     dialog->selectFile(proposed);
-    connect(dialog, &QFileDialog::finished, this, [dialog, done = std::move(done)](int result) {
-        const QStringList chosen = dialog->selectedFiles();
-        done(result == QDialog::Accepted && !chosen.isEmpty() ? chosen.constFirst() : QString());
+    onFileDialogClosed(*dialog, this, [done = std::move(done)](const QStringList &chosen) {
+        done(chosen.value(0));
     });
     dialog->open();
 }

@@ -12,6 +12,7 @@
 #include "ui/inbox/feedback_screenshots.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/file_dialog_choice.h"
 #include "ui/kit/press_bounce.h"
 #include "ui/kit/shape_effect.h"
 #include "ui/kit/sheet_icon_button.h"
@@ -714,7 +715,10 @@ void FeedbackView::chooseFiles(const QString &folder, bool photos)
     for (const QString &filter : dialog->nameFilters())
         patterns.append(filter.section(u'(', 1).chopped(1).split(u' ', Qt::SkipEmptyParts));
     dialog->setNameFilter(bilingualText(u"图片"_s, u"Images"_s) + u" ("_s + patterns.join(u' ') + u')');
-    connect(dialog, &QFileDialog::filesSelected, this, &FeedbackView::importFiles);
+    onFileDialogClosed(*dialog, this, [this](const QStringList &chosen) {
+        if (!chosen.isEmpty())
+            importFiles(chosen);
+    });
     dialog->open();
 }
 

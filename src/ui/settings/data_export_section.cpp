@@ -6,6 +6,7 @@
 #include "export/library/archive_saving.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/file_dialog_choice.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/theme_colors.h"
@@ -359,9 +360,8 @@ void DataExportSection::openSaveDialog()
     dialog->setNameFilter(u"ZIP (*.zip)"_s);
     dialog->setDefaultSuffix(u"zip"_s);
     dialog->selectFile(QFileInfo(archive).fileName());
-    connect(dialog, &QFileDialog::finished, this, [this, dialog, archive](int result) {
-        const QStringList chosen = dialog->selectedFiles();
-        if (result != QDialog::Accepted || chosen.isEmpty()) {
+    onFileDialogClosed(*dialog, this, [this, archive](const QStringList &chosen) {
+        if (chosen.isEmpty()) {
             if (m_center)
                 m_center->reset();
             return;

@@ -4,6 +4,7 @@
 #include "core/snackbar_center.h"
 #include "timetable/import/reply_readers.h"
 #include "timetable/timetable_store.h"
+#include "ui/kit/file_dialog_choice.h"
 #include "ui/timetable/exam_review_sheet.h"
 #include "ui/timetable/timetable_editor_sheet.h"
 #include "ui/timetable/timetable_upload_sheet.h"
@@ -22,8 +23,12 @@ void DialogFilePicker::pickFiles(QWidget *parent, const QStringList &nameFilters
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setNameFilters(nameFilters);
-    QObject::connect(dialog, &QFileDialog::urlsSelected, dialog,
-                     [done = std::move(done)](const QList<QUrl> &urls) { done(urls); });
+    onFileDialogClosed(*dialog, dialog, [done = std::move(done)](const QStringList &chosen) {
+        QList<QUrl> files;
+        for (const QString &path : chosen)
+            files.append(QUrl::fromLocalFile(path));
+        done(files);
+    });
     dialog->open();
 }
 

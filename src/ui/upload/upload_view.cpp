@@ -22,6 +22,7 @@
 #include "platform/keychain_store.h"
 #include "processing/processing_coordinator.h"
 #include "ui/import/file_drop_zone.h"
+#include "ui/kit/file_dialog_choice.h"
 #include "ui/upload/upload_page_router.h"
 
 #include <QClipboard>
@@ -292,10 +293,9 @@ void UploadView::showOpenPanel()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilters(nameFilters());
-    QPointer<UploadView> self(this);
-    connect(dialog, &QFileDialog::urlsSelected, this, [self](const QList<QUrl> &urls) {
-        if (self)
-            self->openPanelFinished(urls);
+    onFileDialogClosed(*dialog, this, [this](const QStringList &chosen) {
+        if (!chosen.isEmpty())
+            openPanelFinished({QUrl::fromLocalFile(chosen.first())});
     });
     dialog->open();
 }

@@ -5,6 +5,7 @@
 #include "core/dialog_center.h"
 #include "transcription/worker_thread.h"
 #include "ui/inbox/feedback_image.h"
+#include "ui/kit/file_dialog_choice.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -93,7 +94,8 @@ QFileDialog *openAvatarFileDialog(bool fromLibrary, QWidget *window, std::functi
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setNameFilters({bilingualText(u"图片"_s, u"Images"_s)
                                 + u" (*.jpg *.jpeg *.png *.heic *.heif *.webp *.gif *.bmp *.tif *.tiff)"_s});
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [onPath](const QString &path) {
+    onFileDialogClosed(*dialog, dialog, [onPath](const QStringList &chosen) {
+        const QString path = chosen.value(0);
         if (path.isEmpty())
             return;
         lastFolder() = QFileInfo(path).absolutePath();

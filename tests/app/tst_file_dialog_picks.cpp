@@ -1,0 +1,226 @@
+// Files chosen in the program's file dialogs, inside the main window: the button a user clicks opens Qt's own file
+// dialog (the one a desktop without a platform dialog gets), the test names a real file in it and presses Open,
+// and the page takes the file as a user sees it.
+#include "app/app_router.h"
+#include "app/main_window.h"
+#include "app/pelko_app.h"
+#include "app/root_view.h"
+#include "app/account_library.h"
+#include "library/library_store.h"
+#include "model/meeting_project.h"
+#include "model/route.h"
+#include "platform/api_base_url.h"
+#include "platform/keychain_store.h"
+#include "core/settings.h"
+#include "support/fake_server.h"
+#include "support/hang_limit.h"
+#include "support/test_environment.h"
+#include "support/test_registry.h"
+#include "timetable/timetable_store.h"
+#include "ui/events/events_view.h"
+#include "ui/kit/styled_button.h"
+#include "ui/timetable/timetable_editor_sheet.h"
+#include "ui/timetable/timetable_upload_sheet.h"
+#include "ui/timetable/upload_pickers.h"
+#include "ui/upload/upload_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko::tst_file_dialog_picks_detail {
+
+// The file dialog on screen, once one shows.
+QFileDialog *shownFileDialog()
+{
+    QFileDialog *found = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&found] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QFileDialog *>(window);
+                if (dialog && dialog->isVisible())
+                    found = dialog;
+            }
+            return found != nullptr;
+        },
+        test::kHangLimitMs);
+    return shown ? found : nullptr;
+}
+
+// Names `path` in the dialog's own name field and presses its Open button, as a user who typed the name would.
+void chooseInDialog(QFileDialog *dialog, const QString &path)
+{
+    QVERIFY(dialog);
+    dialog->setDirectory(QFileInfo(path).absolutePath());
+    auto *field = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+    QVERIFY(field);
+    field->setText(QFileInfo(path).fileName());
+    auto *buttons = dialog->findChild<QDialogButtonBox *>(u"buttonBox"_s);
+    QVERIFY(buttons);
+    QPushButton *open = buttons->button(QDialogButtonBox::Open);
+    QVERIFY(open);
+    // The button follows the dialog's file model, which fills in on a thread of its own.
+    QTRY_VERIFY_WITH_TIMEOUT(open->isEnabled(), test::kHangLimitMs);
+    QTest::mouseClick(open, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), test::kHangLimitMs);
+}
+
+QString writeFile(const QString &name, const QByteArray &bytes)
+{
+    const QString path = test::TestEnvironment::instance().current() + u'/' + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(bytes);
+    return path;
+}
+
+// The page the window shows, when it is a `Page` or holds one.
+template<typename Page>
+Page *shownPage(const RootView &root)
+{
+    QWidget *page = root.page();
+    if (!page)
+        return nullptr;
+    if (auto *own = qobject_cast<Page *>(page))
+        return own;
+    return page->findChild<Page *>();
+}
+
+} // namespace pelko::tst_file_dialog_picks_detail
+
+class FileDialogPicksTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<pelko::test::FakeServer> m_server;
+
+private Q_SLOTS:
+    void init()
+    {
+        using namespace pelko;
+        Settings::setStandard(std::make_shared<Settings>());
+        m_server = std::make_unique<test::FakeServer>();
+        QVERIFY(m_server->start());
+        qputenv(kAPIBaseURLVariable, m_server->baseUrl().toString().toUtf8());
+        // The file dialogs under test are the ones the program makes itself, not a stand-in.
+        UploadPickers::setDefaultPicker(nullptr);
+    }
+    void cleanup()
+    {
+        qunsetenv(pelko::kAPIBaseURLVariable);
+        m_server.reset();
+    }
+
+    // The Upload page's drop area opens the dialog; the file chosen there becomes the page's pending file, and Start
+    // imports it into the library.
+    void uploadPageTakesTheChosenFile()
+    {
+        using namespace pelko;
+        namespace detail = tst_file_dialog_picks_detail;
+        QVERIFY(KeychainStore::save(u"{\"session_token\":\"tok\",\"user\":{\"id\":\"u\",\"providers\":[]}}"_s,
+                                    KeychainStore::Key::accountSession));
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *root = qobject_cast<RootView *>(window->centralWidget());
+        QVERIFY(root);
+        app.router().navigate(Route::upload());
+        UploadView *page = nullptr;
+        QTRY_VERIFY((page = detail::shownPage<UploadView>(*root)));
+        QWidget *area = page->findChild<QWidget *>(u"uploadDropArea"_s);
+        QVERIFY(area);
+        auto *choose = area->findChild<StyledButton *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(choose);
+        QTRY_VERIFY(choose->isVisible());
+
+        const QString path = detail::writeFile(u"week 3 notes.txt"_s, "The exam is announced near the end.\n");
+        QTest::mouseClick(choose, Qt::LeftButton);
+        detail::chooseInDialog(detail::shownFileDialog(), path);
+        if (QTest::currentTestFailed())
+            return;
+
+        // The page takes the file as the dialog closes.
+        QVERIFY(page->pending().has_value());
+        QCOMPARE(page->pending()->url, QUrl::fromLocalFile(path));
+        QWidget *block = page->findChild<QWidget *>(u"uploadPendingBlock"_s);
+        QVERIFY(block && block->isVisible());
+        bool named = false;
+        for (QLabel *label : block->findChildren<QLabel *>())
+            named = named || label->text() == u"week 3 notes.txt"_s;
+        QVERIFY(named);
+        QVERIFY(page->startButton()->isEnabled());
+        QTest::mouseClick(page->startButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(app.router().currentRoute().kind() == Route::Kind::detail, test::kHangLimitMs);
+        const auto projects = app.library().store().fetchProjects();
+        QVERIFY(projects);
+        QCOMPARE(projects->size(), 1);
+        QCOMPARE(projects->first()->sourceFileName(), u"week 3 notes.txt"_s);
+        window->close();
+    }
+
+    // Events › Add Timetable or Exams › Files: the calendar file chosen in the dialog is read, and its classes come
+    // up in the timetable editor for review.
+    void timetableFilesTakeTheChosenFile()
+    {
+        using namespace pelko;
+        namespace detail = tst_file_dialog_picks_detail;
+        KeychainStore::remove(KeychainStore::Key::accountSession);
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *root = qobject_cast<RootView *>(window->centralWidget());
+        QVERIFY(root);
+        app.router().navigate(Route::events());
+        EventsView *events = nullptr;
+        QTRY_VERIFY((events = detail::shownPage<EventsView>(*root)));
+        QAction *add = nullptr;
+        for (QMenu *menu : events->findChildren<QMenu *>()) {
+            for (QAction *action : menu->actions()) {
+                if (action->text() == u"Add Timetable or Exams"_s)
+                    add = action;
+            }
+        }
+        QVERIFY(add);
+        add->trigger();
+        TimetableUploadSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = window->findChild<TimetableUploadSheet *>()) && sheet->isVisible());
+        StyledButton *files = sheet->row(TimetableUploadSheet::Kind::classes).files;
+        QVERIFY(files && files->isVisible());
+
+        const QString path = detail::writeFile(u"classes.ics"_s,
+                                               "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n"
+                                               "BEGIN:VEVENT\r\nUID:phys-1\r\nDTSTART:20270104T080000\r\n"
+                                               "DTEND:20270104T093000\r\nRRULE:FREQ=WEEKLY;COUNT=10\r\n"
+                                               "SUMMARY:Physics\r\nLOCATION:A1\r\nEND:VEVENT\r\n"
+                                               "END:VCALENDAR\r\n");
+        QTest::mouseClick(files, Qt::LeftButton);
+        detail::chooseInDialog(detail::shownFileDialog(), path);
+        if (QTest::currentTestFailed())
+            return;
+
+        // The classes' row starts reading as the dialog closes; the editor follows once the file is read.
+        QCOMPARE(sheet->center().running(), std::optional(TimetableUploadSheet::Kind::classes));
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->pickers().editor() && sheet->pickers().editor()->isVisible(),
+                                 test::kHangLimitMs);
+        const Timetable &shown = sheet->pickers().editor()->model().t();
+        QCOMPARE(shown.courses.size(), 1);
+        QCOMPARE(shown.courses.first().title, u"Physics"_s);
+        sheet->pickers().editor()->reject();
+        sheet->reject();
+        window->close();
+    }
+};
+
+PELKO_TEST(FileDialogPicksTest)
+#include "tst_file_dialog_picks.moc"
