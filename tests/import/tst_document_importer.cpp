@@ -38,6 +38,25 @@ QString writeFile(const QTemporaryDir &folder, const QString &name, const QByteA
     return path;
 }
 
+// A well-formed PDF whose page tree holds no page, with a cross-reference table that points at each object.
+QByteArray pagelessPdf()
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    const QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"};
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype table = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+           + QByteArray::number(table) + "\n%%EOF\n";
+    return pdf;
+}
+
 qint64 statusKilobytes(const QByteArray &field)
 {
     QFile status(u"/proc/self/status"_s);
@@ -275,6 +294,10 @@ private Q_SLOTS:
         QVERIFY(whole.open(QIODevice::ReadOnly));
         const QString truncated = writeFile(folder, u"truncated.pdf"_s, whole.read(whole.size() / 3));
         QCOMPARE(DocumentImporter::segments(truncated, SourceKind::pdf).error(), DocumentParseError::unreadable);
+
+        // A document that opens but has no page holds no text, which is not a file that cannot be read.
+        const QString pageless = writeFile(folder, u"pageless.pdf"_s, pagelessPdf());
+        QCOMPARE(DocumentImporter::segments(pageless, SourceKind::pdf).error(), DocumentParseError::emptyContent);
     }
 
     void encodings_data()

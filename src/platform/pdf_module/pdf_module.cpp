@@ -30,7 +30,14 @@ public:
     QString pageText(int page) const override { return m_document.getAllText(page).text(); }
 
 private:
-    bool ready() const { return m_document.status() == QPdfDocument::Status::Ready; }
+    // Qt marks a well-formed document without pages as failed but names no error; it opens, with nothing to read.
+    bool ready() const
+    {
+        if (m_document.status() == QPdfDocument::Status::Ready)
+            return true;
+        return m_document.status() == QPdfDocument::Status::Error && m_document.error() == QPdfDocument::Error::None
+               && m_document.pageCount() == 0;
+    }
 
     QByteArray m_bytes;
     QBuffer m_buffer;

@@ -78,17 +78,21 @@ void FeedbackDraft::save(const FeedbackDraft &draft, const std::optional<QString
         remove(owner);
         return;
     }
-    Settings::standard().setString(key(owner), QString::fromUtf8(draft.toJson()));
+    const QByteArray json = draft.toJson();
+    if (!json.isEmpty())
+        Settings::standard().setBytes(key(owner), json);
 }
 
 std::optional<FeedbackDraft> FeedbackDraft::load(const std::optional<QString> &owner)
 {
     Settings &settings = Settings::standard();
     settings.remove(QString::fromLatin1(kLegacyKey));
-    const std::optional<QString> stored = settings.stringValue(key(owner));
-    if (!stored)
-        return std::nullopt;
-    return fromJson(stored->toUtf8());
+    // Earlier versions kept the JSON as text.
+    if (const std::optional<QByteArray> stored = settings.bytesValue(key(owner)))
+        return fromJson(*stored);
+    if (const std::optional<QString> stored = settings.stringValue(key(owner)))
+        return fromJson(stored->toUtf8());
+    return std::nullopt;
 }
 
 void FeedbackDraft::remove(const std::optional<QString> &owner)

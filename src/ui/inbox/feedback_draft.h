@@ -1,7 +1,7 @@
 #pragma once
 // An unsent feedback report kept between two openings of the form: its kind, its screen and its five texts, each
-// as typed. One draft per account and one for the signed-out user, each under its own settings key as compact JSON
-// text (the settings store has no bytes of its own for this).
+// as typed. One draft per account and one for the signed-out user, each under its own settings key as the compact
+// UTF-8 JSON, stored as data.
 #include <QMetaType>
 #include <QString>
 #include <optional>
@@ -30,10 +30,11 @@ struct FeedbackDraft {
 
     // "feedback.draft." followed by the owner, or by "guest" without one.
     static QString key(const std::optional<QString> &owner);
-    // An empty draft removes the owner's key; any other replaces what is stored there.
+    // An empty draft removes the owner's key; any other replaces what is stored there with its JSON as data.
     static void save(const FeedbackDraft &draft, const std::optional<QString> &owner);
-    // Removes the key older versions wrote without an owner, then reads the owner's. A value that is no string,
-    // no JSON or not a complete draft gives nothing and is left where it is for the next save to replace.
+    // Removes the key older versions wrote without an owner, then reads the owner's: data, or the JSON as text as
+    // earlier versions stored it. A value of another type, no JSON or not a complete draft gives nothing and is left
+    // where it is for the next save to replace.
     static std::optional<FeedbackDraft> load(const std::optional<QString> &owner);
     static void remove(const std::optional<QString> &owner);
 

@@ -46,17 +46,23 @@ private Q_SLOTS:
         QTest::newRow("not JSON") << QByteArray("{\"category\":\"bug\"") << false;
         QTest::newRow("an array") << QByteArray("[]") << false;
     }
+    // The same JSON reads alike stored as data, as drafts are stored, and as text, as earlier versions stored them.
     void decoding()
     {
         QFETCH(QByteArray, json);
         QFETCH(bool, decodes);
-        Settings::standard().setString(FeedbackDraft::key(u"U1"_s), QString::fromUtf8(json));
-        const std::optional<FeedbackDraft> draft = FeedbackDraft::load(u"U1"_s);
-        QCOMPARE(draft.has_value(), decodes);
-        if (decodes)
-            QCOMPARE(*draft, (FeedbackDraft{u"bug"_s, u"Search"_s, u"t"_s, u"d"_s, u"s"_s, u"e"_s, u"a"_s}));
-        else // a value that is no draft stays until the next save replaces it
-            QVERIFY(Settings::standard().contains(FeedbackDraft::key(u"U1"_s)));
+        for (const bool asData : {true, false}) {
+            if (asData)
+                Settings::standard().setBytes(FeedbackDraft::key(u"U1"_s), json);
+            else
+                Settings::standard().setString(FeedbackDraft::key(u"U1"_s), QString::fromUtf8(json));
+            const std::optional<FeedbackDraft> draft = FeedbackDraft::load(u"U1"_s);
+            QCOMPARE(draft.has_value(), decodes);
+            if (decodes)
+                QCOMPARE(*draft, (FeedbackDraft{u"bug"_s, u"Search"_s, u"t"_s, u"d"_s, u"s"_s, u"e"_s, u"a"_s}));
+            else // a value that is no draft stays until the next save replaces it
+                QVERIFY(Settings::standard().contains(FeedbackDraft::key(u"U1"_s)));
+        }
     }
 
     void storedUnderItsOwner()
@@ -65,8 +71,11 @@ private Q_SLOTS:
         FeedbackDraft::save(draft, u"U7"_s);
         FeedbackDraft::save({u"other"_s, {}, u"guest text"_s, {}, {}, {}, {}}, std::nullopt);
         Settings &settings = Settings::standard();
-        QVERIFY(settings.contains(u"feedback.draft.U7"_s));
-        QVERIFY(settings.contains(u"feedback.draft.guest"_s));
+        // The draft is kept as data: its UTF-8 JSON.
+        QCOMPARE(settings.typeOf(u"feedback.draft.U7"_s), std::optional(Settings::Type::Bytes));
+        QCOMPARE(FeedbackDraft::fromJson(settings.bytesValue(u"feedback.draft.U7"_s).value_or(QByteArray())), draft);
+        QVERIFY(settings.bytesValue(u"feedback.draft.U7"_s)->contains("\xE5\xAE\x83"));
+        QCOMPARE(settings.typeOf(u"feedback.draft.guest"_s), std::optional(Settings::Type::Bytes));
         QCOMPARE(FeedbackDraft::load(u"U7"_s), draft);
         QCOMPARE(FeedbackDraft::load(std::nullopt)->title, u"guest text"_s);
         QCOMPARE(FeedbackDraft::load(u"U8"_s), std::nullopt);

@@ -494,7 +494,7 @@ private Q_SLOTS:
         form.server.routeSequence("POST", u"/v1/feedback"_s,
                                   {test::FakeResponse::json(status, reply), test::FakeResponse::json(200, QJsonObject{})});
         form.fill(u"Typing lags"_s, validDetail());
-        QVERIFY(!Settings::standard().stringValue(u"feedback.draft.U1"_s).value_or(QString()).isEmpty());
+        QVERIFY(!Settings::standard().bytesValue(u"feedback.draft.U1"_s).value_or(QByteArray()).isEmpty());
         form.view->send();
         QVERIFY(form.view->sending());
         QVERIFY(form.waitForSend());
@@ -506,7 +506,7 @@ private Q_SLOTS:
         QCOMPARE(form.view->error(), text);
         QVERIFY(!form.view->sent());
         QCOMPARE(form.view->titleEdit()->toPlainText(), u"Typing lags"_s);
-        QVERIFY(!Settings::standard().stringValue(u"feedback.draft.U1"_s).value_or(QString()).isEmpty());
+        QVERIFY(!Settings::standard().bytesValue(u"feedback.draft.U1"_s).value_or(QByteArray()).isEmpty());
         QCOMPARE(form.view->sendLabel()->plainText(), u"Try Again"_s);
         // The next accepted press clears the line before its request, and its success ends the draft.
         form.view->send();
@@ -529,7 +529,7 @@ private Q_SLOTS:
         QVERIFY(form.server.waitForRequests(1));
         form.view->closeKeepingDraft();
         QCOMPARE(form.closes, 1);
-        QVERIFY(!Settings::standard().stringValue(u"feedback.draft.U1"_s).value_or(QString()).isEmpty());
+        QVERIFY(!Settings::standard().bytesValue(u"feedback.draft.U1"_s).value_or(QByteArray()).isEmpty());
         form.view.reset();
         held->release(test::FakeResponse::json(200, QJsonObject{}));
         QVERIFY(QTest::qWaitFor([] { return !Settings::standard().contains(u"feedback.draft.U1"_s); }, 10000));

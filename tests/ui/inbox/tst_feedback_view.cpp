@@ -64,7 +64,7 @@ struct Form {
 
 QString stored(const QString &owner)
 {
-    return Settings::standard().stringValue(u"feedback.draft."_s + owner).value_or(QString());
+    return QString::fromUtf8(Settings::standard().bytesValue(u"feedback.draft."_s + owner).value_or(QByteArray()));
 }
 
 } // namespace feedback_view_test
