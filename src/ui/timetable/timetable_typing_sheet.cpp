@@ -55,9 +55,14 @@ TimetableTypingSheet::TimetableTypingSheet(TimetableUploadSheet &sheet, Kind kin
     m_title->setAlignment(Qt::AlignCenter);
     m_organize = makeTimetableTextButton(bilingualText(u"整理"_s, u"Organize"_s), 13, FontWeight::semibold,
                                          themeBrandColor(), this);
+    // The title spans the whole bar so that it stays centred whatever the buttons' widths; it lies over the buttons'
+    // part of the cell, so it lets clicks through and the buttons stand above it.
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     bar->addWidget(m_title, 0, 0);
     bar->addWidget(m_cancel, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     bar->addWidget(m_organize, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    m_cancel->raise();
+    m_organize->raise();
     column->addLayout(bar);
 
     m_hint = makePlainTextLabel(hintText(kind), 13, FontWeight::regular, secondaryTextColor(), this);
