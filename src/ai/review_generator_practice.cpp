@@ -279,11 +279,15 @@ ReviewGenerator::grade(ReviewPracticeItem item, QString response, QString langua
                            {u"response"_s, response},
                            {u"language"_s, language.isEmpty() ? appLanguageCode() : language}};
     const SendResult reply = co_await send(u"POST"_s, u"/v1/review/grade"_s, body);
+    const GenError couldNotGrade =
+        GenError::message(bilingualText(u"没能批改，请稍后再试。"_s, u"Couldn’t grade it. Please try again later."_s));
+    // A refusal without a reason of its own says what failed: the grading, not the making of a review.
+    if (!reply.value && reply.value.error() == GenError::message(genericText()))
+        co_return Graded{std::unexpected(couldNotGrade)};
     if (!reply.value)
         co_return Graded{std::unexpected(reply.value.error())};
     if (!reply.value->has_value())
-        co_return Graded{std::unexpected(GenError::message(
-            bilingualText(u"没能批改，请稍后再试。"_s, u"Couldn’t grade it. Please try again later."_s)))};
+        co_return Graded{std::unexpected(couldNotGrade)};
     co_return Graded{PracticeGrade::fromReply(**reply.value, response)};
 }
 

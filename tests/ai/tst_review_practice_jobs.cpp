@@ -554,7 +554,11 @@ private Q_SLOTS:
         QTest::newRow("grading used up")
             << FakeResponse::json(429, QJsonObject{{u"error"_s, QJsonObject{{u"code"_s, u"grade_limit_reached"_s}}}})
             << u"You’ve used today’s grading. Come back tomorrow."_s;
-        QTest::newRow("refused") << FakeResponse::text(500, "{}") << u"Couldn’t make the review. Please try again later."_s;
+        // A refusal without a reason of its own names the grading, not the making of a review.
+        QTest::newRow("refused") << FakeResponse::text(500, "{}") << u"Couldn’t grade it. Please try again later."_s;
+        QTest::newRow("refused, code unknown")
+            << FakeResponse::json(400, QJsonObject{{u"error"_s, QJsonObject{{u"code"_s, u"bad_input"_s}}}})
+            << u"Couldn’t grade it. Please try again later."_s;
         QTest::newRow("offline") << FakeResponse::dropped() << u"You’re offline. Connect and try again."_s;
     }
     void failuresReachTheCaller()
