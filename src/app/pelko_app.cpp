@@ -668,6 +668,7 @@ RootView *PelkoApp::makeRootView()
     installDetailOnScreenCheck();
     connect(&IncomingFiles::shared(), &IncomingFiles::mediaFileChanged, root,
             [root] { root->openedMediaFile(IncomingFiles::shared().mediaFile()); });
+    IncomingFiles::shared().setMediaGate([root = QPointer<RootView>(root)] { return !root || root->takesIncomingMedia(); });
     // Files dropped anywhere on the window go to the same inbox.
     new FileDropZone(root, IncomingFiles::shared());
     connect(&recorder(), &RecordingController::phaseChanged, root,

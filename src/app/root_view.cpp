@@ -567,6 +567,26 @@ void RootView::showSignInSheet(bool shown)
     dialog->show();
 }
 
+bool RootView::takesIncomingMedia()
+{
+    if (m_recorder.isActive()) {
+        SnackbarCenter::shared().show(bilingualText(u"正在录音，录完再打开这个文件。"_s,
+                                                    u"Recording in progress. Open the file again when you’re done."_s),
+                                      {}, kToastSeconds);
+        return false;
+    }
+    // Without an account reader (a window that knows no accounts) every file is taken.
+    if (!m_services.signedInUserID || m_services.signedInUserID())
+        return true;
+    // A guest cannot upload: the upload page asks to sign in, and the file is not kept for later.
+    if (QWidget *main = window()) {
+        main->raise();
+        main->activateWindow();
+    }
+    m_router.navigate(Route::upload());
+    return false;
+}
+
 void RootView::openedMediaFile(const std::optional<QUrl> &file)
 {
     if (!file)

@@ -157,6 +157,9 @@ public:
 
     // Requests from outside the window.
     void openedMediaFile(const std::optional<QUrl> &file);
+    // Asked before an incoming media file is copied: false, after telling the user why, while a recording runs or
+    // no one is signed in.
+    bool takesIncomingMedia();
     void quickRecordRequested(bool pending);
     void recordingActiveChanged(bool active);
 

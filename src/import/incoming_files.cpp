@@ -93,6 +93,10 @@ bool IncomingFiles::receive(const QUrl &file)
 
 void IncomingFiles::copyInBackground(const QUrl &source, const std::optional<QString> &name)
 {
+    // Asked before the copy: a file the page will refuse is not first copied whole (a long video is gigabytes).
+    const QUrl named = name ? QUrl::fromLocalFile(*name) : source;
+    if (classify(named) == FileKind::media && m_mediaGate && !m_mediaGate())
+        return;
     // The result comes back through the application object, which outlives any inbox; the inbox itself is looked
     // at only there, on the main thread.
     QPointer<IncomingFiles> self(this);

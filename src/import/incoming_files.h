@@ -12,6 +12,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 namespace pelko {
@@ -43,11 +44,16 @@ public:
     // Tells observers only when the file differs from the one held.
     void setMediaFile(const std::optional<QUrl> &file);
 
+    // Whether a media file may be taken now; when not, the gate itself tells the user why (a guest is shown the
+    // sign-in, a running recording says to open it later). Set by the window; without one every file is taken.
+    void setMediaGate(std::function<bool()> gate) { m_mediaGate = std::move(gate); }
+
     // Takes a file opened with the application. False for a URL that is not a local file (nothing happens);
     // true otherwise, also when the file is refused. The copy is made on a worker thread.
     bool receive(const QUrl &file);
     // Copies `source` on a worker thread, under `name` when one is given, and hands the copy to handleCopied()
-    // back on the main thread; a file that cannot be copied is refused with the toast.
+    // back on the main thread; a file that cannot be copied is refused with the toast. A media file the gate
+    // refuses is never copied.
     void copyInBackground(const QUrl &source, const std::optional<QString> &name = std::nullopt);
     // The copy of `source` in a new folder of its own, named `name` or else like the source; nothing when it could
     // not be made, and then nothing is left behind. Safe on any thread.
@@ -77,6 +83,7 @@ private:
     QCoro::Task<> publishAfterOnboarding(QUrl copy);
 
     OnboardingState &m_onboarding;
+    std::function<bool()> m_mediaGate;
     QList<QUrl> m_calendarFiles;
     std::optional<QUrl> m_mediaFile;
 };

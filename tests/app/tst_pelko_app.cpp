@@ -5,6 +5,7 @@
 #include "account/sign_in_prompt.h"
 #include "account/terms_update_prompt.h"
 #include "app/account_library.h"
+#include "app/app_router.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
@@ -57,6 +58,7 @@
 #include <QFile>
 #include <QAccessible>
 #include <QDialog>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -282,10 +284,24 @@ private Q_SLOTS:
     }
 
     // Files dragged onto the main window show the drop card; a drop reaches the shared inbox, which publishes it.
+    // A guest cannot upload: the drop opens the upload page, which asks to sign in, and the file is never copied.
+    void filesDroppedOnTheWindowReachTheInbox_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed in") << true;
+        QTest::newRow("guest") << false;
+    }
     void filesDroppedOnTheWindowReachTheInbox()
     {
         using namespace pelko;
+        QFETCH(bool, signedIn);
+        if (signedIn)
+            tst_pelko_app_detail::saveSession(u"tok"_s, u"u"_s);
+        else
+            KeychainStore::remove(KeychainStore::Key::accountSession);
+        const auto signOut = qScopeGuard([] { KeychainStore::remove(KeychainStore::Key::accountSession); });
         PelkoApp app;
+        QCOMPARE(app.account().isSignedIn(), signedIn);
         // What the inbox publishes, seen before the app shell hands it on to the upload page, which takes it.
         QList<QUrl> published;
         QObject watcher;
@@ -316,6 +332,14 @@ private Q_SLOTS:
         };
         QVERIFY(!dragOver(folder + u"/talk.vtt"_s));
         QVERIFY(dragOver(folder + u"/talk.wav"_s));
+        if (!signedIn) {
+            QTRY_COMPARE(app.router().currentRoute(), Route::upload());
+            QTest::qWait(100);
+            QVERIFY(published.isEmpty());
+            QVERIFY(QDir(IncomingFiles::folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+            window->close();
+            return;
+        }
         QTRY_COMPARE_WITH_TIMEOUT(published.size(), 1, test::kHangLimitMs);
         QCOMPARE(published.first().fileName(), u"talk.wav"_s);
         IncomingFiles::discardCopy(published.first());
