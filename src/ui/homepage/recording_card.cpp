@@ -181,6 +181,7 @@ RecordingCard::RecordingCard(MeetingProject *project, const QString &highlight,
     titleLayout->addWidget(m_badge);
     auto *more = new recording_card_detail::MoreButton(titleRow);
     more->setToolTip(appLocalized(u"更多操作"_s));
+    more->setAccessibleName(more->toolTip());
     connect(more, &QAbstractButton::pressed, this, [this, more] {
         QMenu *menu = makeMenu(more);
         menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -29,8 +29,9 @@ public:
     {
         if (t == QAccessible::Value)
             return appLocalized(CatalogueKey(control()->isChecked() ? u"开"_s : u"关"_s));
+        // A name given to the switch (the title of the row it stands in) before its own label.
         if (t == QAccessible::Name)
-            return control()->text();
+            return control()->accessibleName().isEmpty() ? control()->text() : control()->accessibleName();
         return QAccessibleWidget::text(t);
     }
     QAccessible::State state() const override

@@ -6,6 +6,9 @@
 #include "ui/kit/spring.h"
 #include "ui/kit/symbol_icon.h"
 
+#include <QTextDocument>
+#include <QStringList>
+#include <QLabel>
 #include <QEnterEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -158,6 +161,40 @@ void StyledButton::setContent(QWidget *content)
         content->show();
     }
     updateGeometry();
+    refreshDerivedName();
+}
+
+bool StyledButton::event(QEvent *event)
+{
+    const bool handled = QAbstractButton::event(event);
+    // QWidget hands a tooltip change to no change handler.
+    if (event->type() == QEvent::ToolTipChange)
+        refreshDerivedName();
+    return handled;
+}
+
+void StyledButton::refreshDerivedName()
+{
+    // A name given by the caller stays; only one this button made itself is made again.
+    if (!accessibleName().isEmpty() && accessibleName() != m_derivedName)
+        return;
+    QString name;
+    if (text().isEmpty()) {
+        QStringList shown;
+        if (m_content) {
+            QList<QLabel *> labels = m_content->findChildren<QLabel *>();
+            if (auto *label = qobject_cast<QLabel *>(m_content.data()))
+                labels.prepend(label);
+            for (const QLabel *label : std::as_const(labels)) {
+                if (label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text()))
+                    shown.append(label->text().trimmed());
+            }
+        }
+        shown.removeAll(QString());
+        name = shown.isEmpty() ? toolTip() : shown.join(u' ');
+    }
+    m_derivedName = name;
+    setAccessibleName(name);
 }
 
 ButtonState StyledButton::buttonState() const

@@ -93,6 +93,7 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
@@ -103,6 +104,9 @@ protected:
     bool hitButton(const QPoint &pos) const override;
 
 private:
+    // A button drawn from other widgets or as an icon alone has no text for assistive technology to read: it is
+    // named by the texts its content shows, else by its tooltip, until it is given a name of its own.
+    void refreshDerivedName();
     void syncPressed();
     void setHovered(bool hovered);
     void applyStyle();
@@ -113,6 +117,7 @@ private:
     std::unique_ptr<ButtonStyle> m_style;
     QString m_symbolName;
     QPointer<QWidget> m_content;
+    QString m_derivedName;
     PressBounce *m_bounce = nullptr;
     bool m_hovered = false;
     bool m_pressed = false;

@@ -5,6 +5,7 @@
 #include "ui/kit/elastic_switch.h"
 #include "ui/kit/theme_colors.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -66,6 +67,19 @@ SettingsRow::SettingsRow(QWidget *parent)
 void SettingsRow::setTitle(const QString &title)
 {
     m_title->setText(title);
+    for (int i = 0; i < m_accessories->count(); ++i)
+        nameAccessory(m_accessories->itemAt(i)->widget());
+}
+
+void SettingsRow::nameAccessory(QWidget *accessory) const
+{
+    // A switch or a button without words of its own answers to the row's title.
+    auto *button = qobject_cast<QAbstractButton *>(accessory);
+    if (button && button->text().isEmpty() && !title().isEmpty()
+        && (button->accessibleName().isEmpty() || button->property("pelko.rowNamed").toBool())) {
+        button->setAccessibleName(title());
+        button->setProperty("pelko.rowNamed", true);
+    }
 }
 
 void SettingsRow::setStatus(const QString &status)
@@ -87,6 +101,7 @@ QString SettingsRow::status() const
 void SettingsRow::addAccessory(QWidget *accessory)
 {
     m_accessories->addWidget(accessory, 0, Qt::AlignVCenter);
+    nameAccessory(accessory);
 }
 
 SettingsFormGroup::SettingsFormGroup(QWidget *parent)

@@ -52,6 +52,8 @@ public:
     void addAccessory(QWidget *accessory);
 
 private:
+    void nameAccessory(QWidget *accessory) const;
+
     SettingsText *m_title;
     SettingsText *m_status;
     QHBoxLayout *m_accessories;
