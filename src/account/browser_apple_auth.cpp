@@ -8,12 +8,14 @@
 #include <QCoroSignal>
 #include <QHostAddress>
 #include <QMetaObject>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 #include <QUrlQuery>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -206,10 +208,20 @@ QCoro::Task<AsyncResult<BrowserAppleAuth::Code, BrowserAppleAuth::Failure>> Brow
     const std::expected<QUrl, AccountError> url = api.appleWebStartURL(*port, *state, pkce->challenge);
     if (!url)
         co_return Result{std::unexpected(Failure(url.error()))};
-    if (!BrowserOpener::shared().open(*url))
+    // A browser that could not be opened after all ends the wait as a failure: nobody will ever call back.
+    const auto browserFailed = std::make_shared<bool>(false);
+    const QPointer<LoopbackReceiver> waiting(receiver.get());
+    const auto failed = [browserFailed, waiting] {
+        *browserFailed = true;
+        if (waiting)
+            waiting->finish(std::unexpected(Cancelled{}));
+    };
+    if (!BrowserOpener::shared().openWatched(*url, failed))
         co_return Result{std::unexpected(Failure(AccountError::appleFailed))};
 
     const AsyncResult<CallbackParameters, Cancelled> parameters = co_await receiver->waitForCallback(kWaitLimit);
+    if (*browserFailed)
+        co_return Result{std::unexpected(Failure(AccountError::appleFailed))};
     if (!parameters.value)
         co_return Result{std::unexpected(Failure(parameters.value.error()))};
     if (const auto &bring = browser_apple_auth_detail::bringToFront())

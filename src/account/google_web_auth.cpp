@@ -88,7 +88,13 @@ QCoro::Task<AsyncResult<QString, GoogleWebAuth::Failure>> GoogleWebAuth::run(QUr
     using Result = AsyncResult<QString, Failure>;
     const auto wait = std::make_unique<GoogleCallbackWait>();
     const ScopedSlot<GoogleCallbackWait> waiting(google_web_auth_detail::waitingSlot(), wait.get());
-    if (!BrowserOpener::shared().open(startURL))
+    // A browser that could not be opened after all ends the wait as a failure: nobody will ever call back.
+    const QPointer<GoogleCallbackWait> waitingHere(wait.get());
+    const auto failed = [waitingHere] {
+        if (waitingHere)
+            waitingHere->finish(std::unexpected(Failure(AccountError::googleFailed)));
+    };
+    if (!BrowserOpener::shared().openWatched(startURL, failed))
         co_return Result{std::unexpected(Failure(AccountError::googleFailed))};
     GoogleCallbackWait *waitPointer = wait.get();
     const std::unique_ptr<ScheduledCall> timeUp = Clock::shared().callAfter(

@@ -1,6 +1,10 @@
 #include "platform/browser_opener.h"
 
 #include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
 
 namespace pelko {
 
@@ -30,6 +34,30 @@ void BrowserOpener::setShared(std::shared_ptr<BrowserOpener> opener)
 bool DesktopBrowserOpener::open(const QUrl &url)
 {
     return QDesktopServices::openUrl(url);
+}
+
+bool DesktopBrowserOpener::openWatched(const QUrl &url, std::function<void()> failed)
+{
+    const QString opener = QStandardPaths::findExecutable(u"xdg-open"_s);
+    if (opener.isEmpty())
+        return open(url);
+    // Not parented: xdg-open may stay until the browser it started quits, and a process object that went with
+    // its parent would kill it.
+    auto *process = new QProcess;
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start(opener, {url.toString(QUrl::FullyEncoded)});
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed = std::move(failed)](int code, QProcess::ExitStatus status) {
+                         if ((status != QProcess::NormalExit || code != 0) && failed)
+                             failed();
+                         process->deleteLater();
+                     });
+    return true;
 }
 
 } // namespace pelko

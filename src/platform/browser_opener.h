@@ -3,6 +3,7 @@
 // refuses embedded web views, so the address always goes to the desktop's browser; tests put in an opener that plays
 // the browser themselves. Main thread only.
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 namespace pelko {
@@ -13,6 +14,9 @@ public:
     virtual ~BrowserOpener() = default;
     // False when the desktop refused to open the address.
     virtual bool open(const QUrl &url) = 0;
+    // The same, for a caller that waits on the browser: `failed` runs later, at most once, when the desktop's
+    // opener had started but then found nothing to open the address with. Never after a false return.
+    virtual bool openWatched(const QUrl &url, std::function<void()> failed) { return open(url); }
 
     // The process's opener: the desktop's unless a test installed another. setShared(nullptr) restores it.
     static BrowserOpener &shared();
@@ -24,6 +28,9 @@ class DesktopBrowserOpener final : public BrowserOpener
 {
 public:
     bool open(const QUrl &url) override;
+    // Runs xdg-open itself where there is one, since Qt only learns whether it started: "no method available"
+    // (no browser, no desktop to ask) is its exit status, seen only here.
+    bool openWatched(const QUrl &url, std::function<void()> failed) override;
 };
 
 } // namespace pelko

@@ -18,6 +18,7 @@
 #include "ui/settings/settings_form.h"
 #include "ui/settings/sheet_parts.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -207,11 +208,16 @@ void MacDeleteAccountSection::setStep(int step)
 
 void MacDeleteAccountSection::presentStep(int step)
 {
+    // The window system may not have named the window in front yet (the code sheet over this page has just
+    // closed): this page's window is the one the user looks at, and the dialog belongs over it, not under it.
+    if (!QApplication::activeWindow() && window()->isVisible())
+        QApplication::setActiveWindow(window());
     const DialogTexts texts = dialogTexts(step, wipe());
     DialogModel model;
     model.id = QUuid::createUuid();
     model.title = texts.title;
     model.message = texts.message;
+    model.width = kDialogWidth;
     const QPointer<MacDeleteAccountSection> self(this);
     const auto destructive = [self, step] {
         if (!self)

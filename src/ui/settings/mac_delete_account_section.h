@@ -35,6 +35,8 @@ class MacDeleteAccountSection : public QWidget
     Q_OBJECT
 public:
     static constexpr int kDialogGapMs = 350;
+    // The width of the application's other account dialogs.
+    static constexpr double kDialogWidth = 400;
     static constexpr double kToastSeconds = 6;
     static constexpr qreal kLoaderSize = 18;
 

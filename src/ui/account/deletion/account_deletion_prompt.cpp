@@ -126,6 +126,10 @@ void AccountDeletionCodePrompt::sync()
             return;
         m_dialog->dismiss();
         m_dialog.clear();
+        // The window the sheet was over is the one in front again, as a window manager would have it: what runs
+        // next (the deletion's dialogs) opens where the user is looking, not under a window that blocks it.
+        if (m_host && m_host->window()->isVisible())
+            m_host->window()->activateWindow();
         // After the sheet has gone, not inside the change that closed it: what runs may open the step again.
         QTimer::singleShot(0, this, &AccountDeletionCodePrompt::runAfterDismissal);
         return;

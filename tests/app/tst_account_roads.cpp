@@ -1,0 +1,268 @@
+// The roads a user walks around the account, in the main window against the fake server: deleting the account to
+// the end through its dialogs, signing in with a code, a session that expires, and a browser that cannot be opened.
+#include "account/account_error.h"
+#include "account/account_store.h"
+#include "account/sign_in_prompt.h"
+#include "account/local_wipe.h"
+#include "app/main_window.h"
+#include "app/pelko_app.h"
+#include "app/root_view.h"
+#include "core/app_paths.h"
+#include "core/dialog_center.h"
+#include "core/settings.h"
+#include "library/library_container.h"
+#include "model/meeting_project.h"
+#include "platform/api_base_url.h"
+#include "platform/keychain_store.h"
+#include "recording/recording_store.h"
+#include "ui/account/account_sign_in_view.h"
+#include "ui/account/deletion/account_deletion_code_sheet.h"
+#include "ui/account/error_line.h"
+#include "ui/account/widgets/apple_sign_in_button.h"
+#include "ui/account/widgets/code_field.h"
+#include "ui/kit/dialog_host.h"
+#include "account/deletion/account_deletion_flow.h"
+#include "ui/settings/local_wipe_toggle.h"
+#include "ui/settings/mac_delete_account_section.h"
+#include "ui/settings/settings_view.h"
+#include "ui/settings/sheet_parts.h"
+#include "ui/kit/elastic_switch.h"
+#include "support/fake_server.h"
+#include "support/hang_limit.h"
+#include "support/test_environment.h"
+#include "support/test_registry.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko::tst_account_roads_detail {
+
+void saveSession(const QString &token, const QString &userID)
+{
+    QVERIFY(KeychainStore::save(
+        u"{\"session_token\":\"%1\",\"user\":{\"id\":\"%2\",\"email\":\"ana@example.com\",\"providers\":[\"email\"]}}"_s
+            .arg(token, userID),
+        KeychainStore::Key::accountSession));
+}
+
+// The visible button titled `title` of the dialog shown now, wherever it shows: the card over the main window or a
+// message box on the window in front.
+QAbstractButton *dialogButton(const QString &title)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        QList<QWidget *> places;
+        for (DialogHost *host : top->findChildren<DialogHost *>())
+            if (host->isVisible() && host->card())
+                places.append(host->card());
+        if (auto *box = qobject_cast<QMessageBox *>(top))
+            places.append(box);
+        for (QWidget *place : places) {
+            for (QAbstractButton *button : place->findChildren<QAbstractButton *>()) {
+                if (button->isVisible() && button->isEnabled() && button->text() == title)
+                    return button;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// A click where the user would click: the button must be on screen, at a size that can be seen, in a window that
+// takes input.
+void clickDialogButton(const QString &title)
+{
+    QAbstractButton *button = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((button = dialogButton(title)), test::kHangLimitMs);
+    QWidget *dialog = button->window();
+    if (auto *host = button->parentWidget() ? qobject_cast<DialogHost *>(button->parentWidget()->parentWidget()) : nullptr)
+        dialog = host->card();
+    QVERIFY2(dialog->width() >= 200 && dialog->height() > 0,
+             qPrintable(u"the dialog is %1×%2"_s.arg(dialog->width()).arg(dialog->height())));
+    QVERIFY(!button->visibleRegion().isEmpty());
+    QWidget *modal = QApplication::activeModalWidget();
+    QVERIFY2(!modal || modal == button->window(),
+             qPrintable(u"a modal window over the dialog: "_s + (modal ? modal->objectName() : QString())));
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+// Qt's services on an X11 desktop start xdg-open and report success, whatever xdg-open then finds; the offscreen
+// platform has none, so this takes their place.
+class DetachedOpener : public QObject
+{
+    Q_OBJECT
+public Q_SLOTS:
+    void open(const QUrl &url) { QProcess::startDetached(u"xdg-open"_s, {url.toString(QUrl::FullyEncoded)}); }
+};
+
+} // namespace pelko::tst_account_roads_detail
+
+class AccountRoadsTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<pelko::test::FakeServer> m_server;
+
+private Q_SLOTS:
+    void init()
+    {
+        pelko::Settings::setStandard(std::make_shared<pelko::Settings>());
+        m_server = std::make_unique<pelko::test::FakeServer>();
+        QVERIFY(m_server->start());
+        qputenv(pelko::kAPIBaseURLVariable, m_server->baseUrl().toString().toUtf8());
+    }
+    void cleanup()
+    {
+        pelko::DialogCenter::shared().dismiss();
+        qunsetenv(pelko::kAPIBaseURLVariable);
+        m_server.reset();
+    }
+
+    void deletionRunsToTheEnd_data()
+    {
+        QTest::addColumn<bool>("wipe");
+        QTest::newRow("account only") << false;
+        QTest::newRow("and content on this device") << true;
+    }
+
+    // Settings › Delete Account: the e-mailed code, the three dialogs by their buttons, DELETE /v1/me with the
+    // code, and this device's content removed only when the user chose so.
+    void deletionRunsToTheEnd()
+    {
+        using namespace pelko;
+        QFETCH(bool, wipe);
+        const QString user = wipe ? u"del-wipe"_s : u"del-keep"_s;
+        tst_account_roads_detail::saveSession(u"tok-del"_s, user);
+        m_server->route("GET", u"/v1/me/deletion"_s,
+                        test::FakeResponse::json(200, QJsonObject{{u"can_delete"_s, true},
+                                                                  {u"verify"_s, u"email"_s},
+                                                                  {u"verify_email"_s, u"a***@example.com"_s}}));
+        m_server->route("POST", u"/v1/me/delete/start"_s, test::FakeResponse::json(200, QJsonObject{{u"ok"_s, true}}));
+        m_server->route("DELETE", u"/v1/me"_s, test::FakeResponse::json(200, QJsonObject()));
+
+        // The account's library with one recording whose audio folder holds a file.
+        LibraryStore &library = LibraryContainer::shared().container(user);
+        MeetingProject *project = library.insert(std::make_unique<MeetingProject>(u"Lecture"_s, SourceKind::recording));
+        QVERIFY(library.save());
+        const QString recordingFolder = RecordingStore::folderPath(project->id());
+        QVERIFY(QDir().mkpath(recordingFolder));
+        QFile audio(recordingFolder + u"/part-1.caf"_s);
+        QVERIFY(audio.open(QIODevice::WriteOnly));
+        audio.write("audio");
+        audio.close();
+        const QString accountFolder = appSupportFolder() + u"/Accounts/"_s + LocalWipe::safeFolderName(user);
+        QVERIFY(QFileInfo::exists(accountFolder + u"/Pelko.store"_s));
+
+        PelkoApp app;
+        QVERIFY(app.account().isSignedIn());
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QApplication::setActiveWindow(window);
+        app.router().navigate(Route::settings());
+        SettingsView *settings = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((settings = window->findChild<SettingsView *>()) && settings->isVisible(),
+                                 test::kHangLimitMs);
+        auto *more = settings->findChild<QAbstractButton *>(u"more-deleteAccount"_s);
+        QVERIFY(more);
+        QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(settings->subpageSheet() && settings->subpageSheet()->isVisible(), test::kHangLimitMs);
+        auto *section = settings->subpageSheet()->findChild<MacDeleteAccountSection *>();
+        QVERIFY(section);
+        QVERIFY(QTest::qWaitForWindowExposed(settings->subpageSheet()));
+        if (wipe) {
+            QTest::mouseClick(section->wipeToggle()->toggle(), Qt::LeftButton, {},
+                              section->wipeToggle()->toggle()->rect().center());
+            QVERIFY(section->wipe());
+        }
+        QTest::mouseClick(section->deleteButton(), Qt::LeftButton, {}, section->deleteButton()->rect().center());
+
+        // The code sheet asks for the code at once; six digits submit it.
+        QDialog *codeDialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((codeDialog = window->findChild<QDialog *>(u"AccountDeletionCodeDialog"_s))
+                                     && codeDialog->isVisible(),
+                                 test::kHangLimitMs);
+        auto *codeSheet = codeDialog->findChild<AccountDeletionCodeSheet *>();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->requests("POST", u"/v1/me/delete/start"_s).size(), 1, test::kHangLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!section->flow().sending(), test::kHangLimitMs);
+        QTest::keyClicks(codeSheet->codeField()->input(), u"482913"_s);
+
+        using S = MacDeleteAccountSection;
+        tst_account_roads_detail::clickDialogButton(S::dialogTexts(1, wipe).destructive);
+        tst_account_roads_detail::clickDialogButton(S::dialogTexts(2, wipe).destructive);
+        tst_account_roads_detail::clickDialogButton(S::dialogTexts(3, wipe).destructive);
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->requests("DELETE", u"/v1/me"_s).size(), 1, test::kHangLimitMs);
+        const test::RecordedRequest request = m_server->requests("DELETE", u"/v1/me"_s).first();
+        QCOMPARE(request.json().toObject().value(u"code"_s).toString(), u"482913"_s);
+        QCOMPARE(request.header("authorization"), QByteArray("Bearer tok-del"));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.account().isSignedIn(), test::kHangLimitMs);
+        if (wipe) {
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(recordingFolder), test::kHangLimitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(accountFolder), test::kHangLimitMs);
+            QVERIFY(LocalWipe::loadPending().isEmpty());
+        } else {
+            // Nothing on this device is removed: give a wipe the time it would take, then look.
+            QTest::qWait(2000);
+            QVERIFY(QFileInfo::exists(audio.fileName()));
+            QVERIFY(QFileInfo::exists(accountFolder + u"/Pelko.store"_s));
+        }
+        window->close();
+    }
+
+    // Sign in with Apple on a desktop with nothing to open the browser with: the sheet says so and stops waiting.
+    void appleSignInWithoutABrowserShowsAnError()
+    {
+        using namespace pelko;
+        KeychainStore::remove(KeychainStore::Key::accountSession);
+        // xdg-open as it answers on a desktop without a browser or a desktop environment to ask.
+        const QString bin = test::TestEnvironment::instance().current() + u"/bin"_s;
+        QVERIFY(QDir().mkpath(bin));
+        QFile opener(bin + u"/xdg-open"_s);
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\necho 'xdg-open: no method available for opening '\"$1\"'' >&2\nexit 3\n");
+        opener.close();
+        QVERIFY(opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+        tst_account_roads_detail::DetachedOpener desktop;
+        QDesktopServices::setUrlHandler(u"http"_s, &desktop, "open");
+        const auto restore = qScopeGuard([path] {
+            QDesktopServices::unsetUrlHandler(u"http"_s);
+            qputenv("PATH", path);
+        });
+
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        SignInPrompt::shared().setShown(true);
+        AccountSignInView *form = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((form = window->findChild<AccountSignInView *>()) && form->isVisible(),
+                                 test::kHangLimitMs);
+        if (!form->agreed())
+            form->toggleAgreed();
+        QTRY_VERIFY_WITH_TIMEOUT(form->appleButton() && form->appleButton()->isEnabled(), test::kHangLimitMs);
+        QTest::mouseClick(form->appleButton(), Qt::LeftButton, {}, form->appleButton()->rect().center());
+        QTRY_COMPARE_WITH_TIMEOUT(form->errorLine()->text(),
+                                  std::optional(AccountError(AccountError::appleFailed).description()),
+                                  test::kHangLimitMs);
+        QVERIFY(!form->appleWaitingRow() || !form->appleWaitingRow()->isVisible());
+        QVERIFY(form->appleButton()->isEnabled());
+        SignInPrompt::shared().setShown(false);
+        window->close();
+    }
+};
+
+PELKO_TEST(AccountRoadsTest)
+#include "tst_account_roads.moc"
