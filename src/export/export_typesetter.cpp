@@ -1,7 +1,9 @@
 #include "export/export_typesetter.h"
 
 #include "export/export_markdown_parser.h"
+#include "export/pdf_glyph_text.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -559,8 +561,12 @@ ExportTypesetter::writePDF(const StyledText &text, const QString &title, const Q
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return std::unexpected(failed);
+    // Every line is drawn through the glyph notes, which then give each font its map back to the text.
+    PdfGlyphText glyphText;
+    QBuffer written;
+    written.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&written);
         writer.setResolution(72);
         writer.setPageSize(QPageSize(QSizeF(kPageWidth, kPageHeight), QPageSize::Point, {}, QPageSize::ExactMatch));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -571,6 +577,18 @@ ExportTypesetter::writePDF(const StyledText &text, const QString &title, const Q
             return std::unexpected(failed);
         const QFont chrome(sansRegular(8.5), &writer);
         const QFontMetricsF chromeMetrics(chrome);
+        // The running title and the page number: one line each, its top at the given point.
+        const auto drawChrome = [&](const QString &shown, const QPointF &topLeft) {
+            QTextLayout layout(shown, chrome, &writer);
+            QTextCharFormat format;
+            format.setForeground(kFaint);
+            layout.setFormats({{0, int(shown.size()), format}});
+            layout.beginLayout();
+            const QTextLine line = layout.createLine();
+            layout.endLayout();
+            if (line.isValid())
+                glyphText.drawLine(painter, layout, line, topLeft);
+        };
         const int pages = stats.pages;
         for (int page = 0; page < pages; ++page) {
             if (page > 0)
@@ -624,36 +642,34 @@ ExportTypesetter::writePDF(const StyledText &text, const QString &title, const Q
                     const double top = origin.y() + flow.textTop(p, k);
                     // Every line of a block has the block's height; the glyphs sit on its foot.
                     const double glyphTop = top + style.lineHeight - (line.ascent() + line.descent());
-                    line.draw(&painter, QPointF(x - line.x(), glyphTop - line.y()));
+                    glyphText.drawLine(painter, *shaped[p].layout, line, QPointF(x - line.x(), glyphTop - line.y()));
                     if (k == 0 && shaped[p].marker) {
                         const QTextLine mark = shaped[p].marker->lineAt(0);
                         const double baseline = glyphTop + line.ascent();
-                        mark.draw(&painter, QPointF(origin.x() + style.firstLineIndent - mark.x(),
-                                                    baseline - mark.ascent() - mark.y()));
+                        glyphText.drawLine(painter, *shaped[p].marker, mark,
+                                           QPointF(origin.x() + style.firstLineIndent - mark.x(),
+                                                   baseline - mark.ascent() - mark.y()));
                     }
                 }
                 if (!paragraph.marker.isEmpty() && !shaped[p].layout && slots.front().frame == page && shaped[p].marker) {
                     const QTextLine mark = shaped[p].marker->lineAt(0);
                     const double top = origin.y() + flow.textTop(p, 0);
-                    mark.draw(&painter, QPointF(origin.x() + style.firstLineIndent - mark.x(),
-                                                top + style.lineHeight - mark.descent() - mark.ascent() - mark.y()));
+                    glyphText.drawLine(painter, *shaped[p].marker, mark,
+                                       QPointF(origin.x() + style.firstLineIndent - mark.x(),
+                                               top + style.lineHeight - mark.descent() - mark.ascent() - mark.y()));
                 }
             }
-            painter.setFont(chrome);
-            painter.setPen(kFaint);
-            if (page > 0 && !title.isEmpty()) {
-                const QString shown = chromeMetrics.elidedText(title, Qt::ElideRight, kFrameWidth);
-                painter.drawText(QRectF(kMargin, 32, kFrameWidth, 14), Qt::AlignLeft | Qt::AlignTop, shown);
-            }
+            if (page > 0 && !title.isEmpty())
+                drawChrome(chromeMetrics.elidedText(title, Qt::ElideRight, kFrameWidth), QPointF(kMargin, 32));
             const QString number = u"%1 / %2"_s.arg(page + 1).arg(pages);
-            const double width = chromeMetrics.horizontalAdvance(number);
-            painter.drawText(QRectF((kPageWidth - width) / 2, 801.89, width + 1, 20), Qt::AlignLeft | Qt::AlignTop,
-                             number);
+            drawChrome(number, QPointF((kPageWidth - chromeMetrics.horizontalAdvance(number)) / 2, 801.89));
         }
         if (!painter.end())
             return std::unexpected(failed);
     }
-    if (!file.commit() || !QFile::exists(path))
+    // Should the file not read as expected, Qt's own maps stay: the text is still there, some glyphs unmapped.
+    const QByteArray pdf = glyphText.withTextMaps(written.data()).value_or(written.data());
+    if (file.write(pdf) != pdf.size() || !file.commit() || !QFile::exists(path))
         return std::unexpected(failed);
     return stats;
 }

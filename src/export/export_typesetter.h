@@ -2,7 +2,8 @@
 // The PDF form of an export: parsed blocks become a styled text of our own (paragraphs with fixed line heights,
 // spacings, indents and a keep value; runs with font and colour; table cells), which is shaped once with
 // QTextLayout, flowed through a list of A4 page frames, kept together where headings, short list items and single
-// lines ask for it, and drawn with QPdfWriter.
+// lines ask for it, and drawn with QPdfWriter glyph run by glyph run through export/pdf_glyph_text.h, so that its
+// text reads back.
 #include "export/document_exporter.h"
 #include "export/export_block.h"
 

@@ -98,11 +98,6 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("absent");
         const QStringList fullWidth{u"（"_s, u"）"_s, u"，"_s, u"："_s};
         for (const DocumentExporter::Format format : DocumentExporter::kFormats) {
-            // Not the PDF yet: its fonts' text maps (made by Qt's PDF writer from the fonts' character maps) give
-            // some glyphs no character (the digits of Latin text in the sans face) and others a look-alike (月 as
-            // the Kangxi radical ⽉), so pdftotext cannot read its date line back.
-            if (format == DocumentExporter::Format::pdf)
-                continue;
             const QString name = DocumentExporter::fileExtension(format);
             QTest::addRow("summary, English, %s", qPrintable(name))
                 << false << false << int(format)

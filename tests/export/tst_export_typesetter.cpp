@@ -87,7 +87,7 @@ class ExportTypesetterTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        for (const QString &tool : {u"pdftotext"_s, u"pdfinfo"_s, u"pdffonts"_s}) {
+        for (const QString &tool : {u"pdftotext"_s, u"pdfinfo"_s, u"pdffonts"_s, u"pdftoppm"_s}) {
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 QFAIL(qPrintable(tool + u" is not installed (scripts/install-deps.sh brings poppler-utils)"_s));
         }
@@ -313,10 +313,67 @@ private Q_SLOTS:
                                         u"☑ done task"_s, u"quoted bold"_s}) {
             QVERIFY2(QString(text).simplified().contains(expected), qPrintable(expected + u"\n"_s + text));
         }
-        // "中" only: Qt's text map gives the glyph of 文 the code of the Kangxi radical it shares it with.
-        QVERIFY(text.contains(QRegularExpression(u"Term\\s+中\\S\\s+Note"_s)));
+        QVERIFY2(text.contains(QRegularExpression(u"Term\\s+中文\\s+Note"_s)), qPrintable(text));
         QVERIFY(text.contains(QRegularExpression(u"Entropy\\s+熵"_s)));
         QVERIFY(!text.contains(u"Lecture\n"_s.repeated(2))); // no running header on a one-page document
+    }
+
+    // Every glyph reads back as the text it was drawn for, in each face and on every page: digits and Latin letters
+    // in the sans face (which Noto Sans CJK sets with glyphs no character maps to), CJK characters that share their
+    // glyph with a Kangxi radical, the marker and code faces, table cells, the running title and page numbers (which
+    // pdftotext reads without the narrow spaces around their slash).
+    void readsBackAsDrawn_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<int>("lastPage"); // the page read, the document's last
+        QTest::addColumn<QStringList>("expected");
+        QTest::addRow("sans digits") << u"# Chemistry 101\n\n*December 19, 2026 at 2:54 PM · 1 min*\n\n"
+                                        "## Week 12 review\n\n### Part 3 of 4\n\n#### Room 204"_s
+                                     << 1
+                                     << QStringList{u"Chemistry 101"_s, u"December 19, 2026 at 2:54 PM · 1 min"_s,
+                                                    u"Week 12 review"_s, u"Part 3 of 4"_s, u"Room 204"_s, u"1/1"_s};
+        QTest::addRow("radical look-alikes")
+            << u"# 第1讲 月日人行止\n\n2026年12月19日，人行道止步。\n\n## 月日人行止\n\n"
+               "| 行 | 日 |\n| --- | --- |\n| 人 | 止 |"_s
+            << 1
+            << QStringList{u"第1讲 月日人行止"_s, u"2026年12月19日，人行道止步。"_s, u"月日人行止"_s, u"行 日"_s,
+                           u"人 止"_s};
+        QTest::addRow("markers and code") << u"# Lists\n\n9. ninth `x = 42`\n10. tenth\n\n- [ ] open"_s << 1
+                                          << QStringList{u"9. ninth x = 42"_s, u"10. tenth"_s, u"☐ open"_s};
+        QTest::addRow("running title")
+            << u"# Lecture 12 · 第12讲\n\n"_s + tst_export_typesetter_detail::fillers(30) << 2
+            << QStringList{u"Lecture 12 · 第12讲"_s, u"2/2"_s, u"Filler paragraph 29."_s};
+    }
+    void readsBackAsDrawn()
+    {
+        using namespace tst_export_typesetter_detail;
+        QFETCH(QString, markdown);
+        QFETCH(int, lastPage);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"read.pdf"_s);
+        QVERIFY(DocumentExporter::write(DocumentExporter::Format::pdf, markdown, path));
+        const QString text = run(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, u"-f"_s, QString::number(lastPage), u"-l"_s,
+                                                  QString::number(lastPage), path, u"-"_s}).simplified();
+        for (const QString &part : expected)
+            QVERIFY2(text.contains(part), qPrintable(part + u"\n---\n"_s + text));
+        // The file stays one that readers take whole: its information and every page drawn.
+        const QString info = run(u"pdfinfo"_s, {path});
+        const QRegularExpression pages(u"Pages:\\s+"_s + QString::number(lastPage) + u"\\n"_s);
+        QVERIFY2(info.contains(pages), qPrintable(info));
+        QProcess render;
+        render.start(u"pdftoppm"_s, {u"-r"_s, u"20"_s, u"-png"_s, path, dir.filePath(u"page"_s)});
+        QVERIFY(render.waitForFinished(60000));
+        QCOMPARE(render.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(render.readAllStandardError()), QString());
+        // A space maps to the space, not to the tab that shares its glyph (the maps of the file's last update).
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QByteArray update = bytes.mid(bytes.indexOf("%%EOF"));
+        QVERIFY(update.contains("beginbfchar"));
+        QVERIFY(update.contains("> <0020>\n"));
+        QVERIFY(!update.contains("> <0009>\n"));
     }
 
     void unwritableFolder()
