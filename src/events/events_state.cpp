@@ -180,18 +180,24 @@ void EventsState::report(const QString &recordKey) const
 
 void EventsState::saveDone()
 {
+    if (!m_userID)
+        return;
     const QStringList texts(m_done.begin(), m_done.end());
     Settings::standard().setStringList(key(u"events.done"_s), texts);
 }
 
 void EventsState::saveHidden()
 {
+    if (!m_userID)
+        return;
     const QStringList texts(m_hidden.begin(), m_hidden.end());
     Settings::standard().setStringList(key(u"events.hidden"_s), texts);
 }
 
 void EventsState::saveManual()
 {
+    if (!m_userID)
+        return;
     Settings &settings = Settings::standard();
     const QString manualKey = key(u"events.manual"_s);
     if (m_keepUnreadable) {
@@ -240,8 +246,18 @@ void EventsState::claimLegacy(const QString &userID)
     settings.setString(u"events.legacyClaimedBy"_s, userID);
 }
 
+void EventsState::forgetGuestEntries()
+{
+    Settings &settings = Settings::standard();
+    const Settings::WriteBatch batch(settings);
+    for (const QString &base : {u"events.done"_s, u"events.hidden"_s, u"events.manual"_s})
+        settings.remove(userKey(base, std::nullopt));
+}
+
 void EventsState::load(const std::optional<QString> &userID)
 {
+    if (!userID)
+        forgetGuestEntries();
     if (userID && m_userID == userID)
         return;
     if (!userID && !m_userID && m_done.isEmpty())

@@ -1,8 +1,9 @@
 #pragma once
 // The per-user events store: the keys of the events the user marked done, the keys they hid from the list, and
-// their manual events, kept in the user defaults under keys that carry the user's id ("guest" while signed out,
-// written but never read back). Every local change is reported as a sync record key; changes pulled from the
-// user's other devices are applied without being reported back. Also holds the working state of the event list
+// their manual events, kept in the user defaults under keys that carry the user's id. A guest's events live only
+// while the program runs, like the rest of the guest library: nothing of them is written, and what an earlier
+// version wrote under "guest" is removed. Every local change is reported as a sync record key; changes pulled
+// from the user's other devices are applied without being reported back. Also holds the working state of the event list
 // (group mates) and a time-zone stamp that changes whenever the device's zone or its offset does. Main thread.
 #include "events/event_records.h"
 
@@ -63,7 +64,7 @@ public:
     }
     void setReminderHooks(ReminderHooks hooks) { m_reminders = std::move(hooks); }
 
-    // Switches the store to the account (none: signed out, which reads nothing and starts empty).
+    // Switches the store to the account (none: signed out, which reads and writes nothing and starts empty).
     void load(const std::optional<QString> &userID);
     // Marks the event and its group mates done or not done.
     void setDone(const QString &eventKey, bool done);
@@ -126,6 +127,8 @@ private:
     // Step after a done change of a manual key: its event's reminder follows the mark.
     void followManualDone(const QString &eventKey) const;
     void claimLegacy(const QString &userID);
+    // Removes the "guest" entries that earlier versions wrote and never read.
+    static void forgetGuestEntries();
     void watchZoneFiles();
     size_t memoKey(const QList<MeetingProject *> &recordings) const;
     // The start of each due-day text met in one build.

@@ -13,6 +13,7 @@
 #include "onboarding/permission_primer.h"
 #include "platform/local_notification_center.h"
 #include "timetable/timetable.h"
+#include "timetable/timetable_store.h"
 
 #include <QHash>
 #include <QSet>
@@ -60,9 +61,10 @@ QString clockText(qint64 minutes)
     return u"%1:%2"_s.arg(minutes / 60, 2, 10, QChar(u'0')).arg(minutes % 60, 2, 10, QChar(u'0'));
 }
 
-LocalNotificationRequest requestFor(const QString &identifier, const PlannedReminder &planned)
+LocalNotificationRequest requestFor(const QString &identifier, const PlannedReminder &planned, bool kept)
 {
-    return LocalNotificationRequest{identifier, planned.title, planned.body, FireComponents::of(planned.fireDate), {}};
+    return LocalNotificationRequest{identifier, planned.title, planned.body, FireComponents::of(planned.fireDate), {},
+                                    kept};
 }
 
 } // namespace local_reminders_detail
@@ -136,6 +138,16 @@ bool LocalReminders::calendarDeliversAlarms() const
     return m_hooks.calendarDeliversAlarms && m_hooks.calendarDeliversAlarms();
 }
 
+bool LocalReminders::eventsOfGuest() const
+{
+    return m_hooks.eventsOfGuest ? m_hooks.eventsOfGuest() : !EventsState::shared().userID();
+}
+
+bool LocalReminders::classesOfGuest() const
+{
+    return m_hooks.classesOfGuest ? m_hooks.classesOfGuest() : !TimetableStore::shared().userID();
+}
+
 bool LocalReminders::calendarCopyRuleHolds() const
 {
     return Settings::standard().boolValue(QString::fromLatin1(local_reminders_detail::kCalendarSyncKey)).value_or(false)
@@ -192,7 +204,8 @@ QCoro::Task<> LocalReminders::addManual(ManualEvent event, Date fire)
     const QString notes = event.notes.trimmed();
     if (!notes.isEmpty())
         body += u'\n' + notes;
-    m_center.add(local_reminders_detail::requestFor(uuidText(event.id), PlannedReminder{fire, event.title, body}));
+    m_center.add(local_reminders_detail::requestFor(uuidText(event.id), PlannedReminder{fire, event.title, body},
+                                                    !eventsOfGuest()));
 }
 
 void LocalReminders::scheduleAutoEventReminders(const QList<AutoReminderItem> &items)
@@ -224,7 +237,7 @@ void LocalReminders::scheduleAutoEventReminders(const QList<AutoReminderItem> &i
     ForegroundPresenter::shared().installAsNotificationDelegate();
     m_autoRun.cancel();
     m_autoRun = CancelToken();
-    runDetached(reconcile(QString::fromLatin1(kAutoPrefix), std::move(wanted), m_autoRun));
+    runDetached(reconcile(QString::fromLatin1(kAutoPrefix), std::move(wanted), !eventsOfGuest(), m_autoRun));
 }
 
 void LocalReminders::scheduleClassReminders(const std::optional<Timetable> &timetable)
@@ -263,10 +276,10 @@ void LocalReminders::scheduleClassReminders(const std::optional<Timetable> &time
     ForegroundPresenter::shared().installAsNotificationDelegate();
     m_classRun.cancel();
     m_classRun = CancelToken();
-    runDetached(reconcile(QString::fromLatin1(kClassPrefix), std::move(wanted), m_classRun));
+    runDetached(reconcile(QString::fromLatin1(kClassPrefix), std::move(wanted), !classesOfGuest(), m_classRun));
 }
 
-QCoro::Task<> LocalReminders::reconcile(QString prefix, QList<std::pair<QString, PlannedReminder>> wanted,
+QCoro::Task<> LocalReminders::reconcile(QString prefix, QList<std::pair<QString, PlannedReminder>> wanted, bool kept,
                                         CancelToken token)
 {
     const QList<LocalNotificationRequest> pending = m_center.pendingRequests();
@@ -285,11 +298,11 @@ QCoro::Task<> LocalReminders::reconcile(QString prefix, QList<std::pair<QString,
     }
     if (!stale.isEmpty())
         m_center.remove(stale);
-    // A request queued with another minute, title or body is replaced: a class whose alert moved from 10 to 30
-    // minutes must not ring at the old lead for the meetings already queued.
+    // A request queued with another minute, title, body or lifetime is replaced: a class whose alert moved from 10
+    // to 30 minutes must not ring at the old lead for the meetings already queued.
     QList<LocalNotificationRequest> needed;
     for (const auto &[identifier, planned] : std::as_const(wanted)) {
-        LocalNotificationRequest request = local_reminders_detail::requestFor(identifier, planned);
+        LocalNotificationRequest request = local_reminders_detail::requestFor(identifier, planned, kept);
         const auto found = byID.constFind(identifier);
         if (found == byID.constEnd() || *found != request)
             needed.append(std::move(request));

@@ -62,6 +62,11 @@ public:
         std::function<bool()> calendarDeliversAlarms;
         // Whether the events store still holds the manual event. Without it: the shared events store is asked.
         std::function<bool(const QUuid &)> holdsManualEvent;
+        // Whether the events, or the timetable's classes, belong to a guest: a guest's data lives only while the
+        // program runs, and so do its reminders. Without them: the shared events store, or the shared timetable
+        // store, holds no account.
+        std::function<bool()> eventsOfGuest;
+        std::function<bool()> classesOfGuest;
     };
 
     LocalReminders(LocalNotificationCenter &center, PermissionPrimer &primer, Clock *clock,
@@ -88,10 +93,13 @@ public:
 
 private:
     bool calendarDeliversAlarms() const;
+    bool eventsOfGuest() const;
+    bool classesOfGuest() const;
     QCoro::Task<> addManual(ManualEvent event, Date fire);
     // Removes the pending requests under `prefix` that are not wanted and adds the wanted ones that are missing
     // or differ in minute, title or body. `wanted` is in the order of adding.
-    QCoro::Task<> reconcile(QString prefix, QList<std::pair<QString, PlannedReminder>> wanted, CancelToken token);
+    QCoro::Task<> reconcile(QString prefix, QList<std::pair<QString, PlannedReminder>> wanted, bool kept,
+                            CancelToken token);
 
     LocalNotificationCenter &m_center;
     PermissionPrimer &m_primer;

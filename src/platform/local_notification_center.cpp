@@ -173,8 +173,10 @@ void LocalNotificationCenter::save() const
 {
     JsonArray requests;
     requests.reserve(size_t(m_pending.size()));
-    for (const LocalNotificationRequest &request : m_pending)
-        requests.emplace_back(local_notification_center_detail::toJson(request));
+    for (const LocalNotificationRequest &request : m_pending) {
+        if (request.keptAcrossLaunches)
+            requests.emplace_back(local_notification_center_detail::toJson(request));
+    }
     if (!local_notification_center_detail::writeAtomically(pendingFilePath(), JsonValue(std::move(requests))))
         qWarning() << "Pending notifications could not be written to" << pendingFilePath();
 }

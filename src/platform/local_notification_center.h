@@ -43,6 +43,9 @@ struct LocalNotificationRequest {
     FireComponents fire;
     // Text values only; handed back with a click on the shown notification.
     QVariantMap userInfo;
+    // False for a reminder of data the program keeps only while it runs: it is never written to the pending file,
+    // so a later launch cannot ring it for something it no longer shows.
+    bool keptAcrossLaunches = true;
 
     bool operator==(const LocalNotificationRequest &) const = default;
 };

@@ -71,6 +71,9 @@ void TimetableStore::load(const std::optional<QString> &userID)
             // A value of another type under the key is data that does not read, not the absence of a timetable.
             failed = settings.contains(key);
         }
+    } else {
+        // A guest's timetable lives only while the program runs; an entry an earlier version wrote goes.
+        Settings::standard().remove(storageKey(std::nullopt));
     }
     m_loadFailed = failed;
     setTimetable(loaded);
@@ -89,6 +92,9 @@ void TimetableStore::persist()
 {
     rescheduleClassReminders();
     startCalendarSync();
+    // A guest's timetable is kept in memory only, as the guest library is: nothing is written for it.
+    if (!m_userID)
+        return;
     Settings &settings = Settings::standard();
     const QString key = storageKey(m_userID);
     // An entry that cannot be written is removed rather than left stale.

@@ -1,6 +1,6 @@
 #pragma once
 // The one timetable of the account on screen: kept in the user defaults as a data value under
-// "timetable.<user id>" ("timetable.guest" while signed out, written by saves and never read back), reported to
+// "timetable.<user id>" (a guest's only in memory, like the guest library: nothing is written for it), reported to
 // synchronisation as "timetable/<UUID>", and followed after each change by the class reminders and the copy of
 // the classes in the system calendar. Reminders and the calendar live in a higher layer; the app shell hands them
 // in as hooks, and without hooks nothing but the stored entry follows a change. Main thread only.
@@ -50,7 +50,8 @@ public:
     void setOnLocalChange(std::function<void(const QString &)> callback) { m_onLocalChange = std::move(callback); }
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
-    // Switches to an account (none: signed out, which reads nothing) and reads its timetable.
+    // Switches to an account (none: signed out, which reads nothing and removes the "timetable.guest" entry that
+    // earlier versions wrote) and reads its timetable.
     void load(const std::optional<QString> &userID);
     // Makes it the account's timetable and reports it (and a replaced one with another id, first).
     void save(const Timetable &timetable);

@@ -117,14 +117,21 @@ private Q_SLOTS:
         QVERIFY(m_withdrawn.isEmpty());
         QCOMPARE(userChanges.count(), 0);
 
-        // Signed out, the store starts empty and never reads what it saved under "guest".
+        // Signed out, the store starts empty; a guest's events live only while the program runs, so nothing of
+        // them is written, and what an earlier version wrote under "guest" is removed.
+        m_settings->setStringList(u"events.hidden.guest"_s, {u"C|z"_s});
+        m_settings->setBytes(u"events.manual.guest"_s, d::manualBytes({exam}));
         m_state->load(std::nullopt);
         QCOMPARE(m_withdrawn, QStringList{uuidText(exam.id)});
-        QVERIFY(m_state->done().isEmpty() && m_state->manual().isEmpty());
+        QVERIFY(m_state->done().isEmpty() && m_state->manual().isEmpty() && m_state->hidden().isEmpty());
         m_state->setDone(u"B|y"_s, true);
-        QCOMPARE(m_settings->stringListValue(u"events.done.guest"_s), QStringList{u"B|y"_s});
+        m_state->hide(u"C|z"_s, true);
+        m_state->addManualEvent(d::timedEvent(u"Quiz"_s, test::atOffset(2025, 3, 21, 9, 0, 0)));
+        QCOMPARE(m_state->manual().size(), 1);
+        for (const QString &base : {u"events.done"_s, u"events.hidden"_s, u"events.manual"_s})
+            QVERIFY2(!m_settings->contains(base + u".guest"_s), qPrintable(base));
         m_state->load(std::nullopt);
-        QVERIFY(m_state->done().isEmpty());
+        QVERIFY(m_state->done().isEmpty() && m_state->manual().isEmpty());
 
         QSignalSpy doneChanges(m_state.get(), &EventsState::doneChanged);
         m_state->load(std::nullopt);

@@ -200,6 +200,40 @@ private Q_SLOTS:
         QVERIFY(request->userInfo.isEmpty());
     }
 
+    void guestRemindersLastThisRunOnly_data()
+    {
+        QTest::addColumn<bool>("guest");
+        QTest::newRow("signed in") << false;
+        QTest::newRow("guest") << true;
+    }
+    // A guest's events and classes live only while the program runs; so do their reminders: the next launch's
+    // centre, reading the same folder, holds none of them and rings none.
+    void guestRemindersLastThisRunOnly()
+    {
+        namespace d = tst_local_reminders_detail;
+        QFETCH(bool, guest);
+        d::Fixture f(d::berlin(2026, 3, 2, 7, 0));
+        f.reminders->setHooks({
+            .calendarDeliversAlarms = [] { return false; },
+            .holdsManualEvent = [&f](const QUuid &id) { return f.held.contains(id); },
+            .eventsOfGuest = [guest] { return guest; },
+            .classesOfGuest = [guest] { return guest; },
+        });
+        const ManualEvent event = d::manualEvent(true, d::berlin(2026, 3, 2, 14, 0), 15);
+        f.held << event.id;
+        f.reminders->scheduleManualEventReminder(event);
+        f.reminders->scheduleAutoEventReminders({d::item(u"A"_s, d::berlin(2026, 3, 4, 12, 0))});
+        const Timetable timetable = d::timetable({d::course(1, 600, 10)});
+        f.reminders->scheduleClassReminders(timetable);
+        const QString classID = LocalReminders::classIdentifier(timetable.courses[0].id, d::berlin(2026, 3, 2, 10, 0));
+        const QStringList queued{uuidText(event.id), u"auto|A"_s, classID};
+        for (const QString &id : queued)
+            QVERIFY2(f.pending(id), qPrintable(id));
+
+        LocalNotificationCenter next(f.folder.path(), f.clock.get(), DesktopNotifications::shared());
+        QCOMPARE(test::pendingIdentifiers(next), guest ? QStringList() : test::pendingIdentifiers(*f.center));
+    }
+
     // Undecided permission: a manual event always shows the primer, a bulk run not within three days of a "no".
     void primerDeclinedTwoDaysAgo()
     {

@@ -80,24 +80,41 @@ private Q_SLOTS:
         Clock::setShared(nullptr);
     }
 
-    void signedOutReadsNothingAndSavesAsGuest()
+    // A guest's timetable lives only while the program runs, as the guest library does: a save writes nothing
+    // (and the entry an earlier version left is removed at the load), so a later launch cannot find it.
+    void signedOutKeepsTheTimetableInMemoryOnly()
     {
         namespace detail = tst_timetable_store_detail;
         Settings::standard().setBytes(u"timetable.guest"_s, detail::encoded(detail::timetable(u"left over"_s)));
         m_store->load(std::nullopt);
         QVERIFY(!m_store->timetable());
         QVERIFY(!m_store->loadFailed());
+        QVERIFY(!Settings::standard().contains(u"timetable.guest"_s));
 
         const Timetable saved = detail::timetable(u"guest's"_s);
         m_store->save(saved);
-        QCOMPARE(detail::stored(u"timetable.guest"_s), std::optional(saved));
+        QCOMPARE(m_store->timetable(), std::optional(saved));
+        QVERIFY(!Settings::standard().contains(u"timetable.guest"_s));
         QCOMPARE(m_changes, QStringList{TimetableStore::changeKey(saved.id)});
-        // The store's form: dates as numbers, no absent optional written as null.
-        const QByteArray data = *Settings::standard().bytesValue(u"timetable.guest"_s);
-        QVERIFY(QJsonDocument::fromJson(data).object().value(u"termStart"_s).isDouble());
-        QVERIFY(!data.contains("null") && !data.contains("leadMinutes"));
+        // The reminders and the calendar follow it all the same.
+        QCOMPARE(m_reminders.last(), std::optional(saved));
+        m_clock->advance(TimetableStore::kCalendarDelay);
+        QCOMPARE(m_runs.size(), 1);
         m_store->load(std::nullopt);
         QVERIFY(!m_store->timetable());
+    }
+
+    // The store's form: dates as numbers, no absent optional written as null.
+    void savedFormUsesNumbersAndNoNulls()
+    {
+        namespace detail = tst_timetable_store_detail;
+        m_store->load(u"u1"_s);
+        const Timetable saved = detail::timetable(u"mine"_s);
+        m_store->save(saved);
+        QCOMPARE(detail::stored(u"timetable.u1"_s), std::optional(saved));
+        const QByteArray data = *Settings::standard().bytesValue(u"timetable.u1"_s);
+        QVERIFY(QJsonDocument::fromJson(data).object().value(u"termStart"_s).isDouble());
+        QVERIFY(!data.contains("null") && !data.contains("leadMinutes"));
     }
 
     void loadSwitchesAccounts()

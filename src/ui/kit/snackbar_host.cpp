@@ -10,11 +10,13 @@
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QShortcut>
 #include <QTextLayout>
+#include <QTimer>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +32,13 @@ constexpr int kMaxLines = 2;
 QFont messageFont()
 {
     return appFont(14.5, FontWeight::medium);
+}
+
+// Every host alive, oldest first.
+QList<SnackbarHost *> &hosts()
+{
+    static QList<SnackbarHost *> all;
+    return all;
 }
 
 } // namespace snackbar_host_detail
@@ -180,8 +189,13 @@ SnackbarHost::SnackbarHost(bool hideWhileInboxPresented, QWidget *parent, Snackb
         if (m_toast && m_toast->undoButton())
             m_toast->undoButton()->click();
     });
-    if (parent)
+    if (parent) {
         parent->installEventFilter(this);
+        // Its window coming or going uncovers or covers the other hosts.
+        if (parent->window() != parent)
+            parent->window()->installEventFilter(this);
+    }
+    snackbar_host_detail::hosts().append(this);
     connect(m_center, &SnackbarCenter::currentChanged, this, &SnackbarHost::sync);
     connect(m_center, &SnackbarCenter::inboxPresentedChanged, this, &SnackbarHost::sync);
     sync();
@@ -189,14 +203,38 @@ SnackbarHost::SnackbarHost(bool hideWhileInboxPresented, QWidget *parent, Snackb
 
 SnackbarHost::~SnackbarHost()
 {
+    snackbar_host_detail::hosts().removeOne(this);
     delete m_toast;
+    // A host it covered shows the toast once this one's window has gone for good.
+    QTimer::singleShot(0, QCoreApplication::instance(), &SnackbarHost::syncAll);
 }
 
 bool SnackbarHost::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize && m_toast)
         m_toast->setGeometry(toastGeometry(m_toast));
+    const bool windowEvent = parentWidget() && watched == parentWidget()->window();
+    if (windowEvent && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        QTimer::singleShot(0, QCoreApplication::instance(), &SnackbarHost::syncAll);
     return QWidget::eventFilter(watched, event);
+}
+
+bool SnackbarHost::covered() const
+{
+    const QList<SnackbarHost *> &all = snackbar_host_detail::hosts();
+    const QWidget *own = parentWidget() ? parentWidget()->window() : nullptr;
+    for (qsizetype i = all.indexOf(this) + 1; i > 0 && i < all.size(); ++i) {
+        const QWidget *area = all[i]->parentWidget();
+        if (all[i]->m_center == m_center && area && area->window() != own && area->window()->isVisible())
+            return true;
+    }
+    return false;
+}
+
+void SnackbarHost::syncAll()
+{
+    for (SnackbarHost *host : QList<SnackbarHost *>(snackbar_host_detail::hosts()))
+        host->sync();
 }
 
 QRect SnackbarHost::toastGeometry(const SnackbarToast *toast) const
@@ -214,7 +252,7 @@ QRect SnackbarHost::toastGeometry(const SnackbarToast *toast) const
 void SnackbarHost::sync()
 {
     const std::optional<SnackbarCenter::Item> &item = m_center->current();
-    const bool hidden = m_hideWhileInboxPresented && m_center->inboxPresented();
+    const bool hidden = (m_hideWhileInboxPresented && m_center->inboxPresented()) || covered();
     const QUuid id = item && !hidden ? item->id : QUuid();
     if (id == m_shownId)
         return;

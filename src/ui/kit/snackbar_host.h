@@ -63,6 +63,8 @@ private:
     StyledButton *m_undo = nullptr;
 };
 
+// A toast is shown once: by the newest host whose window is on screen. A sheet with a host of its own covers
+// the hosts made before it (the main window's, a sheet's below), which stay empty until the sheet goes.
 class SnackbarHost : public QWidget
 {
     Q_OBJECT
@@ -80,6 +82,9 @@ protected:
 
 private:
     void sync();
+    // A host of the same centre made after this one shows its window, which is not this host's.
+    bool covered() const;
+    static void syncAll();
     QRect toastGeometry(const SnackbarToast *toast) const;
     void animate(SnackbarToast *toast, bool entering, bool bouncy);
 
