@@ -152,6 +152,11 @@ private Q_SLOTS:
         QCOMPARE(model.actions[0].kind, DialogAction::Kind::cancel);
         QCOMPARE(model.actions[1].title, u"确定 / Restart"_s);
         QCOMPARE(model.width, 400.0);
+        // A guest's library does not outlive the restart, and the dialog says so.
+        const DialogModel guest =
+            LanguagePickerSheet::restartDialog(AppLanguage::en, AppLanguage::zhHans, [] {}, false);
+        QCOMPARE(guest.message, u"Pelko 会重新打开，界面切换为English。没有登录时做的内容不会保留。\n\n"
+                                u"Pelko will reopen in English. What you made without signing in is not kept."_s);
     }
 
     void languageChoiceOutcomes()

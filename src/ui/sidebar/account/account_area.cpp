@@ -31,6 +31,7 @@
 #include "ui/sidebar/account/sync_status_button.h"
 #include "ui/sidebar/support/sidebar_glass.h"
 
+#include <QPointer>
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -509,6 +510,8 @@ void AccountArea::showSheet(Sheet sheet)
         picker.recorder = m_env.recorder;
         picker.clock = m_env.clock;
         picker.requestQuit = m_env.requestQuit;
+        if (AccountStore *account = m_env.account)
+            picker.signedIn = [account = QPointer<AccountStore>(account)] { return account && account->isSignedIn(); };
         dialog = new SheetDialog(new LanguagePickerSheet(close, std::move(picker)), background, close, window());
         break;
     }

@@ -234,10 +234,13 @@ void LanguagePickerSheet::applyLanguageChoice(AppLanguage chosen, bool recording
         return;
     }
     DialogCenter &dialogs = environment.dialogs ? *environment.dialogs : DialogCenter::shared();
-    dialogs.present(restartDialog(chosen, current, [chosen, environment] { saveLanguageAndRelaunch(chosen, environment); }));
+    const bool keepsEdits = !environment.signedIn || environment.signedIn();
+    dialogs.present(restartDialog(chosen, current, [chosen, environment] { saveLanguageAndRelaunch(chosen, environment); },
+                                  keepsEdits));
 }
 
-DialogModel LanguagePickerSheet::restartDialog(AppLanguage chosen, AppLanguage current, std::function<void()> restart)
+DialogModel LanguagePickerSheet::restartDialog(AppLanguage chosen, AppLanguage current, std::function<void()> restart,
+                                               bool keepsEdits)
 {
     namespace d = language_picker_sheet_detail;
     const auto both = [&](const QString &zh, const LocalizedText &en, const QString &separator) {
@@ -248,9 +251,15 @@ DialogModel LanguagePickerSheet::restartDialog(AppLanguage chosen, AppLanguage c
     model.id = QUuid::createUuid();
     model.width = kDialogWidth;
     model.title = both(u"需要重启才能切换语言，确定吗？"_s, u"Restart to switch the language?"_s, u"\n"_s);
-    model.message = both(u"Pelko 会重新打开，界面切换为"_s + name + u"。录音和修改都已保存。"_s,
-                         LocalizedText(u"Pelko will reopen in %@. Your recordings and edits are saved."_s, {name}),
-                         u"\n\n"_s);
+    // A guest's library lives in memory only: the restart does not keep it, and the dialog does not say it does.
+    model.message = keepsEdits
+                        ? both(u"Pelko 会重新打开，界面切换为"_s + name + u"。录音和修改都已保存。"_s,
+                               LocalizedText(u"Pelko will reopen in %@. Your recordings and edits are saved."_s, {name}),
+                               u"\n\n"_s)
+                        : both(u"Pelko 会重新打开，界面切换为"_s + name + u"。没有登录时做的内容不会保留。"_s,
+                               LocalizedText(u"Pelko will reopen in %@. What you made without signing in is not kept."_s,
+                                             {name}),
+                               u"\n\n"_s);
     model.actions = {
         DialogAction{QUuid::createUuid(), both(u"取消"_s, u"Cancel"_s, u" / "_s), DialogAction::Kind::cancel, {}},
         DialogAction{QUuid::createUuid(), both(u"确定"_s, u"Restart"_s, u" / "_s), DialogAction::Kind::normal,

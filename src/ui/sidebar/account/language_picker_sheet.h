@@ -31,6 +31,9 @@ struct LanguagePickerEnvironment {
     ProcessStarter start;
     // The language the running interface shows; none: AppLanguage::current().
     std::function<AppLanguage()> currentLanguage;
+    // Whether someone is signed in, so that what they made outlives the restart (a guest's library lives in
+    // memory only); none: signed in.
+    std::function<bool()> signedIn;
 };
 
 class LanguagePickerSheet : public QWidget
@@ -63,7 +66,8 @@ public:
     // What follows a choice: the language already shown is only stored; during a recording a toast refuses it;
     // otherwise the restart dialog is shown.
     static void applyLanguageChoice(AppLanguage chosen, bool recording, const LanguagePickerEnvironment &environment);
-    static DialogModel restartDialog(AppLanguage chosen, AppLanguage current, std::function<void()> restart);
+    static DialogModel restartDialog(AppLanguage chosen, AppLanguage current, std::function<void()> restart,
+                                     bool keepsEdits = true);
     // Stores the choice under its three keys, then starts the new instance; when that fails, this one stays and
     // says so. Answers whether the new instance started.
     static bool saveLanguageAndRelaunch(AppLanguage chosen, const LanguagePickerEnvironment &environment);
