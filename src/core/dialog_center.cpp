@@ -27,11 +27,7 @@ void DialogCenter::choose(const QUuid &dialogId, const QUuid &actionId)
 {
     if (!m_current || m_current->id != dialogId)
         return;
-    std::function<void()> action;
-    for (const DialogAction &candidate : m_current->actions) {
-        if (candidate.id == actionId)
-            action = candidate.action;
-    }
+    const std::function<void()> action = m_current->actionFor(actionId);
     dismiss();
     if (action)
         action();

@@ -23,7 +23,18 @@ struct DialogModel {
     QString title;
     QString message;
     QList<DialogAction> actions; // shown in order
-    double width = 0.0;
+    // The card's width; most dialogs keep this one, the two with the longest text ask for 520.
+    double width = 400.0;
+
+    // The closure of the action `actionId`; empty when none of the actions has that id.
+    std::function<void()> actionFor(const QUuid &actionId) const
+    {
+        for (const DialogAction &candidate : actions) {
+            if (candidate.id == actionId)
+                return candidate.action;
+        }
+        return {};
+    }
 };
 
 } // namespace pelko

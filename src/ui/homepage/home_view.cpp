@@ -18,6 +18,7 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/dynamic_color.h"
+#include "ui/kit/header_frost.h"
 #include "ui/kit/home_grouping.h"
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/styled_button.h"
@@ -158,6 +159,9 @@ HomeView::HomeView(Sources sources, qreal topInset, QWidget *parent)
         if (m_grid)
             m_grid->materialize();
     });
+    // The content scrolls under the toolbar row; the band keeps it from showing through the row's title.
+    if (topInset > 0)
+        new UnderToolbarEdge(topInset, this);
 
     const HomeEnvironment &env = m_sources.environment;
     if (env.context) {

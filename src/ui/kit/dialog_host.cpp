@@ -17,11 +17,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -31,14 +30,17 @@ namespace dialog_host_detail {
 constexpr qreal kScrimOpacity = 0.28;
 constexpr qreal kCardRadius = 20;
 constexpr qreal kEnterScale = 0.96;
+constexpr int kSideMargin = 16;
+constexpr const char *kWidthProperty = "pelkoDialogWidth";
 
-// The overlay's card: title, message, buttons. It takes focus when shown and keeps Escape to itself, so Escape
-// neither closes the dialog nor reaches the window.
+// The overlay's card: title, message, buttons. It takes focus when shown and hands the keys it does not use to
+// its host; Escape never goes further, so it neither closes the sheet beneath nor reaches the window.
 class DialogCard : public QWidget
 {
 public:
-    explicit DialogCard(QWidget *parent)
+    DialogCard(QWidget *parent, std::function<bool(int)> key)
         : QWidget(parent)
+        , m_key(std::move(key))
     {
         setFocusPolicy(Qt::StrongFocus);
         repaintOnColorChange(this);
@@ -53,12 +55,16 @@ protected:
     }
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (event->key() == Qt::Key_Escape) {
+        const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+        if ((plain && m_key(event->key())) || event->key() == Qt::Key_Escape) {
             event->accept();
             return;
         }
         QWidget::keyPressEvent(event);
     }
+
+private:
+    std::function<bool(int)> m_key;
 };
 
 QLabel *makeLabel(const QString &text, qreal size, FontWeight weight, QWidget *parent)
@@ -90,19 +96,6 @@ void animateCard(QWidget *card, bool entering, std::function<void()> finished = 
 {
     animateCardTransition(card, entering, standardSpring(), kEnterScale, std::move(finished));
 }
-
-// Keeps Escape from an alert without a cancel button, which would otherwise pick its only button.
-class SwallowEscape : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        return event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
-    }
-};
 
 } // namespace dialog_host_detail
 
@@ -141,44 +134,13 @@ QWidget *dialogAlertTarget(QWidget *keyWindow)
     return sheet ? sheet : keyWindow;
 }
 
-QMessageBox *showAlertSheet(const DialogModel &model, QWidget *window)
-{
-    auto *box = new QMessageBox(window);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setText(model.title);
-    box->setInformativeText(model.message);
-    box->setIcon(DialogCenter::alertIsWarning(model.actions) ? QMessageBox::Warning : QMessageBox::Information);
-    const QList<DialogAction> ordered = DialogCenter::alertOrder(model.actions);
-    QList<QAbstractButton *> buttons;
-    // One role for all, so the box keeps our order; the first button is the default one, as on the system alert,
-    // and sits at the trailing end of the row, where the desktop's default buttons sit.
-    for (qsizetype i = ordered.size() - 1; i >= 0; --i)
-        buttons.prepend(box->addButton(ordered[i].title, QMessageBox::ActionRole));
-    for (qsizetype i = 0; i < ordered.size(); ++i) {
-        if (ordered[i].kind == DialogAction::Kind::cancel && !box->escapeButton())
-            box->setEscapeButton(buttons[i]);
-    }
-    if (!box->escapeButton())
-        box->installEventFilter(new dialog_host_detail::SwallowEscape(box));
-    if (!buttons.isEmpty())
-        box->setDefaultButton(qobject_cast<QPushButton *>(buttons.first()));
-    QObject::connect(box, &QMessageBox::finished, box, [box, buttons, ordered] {
-        const qsizetype index = buttons.indexOf(box->clickedButton());
-        if (index >= 0 && ordered[index].action)
-            ordered[index].action();
-    });
-    box->open();
-    return box;
-}
-
 void installDialogAlerts()
 {
     DialogCenter::shared().setAlertPresenter([](const DialogModel &model) {
         QWidget *target = dialogAlertTarget(QApplication::activeWindow());
         if (!target)
             return false;
-        showAlertSheet(model, target);
+        DialogHost::showOnWindow(model, target);
         return true;
     });
 }
@@ -202,34 +164,54 @@ void animateCardTransition(QWidget *card, bool entering, const Spring &spring, q
 }
 
 DialogHost::DialogHost(QWidget *parent)
-    : QWidget(parent)
-    , m_scrimAnimation(new SpringAnimation(this))
+    : DialogHost(parent, Source::center)
 {
     static const bool routed = [] {
         installDialogAlerts();
         return true;
     }();
     Q_UNUSED(routed);
+    connect(&DialogCenter::shared(), &DialogCenter::currentDialogChanged, this, &DialogHost::sync);
+    DialogCenter::shared().registerHostWindow(window());
+    sync();
+}
+
+DialogHost::DialogHost(QWidget *parent, Source source)
+    : QWidget(parent)
+    , m_source(source)
+    , m_scrimAnimation(new SpringAnimation(this))
+{
     m_scrimAnimation->setSpring(standardSpring());
     connect(m_scrimAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_scrim = value.toReal();
         update();
     });
     connect(m_scrimAnimation, &QAbstractAnimation::finished, this, [this] {
-        if (!DialogCenter::shared().current())
+        if (m_shownId.isNull())
             hide();
     });
     if (parent) {
         parent->installEventFilter(this);
         setGeometry(parent->rect());
     }
-    connect(&DialogCenter::shared(), &DialogCenter::currentDialogChanged, this, &DialogHost::sync);
     hide();
-    DialogCenter::shared().registerHostWindow(window());
-    sync();
 }
 
 DialogHost::~DialogHost() = default;
+
+DialogHost *DialogHost::showOnWindow(const DialogModel &model, QWidget *window)
+{
+    DialogHost *host = nullptr;
+    for (DialogHost *candidate : window->findChildren<DialogHost *>(Qt::FindDirectChildrenOnly)) {
+        if (candidate->m_source == Source::own)
+            host = candidate;
+    }
+    if (!host)
+        host = new DialogHost(window, Source::own);
+    host->m_own = model;
+    host->showDialog(host->m_own);
+    return host;
+}
 
 bool DialogHost::eventFilter(QObject *watched, QEvent *event)
 {
@@ -244,14 +226,18 @@ bool DialogHost::eventFilter(QObject *watched, QEvent *event)
 bool DialogHost::event(QEvent *event)
 {
     // The window it sits in may change after construction; it registers whichever one holds it now.
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+    if (m_source == Source::center && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show))
         DialogCenter::shared().registerHostWindow(window());
     return QWidget::event(event);
 }
 
 void DialogHost::sync()
 {
-    const std::optional<DialogModel> &model = DialogCenter::shared().current();
+    showDialog(DialogCenter::shared().current());
+}
+
+void DialogHost::showDialog(const std::optional<DialogModel> &model)
+{
     if (model && model->id == m_shownId)
         return;
     // The old card leaves with its transition while the new one enters.
@@ -265,7 +251,7 @@ void DialogHost::sync()
         m_scrimAnimation->animate(m_scrim, 0.0);
         return;
     }
-    auto *card = new dialog_host_detail::DialogCard(this);
+    auto *card = new dialog_host_detail::DialogCard(this, [this](int key) { return cardKey(key); });
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(10);
@@ -284,7 +270,7 @@ void DialogHost::sync()
         buttons->addWidget(button);
     }
     column->addLayout(buttons);
-    card->setFixedWidth(qRound(model->width));
+    card->setProperty(dialog_host_detail::kWidthProperty, qRound(model->width));
     elevationShadow(card, 2, dialog_host_detail::kCardRadius);
     m_card = card;
     placeCard(card);
@@ -298,6 +284,9 @@ void DialogHost::sync()
 
 void DialogHost::placeCard(QWidget *card)
 {
+    // A sheet may be narrower than the dialog asks for: the card keeps a margin to its sides.
+    const int wanted = card->property(dialog_host_detail::kWidthProperty).toInt();
+    card->setFixedWidth(std::max(0, std::min(wanted, width() - 2 * dialog_host_detail::kSideMargin)));
     const int height = card->layout()->hasHeightForWidth() ? card->layout()->totalHeightForWidth(card->width())
                                                            : card->sizeHint().height();
     const QSize size(card->width(), height);
@@ -306,7 +295,39 @@ void DialogHost::placeCard(QWidget *card)
 
 void DialogHost::choose(const QUuid &dialogId, const QUuid &actionId)
 {
-    DialogCenter::shared().choose(dialogId, actionId);
+    if (m_source == Source::center) {
+        DialogCenter::shared().choose(dialogId, actionId);
+        return;
+    }
+    if (!m_own || m_own->id != dialogId)
+        return;
+    const std::function<void()> action = m_own->actionFor(actionId);
+    m_own.reset();
+    showDialog(std::nullopt);
+    if (action)
+        action();
+}
+
+bool DialogHost::cardKey(int key)
+{
+    if (m_source == Source::center || !m_own)
+        return false;
+    const QList<DialogAction> ordered = DialogCenter::alertOrder(m_own->actions);
+    const auto chosen = [&]() -> const DialogAction * {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return ordered.isEmpty() ? nullptr : &ordered.first();
+        if (key == Qt::Key_Escape) {
+            const auto cancel = std::ranges::find(ordered, DialogAction::Kind::cancel, &DialogAction::kind);
+            return cancel == ordered.end() ? nullptr : &*cancel;
+        }
+        return nullptr;
+    }();
+    if (!chosen)
+        return false;
+    const QUuid dialogId = m_own->id;
+    const QUuid actionId = chosen->id;
+    choose(dialogId, actionId);
+    return true;
 }
 
 void DialogHost::paintEvent(QPaintEvent *)

@@ -1,15 +1,15 @@
 #pragma once
 // Where DialogCenter's dialogs appear. DialogHost draws the current dialog as a card over its dimmed window; the
 // window it sits in counts as a host window, so a dialog asked for while that window is in front (and has no sheet)
-// appears there. Anywhere else the dialog is a window-modal message box on the window or sheet in front.
+// appears there. Anywhere else the same card appears over the sheet or window in front, on a host of that window's
+// own that shows just that dialog.
 #include "core/dialog_model.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
-
-class QMessageBox;
+#include <optional>
 
 namespace pelko {
 
@@ -25,14 +25,11 @@ void animateCardTransition(QWidget *card, bool entering, const Spring &spring, q
 // The look of a dialog button of `kind`: quiet for cancel, brand-filled for normal, red for destructive.
 std::unique_ptr<ButtonStyle> dialogButtonStyle(DialogAction::Kind kind);
 
-// The window a dialog should be a system alert on while `keyWindow` is in front, or null for the overlay: the
+// The window a dialog should appear on while `keyWindow` is in front, or null for the main window's overlay: the
 // sheet on the key window, else the key window itself unless it holds a dialog host. No key window: the overlay.
 QWidget *dialogAlertTarget(QWidget *keyWindow);
 // A visible window-modal dialog on `window`, the newest one when there are several.
 QWidget *attachedSheet(QWidget *window);
-// The system-alert form: a window-modal message box on `window`, opened without waiting. The chosen button's
-// action runs when it closes; a close that belongs to no button runs none.
-QMessageBox *showAlertSheet(const DialogModel &model, QWidget *window);
 // Routes DialogCenter::shared()'s dialogs by the application's active window. Done by the first DialogHost.
 void installDialogAlerts();
 
@@ -43,6 +40,13 @@ public:
     // Covers `parent` and follows its size; shown only while a dialog is current.
     explicit DialogHost(QWidget *parent);
     ~DialogHost() override;
+
+    // Shows `model` as the card over `window` (a sheet, or a window without a host of its own), on that window's
+    // own host, in place of the dialog that host shows; that dialog's actions never run. Unlike the main window's
+    // card, which only its buttons close, Return chooses the first action that is not a cancel one and Escape the
+    // first cancel one (none: Escape does nothing), as in the sheet beneath. The dialog closes, then the chosen
+    // action runs, once; DialogCenter's current dialog is left alone.
+    static DialogHost *showOnWindow(const DialogModel &model, QWidget *window);
 
     // The card of the current dialog, null when none.
     QWidget *card() const { return m_card; }
@@ -55,10 +59,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    enum class Source { center, own };
+    DialogHost(QWidget *parent, Source source);
+
     void sync();
+    void showDialog(const std::optional<DialogModel> &model);
     void placeCard(QWidget *card);
     void choose(const QUuid &dialogId, const QUuid &actionId);
+    // A key the card did not use itself; true when it was taken.
+    bool cardKey(int key);
 
+    Source m_source;
+    std::optional<DialogModel> m_own; // the dialog of a host of Source::own
     QPointer<QWidget> m_card;
     QUuid m_shownId;
     qreal m_scrim = 0; // 0...1 of the scrim's full opacity

@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace pelko {
 
@@ -60,6 +61,28 @@ void HeaderFrost::paintEvent(QPaintEvent *)
         gradient.setStops(colorStops(stops, surface));
         painter.fillRect(area, gradient);
     }
+}
+
+UnderToolbarEdge::UnderToolbarEdge(qreal inset, QWidget *page)
+    : HeaderFrost(inset / (inset + kFade), page)
+    , m_inset(inset)
+{
+    page->installEventFilter(this);
+    follow();
+}
+
+bool UnderToolbarEdge::eventFilter(QObject *watched, QEvent *event)
+{
+    // A child added to the page later would otherwise lie over the band.
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded))
+        follow();
+    return HeaderFrost::eventFilter(watched, event);
+}
+
+void UnderToolbarEdge::follow()
+{
+    setGeometry(0, 0, parentWidget()->width(), int(std::ceil(m_inset + kFade)));
+    raise();
 }
 
 } // namespace pelko

@@ -33,4 +33,25 @@ private:
     qreal m_solidUntil;
 };
 
+// The top edge of a page whose content scrolls under the toolbar row: a frosted band over the page's top, solid
+// down to the toolbar's lower edge (`inset` from the window's top) and fading out over the kFade points below, so
+// what scrolls up passes under the toolbar's title and controls instead of showing through them. It keeps the
+// page's width and stays over the page's content.
+class UnderToolbarEdge : public HeaderFrost
+{
+    Q_OBJECT
+public:
+    static constexpr qreal kFade = 22;
+
+    UnderToolbarEdge(qreal inset, QWidget *page);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void follow();
+
+    qreal m_inset;
+};
+
 } // namespace pelko

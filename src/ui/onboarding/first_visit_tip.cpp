@@ -75,14 +75,29 @@ TipBubble::TipBubble(const QString &text, bool below, Qt::Alignment align, QWidg
     repaintOnColorChange(this);
 }
 
+void TipBubble::setBeside(bool beside)
+{
+    if (beside == m_beside)
+        return;
+    m_beside = beside;
+    // The arrow's margin moves from the top or bottom edge to the leading one.
+    const int body = m_beside ? height() - int(kArrowOutside) : height();
+    setFixedSize(m_beside ? int(kWidth + kArrowOutside) : int(kWidth), m_beside ? body : body + int(kArrowOutside));
+    update();
+}
+
 QRectF TipBubble::bodyRect() const
 {
+    if (m_beside)
+        return QRectF(kArrowOutside, 0, width() - kArrowOutside, height());
     return m_below ? QRectF(0, kArrowOutside, width(), height() - kArrowOutside)
                    : QRectF(0, 0, width(), height() - kArrowOutside);
 }
 
 QPointF TipBubble::arrowTip() const
 {
+    if (m_beside)
+        return QPointF(0, height() / 2.0);
     const qreal half = kArrowWidth / 2;
     qreal x = width() / 2.0;
     if (m_align & (Qt::AlignLeft | Qt::AlignLeading))
@@ -117,7 +132,8 @@ void TipBubble::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_appear < 1) {
         const QRectF body = bodyRect();
-        const QPointF anchor(body.center().x(), m_below ? 0 : height());
+        const QPointF anchor = m_beside ? QPointF(0, body.center().y())
+                                        : QPointF(body.center().x(), m_below ? 0 : height());
         const qreal scale = 0.8 + 0.2 * m_appear;
         painter.setOpacity(std::clamp(m_appear, 0.0, 1.0));
         painter.translate(anchor);
@@ -132,7 +148,9 @@ void TipBubble::paintEvent(QPaintEvent *)
     const QPointF tip = arrowTip();
     QTransform place;
     place.translate(tip.x(), tip.y());
-    if (!m_below)
+    if (m_beside)
+        place.rotate(-90);
+    else if (!m_below)
         place.rotate(180);
     place.translate(-kArrowWidth / 2, 0);
     shape = shape.united(place.map(arrow));
@@ -183,8 +201,21 @@ void FirstVisitTipModifier::setActive(bool active)
         tips().request(m_id);
 }
 
+void FirstVisitTipModifier::setBeside(QWidget *container)
+{
+    m_beside = container;
+    if (container)
+        container->installEventFilter(this);
+    if (m_bubble) {
+        m_bubble->setBeside(container != nullptr);
+        place();
+    }
+}
+
 bool FirstVisitTipModifier::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_beside && m_bubble && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        place();
     if (watched == m_host) {
         switch (event->type()) {
         case QEvent::Show:
@@ -221,6 +252,7 @@ void FirstVisitTipModifier::showingChanged()
     if (window == m_host)
         return;
     m_bubble = new TipBubble(m_text, m_below, m_align, window);
+    m_bubble->setBeside(m_beside != nullptr);
     connect(m_bubble, &QAbstractButton::clicked, this, [this] { tips().close(m_id); });
     connect(m_host, &QObject::destroyed, m_bubble, &QObject::deleteLater);
     place();
@@ -234,6 +266,16 @@ void FirstVisitTipModifier::place()
     QWidget *window = m_host->window();
     const QRect host(m_host->mapTo(window, QPoint(0, 0)), m_host->size());
     const QSize size = m_bubble->size();
+    if (m_beside) {
+        // The arrow reaches into the gap between the container's edge and the body.
+        const QRect container(m_beside->mapTo(window, QPoint(0, 0)), m_beside->size());
+        const int left = container.right() + 1 + int(kGap) - int(TipBubble::kArrowOutside);
+        const int top = host.center().y() - size.height() / 2;
+        m_bubble->move(std::clamp(left, 0, std::max(0, window->width() - size.width())),
+                       std::clamp(top, 0, std::max(0, window->height() - size.height())));
+        m_bubble->raise();
+        return;
+    }
     qreal x = host.center().x() + 1 - size.width() / 2.0;
     if (m_align & (Qt::AlignLeft | Qt::AlignLeading))
         x = host.left();

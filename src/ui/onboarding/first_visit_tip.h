@@ -33,6 +33,9 @@ public:
 
     QString tipText() const { return m_text; }
     bool below() const { return m_below; }
+    // Stands beside its host instead, on the host's trailing side, its arrow on its leading edge at mid-height.
+    void setBeside(bool beside);
+    bool beside() const { return m_beside; }
     // The arrow's tip, in the bubble's coordinates.
     QPointF arrowTip() const;
     // The rounded body, without the arrow's margin.
@@ -48,6 +51,7 @@ private:
     QString m_text;
     bool m_below;
     Qt::Alignment m_align;
+    bool m_beside = false;
     qreal m_appear = 1;
 };
 
@@ -68,6 +72,9 @@ public:
     bool isActive() const { return m_active; }
     // Turning active registers and requests while the host is on screen; turning inactive leaves.
     void setActive(bool active);
+    // Puts the bubble beside `container` (which holds the host) on its trailing side, level with the host and
+    // pointing at it, instead of above or below the host: for a host among rows that the bubble must not cover.
+    void setBeside(QWidget *container);
 
     // The tip attached to `host`, if any.
     static FirstVisitTipModifier *of(const QWidget *host);
@@ -83,6 +90,7 @@ private:
     void place();
 
     QWidget *m_host;
+    QPointer<QWidget> m_beside;
     FirstVisitTips *m_tips;
     QPointer<TipBubble> m_bubble;
     FirstVisitTipID m_id;

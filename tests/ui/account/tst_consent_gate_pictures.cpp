@@ -8,15 +8,14 @@
 
 #include <QImage>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
 using namespace pelko;
 using namespace Qt::StringLiterals;
 
-// The before-you-record alert as the user meets it: a window-modal alert on the recording window, and the card of
-// the dialog host when the main window is in front.
+// The before-you-record dialog as the user meets it: the card over a window without a host of its own, and the
+// card of the dialog host when the main window is in front.
 class ConsentGatePicturesTest : public QObject
 {
     Q_OBJECT
@@ -41,16 +40,21 @@ private Q_SLOTS:
 
         bool continued = false;
         const DialogModel dialog = RecordingConsentGate::dialog([&continued] { continued = true; });
-        QMessageBox *alert = showAlertSheet(dialog, &window);
-        QVERIFY(QTest::qWaitForWindowExposed(alert));
-        QCOMPARE(alert->windowModality(), Qt::WindowModal);
-        const QList<QAbstractButton *> buttons = alert->buttons();
+        // On a window without a host of its own: the same card, over that window.
+        QWidget recording;
+        recording.resize(720, 520);
+        recording.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&recording));
+        DialogHost *onWindow = DialogHost::showOnWindow(dialog, &recording);
+        QVERIFY(onWindow->card());
+        const QList<QAbstractButton *> buttons = onWindow->card()->findChildren<QAbstractButton *>();
         QCOMPARE(buttons.size(), 2);
         const QString agree = chinese ? u"同意并开始录音"_s : u"Agree and Start Recording"_s;
         QVERIFY(std::any_of(buttons.cbegin(), buttons.cend(), [&](QAbstractButton *b) { return b->text() == agree; }));
-        const QString path = test::saveWidgetPng(alert, u"consent-gate-alert-"_s + look.suffix());
+        test::stepAnimations(onWindow, 1500);
+        test::stepAnimations(onWindow->card(), 1500);
+        const QString path = test::saveWidgetPng(&recording, u"consent-gate-alert-"_s + look.suffix());
         QVERIFY(!QImage(path).isNull());
-        alert->close();
         QVERIFY(!continued);
 
         DialogCenter::shared().setAlertPresenter({});

@@ -24,7 +24,7 @@
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
+#include <QDialog>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
@@ -215,10 +215,22 @@ private Q_SLOTS:
         test::saveWidgetPng(&window, u"kit-dialog-"_s + tag);
         DialogCenter::shared().dismiss();
 
-        QMessageBox *alert = showAlertSheet(kit_gallery_views_test::dialog(chinese), &window);
-        QVERIFY(QTest::qWaitForWindowExposed(alert));
-        test::saveWidgetPng(alert, u"kit-alert-"_s + tag);
-        alert->close();
+        // The same card over a sheet with text of its own, which must not show through.
+        QDialog sheet(&window);
+        sheet.setWindowModality(Qt::WindowModal);
+        sheet.resize(480, 420);
+        auto *lines = new QVBoxLayout(&sheet);
+        for (int i = 0; i < 12; ++i)
+            lines->addWidget(kit_gallery_views_test::caption(u"Signed in as ana@example.com · Devices · Sign Out"_s));
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        DialogHost *onSheet = DialogHost::showOnWindow(kit_gallery_views_test::dialog(chinese), &sheet);
+        test::stepAnimations(onSheet, 1500);
+        test::stepAnimations(onSheet->card(), 1500);
+        test::saveWidgetPng(&sheet, u"kit-dialog-on-sheet-"_s + tag);
+        // The card is opaque: its middle is the surface colour, whatever the sheet draws beneath.
+        const QImage picture = onSheet->card()->grab().toImage();
+        QCOMPARE(picture.pixelColor(picture.width() / 2, 8).rgb(), themeSurfaceColor().color().rgb());
     }
 };
 

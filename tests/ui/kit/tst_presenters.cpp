@@ -9,7 +9,6 @@
 
 #include <QDialog>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -40,51 +39,93 @@ class DialogPresenterTest : public QObject
 private Q_SLOTS:
     void cleanup() { DialogCenter::shared().dismiss(); }
 
-    // Buttons left to right are the alert order reversed: the default button sits at the trailing end.
-    void alertButtonsAndKeys_data()
+    // Over a window without a host of its own (here a sheet, which Escape would close) a dialog is the same card
+    // as over the main window: the model's order left to right; Return chooses the first action that is not a
+    // cancel one, Escape the first cancel one, a click the button clicked. The card then goes, the action runs once,
+    // and the sheet stays. A dialog shown there while one is up takes its place; the first one's actions never run.
+    void cardOnAWindow_data()
     {
         QTest::addColumn<QString>("kinds");
         QTest::addColumn<QString>("leftToRight");
         QTest::addColumn<QString>("onReturn");
         QTest::addColumn<QString>("onEscape");
-        QTest::addColumn<bool>("warning");
-        QTest::newRow("cancel normal destructive") << u"cnd"_s << u"ACB"_s << u"B"_s << u"A"_s << true;
-        QTest::newRow("cancel normal") << u"cn"_s << u"AB"_s << u"B"_s << u"A"_s << false;
-        QTest::newRow("normal only") << u"n"_s << u"A"_s << u"A"_s << QString() << false;
-        QTest::newRow("destructive cancel") << u"dc"_s << u"BA"_s << u"A"_s << u"B"_s << true;
+        QTest::newRow("cancel normal destructive") << u"cnd"_s << u"ABC"_s << u"B"_s << u"A"_s;
+        QTest::newRow("cancel normal") << u"cn"_s << u"AB"_s << u"B"_s << u"A"_s;
+        QTest::newRow("normal only") << u"n"_s << u"A"_s << u"A"_s << QString();
+        QTest::newRow("destructive cancel") << u"dc"_s << u"AB"_s << u"A"_s << u"B"_s;
     }
-    void alertButtonsAndKeys()
+    void cardOnAWindow()
     {
         QFETCH(QString, kinds);
         QFETCH(QString, leftToRight);
         QFETCH(QString, onReturn);
         QFETCH(QString, onEscape);
-        QFETCH(bool, warning);
-        QWidget window;
-        window.resize(500, 400);
-        window.show();
-        for (const int key : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
-            QStringList log;
-            QPointer<QMessageBox> box = showAlertSheet(presenters_test::model(kinds, &log), &window);
-            QVERIFY(QTest::qWaitForWindowExposed(box));
-            QCOMPARE(box->windowModality(), Qt::WindowModal);
-            QCOMPARE(box->icon(), warning ? QMessageBox::Warning : QMessageBox::Information);
-            QList<QAbstractButton *> buttons = box->buttons();
-            std::ranges::sort(buttons, {}, [box](QAbstractButton *b) { return b->mapTo(box, QPoint()).x(); });
+        QDialog sheet;
+        sheet.setWindowModality(Qt::WindowModal);
+        sheet.resize(500, 400);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        struct Way {
+            int key; // none: a click on the button Return would choose
+            QString chooses;
+        };
+        const QList<Way> ways{{int(Qt::Key_Return), onReturn}, {int(Qt::Key_Escape), onEscape}, {0, onReturn}};
+        QList<QStringList> logs(ways.size());
+        DialogHost *host = nullptr;
+        for (qsizetype i = 0; i < ways.size(); ++i) {
+            const DialogModel model = presenters_test::model(kinds, &logs[i]);
+            DialogHost *shown = DialogHost::showOnWindow(model, &sheet);
+            QVERIFY(shown);
+            QVERIFY(!host || shown == host); // one host per window
+            host = shown;
+            QCOMPARE(host->parentWidget(), &sheet);
+            QCOMPARE(host->geometry(), sheet.rect());
+            QVERIFY(!DialogCenter::shared().current());
+            QVERIFY(!DialogCenter::shared().isHostWindow(&sheet));
+            QPointer<QWidget> card = host->card();
+            QVERIFY(card && card->isVisible());
+            QCOMPARE(card->width(), 400);
+            QCOMPARE(card->geometry().center(), host->rect().center());
+            QList<QAbstractButton *> buttons = card->findChildren<QAbstractButton *>();
+            std::ranges::sort(buttons, {}, [](QAbstractButton *b) { return b->x(); });
             QString order;
             for (QAbstractButton *b : buttons)
                 order += b->text();
             QCOMPARE(order, leftToRight);
-            QCOMPARE(box->defaultButton()->text(), onReturn);
-            QTest::keyClick(box, Qt::Key(key));
-            if (key == Qt::Key_Escape && onEscape.isEmpty()) {
-                QVERIFY(box && box->isVisible()); // no cancel button: Escape picks nothing
-                box->close();
+
+            if (ways[i].key) {
+                QTest::keyClick(card, Qt::Key(ways[i].key));
+            } else {
+                auto *button = card->findChild<QAbstractButton *>(model.actions[ways[i].chooses[0].unicode() - u'A'].id.toString());
+                QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
             }
-            QTRY_VERIFY(!box);
-            const QString expected = key == Qt::Key_Return ? onReturn : onEscape;
-            QCOMPARE(log, expected.isEmpty() ? QStringList() : QStringList{expected});
+            QVERIFY(sheet.isVisible());
+            if (ways[i].chooses.isEmpty()) {
+                QCOMPARE(host->card(), card.data()); // no cancel button: Escape chooses nothing
+                continue; // the next dialog replaces this one
+            }
+            QVERIFY(!host->card());
+            QCOMPARE(logs[i], QStringList{ways[i].chooses});
+            test::stepAnimations(host, 1500);
+            QTRY_VERIFY(!card);
+            QVERIFY(!host->isVisible());
         }
+        for (qsizetype i = 0; i < ways.size(); ++i)
+            QCOMPARE(logs[i], ways[i].chooses.isEmpty() ? QStringList() : QStringList{ways[i].chooses});
+    }
+
+    // Cards over a window narrower than the dialog keep a margin to its sides.
+    void cardFitsANarrowSheet()
+    {
+        QDialog sheet;
+        sheet.resize(360, 300);
+        sheet.show();
+        QStringList log;
+        DialogHost *host = DialogHost::showOnWindow(presenters_test::model(u"cd"_s, &log), &sheet);
+        QCOMPARE(host->card()->geometry(), QRect(16, host->card()->y(), 360 - 32, host->card()->height()));
+        sheet.resize(600, 300);
+        QCOMPARE(host->card()->width(), 400);
+        QCOMPARE(host->card()->geometry().center(), host->rect().center());
     }
 
     void routesByWindowInFront()

@@ -151,6 +151,8 @@ AccountMenuCard::AccountMenuCard(AccountMenuContext context, AccountMenuActions 
         m_appearance, FirstVisitTipID::appearance,
         bilingualText(u"换配色和 App 图标在这里。"_s, u"Change colors and the app icon here."_s), false,
         Qt::AlignLeading, m_context.tips);
+    // Above the row the bubble would hide the rows over it; beside the card it leaves every entry in sight.
+    tip->setBeside(this);
     tip->setActive(true);
     m_settings = new MenuRow(u"gearshape"_s, bilingualText(u"设置"_s, u"Settings"_s),
                              closeThen(navigate(Route::settings())));
