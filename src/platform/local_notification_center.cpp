@@ -1,6 +1,8 @@
 #include "platform/local_notification_center.h"
 
 #include "core/app_paths.h"
+#include "core/bilingual_text.h"
+#include "core/snackbar_center.h"
 #include "core/stored_json.h"
 #include "platform/desktop_notifications.h"
 
@@ -26,6 +28,7 @@ namespace local_notification_center_detail {
 
 constexpr auto kPendingFile = "pending-notifications.json";
 constexpr auto kAuthorizationFile = "notification-authorization.json";
+constexpr double kNoServiceToastSeconds = 8;
 
 bool writeAtomically(const QString &path, const JsonValue &value)
 {
@@ -209,14 +212,21 @@ void LocalNotificationCenter::remove(const QStringList &identifiers)
 
 QCoro::Task<bool> LocalNotificationCenter::requestAuthorization()
 {
-    QCoro::Task<bool> asking = m_notifications.isAuthorized();
-    const bool answered = co_await std::move(asking);
-    if (answered && m_authorization != NotificationAuthorization::authorized) {
+    // The agreement is the permission, kept even when no service runs now, so the primer is not offered again.
+    if (m_authorization != NotificationAuthorization::authorized) {
         m_authorization = NotificationAuthorization::authorized;
         local_notification_center_detail::writeAtomically(authorizationFilePath(),
                                                           JsonObject{{u"authorized"_s, true}});
     }
-    co_return answered;
+    QCoro::Task<bool> asking = m_notifications.isAuthorized();
+    const bool answered = co_await std::move(asking);
+    if (!answered)
+        SnackbarCenter::shared().show(
+            bilingualText(u"通知已打开，但这台电脑上没有运行通知服务，提醒暂时无法显示。"_s,
+                          u"Notifications are on, but no notification service is running on this computer, so "
+                          u"reminders can’t appear for now."_s),
+            {}, local_notification_center_detail::kNoServiceToastSeconds);
+    co_return true;
 }
 
 void LocalNotificationCenter::check()

@@ -82,7 +82,9 @@ public:
 
     // The only permission the desktop knows is our own: the user agreed to notifications on our primer.
     NotificationAuthorization authorization() const { return m_authorization; }
-    // True, and remembered, when a notification service answers on the session bus.
+    // Called once the user agreed on our primer: remembers the permission and gives true. When no notification
+    // service answers on the session bus, a toast says that reminders cannot appear for now; the requests are kept
+    // and are sent when their minute comes.
     QCoro::Task<bool> requestAuthorization();
 
     QString pendingFilePath() const;

@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/snackbar_center.h"
 #include "platform/desktop_notifications.h"
 #include "platform/local_notification_center.h"
 #include "support/fake_notification_service.h"
@@ -9,6 +10,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -241,10 +243,29 @@ private Q_SLOTS:
         QCOMPARE(m_service.calls.at(3).replaces, 0u);
     }
 
-    // Our own "yes" holds only when a notification service answers, and is remembered.
-    void authorizationNeedsAServiceAndIsRemembered()
+    // Our own "yes" is the user's agreement on the primer: remembered whether or not a notification service
+    // answers. Without one, a toast says that reminders cannot appear for now.
+    void agreementIsRememberedAndAMissingServiceNamed_data()
+    {
+        QTest::addColumn<bool>("service");
+        QTest::newRow("service running") << true;
+        QTest::newRow("no service") << false;
+    }
+    void agreementIsRememberedAndAMissingServiceNamed()
     {
         namespace d = tst_local_notification_center_detail;
+        QFETCH(bool, service);
+        if (!service)
+            test::FakeNotificationService::unregister();
+        const auto back = qScopeGuard([this, service] {
+            if (!service)
+                QVERIFY(m_service.registerOnSessionBus());
+        });
+        const auto clearToast = [] {
+            if (const std::optional<SnackbarCenter::Item> &toast = SnackbarCenter::shared().current())
+                SnackbarCenter::shared().dismiss(toast->id);
+        };
+        clearToast();
         d::Fixture f;
         f.start(Date::fromUnixSeconds(1'780'000'000));
         QCOMPARE(f.center->authorization(), NotificationAuthorization::notDetermined);
@@ -252,8 +273,12 @@ private Q_SLOTS:
         QCoro::Task<> running = test::keepResult(f.center->requestAuthorization(), result);
         QTRY_VERIFY_WITH_TIMEOUT(result->has_value(), test::kHangLimitMs);
         QCOMPARE(*result, std::optional(true));
+        QCOMPARE(SnackbarCenter::shared().current().has_value(), !service);
+        if (!service)
+            QVERIFY(SnackbarCenter::shared().current()->message.contains(u"no notification service"_s));
         f.reopen();
         QCOMPARE(f.center->authorization(), NotificationAuthorization::authorized);
+        clearToast();
     }
 };
 
