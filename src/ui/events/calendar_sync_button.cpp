@@ -14,6 +14,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -67,13 +70,36 @@ void CalendarSyncPanel::sync()
     m_google->setVisible(offered);
 }
 
+QPainterPath CalendarSyncPanel::shape() const
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    return path;
+}
+
+void CalendarSyncPanel::resizeEvent(QResizeEvent *event)
+{
+    // The window is cut to its rounded shape instead of being see-through at the corners: a desktop that does not
+    // compose windows shows see-through pixels black.
+    setMask(QRegion(shape().toFillPolygon().toPolygon()));
+    QFrame::resizeEvent(event);
+}
+
 void CalendarSyncPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(hairlineColor().color(), 1));
-    painter.setBrush(themeSurfaceColor().color());
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    const QColor surface = themeSurfaceColor().color();
+    painter.fillRect(rect(), surface);
+    // The hairline blended over the surface, so the edge is opaque too.
+    const QColor hairline = hairlineColor().color();
+    const qreal a = hairline.alphaF();
+    const QColor edge = QColor::fromRgbF(hairline.redF() * a + surface.redF() * (1 - a),
+                                         hairline.greenF() * a + surface.greenF() * (1 - a),
+                                         hairline.blueF() * a + surface.blueF() * (1 - a));
+    painter.setPen(QPen(edge, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
 }
 
 CalendarSyncButton::CalendarSyncButton(GoogleCalendarStore &google, EventsState *events, SyncEngine *sync,
@@ -135,7 +161,6 @@ void CalendarSyncButton::togglePanel()
     // A popup: a click outside closes it, as does the button.
     m_panel = new CalendarSyncPanel(*m_google, m_events, m_sync, this);
     m_panel->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    m_panel->setAttribute(Qt::WA_TranslucentBackground);
     m_panel->adjustSize();
     const QPoint below = m_pill->mapToGlobal(QPoint(m_pill->width() / 2, m_pill->height() + 6));
     QPoint topLeft(below.x() - m_panel->width() / 2, below.y());

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPainterPath;
 
 namespace pelko {
 
@@ -23,6 +24,7 @@ class CalendarSyncPanel : public QFrame
     Q_OBJECT
 public:
     static constexpr int kWidth = 340;
+    static constexpr qreal kRadius = 12;
 
     CalendarSyncPanel(GoogleCalendarStore &google, EventsState *events, SyncEngine *sync, QWidget *parent = nullptr);
 
@@ -32,8 +34,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The rounded outline the window is cut to.
+    QPainterPath shape() const;
     void sync();
 
     QPointer<GoogleCalendarStore> m_store;

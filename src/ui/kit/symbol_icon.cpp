@@ -305,4 +305,27 @@ void paintSymbol(QPainter &painter, const QRectF &rect, const QString &name, con
     painter.restore();
 }
 
+QIcon tintedSymbolIcon(const QString &name, int size, const QColor &color, const QColor &active)
+{
+    QIcon icon;
+    const auto add = [&](const QColor &tint, QIcon::Mode mode) {
+        for (const qreal dpr : {1.0, 2.0}) {
+            QPixmap pixmap(QSize(size, size) * dpr);
+            pixmap.setDevicePixelRatio(dpr);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            painter.setRenderHint(QPainter::Antialiasing);
+            paintSymbol(painter, QRectF(0, 0, size, size), name, tint);
+            painter.end();
+            icon.addPixmap(pixmap, mode);
+        }
+    };
+    add(color, QIcon::Normal);
+    if (active.isValid()) {
+        add(active, QIcon::Active);
+        add(active, QIcon::Selected);
+    }
+    return icon;
+}
+
 } // namespace pelko

@@ -16,5 +16,8 @@ QIcon symbolIcon(const QString &name);
 QString symbolIconSource(const QString &name);
 // Paints the symbol into `rect` (kept square and centred) in `color`.
 void paintSymbol(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color);
+// The symbol as an icon `size` points square painted in `color`, and in `active` (when valid) where it is drawn
+// active, as on a menu entry under the pointer. The icon theme's own pictures keep one colour whatever the look.
+QIcon tintedSymbolIcon(const QString &name, int size, const QColor &color, const QColor &active = {});
 
 } // namespace pelko

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,18 +22,6 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 
 namespace review_translate_controls_detail {
-
-QIcon tintedSymbol(const QString &name, const QColor &colour, int size)
-{
-    QPixmap pixmap(QSize(size, size) * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintSymbol(painter, QRectF(0, 0, size, size), name, colour);
-    painter.end();
-    return QIcon(pixmap);
-}
 
 QToolButton *plainToolButton(QWidget *parent, QSize size)
 {
@@ -142,9 +129,9 @@ void ReviewTranslateMenu::refresh()
     const QString original = bilingualText(u"原文"_s, u"Original"_s);
     QToolButton *iconButton = single ? m_single : m_toggle;
     const QColor colour = (shown && !single ? themeBrandColor() : secondaryTextColor()).color();
-    iconButton->setIcon(running ? QIcon() : tintedSymbol(u"character.bubble"_s, colour, 16));
+    iconButton->setIcon(running ? QIcon() : tintedSymbolIcon(u"character.bubble"_s, 16, colour));
     iconButton->setIconSize(QSize(16, 16));
-    m_chevron->setIcon(tintedSymbol(u"chevron.down"_s, secondaryTextColor().color(), 9));
+    m_chevron->setIcon(tintedSymbolIcon(u"chevron.down"_s, 9, secondaryTextColor().color()));
     m_chevron->setIconSize(QSize(9, 9));
     m_loader->setVisible(running);
     m_loader->move(iconButton->x() + (34 - 14) / 2, (34 - 14) / 2);

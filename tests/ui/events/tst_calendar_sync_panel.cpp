@@ -20,6 +20,7 @@
 #include "ui/events/google_calendar_column.h"
 #include "ui/kit/elastic_switch.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/theme_colors.h"
 #include "ui/onboarding/pelko_loader.h"
 
 #include <QAbstractButton>
@@ -32,6 +33,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QImage>
 #include <QTest>
 #include <memory>
 
@@ -547,6 +550,53 @@ class CalendarSyncPanelPicturesTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // The popover opened from its pill needs no window translucency to look right: a desktop that does not
+    // compose windows shows every see-through pixel black, and drew a square black frame around it. Inside its
+    // rounded shape every pixel is opaque, and the shape cuts the corners off the window.
+    void popoverIsOpaqueInsideItsShape_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::newRow("light") << u"light"_s;
+        QTest::newRow("dark") << u"dark"_s;
+    }
+    void popoverIsOpaqueInsideItsShape()
+    {
+        namespace d = tst_calendar_sync_panel_detail;
+        QFETCH(QString, look);
+        kit_test::useLook(look);
+        const auto restore = qScopeGuard([] { kit_test::useLook(u"light"_s); });
+        d::Fixture f;
+        auto *button = new CalendarSyncButton(*f.google, f.events.get(), nullptr, f.window.get());
+        f.window->show();
+        QTest::mouseClick(button->pill(), Qt::LeftButton);
+        QVERIFY(button->isPanelShown());
+        CalendarSyncPanel *panel = button->panel();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QVERIFY(!panel->testAttribute(Qt::WA_TranslucentBackground));
+        const QRegion shape = panel->mask();
+        QVERIFY(!shape.isEmpty());
+        QVERIFY(!shape.contains(QPoint(0, 0)));
+        QVERIFY(!shape.contains(QPoint(panel->width() - 1, panel->height() - 1)));
+        QVERIFY(shape.contains(QPoint(panel->width() / 2, 0)));
+        const QImage picture = panel->grab().toImage();
+        picture.save(test::artifactsFolder() + u"/calendar-sync-popover-"_s + look + u".png"_s);
+        const qreal dpr = picture.devicePixelRatio();
+        const QColor surface = themeSurfaceColor().color();
+        for (int y = 0; y < panel->height(); ++y) {
+            for (int x = 0; x < panel->width(); ++x) {
+                if (!shape.contains(QPoint(x, y)))
+                    continue;
+                const QColor pixel = picture.pixelColor(QPoint(x, y) * dpr);
+                QVERIFY2(pixel.alpha() == 255, qPrintable(u"see-through at %1,%2"_s.arg(x).arg(y)));
+            }
+        }
+        // Its edge is the hairline over the surface, not black.
+        const QColor edge = picture.pixelColor(QPoint(panel->width() / 2, 0) * dpr);
+        QVERIFY2(std::abs(edge.lightnessF() - surface.lightnessF()) < 0.3,
+                 qPrintable(u"edge %1 on surface %2"_s.arg(edge.name(), surface.name())));
+        button->togglePanel();
+    }
+
     void pictures_data() { kit_test::addLookAndLanguageRows(); }
     void pictures()
     {

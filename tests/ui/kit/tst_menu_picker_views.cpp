@@ -9,6 +9,7 @@
 #include "ui/kit/theme_colors.h"
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
@@ -169,6 +170,59 @@ private Q_SLOTS:
         picker.menu()->actions().at(3)->trigger();
         QCOMPARE(written.count(), 1);
         QCOMPARE(written.at(0).at(0).toString(), u"ko"_s);
+    }
+
+    // The open menu marks the chosen entry with a check that stands out from the menu in either look, also under
+    // the pointer: the microphone menu's check was black on the dark menu.
+    void openMenuShowsItsCheck_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::newRow("light") << u"light"_s;
+        QTest::newRow("dark") << u"dark"_s;
+    }
+    void openMenuShowsItsCheck()
+    {
+        QFETCH(QString, look);
+        kit_test::useLook(look);
+        QWidget window;
+        auto *picker = new BrandTextMenuPicker({{u"default"_s, u"System Default Microphone"_s},
+                                                {u"usb"_s, u"USB Microphone"_s}},
+                                               &window);
+        picker->setSelection(u"usb"_s);
+        window.resize(320, 80);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(picker, Qt::LeftButton, {}, picker->rect().center());
+        QMenu *menu = picker->menu();
+        QTRY_VERIFY(menu->isVisible());
+        QAction *chosen = menu->actions().at(1);
+        QVERIFY(chosen->isChecked());
+        const auto leadingColumn = [](const QImage &picture, const QRect &row, int x, int y) {
+            return picture.pixelColor(QPoint(row.left() + x, row.top() + y) * picture.devicePixelRatio());
+        };
+        for (const bool hovered : {false, true}) {
+            menu->setActiveAction(hovered ? chosen : nullptr);
+            const QImage picture = menu->grab().toImage();
+            picture.save(test::artifactsFolder() + u"/kit-menu-check-"_s + look + (hovered ? u"-hover.png"_s : u".png"_s));
+            const QRect row = menu->actionGeometry(chosen);
+            const QRect other = menu->actionGeometry(menu->actions().at(0));
+            const QColor background = picture.pixelColor(QPoint(row.right() - 4, row.center().y()) * picture.devicePixelRatio());
+            // The check sits in the row's leading column, before the title: pixels that stand out from the row's
+            // background there, and that the entry not chosen does not have.
+            int marked = 0;
+            for (int x = 0; x < 32; ++x) {
+                for (int y = 0; y < std::min(row.height(), other.height()); ++y) {
+                    const qreal lightness = leadingColumn(picture, row, x, y).lightnessF();
+                    const bool standsOut = std::abs(lightness - background.lightnessF()) > 0.3;
+                    const bool unlikeOther = hovered
+                        || std::abs(lightness - leadingColumn(picture, other, x, y).lightnessF()) > 0.3;
+                    if (standsOut && unlikeOther)
+                        ++marked;
+                }
+            }
+            QVERIFY2(marked >= 12, qPrintable(u"%1 pixels of the check stand out (hovered %2)"_s.arg(marked).arg(hovered)));
+        }
+        menu->close();
     }
 
     void renders_data()
