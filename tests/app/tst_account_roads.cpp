@@ -211,7 +211,8 @@ private Q_SLOTS:
         if (wipe) {
             QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(recordingFolder), test::kHangLimitMs);
             QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(accountFolder), test::kHangLimitMs);
-            QVERIFY(LocalWipe::loadPending().isEmpty());
+            // The plan is let go once the last of it is done.
+            QTRY_VERIFY_WITH_TIMEOUT(LocalWipe::loadPending().isEmpty(), test::kHangLimitMs);
         } else {
             // Nothing on this device is removed: give a wipe the time it would take, then look.
             QTest::qWait(2000);

@@ -14,7 +14,10 @@
 #include "library/file_store.h"
 #include "onboarding/onboarding_state.h"
 #include "notices/whats_new_state.h"
+#include "platform/api_base_url.h"
+#include "platform/keychain_store.h"
 #include "platform/single_instance.h"
+#include "support/fake_server.h"
 #include "support/hang_limit.h"
 #include "support/media_fixtures.h"
 #include "support/test_environment.h"
@@ -25,6 +28,7 @@
 #include <QList>
 #include <QObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -361,6 +365,16 @@ private Q_SLOTS:
         SingleInstance instance(runtime + u"/pelko-instance"_s);
         QVERIFY(instance.listen());
 
+        // Signed in, against the fake server: a guest's media file would be refused before it is copied.
+        test::FakeServer server;
+        QVERIFY(server.start());
+        qputenv(kAPIBaseURLVariable, server.baseUrl().toString().toUtf8());
+        QVERIFY(KeychainStore::save(u"{\"session_token\":\"tok\",\"user\":{\"id\":\"u\",\"providers\":[]}}"_s,
+                                    KeychainStore::Key::accountSession));
+        const auto signOut = qScopeGuard([] {
+            KeychainStore::remove(KeychainStore::Key::accountSession);
+            qunsetenv(kAPIBaseURLVariable);
+        });
         PelkoApp app;
         // Every file the inbox publishes, seen before the app shell hands it on to the upload page, which takes it.
         QList<QUrl> published;
