@@ -1,6 +1,8 @@
 // A review set's Practice page in the main window as the user meets it: the set's page opened, Practice chosen,
 // "I don't know" clicked and then "Try again". The page fills the window's height below the set's header (up to
-// the body's limit), and the buttons it shows lie within it, where a click reaches them.
+// the body's limit), and the buttons it shows lie within it, where a click reaches them. And a set studied from
+// end to end in one window: its cards flipped and moved through, its quiz answered to the result, a practice
+// answer typed, graded by the fake server and tried again, each mode chosen by a click on its tab.
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
@@ -9,15 +11,23 @@
 #include "platform/keychain_store.h"
 #include "review/review_store.h"
 #include "support/fake_server.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
+#include "ui/live/live_segmented.h"
+#include "ui/review/practice_answer_box.h"
 #include "ui/review/review_practice_mode.h"
 #include "ui/review/review_set_mode.h"
 #include "ui/review/review_set_view.h"
 #include "ui/review/review_ui.h"
+#include "ui/study/flip_card.h"
+#include "ui/study/review_cards_mode.h"
+#include "ui/study/review_quiz_mode.h"
 #include "ui/study/review_set_body.h"
+#include "ui/kit/styled_button.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTest>
 #include <memory>
 
@@ -46,6 +56,67 @@ bool wholeOnScreen(const QWidget *widget, const QWidget *window)
         visible &= parent->rect();
     }
     return visible.size() == widget->size();
+}
+
+// A click in the middle of `widget`, which must be whole on screen in `window`, where the user can reach it.
+void clickOnScreen(QWidget *widget, const QWidget *window)
+{
+    QVERIFY(widget);
+    QVERIFY2(widget->isVisible() && wholeOnScreen(widget, window),
+             qPrintable(u"%1 lies outside what the window shows"_s.arg(QString::fromLatin1(widget->metaObject()->className()))));
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+// A click on the body's tab of `mode`, and the mode's view once it is on screen.
+template<typename Mode>
+Mode *chooseTab(ReviewSetBody &body, qint64 mode, const QWidget *window)
+{
+    LiveSegmented *tabs = body.tabs();
+    const qsizetype index = std::find(kReviewModeTabOrder.begin(), kReviewModeTabOrder.end(), mode) - kReviewModeTabOrder.begin();
+    [&] {
+        QVERIFY(tabs && tabs->isVisible() && wholeOnScreen(tabs, window));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->segmentRect(int(index)).center().toPoint());
+    }();
+    Mode *view = nullptr;
+    // A mode's view may sit inside the pane's own scroll area.
+    const auto shown = [&body] {
+        QWidget *pane = body.modeView();
+        auto *mode = qobject_cast<Mode *>(pane);
+        return mode ? mode : pane ? pane->findChild<Mode *>() : nullptr;
+    };
+    [&] { QTRY_VERIFY((view = shown()) && view->isVisible()); }();
+    QTest::qWait(600); // the slide between modes comes to rest
+    return view;
+}
+
+ReviewSet studySet()
+{
+    ReviewSet set;
+    set.id = QUuid::createUuid();
+    set.title = u"Membranes"_s;
+    set.kind = u"custom"_s;
+    set.cards = {ReviewCard{u"c1"_s, u"Cell"_s, u"The unit of life"_s, std::nullopt, std::nullopt, std::nullopt, {}},
+                 ReviewCard{u"c2"_s, u"Osmosis"_s, u"Water moving through a membrane"_s, std::nullopt, std::nullopt,
+                            std::nullopt, {}}};
+    ReviewQuestion first;
+    first.id = u"k1"_s;
+    first.question = u"What lets water through a membrane?"_s;
+    first.choices = {u"Osmosis"_s, u"Combustion"_s, u"Erosion"_s};
+    first.answer = 0;
+    first.explanation = u"Water follows the gradient."_s;
+    ReviewQuestion second;
+    second.id = u"k2"_s;
+    second.question = u"What is the unit of life?"_s;
+    second.choices = {u"The atom"_s, u"The cell"_s};
+    second.answer = 1;
+    set.questions = {first, second};
+    ReviewPracticeItem item;
+    item.id = u"q1"_s;
+    item.question = u"What does the membrane of a cell do?"_s;
+    item.answer = u"It controls what enters and leaves the cell."_s;
+    item.points = {u"Controls what goes in and out"_s, u"Keeps the inside apart"_s};
+    set.practice = QList<ReviewPracticeItem>{item};
+    return set;
 }
 
 } // namespace pelko::tst_practice_in_window_detail
@@ -127,6 +198,97 @@ private Q_SLOTS:
         QVERIFY2(wholeOnScreen(again, window), "\"Try again\" lies outside what the window shows");
         QTest::mouseClick(again, Qt::LeftButton, {}, again->rect().center());
         QTRY_VERIFY(!practice->hasGivenUp());
+        window->close();
+    }
+
+    void cardsQuizAndPracticeInOneWalk()
+    {
+        using namespace pelko;
+        using namespace pelko::tst_practice_in_window_detail;
+        const QByteArray grade = R"({"verdict":"partial","score":60,"segments":[{"text":"It lets things in and out.",)"
+                                 R"("mark":"correct"}],"missing":["Keeps the inside apart"],"feedback":"Half of it."})";
+        m_server->route("POST", u"/v1/review/grade"_s, test::FakeResponse::text(200, grade, "application/json"));
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        window->resize(1240, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const ReviewSet set = studySet();
+        app.review().upsertSet(set);
+        app.reviewUI().present(set.id, false);
+        auto *root = qobject_cast<RootView *>(window->centralWidget());
+        QVERIFY(root);
+        ReviewSetBody *body = nullptr;
+        QTRY_VERIFY(root->page() && (body = root->page()->findChild<ReviewSetBody *>()) && body->isVisible());
+
+        // Cards: a click turns the card to its answer, Next brings the second card's question.
+        auto *cards = chooseTab<ReviewCardsMode>(*body, ReviewSetMode::cards, window);
+        QVERIFY(cards);
+        QCOMPARE(cards->index(), 0);
+        QVERIFY(!cards->isFlipped());
+        clickOnScreen(cards->card(), window);
+        QVERIFY(!QTest::currentTestFailed());
+        QTRY_VERIFY(cards->isFlipped());
+        QTRY_VERIFY(!cards->card()->isTurning());
+        test::saveWidgetPng(window, u"review_in_window-card-answer"_s);
+        clickOnScreen(cards->nextButton(), window);
+        QVERIFY(!QTest::currentTestFailed());
+        QTRY_COMPARE(cards->index(), qint64(1));
+        QTRY_VERIFY(cards->card() && cards->card()->card().id == u"c2"_s);
+        QVERIFY(!cards->isFlipped());
+
+        // Quiz: the right choice, Next, a wrong one, Finish, and the result counts one of two.
+        auto *quiz = chooseTab<ReviewQuizMode>(*body, ReviewSetMode::quiz, window);
+        QVERIFY(quiz);
+        QTRY_COMPARE(quiz->choiceRows().size(), 3);
+        clickOnScreen(quiz->choiceRows().at(0), window);
+        QVERIFY(!QTest::currentTestFailed());
+        QTRY_COMPARE(quiz->choiceRows().at(0)->state(), QuizChoiceRow::State::correct);
+        QTRY_VERIFY(quiz->feedbackCard() && quiz->feedbackCard()->isVisible());
+        clickOnScreen(quiz->nextButton(), window);
+        QVERIFY(!QTest::currentTestFailed());
+        QTRY_COMPARE(quiz->choiceRows().size(), 2);
+        QTest::qWait(600);
+        clickOnScreen(quiz->choiceRows().at(0), window);
+        QVERIFY(!QTest::currentTestFailed());
+        QTRY_COMPARE(quiz->choiceRows().at(0)->state(), QuizChoiceRow::State::wrong);
+        QCOMPARE(quiz->choiceRows().at(1)->state(), QuizChoiceRow::State::correct);
+        QTRY_VERIFY(quiz->finishButton() && quiz->finishButton()->isVisible());
+        clickOnScreen(quiz->finishButton(), window);
+        QVERIFY(!QTest::currentTestFailed());
+        QTRY_VERIFY(quiz->results() && quiz->results()->isVisible());
+        QTest::qWait(600);
+        test::saveWidgetPng(window, u"review_in_window-quiz-result"_s);
+        QCOMPARE(quiz->resultTitle()->text(), u"Finished"_s);
+        QVERIFY(quiz->scoreText());
+        QCOMPARE(quiz->scoreText()->text(), u"1/2"_s);
+        QVERIFY(wholeOnScreen(quiz->tryAgainButton(), window));
+
+        // Practice: an answer typed into the box, Submit, the grade from the server, then Try again.
+        auto *practice = chooseTab<ReviewPracticeMode>(*body, ReviewSetMode::practice, window);
+        QVERIFY(practice);
+        QTRY_VERIFY(practice->answerBox() && practice->answerBox()->editor()->isVisible());
+        QWidget *editor = practice->answerBox()->editor();
+        QTest::mouseClick(editor, Qt::LeftButton, {}, editor->rect().center());
+        QTRY_VERIFY(editor->hasFocus());
+        QTest::keyClicks(editor, u"It lets things in and out."_s);
+        QTRY_COMPARE(practice->answer(), u"It lets things in and out."_s);
+        QAbstractButton *submit = buttonNamed(*practice, u"Submit"_s);
+        clickOnScreen(submit, window);
+        QVERIFY(!QTest::currentTestFailed());
+        QTRY_VERIFY_WITH_TIMEOUT(practice->result().has_value(), test::kHangLimitMs);
+        QCOMPARE(m_server->requests("POST", u"/v1/review/grade"_s).size(), 1);
+        QCOMPARE(practice->result()->score, qint64(60));
+        QVERIFY(!practice->error());
+        // The grade's sections come in one after another; the actions under them end on screen.
+        QAbstractButton *again = nullptr;
+        QTRY_VERIFY((again = buttonNamed(*practice, u"Try again"_s)) && wholeOnScreen(again, window));
+        QTest::qWait(600);
+        test::saveWidgetPng(window, u"review_in_window-practice-graded"_s);
+        clickOnScreen(again, window);
+        QVERIFY(!QTest::currentTestFailed());
+        QTRY_VERIFY(!practice->result());
+        QCOMPARE(practice->answer(), u"It lets things in and out."_s);
+        QCOMPARE(m_server->requests("POST", u"/v1/review/grade"_s).size(), 1);
         window->close();
     }
 };
