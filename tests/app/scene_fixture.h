@@ -80,6 +80,8 @@ public:
     std::unique_ptr<AccountStore> account;
     std::unique_ptr<RootView> root;
     MacToolbarRow *row = nullptr;
+    // The library on disk the scene records into, when set before setUp(); an in-memory one otherwise.
+    QString libraryFile;
 
     Scene() = default;
     Scene(const Scene &) = delete;
@@ -99,6 +101,11 @@ public:
     {
         m_up = true;
         recording.setUp();
+        if (!libraryFile.isEmpty()) {
+            auto opened = LibraryStore::open(libraryFile);
+            QVERIFY(opened);
+            recording.store = std::move(*opened);
+        }
         Settings::setStandard(std::make_shared<Settings>());
         // The timetable is shared too: a scene starts with what its fresh settings hold, whatever an earlier scene
         // saved.
