@@ -244,6 +244,22 @@ QString LiveStatusText::shownText() const
     const QFontMetricsF metrics(appFont(m_style.size, m_style.weight));
     if (tabularText(nullptr, {}, m_text, metrics) <= width())
         return m_text;
+    const QString &name = m_session.deviceName;
+    const qsizetype at = name.isEmpty() ? -1 : m_text.indexOf(name);
+    if (m_elide == Qt::ElideMiddle && at >= 0) {
+        // The device name gives way in its middle; what the device does and the time stay whole.
+        const qreal rest = metrics.horizontalAdvance(m_text) - metrics.horizontalAdvance(name);
+        for (qreal room = width() - rest; room > 0; room -= 1) {
+            const QString cut = metrics.elidedText(name, Qt::ElideMiddle, room);
+            if (cut.isEmpty())
+                break;
+            QString line = m_text;
+            line.replace(at, name.size(), cut);
+            if (metrics.horizontalAdvance(line) <= width())
+                return line;
+        }
+        return metrics.elidedText(m_text, Qt::ElideRight, width());
+    }
     return metrics.elidedText(m_text, m_elide, width());
 }
 

@@ -76,7 +76,8 @@ public:
 
     void setSession(const LiveSession &session);
     void setClock(const LiveClock &clock);
-    // How a line too long for the width is cut; at the tail unless told.
+    // How a line too long for the width is cut; at the tail unless told. In the middle, the device name is
+    // shortened in its middle and the rest of the line stays whole (the tail goes only when even that cannot fit).
     void setElideMode(Qt::TextElideMode mode);
     // The line as last drawn.
     QString text() const { return m_text; }

@@ -11,6 +11,7 @@
 #include "ui/live/live_status_line.h"
 #include "ui/sidebar/support/sidebar_card_text.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -29,16 +30,25 @@ LiveCaptionsRow::LiveCaptionsRow(const LiveSession &session, const LiveClock &cl
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
-    // The whole padded area is the button.
+    // The whole padded area is the button. The status line runs the card's whole width under the title and the
+    // device picture, so "Linux is recording · 01:02" reads whole at the sidebar's widths.
     auto *label = new QWidget;
-    auto *row = new QHBoxLayout(label);
-    row->setContentsMargins(12, 11, 14, 11);
-    row->setSpacing(10);
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QVBoxLayout(label);
+    column->setContentsMargins(12, 11, 14, 11);
     column->setSpacing(6);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(10);
     m_title = new SidebarCardText({13.5, FontWeight::semibold}, primaryTextColor(), SidebarCardText::Fit::elideTail);
-    column->addWidget(m_title);
+    top->addWidget(m_title, 1, Qt::AlignVCenter);
+    auto *frame = new QWidget;
+    frame->setFixedWidth(kGlyphFrame);
+    frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *frameLayout = new QHBoxLayout(frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    m_glyph = new LiveDeviceGlyph(session.platform, session.status == u"paused", kGlyphSize);
+    frameLayout->addWidget(m_glyph, 0, Qt::AlignCenter);
+    top->addWidget(frame, 0, Qt::AlignVCenter);
+    column->addLayout(top);
     auto *status = new QHBoxLayout;
     status->setSpacing(8);
     m_wave = new RecordingWave(false, kWaveBars);
@@ -46,22 +56,13 @@ LiveCaptionsRow::LiveCaptionsRow(const LiveSession &session, const LiveClock &cl
     m_status->setElideMode(Qt::ElideMiddle);
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_status->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_status->installEventFilter(this);
     status->addWidget(m_wave, 0, Qt::AlignVCenter);
     status->addWidget(m_status, 1, Qt::AlignVCenter);
     column->addLayout(status);
-    row->addLayout(column, 1);
-    auto *frame = new QWidget;
-    frame->setFixedSize(kGlyphFrame, kGlyphFrame);
-    frame->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *frameLayout = new QHBoxLayout(frame);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    m_glyph = new LiveDeviceGlyph(session.platform, session.status == u"paused", kGlyphSize);
-    frameLayout->addWidget(m_glyph, 0, Qt::AlignCenter);
-    row->addWidget(frame);
 
     m_button = new StyledButton(std::make_unique<PlainBounceStyle>());
     m_button->setContent(label);
-    m_button->setToolTip(bilingualText(u"点击看实时字幕"_s, u"Click to see live captions"_s));
     m_button->setAccessibleDescription(bilingualText(u"打开实时字幕"_s, u"Opens live captions"_s));
     outer->addWidget(m_button);
     connect(m_button, &QAbstractButton::clicked, this, &LiveCaptionsRow::openLiveCaptions);
@@ -98,6 +99,23 @@ void LiveCaptionsRow::sync()
     m_glyph->setPaused(m_session.status == u"paused");
     // The device name whole: the line on screen is cut, the spoken one is not.
     m_button->setAccessibleName(liveStatusLine(m_session, m_clock, std::nullopt));
+    syncToolTip();
+}
+
+void LiveCaptionsRow::syncToolTip()
+{
+    // A line cut to fit is given whole in the tooltip.
+    const QString hint = bilingualText(u"点击看实时字幕"_s, u"Click to see live captions"_s);
+    const QString line = m_status->text();
+    m_button->setToolTip(m_status->shownText() == line ? hint : line + u'\n' + hint);
+}
+
+bool LiveCaptionsRow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A new width for the status line may cut it, or let it be whole again.
+    if (watched == m_status && event->type() == QEvent::Resize)
+        syncToolTip();
+    return SidebarCardGlass::eventFilter(watched, event);
 }
 
 void LiveCaptionsRow::openLiveCaptions()

@@ -1,6 +1,6 @@
 #pragma once
-// The row at the foot of the sidebar while another device of the user records: that recording's title, a moving
-// wave, the running status line and a picture of the device. Clicking anywhere on it opens that recording's live
+// The row at the foot of the sidebar while another device of the user records: that recording's title with a
+// picture of the device beside it, and under them a moving wave and the running status line. Clicking anywhere on it opens that recording's live
 // captions here. Titles and device names come from other devices and are shown as plain text.
 #include "live/watcher/live_clock.h"
 #include "live/wire/live_wire.h"
@@ -40,8 +40,12 @@ public:
     LiveStatusText *statusText() const { return m_status; }
     LiveDeviceGlyph *glyph() const { return m_glyph; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void sync();
+    void syncToolTip();
 
     LiveSession m_session;
     LiveClock m_clock;

@@ -5,6 +5,7 @@
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
+#include "ui/kit/app_font.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/press_bounce.h"
 #include "ui/kit/recording_wave.h"
@@ -16,6 +17,7 @@
 #include "ui/sidebar/sidebar_recording_card.h"
 #include "ui/sidebar/support/sidebar_card_text.h"
 
+#include <QFontMetricsF>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QTest>
@@ -311,10 +313,12 @@ private Q_SLOTS:
         QVERIFY(row.button()->accessibleName().contains(device));
         QCOMPARE(row.button()->accessibleName(), liveStatusLine(recording, LiveClock::atRest(), std::nullopt));
         QCOMPARE(row.button()->accessibleDescription(), u"Opens live captions"_s);
-        QCOMPARE(row.button()->toolTip(), u"Click to see live captions"_s);
+        // The line is cut on screen, so the tooltip gives it whole before its hint.
+        QCOMPARE(row.button()->toolTip(), row.statusText()->text() + u"\nClick to see live captions"_s);
         const QString shown = row.statusText()->shownText();
         QVERIFY2(shown.contains(u'…') && !shown.contains(device), qPrintable(shown));
-        QVERIFY(shown.startsWith(row.statusText()->text().left(3)));
+        // The name gives way in its middle; the line's start and its end stay.
+        QVERIFY2(shown.startsWith(device.left(2)) && shown.contains(u"nd is recording"_s), qPrintable(shown));
         QVERIFY(shown.endsWith(row.statusText()->text().right(3)));
         QVERIFY(row.wave()->isActive());
         QVERIFY(!row.glyph()->paused());
@@ -322,6 +326,56 @@ private Q_SLOTS:
         row.setSession(bottom_views_test::session(u"paused"_s, u"Bio"_s, device));
         QVERIFY(!row.wave()->isActive());
         QVERIFY(row.glyph()->paused());
+    }
+
+    // At every width the window gives the sidebar, "Linux is recording · 01:02" reads whole on the card in the
+    // sidebar's bottom area; a device name too long for the line is shortened in its middle, the state and the
+    // time stay whole, and the whole line is in the tooltip.
+    void rowStatusAtSidebarWidths_data()
+    {
+        QTest::addColumn<int>("sidebarWidth");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<bool>("whole");
+        for (const int width : {256, 276, 340}) {
+            QTest::addRow("Linux, %d", width) << width << u"Linux"_s << true;
+            QTest::addRow("Lin's iPhone, %d", width) << width << u"Lin’s iPhone"_s << (width >= 340);
+            QTest::addRow("long name, %d", width) << width << QString(u"Physics-Lab-Tablet-"_s).repeated(3) << false;
+        }
+    }
+    void rowStatusAtSidebarWidths()
+    {
+        QFETCH(int, sidebarWidth);
+        QFETCH(QString, device);
+        QFETCH(bool, whole);
+        AppLanguage::applyLive(AppLanguage::en);
+        LiveSession recording = bottom_views_test::session(u"recording"_s, u"Bio"_s, device);
+        // The bottom area of the sidebar: its margins, then the card.
+        QWidget panel;
+        auto *layout = new QVBoxLayout(&panel);
+        layout->setContentsMargins(10, 8, 10, 20);
+        auto *row = new LiveCaptionsRow(recording, LiveClock::atRest(), LiveUI::shared());
+        layout->addWidget(row);
+        panel.resize(sidebarWidth, 120);
+        panel.show();
+        QCoreApplication::processEvents();
+        const QString line = row->statusText()->text();
+
+        const QString shown = row->statusText()->shownText();
+        if (whole) {
+            QCOMPARE(shown, line);
+            QCOMPARE(row->button()->toolTip(), u"Click to see live captions"_s);
+        } else {
+            QVERIFY2(shown.contains(u'…'), qPrintable(shown));
+            QVERIFY2(shown.endsWith(u" is recording · 00:00"_s), qPrintable(shown));
+            QVERIFY2(shown.startsWith(device.left(1)) && shown.size() < line.size(), qPrintable(shown));
+            QVERIFY2(row->button()->toolTip().contains(line), qPrintable(row->button()->toolTip()));
+        }
+        // Painted inside the card, not under its glyph.
+        const QFontMetricsF metrics(appFont(12.5, FontWeight::medium));
+        QVERIFY(metrics.horizontalAdvance(shown) <= row->statusText()->width() + 1);
+        const QRect glyph(row->glyph()->mapTo(row, QPoint()), row->glyph()->size());
+        QVERIFY(!QRect(row->statusText()->mapTo(row, QPoint()), row->statusText()->size()).intersects(glyph));
+        test::saveWidgetPng(&panel, u"sidebar-captions-row-width-%1-"_s.arg(sidebarWidth) + QString::number(int(whole)));
     }
 
     void rowClickPresentsTheViewer()
