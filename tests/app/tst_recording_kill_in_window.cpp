@@ -3,7 +3,8 @@
 // line for the first only, and the child is killed with SIGKILL before it could end anything. The next launch, the
 // application itself on the same folders, brings the recording back into the library and hears on the device the
 // speech after the last committed line. The library's banner of the recording ends it ("End and Summarize"), and the
-// recording's page, on its Transcript tab, shows the kept line and lines for the speech the engine never committed.
+// recording's page, on its Transcript tab, shows the kept line and lines for the speech the engine never committed;
+// a word of the transcript typed into the window's search field finds the recording.
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/project_detail_container.h"
@@ -22,9 +23,11 @@
 #include "ui/detail/project_detail_view.h"
 #include "ui/homepage/home_view.h"
 #include "ui/homepage/interrupted_banner.h"
+#include "ui/homepage/recording_card.h"
 #include "ui/transcript/transcript_view.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
@@ -206,12 +209,14 @@ private Q_SLOTS:
         // Transcript tab there shows its lines.
         app.router().setLibraryFilter(LibraryFilter::all());
         app.router().navigate(Route::home());
-        InterruptedBanner *banner = nullptr;
-        QTRY_VERIFY([&] {
+        const auto shownHome = [root]() -> HomeView * {
             QWidget *page = root->page();
             auto *home = page ? qobject_cast<HomeView *>(page) : nullptr;
-            if (!home && page)
-                home = page->findChild<HomeView *>();
+            return home || !page ? home : page->findChild<HomeView *>();
+        };
+        InterruptedBanner *banner = nullptr;
+        QTRY_VERIFY([&] {
+            HomeView *home = shownHome();
             banner = nullptr;
             for (InterruptedBanner *shown : home ? home->banners() : QList<InterruptedBanner *>{})
                 banner = shown->isVisible() && shown->project() == project ? shown : banner;
@@ -252,6 +257,29 @@ private Q_SLOTS:
         QVERIFY2(shown.last().end && *shown.last().end > speech->secondStart + 1.0,
                  qPrintable(u"the last line ends at %1, the speech at %2"_s.arg(shown.last().end.value_or(-1)).arg(speech->secondEnd)));
         QCOMPARE(project->transcript(), shown);
+
+        // A word that stands only in the transcript finds the recording from the window's search field.
+        app.router().navigate(Route::home());
+        HomeView *home = nullptr;
+        QTRY_VERIFY((home = shownHome()) && home->isVisible());
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto *field = window->findChild<QLineEdit *>(u"searchField"_s);
+        QVERIFY(field && field->isVisible());
+        QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, u"divide"_s);
+        QTRY_COMPARE(app.router().searchQuery(), u"divide"_s);
+        QVERIFY(!project->title().contains(u"divide"_s) && project->summary() && !project->summary()->overview.contains(u"divide"_s));
+        QTRY_VERIFY([&] {
+            home = shownHome();
+            QList<MeetingProject *> found;
+            for (RecordingCard *card : home ? home->builtCards() : QList<RecordingCard *>{})
+                if (card->isVisible())
+                    found << card->project();
+            return home->content() == HomeView::Content::grid && found == QList<MeetingProject *>{project};
+        }());
+        test::saveWidgetPng(window, u"recording_kill_in_window-search"_s);
         window->close();
     }
 };
