@@ -1,18 +1,26 @@
 // The Events page in the main window with nothing to do: its empty state shows its picture in the circle, its
-// whole message, and its New Event button below the message.
+// whole message, and its New Event button below the message. And the page's own road, signed in: New Event clicked
+// in that empty state, a title typed into the sheet, Add; the event's card stands on the page with its title, and
+// its checkbox marks it done.
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
+#include "events/events_state.h"
 #include "platform/api_base_url.h"
+#include "platform/keychain_store.h"
 #include "support/fake_server.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/events/events_view.h"
+#include "ui/events/new_event_sheet.h"
 #include "ui/kit/styled_button.h"
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QDateEdit>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -98,6 +106,59 @@ private Q_SLOTS:
         auto *button = box->findChild<StyledButton *>();
         QVERIFY(button && button->isVisible());
         QVERIFY(message->geometry().bottom() < button->geometry().top());
+        window->close();
+    }
+
+    void newEventFromTheEmptyPageIsListedAndDone()
+    {
+        using namespace pelko;
+        QVERIFY(KeychainStore::save(u"{\"session_token\":\"tok\",\"user\":{\"id\":\"events-user\",\"providers\":[]}}"_s,
+                                    KeychainStore::Key::accountSession));
+        const auto signOut = qScopeGuard([] { KeychainStore::remove(KeychainStore::Key::accountSession); });
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        window->resize(1240, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *root = qobject_cast<RootView *>(window->centralWidget());
+        QVERIFY(root);
+        app.router().navigate(Route::events());
+        EventsView *view = nullptr;
+        QWidget *box = nullptr;
+        QTRY_VERIFY(root->page() && (view = root->page()->findChild<EventsView *>())
+                    && (box = view->findChild<QWidget *>(u"EventsEmptyState"_s)) && box->isVisible());
+        auto *add = box->findChild<StyledButton *>();
+        QVERIFY(add && add->isVisible());
+        QTest::qWait(300);
+        QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+        NewEventSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = view->openSheet()) && sheet->isVisible());
+        QTest::qWait(300);
+        QVERIFY(!sheet->addButton()->isEnabled());
+        sheet->titleField()->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(sheet->titleField(), u"Lab report"_s);
+        sheet->dateEdit()->setDate(QDate::currentDate().addDays(2));
+        QTRY_VERIFY(sheet->addButton()->isEnabled());
+        test::saveWidgetPng(sheet->window(), u"events_in_window-new-event"_s);
+        QTest::mouseClick(sheet->addButton(), Qt::LeftButton, {}, sheet->addButton()->rect().center());
+        QTRY_VERIFY(!view->openSheet());
+        QCOMPARE(EventsState::shared().manual().size(), 1);
+
+        // The page lists the event where the empty state stood.
+        EventCard *card = nullptr;
+        QTRY_VERIFY([&] {
+            card = nullptr;
+            for (EventCard *shown : view->findChildren<EventCard *>())
+                card = shown->isVisible() && shown->taskLabel()->text() == u"Lab report"_s ? shown : card;
+            return card != nullptr;
+        }());
+        QVERIFY(!view->findChild<QWidget *>(u"EventsEmptyState"_s) || !view->findChild<QWidget *>(u"EventsEmptyState"_s)->isVisible());
+        QTest::qWait(300);
+        test::saveWidgetPng(window, u"events_in_window-listed"_s);
+        QVERIFY(!card->isDone());
+        const QString key = card->event().id;
+        QTest::mouseClick(card->checkbox(), Qt::LeftButton, {}, card->checkbox()->rect().center());
+        QTRY_COMPARE(EventsState::shared().done().size(), 1);
+        QVERIFY(EventsState::shared().done().contains(key));
         window->close();
     }
 };
