@@ -14,6 +14,7 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPointer>
+#include <QCoroSignal>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcAccountStore, "pelko.account")
@@ -90,8 +91,27 @@ void AccountStore::reloadSessionIfNeeded()
 
 QCoro::Task<> AccountStore::refreshUser()
 {
-    const QPointer<AccountStore> self(this);
     reloadSessionIfNeeded();
+    if (!m_session)
+        co_return;
+    // Several parts of the program ask at once (a sign-in opens the account page while the sync checks the
+    // account): one request answers them all.
+    if (m_refreshingToken == m_session->sessionToken) {
+        co_await qCoro(this, &AccountStore::refreshFinished);
+        co_return;
+    }
+    const QPointer<AccountStore> self(this);
+    m_refreshingToken = m_session->sessionToken;
+    co_await refreshUserOnce();
+    if (!self)
+        co_return;
+    m_refreshingToken.reset();
+    Q_EMIT refreshFinished();
+}
+
+QCoro::Task<> AccountStore::refreshUserOnce()
+{
+    const QPointer<AccountStore> self(this);
     if (!m_session)
         co_return;
     const QString requestToken = m_session->sessionToken;

@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
@@ -104,7 +105,8 @@ public:
     void saveSession();
     // With no session in memory, the saved one becomes current; any failure leaves the store as it was.
     void reloadSessionIfNeeded();
-    // Fetches the user and brings the store up to date; never fails. Errors that end the session end it here.
+    // Fetches the user and brings the store up to date; never fails. Errors that end the session end it here. A call
+    // while a refresh of the same session runs waits for that one instead of asking again.
     QCoro::Task<> refreshUser();
     // Ends the local session at once; tells the server nothing.
     void signOut();
@@ -174,6 +176,8 @@ Q_SIGNALS:
     void lastRefreshedChanged();
     void lastLoginRestoredChanged();
     void marketingSavingChanged();
+    // A refresh ended, however it ended.
+    void refreshFinished();
 
 private:
     struct Requester {
@@ -182,6 +186,8 @@ private:
     };
 
     void applyStoredSession(AccountSession session);
+    // One refresh of the user and what follows it (the pending choices, the photo, the profile review).
+    QCoro::Task<> refreshUserOnce();
     void setUser(std::optional<AccountUser> user);
     void setProfileReview(std::optional<ProfileReview> review);
     void setLastRefreshed(Date when);
@@ -220,6 +226,12 @@ private:
     std::optional<Date> m_lastSignInAt;
     std::optional<bool> m_pendingMarketingChoice;
     bool m_marketingSaving = false;
+    // The session token of the refresh that runs now.
+    std::optional<QString> m_refreshingToken;
+    // The users whose pending marketing choice is on its way to the server, and the tokens whose profile review
+    // is being fetched: each is sent once, not again beside itself.
+    QSet<QString> m_marketingFlushing;
+    QSet<QString> m_profileReviewLoading;
 };
 
 } // namespace pelko

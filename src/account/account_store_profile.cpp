@@ -120,15 +120,21 @@ QCoro::Task<> AccountStore::loadProfileReview()
     if (!m_session)
         co_return;
     const QString token = m_session->sessionToken;
+    if (m_profileReviewLoading.contains(token))
+        co_return;
+    m_profileReviewLoading.insert(token);
     const QPointer<AccountStore> self(this);
     const AccountResult<ProfileReview> reply = co_await m_api.profileReview(token);
+    if (self)
+        m_profileReviewLoading.remove(token);
     if (!self || !reply.value || !isCurrentToken(token))
         co_return;
     const bool wasPending = m_profileReview && m_profileReview->status == u"pending"_s;
     setProfileReview(*reply.value);
     if (!wasPending || reply.value->status != u"approved"_s)
         co_return;
-    co_await refreshUser();
+    // Not refreshUser(): this load may be the last step of the refresh running now, which would wait on itself.
+    co_await refreshUserOnce();
     if (!self)
         co_return;
     co_await refreshAvatarPhoto(true);

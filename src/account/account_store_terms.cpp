@@ -89,9 +89,15 @@ QCoro::Task<> AccountStore::flushPendingMarketingChoice()
     if (!choice)
         co_return;
     const QString pendingKey = pendingMarketingChoiceKey(asked->userID);
+    // The choice on its way is the one stored: a second flush beside it would send it again.
+    if (m_marketingFlushing.contains(asked->userID))
+        co_return;
+    m_marketingFlushing.insert(asked->userID);
 
     const QPointer<AccountStore> self(this);
     const auto reply = co_await m_api.setMarketingPreference(*choice, !*choice, asked->token);
+    if (self)
+        m_marketingFlushing.remove(asked->userID);
     if (!account_store_terms_detail::settled(reply, pendingKey) || !self || !isCurrent(*asked))
         co_return;
     AccountUser user = *m_user;

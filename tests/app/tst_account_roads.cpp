@@ -1,9 +1,11 @@
 // The roads a user walks around the account, in the main window against the fake server: deleting the account to
 // the end through its dialogs, signing in with a code, a session that expires, and a browser that cannot be opened.
 #include "account/account_error.h"
+#include "account/account_session.h"
 #include "account/account_store.h"
 #include "account/sign_in_prompt.h"
 #include "account/local_wipe.h"
+#include "account/terms_acknowledgement.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
@@ -21,6 +23,8 @@
 #include "ui/account/widgets/apple_sign_in_button.h"
 #include "ui/account/widgets/code_field.h"
 #include "ui/kit/dialog_host.h"
+#include "ui/sidebar/account/account_area.h"
+#include "ui/kit/styled_button.h"
 #include "account/deletion/account_deletion_flow.h"
 #include "ui/settings/local_wipe_toggle.h"
 #include "ui/settings/mac_delete_account_section.h"
@@ -44,7 +48,9 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QPointer>
 #include <QTest>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -97,6 +103,63 @@ void clickDialogButton(const QString &title)
     QVERIFY2(!modal || modal == button->window(),
              qPrintable(u"a modal window over the dialog: "_s + (modal ? modal->objectName() : QString())));
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+// Nobody signed in, and the routes of a sign-in with an e-mailed code: each verify makes a new session, tok-1, tok-2, … as a server does.
+void routeCodeSignIn(test::FakeServer &server)
+{
+    KeychainStore::remove(KeychainStore::Key::accountSession);
+    server.route("POST", u"/v1/auth/email/start"_s, test::FakeResponse::json(200, QJsonObject{{u"ok"_s, true}}));
+    auto sessions = std::make_shared<int>(0);
+    server.route("POST", u"/v1/auth/email/verify"_s, [sessions](const test::RecordedRequest &) {
+        ++*sessions;
+        return test::FakeResponse::json(
+            200, QJsonObject{{u"session_token"_s, u"tok-%1"_s.arg(*sessions)},
+                             {u"user"_s, QJsonObject{{u"id"_s, u"code-user"_s},
+                                                     {u"email"_s, u"ana@example.com"_s},
+                                                     {u"providers"_s, QJsonArray{u"email"_s}}}}});
+    });
+    server.route("GET", u"/v1/me"_s,
+                 test::FakeResponse::json(200, QJsonObject{{u"id"_s, u"code-user"_s},
+                                                           {u"email"_s, u"ana@example.com"_s},
+                                                           {u"providers"_s, QJsonArray{u"email"_s}}})
+                     .withDelay(std::chrono::milliseconds(150)));
+    // Answers that take a moment, as a real server's do, so requests made side by side are seen as such.
+    server.route("POST", u"/v1/marketing/preferences"_s,
+                 test::FakeResponse::json(200, QJsonObject{{u"ok"_s, true}}).withDelay(std::chrono::milliseconds(300)));
+    server.route("GET", u"/v1/me/profile-review"_s,
+                 test::FakeResponse::json(200, QJsonObject{{u"status"_s, u"none"_s}})
+                     .withDelay(std::chrono::milliseconds(150)));
+}
+
+// Opens the sign-in sheet and signs in through it as a user does: the consent tick and the buttons clicked, the
+// address and the code typed. Returns once the account is signed in with `token`.
+void signInWithCode(PelkoApp &app, QWidget *window, const QString &token)
+{
+    AccountArea *area = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((area = window->findChild<AccountArea *>()) && area->mainButton()->isVisible(),
+                             test::kHangLimitMs);
+    QTest::mouseClick(area->mainButton(), Qt::LeftButton, {}, area->mainButton()->rect().center());
+    AccountSignInView *form = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((form = window->findChild<AccountSignInView *>()) && form->isVisible(),
+                             test::kHangLimitMs);
+    QVERIFY(QTest::qWaitForWindowExposed(form->window()));
+    if (!form->agreed())
+        QTest::mouseClick(form->consentBox(), Qt::LeftButton, {}, form->consentBox()->rect().center());
+    QVERIFY(form->agreed());
+    QTRY_VERIFY_WITH_TIMEOUT(form->emailButton()->isEnabled(), test::kHangLimitMs);
+    QTest::mouseClick(form->emailButton(), Qt::LeftButton, {}, form->emailButton()->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(form->emailField() && form->emailField()->isVisible(), test::kHangLimitMs);
+    QTest::keyClicks(form->emailField(), u"ana@example.com"_s);
+    QTest::keyClick(form->emailField(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(form->codeField() && form->codeField()->isVisible(), test::kHangLimitMs);
+    QVERIFY(form->codeField()->input()->hasFocus());
+    // Through the window, as the keyboard's keys arrive.
+    QWindow *typedInto = form->window()->windowHandle();
+    for (char digit : QByteArrayView("482913"))
+        QTest::keyClick(typedInto, digit);
+    QTRY_VERIFY_WITH_TIMEOUT(app.account().isSignedIn(), test::kHangLimitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(app.account().session()->sessionToken, token, test::kHangLimitMs);
 }
 
 // Qt's services on an X11 desktop start xdg-open and report success, whatever xdg-open then finds; the offscreen
@@ -219,6 +282,69 @@ private Q_SLOTS:
             QVERIFY(QFileInfo::exists(audio.fileName()));
             QVERIFY(QFileInfo::exists(accountFolder + u"/Pelko.store"_s));
         }
+        window->close();
+    }
+
+    // The account sheet in the main window: the consent ticked, the address typed, the six digits typed into the
+    // code field as a user types them. One code entry is one verify request, and the session it made (the one in
+    // key storage) is the one every later request carries.
+    void codeEntrySignsInOnce()
+    {
+        using namespace pelko;
+        tst_account_roads_detail::routeCodeSignIn(*m_server);
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        tst_account_roads_detail::signInWithCode(app, window, u"tok-1"_s);
+        if (QTest::currentTestFailed())
+            return;
+        // Give a second submission the time it would take, then count.
+        QTest::qWait(1500);
+        QCOMPARE(m_server->requests("POST", u"/v1/auth/email/verify"_s).size(), 1);
+        const std::optional<QString> kept = AccountSession::storedToken();
+        QCOMPARE(kept, std::optional(u"tok-1"_s));
+        QCOMPARE(app.account().session()->sessionToken, u"tok-1"_s);
+        const QList<test::RecordedRequest> all = m_server->requests();
+        for (const test::RecordedRequest &request : all) {
+            if (request.header("authorization").isEmpty())
+                continue;
+            QVERIFY2(request.header("authorization") == "Bearer tok-1",
+                     qPrintable(QString::fromLatin1(request.method) + u' ' + request.path + u' '
+                                + QString::fromLatin1(request.header("authorization"))));
+        }
+        window->close();
+    }
+
+    // A first sign-in, a sign-out and a second sign-in in one run: the tips-and-offers choice made on the sign-in
+    // page is sent once at each sign-in and then forgotten, and the profile review is asked for once each time.
+    void signInSendsThePendingChoiceOnce()
+    {
+        using namespace pelko;
+        tst_account_roads_detail::routeCodeSignIn(*m_server);
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const auto settle = [this] {
+            // Whatever a sign-in sets off has time to arrive (each answer takes a moment), then it is counted.
+            QTest::qWait(2500);
+            return std::pair(m_server->requests("POST", u"/v1/marketing/preferences"_s).size(),
+                             m_server->requests("GET", u"/v1/me/profile-review"_s).size());
+        };
+        tst_account_roads_detail::signInWithCode(app, window, u"tok-1"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(settle(), std::pair(qsizetype(1), qsizetype(1)));
+        QCOMPARE(storedMarketingChoice(u"code-user"_s), std::nullopt);
+
+        app.account().signOutAndRevoke();
+        QTRY_VERIFY_WITH_TIMEOUT(!app.account().isSignedIn(), test::kHangLimitMs);
+        m_server->clearRequests();
+        tst_account_roads_detail::signInWithCode(app, window, u"tok-2"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(settle(), std::pair(qsizetype(1), qsizetype(1)));
+        const test::RecordedRequest sent = m_server->requests("POST", u"/v1/marketing/preferences"_s).first();
+        QCOMPARE(sent.header("authorization"), QByteArray("Bearer tok-2"));
         window->close();
     }
 

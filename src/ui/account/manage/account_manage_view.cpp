@@ -422,12 +422,9 @@ QCoro::Task<> AccountManageView::refreshOnShow(QPointer<AccountStore> account, s
 {
     if (!account || *cancelled)
         co_return;
+    // The refresh ends with the profile review, so the page asks for nothing more itself.
     QCoro::Task<> user = account->refreshUser();
     co_await std::move(user);
-    if (!account || *cancelled)
-        co_return;
-    QCoro::Task<> review = account->loadProfileReview();
-    co_await std::move(review);
 }
 
 // --- Changes ---
