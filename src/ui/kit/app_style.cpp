@@ -1,10 +1,13 @@
 #include "ui/kit/app_style.h"
 
+#include "ui/kit/symbol_icon.h"
+
 #include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyleFactory>
+#include <QStyleOptionMenuItem>
 #include <memory>
 
 namespace pelko {
@@ -69,6 +72,24 @@ QIcon AppStyle::standardIcon(StandardPixmap icon, const QStyleOption *option, co
     if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton)
         return QIcon(new app_style_detail::DeferredIconEngine(icon));
     return QProxyStyle::standardIcon(icon, option, widget);
+}
+
+void AppStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                           const QWidget *widget) const
+{
+    const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+    const std::optional<QString> symbol =
+        element == CE_MenuItem && item ? symbolNameOf(item->icon) : std::optional<QString>();
+    if (!symbol)
+        return QProxyStyle::drawControl(element, option, painter, widget);
+    // The application's palette can differ from the menu's own, and under the pointer the entry is drawn on the
+    // highlight: the symbol takes the colours the entry's text is drawn in there.
+    QStyleOptionMenuItem tinted(*item);
+    const QPalette &palette = item->palette;
+    tinted.icon = tintedSymbolIcon(*symbol, 0, palette.color(QPalette::Active, QPalette::Text),
+                                   palette.color(QPalette::Active, QPalette::HighlightedText),
+                                   palette.color(QPalette::Disabled, QPalette::Text));
+    QProxyStyle::drawControl(element, &tinted, painter, widget);
 }
 
 void AppStyle::install()

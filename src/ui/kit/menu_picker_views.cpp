@@ -12,7 +12,6 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QPalette>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -72,8 +71,6 @@ QList<QPair<QString, QString>> nativePairs(const QList<TranslationLanguage> &sor
     return out;
 }
 
-inline constexpr int kCheckSize = 16;
-
 } // namespace menu_picker_views_detail
 
 MenuPickerBase::MenuPickerBase(QWidget *parent) : QWidget(parent), m_menu(new QMenu(this))
@@ -104,12 +101,9 @@ void MenuPickerBase::addChoice(QMenu *menu, const QString &id, const QString &ti
 {
     QAction *action = menu->addAction(title);
     action->setData(id);
-    if (id == m_selection) {
-        // Tinted as the menu's text, so the check shows on a dark menu too, and under the pointer.
-        const QPalette palette = menu->palette();
-        action->setIcon(tintedSymbolIcon(u"checkmark"_s, menu_picker_views_detail::kCheckSize,
-                                         palette.color(QPalette::Text), palette.color(QPalette::HighlightedText)));
-    }
+    // A symbol takes the menu's text colours, so the check shows on a dark menu too, and under the pointer.
+    if (id == m_selection)
+        action->setIcon(symbolIcon(u"checkmark"_s));
     action->setCheckable(true);
     action->setChecked(id == m_selection);
     // The control shows what its owner hands back; it only reports the choice, the same value included.
@@ -121,7 +115,7 @@ void MenuPickerBase::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return QWidget::mouseReleaseEvent(event);
     // A disabled widget (or one in a disabled form) gets no clicks, so the menu stays shut there by itself. The
-    // entries are made anew, in the colours of the look in force now.
+    // entries are made anew from the choices as they are now.
     rebuildMenu();
     m_menu->popup(mapToGlobal(QPoint(0, height())));
 }

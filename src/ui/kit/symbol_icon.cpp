@@ -1,6 +1,9 @@
 #include "ui/kit/symbol_icon.h"
 
 #include <QColor>
+#include <QGuiApplication>
+#include <QIconEngine>
+#include <QPalette>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -254,25 +257,21 @@ void ensureIconTheme()
     Q_UNUSED(done);
 }
 
-} // namespace symbol_icon_detail
-
-QString symbolIconSource(const QString &name)
+// The picture the desktop's icon theme (or our resources) has for a symbol, in whatever colour it was drawn.
+QIcon sourceIcon(const QString &name)
 {
-    return symbol_icon_detail::table().value(name);
-}
-
-QIcon symbolIcon(const QString &name)
-{
-    const QString source = symbolIconSource(name);
+    const QString source = table().value(name);
     if (source.isEmpty())
         return {};
     if (source.startsWith(u":/"))
         return QIcon(source);
-    symbol_icon_detail::ensureIconTheme();
+    ensureIconTheme();
     return QIcon::fromTheme(source);
 }
 
-void paintSymbol(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color)
+// `source`'s shape painted into `rect` (kept square and centred) in `color`.
+// `source` may be null: the picture is then looked up only when the cache does not have the tinted one.
+void paintTinted(QPainter &painter, const QRectF &rect, const QString &name, const QIcon *source, const QColor &color)
 {
     const qreal side = std::min(rect.width(), rect.height());
     if (side <= 0)
@@ -283,7 +282,7 @@ void paintSymbol(QPainter &painter, const QRectF &rect, const QString &name, con
         u"pelko-symbol:%1:%2:%3"_s.arg(name).arg(pixels).arg(qulonglong(color.rgba()), 8, 16, QLatin1Char('0'));
     QPixmap tinted;
     if (!QPixmapCache::find(key, &tinted)) {
-        const QIcon icon = symbolIcon(name);
+        const QIcon icon = source ? *source : sourceIcon(name);
         if (icon.isNull())
             return;
         QImage image =
@@ -305,27 +304,127 @@ void paintSymbol(QPainter &painter, const QRectF &rect, const QString &name, con
     painter.restore();
 }
 
-QIcon tintedSymbolIcon(const QString &name, int size, const QColor &color, const QColor &active)
+// A symbol drawn in the colour of its place whenever it is drawn: the icon theme's pictures keep the one colour
+// they were made in (dark), which vanishes on a dark menu. Without colours of its own it takes the application's
+// palette as it is at that moment, so an icon made in the light look shows right after a switch to the dark one.
+class SymbolIconEngine : public QIconEngine
 {
-    QIcon icon;
-    const auto add = [&](const QColor &tint, QIcon::Mode mode) {
-        for (const qreal dpr : {1.0, 2.0}) {
-            QPixmap pixmap(QSize(size, size) * dpr);
-            pixmap.setDevicePixelRatio(dpr);
-            pixmap.fill(Qt::transparent);
-            QPainter painter(&pixmap);
-            painter.setRenderHint(QPainter::Antialiasing);
-            paintSymbol(painter, QRectF(0, 0, size, size), name, tint);
-            painter.end();
-            icon.addPixmap(pixmap, mode);
-        }
+public:
+    struct Tint
+    {
+        QColor normal, active, disabled;
     };
-    add(color, QIcon::Normal);
-    if (active.isValid()) {
-        add(active, QIcon::Active);
-        add(active, QIcon::Selected);
+
+    SymbolIconEngine(const QString &name, QIcon source, const Tint &tint, int largest)
+        : m_name(name), m_source(std::move(source)), m_tint(tint), m_largest(largest)
+    {
     }
-    return icon;
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        paintTinted(*painter, QRectF(rect), m_name, &m_source, color(mode));
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        const QSize pixels = (QSizeF(actualSize(size, mode, QIcon::Off)) * scale).toSize();
+        if (pixels.isEmpty())
+            return {};
+        QPixmap pixmap(pixels);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paintTinted(painter, QRectF(QPointF(0, 0), QSizeF(pixels) / scale), m_name, &m_source, color(mode));
+        painter.end();
+        return pixmap;
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        return m_largest > 0 ? size.boundedTo(QSize(m_largest, m_largest)) : size;
+    }
+    QString iconName() override { return m_name; }
+    bool isNull() override { return m_source.isNull(); }
+    QIconEngine *clone() const override { return new SymbolIconEngine(*this); }
+    QString key() const override { return QString::fromLatin1(kEngineKey); }
+
+    static constexpr auto kEngineKey = "pelko.symbol";
+
+private:
+    QColor color(QIcon::Mode mode) const
+    {
+        if (m_tint.normal.isValid()) {
+            if (mode == QIcon::Disabled) {
+                QColor faded = m_tint.disabled.isValid() ? m_tint.disabled : m_tint.normal;
+                if (!m_tint.disabled.isValid())
+                    faded.setAlphaF(faded.alphaF() * 0.4f);
+                return faded;
+            }
+            if ((mode == QIcon::Active || mode == QIcon::Selected) && m_tint.active.isValid())
+                return m_tint.active;
+            return m_tint.normal;
+        }
+        // Selected is the mode of a chosen row of a list, drawn on the highlight; Active is a button under the
+        // pointer or in focus, drawn on its usual background.
+        const QPalette palette = QGuiApplication::palette();
+        switch (mode) {
+        case QIcon::Disabled:
+            return palette.color(QPalette::Disabled, QPalette::Text);
+        case QIcon::Selected:
+            return palette.color(QPalette::HighlightedText);
+        case QIcon::Normal:
+        case QIcon::Active:
+            break;
+        }
+        return palette.color(QPalette::Text);
+    }
+
+    QString m_name;
+    QIcon m_source;
+    Tint m_tint;
+    int m_largest = 0;
+};
+
+QIcon makeIcon(const QString &name, const SymbolIconEngine::Tint &tint, int largest)
+{
+    QIcon source = sourceIcon(name);
+    if (source.isNull())
+        return {};
+    return QIcon(new SymbolIconEngine(name, std::move(source), tint, largest));
+}
+
+} // namespace symbol_icon_detail
+
+QString symbolIconSource(const QString &name)
+{
+    return symbol_icon_detail::table().value(name);
+}
+
+QIcon symbolIcon(const QString &name)
+{
+    return symbol_icon_detail::makeIcon(name, {}, 0);
+}
+
+QIcon tintedSymbolIcon(const QString &name, int size, const QColor &color, const QColor &active,
+                       const QColor &disabled)
+{
+    return symbol_icon_detail::makeIcon(name, {color, active, disabled}, size);
+}
+
+std::optional<QString> symbolNameOf(const QIcon &icon)
+{
+    // Only our engine names an icon by a name of the table; a theme icon is named by its freedesktop name.
+    const QString name = icon.name();
+    if (icon.isNull() || name.isEmpty() || symbolIconSource(name).isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+void paintSymbol(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color)
+{
+    symbol_icon_detail::paintTinted(painter, rect, name, nullptr, color);
 }
 
 } // namespace pelko

@@ -4,20 +4,28 @@
 // take the colour of the text beside them, so they are painted tinted.
 #include <QIcon>
 
+#include <optional>
+
 class QColor;
 class QPainter;
 class QRectF;
 
 namespace pelko {
 
-// The icon for a symbol name; a null icon for a name the table does not know.
+// The icon for a symbol name, drawn in the application palette's text colour of the moment (its disabled text
+// colour when disabled, the highlighted text colour on a selected row); a null icon for a name the table does not
+// know or whose picture is missing.
 QIcon symbolIcon(const QString &name);
 // The freedesktop icon name or resource path a symbol name maps to; empty when unknown.
 QString symbolIconSource(const QString &name);
 // Paints the symbol into `rect` (kept square and centred) in `color`.
 void paintSymbol(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color);
-// The symbol as an icon `size` points square painted in `color`, and in `active` (when valid) where it is drawn
-// active, as on a menu entry under the pointer. The icon theme's own pictures keep one colour whatever the look.
-QIcon tintedSymbolIcon(const QString &name, int size, const QColor &color, const QColor &active = {});
+// The symbol as an icon at most `size` points square (0: any size) painted in `color`, in `active` (when valid)
+// where it is drawn active or selected, as on a menu entry under the pointer, and in `disabled` (when valid; else
+// `color` faded) where it is drawn disabled.
+QIcon tintedSymbolIcon(const QString &name, int size, const QColor &color, const QColor &active = {},
+                       const QColor &disabled = {});
+// The symbol name of an icon made by symbolIcon() or tintedSymbolIcon(); nothing for any other icon.
+std::optional<QString> symbolNameOf(const QIcon &icon);
 
 } // namespace pelko

@@ -1,7 +1,7 @@
 // The events page on a real library, events store and settings file at a fixed now: its sections and units, the
 // search narrowing the list, the tiles and the dots, the day view and the empty states, the cards' checkbox, menu
-// and Open Recording, saving an edited found event, the New Event menu with and without a timetable, a calendar
-// file handed in while the page shows, and pictures of the whole page.
+// and Open Recording, saving an edited found event, the New Event menu with and without a timetable, the menus'
+// icons in either look, a calendar file handed in while the page shows, and pictures of the whole page.
 #include "core/app_language.h"
 #include "core/clock.h"
 #include "core/settings.h"
@@ -18,14 +18,17 @@
 #include "ui/events/events_view.h"
 #include "ui/events/month_calendar.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/menu_icon_contrast.h"
 #include "ui/kit/styled_button.h"
 #include "ui/timetable/timetable_import_state.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QApplication>
 #include <QDateTime>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -544,7 +547,76 @@ private Q_SLOTS:
     }
 };
 
+class EventsViewMenuIconsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // The New Event menu, opened from its button, and a card's menu, opened by a right click, show their icons in
+    // the menu's text colours, in the look the page was made in and after a switch: they were the icon theme's dark
+    // pictures, dark on the dark menu.
+    void iconsStandOutInEitherLook_data()
+    {
+        QTest::addColumn<QString>("madeIn");
+        QTest::addColumn<QString>("shownIn");
+        QTest::newRow("light") << u"light"_s << u"light"_s;
+        QTest::newRow("dark") << u"dark"_s << u"dark"_s;
+        QTest::newRow("light-then-dark") << u"light"_s << u"dark"_s;
+        QTest::newRow("dark-then-light") << u"dark"_s << u"light"_s;
+    }
+    void iconsStandOutInEitherLook()
+    {
+        namespace d = tst_events_view_detail;
+        QFETCH(QString, madeIn);
+        QFETCH(QString, shownIn);
+        const kit_test::ProgramStyle style;
+        const auto lightAgain = qScopeGuard([] { kit_test::useLook(u"light"_s); });
+        d::Fixture f;
+        f.seed();
+        kit_test::useLook(madeIn);
+        EventsView &view = f.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        kit_test::useLook(shownIn);
+        QCoreApplication::processEvents();
+
+        const auto check = [&](QMenu *menu, const QString &name) {
+            QTRY_VERIFY(menu->isVisible());
+            for (QAction *action : menu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                QVERIFY2(!action->icon().isNull(), qPrintable(action->text()));
+                for (const bool hovered : {false, true}) {
+                    const QString picture = u"events-menu-icons-%1-%2-%3%4"_s.arg(name, madeIn, shownIn,
+                                                                                  hovered ? u"-hover"_s : QString());
+                    const int standing = kit_test::iconPixelsStandingOut(menu, action, hovered, picture);
+                    QVERIFY2(standing >= 12, qPrintable(u"%1: %2 icon pixels at 3:1 (hovered %3)"_s
+                                                            .arg(action->text())
+                                                            .arg(standing)
+                                                            .arg(hovered)));
+                }
+            }
+            menu->close();
+        };
+
+        auto *button = view.findChild<StyledButton *>(u"NewEventMenuButton"_s);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        check(view.newEventMenu(), u"new-event"_s);
+        if (QTest::currentTestFailed())
+            return;
+
+        EventCard *card = f.card(u"Book the gym for the club"_s);
+        QVERIFY(card);
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, card->rect().center(),
+                                     card->mapToGlobal(card->rect().center()));
+        QCoreApplication::sendEvent(card, &rightClick);
+        QMenu *cardMenu = card->findChild<QMenu *>();
+        QVERIFY(cardMenu);
+        check(cardMenu, u"card"_s);
+    }
+};
+
 PELKO_TEST(EventsViewListTest)
 PELKO_TEST(EventsViewActionsTest)
 PELKO_TEST(EventsViewPicturesTest)
+PELKO_TEST(EventsViewMenuIconsTest)
 #include "tst_events_view.moc"
