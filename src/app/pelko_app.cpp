@@ -98,6 +98,7 @@
 #include "ui/notes/notes_panel_content.h"
 #include "ui/import/file_drop_zone.h"
 #include "ui/inbox/feedback_view.h"
+#include "ui/kit/accessible_popups.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/app_palette.h"
 #include "ui/kit/app_icon_store.h"
@@ -450,6 +451,8 @@ MainWindow *PelkoApp::openMainWindow(ContentTiming timing)
     FirstPaintProbe::mark("stores");
     // Theme choices take the icon along from the first one on.
     AppIconStore::shared();
+    // A screen reader finds the window's open menus under the application, beside the window.
+    exposePopupWindows();
 
     installDeepLinks();
     auto *window = new MainWindow;

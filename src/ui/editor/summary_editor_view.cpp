@@ -1,5 +1,6 @@
 #include "ui/editor/summary_editor_view.h"
 
+#include "core/bilingual_text.h"
 #include "ui/editor/doc_footer_container.h"
 #include "ui/editor/doc_style.h"
 #include "ui/editor/doc_text_view.h"
@@ -29,6 +30,8 @@ SummaryEditorView::SummaryEditorView(Params params, QWidget *parent)
     DocTextView *tv = m_textView;
     tv->setLayoutDirection(Qt::LeftToRight);
     const bool notes = params.mode == DocEditorMode::notes;
+    // The text field is what a screen reader lands on; without a name it is announced as a bare text field.
+    tv->setAccessibleName(appLocalized(notes ? u"笔记"_s : u"总结"_s));
     if (notes) {
         tv->showsBlockHandle = false;
         tv->sideInset = 16;

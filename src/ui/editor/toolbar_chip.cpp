@@ -8,6 +8,8 @@
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
@@ -16,6 +18,39 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 namespace toolbar_chip_detail {
+
+// A style row for assistive technology: one choice of the list, checked when it is the current style, whose action
+// is the row's click.
+class StyleRowAccessible : public QAccessibleWidget
+{
+public:
+    explicit StyleRowAccessible(StyleRow *row) : QAccessibleWidget(row, QAccessible::RadioButton) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = row()->isCurrent();
+        return s;
+    }
+    int childCount() const override { return 0; }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && row()->isEnabled())
+            row()->click();
+    }
+
+private:
+    StyleRow *row() const { return static_cast<StyleRow *>(widget()); }
+};
+
+QAccessibleInterface *styleRowFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(StyleRow::staticMetaObject.className()) && object->isWidgetType())
+        return new StyleRowAccessible(static_cast<StyleRow *>(object));
+    return nullptr;
+}
 
 // The rounded fill every hoverable part of the toolbar shares.
 class ChipFillStyle : public ButtonStyle
@@ -117,6 +152,13 @@ StyleRow::StyleRow(DocBlockKind kind, bool current, QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     setFixedHeight(28);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(toolbar_chip_detail::styleRowFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    // The row is painted, not made of labels, so assistive technology reads the style's name from here.
+    setAccessibleName(m_kind.title());
     auto *label = new PaintedLabel(
         [this] {
             const QFont title = appFont(13.5, m_current ? FontWeight::semibold : FontWeight::regular);
