@@ -37,6 +37,8 @@
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -134,16 +136,30 @@ void routeCodeSignIn(test::FakeServer &server)
 
 // Opens the sign-in sheet and signs in through it as a user does: the consent tick and the buttons clicked, the
 // address and the code typed. Returns once the account is signed in with `token`.
-void signInWithCode(PelkoApp &app, QWidget *window, const QString &token)
+// A signed-out user's click on the sidebar's account button: the account sheet with its sign-in page.
+AccountSignInView *openSignInSheet(QWidget *window)
 {
     AccountArea *area = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((area = window->findChild<AccountArea *>()) && area->mainButton()->isVisible(),
-                             test::kHangLimitMs);
+    [&] {
+        QTRY_VERIFY_WITH_TIMEOUT((area = window->findChild<AccountArea *>()) && area->mainButton()->isVisible(),
+                                 test::kHangLimitMs);
+    }();
+    if (!area)
+        return nullptr;
     QTest::mouseClick(area->mainButton(), Qt::LeftButton, {}, area->mainButton()->rect().center());
     AccountSignInView *form = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((form = window->findChild<AccountSignInView *>()) && form->isVisible(),
-                             test::kHangLimitMs);
-    QVERIFY(QTest::qWaitForWindowExposed(form->window()));
+    [&] {
+        QTRY_VERIFY_WITH_TIMEOUT((form = window->findChild<AccountSignInView *>()) && form->isVisible(),
+                                 test::kHangLimitMs);
+        QVERIFY(QTest::qWaitForWindowExposed(form->window()));
+    }();
+    return QTest::currentTestFailed() ? nullptr : form;
+}
+
+void signInWithCode(PelkoApp &app, QWidget *window, const QString &token)
+{
+    AccountSignInView *form = openSignInSheet(window);
+    QVERIFY(form);
     if (!form->agreed())
         QTest::mouseClick(form->consentBox(), Qt::LeftButton, {}, form->consentBox()->rect().center());
     QVERIFY(form->agreed());
@@ -345,6 +361,38 @@ private Q_SLOTS:
         QCOMPARE(settle(), std::pair(qsizetype(1), qsizetype(1)));
         const test::RecordedRequest sent = m_server->requests("POST", u"/v1/marketing/preferences"_s).first();
         QCOMPARE(sent.header("authorization"), QByteArray("Bearer tok-2"));
+        window->close();
+    }
+
+    // The consent box worked by an assistive tool, as a screen reader user works it (its Toggle action, the one it
+    // offers): ticked, it lets the e-mail sign-in start; cleared again, it holds it back.
+    void consentFollowsAssistiveToggle()
+    {
+        using namespace pelko;
+        const QString action = QAccessibleActionInterface::toggleAction();
+        KeychainStore::remove(KeychainStore::Key::accountSession);
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        AccountSignInView *form = tst_account_roads_detail::openSignInSheet(window);
+        if (QTest::currentTestFailed())
+            return;
+        if (form->agreed())
+            QTest::mouseClick(form->consentBox(), Qt::LeftButton, {}, form->consentBox()->rect().center());
+        QVERIFY(!form->agreed());
+        QVERIFY(!form->emailButton()->isEnabled());
+        QAccessibleInterface *box = QAccessible::queryAccessibleInterface(form->consentBox());
+        QVERIFY(box && box->actionInterface());
+        QCOMPARE(box->text(QAccessible::Name), u"Agree to the terms"_s);
+        QVERIFY2(box->actionInterface()->actionNames().contains(action),
+                 qPrintable(box->actionInterface()->actionNames().join(u", "_s)));
+        for (const bool ticked : {true, false}) {
+            box->actionInterface()->doAction(action);
+            QTRY_COMPARE_WITH_TIMEOUT(bool(box->state().checked), ticked, test::kHangLimitMs);
+            QCOMPARE(form->emailButton()->isEnabled(), ticked);
+            QCOMPARE(form->agreed(), ticked);
+            QCOMPARE(QAccessible::queryAccessibleInterface(form->emailButton())->state().disabled, !ticked);
+        }
         window->close();
     }
 

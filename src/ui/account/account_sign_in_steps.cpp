@@ -102,7 +102,8 @@ QWidget *AccountSignInView::buildChooseStep()
     auto *box = new ConsentBox(consent);
     box->move(0, 0);
     box->setChecked(m_agreed);
-    connect(box, &QAbstractButton::clicked, this, &AccountSignInView::toggleAgreed);
+    // The check state is the consent, however it changes: an accessibility toggle changes it without a click.
+    connect(box, &QAbstractButton::toggled, this, &AccountSignInView::setAgreed);
     m_consentBox = box;
     statement->addWidget(new AccountText(
         bilingualText(u"我已年满 14 周岁（或已取得监护人同意），已阅读并同意《使用条款》和《隐私政策》，同意录音的文字加密"

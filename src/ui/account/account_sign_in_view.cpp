@@ -384,7 +384,14 @@ void AccountSignInView::chooseEmail()
 
 void AccountSignInView::toggleAgreed()
 {
-    m_agreed = !m_agreed;
+    setAgreed(!m_agreed);
+}
+
+void AccountSignInView::setAgreed(bool agreed)
+{
+    if (agreed == m_agreed)
+        return;
+    m_agreed = agreed;
     if (m_agreed)
         RecordingConsentGate::recordTermsAcceptance();
     refresh();

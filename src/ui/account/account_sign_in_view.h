@@ -68,6 +68,8 @@ public:
     void goBack();
     void chooseEmail();
     void toggleAgreed();
+    // Whatever ticks or clears the consent box (a click, the keyboard, an assistive tool's toggle) comes here.
+    void setAgreed(bool agreed);
     void setMarketingOptIn(bool optIn);
     void sendCode();
     void useExistingCode();
