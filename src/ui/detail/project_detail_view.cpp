@@ -224,6 +224,9 @@ ProjectDetailView::ProjectDetailView(MeetingProject &project, Services services,
 
 ProjectDetailView::~ProjectDetailView()
 {
+    // The summary editor is one of this page's children and goes after the page's own members, too late for its
+    // save into the page: what it still holds is saved while the page is whole.
+    savePendingEdits();
     if (m_visible)
         disappear();
 }
@@ -276,8 +279,17 @@ void ProjectDetailView::appear()
     layoutLayers();
 }
 
+void ProjectDetailView::savePendingEdits()
+{
+    if (m_body && m_body->editor())
+        m_body->editor()->coordinator().flush();
+}
+
 void ProjectDetailView::disappear()
 {
+    // Edits typed just before the page went (left, another recording opened, the window closed) are kept now, not
+    // when the editor's own save would have come.
+    savePendingEdits();
     m_visible = false;
     if (m_services.player)
         m_services.player->unload(m_projectID);
@@ -620,8 +632,7 @@ void ProjectDetailView::restoreAIOriginal()
         return;
     // Edits still waiting for their save go in first: saved when the editor goes away, they would undo the
     // restore.
-    if (m_body && m_body->editor())
-        m_body->editor()->coordinator().flush();
+    savePendingEdits();
     m_project->setSummaryDocData(std::nullopt);
     saveContext();
     m_doc = m_project->displayDocument(m_segments);

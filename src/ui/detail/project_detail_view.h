@@ -213,6 +213,8 @@ protected:
 private:
     void appear();
     void disappear();
+    // Hands the summary editor's unsaved edits to the recording now.
+    void savePendingEdits();
     void rebuildBody();
     void layoutLayers();
     void setToast(std::optional<QString> text);
