@@ -27,12 +27,12 @@ PELKO_FUZZ_READER(calendar_file)
     reader.inputs = 1500;
     reader.generatedCases = {
         {u"64000 nested BEGIN lines"_s,
-         [] {
+         []() -> QByteArray {
              return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + QByteArray("BEGIN:VEVENT\r\nUID:x\r\n").repeated(64000)
                     + "END:VCALENDAR\r\n";
          }},
         {u"64000 nested alarms, closed"_s,
-         [] {
+         []() -> QByteArray {
              return "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART:20250101T100000Z\r\n"
                     + QByteArray("BEGIN:VALARM\r\n").repeated(64000) + QByteArray("END:VALARM\r\n").repeated(64000)
                     + "END:VEVENT\r\nEND:VCALENDAR\r\n";

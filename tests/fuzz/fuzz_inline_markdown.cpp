@@ -17,9 +17,9 @@ PELKO_FUZZ_READER(inline_markdown)
     reader.read = [](const QByteArray &input) { (void)pelko::parseInlineMarkdown(QString::fromUtf8(input)); };
     reader.inputs = 1500;
     reader.generatedCases = {
-        {u"300000 open angles and one close"_s, [] { return QByteArray("a <b ").repeated(300000) + "> end"; }},
+        {u"300000 open angles and one close"_s, []() -> QByteArray { return QByteArray("a <b ").repeated(300000) + "> end"; }},
         {u"200000 autolink starts and one close"_s,
-         [] { return QByteArray("<http://x").repeated(200000) + ">"; }},
+         []() -> QByteArray { return QByteArray("<http://x").repeated(200000) + ">"; }},
     };
     return reader;
 }

@@ -23,11 +23,11 @@ PELKO_FUZZ_READER(subtitles)
     reader.inputs = 1500;
     reader.generatedCases = {
         {u"a voice tag of 1000000 blanks"_s,
-         [] { return "1\n00:00:01,000 --> 00:00:02,000\n<v" + QByteArray(" \t").repeated(500000) + "x\n"; }},
+         []() -> QByteArray { return "1\n00:00:01,000 --> 00:00:02,000\n<v" + QByteArray(" \t").repeated(500000) + "x\n"; }},
         {u"a voice tag's class of 500000 dots"_s,
-         [] { return "1\n00:00:01,000 --> 00:00:02,000\n<v" + QByteArray(".a").repeated(250000) + " \n"; }},
+         []() -> QByteArray { return "1\n00:00:01,000 --> 00:00:02,000\n<v" + QByteArray(".a").repeated(250000) + " \n"; }},
         {u"100000 open voice tags"_s,
-         [] { return "1\n00:00:01,000 --> 00:00:02,000\n" + QByteArray("<v a ").repeated(100000) + "\n"; }},
+         []() -> QByteArray { return "1\n00:00:01,000 --> 00:00:02,000\n" + QByteArray("<v a ").repeated(100000) + "\n"; }},
     };
     return reader;
 }

@@ -36,13 +36,13 @@ PELKO_FUZZ_READER(summary_reply)
     reader.inputs = 1500;
     // Blanks in the model's text, far more than the kept replies hold: each citation pattern once scanned to the end
     // of the run from every position in it.
-    const auto padded = [](const QByteArray &blank, int count, const QByteArray &tail) {
+    const auto padded = [](const QByteArray &blank, int count, const QByteArray &tail) -> QByteArray {
         return "{\"overview\": \"The team met." + blank.repeated(count) + tail + "\", \"sections\": [], \"conclusion\": \"x\"}";
     };
     reader.generatedCases = {
-        {u"200000 spaces"_s, [=] { return padded(" ", 200000, "Next."); }},
-        {u"100000 escaped line breaks before a citation"_s, [=] { return padded("\\n", 100000, "(#3)"); }},
-        {u"100000 spaces before an unclosed source note"_s, [=] { return padded(" ", 100000, "(Sources: 3, 4"); }},
+        {u"200000 spaces"_s, [=]() -> QByteArray { return padded(" ", 200000, "Next."); }},
+        {u"100000 escaped line breaks before a citation"_s, [=]() -> QByteArray { return padded("\\n", 100000, "(#3)"); }},
+        {u"100000 spaces before an unclosed source note"_s, [=]() -> QByteArray { return padded(" ", 100000, "(Sources: 3, 4"); }},
     };
     return reader;
 }
