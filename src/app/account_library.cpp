@@ -4,6 +4,7 @@
 #include "core/bilingual_text.h"
 #include "core/detached_task.h"
 #include "core/dialog_center.h"
+#include "core/snackbar_center.h"
 #include "library/library_container.h"
 #include "notices/web_updater.h"
 
@@ -191,6 +192,8 @@ QCoro::Task<> AccountLibrary::libraryTask()
         presentOpenFailure();
     }
     LibraryStore &library = LibraryContainer::shared().container(user);
+    if (library.takeSearchIndexRebuilt())
+        presentSearchIndexRebuilt();
     m_backend.resumeLocalWipes(m_account);
     m_backend.loadEvents(user, library);
     m_backend.syncAccountChanged(user);
@@ -260,6 +263,14 @@ QCoro::Task<> AccountLibrary::catchUp()
     m_backend.retryShareLinkRevokes();
     m_backend.kickAudioBackup(library, [self, user] { return self && self->signedInUserID() == user; });
     co_await m_backend.dedupeEvents(library, *user);
+}
+
+void AccountLibrary::presentSearchIndexRebuilt()
+{
+    SnackbarCenter::shared().show(bilingualText(u"资料库的搜索索引损坏了，已根据你的录音重建；没有丢失任何内容。"_s,
+                                                u"Your library’s search index was damaged and has been rebuilt from your "
+                                                u"recordings. Nothing was lost."_s),
+                                  {}, 6);
 }
 
 void AccountLibrary::presentOpenFailure()

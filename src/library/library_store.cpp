@@ -289,6 +289,7 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
     if (m_readOnly) {
         if (version != kSchemaVersion)
             return std::unexpected(LibraryStoreError{Kind::cannotOpen, QStringLiteral("read-only, needs migration")});
+        query.finish();
         checkSearchIndex();
         return {};
     }
@@ -308,6 +309,8 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
         if (auto migrated = migrate(); !migrated)
             return migrated;
     }
+    // No statement of the open may stay active: the index check may have to compact the file.
+    query.finish();
     checkSearchIndex();
     return {};
 }
@@ -323,21 +326,36 @@ void LibraryStore::checkSearchIndex()
         return;
     }
     qCWarning(lcLibraryStore) << "the search index is damaged; rebuilding it";
-    library_store_detail::Transaction transaction(m_db);
-    auto rebuilt = transaction.begin(LibraryStoreError::Kind::writeFailed);
-    if (rebuilt)
-        rebuilt = library_store_detail::written(LibrarySearchIndex::remove(m_db));
-    if (rebuilt)
-        rebuilt = library_store_detail::written(LibrarySearchIndex::create(m_db));
-    if (rebuilt)
-        rebuilt = transaction.commit(LibraryStoreError::Kind::writeFailed);
-    if (!rebuilt) {
-        // Saves take what is left of it away (see writeChanges), so that it is rebuilt at a later open.
-        qCWarning(lcLibraryStore).noquote() << "could not rebuild the search index; searches read every project:"
-                                            << rebuilt.error().detail;
-        return;
+    // Asked before the transaction: a read that meets a damaged page fails every later statement of its transaction.
+    m_searchIndexUnreadable = LibrarySearchIndex::isUnreadable(m_db);
+    const auto removal = m_searchIndexUnreadable ? LibrarySearchIndex::Removal::unlinkUnread : LibrarySearchIndex::Removal::drop;
+    {
+        library_store_detail::Transaction transaction(m_db);
+        auto rebuilt = transaction.begin(LibraryStoreError::Kind::writeFailed);
+        if (rebuilt)
+            rebuilt = library_store_detail::written(LibrarySearchIndex::remove(m_db, removal));
+        if (rebuilt)
+            rebuilt = library_store_detail::written(LibrarySearchIndex::create(m_db));
+        if (rebuilt)
+            rebuilt = transaction.commit(LibraryStoreError::Kind::writeFailed);
+        if (!rebuilt) {
+            // Saves take what is left of it away (see writeChanges), so that it is rebuilt at a later open.
+            qCWarning(lcLibraryStore).noquote() << "could not rebuild the search index; searches read every project:"
+                                                << rebuilt.error().detail;
+            return;
+        }
+    }
+    m_searchIndexUnreadable = false;
+    // An index taken out unread leaves its pages, the damaged one among them, belonging to nothing until the file is
+    // rewritten; left so, every check of the file would report them. The records are copied as they are.
+    if (removal == LibrarySearchIndex::Removal::unlinkUnread) {
+        QSqlQuery vacuum(m_db);
+        if (!vacuum.exec(QStringLiteral("VACUUM")))
+            qCWarning(lcLibraryStore).noquote() << "the library keeps the damaged index's pages unused:"
+                                                << vacuum.lastError().text();
     }
     m_searchIndexed = LibrarySearchIndex::isIntact(m_db);
+    m_searchIndexRebuilt = m_searchIndexed;
 }
 
 void LibraryStore::startMaintenance()
@@ -698,7 +716,9 @@ LibraryStore::writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRo
     LibrarySearchIndex::Writer *searchIndex = nullptr;
     if (m_searchIndexed)
         searchIndex = m_indexWriter ? &*m_indexWriter : &m_indexWriter.emplace(m_db);
-    else if (auto removed = library_store_detail::written(LibrarySearchIndex::remove(m_db)); !removed)
+    else if (auto removed = library_store_detail::written(LibrarySearchIndex::remove(
+                 m_db, m_searchIndexUnreadable ? LibrarySearchIndex::Removal::unlinkUnread : LibrarySearchIndex::Removal::drop));
+             !removed)
         return removed;
     constexpr int searchText = int(MeetingProject::Property::searchText);
 

@@ -22,6 +22,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QSqlQuery;
 
@@ -103,6 +104,9 @@ public:
     // Whether searches of the projects' text are narrowed by the search index. Not while the index is damaged
     // and cannot be rebuilt (a read-only store): searches then read every project, with the same results.
     bool isSearchIndexed() const { return m_searchIndexed; }
+    // Whether opening found the search index damaged and made it anew from the projects (nothing of the records was
+    // lost, and the user is told so); true once, for the one who tells.
+    bool takeSearchIndexRebuilt() { return std::exchange(m_searchIndexRebuilt, false); }
     // The thread that checkpoints the library's log and merges its search index, so that no save waits for either;
     // none for a read-only or in-memory store, or once the store is retired.
     LibraryMaintenance *maintenance() const { return m_maintenance.get(); }
@@ -203,6 +207,9 @@ private:
     QString m_filePath;
     bool m_readOnly = false;
     bool m_searchIndexed = false;
+    bool m_searchIndexRebuilt = false;
+    // Some of the index is there but cannot be read: saves take it out unread (see LibrarySearchIndex::remove).
+    bool m_searchIndexUnreadable = false;
     QString m_connectionName;
     QSqlDatabase m_db;
     std::unique_ptr<LibraryMaintenance> m_maintenance;
