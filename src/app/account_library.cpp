@@ -279,10 +279,21 @@ void AccountLibrary::presentOpenFailure()
     dialog.id = QUuid::createUuid();
     dialog.width = 400;
     dialog.title = bilingualText(u"没能打开资料库"_s, u"Couldn’t open your library"_s);
-    dialog.message = bilingualText(
-        u"你的数据还在这台设备上，但现在显示不出来；这次录的音在关闭 Pelko 后可能会丢。请退出 Pelko、清出一些存储空间，再重新打开。"_s,
-        u"Your data is still on this device, but it can’t be shown right now, and recordings made now may be lost "
-        u"when Pelko closes. Quit Pelko, free up some storage and open it again."_s);
+    using Kind = LibraryStoreError::Kind;
+    const std::optional<LibraryStoreError> failure = LibraryContainer::openFailure();
+    const bool named = failure
+        && (failure->kind == Kind::locked || failure->kind == Kind::isDirectory || failure->kind == Kind::folderMissing
+            || failure->kind == Kind::diskFull || failure->kind == Kind::readOnly);
+    // What happened and what the user can do, when the store could tell; otherwise the general advice.
+    dialog.message = named
+        ? failure->description() + u' '
+              + bilingualText(u"你的数据还在这台设备上，但现在显示不出来；这次录的音在关闭 Pelko 后可能会丢。"_s,
+                              u"Your data is still on this device, but it can’t be shown right now, and recordings "
+                              u"made now may be lost when Pelko closes."_s)
+        : bilingualText(
+              u"你的数据还在这台设备上，但现在显示不出来；这次录的音在关闭 Pelko 后可能会丢。请退出 Pelko、清出一些存储空间，再重新打开。"_s,
+              u"Your data is still on this device, but it can’t be shown right now, and recordings made now may be lost "
+              u"when Pelko closes. Quit Pelko, free up some storage and open it again."_s);
     dialog.actions.append(DialogAction{QUuid::createUuid(), bilingualText(u"关闭"_s, u"Close"_s),
                                        DialogAction::Kind::cancel, {}});
     DialogCenter::shared().present(std::move(dialog));

@@ -32,7 +32,12 @@ class LibraryMaintenance;
 
 struct LibraryStoreError {
     enum class Kind {
-        cannotOpen,   // missing folder, a directory, locked, unreadable
+        cannotOpen,   // unreadable for some other reason
+        locked,       // another program holds the file
+        isDirectory,  // a folder stands at the library's path
+        folderMissing, // the folder the library lives in is gone
+        diskFull,     // no space left to write
+        readOnly,     // the disk or the file may not be written
         notALibrary,  // damaged, or some other database
         newerVersion, // written by a newer version of Pelko
         readFailed,
