@@ -554,8 +554,17 @@ private:
 
     void autolink()
     {
-        const qsizetype close = m_noClosingAngle ? -1 : m_s.indexOf(u'>', m_pos + 1);
-        m_noClosingAngle = close < 0;
+        // No autolink holds a "<", a space or a control character, so the search for its ">" stops at the first of
+        // them: each "<" then costs only the characters up to the next one (searching on to the ">" from every "<"
+        // made a reply of many "<" and one ">" quadratic).
+        qsizetype close = -1;
+        if (!m_noClosingAngle) {
+            qsizetype i = m_pos + 1;
+            while (i < m_s.size() && m_s.at(i) != u'>' && m_s.at(i) != u'<' && m_s.at(i).unicode() > 0x20)
+                ++i;
+            m_noClosingAngle = i == m_s.size();
+            close = i < m_s.size() && m_s.at(i) == u'>' ? i : -1;
+        }
         const QString inner = close > 0 ? m_s.mid(m_pos + 1, close - m_pos - 1) : QString();
         static const QRegularExpression uri(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]{1,31}:[^\\x00-\\x20<>]*$"));
         static const QRegularExpression email(QStringLiteral(
