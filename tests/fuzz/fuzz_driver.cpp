@@ -247,6 +247,13 @@ std::pair<qsizetype, qsizetype> span(const QByteArray &input, qsizetype longest,
     return {start, length};
 }
 
+// Whether a repeat, a nesting or a long line is made thousands long: seldom, as such an input costs a hundred small
+// ones, yet often enough to find what is quadratic in them.
+bool large(FuzzRandom &random)
+{
+    return random.chance(16);
+}
+
 void mutateOnce(QByteArray &input, const QList<QByteArray> &corpus, const QList<QByteArray> &tokens,
                 FuzzRandom &random)
 {
@@ -294,7 +301,7 @@ void mutateOnce(QByteArray &input, const QList<QByteArray> &corpus, const QList<
     }
     case 9: { // a span repeated, a few times or thousands
         const auto [start, length] = span(input, 64, random);
-        const qsizetype times = random.chance(8) ? qsizetype(random.below(20000)) + 2 : qsizetype(random.below(8)) + 2;
+        const qsizetype times = large(random) ? qsizetype(random.below(20000)) + 2 : qsizetype(random.below(8)) + 2;
         input.insert(start, input.mid(start, length).repeated(std::min(times, kMaxMutatedInput / std::max<qsizetype>(1, length))));
         break;
     }
@@ -312,7 +319,7 @@ void mutateOnce(QByteArray &input, const QList<QByteArray> &corpus, const QList<
     }
     case 11: { // deep nesting: an opening word repeated thousands of times
         const QByteArray opening = pick(words, random);
-        const qsizetype times = qsizetype(random.below(40000)) + 500;
+        const qsizetype times = large(random) ? qsizetype(random.below(40000)) + 1000 : qsizetype(random.below(300)) + 10;
         input.insert(position(input, random),
                      opening.repeated(std::min(times, kMaxMutatedInput / std::max<qsizetype>(1, opening.size()))));
         break;
@@ -331,7 +338,8 @@ void mutateOnce(QByteArray &input, const QList<QByteArray> &corpus, const QList<
     case 14: { // a long line: one character repeated with no line break
         static const QByteArray fill(" \tax<*_\\#[(&-0\"", 15);
         const char c = fill[qsizetype(random.below(quint64(fill.size())))];
-        input.insert(position(input, random), QByteArray(qsizetype(random.below(200000)) + 1000, c));
+        const qsizetype length = large(random) ? qsizetype(random.below(200000)) + 10000 : qsizetype(random.below(2000)) + 100;
+        input.insert(position(input, random), QByteArray(length, c));
         break;
     }
     case 15: { // line breaks removed from a span, joining its lines

@@ -26,7 +26,7 @@ namespace pelko::fuzz {
 // (a sanitizer build runs the linear readers many times slower and still passes).
 inline constexpr std::chrono::milliseconds kFuzzHangLimit = std::chrono::seconds(30);
 // Mutated inputs are cut to this size, so one input stays cheap for any reader that is linear in it.
-inline constexpr qsizetype kMaxMutatedInput = 1 << 20;
+inline constexpr qsizetype kMaxMutatedInput = 1 << 18;
 
 // A regression input made in code (too large to keep as a file, or a larger form of a kept one).
 struct FuzzCase {
