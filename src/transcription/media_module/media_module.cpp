@@ -118,6 +118,9 @@ AVChannelLayout usableLayout(const AVChannelLayout &layout)
 class Decoder final : public MediaDecoder
 {
 public:
+    // Above the highest rate studio formats use (768 kHz), so every real file reads.
+    static constexpr int kMaxSampleRate = 1'536'000;
+
     ~Decoder() override
     {
         swr_free(&resampler);
@@ -154,6 +157,10 @@ public:
         decoder->pkt_timebase = s->time_base;
         if (const int started = avcodec_open2(decoder, codec, nullptr); started < 0)
             return started;
+        // A rate no recording has is a damaged header: converting from it would build a filter of a billion taps
+        // (a WAV file claiming 973 MHz kept the resampler busy for minutes).
+        if (decoder->sample_rate > kMaxSampleRate)
+            return AVERROR_INVALIDDATA;
         return 1;
     }
 
