@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <tuple>
+#include <vector>
 
 namespace pelko {
 
@@ -210,7 +211,7 @@ public:
         }
         processEmphasis(nullptr);
         StyledText out;
-        flatten(&m_root, TextRun{}, out);
+        flatten(&m_root, out);
         return out;
     }
 
@@ -598,20 +599,27 @@ private:
         ++m_pos;
     }
 
-    static void flatten(const Node *parent, const TextRun &style, StyledText &out)
+    // The runs in document order, each with the styles of the nodes around it. A walk over the tree by its links,
+    // with a list of the open styles: a run of 200,000 stars nests as many nodes, a stack frame each if recursive.
+    static void flatten(const Node *root, StyledText &out)
     {
-        for (const Node *node = parent->first; node; node = node->next) {
-            TextRun run = style;
+        std::vector<TextRun> styles{TextRun{}};
+        const Node *node = root->first;
+        while (node) {
+            TextRun run = styles.back();
+            bool container = true;
             switch (node->kind) {
             case Kind::Text:
                 run.text = node->text;
                 out.append(run);
-                continue;
+                container = false;
+                break;
             case Kind::Code:
                 run.code = true;
                 run.text = node->text;
                 out.append(run);
-                continue;
+                container = false;
+                break;
             case Kind::Emph: run.italic = true; break;
             case Kind::Strong: run.bold = true; break;
             case Kind::Strike: run.strikethrough = true; break;
@@ -619,7 +627,16 @@ private:
             case Kind::Image:
             case Kind::Root: break;
             }
-            flatten(node, run, out);
+            if (container && node->first) {
+                styles.push_back(std::move(run));
+                node = node->first;
+                continue;
+            }
+            while (node != root && !node->next) {
+                node = node->parent;
+                styles.pop_back();
+            }
+            node = node == root ? nullptr : node->next;
         }
     }
 

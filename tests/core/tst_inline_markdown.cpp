@@ -64,6 +64,27 @@ private Q_SLOTS:
         QFETCH(QString, runs);
         QCOMPARE(tst_inline_markdown_detail::shape(parseInlineMarkdown(markdown)), runs);
     }
+
+    // Each run carries the styles of every span around it, however deep the spans nest.
+    void nestedSpans_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("runs");
+        QTest::newRow("strong in emphasis") << u"*a **b** c* d"_s << u"*a *|***b***|* c*| d"_s;
+        QTest::newRow("both at once") << u"***both*** plain"_s << u"***both***| plain"_s;
+        QTest::newRow("emphasis in a link") << u"[x *y*](https://u.org) z"_s
+                                            << u"[x ](https://u.org)|[*y*](https://u.org)| z"_s;
+        QTest::newRow("strike around strong") << u"~~a **b**~~"_s << u"~~a ~~|~~**b**~~"_s;
+        // 100,000 spans inside each other once took a stack frame each and overflowed the stack.
+        QTest::newRow("200000 stars on each side")
+            << QString(200000, u'*') + u"x"_s + QString(200000, u'*') << u"**x**"_s;
+    }
+    void nestedSpans()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, runs);
+        QCOMPARE(tst_inline_markdown_detail::shape(parseInlineMarkdown(markdown)), runs);
+    }
 };
 
 } // namespace pelko

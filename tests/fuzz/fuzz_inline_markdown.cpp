@@ -20,6 +20,10 @@ PELKO_FUZZ_READER(inline_markdown)
         {u"300000 open angles and one close"_s, []() -> QByteArray { return QByteArray("a <b ").repeated(300000) + "> end"; }},
         {u"200000 autolink starts and one close"_s,
          []() -> QByteArray { return QByteArray("<http://x").repeated(200000) + ">"; }},
+        {u"100000 spans in each other"_s,
+         []() -> QByteArray { return QByteArray(200000, '*') + "x" + QByteArray(200000, '*'); }},
+        {u"100000 links in emphasis in each other"_s,
+         []() -> QByteArray { return QByteArray("*[").repeated(100000) + "x" + QByteArray("](u)*").repeated(100000); }},
     };
     return reader;
 }
