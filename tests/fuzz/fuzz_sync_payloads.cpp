@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QUuid>
+#include <QVariant>
 
 using namespace Qt::StringLiterals;
 
