@@ -1,5 +1,6 @@
-# Entry points: `make run` installs what is missing, builds and starts Pelko; `make test` builds and runs every test.
-.PHONY: deps configure build run test bench clean
+# Entry points: `make run` installs what is missing, builds and starts Pelko; `make test` builds and runs every test;
+# `make fuzz` runs the fuzz drivers long in a sanitizer build (HACKING.md).
+.PHONY: deps configure build run test fuzz bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -18,10 +19,15 @@ run: build
 test: build
 	bash scripts/run-tests.sh build
 
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	bash scripts/run-fuzz.sh build-fuzz $${PELKO_FUZZ_INPUTS:-100000}
+
 bench: deps
 	cmake --preset bench
 	cmake --build --preset bench
 	bash scripts/run-bench.sh build-bench
 
 clean:
-	rm -rf build build-rel build-bench
+	rm -rf build build-rel build-bench build-fuzz

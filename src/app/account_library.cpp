@@ -4,6 +4,7 @@
 #include "core/bilingual_text.h"
 #include "core/detached_task.h"
 #include "core/dialog_center.h"
+#include "core/snackbar_center.h"
 #include "library/library_container.h"
 #include "notices/web_updater.h"
 
@@ -191,6 +192,8 @@ QCoro::Task<> AccountLibrary::libraryTask()
         presentOpenFailure();
     }
     LibraryStore &library = LibraryContainer::shared().container(user);
+    if (library.takeSearchIndexRebuilt())
+        presentSearchIndexRebuilt();
     m_backend.resumeLocalWipes(m_account);
     m_backend.loadEvents(user, library);
     m_backend.syncAccountChanged(user);
@@ -262,16 +265,35 @@ QCoro::Task<> AccountLibrary::catchUp()
     co_await m_backend.dedupeEvents(library, *user);
 }
 
+void AccountLibrary::presentSearchIndexRebuilt()
+{
+    SnackbarCenter::shared().show(bilingualText(u"资料库的搜索索引损坏了，已根据你的录音重建；没有丢失任何内容。"_s,
+                                                u"Your library’s search index was damaged and has been rebuilt from your "
+                                                u"recordings. Nothing was lost."_s),
+                                  {}, 6);
+}
+
 void AccountLibrary::presentOpenFailure()
 {
     DialogModel dialog;
     dialog.id = QUuid::createUuid();
     dialog.width = 400;
     dialog.title = bilingualText(u"没能打开资料库"_s, u"Couldn’t open your library"_s);
-    dialog.message = bilingualText(
-        u"你的数据还在这台设备上，但现在显示不出来；这次录的音在关闭 Pelko 后可能会丢。请退出 Pelko、清出一些存储空间，再重新打开。"_s,
-        u"Your data is still on this device, but it can’t be shown right now, and recordings made now may be lost "
-        u"when Pelko closes. Quit Pelko, free up some storage and open it again."_s);
+    using Kind = LibraryStoreError::Kind;
+    const std::optional<LibraryStoreError> failure = LibraryContainer::openFailure();
+    const bool named = failure
+        && (failure->kind == Kind::locked || failure->kind == Kind::isDirectory || failure->kind == Kind::folderMissing
+            || failure->kind == Kind::diskFull || failure->kind == Kind::readOnly);
+    // What happened and what the user can do, when the store could tell; otherwise the general advice.
+    dialog.message = named
+        ? failure->description() + u' '
+              + bilingualText(u"你的数据还在这台设备上，但现在显示不出来；这次录的音在关闭 Pelko 后可能会丢。"_s,
+                              u"Your data is still on this device, but it can’t be shown right now, and recordings "
+                              u"made now may be lost when Pelko closes."_s)
+        : bilingualText(
+              u"你的数据还在这台设备上，但现在显示不出来；这次录的音在关闭 Pelko 后可能会丢。请退出 Pelko、清出一些存储空间，再重新打开。"_s,
+              u"Your data is still on this device, but it can’t be shown right now, and recordings made now may be lost "
+              u"when Pelko closes. Quit Pelko, free up some storage and open it again."_s);
     dialog.actions.append(DialogAction{QUuid::createUuid(), bilingualText(u"关闭"_s, u"Close"_s),
                                        DialogAction::Kind::cancel, {}});
     DialogCenter::shared().present(std::move(dialog));

@@ -132,6 +132,7 @@ private:
     HeartbeatWork heartbeatWorkNow(qint64 tick, const QString &user) const;
     QCoro::Task<> refreshThenCatchUp();
     static void presentOpenFailure();
+    static void presentSearchIndexRebuilt();
 
     AccountStore &m_account;
     Backend &m_backend;

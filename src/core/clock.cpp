@@ -225,11 +225,22 @@ private:
 } // namespace
 
 ManualClock::ManualClock(Date start)
-    : m_wall(start)
+    : m_wallBase(start)
 {
 }
 
 ManualClock::~ManualClock() = default;
+
+Date ManualClock::now() const
+{
+    return m_wallBase.addingTimeInterval(double(m_wallElapsed.count()) / 1000.0);
+}
+
+void ManualClock::setWallTime(Date date)
+{
+    m_wallBase = date;
+    m_wallElapsed = Milliseconds(0);
+}
 
 std::unique_ptr<ScheduledCall> ManualClock::callAfter(Milliseconds delay, QObject *context,
                                                       std::function<void()> callback)
@@ -247,13 +258,8 @@ std::unique_ptr<ScheduledCall> ManualClock::callAfter(Milliseconds delay, QObjec
 void ManualClock::advance(Milliseconds by)
 {
     const Milliseconds target = m_monotonic + std::max(by, Milliseconds(0));
-    // Wall time is worked out from where it stood when the advance began, not added up call by call: how many
-    // calls fall due on the way must not change, by rounding, where it ends.
-    Date wallFrom = m_wall;
-    Milliseconds monotonicFrom = m_monotonic;
-    const auto wallAt = [&](Milliseconds monotonic) {
-        return wallFrom.addingTimeInterval(double((monotonic - monotonicFrom).count()) / 1000.0);
-    };
+    // Wall time moves on by whole milliseconds with monotonic time, so where it ends does not hang on how many calls
+    // fall due on the way, and any number of steps lands exactly.
     for (;;) {
         std::erase_if(m_entries, [](const auto &e) { return e->cancelled; });
         auto next = std::min_element(m_entries.begin(), m_entries.end(), [](const auto &a, const auto &b) {
@@ -263,27 +269,22 @@ void ManualClock::advance(Milliseconds by)
             break;
         std::shared_ptr<Entry> entry = *next;
         m_entries.erase(next);
-        m_wall = wallAt(entry->due);
+        m_wallElapsed += entry->due - m_monotonic;
         m_monotonic = entry->due;
         entry->cancelled = true;
         if (entry->hasContext && !entry->context)
             continue;
-        const Date wallBefore = m_wall;
+        // A call that moves wall time (setWallTime, suspend) is where it goes on from.
         entry->callback();
-        // A call that moved wall time (setWallTime, suspend) is where it goes on from.
-        if (m_wall != wallBefore) {
-            wallFrom = m_wall;
-            monotonicFrom = m_monotonic;
-        }
     }
-    m_wall = wallAt(target);
+    m_wallElapsed += target - m_monotonic;
     m_monotonic = target;
 }
 
 void ManualClock::suspend(Milliseconds by)
 {
     by = std::max(by, Milliseconds(0));
-    m_wall = m_wall.addingTimeInterval(double(by.count()) / 1000.0);
+    m_wallElapsed += by;
     m_suspended += by;
 }
 

@@ -99,7 +99,7 @@ public:
     explicit ManualClock(Date start = Date::fromReferenceSeconds(800000000.0));
     ~ManualClock() override;
 
-    Date now() const override { return m_wall; }
+    Date now() const override;
     Milliseconds monotonicNow() const override { return m_monotonic; }
     Milliseconds continuousNow() const override { return m_monotonic + m_suspended; }
     std::unique_ptr<ScheduledCall> callAfter(Milliseconds delay, QObject *context,
@@ -109,12 +109,15 @@ public:
     // A suspended computer: wall and continuous time move on, monotonic time and the due calls stand still.
     void suspend(Milliseconds by);
     // Moves wall time only (a user changing the system clock); monotonic time and due calls are unaffected.
-    void setWallTime(Date date) { m_wall = date; }
+    void setWallTime(Date date);
     int pendingCalls() const;
 
 private:
     struct Entry;
-    Date m_wall;
+    // Wall time is a base plus an exact count of milliseconds since it: adding each step to a double near 8e8 s
+    // would round at every step, and after a few thousand steps "120 s later" would no longer read 120 s.
+    Date m_wallBase;
+    Milliseconds m_wallElapsed{0};
     Milliseconds m_monotonic{0};
     Milliseconds m_suspended{0};
     quint64 m_sequence = 0;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <tuple>
+#include <vector>
 
 namespace pelko {
 
@@ -210,7 +211,7 @@ public:
         }
         processEmphasis(nullptr);
         StyledText out;
-        flatten(&m_root, TextRun{}, out);
+        flatten(&m_root, out);
         return out;
     }
 
@@ -554,8 +555,17 @@ private:
 
     void autolink()
     {
-        const qsizetype close = m_noClosingAngle ? -1 : m_s.indexOf(u'>', m_pos + 1);
-        m_noClosingAngle = close < 0;
+        // No autolink holds a "<", a space or a control character, so the search for its ">" stops at the first of
+        // them: each "<" then costs only the characters up to the next one (searching on to the ">" from every "<"
+        // made a reply of many "<" and one ">" quadratic).
+        qsizetype close = -1;
+        if (!m_noClosingAngle) {
+            qsizetype i = m_pos + 1;
+            while (i < m_s.size() && m_s.at(i) != u'>' && m_s.at(i) != u'<' && m_s.at(i).unicode() > 0x20)
+                ++i;
+            m_noClosingAngle = i == m_s.size();
+            close = i < m_s.size() && m_s.at(i) == u'>' ? i : -1;
+        }
         const QString inner = close > 0 ? m_s.mid(m_pos + 1, close - m_pos - 1) : QString();
         static const QRegularExpression uri(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]{1,31}:[^\\x00-\\x20<>]*$"));
         static const QRegularExpression email(QStringLiteral(
@@ -589,20 +599,27 @@ private:
         ++m_pos;
     }
 
-    static void flatten(const Node *parent, const TextRun &style, StyledText &out)
+    // The runs in document order, each with the styles of the nodes around it. A walk over the tree by its links,
+    // with a list of the open styles: a run of 200,000 stars nests as many nodes, a stack frame each if recursive.
+    static void flatten(const Node *root, StyledText &out)
     {
-        for (const Node *node = parent->first; node; node = node->next) {
-            TextRun run = style;
+        std::vector<TextRun> styles{TextRun{}};
+        const Node *node = root->first;
+        while (node) {
+            TextRun run = styles.back();
+            bool container = true;
             switch (node->kind) {
             case Kind::Text:
                 run.text = node->text;
                 out.append(run);
-                continue;
+                container = false;
+                break;
             case Kind::Code:
                 run.code = true;
                 run.text = node->text;
                 out.append(run);
-                continue;
+                container = false;
+                break;
             case Kind::Emph: run.italic = true; break;
             case Kind::Strong: run.bold = true; break;
             case Kind::Strike: run.strikethrough = true; break;
@@ -610,7 +627,16 @@ private:
             case Kind::Image:
             case Kind::Root: break;
             }
-            flatten(node, run, out);
+            if (container && node->first) {
+                styles.push_back(std::move(run));
+                node = node->first;
+                continue;
+            }
+            while (node != root && !node->next) {
+                node = node->parent;
+                styles.pop_back();
+            }
+            node = node == root ? nullptr : node->next;
         }
     }
 

@@ -98,13 +98,13 @@ DocumentImporter::Segments finished(QList<TranscriptSegment> segments)
 
 } // namespace document_importer_detail
 
-DocumentImporter::Segments DocumentImporter::segments(const QString &filePath, SourceKind kind)
+DocumentImporter::Segments DocumentImporter::segments(const QString &filePath, SourceKind kind, const CancelToken &stop)
 {
     namespace detail = document_importer_detail;
     QList<TranscriptSegment> read;
     switch (kind.value()) {
     case SourceKind::pdf: {
-        Segments pages = pdfSegments(filePath);
+        Segments pages = pdfSegments(filePath, stop);
         if (!pages)
             return pages;
         read = std::move(*pages);
@@ -164,7 +164,7 @@ std::expected<QString, DocumentParseError> DocumentImporter::readText(const QStr
     return std::unexpected(DocumentParseError::unreadable);
 }
 
-DocumentImporter::Segments DocumentImporter::pdfSegments(const QString &filePath)
+DocumentImporter::Segments DocumentImporter::pdfSegments(const QString &filePath, const CancelToken &stop)
 {
     // A broken file and one locked with a password alike cannot be opened; nor can any without the PDF module.
     PdfModule *module = loadModule<PdfModule>();
@@ -174,6 +174,9 @@ DocumentImporter::Segments DocumentImporter::pdfSegments(const QString &filePath
     QList<TranscriptSegment> segments;
     const int pageCount = document->pageCount();
     for (int page = 0; page < pageCount; ++page) {
+        // Whoever waits has given up: the pages left would be read for nobody.
+        if (stop.isCancelled())
+            return std::unexpected(DocumentParseError::timedOut);
         const QString text = document->pageText(page);
         if (text.isEmpty())
             continue;

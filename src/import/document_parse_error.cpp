@@ -19,6 +19,8 @@ QString description(DocumentParseError error)
         return appLocalized(u"Word 文件使用了不支持的压缩方式。"_s);
     case DocumentParseError::scannedPDF:
         return appLocalized(u"这个 PDF 没有可选中的文字（可能是扫描件），暂不支持 OCR。"_s);
+    case DocumentParseError::timedOut:
+        return appLocalized(u"读取这个 PDF 用时过长，文件可能已损坏。请将它另存为新的 PDF 后再试。"_s);
     }
     return {};
 }

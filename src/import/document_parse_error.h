@@ -10,6 +10,8 @@ enum class DocumentParseError {
     invalidDocx,
     unsupportedCompression,
     scannedPDF,
+    // The read went on past its time limit (a damaged PDF can keep its reader busy for many seconds).
+    timedOut,
 };
 
 // The catalogue text of the error in the in-app language.

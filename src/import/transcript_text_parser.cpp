@@ -45,16 +45,102 @@ const QRegularExpression &speakerLabelPattern()
     return pattern;
 }
 
-const QRegularExpression &voiceTagPattern()
+// Which characters of the line are white space as the cue patterns' "\s" counts it, found in one pass.
+QList<bool> whiteSpaceFlags(const QString &line)
 {
-    static const QRegularExpression pattern = unicodePattern(u"<v(\\.[^ >]+)?\\s+([^>]+)>"_s);
-    return pattern;
+    static const QRegularExpression blanks = unicodePattern(u"\\s+"_s);
+    QList<bool> flags(line.size(), false);
+    for (QRegularExpressionMatchIterator it = blanks.globalMatch(line); it.hasNext();) {
+        const QRegularExpressionMatch run = it.next();
+        std::fill(flags.begin() + run.capturedStart(), flags.begin() + run.capturedEnd(), true);
+    }
+    return flags;
 }
 
-const QRegularExpression &markupTagPattern()
+// The name of the first voice tag, "<v(\.[^ >]+)?\s+([^>]+)>" read by hand: as a pattern it tried every split of a
+// run of blanks between "\s+" and the name (and between the class and "\s+"), and again from every later "<v",
+// which took 50 s on a cue of 200,000 tabs and no ">". Each tag ends at the first ">" after it, so a line without
+// one has no tag; between "<v" and that ">" the pattern's first choice is the longest class that is followed by a
+// blank, then the longest run of blanks that leaves a name: what the pattern's second group captured.
+std::optional<QString> firstVoiceTagName(const QString &line)
 {
-    static const QRegularExpression pattern = unicodePattern(u"<[^>]+>"_s);
-    return pattern;
+    // The pattern reads nothing in text that is not valid UTF-16.
+    if (!line.contains(u"<v"_s) || !QStringView(line).isValidUtf16())
+        return std::nullopt;
+    const QList<bool> blank = whiteSpaceFlags(line);
+    const qsizetype size = line.size();
+    // lastBlank[i]: the last blank at or before i, or -1.
+    QList<qsizetype> lastBlank(size, -1);
+    for (qsizetype i = 0; i < size; ++i)
+        lastBlank[i] = blank[i] ? i : (i > 0 ? lastBlank[i - 1] : -1);
+    qsizetype close = 0;
+    qsizetype space = 0;
+    for (qsizetype tag = line.indexOf(u"<v"_s); tag >= 0; tag = line.indexOf(u"<v"_s, tag + 1)) {
+        const qsizetype from = tag + 2;
+        close = std::max(close, from);
+        while (close < size && line[close] != u'>')
+            ++close;
+        if (close == size)
+            return std::nullopt;
+        // The name starts after the blanks at `at`, when there is one to take.
+        qsizetype at = -1;
+        if (from < close && line[from] == u'.') {
+            // The class runs to the first space (or the ">"), and needs one character after its dot.
+            space = std::max(space, from + 1);
+            while (space < close && line[space] != u' ')
+                ++space;
+            const qsizetype longest = std::min(space, close - 1);
+            at = longest >= from + 2 ? lastBlank[longest] : -1;
+            // A single blank right before the ">" leaves no name: the class gives up characters to the blank before.
+            if (at == close - 1)
+                at = at - 1 >= from + 2 ? lastBlank[at - 1] : -1;
+            if (at < from + 2)
+                at = -1;
+        } else if (from + 1 < close && blank[from]) {
+            // No class: the blanks start right after "<v", and a single one before the ">" leaves no name.
+            at = from;
+        }
+        if (at < 0)
+            continue;
+        qsizetype name = at;
+        while (name < close && blank[name])
+            ++name;
+        if (name == close)
+            --name;
+        return line.mid(name, close - name);
+    }
+    return std::nullopt;
+}
+
+// The line without its markup tags, "<[^>]+>" read by hand: as a pattern every "<" searched to the end of a line
+// without a ">", over again for each one.
+QString withoutMarkupTags(const QString &line)
+{
+    if (!line.contains(u'<') || !QStringView(line).isValidUtf16())
+        return line;
+    QString out;
+    out.reserve(line.size());
+    qsizetype close = 0;
+    qsizetype i = 0;
+    while (i < line.size()) {
+        if (line[i] != u'<') {
+            out += line[i++];
+            continue;
+        }
+        close = std::max(close, i + 1);
+        while (close < line.size() && line[close] != u'>')
+            ++close;
+        if (close == line.size()) {
+            out += QStringView(line).mid(i);
+            break;
+        }
+        if (close == i + 1) {
+            out += line[i++];
+            continue;
+        }
+        i = close + 1;
+    }
+    return out;
 }
 
 // A run of lines with neither time nor speaker, gathered into one paragraph. Its length is kept as it grows, so a
@@ -110,7 +196,7 @@ void fillEndTimes(QList<TranscriptSegment> &segments)
 
 QString cleanedCueLine(QString line)
 {
-    line.remove(markupTagPattern());
+    line = withoutMarkupTags(line);
     line.replace(u"&amp;"_s, u"&"_s);
     line.replace(u"&lt;"_s, u"<"_s);
     line.replace(u"&gt;"_s, u">"_s);
@@ -272,10 +358,10 @@ QList<TranscriptSegment> TranscriptTextParser::parseSubtitles(const QString &tex
 
 std::optional<QString> TranscriptTextParser::voiceTagSpeaker(const QString &line)
 {
-    const QRegularExpressionMatch tag = transcript_text_parser_detail::voiceTagPattern().match(line);
-    if (!tag.hasMatch())
+    const std::optional<QString> tag = transcript_text_parser_detail::firstVoiceTagName(line);
+    if (!tag)
         return std::nullopt;
-    const QString name = transcript_text_parser_detail::trimmedOfSpacesAndTabs(tag.captured(2));
+    const QString name = transcript_text_parser_detail::trimmedOfSpacesAndTabs(*tag);
     if (name.isEmpty())
         return std::nullopt;
     return name;

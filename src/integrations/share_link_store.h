@@ -7,6 +7,7 @@
 #include "core/date.h"
 #include "integrations/share_api.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QHash>
 #include <QJsonObject>
@@ -104,5 +105,11 @@ private:
     Date m_pendingRetryAt = Date::distantPast();
     bool m_revoking = false;
 };
+
+namespace share_link_store_detail {
+// The two readers of outside bytes: the stored cache (all or nothing) and a publish reply.
+QHash<QString, ShareLinkStore::Link> decodeLinks(const std::optional<QByteArray> &stored);
+std::optional<ShareLinkStore::Link> decodeLink(const QByteArray &reply);
+} // namespace share_link_store_detail
 
 } // namespace pelko

@@ -17,6 +17,7 @@ namespace pelko {
 namespace library_container_detail {
 
 bool failedFlag = false;
+std::optional<LibraryStoreError> failure;
 LibraryContainer *sharedInstance = nullptr;
 
 const QString kStoreFileName = QStringLiteral("Pelko.store");
@@ -44,11 +45,17 @@ void LibraryContainer::resetForTesting()
 {
     library_container_detail::destroyShared();
     library_container_detail::failedFlag = false;
+    library_container_detail::failure.reset();
 }
 
 bool LibraryContainer::storeFailed()
 {
     return library_container_detail::failedFlag;
+}
+
+std::optional<LibraryStoreError> LibraryContainer::openFailure()
+{
+    return library_container_detail::failure;
 }
 
 QString LibraryContainer::folderName(const QString &accountID)
@@ -143,6 +150,7 @@ LibraryStore *LibraryContainer::makeContainer(const QString &filePath)
         qCCritical(lcLibraryContainer).noquote() << "the library could not be opened; working in memory:"
                                                  << opened.error().detail;
         library_container_detail::failedFlag = true;
+        library_container_detail::failure = opened.error();
         opened = LibraryStore::openInMemory();
         if (!opened)
             qFatal("no library can be opened, not even in memory: %s", qPrintable(opened.error().detail));

@@ -49,6 +49,8 @@ public:
     static QString folderName(const QString &accountID);
     // Raised when a store could not be opened and an in-memory library took its place; never lowered.
     static bool storeFailed();
+    // Why the store that failed could not be opened.
+    static std::optional<LibraryStoreError> openFailure();
 
     // Closes every store and lowers the flag, as a new process would start. For tests.
     static void resetForTesting();

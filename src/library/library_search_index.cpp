@@ -24,6 +24,48 @@ constexpr const char *kIntact =
     R"(AND NOT EXISTS (SELECT 1 FROM "MeetingProject" )"
     R"(WHERE "pk" NOT IN (SELECT "id" FROM "MeetingProjectSearch_docsize")))";
 
+// Reads every part of the index the way a save does, so that a damaged page of it shows here rather than failing
+// every save: each shadow table's tree is walked, and the table itself is opened (which reads its settings) and
+// asked for a trigram (which reads its structure).
+constexpr const char *kReadable[] = {
+    R"(SELECT count(*) FROM "MeetingProjectSearch_config")",
+    R"(SELECT count(*) FROM "MeetingProjectSearch_data")",
+    R"(SELECT count(*) FROM "MeetingProjectSearch_idx")",
+    R"(SELECT count(*) FROM "MeetingProjectSearch_docsize")",
+    R"(SELECT count(*) FROM "MeetingProjectSearch" WHERE "MeetingProjectSearch" MATCH '"pel"')",
+};
+
+bool readable(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    for (const char *statement : kReadable) {
+        if (!query.exec(QString::fromLatin1(statement)) || !query.next())
+            return false;
+        query.finish();
+    }
+    return true;
+}
+
+// Takes the index out of the schema without reading any of it: dropping it would open it first, which fails for
+// an index whose settings page is damaged (and, failed once, leaves the connection unable to unlink it either).
+// Its pages are left unowned until the file is compacted.
+std::expected<void, QSqlError> unlink(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    const auto run = [&query](const QString &statement) { return query.exec(statement); };
+    if (!run(QStringLiteral("PRAGMA writable_schema = ON")))
+        return std::unexpected(query.lastError());
+    // The table first, then what it kept its data in: the other way round, SQLite reads the table's settings.
+    const bool done = run(QStringLiteral(R"(DELETE FROM sqlite_master WHERE "name" = 'MeetingProjectSearch')"))
+                      && run(QStringLiteral(R"(DELETE FROM sqlite_master WHERE "name" LIKE 'MeetingProjectSearch\_%' ESCAPE '\')"));
+    const QSqlError error = query.lastError();
+    // RESET also makes the connection read the schema again, without the index.
+    if (!run(QStringLiteral("PRAGMA writable_schema = RESET")) || !done)
+        return std::unexpected(done ? query.lastError() : error);
+    return {};
+}
+
 // Any trigram of the needle is in every text that contains the needle, so any choice of them narrows correctly;
 // a few spread over a long needle narrow it about as well as all of them and keep the query short.
 constexpr qsizetype kMostTrigrams = 32;
@@ -212,12 +254,26 @@ std::expected<void, QSqlError> LibrarySearchIndex::create(QSqlDatabase &db)
     return {};
 }
 
-std::expected<void, QSqlError> LibrarySearchIndex::remove(QSqlDatabase &db)
+std::expected<void, QSqlError> LibrarySearchIndex::remove(QSqlDatabase &db, Removal how)
 {
+    if (how == Removal::unlinkUnread)
+        return library_search_index_detail::unlink(db);
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral(R"(DROP TABLE IF EXISTS "MeetingProjectSearch")")))
         return std::unexpected(query.lastError());
     return {};
+}
+
+bool LibrarySearchIndex::isUnreadable(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral(R"(SELECT count(*) FROM sqlite_master WHERE "name" LIKE 'MeetingProjectSearch%')"))
+        || !query.next())
+        return false;
+    const bool present = query.value(0).toInt() > 0;
+    query.finish();
+    return present && !library_search_index_detail::readable(db);
 }
 
 bool LibrarySearchIndex::isIntact(QSqlDatabase &db)
@@ -227,7 +283,10 @@ bool LibrarySearchIndex::isIntact(QSqlDatabase &db)
     if (!query.prepare(QString::fromLatin1(library_search_index_detail::kIntact)))
         return false;
     query.addBindValue(QString::fromLatin1(library_search_index_detail::kCreate));
-    return query.exec() && query.next() && query.value(0).toInt() == 1;
+    if (!query.exec() || !query.next() || query.value(0).toInt() != 1)
+        return false;
+    query.finish();
+    return library_search_index_detail::readable(db);
 }
 
 std::expected<void, QSqlError> LibrarySearchIndex::leaveMergesToSteps(QSqlDatabase &db)

@@ -26,10 +26,19 @@ public:
 
     // Creates the index and fills it from the rows, inside the caller's transaction.
     static std::expected<void, QSqlError> create(QSqlDatabase &db);
-    // Removes whatever is left of the index, whole or damaged.
-    static std::expected<void, QSqlError> remove(QSqlDatabase &db);
-    // Whether the index is as create() makes it and holds exactly the rows of the table. Reads only; an index
-    // it cannot read is not intact.
+    enum class Removal {
+        drop,
+        // Takes an index that cannot be read out of the schema unread (dropping it would read it, and fail): its
+        // pages then belong to nothing until the file is compacted (VACUUM, outside any transaction).
+        unlinkUnread,
+    };
+    // Removes whatever is left of the index, whole or damaged, inside the caller's transaction.
+    static std::expected<void, QSqlError> remove(QSqlDatabase &db, Removal how = Removal::drop);
+    // Whether some of the index is there but a part a save writes cannot be read (a damaged page). Must be asked
+    // outside a write transaction: SQLite fails the rest of a transaction in which a read met a damaged page.
+    static bool isUnreadable(QSqlDatabase &db);
+    // Whether the index is as create() makes it, holds exactly the rows of the table and can be read in every
+    // part a save writes. Reads only; an index it cannot read is not intact.
     static bool isIntact(QSqlDatabase &db);
 
     // Takes the merging of the index's segments out of the transactions that write it: from now on a save only

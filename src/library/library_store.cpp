@@ -4,12 +4,14 @@
 #include "library/library_maintenance.h"
 #include "library/library_search_index.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
 #include <span>
+#include <sys/statvfs.h>
 
 // Quiet below info unless the logging rules ask for it: the maintenance notes every checkpoint at debug.
 Q_LOGGING_CATEGORY(lcLibraryStore, "pelko.library", QtInfoMsg)
@@ -78,17 +80,44 @@ constexpr const char *kVersion1[] = {
 constexpr int kProjects = 0;
 constexpr int kCategories = 1;
 
+// SQLite's primary result code of a failed statement (the extended codes carry it in their low byte).
+int sqliteCode(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code & 0xff : 0;
+}
+
+// A failure the user can do something about (wait for another program, free space) is named as such, whatever the
+// store was doing; any other keeps the kind of what failed.
 LibraryStoreError storeError(LibraryStoreError::Kind kind, const QSqlError &error)
 {
+    using Kind = LibraryStoreError::Kind;
+    switch (sqliteCode(error)) {
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return LibraryStoreError{Kind::locked, error.text()};
+    case 13: // SQLITE_FULL
+        return LibraryStoreError{Kind::diskFull, error.text()};
+    case 8: // SQLITE_READONLY
+        return LibraryStoreError{Kind::readOnly, error.text()};
+    }
     return LibraryStoreError{kind, error.text()};
 }
 
 // What a failed first read says about the file.
 LibraryStoreError openError(const QSqlError &error)
 {
-    const QString code = error.nativeErrorCode();
-    const bool damaged = code == u"26" || code == u"11"; // SQLITE_NOTADB, SQLITE_CORRUPT
+    const int code = sqliteCode(error);
+    const bool damaged = code == 26 || code == 11; // SQLITE_NOTADB, SQLITE_CORRUPT
     return storeError(damaged ? LibraryStoreError::Kind::notALibrary : LibraryStoreError::Kind::cannotOpen, error);
+}
+
+// Whether the file system holding `folder` is mounted read-only.
+bool onReadOnlyFileSystem(const QString &folder)
+{
+    struct statvfs info {};
+    return ::statvfs(QFile::encodeName(folder).constData(), &info) == 0 && (info.f_flag & ST_RDONLY) != 0;
 }
 
 std::expected<void, LibraryStoreError> written(const std::expected<void, QSqlError> &done)
@@ -183,6 +212,25 @@ QString LibraryStoreError::description() const
     switch (kind) {
     case Kind::cannotOpen:
         return bilingualText(QStringLiteral("没能打开资料库文件。"), LocalizedText(u"The library file couldn’t be opened."));
+    case Kind::locked:
+        return bilingualText(QStringLiteral("资料库文件正被另一个程序使用。请关闭那个程序，再试一次。"),
+                             LocalizedText(u"Another program is using the library file. Close that program and try again."));
+    case Kind::isDirectory:
+        return bilingualText(QStringLiteral("资料库文件的位置上是一个文件夹。请移走或重命名这个文件夹，再试一次。"),
+                             LocalizedText(u"There is a folder where the library file should be. Move or rename that "
+                                           u"folder and try again."));
+    case Kind::folderMissing:
+        return bilingualText(QStringLiteral("存放资料库的文件夹不见了。如果它在外接磁盘上，请接上磁盘，再试一次。"),
+                             LocalizedText(u"The folder that holds the library is missing. If it is on an external "
+                                           u"disk, connect the disk and try again."));
+    case Kind::diskFull:
+        return bilingualText(QStringLiteral("磁盘已满，资料库没能保存。清出一些空间后，保存会继续进行，改动不会丢。"),
+                             LocalizedText(u"The disk is full, so the library couldn’t be saved. Free up some space "
+                                           u"and saving goes on; your changes are kept until then."));
+    case Kind::readOnly:
+        return bilingualText(QStringLiteral("资料库所在的磁盘或文件不允许写入，改动无法保存。"),
+                             LocalizedText(u"The disk or file that holds the library can’t be written to, so changes "
+                                           u"can’t be saved."));
     case Kind::notALibrary:
         return bilingualText(QStringLiteral("这个文件不是可读的 Pelko 资料库。"),
                              LocalizedText(u"This file isn’t a readable Pelko library."));
@@ -260,10 +308,22 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
     using Kind = LibraryStoreError::Kind;
     if (!isInMemory()) {
         const QFileInfo info(m_filePath);
+        if (info.isDir())
+            return std::unexpected(LibraryStoreError{Kind::isDirectory, QStringLiteral("a folder at the path")});
         if (info.exists() && !info.isFile())
             return std::unexpected(LibraryStoreError{Kind::cannotOpen, QStringLiteral("not a file")});
+        if (!info.exists() && !QFileInfo(info.absolutePath()).isDir())
+            return std::unexpected(LibraryStoreError{Kind::folderMissing, QStringLiteral("no such folder")});
         if (m_readOnly && !info.exists())
             return std::unexpected(LibraryStoreError{Kind::cannotOpen, QStringLiteral("no such file")});
+        // A library on a read-only disk is still shown: it opens as a read-only store and saves nothing.
+        if (!m_readOnly && library_store_detail::onReadOnlyFileSystem(info.absolutePath())) {
+            if (!info.exists())
+                return std::unexpected(LibraryStoreError{Kind::readOnly, QStringLiteral("read-only file system")});
+            qCWarning(lcLibraryStore) << "the library is on a read-only disk; it opens read-only";
+            m_readOnly = true;
+            m_autosave = false;
+        }
     }
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(isInMemory() ? QStringLiteral(":memory:") : m_filePath);
@@ -289,6 +349,7 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
     if (m_readOnly) {
         if (version != kSchemaVersion)
             return std::unexpected(LibraryStoreError{Kind::cannotOpen, QStringLiteral("read-only, needs migration")});
+        query.finish();
         checkSearchIndex();
         return {};
     }
@@ -308,6 +369,8 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
         if (auto migrated = migrate(); !migrated)
             return migrated;
     }
+    // No statement of the open may stay active: the index check may have to compact the file.
+    query.finish();
     checkSearchIndex();
     return {};
 }
@@ -323,21 +386,36 @@ void LibraryStore::checkSearchIndex()
         return;
     }
     qCWarning(lcLibraryStore) << "the search index is damaged; rebuilding it";
-    library_store_detail::Transaction transaction(m_db);
-    auto rebuilt = transaction.begin(LibraryStoreError::Kind::writeFailed);
-    if (rebuilt)
-        rebuilt = library_store_detail::written(LibrarySearchIndex::remove(m_db));
-    if (rebuilt)
-        rebuilt = library_store_detail::written(LibrarySearchIndex::create(m_db));
-    if (rebuilt)
-        rebuilt = transaction.commit(LibraryStoreError::Kind::writeFailed);
-    if (!rebuilt) {
-        // Saves take what is left of it away (see writeChanges), so that it is rebuilt at a later open.
-        qCWarning(lcLibraryStore).noquote() << "could not rebuild the search index; searches read every project:"
-                                            << rebuilt.error().detail;
-        return;
+    // Asked before the transaction: a read that meets a damaged page fails every later statement of its transaction.
+    m_searchIndexUnreadable = LibrarySearchIndex::isUnreadable(m_db);
+    const auto removal = m_searchIndexUnreadable ? LibrarySearchIndex::Removal::unlinkUnread : LibrarySearchIndex::Removal::drop;
+    {
+        library_store_detail::Transaction transaction(m_db);
+        auto rebuilt = transaction.begin(LibraryStoreError::Kind::writeFailed);
+        if (rebuilt)
+            rebuilt = library_store_detail::written(LibrarySearchIndex::remove(m_db, removal));
+        if (rebuilt)
+            rebuilt = library_store_detail::written(LibrarySearchIndex::create(m_db));
+        if (rebuilt)
+            rebuilt = transaction.commit(LibraryStoreError::Kind::writeFailed);
+        if (!rebuilt) {
+            // Saves take what is left of it away (see writeChanges), so that it is rebuilt at a later open.
+            qCWarning(lcLibraryStore).noquote() << "could not rebuild the search index; searches read every project:"
+                                                << rebuilt.error().detail;
+            return;
+        }
+    }
+    m_searchIndexUnreadable = false;
+    // An index taken out unread leaves its pages, the damaged one among them, belonging to nothing until the file is
+    // rewritten; left so, every check of the file would report them. The records are copied as they are.
+    if (removal == LibrarySearchIndex::Removal::unlinkUnread) {
+        QSqlQuery vacuum(m_db);
+        if (!vacuum.exec(QStringLiteral("VACUUM")))
+            qCWarning(lcLibraryStore).noquote() << "the library keeps the damaged index's pages unused:"
+                                                << vacuum.lastError().text();
     }
     m_searchIndexed = LibrarySearchIndex::isIntact(m_db);
+    m_searchIndexRebuilt = m_searchIndexed;
 }
 
 void LibraryStore::startMaintenance()
@@ -698,7 +776,9 @@ LibraryStore::writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRo
     LibrarySearchIndex::Writer *searchIndex = nullptr;
     if (m_searchIndexed)
         searchIndex = m_indexWriter ? &*m_indexWriter : &m_indexWriter.emplace(m_db);
-    else if (auto removed = library_store_detail::written(LibrarySearchIndex::remove(m_db)); !removed)
+    else if (auto removed = library_store_detail::written(LibrarySearchIndex::remove(
+                 m_db, m_searchIndexUnreadable ? LibrarySearchIndex::Removal::unlinkUnread : LibrarySearchIndex::Removal::drop));
+             !removed)
         return removed;
     constexpr int searchText = int(MeetingProject::Property::searchText);
 

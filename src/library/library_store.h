@@ -22,6 +22,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QSqlQuery;
 
@@ -31,7 +32,12 @@ class LibraryMaintenance;
 
 struct LibraryStoreError {
     enum class Kind {
-        cannotOpen,   // missing folder, a directory, locked, unreadable
+        cannotOpen,   // unreadable for some other reason
+        locked,       // another program holds the file
+        isDirectory,  // a folder stands at the library's path
+        folderMissing, // the folder the library lives in is gone
+        diskFull,     // no space left to write
+        readOnly,     // the disk or the file may not be written
         notALibrary,  // damaged, or some other database
         newerVersion, // written by a newer version of Pelko
         readFailed,
@@ -103,6 +109,9 @@ public:
     // Whether searches of the projects' text are narrowed by the search index. Not while the index is damaged
     // and cannot be rebuilt (a read-only store): searches then read every project, with the same results.
     bool isSearchIndexed() const { return m_searchIndexed; }
+    // Whether opening found the search index damaged and made it anew from the projects (nothing of the records was
+    // lost, and the user is told so); true once, for the one who tells.
+    bool takeSearchIndexRebuilt() { return std::exchange(m_searchIndexRebuilt, false); }
     // The thread that checkpoints the library's log and merges its search index, so that no save waits for either;
     // none for a read-only or in-memory store, or once the store is retired.
     LibraryMaintenance *maintenance() const { return m_maintenance.get(); }
@@ -203,6 +212,9 @@ private:
     QString m_filePath;
     bool m_readOnly = false;
     bool m_searchIndexed = false;
+    bool m_searchIndexRebuilt = false;
+    // Some of the index is there but cannot be read: saves take it out unread (see LibrarySearchIndex::remove).
+    bool m_searchIndexUnreadable = false;
     QString m_connectionName;
     QSqlDatabase m_db;
     std::unique_ptr<LibraryMaintenance> m_maintenance;

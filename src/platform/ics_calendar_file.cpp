@@ -29,12 +29,17 @@ struct Property {
     QString raw;
 };
 
+// The components of a file, kept flat: a file may nest them thousands deep, and a tree of values would be built,
+// copied and destroyed by recursion as deep as the file.
 struct Component {
     QString name;
     QList<Property> properties;
-    QList<Component> children;
-    // Every line of the component, its own BEGIN and END included, unfolded.
-    QStringList raw;
+    // Indexes into Components::list.
+    QList<qsizetype> children;
+    // The component's lines, its own BEGIN and END included, unfolded: rawBegin to rawEnd in Components::raw, where
+    // every component's lines follow those of the components before it and hold those of the ones inside it.
+    qsizetype rawBegin = 0;
+    qsizetype rawEnd = 0;
 
     const Property *property(const QString &propertyName) const
     {
@@ -43,6 +48,23 @@ struct Component {
                 return &property;
         }
         return nullptr;
+    }
+};
+
+struct Components {
+    // The first is the outermost.
+    QList<Component> list;
+    QStringList raw;
+
+    QString rawText(const Component &component) const
+    {
+        QString text;
+        for (qsizetype i = component.rawBegin; i < component.rawEnd; ++i) {
+            if (i > component.rawBegin)
+                text += u'\n';
+            text += raw[i];
+        }
+        return text;
     }
 };
 
@@ -91,42 +113,65 @@ std::optional<QString> marker(const QString &line, QLatin1StringView word)
     return line.mid(word.size() + 1).trimmed().toUpper();
 }
 
-// Reads the component opened at lines[index] up to its END; an END of an enclosing component closes this one
-// too, and a stray END or a line without a value is passed over.
-Component parseComponent(const QStringList &lines, qsizetype &index, const QStringList &open)
+// Reads the component opened at lines[index] up to its END, with all it holds; an END of an enclosing component
+// closes the ones inside it too, and a stray END or a line without a value is passed over. One pass over the lines,
+// with the open components on a list rather than the call stack.
+Components parseComponents(const QStringList &lines, qsizetype index)
 {
-    Component component;
-    component.name = *marker(lines[index], "BEGIN"_L1);
-    component.raw << lines[index];
+    Components components;
+    QList<qsizetype> open;
+    // How many of the open components have each name, for telling an enclosing component's END from a stray one.
+    QHash<QString, qsizetype> openNames;
+    const auto begin = [&](const QString &line, QString name) {
+        const qsizetype at = components.list.size();
+        if (!open.isEmpty())
+            components.list[open.last()].children << at;
+        Component component;
+        component.name = std::move(name);
+        component.rawBegin = components.raw.size();
+        components.list << std::move(component);
+        components.raw << line;
+        open << at;
+        ++openNames[components.list[at].name];
+    };
+    const auto close = [&](const QString &endLine) {
+        Component &component = components.list[open.takeLast()];
+        components.raw << endLine;
+        component.rawEnd = components.raw.size();
+        if (--openNames[component.name] == 0)
+            openNames.remove(component.name);
+    };
+    begin(lines[index], *marker(lines[index], "BEGIN"_L1));
     ++index;
-    const QStringList enclosing = open + QStringList{component.name};
-    while (index < lines.size()) {
+    while (index < lines.size() && !open.isEmpty()) {
         const QString &line = lines[index];
-        if (marker(line, "BEGIN"_L1)) {
-            Component child = parseComponent(lines, index, enclosing);
-            component.raw << child.raw;
-            component.children << std::move(child);
-            continue;
-        }
-        if (const std::optional<QString> end = marker(line, "END"_L1)) {
-            if (*end == component.name) {
-                component.raw << line;
-                ++index;
-                return component;
-            }
-            if (open.contains(*end))
-                break;
+        if (std::optional<QString> name = marker(line, "BEGIN"_L1)) {
+            begin(line, std::move(*name));
             ++index;
             continue;
         }
+        if (const std::optional<QString> end = marker(line, "END"_L1)) {
+            const QString &current = components.list[open.last()].name;
+            if (*end == current) {
+                close(line);
+                ++index;
+            } else if (openNames.contains(*end)) {
+                // Ends the innermost component here; the line is looked at again for the one around it.
+                close(u"END:"_s + current);
+            } else {
+                ++index;
+            }
+            continue;
+        }
         if (std::optional<Property> property = parseProperty(line)) {
-            component.raw << line;
-            component.properties << std::move(*property);
+            components.raw << line;
+            components.list[open.last()].properties << std::move(*property);
         }
         ++index;
     }
-    component.raw << u"END:"_s + component.name;
-    return component;
+    while (!open.isEmpty())
+        close(u"END:"_s + components.list[open.last()].name);
+    return components;
 }
 
 QTimeZone currentZone()
@@ -228,7 +273,7 @@ std::optional<WeeklyRecurrence> parseRule(const QString &text, bool allDay)
     return rule;
 }
 
-std::optional<InMemoryCalendarStore::Item> readEvent(const Component &component)
+std::optional<InMemoryCalendarStore::Item> readEvent(const Components &components, const Component &component)
 {
     if (component.property(u"RECURRENCE-ID"_s))
         return std::nullopt;
@@ -289,7 +334,8 @@ std::optional<InMemoryCalendarStore::Item> readEvent(const Component &component)
     }
     if (!event.end || *event.end < *event.start)
         event.end = event.start;
-    for (const Component &child : component.children) {
+    for (const qsizetype childIndex : component.children) {
+        const Component &child = components.list[childIndex];
         const Property *trigger = child.property(u"TRIGGER"_s);
         const bool relative = trigger && !trigger->params.contains(u"VALUE"_s)
                               && trigger->params.value(u"RELATED"_s, u"START"_s).toUpper() == u"START"_s;
@@ -297,7 +343,7 @@ std::optional<InMemoryCalendarStore::Item> readEvent(const Component &component)
         if (child.name == u"VALARM"_s && offset)
             event.alarms << *offset;
         else
-            item.foreignLines << child.raw.join(u'\n');
+            item.foreignLines << components.rawText(child);
     }
     return item;
 }
@@ -507,7 +553,8 @@ std::optional<InMemoryCalendarStore::CalendarData> readIcsCalendar(const QByteAr
         ++index;
     if (index == lines.size())
         return std::nullopt;
-    const Component root = parseComponent(lines, index, {});
+    const Components components = parseComponents(lines, index);
+    const Component &root = components.list.first();
 
     InMemoryCalendarStore::CalendarData calendar;
     calendar.info.identifier = identifier;
@@ -526,15 +573,16 @@ std::optional<InMemoryCalendarStore::CalendarData> readIcsCalendar(const QByteAr
             calendar.foreignProperties << property.raw;
         }
     }
-    for (const Component &child : root.children) {
+    for (const qsizetype childIndex : root.children) {
+        const Component &child = components.list[childIndex];
         std::optional<InMemoryCalendarStore::Item> item =
-            child.name == u"VEVENT"_s ? readEvent(child) : std::nullopt;
+            child.name == u"VEVENT"_s ? readEvent(components, child) : std::nullopt;
         if (item) {
             item->event.calendarID = identifier;
             calendar.items << std::move(*item);
         }
         else
-            calendar.foreignComponents << child.raw.join(u'\n');
+            calendar.foreignComponents << components.rawText(child);
     }
     return calendar;
 }

@@ -1,5 +1,6 @@
 #include "processing/processing_coordinator.h"
 
+#include "core/cancel_token.h"
 #include "core/clock.h"
 #include "import/document_importer.h"
 #include "library/library_store.h"
@@ -10,6 +11,7 @@
 
 #include <QCoroFuture>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QMetaObject>
 #include <QtConcurrent/qtconcurrenttask.h>
 
@@ -136,15 +138,37 @@ bool ProcessingCoordinator::isUnfiledLive(const MeetingProject &project)
 }
 
 QCoro::Task<AsyncResult<QList<TranscriptSegment>, DocumentParseError>>
-ProcessingCoordinator::readDocumentText(const QString &filePath, SourceKind kind)
+ProcessingCoordinator::readDocumentText(const QString &filePath, SourceKind kind, Milliseconds pdfTimeLimit)
 {
-    QFuture<std::expected<QList<TranscriptSegment>, DocumentParseError>> reading =
-        QtConcurrent::task([filePath, kind] { return DocumentImporter::segments(filePath, kind); })
+    using Segments = DocumentImporter::Segments;
+    const CancelToken stop;
+    QFuture<Segments> reading =
+        QtConcurrent::task([filePath, kind, stop] { return DocumentImporter::segments(filePath, kind, stop); })
             .withPriority(processing_coordinator_detail::kDocumentReaderPriority)
             .spawn();
-    // Named steps: GCC 12 mishandles a co_await inside a braced initialiser.
-    std::expected<QList<TranscriptSegment>, DocumentParseError> segments = co_await reading;
-    AsyncResult<QList<TranscriptSegment>, DocumentParseError> result{std::move(segments)};
+    if (kind != SourceKind::pdf) {
+        // Named steps: GCC 12 mishandles a co_await inside a braced initialiser.
+        Segments segments = co_await reading;
+        AsyncResult<QList<TranscriptSegment>, DocumentParseError> result{std::move(segments)};
+        co_return result;
+    }
+    // The sleep ends early when the read is done. The watcher tells it on this thread, and outlives a read that ran
+    // out of time: it goes once the reader is done.
+    const CancelToken done;
+    auto *watcher = new QFutureWatcher<Segments>();
+    QObject::connect(watcher, &QFutureWatcherBase::finished, [watcher, done] {
+        watcher->deleteLater();
+        done.cancel();
+    });
+    watcher->setFuture(reading);
+    QCoro::Task<bool> waiting = Clock::shared().sleep(pdfTimeLimit, done);
+    const bool ranOut = co_await std::move(waiting);
+    if (ranOut) {
+        stop.cancel();
+        AsyncResult<QList<TranscriptSegment>, DocumentParseError> late{std::unexpected(DocumentParseError::timedOut)};
+        co_return late;
+    }
+    AsyncResult<QList<TranscriptSegment>, DocumentParseError> result{reading.result()};
     co_return result;
 }
 

@@ -80,9 +80,13 @@ public:
     // Neither in the bin nor filed in a folder.
     static bool isUnfiledLive(const MeetingProject &project);
     // Reads an imported document on a worker thread and hands its lines, or the reader's error, back to the
-    // awaiting step. Cancelling the caller does not stop the reader.
+    // awaiting step. Cancelling the caller does not stop the reader. A PDF that is not read within `pdfTimeLimit`
+    // (on the shared clock) fails as `timedOut`: a damaged one can keep QtPdf busy for many seconds in a single
+    // call, which nothing can interrupt, so the step stops waiting and the reader leaves the pages it has not read.
     static QCoro::Task<AsyncResult<QList<TranscriptSegment>, DocumentParseError>>
-    readDocumentText(const QString &filePath, SourceKind kind);
+    readDocumentText(const QString &filePath, SourceKind kind, std::chrono::milliseconds pdfTimeLimit = kPDFReadTimeLimit);
+    // Far longer than a sound PDF of a thousand pages takes.
+    static constexpr std::chrono::milliseconds kPDFReadTimeLimit{30'000};
 
     // --- Tasks (processing_coordinator_tasks.cpp) ---
 

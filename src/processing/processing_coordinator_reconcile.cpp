@@ -11,9 +11,7 @@
 #include "sync/sync_api.h"
 #include "sync/sync_state_file.h"
 
-#include <QFuture>
 #include <QHash>
-#include <QtConcurrent/qtconcurrenttask.h>
 #include <cmath>
 #include <map>
 
@@ -22,9 +20,6 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 
 namespace processing_coordinator_reconcile_detail {
-
-// The hold maintenance runs behind everything the user waits for.
-constexpr int kSweepPriority = -1;
 
 // The date a confirmed purge counts from: the server's last change of its copy, cut to a whole second, plus one.
 std::optional<Date> confirmedPurgeDate(const MeetingProject &project, const SyncAPI::Item &item,
@@ -109,10 +104,7 @@ QCoro::Task<> ProcessingCoordinator::reconcileBin(LibraryStore &context)
     const std::optional<Date> now = serverNow();
     if (!now)
         co_return; // the window is measured on the server's clock only
-    QFuture<void> sweep = QtConcurrent::task([now] { AudioHold::sweep(now); })
-                              .withPriority(detail::kSweepPriority)
-                              .spawn();
-    Q_UNUSED(sweep);
+    AudioHold::sweepInBackground(now);
 
     QList<QUuid> ids;
     for (const MeetingProject *project : binnedPastWindow(context))

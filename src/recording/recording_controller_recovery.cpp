@@ -79,16 +79,17 @@ double measuredDuration(const QString &path)
     return rate > 0 ? double((*file)->frames()) / double(rate) : 0.0;
 }
 
-// A part cut off by a crash has a header that disagrees with its data; repaired, it opens again.
+// A part cut off by a crash has a header that disagrees with its data; repaired, it opens again. The header is made
+// to agree before any measuring: a part closed normally and cut short later still opens, but with a data length past
+// the file's end the sound-file library counts 8 bytes (4 frames) short of the audio there. A header that agrees
+// is left as it is.
 double measuredOrRepaired(const QString &path)
 {
     // Without the module nothing can be measured: the part keeps its recorded length and its file is left alone.
     if (!loadModule<SoundFileModule>())
         return 0.0;
-    const double measured = measuredDuration(path);
-    if (measured > 0.0)
-        return measured;
-    return RecordingStore::repairCAFHeader(path) ? measuredDuration(path) : 0.0;
+    RecordingStore::repairCAFHeader(path);
+    return measuredDuration(path);
 }
 
 QString restoredNotice(qint64 count)

@@ -16,11 +16,13 @@
 #include <QFuture>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
 #include <QtConcurrent/qtconcurrenttask.h>
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -30,7 +32,7 @@ namespace pelko {
 
 namespace audio_hold_detail {
 
-// Purges run behind everything the user waits for.
+// Purges and sweeps run behind everything the user waits for.
 constexpr int kPurgePriority = -1;
 
 QString stateText(AudioHold::State state)
@@ -165,6 +167,27 @@ QHash<QString, AudioHold::Info> decodeRecords(const QByteArray &data)
         records.insert(it.key(), std::move(*info));
     }
     return records;
+}
+
+// The purges and sweeps on the pool that may not have ended yet.
+struct BackgroundWork {
+    QMutex mutex;
+    QList<QFuture<void>> running;
+};
+
+BackgroundWork &backgroundWork()
+{
+    static BackgroundWork work;
+    return work;
+}
+
+void startInBackground(std::function<void()> work)
+{
+    QFuture<void> started = QtConcurrent::task(std::move(work)).withPriority(kPurgePriority).spawn();
+    BackgroundWork &background = backgroundWork();
+    QMutexLocker locker(&background.mutex);
+    background.running.removeIf([](const QFuture<void> &future) { return future.isFinished(); });
+    background.running.append(std::move(started));
 }
 
 void forgetInCloud(const QUuid &id)
@@ -422,9 +445,28 @@ void AudioHold::drop(const QUuid &id)
         info.state = State::dropped;
         setInfo(id, info);
     }
-    QFuture<void> purging =
-        QtConcurrent::task([id] { purge(id); }).withPriority(audio_hold_detail::kPurgePriority).spawn();
-    Q_UNUSED(purging);
+    audio_hold_detail::startInBackground([id] { purge(id); });
+}
+
+void AudioHold::sweepInBackground(std::optional<Date> serverNow)
+{
+    audio_hold_detail::startInBackground([serverNow] { sweep(serverNow); });
+}
+
+void AudioHold::waitForBackgroundWork()
+{
+    audio_hold_detail::BackgroundWork &background = audio_hold_detail::backgroundWork();
+    for (;;) {
+        QList<QFuture<void>> running;
+        {
+            QMutexLocker locker(&background.mutex);
+            running.swap(background.running);
+        }
+        if (running.isEmpty())
+            return;
+        for (QFuture<void> &future : running)
+            future.waitForFinished();
+    }
 }
 
 void AudioHold::purge(const QUuid &id)

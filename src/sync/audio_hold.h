@@ -80,6 +80,13 @@ public:
     static std::optional<RecordingPayload::LocalFields> takeLocalFields(const QUuid &id);
     // The delete is final: the record turns dropped and its files are purged on the thread pool.
     static void drop(const QUuid &id);
+    // sweep() on the thread pool, behind everything the user waits for.
+    static void sweepInBackground(std::optional<Date> serverNow);
+    // Returns once every purge and sweep started on the pool so far has ended. They read and write the records in
+    // the standard user defaults and the folders of the data folder as they are when they run: whoever replaces
+    // either (a test installing user defaults of its own) waits here first, or a purge still on its way would work
+    // on a store that is gone.
+    static void waitForBackgroundWork();
     // Removes what a dropped record still holds; the record goes when nothing remains.
     static void purge(const QUuid &id);
     // Removes the record and touches no file.

@@ -177,12 +177,30 @@ private Q_SLOTS:
             clock->advance(100ms);
         }
         QCOMPARE(busy.now(), plain.now());
-        QCOMPARE(plain.now(), start.addingTimeInterval(3.0).addingTimeInterval(0.7).addingTimeInterval(0.1));
-        QCOMPARE(seen, (QList<Date>{start.addingTimeInterval(1.0), start.addingTimeInterval(3.0).addingTimeInterval(0.05)}));
+        QCOMPARE(plain.now(), start.addingTimeInterval(3.8));
+        QCOMPARE(seen, (QList<Date>{start.addingTimeInterval(1.0), start.addingTimeInterval(3.05)}));
 
         auto moving = busy.callAfter(1s, nullptr, [&] { busy.setWallTime(start); });
         busy.advance(1500ms);
         QCOMPARE(busy.now(), start.addingTimeInterval(0.5));
+    }
+
+    // Many small steps land exactly where one long step does: wall time and continuous time never drift apart
+    // however many steps a test takes (a reminder "120 s after" reads 120 s, not 119.9999 s).
+    void manySmallStepsLandExactly()
+    {
+        ManualClock clock;
+        const Date start = clock.now();
+        for (int step = 1; step <= 100'000; ++step) {
+            clock.advance(50ms);
+            if (step == 2'400)
+                QCOMPARE(clock.now().timeIntervalSince(start), 120.0);
+        }
+        QCOMPARE(clock.now(), start.addingTimeInterval(5'000.0));
+        QCOMPARE(clock.now().timeIntervalSince(start), double(clock.continuousNow().count()) / 1000.0);
+        clock.suspend(50ms);
+        clock.advance(50ms);
+        QCOMPARE(clock.now(), start.addingTimeInterval(5'000.1));
     }
 
     void cancelledOrOrphanedCallsNeverRun()

@@ -7,6 +7,7 @@
 #include "import/document_importer.h"
 #include "import/docx_archive.h"
 #include "support/hang_limit.h"
+#include "support/pdf_fixture.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -36,25 +37,6 @@ QString writeFile(const QTemporaryDir &folder, const QString &name, const QByteA
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
     return path;
-}
-
-// A well-formed PDF whose page tree holds no page, with a cross-reference table that points at each object.
-QByteArray pagelessPdf()
-{
-    QByteArray pdf = "%PDF-1.4\n";
-    const QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"};
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype table = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-           + QByteArray::number(table) + "\n%%EOF\n";
-    return pdf;
 }
 
 qint64 statusKilobytes(const QByteArray &field)
@@ -281,6 +263,10 @@ private Q_SLOTS:
             QCOMPARE(read->at(i).id, i);
         }
         QCOMPARE(read->at(1).text, u"Then the second."_s);
+        // A reader whose caller gave up reads no further page.
+        const pelko::CancelToken stop;
+        stop.cancel();
+        QCOMPARE(DocumentImporter::segments(three, SourceKind::pdf, stop).error(), DocumentParseError::timedOut);
 
         QImage picture(200, 120, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
@@ -296,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(DocumentImporter::segments(truncated, SourceKind::pdf).error(), DocumentParseError::unreadable);
 
         // A document that opens but has no page holds no text, which is not a file that cannot be read.
-        const QString pageless = writeFile(folder, u"pageless.pdf"_s, pagelessPdf());
+        const QString pageless = writeFile(folder, u"pageless.pdf"_s, pelko::test::textPdf());
         QCOMPARE(DocumentImporter::segments(pageless, SourceKind::pdf).error(), DocumentParseError::emptyContent);
     }
 

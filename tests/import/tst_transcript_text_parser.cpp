@@ -192,6 +192,25 @@ private Q_SLOTS:
         QTest::newRow("later in the line") << u"<i>x</i> <v Bo Li>y"_s << std::optional(u"Bo Li"_s);
         QTest::newRow("no name") << u"<v>hi"_s << std::optional<QString>();
         QTest::newRow("none") << u"hi"_s << std::optional<QString>();
+        QTest::newRow("tab before the name") << u"<v\tAnn>hi"_s << std::optional(u"Ann"_s);
+        QTest::newRow("no-break space before the name") << u"<v\u00a0Ann>hi"_s << std::optional(u"Ann"_s);
+        QTest::newRow("class, tab") << u"<v.loud\tHost>x"_s << std::optional(u"Host"_s);
+        QTest::newRow("class holding a tab, then a space") << u"<v.a\tb c>x"_s << std::optional(u"c"_s);
+        QTest::newRow("class, tabs") << u"<v.\t\tAnn>"_s << std::optional(u"Ann"_s);
+        QTest::newRow("class and blanks only") << u"<v.a\t\t>"_s << std::optional<QString>();
+        QTest::newRow("dot, then a space") << u"<v. Ann>"_s << std::optional<QString>();
+        QTest::newRow("one blank only: the next tag") << u"<v >x <v Bo>y"_s << std::optional(u"Bo"_s);
+        QTest::newRow("blanks only: no speaker") << u"<v  >x <v Bo>y"_s << std::optional<QString>();
+        QTest::newRow("unclosed class takes the next tag in") << u"<v.x <v Bo>"_s << std::optional(u"<v Bo"_s);
+        QTest::newRow("tags in a row") << u"<v<v<v Ann>"_s << std::optional(u"Ann"_s);
+        QTest::newRow("name over a line break") << u"<v Ann\nLee >"_s << std::optional(u"Ann\nLee"_s);
+        QTest::newRow("no closing bracket") << u"<v\t\t\tAnn"_s << std::optional<QString>();
+        QTest::newRow("vtt word, no tag") << u"<vtt Ann>"_s << std::optional<QString>();
+        QTest::newRow("upper case is no tag") << u"<V Ann>"_s << std::optional<QString>();
+        QTest::newRow("lone surrogate in the name") << u"<v A"_s + QChar(0xD800) + u"n>"_s << std::optional<QString>();
+        QTest::newRow("lone surrogate after the tag") << u"<v Ann>x"_s + QChar(0xDC00) << std::optional<QString>();
+        QTest::newRow("a long line") << QString(50000, u'x') + u"<v"_s + QString(50000, u'\t') + u"Ann> "_s
+                                     << std::optional(u"Ann"_s);
     }
     void voiceTags()
     {

@@ -779,6 +779,52 @@ private Q_SLOTS:
         QCOMPARE(raw.indexed(u"lecture 4\n"_qs), QStringList{u"lecture 4"_qs});
     }
 
+    void aDamagedIndexPageIsRebuiltFromTheRecords_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        // Five projects; the index's settings page is zeroed, or 512 random bytes land on it.
+        QTest::newRow("settings page zeroed") << u"settings-page-zeroed.sqlite"_qs;
+        QTest::newRow("random bytes mid-file") << u"random-bytes-mid-file.sqlite"_qs;
+    }
+    // An index page that cannot be read once made every save fail, on every open, so nothing new was ever kept.
+    // Opening finds it, makes the index anew from the records (which are whole), and saves and searches go on.
+    void aDamagedIndexPageIsRebuiltFromTheRecords()
+    {
+        QFETCH(QString, fixture);
+        QFile::remove(m_path);
+        QVERIFY(QFile::copy(QStringLiteral(PELKO_SOURCE_DIR "/tests/library/fixtures/damaged-search-index/") + fixture,
+                            m_path));
+        QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner));
+        {
+            QTest::ignoreMessage(QtWarningMsg, "the search index is damaged; rebuilding it");
+            auto store = tst_library_search_index_detail::openStore(m_path);
+            QVERIFY(store);
+            QVERIFY(store->isSearchIndexed());
+            QVERIFY(store->takeSearchIndexRebuilt());
+            QVERIFY(!store->takeSearchIndexRebuilt());
+            QCOMPARE(store->fetchProjects().value().size(), 5);
+            auto project = std::make_unique<MeetingProject>(u"after the damage"_qs, SourceKind::text);
+            project->setSearchText(u"entropy and enthalpy\n"_qs);
+            store->insert(std::move(project));
+            const auto saved = store->save();
+            QVERIFY2(saved, saved ? "" : qPrintable(saved.error().detail));
+        }
+        {
+            tst_library_search_index_detail::RawConnection raw(m_path);
+            QCOMPARE(raw.scalar(u"PRAGMA integrity_check"_qs).toString(), u"ok"_qs);
+            QVERIFY(raw.exec(uR"(INSERT INTO "MeetingProjectSearch" ("MeetingProjectSearch") VALUES ('integrity-check'))"_qs));
+        }
+        auto reopened = tst_library_search_index_detail::openStore(m_path);
+        QVERIFY(reopened && reopened->isSearchIndexed());
+        QVERIFY(!reopened->takeSearchIndexRebuilt());
+        QCOMPARE(reopened->fetchProjects().value().size(), 6);
+        QCOMPARE(tst_library_search_index_detail::titles(reopened->fetchProjects(tst_library_search_index_detail::searchFor(u"enthalpy"_qs)).value()),
+                 QStringList{u"after the damage"_qs});
+        auto another = std::make_unique<MeetingProject>(u"next"_qs, SourceKind::text);
+        reopened->insert(std::move(another));
+        QVERIFY(reopened->save());
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> m_tableDir;
     QString m_tablePath;

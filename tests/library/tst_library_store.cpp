@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -459,15 +460,58 @@ private Q_SLOTS:
         QVERIFY(!store->save());
     }
 
+    // A library whose folder is gone (an external disk not connected) is not made anew elsewhere, and says why.
+    void aMissingFolderIsNamed()
+    {
+        const auto opened = LibraryStore::open(m_path + u".gone/Pelko.store"_qs);
+        QVERIFY(!opened);
+        QCOMPARE(opened.error().kind, LibraryStoreError::Kind::folderMissing);
+        QVERIFY(!QFileInfo::exists(m_path + u".gone"_qs));
+        QVERIFY(opened.error().description() != (LibraryStoreError{LibraryStoreError::Kind::cannotOpen, {}}.description()));
+    }
+
+    // A full disk during a save says so (and that freeing space lets saving go on); the changes are kept, and the
+    // save goes through once there is room again. The disk is made full by capping the file's pages.
+    void aFullDiskIsNamedAndSavingGoesOnAfterwards()
+    {
+        auto store = tst_library_store_detail::openStore(m_path);
+        QVERIFY(store->save());
+        QSqlDatabase connection;
+        for (const QString &name : QSqlDatabase::connectionNames()) {
+            if (name.startsWith(u"pelko.library."_qs) && !name.endsWith(u".maintenance"_qs)
+                && QSqlDatabase::database(name, false).databaseName() == m_path)
+                connection = QSqlDatabase::database(name, false);
+        }
+        QVERIFY(connection.isOpen());
+        QSqlQuery cap(connection);
+        QVERIFY(cap.exec(u"PRAGMA page_count"_qs) && cap.next());
+        const int pages = cap.value(0).toInt();
+        cap.finish();
+        QVERIFY(cap.exec(u"PRAGMA max_page_count = %1"_qs.arg(pages + 1)));
+        cap.finish();
+        auto project = std::make_unique<MeetingProject>(u"long lecture"_qs, SourceKind::text);
+        project->setSearchText(QString(200000, u'x'));
+        store->insert(std::move(project));
+        const auto saved = store->save();
+        QVERIFY(!saved);
+        QCOMPARE(saved.error().kind, LibraryStoreError::Kind::diskFull);
+        QVERIFY(saved.error().description().contains(u"space"_qs) || saved.error().description().contains(u"空间"_qs));
+        QVERIFY(store->hasChanges());
+        QVERIFY(cap.exec(u"PRAGMA max_page_count = 1073741823"_qs));
+        cap.finish();
+        QVERIFY(store->save());
+        QCOMPARE(tst_library_store_detail::openStore(m_path)->fetchProjects()->size(), 1);
+    }
+
     void unusableFilesAreLeftUntouched_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("error");
-        QTest::newRow("directory") << u"directory"_qs << int(LibraryStoreError::Kind::cannotOpen);
+        QTest::newRow("directory") << u"directory"_qs << int(LibraryStoreError::Kind::isDirectory);
         QTest::newRow("garbage") << u"garbage"_qs << int(LibraryStoreError::Kind::notALibrary);
         QTest::newRow("newer version") << u"newer"_qs << int(LibraryStoreError::Kind::newerVersion);
         QTest::newRow("another program") << u"foreign"_qs << int(LibraryStoreError::Kind::notALibrary);
-        QTest::newRow("locked") << u"locked"_qs << int(LibraryStoreError::Kind::cannotOpen);
+        QTest::newRow("locked") << u"locked"_qs << int(LibraryStoreError::Kind::locked);
     }
     void unusableFilesAreLeftUntouched()
     {

@@ -77,6 +77,22 @@ private Q_SLOTS:
             << u"要点"_s + QString(3000, u' ') + u"\n（来源：第 4 段）"_s << u"要点"_s;
         QTest::newRow("long white space inside the text")
             << u"a"_s + QString(3000, u'\n') + u"b"_s << u"a"_s + QString(3000, u'\n') + u"b"_s;
+        QTest::newRow("white space before a bracket list goes with it") << u"a \t (#3) b"_s << u"a b"_s;
+        QTest::newRow("white space around a source note goes with it") << u"a  \n Sources: 3  b"_s << u"ab"_s;
+        QTest::newRow("a note right after a note") << u"x Source: 3 Ref: 4 y"_s << u"xy"_s;
+        QTest::newRow("a list right after a note") << u"x Ref: 4 (#5) y"_s << u"x y"_s;
+        QTest::newRow("a list, then a note") << u"x (#1)   (Ref: 2) y"_s << u"x y"_s;
+        QTest::newRow("blanks inside a note") << u"x Source:  segment   7 ,  8 段  y"_s << u"xy"_s;
+        QTest::newRow("blanks before a bare citation stay") << u"a   #3 b"_s << u"a    b"_s;
+        QTest::newRow("a bracket and blanks, no citation") << u"a (   x)"_s << u"a (   x)"_s;
+        QTest::newRow("a source word and blanks, no number") << u"a Source:    x"_s << u"a Source:    x"_s;
+        QTest::newRow("blanks before a bracket that is no list")
+            << u"a"_s + QString(2000, u' ') + u"(x) #2"_s << u"a"_s + QString(2000, u' ') + u"(x)"_s;
+        QTest::newRow("a reply padded with blanks")
+            << QString(20000, u' ') + u"a"_s + QString(20000, u' ') + u"(#3)"_s + QString(20000, u'\n') + u"b"_s
+                   + QString(20000, u' ') + u"Sources: 4"_s
+            << u"a"_s + QString(20000, u'\n') + u"b"_s;
+        QTest::newRow("line separators count as blanks") << u"a\u2028\u3000(#3)b"_s << u"ab"_s;
     }
     void stripCitations()
     {

@@ -140,6 +140,27 @@ private Q_SLOTS:
         QCOMPARE(again->items.size(), 1);
         QCOMPARE(again->foreignComponents.size(), 2);
     }
+
+    // Components end at their own END, at an END of one they sit in (which ends each one between), or at the end
+    // of the file; an END that names no open component is passed over. A nested component is carried as written.
+    void nestedComponentsEndAsWritten()
+    {
+        const QByteArray text = "BEGIN:VCALENDAR\r\nX-A:1\r\n"
+                                "BEGIN:VTODO\r\nUID:t\r\nBEGIN:VALARM\r\nTRIGGER:-PT5M\r\nend:vtodo\r\nEND:VFOO\r\n"
+                                "BEGIN:VEVENT\r\nUID:e\r\nDTSTART:20260310T090000Z\r\nBEGIN:VALARM\r\nTRIGGER:-PT15M\r\n"
+                                "END:VALARM\r\nBEGIN:X-CHILD\r\nbegin:x-grand\r\nX-P:1\r\nEND:X-OTHER\r\nEND:VEVENT\r\n"
+                                "BEGIN:VJOURNAL\r\nSUMMARY:open to the end\r\nBEGIN:VALARM\r\n";
+        const std::optional<InMemoryCalendarStore::CalendarData> read = readIcsCalendar(text, u"C"_s);
+        QVERIFY(read);
+        QCOMPARE(read->foreignProperties, QStringList{u"X-A:1"_s});
+        QCOMPARE(read->foreignComponents,
+                 QStringList({u"BEGIN:VTODO\nUID:t\nBEGIN:VALARM\nTRIGGER:-PT5M\nEND:VALARM\nend:vtodo"_s,
+                              u"BEGIN:VJOURNAL\nSUMMARY:open to the end\nBEGIN:VALARM\nEND:VALARM\nEND:VJOURNAL"_s}));
+        QCOMPARE(read->items.size(), 1);
+        QCOMPARE(read->items[0].event.alarms, QList<double>{-900});
+        QCOMPARE(read->items[0].foreignLines,
+                 QStringList{u"BEGIN:X-CHILD\nbegin:x-grand\nX-P:1\nEND:X-GRAND\nEND:X-CHILD"_s});
+    }
 };
 
 class IcsCalendarTimesTest : public QObject
@@ -322,6 +343,28 @@ private Q_SLOTS:
         text.remove(begin, text.indexOf("END:VEVENT\r\n", begin) + 12 - begin);
         d::writeAll(path, text);
         QCOMPARE(store.events(from, to, {calendar.identifier}).size(), 1);
+    }
+
+    // A file nested thousands of components deep (a damaged or hostile file) is read, once and in full, like any other:
+    // its events are there and the nesting is carried along as written.
+    void deeplyNestedFileIsRead()
+    {
+        namespace d = tst_ics_calendar_store_detail;
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"Calendars"_s);
+        QDir().mkpath(folder);
+        d::writeAll(folder + u"/DEEP.ics"_s,
+                    "BEGIN:VCALENDAR\r\nX-WR-CALNAME:Deep\r\nBEGIN:VEVENT\r\nUID:top\r\nDTSTART:20260310T090000Z\r\n"
+                    "END:VEVENT\r\n"
+                        + QByteArray("BEGIN:VEVENT\r\nUID:x\r\n").repeated(50000) + "END:VCALENDAR\r\n");
+        IcsCalendarStore store(folder);
+        QCOMPARE(store.calendars().size(), 1);
+        QCOMPARE(store.calendars()[0].title, u"Deep"_s);
+        QVERIFY(QFile::exists(folder + u"/DEEP.ics"_s));
+        const QList<CalendarEvent> events =
+            store.events(Date::fromUnixSeconds(1.77e9), Date::fromUnixSeconds(1.78e9), {u"DEEP"_s});
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0].identifier, u"top"_s);
     }
 
     // A file that is no calendar at all is kept aside under a new name and its calendar is gone.

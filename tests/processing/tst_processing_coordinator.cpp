@@ -1,7 +1,9 @@
+#include "core/bilingual_text.h"
 #include "library/library_store.h"
 #include "model/course_category.h"
 #include "processing/processing_coordinator.h"
 #include "processing_fixture.h"
+#include "support/pdf_fixture.h"
 #include "support/test_registry.h"
 
 #include <QCoroTask>
@@ -191,6 +193,32 @@ private Q_SLOTS:
         const auto missing =
             await(ProcessingCoordinator::readDocumentText(m_fixture.folder->filePath(u"gone.txt"_s), SourceKind::text));
         QCOMPARE(missing.value.error(), DocumentParseError::unreadable);
+    }
+
+    // The shared clock is a manual one: the limit runs out only when the test moves it on.
+    void pdfTimeLimit()
+    {
+        using namespace tst_processing_coordinator_detail;
+        const QString path = m_fixture.folder->filePath(u"pages.pdf"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(test::textPdf({"The first page speaks.", "Then the second.", "And the third ends it."}));
+        file.close();
+        const std::chrono::milliseconds limit{5'000};
+        const auto read = await(ProcessingCoordinator::readDocumentText(path, SourceKind::pdf, limit));
+        QVERIFY(read.value);
+        QCOMPARE(read.value->size(), 3);
+        QCOMPARE(read.value->at(2).page, std::optional<qint64>(3));
+        QCOMPARE(read.value->at(1).text, u"Then the second."_s);
+
+        // The limit passes before the read's end reaches this thread.
+        QCoro::Task<AsyncResult<QList<TranscriptSegment>, DocumentParseError>> slow =
+            ProcessingCoordinator::readDocumentText(path, SourceKind::pdf, limit);
+        m_fixture.clock->advance(limit);
+        const auto late = await(std::move(slow));
+        QCOMPARE(late.value.error(), DocumentParseError::timedOut);
+        QCOMPARE(description(late.value.error()),
+                 appLocalized(u"读取这个 PDF 用时过长，文件可能已损坏。请将它另存为新的 PDF 后再试。"_s));
     }
 
 private:

@@ -268,6 +268,46 @@ private Q_SLOTS:
         QCOMPARE(cut->durationSeconds(), 57.0);
     }
 
+    // A part closed normally and cut short afterwards (a copy or a disk that lost its end) keeps a header that claims
+    // more audio than the file holds; the sound-file library then counts 4 frames short of what is there, unless
+    // the header is made to agree first. Every whole frame comes back, and a half frame at the cut is left out.
+    void partCutShortKeepsEveryWholeFrame_data()
+    {
+        QTest::addColumn<qint64>("bytesCut");
+        QTest::newRow("whole") << qint64(0);
+        QTest::newRow("half a frame") << qint64(1);
+        QTest::newRow("three and a half frames") << qint64(7);
+        QTest::newRow("four frames") << qint64(8);
+        QTest::newRow("four and a half frames") << qint64(9);
+        QTest::newRow("a tenth of a second") << qint64(3200);
+        QTest::newRow("all but a tenth of a second") << qint64(2 * 14400);
+    }
+    void partCutShortKeepsEveryWholeFrame()
+    {
+        using namespace tst_recording_recovery_detail;
+        QFETCH(qint64, bytesCut);
+        MeetingProject *cut = project(u"recording"_s);
+        cut->setRecordingParts({{u"part-1.caf"_s, 0.0, 1.0}});
+        writePart(cut->id(), u"part-1.caf"_s, 1.0);
+        const QString path = QDir(RecordingStore::directory(cut->id())).filePath(u"part-1.caf"_s);
+        QFile part(path);
+        QVERIFY(part.open(QIODevice::ReadWrite));
+        // The audio starts after the data chunk's 12-byte header and its 4-byte edit count.
+        const qint64 audioStart = part.readAll().lastIndexOf("data") + 16;
+        QVERIFY(part.resize(part.size() - bytesCut));
+        const qint64 held = (part.size() - audioStart) / 2;
+        part.close();
+
+        RecordingController::recoverRecording(*cut);
+        QCOMPARE(cut->recordingParts(), (QList<RecordingPart>{{u"part-1.caf"_s, 0.0, double(held) / 16000.0}}));
+        // What a later transcription reads from the part.
+        SF_INFO info{};
+        SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+        QVERIFY(file);
+        sf_close(file);
+        QCOMPARE(qint64(info.frames), held);
+    }
+
     // A summary that was being made starts again; any other step cut off by a quit becomes "failed".
     void interruptedProcessingResumesOrFails_data()
     {

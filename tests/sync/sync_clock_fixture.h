@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/settings.h"
 #include "support/fake_server.h"
+#include "sync/audio_hold.h"
 #include "sync/sync_api.h"
 
 #include <QDateTime>
@@ -34,6 +35,8 @@ public:
     void tearDown()
     {
         SyncAPI::clock().reset();
+        // A purge of a drop in the test still uses these user defaults.
+        AudioHold::waitForBackgroundWork();
         Settings::setStandard(nullptr);
         folder.reset();
         Clock::setShared(nullptr);

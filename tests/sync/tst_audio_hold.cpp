@@ -3,6 +3,7 @@
 // must neither crash a sweep nor reach outside the data folder.
 #include "audio/caf_part_file.h"
 #include "core/app_paths.h"
+#include "core/settings.h"
 #include "core/stored_json.h"
 #include "integrations/cloudaudio/audio_cloud_sync.h"
 #include "library/file_store.h"
@@ -224,6 +225,32 @@ private Q_SLOTS:
         AudioHold::drop(never);
         QThreadPool::globalInstance()->waitForDone();
         QVERIFY(!AudioHold::info(never));
+    }
+
+    // Drops here against their purges on the pool and purges here, thousands of them, each round followed at once by
+    // the end of a test and the start of the next, which replace the user defaults the purges write to (a sync test
+    // that finished a deletion crashed so): every purge ends first, and no hold folder is left.
+    void dropsAndPurgesAgainstEachOther()
+    {
+        using namespace tst_audio_hold_detail;
+        for (int round = 0; round < 200; ++round) {
+            // In memory: thousands of writes to a file would make the test slow, not sharper.
+            Settings::setStandard(std::make_shared<Settings>());
+            QList<QUuid> ids;
+            for (int i = 0; i < 10; ++i) {
+                const QUuid id = QUuid::createUuid();
+                writeFile(FileStore::recordingFolder(id) + u"/part-1.caf"_s, "audio");
+                holdNow(id, std::nullopt);
+                AudioHold::drop(id);
+                AudioHold::purge(id);
+                AudioHold::drop(id);
+                ids.append(id);
+            }
+            m_fixture.tearDown();
+            for (const QUuid &id : std::as_const(ids))
+                QVERIFY(!QFileInfo::exists(AudioHold::holdFolder(id)));
+            m_fixture.setUp();
+        }
     }
 
     void sweepExpiresOnTheServerClock_data()

@@ -67,6 +67,19 @@ QStringList streamsOf(const QString &path, QString *container = nullptr)
     return streams;
 }
 
+// The header of a 16-bit mono WAV file of `dataBytes` bytes of samples at `rate`.
+QByteArray wavHeader(quint32 rate, quint32 dataBytes)
+{
+    const auto le = [](quint32 value, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out.append(char((value >> (8 * i)) & 0xff));
+        return out;
+    };
+    return "RIFF" + le(36 + dataBytes, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(rate, 4)
+           + le(rate * 2, 4) + le(2, 2) + le(16, 2) + "data" + le(dataBytes, 4);
+}
+
 QStringList tempFiles()
 {
     return QDir(FileStore::tempFolder()).entryList(QDir::Files);
@@ -147,6 +160,8 @@ private Q_SLOTS:
         QTest::newRow("not media") << u"garbage"_s << false;
         QTest::newRow("truncated mp4") << u"truncated"_s << false;
         QTest::newRow("missing") << u"missing"_s << false;
+        // Converting from the rate it claims once took minutes.
+        QTest::newRow("wav claiming 973 MHz") << u"rate"_s << false;
     }
 
     void badSourcesHandBackNoFile()
@@ -168,6 +183,10 @@ private Q_SLOTS:
             QFile out(path);
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(in.read(in.size() / 2));
+        } else if (kind == u"rate") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(pelko::audio_extraction_test::wavHeader(973'086'528, 4000) + QByteArray(4000, '\x11'));
         }
         const auto exported = QCoro::waitFor(AudioExtraction::exportAudio(path, std::nullopt));
         QVERIFY(!exported.value.has_value());
@@ -179,7 +198,7 @@ private Q_SLOTS:
             QVERIFY(!failure.description().isEmpty());
         }
         QCOMPARE(pelko::audio_extraction_test::tempFiles(), QStringList{});
-        if (kind != u"silent")
+        if (kind != u"silent" && kind != u"rate")
             QVERIFY(!QCoro::waitFor(AudioExtraction::assetDuration(path)).has_value());
     }
 

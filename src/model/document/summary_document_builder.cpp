@@ -22,18 +22,21 @@ using Kind = DocBlock::Kind;
 
 // Applied in this order. The source words must be followed by a colon to make a source note; a bare citation
 // glued to a word (C#3, 要点#3, #12abc) is part of the text.
+//
+// The white space before a note or a bracketed list goes with it. A match may start only where a run of white
+// space starts or the last match ended, "(?:\G|(?<!\s))": tried from every blank of a run, "\s*" scanned to the
+// run's end from each of them (quadratic: a reply padded with 16,000 spaces took 17 s). No match starts inside a
+// run anyway: from there it would reach the same end of the run as from its start. Every later run of white space is
+// possessive, "\s*+": each is followed by something that is no white space, so giving blanks back could never make
+// a match, it could only try every split of two runs side by side ("segment\s*" then "\s*").
 const std::array<IcuRegex, 3> &citationPatterns()
 {
     static const std::array<IcuRegex, 3> patterns{
-        // The note's leading white space and optional opening bracket are written "\s*+(?:[（(\[]\s*+)?": it
-        // matches exactly what "[\n\s]*[（(\[]?\s*" would (\s holds \n, and a source word never starts with white
-        // space or a bracket), without the two overlapping runs of white space whose backtracking took minutes on
-        // a reply padded with a thousand spaces.
-        IcuRegex(uR"(\s*+(?:[（(\[]\s*+)?(源|来源|出处|原文|Sources?|Ref)\s*[:：]\s*(#|第|片段|段落|segment\s*)?\s*\d+(\s*段)?)"
-                 uR"((\s*[,，、和&-]\s*(#|第|片段)?\s*\d+(\s*段)?)*\s*[）)\]]?)",
+        IcuRegex(uR"((?:\G|(?<!\s))\s*+(?:[（(\[]\s*+)?(源|来源|出处|原文|Sources?|Ref)\s*+[:：]\s*+(#|第|片段|段落|segment\s*+)?\s*+\d+)"
+                 uR"((\s*+段)?(\s*+[,，、和&-]\s*+(#|第|片段)?\s*+\d+(\s*+段)?)*\s*+[）)\]]?)",
                  IcuRegex::CaseInsensitive),
-        IcuRegex(uR"(\s*[（(]\s*#\d+(\s*[,，、]\s*#\d+)*\s*[）)])", IcuRegex::CaseInsensitive),
-        IcuRegex(uR"((?<![\w#])#\d+(\s*[,，、]\s*#\d+)*(?![\w]))", IcuRegex::CaseInsensitive),
+        IcuRegex(uR"((?:\G|(?<!\s))\s*+[（(]\s*+#\d+(\s*+[,，、]\s*+#\d+)*\s*+[）)])", IcuRegex::CaseInsensitive),
+        IcuRegex(uR"((?<![\w#])#\d+(\s*+[,，、]\s*+#\d+)*(?![\w]))", IcuRegex::CaseInsensitive),
     };
     return patterns;
 }

@@ -4,9 +4,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdarg>
 #include <cstring>
+#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -14,11 +18,75 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 }
 
+Q_LOGGING_CATEGORY(lcMedia, "pelko.media")
+
 namespace pelko::media_module_detail {
+
+// FFmpeg's own messages. Left to itself it writes everything from "info" down to stderr, and a damaged file can make
+// it say the same line for every few bytes (one of 4 MB wrote 64 MB). Warnings and worse go to the program's log,
+// at most kBurst in each kWindow; the rest are counted and the count is logged when the next stretch begins.
+class FfmpegLog
+{
+public:
+    static constexpr int kBurst = 20;
+    static constexpr std::chrono::seconds kWindow{10};
+
+    static void install()
+    {
+        av_log_set_level(AV_LOG_WARNING);
+        av_log_set_callback(&FfmpegLog::write);
+    }
+
+private:
+    static FfmpegLog &shared()
+    {
+        static FfmpegLog log;
+        return log;
+    }
+
+    // Any thread of FFmpeg's may call it.
+    static void write(void *context, int level, const char *format, va_list arguments)
+    {
+        if (level > AV_LOG_WARNING)
+            return;
+        FfmpegLog &log = shared();
+        const std::lock_guard lock(log.m_mutex);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - log.m_windowStart >= kWindow) {
+            if (log.m_leftOut > 0)
+                qCWarning(lcMedia, "FFmpeg: %lld more messages left out", log.m_leftOut);
+            log.m_windowStart = now;
+            log.m_shown = 0;
+            log.m_leftOut = 0;
+        }
+        char line[1024];
+        va_list copy;
+        va_copy(copy, arguments);
+        av_log_format_line2(context, level, format, copy, line, sizeof line, &log.m_printPrefix);
+        va_end(copy);
+        if (log.m_shown >= kBurst) {
+            ++log.m_leftOut;
+            return;
+        }
+        ++log.m_shown;
+        QByteArray text(line);
+        while (text.endsWith('\n'))
+            text.chop(1);
+        if (!text.isEmpty())
+            qCWarning(lcMedia, "FFmpeg: %s", text.constData());
+    }
+
+    std::mutex m_mutex;
+    std::chrono::steady_clock::time_point m_windowStart;
+    int m_shown = 0;
+    long long m_leftOut = 0;
+    int m_printPrefix = 1;
+};
 
 // An explicit "file:" URL of the absolute path: a name that looks like "concat:" or "http:" is still a file.
 QByteArray fileUrl(const QString &path)
@@ -50,6 +118,9 @@ AVChannelLayout usableLayout(const AVChannelLayout &layout)
 class Decoder final : public MediaDecoder
 {
 public:
+    // Above the highest rate studio formats use (768 kHz), so every real file reads.
+    static constexpr int kMaxSampleRate = 1'536'000;
+
     ~Decoder() override
     {
         swr_free(&resampler);
@@ -86,6 +157,10 @@ public:
         decoder->pkt_timebase = s->time_base;
         if (const int started = avcodec_open2(decoder, codec, nullptr); started < 0)
             return started;
+        // A rate no recording has is a damaged header: converting from it would build a filter of a billion taps
+        // (a WAV file claiming 973 MHz kept the resampler busy for minutes).
+        if (decoder->sample_rate > kMaxSampleRate)
+            return AVERROR_INVALIDDATA;
         return 1;
     }
 
@@ -472,6 +547,8 @@ public:
 
 extern "C" Q_DECL_EXPORT void *pelko_module()
 {
+    static const bool logRouted = (pelko::media_module_detail::FfmpegLog::install(), true);
+    (void)logRouted;
     static pelko::media_module_detail::Module module;
     return static_cast<pelko::MediaModule *>(&module);
 }

@@ -1,0 +1,91 @@
+#pragma once
+// The project's own fuzz drivers: every reader of outside input registers here with a few valid samples, and
+// tst_fuzz feeds it mutated copies of them (bit flips, inserts, splices, truncation, repeats, huge numbers, deep
+// nesting, invalid UTF-8, NUL bytes, long lines), then replays the inputs kept under tests/fuzz/cases/<reader>/.
+// A reader fails when it crashes, trips a sanitizer or takes longer than kFuzzHangLimit on one input.
+//
+// Adding a reader is one file in this folder:
+//
+//     PELKO_FUZZ_READER(calendar_file)              // cases folder: tests/fuzz/cases/calendar-file/
+//     {
+//         pelko::fuzz::FuzzReader reader;
+//         reader.seeds = {"BEGIN:VCALENDAR\r\n..."};
+//         reader.tokens = {"BEGIN:VEVENT\r\n"};     // words of the format, spliced in and nested
+//         reader.read = [](const QByteArray &input) { (void)pelko::readIcsCalendar(input, u"C"_s); };
+//         return reader;
+//     }
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <chrono>
+#include <functional>
+
+namespace pelko::fuzz {
+
+// One input a reader must take without a crash or a hang, however long it is: a hang detector, never a speed check
+// (a sanitizer build runs the linear readers many times slower and still passes).
+inline constexpr std::chrono::milliseconds kFuzzHangLimit = std::chrono::seconds(30);
+// Mutated inputs are cut to this size, so one input stays cheap for any reader that is linear in it.
+inline constexpr qsizetype kMaxMutatedInput = 1 << 18;
+
+// A regression input made in code (too large to keep as a file, or a larger form of a kept one).
+struct FuzzCase {
+    QString name;
+    std::function<QByteArray()> make;
+};
+
+struct FuzzReader {
+    // The reader's name, also the folder of its kept inputs (tests/fuzz/cases/<name>/); filled in by the macro.
+    QString name;
+    // Valid samples of the format, the starting points of every mutation.
+    QList<QByteArray> seeds;
+    // Words of the format (markers, keys, brackets): spliced into inputs, and repeated for deep nesting.
+    QList<QByteArray> tokens;
+    // Reads one input as the program would. Whatever it returns is ignored: a clear error is as good as a result.
+    std::function<void(const QByteArray &input)> read;
+    // Mutated inputs per run of `make test` (PELKO_FUZZ_INPUTS overrides it, as `make fuzz` does).
+    int inputs = 1500;
+    QList<FuzzCase> generatedCases;
+};
+
+int registerFuzzReader(const char *id, FuzzReader (*make)());
+// Every registered reader, made on first use (after the application object exists).
+const QList<FuzzReader> &fuzzReaders();
+
+// A deterministic generator (SplitMix64): the same seed gives the same inputs on every machine.
+class FuzzRandom
+{
+public:
+    explicit FuzzRandom(quint64 seed) : m_state(seed) {}
+    quint64 next();
+    // Uniform in [0, bound); 0 when bound is 0.
+    quint64 below(quint64 bound) { return bound == 0 ? 0 : next() % bound; }
+    bool chance(int oneIn) { return below(quint64(oneIn)) == 0; }
+
+private:
+    quint64 m_state;
+};
+
+// Mutates `input` one to four times; `corpus` gives the other inputs to splice from and `tokens` the format's words.
+QByteArray mutate(const QByteArray &input, const QList<QByteArray> &corpus, const QList<QByteArray> &tokens,
+                  FuzzRandom &random);
+
+// The kept inputs of one reader: the files of its cases folder, a ".gz" file read inflated (so a large but repetitive
+// input costs a few kilobytes in the tree), each paired with its file name.
+QList<std::pair<QString, QByteArray>> keptCases(const QString &reader);
+// The folders under tests/fuzz/cases/.
+QStringList keptCaseFolders();
+
+// Runs `read` on `input` under the hang limit. On a hang, and on a crash or a sanitizer report while it runs, the
+// input is written to test-artifacts/fuzz/<reader>-failed.bin and its name printed before the program ends, so it can
+// be kept as a case.
+void runGuarded(const FuzzReader &reader, const QString &label, const QByteArray &input);
+
+} // namespace pelko::fuzz
+
+#define PELKO_FUZZ_READER(id)                                                                                          \
+    namespace pelko::fuzz::readers {                                                                                   \
+    ::pelko::fuzz::FuzzReader make_##id();                                                                             \
+    [[maybe_unused]] const int registration_##id = ::pelko::fuzz::registerFuzzReader(#id, &make_##id);                 \
+    }                                                                                                                  \
+    ::pelko::fuzz::FuzzReader pelko::fuzz::readers::make_##id()

@@ -1,0 +1,70 @@
+// A library file as the store opens it: one left by a crash, a full disk or a damaged disk. Each input is opened,
+// read, searched and saved to, as a launch would.
+#include "fuzz/fuzz_driver.h"
+#include "library/library_store.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko::fuzz::library_store_detail {
+
+// A small library of three projects and a folder, as this build writes it.
+QByteArray validLibrary()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Pelko.store"_s);
+    {
+        auto store = LibraryStore::open(path);
+        if (!store)
+            return {};
+        for (int n = 0; n < 3; ++n) {
+            auto project = std::make_unique<MeetingProject>(u"Lecture %1"_s.arg(n), SourceKind::text);
+            project->setSearchText(u"entropy and enthalpy, part %1\n"_s.arg(n));
+            (*store)->insert(std::move(project));
+        }
+        (*store)->insert(std::make_unique<CourseCategory>(u"Physics"_s, 0));
+        if (!(*store)->save())
+            return {};
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void openReadAndSave(const QByteArray &input)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Pelko.store"_s);
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(input) != input.size())
+            return;
+    }
+    auto store = LibraryStore::open(path);
+    if (!store)
+        return;
+    (void)(*store)->fetchProjects();
+    (void)(*store)->fetchCategories();
+    (void)(*store)->fetchProjects({RecordFilter::where(MeetingProject::Property::searchText,
+                                                       RecordFilter::Op::contains, u"enthalpy"_s),
+                                   {}});
+    auto project = std::make_unique<MeetingProject>(u"After"_s, SourceKind::text);
+    project->setSearchText(u"written after the damage\n"_s);
+    (*store)->insert(std::move(project));
+    (void)(*store)->save();
+}
+
+} // namespace pelko::fuzz::library_store_detail
+
+PELKO_FUZZ_READER(library_store)
+{
+    pelko::fuzz::FuzzReader reader;
+    reader.seeds = {pelko::fuzz::library_store_detail::validLibrary()};
+    reader.tokens = {QByteArray(512, '\0'), QByteArray(4096, '\0'), "SQLite format 3", "\x0d\x00\x00\x00",
+                     "\x05\x00\x00\x00", "MeetingProjectSearch", "CREATE TABLE"};
+    reader.read = &pelko::fuzz::library_store_detail::openReadAndSave;
+    // Each input is a file opened and saved to: a hundred keep `make test` at a few seconds.
+    reader.inputs = 100;
+    return reader;
+}

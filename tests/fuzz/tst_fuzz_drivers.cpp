@@ -1,0 +1,125 @@
+// Feeds every registered reader its mutated samples, then replays the inputs kept for it (tests/fuzz/cases/) and
+// the larger ones its driver makes in code. `make test` runs each reader's own small count; `make fuzz` sets
+// PELKO_FUZZ_INPUTS in a sanitizer build.
+#include "fuzz/fuzz_driver.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+
+class FuzzDriversTest : public QObject
+{
+    Q_OBJECT
+
+    // A hash that is the same on every machine and Qt version, unlike qHash.
+    static quint64 fnv1a(const QByteArray &bytes)
+    {
+        quint64 hash = 0xcbf29ce484222325ULL;
+        for (const char c : bytes)
+            hash = (hash ^ quint8(c)) * 0x100000001b3ULL;
+        return hash;
+    }
+
+private Q_SLOTS:
+    void mutatedInputs_data()
+    {
+        QTest::addColumn<int>("reader");
+        for (qsizetype i = 0; i < fuzz::fuzzReaders().size(); ++i)
+            QTest::newRow(qPrintable(fuzz::fuzzReaders()[i].name)) << int(i);
+    }
+
+    // The same inputs on every run: the generator starts from the reader's name and PELKO_FUZZ_SEED.
+    void mutatedInputs()
+    {
+        QFETCH(int, reader);
+        const fuzz::FuzzReader &driver = fuzz::fuzzReaders()[reader];
+        QVERIFY2(driver.read, "the reader registers no read function");
+        QVERIFY2(!driver.seeds.isEmpty(), "the reader registers no seeds");
+        bool ok = false;
+        const int fromEnvironment = qEnvironmentVariableIntValue("PELKO_FUZZ_INPUTS", &ok);
+        const int inputs = ok && fromEnvironment > 0 ? fromEnvironment : driver.inputs;
+        const quint64 runSeed = quint64(qEnvironmentVariableIntValue("PELKO_FUZZ_SEED"));
+        fuzz::FuzzRandom random(fnv1a(driver.name.toUtf8()) ^ (runSeed * 0x9E3779B97F4A7C15ULL));
+        for (const QByteArray &seed : driver.seeds)
+            fuzz::runGuarded(driver, u"seed"_s, seed);
+        QByteArray previous;
+        for (int n = 0; n < inputs; ++n) {
+            // Now and then a mutation of the last mutated input, so changes stack deeper than one round.
+            const QByteArray &base = !previous.isEmpty() && random.chance(4)
+                                         ? previous
+                                         : driver.seeds[qsizetype(random.below(quint64(driver.seeds.size())))];
+            QByteArray input = fuzz::mutate(base, driver.seeds, driver.tokens, random);
+            fuzz::runGuarded(driver, u"input %1"_s.arg(n), input);
+            previous = std::move(input);
+        }
+    }
+
+    void keptInputs_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("input");
+        QStringList named;
+        for (const fuzz::FuzzReader &driver : fuzz::fuzzReaders()) {
+            named << driver.name;
+            for (const auto &[name, input] : fuzz::keptCases(driver.name))
+                QTest::newRow(qPrintable(driver.name + u'/' + name)) << driver.name << name << input;
+            for (const fuzz::FuzzCase &generated : driver.generatedCases)
+                QTest::newRow(qPrintable(driver.name + u"/(made) "_s + generated.name))
+                    << driver.name << generated.name << generated.make();
+        }
+        // A cases folder whose reader has no driver yet.
+        for (const QString &folder : fuzz::keptCaseFolders()) {
+            if (!named.contains(folder))
+                QTest::newRow(qPrintable(folder + u"/*"_s)) << folder << QString() << QByteArray();
+        }
+    }
+
+    // Each kept input, read without a crash, a sanitizer report or a hang.
+    void keptInputs()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, input);
+        const auto driver = std::find_if(fuzz::fuzzReaders().cbegin(), fuzz::fuzzReaders().cend(),
+                                         [&](const fuzz::FuzzReader &candidate) { return candidate.name == reader; });
+        if (driver == fuzz::fuzzReaders().cend())
+            QSKIP("no driver registers this cases folder yet");
+        QVERIFY2(!input.isEmpty(), "a kept case is empty (or a .gz that does not inflate)");
+        fuzz::runGuarded(*driver, name, input);
+    }
+
+    // The mutations are deterministic, and each kind of them happens.
+    void mutationsRepeatAndReach()
+    {
+        const QList<QByteArray> corpus{"BEGIN:A\nKEY:12\nEND:A\n"};
+        fuzz::FuzzRandom first(7);
+        fuzz::FuzzRandom second(7);
+        bool grew = false;
+        bool shrank = false;
+        bool invalidText = false;
+        bool nul = false;
+        for (int n = 0; n < 400; ++n) {
+            const QByteArray a = fuzz::mutate(corpus[0], corpus, {"BEGIN:A\n"}, first);
+            QCOMPARE(a, fuzz::mutate(corpus[0], corpus, {"BEGIN:A\n"}, second));
+            QVERIFY(a.size() <= fuzz::kMaxMutatedInput);
+            grew = grew || a.size() > 10000;
+            shrank = shrank || a.size() < corpus[0].size();
+            invalidText = invalidText || !QString::fromUtf8(a).toUtf8().startsWith(a.left(a.indexOf('\0')));
+            nul = nul || a.contains('\0');
+        }
+        QVERIFY(grew);
+        QVERIFY(shrank);
+        QVERIFY(invalidText);
+        QVERIFY(nul);
+    }
+};
+
+} // namespace pelko
+
+PELKO_TEST(FuzzDriversTest)
+#include "tst_fuzz_drivers.moc"
