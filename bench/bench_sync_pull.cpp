@@ -1,6 +1,6 @@
 // A full pull of 1,000 summarized recordings with 200 KB payloads, applied in pages of 40 as the run applies them:
 // the payloads are decoded and fingerprinted on the pool, the records written on the main thread, each recording's
-// new fingerprint made on the pool while the event loop turns, a save after each item. Reported per page: the main
+// new fingerprint made on the pool while the event loop turns, a save every 2 items. Reported per page: the main
 // thread's busy time (the stretches between two turns of the event loop that are longer than 1 ms, added up), the
 // longest of those stretches and how many are longer than a frame. Target: no stretch over 16 ms.
 #include "library/library_store.h"

@@ -245,11 +245,12 @@ public:
 
     // One page of server items applied in order. The recording payloads are decoded and fingerprinted on the
     // thread pool first; a recording whose agreed fingerprint it still has is not applied again, and the fingerprint
-    // of one applied is made on the pool too. Saves and yields after every kItemsPerSave items (a save of a 200 KB
-    // recording takes the main thread a few milliseconds, five of them more than a frame); throws the run's
-    // cancellation when the run stopped belonging to its user. No save at the end: the caller saves.
+    // of one applied is made on the pool too. Saves and yields after every kItemsPerSave items: a save of two 200 KB
+    // recordings holds the main thread a few milliseconds, one of five more than a frame, and a save for each item
+    // waits for the disk five times as often. Throws the run's cancellation when the run stopped belonging to its
+    // user. No save at the end: the caller saves.
     QCoro::Task<> applyPage(QList<SyncAPI::Item> items, SyncStateFile &state, LibraryStore &context);
-    static constexpr int kItemsPerSave = 1;
+    static constexpr int kItemsPerSave = 2;
 
     // --- Uploads ---
     // Where an upload records its outcome: the run's client and token, its state and its library. Both must
