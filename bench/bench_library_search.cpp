@@ -108,6 +108,7 @@ void registerAll()
         {"word in none", QStringLiteral("zymurgy"), 0},
         {"cjk in 1%", QString::fromUtf8(kCjkInOnePercent), kProjects / 100},
         {"2 characters", QStringLiteral("en"), kProjects},
+        {"2 cjk characters in 1%", QStringLiteral("熵增"), kProjects / 100},
     };
     for (const Search &search : searches) {
         benchmark::RegisterBenchmark((std::string("Search/indexed/") + search.name).c_str(), BM_SearchIndexed,

@@ -1,8 +1,8 @@
 // A full pull of 1,000 summarized recordings with 200 KB payloads, applied in pages of 40 as the run applies them:
-// the payloads are decoded and fingerprinted on the pool, the records written on the main thread with a save and a
-// yield every 5 items. Reported per page: the main thread's busy time (the stretches between two turns of the
-// event loop that are longer than 1 ms, added up) and the longest of those stretches. Targets: under 250 ms a page,
-// no stretch over 50 ms.
+// the payloads are decoded and fingerprinted on the pool, the records written on the main thread, each recording's
+// new fingerprint made on the pool while the event loop turns, a save every 2 items. Reported per page: the main
+// thread's busy time (the stretches between two turns of the event loop that are longer than 1 ms, added up), the
+// longest of those stretches and how many are longer than a frame. Target: no stretch over 16 ms.
 #include "library/library_store.h"
 #include "review/review_store.h"
 #include "sync/recording_payload.h"
@@ -80,6 +80,7 @@ static void BM_FullPullPage(benchmark::State &state)
     }
     state.counters["main_ms_per_page"] = stretches.busyMs / std::max(1.0, pages);
     state.counters["longest_stretch_ms"] = stretches.longestMs;
+    state.counters["stretches_over_16ms"] = stretches.over16;
     state.counters["stretches_over_50ms"] = stretches.over50;
 }
 // 25 pages of 40: 1,000 recordings.

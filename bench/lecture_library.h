@@ -289,10 +289,9 @@ private:
             phase = commit;
         } else if (is("SELECT")) {
             phase = readOld;
-        } else if (is("INSERT INTO \"MeetingProjectSearch\" (\"MeetingProjectSearch\"")) {
-            phase = indexDelete;
-        } else if (is("INSERT INTO \"MeetingProjectSearch\"")) {
-            phase = indexInsert;
+        } else if (is("INSERT INTO \"MeetingProjectSearch")) {
+            // Both tables of the index, the trigrams' and the pairs'.
+            phase = std::strstr(sql, "'delete'") ? indexDelete : indexInsert;
         } else if (is("UPDATE") || is("INSERT") || is("DELETE")) {
             phase = rowWrite;
         }

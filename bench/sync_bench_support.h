@@ -27,7 +27,8 @@ namespace pelko::bench {
 
 inline constexpr auto kSyncBenchUser = "bench-user";
 
-// The busy time (stretches over 1 ms, added up), the longest stretch and the stretches over 50 ms.
+// The busy time (stretches over 1 ms, added up), the longest stretch and the stretches over 16 ms (a frame) and
+// over 50 ms.
 class MainThreadStretches
 {
 public:
@@ -40,6 +41,7 @@ public:
             if (stretch > 1.0)
                 busyMs += stretch;
             longestMs = std::max(longestMs, stretch);
+            over16 += stretch > 16.0 ? 1 : 0;
             over50 += stretch > 50.0 ? 1 : 0;
         });
     }
@@ -55,6 +57,7 @@ public:
 
     double busyMs = 0;
     double longestMs = 0;
+    double over16 = 0; // longer than a frame
     double over50 = 0;
 
 private:

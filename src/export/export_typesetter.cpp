@@ -18,9 +18,12 @@
 #include <QTextOption>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -152,15 +155,43 @@ struct Shaped {
     int lines = 1;
 };
 
-std::unique_ptr<QTextLayout> shape(const QList<ExportTypesetter::Run> &runs, double width, const QPaintDevice *device)
+// The character formats of the runs: a document uses a handful of font and colour pairs, and making a format
+// (QTextCharFormat::setFont sets every font property one by one) took a sixth of a long transcript's shaping.
+class FormatCache
+{
+public:
+    explicit FormatCache(const QPaintDevice *device) : m_device(device) {}
+
+    const QTextCharFormat &format(const ExportTypesetter::Run &run)
+    {
+        for (const Entry &entry : m_entries) {
+            if (entry.color == run.color && entry.font == run.font)
+                return entry.format;
+        }
+        QTextCharFormat format;
+        format.setFont(QFont(run.font, m_device));
+        format.setForeground(run.color);
+        m_entries.push_back({run.font, run.color, format});
+        return m_entries.back().format;
+    }
+
+private:
+    struct Entry {
+        QFont font;
+        QColor color;
+        QTextCharFormat format;
+    };
+    const QPaintDevice *m_device;
+    std::deque<Entry> m_entries;
+};
+
+std::unique_ptr<QTextLayout> shape(const QList<ExportTypesetter::Run> &runs, double width, const QPaintDevice *device,
+                                   FormatCache &formatCache)
 {
     QString text;
     QList<QTextLayout::FormatRange> formats;
     for (const ExportTypesetter::Run &run : runs) {
-        QTextCharFormat format;
-        format.setFont(QFont(run.font, device));
-        format.setForeground(run.color);
-        formats.append({int(text.size()), int(run.text.size()), format});
+        formats.append({int(text.size()), int(run.text.size()), formatCache.format(run)});
         text += run.text;
     }
     if (text.isEmpty())
@@ -188,6 +219,8 @@ struct Flow {
     const std::vector<Shaped> &shaped;
     std::vector<double> frames;
     std::vector<std::vector<Slot>> slots;
+    // Where each frame's first line is: its paragraph and the line in it (a table row's first cell and 0).
+    std::vector<std::pair<qsizetype, int>> starts;
 
     double columnWidth(int table) const { return ExportTypesetter::kFrameWidth / text.tables[table].columns; }
 
@@ -200,22 +233,36 @@ struct Flow {
     }
 
     // Places every line frame by frame over the current frame heights; frames are added while text is left and
-    // dropped from the end when unused.
-    void fill()
+    // dropped from the end when unused. The lines before frame `from` stand as the last fill left them: a frame's
+    // height moves only what comes after its start, so a keep sweep's shrink places again from there.
+    void fill(int from = 0)
     {
         if (frames.empty())
             frames.push_back(ExportTypesetter::kFrameHeight);
-        slots.assign(text.paragraphs.size(), {});
-        int frame = 0;
+        const auto &paragraphs = text.paragraphs;
+        qsizetype p = 0;
+        int resume = 0; // the first line of paragraph p to place
+        if (from > 0 && size_t(from) < starts.size()) {
+            std::tie(p, resume) = starts[from];
+            starts.resize(from + 1);
+            slots[p].resize(resume);
+            for (qsizetype q = p + 1; q < paragraphs.size(); ++q)
+                slots[q].clear();
+        } else {
+            from = 0;
+            slots.assign(paragraphs.size(), {});
+            starts.assign(1, {0, 0});
+        }
+        int frame = from;
         double y = 0;
-        const auto nextFrame = [&] {
+        const auto nextFrame = [&](qsizetype paragraph, int line) {
             ++frame;
             y = 0;
             if (size_t(frame) >= frames.size())
                 frames.push_back(ExportTypesetter::kFrameHeight);
+            starts.push_back({paragraph, line});
         };
-        const auto &paragraphs = text.paragraphs;
-        for (qsizetype p = 0; p < paragraphs.size();) {
+        while (p < paragraphs.size()) {
             const ExportTypesetter::ParagraphStyle &style = paragraphs[p].style;
             if (style.table >= 0) {
                 // A table row is placed whole; one taller than a page starts a page of its own.
@@ -225,26 +272,29 @@ struct Flow {
                     ++end;
                 const double height = rowHeight(p, end);
                 if (y > 0 && y + height > frames[frame] + 1e-6)
-                    nextFrame();
+                    nextFrame(p, 0);
                 for (qsizetype cell = p; cell < end; ++cell) {
                     for (int k = 0; k < shaped[cell].lines; ++k)
                         slots[cell].push_back({frame, y + kCellPadding + k * style.lineHeight});
                 }
                 y += height;
                 p = end;
+                resume = 0;
                 continue;
             }
-            for (int k = 0; k < shaped[p].lines; ++k) {
+            for (int k = resume; k < shaped[p].lines; ++k) {
                 const double height = style.lineHeight + (k == 0 ? style.spacingBefore : 0);
                 if (y > 0 && y + height > frames[frame] + 1e-6)
-                    nextFrame();
+                    nextFrame(p, k);
                 slots[p].push_back({frame, y});
                 y += height;
             }
             y += style.spacingAfter;
             ++p;
+            resume = 0;
         }
         frames.resize(frame + 1);
+        starts.resize(frame + 1);
     }
 
     // The top of a line's text, below the spacing that the first line's box holds.
@@ -451,13 +501,14 @@ std::vector<Shaped> shapeAll(const ExportTypesetter::StyledText &text, const QPa
 {
     const auto &paragraphs = text.paragraphs;
     std::vector<Shaped> shaped(paragraphs.size());
+    FormatCache formats(device);
     for (qsizetype p = 0; p < paragraphs.size(); ++p) {
         const ExportTypesetter::Paragraph &paragraph = paragraphs[p];
         const double width = paragraph.style.table >= 0
             ? ExportTypesetter::kFrameWidth / text.tables[paragraph.style.table].columns - 2 * kCellPadding
             : ExportTypesetter::kFrameWidth - paragraph.style.headIndent;
-        shaped[p].layout = shape(paragraph.runs, width, device);
-        shaped[p].marker = shape(paragraph.marker, ExportTypesetter::kFrameWidth, device);
+        shaped[p].layout = shape(paragraph.runs, width, device, formats);
+        shaped[p].marker = shape(paragraph.marker, ExportTypesetter::kFrameWidth, device, formats);
         shaped[p].lines = shaped[p].layout ? std::max(1, shaped[p].layout->lineCount()) : 1;
     }
     return shaped;
@@ -521,7 +572,7 @@ ExportTypesetter::Stats keepTogether(Flow &flow)
             }
             if (y && *y >= ExportTypesetter::kMoveThreshold && *y < flow.frames[frame] - kShrinkTolerance) {
                 flow.frames[frame] = *y;
-                flow.fill();
+                flow.fill(frame);
                 ++stats.shrinks;
                 changed = true;
             } else {
@@ -540,7 +591,7 @@ ExportTypesetter::Pagination ExportTypesetter::paginate(const StyledText &text)
     using namespace export_typesetter_detail;
     const QImage device = pointDevice();
     const std::vector<Shaped> shaped = shapeAll(text, &device);
-    Flow flow{text, shaped, {}, {}};
+    Flow flow{text, shaped, {}, {}, {}};
     const Stats stats = keepTogether(flow);
     return {flow.frames, flow.slots, stats};
 }
@@ -554,7 +605,7 @@ ExportTypesetter::writePDF(const StyledText &text, const QString &title, const Q
     const auto &paragraphs = text.paragraphs;
     // Every paragraph is shaped once; the pagination only moves its lines between frames.
     const std::vector<Shaped> shaped = shapeAll(text, &device);
-    Flow flow{text, shaped, {}, {}};
+    Flow flow{text, shaped, {}, {}, {}};
     const Stats stats = keepTogether(flow);
 
     // An earlier file at the path is replaced only by a complete one.
@@ -590,27 +641,30 @@ ExportTypesetter::writePDF(const StyledText &text, const QString &title, const Q
                 glyphText.drawLine(painter, layout, line, topLeft);
         };
         const int pages = stats.pages;
+        // Paragraphs are placed in order, so the first one reaching a page only moves forward from page to page.
+        qsizetype firstOnPage = 0;
         for (int page = 0; page < pages; ++page) {
             if (page > 0)
                 writer.newPage();
+            while (firstOnPage < paragraphs.size()
+                   && (flow.slots[firstOnPage].empty() || flow.slots[firstOnPage].back().frame < page))
+                ++firstOnPage;
             // A page that begins with a paragraph's first line draws it higher by the spacing its box holds, so the
             // text starts at the top margin.
             QPointF origin(kMargin, kMargin);
-            if (page > 0) {
-                // Only a first line's box holds that spacing; a paragraph continued from the page before has none.
-                for (qsizetype p = 0; p < paragraphs.size(); ++p) {
-                    if (flow.slots[p].empty() || flow.slots[p].back().frame < page)
-                        continue;
-                    if (flow.slots[p].front().frame == page && flow.slots[p].front().top < kShrinkTolerance)
-                        origin.ry() -= paragraphs[p].style.table < 0 ? paragraphs[p].style.spacingBefore : 0;
-                    break;
-                }
-            }
-            for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+            // Only a first line's box holds that spacing; a paragraph continued from the page before has none.
+            if (page > 0 && firstOnPage < paragraphs.size() && flow.slots[firstOnPage].front().frame == page
+                && flow.slots[firstOnPage].front().top < kShrinkTolerance)
+                origin.ry() -= paragraphs[firstOnPage].style.table < 0 ? paragraphs[firstOnPage].style.spacingBefore : 0;
+            for (qsizetype p = firstOnPage; p < paragraphs.size(); ++p) {
                 const Paragraph &paragraph = paragraphs[p];
                 const ParagraphStyle &style = paragraph.style;
                 const std::vector<Slot> &slots = flow.slots[p];
-                if (slots.empty() || slots.front().frame > page || slots.back().frame < page)
+                if (slots.empty())
+                    continue;
+                if (slots.front().frame > page)
+                    break;
+                if (slots.back().frame < page)
                     continue;
                 double x = origin.x() + style.headIndent;
                 if (style.table >= 0) {

@@ -1,5 +1,6 @@
 #include "export/pdf_glyph_text.h"
 
+#include <QByteArrayView>
 #include <QGlyphRun>
 #include <QList>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <QTextFormat>
 #include <QTextLayout>
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -199,47 +201,91 @@ struct Shown {
     QList<std::pair<QString, quint16>> codes;
 };
 
+inline bool isDelimiter(char c)
+{
+    switch (c) {
+    case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/': case '%':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A byte QChar::isSpace counts as white space: tab to carriage return, the space, and 0x85 and 0xA0 of Latin-1.
+inline bool isSpace(char c)
+{
+    const uchar u = uchar(c);
+    return u == 0x20 || (u >= 0x09 && u <= 0x0d) || u == 0x85 || u == 0xa0;
+}
+
+// A word against a literal of known length, which the compiler compares in place.
+template <qsizetype N>
+inline bool isWord(QByteArrayView word, const char (&literal)[N])
+{
+    return word.size() == N - 1 && std::memcmp(word.data(), literal, N - 1) == 0;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // Reads the text objects of a content stream; nothing when it holds what this reader does not follow (an inline
-// image's data, a string shown in any form but a hexadecimal Tj).
+// image's data, a string shown in any form but a hexadecimal Tj). A stream of a long document holds hundreds of
+// thousands of tokens, so they are read as views into the stream and only the last two operands are kept.
 std::optional<QList<Shown>> textObjects(const QByteArray &content)
 {
     QList<Shown> out;
-    QList<QByteArray> operands;
+    // The operands since the last operator; only the last two are ever read.
+    QByteArrayView last;
+    QByteArrayView beforeLast;
+    qsizetype operandCount = 0;
+    const auto operand = [&](QByteArrayView token) {
+        beforeLast = last;
+        last = token;
+        ++operandCount;
+    };
     QString font;
     std::optional<Shown> current;
-    const auto delimiter = [](char c) { return QByteArrayView("()<>[]{}/%").contains(c); };
+    const char *const data = content.constData();
     qsizetype i = 0;
     const qsizetype n = content.size();
     while (i < n) {
-        const char c = content.at(i);
-        if (QChar::isSpace(uchar(c))) {
+        const char c = data[i];
+        if (isSpace(c)) {
             ++i;
         } else if (c == '%') {
-            while (i < n && content.at(i) != '\n' && content.at(i) != '\r')
+            while (i < n && data[i] != '\n' && data[i] != '\r')
                 ++i;
         } else if (c == '/') {
             qsizetype end = i + 1;
-            while (end < n && !QChar::isSpace(uchar(content.at(end))) && !delimiter(content.at(end)))
+            while (end < n && !isSpace(data[end]) && !isDelimiter(data[end]))
                 ++end;
-            operands.append(content.mid(i, end - i));
+            operand(QByteArrayView(data + i, end - i));
             i = end;
-        } else if (c == '<' && i + 1 < n && content.at(i + 1) == '<') {
-            operands.append("<<");
+        } else if (c == '<' && i + 1 < n && data[i + 1] == '<') {
+            operand("<<");
             i += 2;
-        } else if (c == '>' && i + 1 < n && content.at(i + 1) == '>') {
-            operands.append(">>");
+        } else if (c == '>' && i + 1 < n && data[i + 1] == '>') {
+            operand(">>");
             i += 2;
         } else if (c == '<') {
             const qsizetype end = content.indexOf('>', i);
             if (end < 0)
                 return std::nullopt;
-            operands.append(content.mid(i, end - i + 1));
+            operand(QByteArrayView(data + i, end - i + 1));
             i = end + 1;
         } else if (c == '(') {
             int depth = 0;
             qsizetype end = i;
             for (; end < n; ++end) {
-                const char d = content.at(end);
+                const char d = data[end];
                 if (d == '\\')
                     ++end;
                 else if (d == '(')
@@ -247,41 +293,56 @@ std::optional<QList<Shown>> textObjects(const QByteArray &content)
                 else if (d == ')' && --depth == 0)
                     break;
             }
-            operands.append(content.mid(i, end - i + 1));
+            operand(QByteArrayView(data + i, std::min(end, n - 1) - i + 1));
             i = end + 1;
-        } else if (delimiter(c)) {
-            operands.append(QByteArray(1, c));
+        } else if (isDelimiter(c)) {
+            operand(QByteArrayView(data + i, 1));
             ++i;
         } else {
             qsizetype end = i;
-            while (end < n && !QChar::isSpace(uchar(content.at(end))) && !delimiter(content.at(end)))
+            while (end < n && !isSpace(data[end]) && !isDelimiter(data[end]))
                 ++end;
-            const QByteArray word = content.mid(i, end - i);
+            const QByteArrayView word(data + i, end - i);
             i = end;
             const char lead = word.isEmpty() ? ' ' : word.at(0);
-            const bool number = QByteArrayView("+-.").contains(lead) || (lead >= '0' && lead <= '9');
-            if (number || word == "true" || word == "false" || word == "null") {
-                operands.append(word);
+            const bool number = lead == '+' || lead == '-' || lead == '.' || (lead >= '0' && lead <= '9');
+            if (number || isWord(word, "true") || isWord(word, "false") || isWord(word, "null")) {
+                operand(word);
                 continue;
             }
-            if (word == "BI" || word == "ID" || word == "TJ" || word == "'" || word == "\"")
+            if (isWord(word, "BI") || isWord(word, "ID") || isWord(word, "TJ") || isWord(word, "'")
+                || isWord(word, "\""))
                 return std::nullopt;
-            if (word == "BT") {
+            if (isWord(word, "BT")) {
                 current = Shown{};
-            } else if (word == "ET") {
+            } else if (isWord(word, "ET")) {
                 if (current && !current->codes.isEmpty())
-                    out.append(*current);
+                    out.append(std::move(*current));
                 current.reset();
-            } else if (word == "Tf" && operands.size() >= 2 && operands.at(operands.size() - 2).startsWith('/')) {
-                font = QString::fromLatin1(operands.at(operands.size() - 2).mid(1));
-            } else if (word == "Tj") {
-                if (!current || operands.isEmpty() || !operands.last().startsWith('<'))
+            } else if (isWord(word, "Tf") && operandCount >= 2 && beforeLast.startsWith('/')) {
+                font = QString::fromLatin1(beforeLast.sliced(1));
+            } else if (isWord(word, "Tj")) {
+                if (!current || operandCount == 0 || !last.startsWith('<'))
                     return std::nullopt;
-                const QByteArray hex = QByteArray::fromHex(operands.last().mid(1, operands.last().size() - 2));
-                for (qsizetype k = 0; k + 1 < hex.size(); k += 2)
-                    current->codes.append({font, quint16(uchar(hex.at(k)) << 8 | uchar(hex.at(k + 1)))});
+                const QByteArrayView digits = last.sliced(1, last.size() - 2);
+                bool plain = digits.size() % 2 == 0;
+                for (qsizetype k = 0; plain && k < digits.size(); ++k)
+                    plain = hexDigit(digits[k]) >= 0;
+                if (plain) {
+                    for (qsizetype k = 0; k + 3 < digits.size(); k += 4) {
+                        const int code = hexDigit(digits[k]) << 12 | hexDigit(digits[k + 1]) << 8
+                            | hexDigit(digits[k + 2]) << 4 | hexDigit(digits[k + 3]);
+                        current->codes.append({font, quint16(code)});
+                    }
+                } else {
+                    const QByteArray hex = QByteArray::fromHex(digits.toByteArray());
+                    for (qsizetype k = 0; k + 1 < hex.size(); k += 2)
+                        current->codes.append({font, quint16(uchar(hex.at(k)) << 8 | uchar(hex.at(k + 1)))});
+                }
             }
-            operands.clear();
+            last = {};
+            beforeLast = {};
+            operandCount = 0;
         }
     }
     return out;
@@ -455,21 +516,28 @@ std::optional<QByteArray> PdfGlyphText::withTextMaps(const QByteArray &pdf) cons
                 if (drawn >= m_drawn.size() || m_drawn[drawn].size() != text.codes.size())
                     return std::nullopt;
                 const QStringList &texts = m_drawn[drawn++];
+                // A text object shows its glyphs in one font as a rule: its map is looked up once per change.
+                const QString *resourceOf = nullptr;
+                std::map<quint16, QString> *codes = nullptr;
                 for (qsizetype k = 0; k < text.codes.size(); ++k) {
                     const auto &[resource, code] = text.codes[k];
-                    const auto fontAt = page.fonts.constFind(resource);
-                    if (fontAt == page.fonts.cend())
-                        return std::nullopt;
-                    if (!toUnicodeOf.contains(*fontAt)) {
-                        const auto font = file.object(*fontAt);
-                        const std::optional<int> map = font ? reference(font->first, u"ToUnicode"_s) : std::nullopt;
-                        if (!map)
+                    if (!resourceOf || *resourceOf != resource) {
+                        const auto fontAt = page.fonts.constFind(resource);
+                        if (fontAt == page.fonts.cend())
                             return std::nullopt;
-                        toUnicodeOf.insert(*fontAt, *map);
+                        if (!toUnicodeOf.contains(*fontAt)) {
+                            const auto font = file.object(*fontAt);
+                            const std::optional<int> map
+                                = font ? reference(font->first, u"ToUnicode"_s) : std::nullopt;
+                            if (!map)
+                                return std::nullopt;
+                            toUnicodeOf.insert(*fontAt, *map);
+                        }
+                        resourceOf = &resource;
+                        codes = &maps[toUnicodeOf.value(*fontAt)];
                     }
-                    std::map<quint16, QString> &codes = maps[toUnicodeOf.value(*fontAt)];
-                    if (!texts[k].isEmpty() && !codes.contains(code))
-                        codes.emplace(code, texts[k]);
+                    if (!texts[k].isEmpty())
+                        codes->try_emplace(code, texts[k]);
                 }
             }
         }

@@ -15,14 +15,34 @@ namespace library_search_index_detail {
 constexpr const char *kCreate =
     R"(CREATE VIRTUAL TABLE "MeetingProjectSearch" USING fts5("searchText", content='', detail=none, )"
     R"(tokenize='trigram case_sensitive 1'))";
+// The pairs are tokens of ASCII letters and digits (pairToken), which the ascii tokenizer takes as they are.
+constexpr const char *kCreatePairs =
+    R"(CREATE VIRTUAL TABLE "MeetingProjectSearchPairs" USING fts5("searchText", content='', detail=none, )"
+    R"(tokenize='ascii'))";
 
-// The definition is ours word for word, every row of the table has its entry in the index (one row of the
-// index's "docsize" table per indexed row) and there is no entry for a row that is gone.
+struct Table {
+    LibrarySearchIndex::Part part;
+    const char *name;
+    const char *create;
+};
+constexpr Table kTables[] = {
+    {LibrarySearchIndex::trigrams, "MeetingProjectSearch", kCreate},
+    {LibrarySearchIndex::pairs, "MeetingProjectSearchPairs", kCreatePairs},
+};
+
+constexpr int kTrigramLength = 3;
+
+// For each table: the definition is ours word for word, every row of the table has its entry in the index (one
+// row of the index's "docsize" table per indexed row) and there is no entry for a row that is gone.
 constexpr const char *kIntact =
     R"(SELECT (SELECT count(*) FROM sqlite_master WHERE "name" = 'MeetingProjectSearch' AND "sql" = ?) = 1 )"
+    R"(AND (SELECT count(*) FROM sqlite_master WHERE "name" = 'MeetingProjectSearchPairs' AND "sql" = ?) = 1 )"
     R"(AND (SELECT count(*) FROM "MeetingProject") = (SELECT count(*) FROM "MeetingProjectSearch_docsize") )"
+    R"(AND (SELECT count(*) FROM "MeetingProject") = (SELECT count(*) FROM "MeetingProjectSearchPairs_docsize") )"
     R"(AND NOT EXISTS (SELECT 1 FROM "MeetingProject" )"
-    R"(WHERE "pk" NOT IN (SELECT "id" FROM "MeetingProjectSearch_docsize")))";
+    R"(WHERE "pk" NOT IN (SELECT "id" FROM "MeetingProjectSearch_docsize")) )"
+    R"(AND NOT EXISTS (SELECT 1 FROM "MeetingProject" )"
+    R"(WHERE "pk" NOT IN (SELECT "id" FROM "MeetingProjectSearchPairs_docsize")))";
 
 // Reads every part of the index the way a save does, so that a damaged page of it shows here rather than failing
 // every save: each shadow table's tree is walked, and the table itself is opened (which reads its settings) and
@@ -33,6 +53,11 @@ constexpr const char *kReadable[] = {
     R"(SELECT count(*) FROM "MeetingProjectSearch_idx")",
     R"(SELECT count(*) FROM "MeetingProjectSearch_docsize")",
     R"(SELECT count(*) FROM "MeetingProjectSearch" WHERE "MeetingProjectSearch" MATCH '"pel"')",
+    R"(SELECT count(*) FROM "MeetingProjectSearchPairs_config")",
+    R"(SELECT count(*) FROM "MeetingProjectSearchPairs_data")",
+    R"(SELECT count(*) FROM "MeetingProjectSearchPairs_idx")",
+    R"(SELECT count(*) FROM "MeetingProjectSearchPairs_docsize")",
+    R"(SELECT count(*) FROM "MeetingProjectSearchPairs" WHERE "MeetingProjectSearchPairs" MATCH '"pe"')",
 };
 
 bool readable(QSqlDatabase &db)
@@ -57,8 +82,10 @@ std::expected<void, QSqlError> unlink(QSqlDatabase &db)
     if (!run(QStringLiteral("PRAGMA writable_schema = ON")))
         return std::unexpected(query.lastError());
     // The table first, then what it kept its data in: the other way round, SQLite reads the table's settings.
-    const bool done = run(QStringLiteral(R"(DELETE FROM sqlite_master WHERE "name" = 'MeetingProjectSearch')"))
-                      && run(QStringLiteral(R"(DELETE FROM sqlite_master WHERE "name" LIKE 'MeetingProjectSearch\_%' ESCAPE '\')"));
+    const bool done =
+        run(QStringLiteral(R"(DELETE FROM sqlite_master WHERE "name" IN ('MeetingProjectSearch', 'MeetingProjectSearchPairs'))"))
+        && run(QStringLiteral(R"(DELETE FROM sqlite_master WHERE "name" LIKE 'MeetingProjectSearch\_%' ESCAPE '\' )"
+                              R"(OR "name" LIKE 'MeetingProjectSearchPairs\_%' ESCAPE '\')"));
     const QSqlError error = query.lastError();
     // RESET also makes the connection read the schema again, without the index.
     if (!run(QStringLiteral("PRAGMA writable_schema = RESET")) || !done)
@@ -72,7 +99,8 @@ constexpr qsizetype kMostTrigrams = 32;
 
 // The trigrams met so far. Those of three ASCII characters, nearly all of them in a lecture, are bits in a table
 // indexed by the characters themselves; the others are kept in a small hash set, three code points packed into one
-// key. An hour of transcript holds a few thousand different trigrams among some sixty thousand.
+// key. An hour of transcript holds a few thousand different trigrams among some sixty thousand. Pairs share the set
+// as trigrams whose first character is a NUL, which no kept trigram has.
 //
 // The table (256 KB) is the thread's, made once and cleared word by word of what was set, not allocated and zeroed
 // for every text: a save computes two forms of a lecture, and fresh pages cost more than the text's own work.
@@ -177,20 +205,52 @@ void appendCodePoint(QString &text, char32_t codePoint)
     }
 }
 
-// The form of `text`; `formAtMark` is how long it was when the first `mark` UTF-16 units of the text had been read, a
-// mark that does not split a surrogate pair.
-QString indexedForm(QStringView text, qsizetype mark, qsizetype &formAtMark)
+// A pair of code points (21 bits each) as a number written in base 36: lower-case letters and digits only.
+void appendPairToken(QString &form, char32_t first, char32_t second)
+{
+    quint64 key = quint64(first) << 21 | quint64(second);
+    char16_t digits[16];
+    int count = 0;
+    do {
+        const int digit = int(key % 36);
+        digits[count++] = char16_t(digit < 10 ? u'0' + digit : u'a' + (digit - 10));
+        key /= 36;
+    } while (key);
+    while (count > 0)
+        form += QChar(digits[--count]);
+}
+
+// The forms of `text` that `parts` asks for; each `atMark` is how long its form was when the first `mark` UTF-16
+// units of the text had been read, a mark that does not split a surrogate pair.
+struct Forms {
+    QString trigrams;
+    QString pairs;
+    qsizetype trigramsAtMark = -1;
+    qsizetype pairsAtMark = -1;
+
+    const QString &of(LibrarySearchIndex::Part part) const { return part == LibrarySearchIndex::pairs ? pairs : trigrams; }
+    qsizetype atMark(LibrarySearchIndex::Part part) const
+    {
+        return part == LibrarySearchIndex::pairs ? pairsAtMark : trigramsAtMark;
+    }
+};
+
+Forms forms(QStringView text, qsizetype mark, unsigned parts)
 {
     TrigramSet seen;
-    QString form;
+    Forms forms;
+    QString &form = forms.trigrams;
+    const bool withTrigrams = parts & LibrarySearchIndex::trigrams;
+    const bool withPairs = parts & LibrarySearchIndex::pairs;
     // The last three usable code points; `usable` counts how many of them follow one another in the text.
     char32_t window[3] = {};
     int usable = 0;
     char32_t formEnd[2] = {};
-    formAtMark = -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (i == mark)
-            formAtMark = form.size();
+        if (i == mark) {
+            forms.trigramsAtMark = form.size();
+            forms.pairsAtMark = forms.pairs.size();
+        }
         char32_t codePoint = text[i].unicode();
         if (QChar::isHighSurrogate(codePoint) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);
@@ -202,7 +262,12 @@ QString indexedForm(QStringView text, qsizetype mark, qsizetype &formAtMark)
         window[0] = window[1];
         window[1] = window[2];
         window[2] = codePoint;
-        if (++usable < LibrarySearchIndex::kShortestIndexedNeedle)
+        usable = std::min(usable + 1, kTrigramLength);
+        if (withPairs && usable >= 2 && seen.insert(0, window[1], window[2])) {
+            appendPairToken(forms.pairs, window[1], window[2]);
+            forms.pairs += u' ';
+        }
+        if (!withTrigrams || usable < kTrigramLength)
             continue;
         if (!seen.insert(window[0], window[1], window[2]))
             continue;
@@ -216,9 +281,25 @@ QString indexedForm(QStringView text, qsizetype mark, qsizetype &formAtMark)
         formEnd[0] = window[1];
         formEnd[1] = window[2];
     }
-    if (formAtMark < 0)
-        formAtMark = form.size();
-    return form;
+    if (forms.trigramsAtMark < 0) {
+        forms.trigramsAtMark = form.size();
+        forms.pairsAtMark = forms.pairs.size();
+    }
+    return forms;
+}
+
+// How many characters `text` holds, counted up to `enough`; nothing when it holds a NUL or a lone surrogate, which
+// the index never takes in.
+std::optional<qsizetype> indexableLength(QStringView text, qsizetype enough)
+{
+    if (!text.isValidUtf16() || text.contains(QChar(u'\0')))
+        return std::nullopt;
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size() && count < enough; ++i, ++count) {
+        if (text[i].isHighSurrogate())
+            ++i;
+    }
+    return count;
 }
 
 // Where the last `count` characters of `form`'s first `size` units begin.
@@ -237,14 +318,28 @@ qsizetype lastCharacters(QStringView form, qsizetype size, int count)
 
 std::expected<void, QSqlError> LibrarySearchIndex::create(QSqlDatabase &db)
 {
-    QSqlQuery query(db);
-    if (!query.exec(QString::fromLatin1(library_search_index_detail::kCreate)))
-        return std::unexpected(query.lastError());
+    unsigned missing = 0;
+    for (const library_search_index_detail::Table &table : library_search_index_detail::kTables) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral(R"(SELECT count(*) FROM sqlite_master WHERE "name" = ?)"));
+        query.addBindValue(QString::fromLatin1(table.name));
+        if (!query.exec() || !query.next())
+            return std::unexpected(query.lastError());
+        if (query.value(0).toInt() != 0)
+            continue;
+        query.finish();
+        if (!query.exec(QString::fromLatin1(table.create)))
+            return std::unexpected(query.lastError());
+        missing |= table.part;
+    }
+    if (!missing)
+        return {};
     QSqlQuery rows(db);
     rows.setForwardOnly(true);
     if (!rows.exec(QStringLiteral(R"(SELECT "pk", "searchText" FROM "MeetingProject")")))
         return std::unexpected(rows.lastError());
-    Writer writer(db);
+    Writer writer(db, missing);
     while (rows.next()) {
         if (auto added = writer.added(rows.value(0).toLongLong(), rows.value(1).toString()); !added)
             return added;
@@ -259,8 +354,10 @@ std::expected<void, QSqlError> LibrarySearchIndex::remove(QSqlDatabase &db, Remo
     if (how == Removal::unlinkUnread)
         return library_search_index_detail::unlink(db);
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral(R"(DROP TABLE IF EXISTS "MeetingProjectSearch")")))
-        return std::unexpected(query.lastError());
+    for (const library_search_index_detail::Table &table : library_search_index_detail::kTables) {
+        if (!query.exec(u"DROP TABLE IF EXISTS \"" + QString::fromLatin1(table.name) + u'"'))
+            return std::unexpected(query.lastError());
+    }
     return {};
 }
 
@@ -283,6 +380,7 @@ bool LibrarySearchIndex::isIntact(QSqlDatabase &db)
     if (!query.prepare(QString::fromLatin1(library_search_index_detail::kIntact)))
         return false;
     query.addBindValue(QString::fromLatin1(library_search_index_detail::kCreate));
+    query.addBindValue(QString::fromLatin1(library_search_index_detail::kCreatePairs));
     if (!query.exec() || !query.next() || query.value(0).toInt() != 1)
         return false;
     query.finish();
@@ -291,16 +389,19 @@ bool LibrarySearchIndex::isIntact(QSqlDatabase &db)
 
 std::expected<void, QSqlError> LibrarySearchIndex::leaveMergesToSteps(QSqlDatabase &db)
 {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral(R"(SELECT "v" FROM "MeetingProjectSearch_config" WHERE "k" = 'automerge')")))
-        return std::unexpected(query.lastError());
-    if (query.next() && query.value(0).toInt() == 0)
-        return {};
-    query.finish();
-    if (!query.exec(QStringLiteral(
-            R"(INSERT INTO "MeetingProjectSearch" ("MeetingProjectSearch", rank) VALUES ('automerge', 0))")))
-        return std::unexpected(query.lastError());
+    for (const library_search_index_detail::Table &table : library_search_index_detail::kTables) {
+        const QString name = u'"' + QString::fromLatin1(table.name) + u'"';
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.exec(u"SELECT \"v\" FROM \"" + QString::fromLatin1(table.name)
+                        + u"_config\" WHERE \"k\" = 'automerge'"))
+            return std::unexpected(query.lastError());
+        if (query.next() && query.value(0).toInt() == 0)
+            continue;
+        query.finish();
+        if (!query.exec(u"INSERT INTO " + name + u" (" + name + u", rank) VALUES ('automerge', 0)"))
+            return std::unexpected(query.lastError());
+    }
     return {};
 }
 
@@ -315,20 +416,24 @@ std::expected<bool, QSqlError> LibrarySearchIndex::mergeStep(QSqlDatabase &db, i
         query.finish();
         return count;
     };
-    const std::optional<qint64> before = changes();
-    if (!before)
-        return std::unexpected(query.lastError());
-    if (!query.prepare(QStringLiteral(
-            R"(INSERT INTO "MeetingProjectSearch" ("MeetingProjectSearch", rank) VALUES ('merge', ?))")))
-        return std::unexpected(query.lastError());
-    query.addBindValue(pages);
-    if (!query.exec())
-        return std::unexpected(query.lastError());
-    const std::optional<qint64> after = changes();
-    if (!after)
-        return std::unexpected(query.lastError());
-    // The command counts two changes or more only when it merged something.
-    return *after - *before >= 2;
+    bool merged = false;
+    for (const library_search_index_detail::Table &table : library_search_index_detail::kTables) {
+        const std::optional<qint64> before = changes();
+        if (!before)
+            return std::unexpected(query.lastError());
+        const QString name = u'"' + QString::fromLatin1(table.name) + u'"';
+        if (!query.prepare(u"INSERT INTO " + name + u" (" + name + u", rank) VALUES ('merge', ?)"))
+            return std::unexpected(query.lastError());
+        query.addBindValue(pages);
+        if (!query.exec())
+            return std::unexpected(query.lastError());
+        const std::optional<qint64> after = changes();
+        if (!after)
+            return std::unexpected(query.lastError());
+        // The command counts two changes or more only when it merged something.
+        merged = merged || *after - *before >= 2;
+    }
+    return merged;
 }
 
 std::optional<QString> LibrarySearchIndex::matchExpression(QStringView needle)
@@ -343,17 +448,18 @@ std::optional<QString> LibrarySearchIndex::matchExpression(QStringView needle)
         if (needle[i].isHighSurrogate())
             ++i;
     }
-    if (qsizetype(starts.size()) < kShortestIndexedNeedle)
+    constexpr qsizetype kTrigram = library_search_index_detail::kTrigramLength;
+    if (qsizetype(starts.size()) < kTrigram)
         return std::nullopt;
     starts.push_back(needle.size());
 
-    const qsizetype trigramCount = qsizetype(starts.size()) - kShortestIndexedNeedle;
+    const qsizetype trigramCount = qsizetype(starts.size()) - kTrigram;
     const qsizetype taken = std::min(trigramCount, library_search_index_detail::kMostTrigrams);
     QStringList terms;
     for (qsizetype i = 0; i < taken; ++i) {
         const qsizetype first = taken == 1 ? 0 : i * (trigramCount - 1) / (taken - 1);
         const qsizetype begin = starts[size_t(first)];
-        QString trigram = needle.sliced(begin, starts[size_t(first + kShortestIndexedNeedle)] - begin).toString();
+        QString trigram = needle.sliced(begin, starts[size_t(first + kTrigram)] - begin).toString();
         // Inside an FTS5 string, a double quote is written twice; nothing else has a meaning there.
         trigram.replace(u'"', QStringLiteral("\"\""));
         terms << u'"' + trigram + u'"';
@@ -363,19 +469,49 @@ std::optional<QString> LibrarySearchIndex::matchExpression(QStringView needle)
     return terms.join(u" AND ");
 }
 
-std::optional<QString> LibrarySearchIndex::candidates(const QString &needle, QVariantList &bindings)
+std::optional<QString> LibrarySearchIndex::pairToken(QStringView needle)
 {
+    if (library_search_index_detail::indexableLength(needle, 3) != 2)
+        return std::nullopt;
+    const char32_t first = needle.front().isHighSurrogate() ? QChar::surrogateToUcs4(needle[0], needle[1])
+                                                           : needle[0].unicode();
+    const QStringView rest = needle.sliced(QChar::requiresSurrogates(first) ? 2 : 1);
+    const char32_t second = rest.size() == 2 ? QChar::surrogateToUcs4(rest[0], rest[1]) : rest[0].unicode();
+    QString token;
+    library_search_index_detail::appendPairToken(token, first, second);
+    return token;
+}
+
+std::optional<QString> LibrarySearchIndex::candidateRows(const QString &needle, QVariantList &bindings)
+{
+    if (const std::optional<QString> token = pairToken(needle)) {
+        bindings << QString(u'"' + *token + u'"');
+        return QStringLiteral(
+            R"(SELECT rowid FROM "MeetingProjectSearchPairs" WHERE "MeetingProjectSearchPairs" MATCH ?)");
+    }
     const std::optional<QString> expression = matchExpression(needle);
     if (!expression)
         return std::nullopt;
     bindings << *expression;
-    return QStringLiteral(R"("pk" IN (SELECT rowid FROM "MeetingProjectSearch" WHERE "MeetingProjectSearch" MATCH ?))");
+    return QStringLiteral(R"(SELECT rowid FROM "MeetingProjectSearch" WHERE "MeetingProjectSearch" MATCH ?)");
+}
+
+std::optional<QString> LibrarySearchIndex::candidates(const QString &needle, QVariantList &bindings)
+{
+    const std::optional<QString> rows = candidateRows(needle, bindings);
+    if (!rows)
+        return std::nullopt;
+    return u"\"pk\" IN (" + *rows + u')';
 }
 
 QString LibrarySearchIndex::indexedForm(QStringView text)
 {
-    qsizetype unused = 0;
-    return library_search_index_detail::indexedForm(text, text.size(), unused);
+    return library_search_index_detail::forms(text, text.size(), trigrams).trigrams;
+}
+
+QString LibrarySearchIndex::pairForm(QStringView text)
+{
+    return library_search_index_detail::forms(text, text.size(), pairs).pairs;
 }
 
 std::expected<std::optional<QString>, QSqlError> LibrarySearchIndex::Writer::storedText(qint64 row)
@@ -413,16 +549,20 @@ std::expected<std::optional<QString>, QSqlError> LibrarySearchIndex::Writer::sto
     return text;
 }
 
-std::expected<void, QSqlError> LibrarySearchIndex::Writer::write(bool remove, qint64 row, const QString &form)
+std::expected<void, QSqlError> LibrarySearchIndex::Writer::write(Part part, bool remove, qint64 row,
+                                                                 const QString &form)
 {
-    std::optional<QSqlQuery> &query = remove ? m_delete : m_insert;
+    const bool pairTable = part == pairs;
+    std::optional<QSqlQuery> &query = m_writes[pairTable ? 1 : 0][remove ? 1 : 0];
     if (!query) {
         query.emplace(m_db);
         const QString value(sqlTextPlaceholder);
+        const QString name =
+            u'"' + QString::fromLatin1(library_search_index_detail::kTables[pairTable ? 1 : 0].name) + u'"';
         const QString statement =
-            remove ? QString(u"INSERT INTO \"MeetingProjectSearch\" (\"MeetingProjectSearch\", rowid, \"searchText\") "
-                             u"VALUES ('delete', ?, " + value + u')')
-                   : QString(u"INSERT INTO \"MeetingProjectSearch\" (rowid, \"searchText\") VALUES (?, " + value + u')');
+            remove ? QString(u"INSERT INTO " + name + u" (" + name + u", rowid, \"searchText\") VALUES ('delete', ?, "
+                             + value + u')')
+                   : QString(u"INSERT INTO " + name + u" (rowid, \"searchText\") VALUES (?, " + value + u')');
         if (!query->prepare(statement))
             return std::unexpected(query->lastError());
     }
@@ -433,42 +573,88 @@ std::expected<void, QSqlError> LibrarySearchIndex::Writer::write(bool remove, qi
     return {};
 }
 
-std::expected<void, QSqlError> LibrarySearchIndex::Writer::added(qint64 row, const QString &text)
+std::expected<void, QSqlError> LibrarySearchIndex::Writer::replaceForm(Part part, qint64 row, const QString &oldForm,
+                                                                       const QString &newForm)
 {
-    return write(false, row, indexedForm(text));
+    // A contentless index forgets a row by being told the text it was given.
+    if (auto removed = write(part, true, row, oldForm); !removed)
+        return removed;
+    return write(part, false, row, newForm);
 }
 
-std::expected<void, QSqlError> LibrarySearchIndex::Writer::replacing(qint64 row, const QString &newText)
+std::expected<QString, QSqlError> LibrarySearchIndex::Writer::asStored(const QString &text)
+{
+    if (text.isValidUtf16())
+        return text;
+    // Through the database's encoding and back, as a saved row's text goes.
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT CAST(CAST(? AS BLOB) AS TEXT)"));
+    query.addBindValue(text);
+    if (!query.exec() || !query.next())
+        return std::unexpected(query.lastError());
+    return query.value(0).toString();
+}
+
+std::expected<void, QSqlError> LibrarySearchIndex::Writer::added(qint64 row, const QString &given)
+{
+    const auto text = asStored(given);
+    if (!text)
+        return std::unexpected(text.error());
+    const library_search_index_detail::Forms made = library_search_index_detail::forms(*text, text->size(), m_parts);
+    for (const library_search_index_detail::Table &table : library_search_index_detail::kTables) {
+        if (m_parts & table.part) {
+            if (auto done = write(table.part, false, row, made.of(table.part)); !done)
+                return done;
+        }
+    }
+    return {};
+}
+
+std::expected<void, QSqlError> LibrarySearchIndex::Writer::replacing(qint64 row, const QString &given)
 {
     namespace detail = library_search_index_detail;
     const auto stored = storedText(row);
     if (!stored)
         return std::unexpected(stored.error());
+    const auto asSaved = asStored(given);
+    if (!asSaved)
+        return std::unexpected(asSaved.error());
+    const QString &newText = *asSaved;
     if (!*stored || **stored == newText)
         return {};
     const QString &old = **stored;
-    // A contentless index forgets a row by being told the text it was given.
-    const auto replaceForm = [&](const QString &oldForm, const QString &newForm) -> std::expected<void, QSqlError> {
-        if (auto removed = write(true, row, oldForm); !removed)
-            return removed;
-        return write(false, row, newForm);
-    };
-    // A text that goes on from the stored one (a transcript grown by a line, a note added at its end) has a form
-    // that goes on from the stored text's form. Its trigrams are the stored form's and those of the form's added
-    // part, taken from the last two characters of the stored form on.
-    if (!newText.startsWith(old) || (!old.isEmpty() && old.back().isHighSurrogate()))
-        return replaceForm(indexedForm(old), indexedForm(newText));
-    qsizetype storedSize = 0;
-    const QString form = detail::indexedForm(newText, old.size(), storedSize);
-    // No trigram that the stored text lacks: the index holds the row as it is.
-    if (form.size() == storedSize)
+    // A text that goes on from the stored one (a transcript grown by a line, a note added at its end) has forms
+    // that go on from the stored text's forms. Its trigrams are the stored form's and those of the form's added
+    // part, taken from the last two characters of the stored form on; its pairs are the stored ones and the tokens
+    // added after them.
+    if (!newText.startsWith(old) || (!old.isEmpty() && old.back().isHighSurrogate())) {
+        const detail::Forms before = detail::forms(old, old.size(), m_parts);
+        const detail::Forms after = detail::forms(newText, newText.size(), m_parts);
+        for (const detail::Table &table : detail::kTables) {
+            if (m_parts & table.part) {
+                if (auto done = replaceForm(table.part, row, before.of(table.part), after.of(table.part)); !done)
+                    return done;
+            }
+        }
         return {};
-    const QStringView added = QStringView(form).sliced(detail::lastCharacters(form, storedSize, 2));
-    // The index learns the added part alone; the row's entries stay. The empty text it is told to forget first keeps
-    // its counts right: the row counts once, and its trigrams come to as many as the whole form's. A trigram of the
-    // added part that the row holds already (where the form's chains meet) is then listed for it twice, which the
-    // index answers as once, and which the next forgetting of the whole form takes away with the rest.
-    return replaceForm(QString::fromLatin1(""), added.toString());
+    }
+    const detail::Forms made = detail::forms(newText, old.size(), m_parts);
+    for (const detail::Table &table : detail::kTables) {
+        const QString &form = made.of(table.part);
+        const qsizetype storedSize = made.atMark(table.part);
+        // No trigram or pair that the stored text lacks: the table holds the row as it is.
+        if (!(m_parts & table.part) || form.size() == storedSize)
+            continue;
+        const qsizetype from = table.part == trigrams ? detail::lastCharacters(form, storedSize, 2) : storedSize;
+        // The index learns the added part alone; the row's entries stay. The empty text it is told to forget first
+        // keeps its counts right: the row counts once, and its tokens come to as many as the whole form's. A trigram
+        // of the added part that the row holds already (where the form's chains meet) is then listed for it twice,
+        // which the index answers as once, and which the next forgetting of the whole form takes away with the rest.
+        if (auto done = replaceForm(table.part, row, QString::fromLatin1(""), form.sliced(from)); !done)
+            return done;
+    }
+    return {};
 }
 
 std::expected<void, QSqlError> LibrarySearchIndex::Writer::removing(qint64 row)
@@ -476,7 +662,17 @@ std::expected<void, QSqlError> LibrarySearchIndex::Writer::removing(qint64 row)
     const auto stored = storedText(row);
     if (!stored)
         return std::unexpected(stored.error());
-    return *stored ? write(true, row, indexedForm(**stored)) : std::expected<void, QSqlError>();
+    if (!*stored)
+        return {};
+    const library_search_index_detail::Forms made =
+        library_search_index_detail::forms(**stored, (*stored)->size(), m_parts);
+    for (const library_search_index_detail::Table &table : library_search_index_detail::kTables) {
+        if (m_parts & table.part) {
+            if (auto done = write(table.part, true, row, made.of(table.part)); !done)
+                return done;
+        }
+    }
+    return {};
 }
 
 } // namespace pelko

@@ -143,6 +143,10 @@ std::expected<void, QSqlError> migrationStep(QSqlDatabase &db, int version)
         // The search index as it is made today: a later change of its layout removes it and makes it anew in a
         // step of its own.
         return LibrarySearchIndex::create(db);
+    case 2:
+        // The index's table of character pairs, made and filled beside the trigrams a version-2 library has (the
+        // step before made both).
+        return LibrarySearchIndex::create(db);
     }
     return std::unexpected(QSqlError(QStringLiteral("no migration from version %1").arg(version)));
 }
@@ -536,12 +540,19 @@ void LibraryStore::forget(StoredRecord &record)
 std::expected<std::vector<qint64>, LibraryStoreError> LibraryStore::rowKeysWhere(const Table &table, const QString &where,
                                                                                 const QVariantList &bindings)
 {
+    return rowKeysOf(u"SELECT \"pk\" FROM " + library_store_detail::quoted(table.schema->entity) + u" WHERE " + where,
+                     bindings);
+}
+
+std::expected<std::vector<qint64>, LibraryStoreError> LibraryStore::rowKeysOf(const QString &statement,
+                                                                             const QVariantList &bindings)
+{
     const auto failed = [](const QSqlQuery &query) {
         return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, query.lastError()));
     };
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.prepare(u"SELECT \"pk\" FROM " + library_store_detail::quoted(table.schema->entity) + u" WHERE " + where))
+    if (!query.prepare(statement))
         return failed(query);
     for (const QVariant &value : bindings)
         query.addBindValue(value);
@@ -564,17 +575,27 @@ std::expected<std::vector<StoredRecord *>, LibraryStoreError> LibraryStore::fetc
     QVariantList bindings;
     bool narrowed = false;
     RecordFilter::ContainsCandidates candidates;
+    // The last condition the index made, and the statement of the index alone that it wraps.
+    std::pair<QString, QString> lastCandidates;
     if (m_searchIndexed && &table == &m_tables[library_store_detail::kProjects]) {
-        candidates = [&narrowed](int property, const QString &text, QVariantList &values) -> std::optional<QString> {
+        candidates = [&narrowed, &lastCandidates](int property, const QString &text,
+                                                  QVariantList &values) -> std::optional<QString> {
             if (property != int(MeetingProject::Property::searchText))
                 return std::nullopt;
-            std::optional<QString> condition = LibrarySearchIndex::candidates(text, values);
-            narrowed = narrowed || condition;
-            return condition;
+            const std::optional<QString> rows = LibrarySearchIndex::candidateRows(text, values);
+            if (!rows)
+                return std::nullopt;
+            narrowed = true;
+            lastCandidates = {u"\"pk\" IN (" + *rows + u')', *rows};
+            return lastCandidates.first;
         };
     }
     // Row keys first: rows already in memory are not read again, which keeps a repeated fetch cheap.
-    auto rowKeys = rowKeysWhere(table, request.filter.sql(*table.schema, bindings, candidates), bindings);
+    const QString where = request.filter.sql(*table.schema, bindings, candidates);
+    // A search and nothing else takes its keys from the index alone: every candidate is tested below, a key of a row
+    // that is gone among them too, while looking each of thousands up in the table would read a page of it for each.
+    auto rowKeys = narrowed && where == lastCandidates.first ? rowKeysOf(lastCandidates.second, bindings)
+                                                             : rowKeysWhere(table, where, bindings);
     if (!rowKeys)
         return std::unexpected(rowKeys.error());
     if (narrowed) {

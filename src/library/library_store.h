@@ -93,7 +93,7 @@ class LibraryStore : public QObject, private RecordContext
 public:
     enum class Access { readWrite, readOnly };
     // The layout of the database; older files are migrated when opened, newer ones are refused.
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     // Opens, or creates, the store file at `filePath`. A read-only store is never written, not even to migrate.
     static std::expected<std::unique_ptr<LibraryStore>, LibraryStoreError> open(const QString &filePath,
@@ -192,6 +192,9 @@ private:
     Table &tableOf(const StoredRecord &record);
     StoredRecord *recordForRow(Table &table, const QSqlQuery &query);
     void fillFromRow(StoredRecord &record, const Table &table, const QSqlQuery &query);
+    // The keys a statement that selects row keys gives.
+    std::expected<std::vector<qint64>, LibraryStoreError> rowKeysOf(const QString &statement,
+                                                                    const QVariantList &bindings);
     std::expected<std::vector<qint64>, LibraryStoreError> rowKeysWhere(const Table &table, const QString &where,
                                                                        const QVariantList &bindings);
     std::expected<std::vector<StoredRecord *>, LibraryStoreError> fetch(Table &table, const RecordQuery &query);

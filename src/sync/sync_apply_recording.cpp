@@ -90,6 +90,17 @@ void SyncEngine::noteRecordingChange(const MeetingProject &project, const QStrin
     noteChanges({key}, Clock::shared().now(), schedule, false);
 }
 
+void SyncEngine::agreeOnRecording(SyncStateFile &state, const QString &key, const MeetingProject &project)
+{
+    // The payload is taken now, so that what the page changes in the recording afterwards is not in it.
+    RecordingPayload payload(project, false);
+    if (m_pendingFingerprints) {
+        m_pendingFingerprints->append(PendingFingerprint{key, std::move(payload)});
+        return;
+    }
+    setOrRemoveEntry(state.hashes, key, contentHashOfRecording(payload));
+}
+
 void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, SyncStateFile &state,
                                 LibraryStore &context, bool fromConflict,
                                 const std::optional<RecordingPayload> &preDecoded)
@@ -216,7 +227,7 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
         apply(*project, shared);
     }
 
-    setOrRemoveEntry(state.hashes, key, contentHashOfRecording(RecordingPayload(*project, false)));
+    agreeOnRecording(state, key, *project);
     setOrRemoveEntry(state.notesHashes, key, contentHashOfData(shared.notesDoc));
     state.trashed.insert(key, shared.deletedAt.has_value());
     if (resolved.has_value() != shared.deletedAt.has_value()) {
@@ -242,7 +253,7 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
     } else if (kept.any()) {
         // The other device is still working on it: the restored values wait for its finished copy, from which
         // the snapshot restores them again.
-        setOrRemoveEntry(state.hashes, key, contentHashOfRecording(RecordingPayload(*project, false)));
+        agreeOnRecording(state, key, *project);
     }
 }
 

@@ -244,11 +244,13 @@ public:
                          const std::optional<RecordingPayload> &preDecoded = std::nullopt);
 
     // One page of server items applied in order. The recording payloads are decoded and fingerprinted on the
-    // thread pool first; a recording whose agreed fingerprint it still has is not applied again. Saves and yields
-    // every few items; throws the run's cancellation when the run stopped belonging to its user. No save at the
-    // end: the caller saves.
+    // thread pool first; a recording whose agreed fingerprint it still has is not applied again, and the fingerprint
+    // of one applied is made on the pool too. Saves and yields after every kItemsPerSave items: a save of two 200 KB
+    // recordings holds the main thread a few milliseconds, one of five more than a frame, and a save for each item
+    // waits for the disk five times as often. Throws the run's cancellation when the run stopped belonging to its
+    // user. No save at the end: the caller saves.
     QCoro::Task<> applyPage(QList<SyncAPI::Item> items, SyncStateFile &state, LibraryStore &context);
-    static constexpr int kItemsPerSave = 5;
+    static constexpr int kItemsPerSave = 2;
 
     // --- Uploads ---
     // Where an upload records its outcome: the run's client and token, its state and its library. Both must
@@ -370,6 +372,15 @@ private:
 
     // The engine changed the recording on the user's behalf: the push examines it, and the key counts as changed.
     void noteRecordingChange(const MeetingProject &project, const QString &key, bool schedule);
+    // What the recording now holds becomes the agreed fingerprint of `key`. While a page is applied the hash of the
+    // recording's payload (as it is now) is made on the pool before the page goes on (applyPage); otherwise at once.
+    void agreeOnRecording(SyncStateFile &state, const QString &key, const MeetingProject &project);
+    struct PendingFingerprint {
+        QString key;
+        RecordingPayload payload;
+    };
+    // The fingerprint of each payload, on the thread pool.
+    static QCoro::Task<QList<std::optional<QString>>> hashRecordingPayloads(QList<PendingFingerprint> pending);
 
     void scheduleRun(Milliseconds delay);
     void startRunnerTask();
@@ -403,6 +414,8 @@ private:
     QHash<RecordIdentity, Date> m_modelTimes;
     bool m_needsFullScan = true;
     bool m_remoteUnsaved = false;
+    // Engaged while applyPage applies an item: the fingerprints it is to hash on the pool, in order.
+    std::optional<QList<PendingFingerprint>> m_pendingFingerprints;
     std::optional<QString> m_fullySyncedUser;
     bool m_accountSeen = false; // lastAccount: unset until the first accountChanged
     std::optional<QString> m_lastAccount;

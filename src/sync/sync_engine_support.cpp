@@ -156,6 +156,22 @@ SyncEngine::fingerprintRecordingPayloads(QList<std::optional<QByteArray>> payloa
     co_return results;
 }
 
+QCoro::Task<QList<std::optional<QString>>> SyncEngine::hashRecordingPayloads(QList<PendingFingerprint> pending)
+{
+    QFuture<QList<std::optional<QString>>> working =
+        QtConcurrent::task([pending] {
+            QList<std::optional<QString>> fingerprints;
+            fingerprints.reserve(pending.size());
+            for (const PendingFingerprint &entry : pending)
+                fingerprints.append(contentHashOfRecording(entry.payload));
+            return fingerprints;
+        })
+            .withPriority(sync_engine_support_detail::kFingerprintPriority)
+            .spawn();
+    QList<std::optional<QString>> fingerprints = co_await working;
+    co_return fingerprints;
+}
+
 QSet<QString> SyncEngine::reviewItemKeys(const QList<QString> &storedKeys, bool trusted, bool keepStoredProgress,
                                          const QList<QUuid> &setIDs, const QList<QUuid> &progressIDs)
 {

@@ -83,8 +83,21 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> items, SyncStateFile &s
                 && !SyncRun::hasCurrentHandoff(id) && context.project(id))
                 continue; // unchanged since it was last agreed
         }
+        m_pendingFingerprints.emplace();
         applyRemoteItem(item, state, context, false,
                         hasPayload ? std::optional<RecordingPayload>((*pre)->payload) : std::nullopt);
+        QList<PendingFingerprint> pending = std::move(*std::exchange(m_pendingFingerprints, std::nullopt));
+        if (!pending.isEmpty()) {
+            // Hashing a recording's payload takes longer than the rest of its item: it is made on the pool while the
+            // event loop turns, and agreed before the next item, which may read it.
+            auto hashing = hashRecordingPayloads(pending);
+            const QList<std::optional<QString>> fingerprints = co_await std::move(hashing);
+            if (!self || !library)
+                throw SyncRunError::cancelled();
+            for (qsizetype n = 0; n < pending.size(); ++n)
+                setOrRemoveEntry(state.hashes, pending.at(n).key, fingerprints.at(n));
+            ensureRunValid();
+        }
         if (++applied % kItemsPerSave != 0)
             continue;
         saveRemoteChanges(context);

@@ -183,6 +183,7 @@ private Q_SLOTS:
             {u"short"_qs, u"ab"_qs},
             // Every trigram of "abcabc", but not "abcabc": the index lets it through, the exact test does not.
             {u"tricky"_qs, u"abca cabc\n"_qs},
+            {u"mixed"_qs, u"热力学thermo定律\n"_qs},
         };
         for (const auto &[title, text] : projects) {
             auto project = std::make_unique<MeetingProject>(title, SourceKind::text);
@@ -213,7 +214,7 @@ private Q_SLOTS:
         almost[5000] = almost[5000] == u'q' ? u'r' : u'q';
         const QStringList everything{u"lecture"_qs, u"capitals"_qs, u"accents"_qs, u"decomposed"_qs, u"cjk"_qs,
                                      u"emoji"_qs, u"syntax"_qs, u"quotes"_qs, u"nul"_qs, u"long"_qs, u"empty"_qs,
-                                     u"blank"_qs, u"more"_qs, u"short"_qs, u"tricky"_qs};
+                                     u"blank"_qs, u"more"_qs, u"short"_qs, u"tricky"_qs, u"mixed"_qs};
         QStringList allButEmpty = everything;
         allButEmpty.removeAll(u"empty"_qs);
         allButEmpty.removeAll(u"long"_qs);
@@ -235,13 +236,24 @@ private Q_SLOTS:
         QTest::newRow("cjk across lines") << u"原理\n热"_qs << QStringList{u"cjk"_qs};
         QTest::newRow("cjk in none") << u"熵减原理"_qs << QStringList{};
         QTest::newRow("emoji, one") << u"😀"_qs << QStringList{u"emoji"_qs};
-        // Four UTF-16 units, two characters: too short for the index.
+        // Four UTF-16 units, two characters: a pair.
         QTest::newRow("emoji, two") << u"😀😀"_qs << QStringList{u"emoji"_qs};
         QTest::newRow("emoji and text") << u"😀😀 time"_qs << QStringList{u"emoji"_qs};
         QTest::newRow("emoji and line feed") << u" 🎉\n"_qs << QStringList{u"emoji"_qs};
         QTest::newRow("one letter") << u"b"_qs
                                     << QStringList{u"accents"_qs, u"syntax"_qs, u"nul"_qs, u"short"_qs, u"tricky"_qs};
         QTest::newRow("two letters") << u"ab"_qs << QStringList{u"short"_qs, u"tricky"_qs};
+        QTest::newRow("two letters, mixed case") << u"En"_qs << QStringList{u"capitals"_qs};
+        QTest::newRow("two letters, upper case") << u"EN"_qs << QStringList{};
+        QTest::newRow("two letters in none") << u"jj"_qs << QStringList{};
+        QTest::newRow("two spaces") << u"  "_qs << QStringList{u"blank"_qs};
+        QTest::newRow("cjk, two, at the end of a line") << u"理\n"_qs << QStringList{u"cjk"_qs};
+        QTest::newRow("cjk, two, in none") << u"熵减"_qs << QStringList{};
+        QTest::newRow("cjk, then a letter") << u"学t"_qs << QStringList{u"mixed"_qs};
+        QTest::newRow("a letter, then cjk") << u"o定"_qs << QStringList{u"mixed"_qs};
+        QTest::newRow("accent and space") << u"é "_qs << QStringList{u"accents"_qs};
+        QTest::newRow("emoji and space") << u"😀 "_qs << QStringList{u"emoji"_qs};
+        QTest::newRow("NUL and a letter") << (nul + u"a"_qs) << QStringList{u"nul"_qs};
         QTest::newRow("all trigrams, not the text") << u"abcabc"_qs << QStringList{};
         QTest::newRow("all trigrams, and the text") << u"abca"_qs << QStringList{u"tricky"_qs};
         QTest::newRow("empty") << QString::fromLatin1("") << everything;
@@ -283,6 +295,15 @@ private Q_SLOTS:
         tst_library_search_index_detail::RawConnection raw(m_tablePath);
         const QStringList scanned = raw.scan(needle);
         QCOMPARE(scanned, expected);
+        // Two characters or more are narrowed by the index (a pair, or trigrams), unless a NUL or a lone surrogate
+        // stands in them; its candidates then hold every match.
+        QVariantList bindings;
+        qsizetype characters = 0;
+        for (qsizetype i = 0; i < needle.size(); ++i, ++characters)
+            i += needle[i].isHighSurrogate() && i + 1 < needle.size() && needle[i + 1].isLowSurrogate() ? 1 : 0;
+        const bool indexable = characters >= 2 && needle.isValidUtf16() && !needle.contains(QChar(u'\0'));
+        QCOMPARE(LibrarySearchIndex::candidates(needle, bindings).has_value(), indexable);
+        QCOMPARE(raw.indexed(needle), scanned);
         QCOMPARE(tst_library_search_index_detail::titles(m_table->fetchProjects(tst_library_search_index_detail::searchFor(needle)).value()), scanned);
         auto unread = tst_library_search_index_detail::openStore(m_tablePath, LibraryStore::Access::readOnly);
         QVERIFY(unread && unread->isSearchIndexed());
@@ -339,6 +360,42 @@ private Q_SLOTS:
         QVERIFY(form.size() <= 6 * trigrams.size());
         if (compact)
             QVERIFY(form.size() * 3 < text.size());
+    }
+
+    void thePairFormHoldsEveryPairOnce_data() { theIndexedFormHoldsEveryTrigram_data(); }
+    // The pair table takes a text as the tokens of its pairs: each pair of the text once, and nothing else, so that a
+    // two-character search finds exactly the rows that hold the pair.
+    void thePairFormHoldsEveryPairOnce()
+    {
+        QFETCH(QString, text);
+        QStringList characters;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                characters << text.mid(i, 2);
+                ++i;
+            } else {
+                characters << (text[i].isSurrogate() || text[i].isNull() ? QString() : QString(text[i]));
+            }
+        }
+        QSet<QString> expected;
+        for (qsizetype i = 0; i + 1 < characters.size(); ++i) {
+            if (!characters[i].isEmpty() && !characters[i + 1].isEmpty())
+                expected.insert(LibrarySearchIndex::pairToken(QString(characters[i] + characters[i + 1])).value());
+        }
+        const QString form = LibrarySearchIndex::pairForm(text);
+        QVERIFY(form.isEmpty() || form.endsWith(u' '));
+        const QStringList tokens = form.split(u' ', Qt::SkipEmptyParts);
+        QCOMPARE(QSet<QString>(tokens.begin(), tokens.end()), expected);
+        QCOMPARE(tokens.size(), expected.size());
+        for (const QString &token : tokens) {
+            for (const QChar c : token)
+                QVERIFY((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'));
+        }
+        // Distinct pairs, distinct tokens.
+        QVERIFY(*LibrarySearchIndex::pairToken(u"ab"_qs) != *LibrarySearchIndex::pairToken(u"ba"_qs));
+        QVERIFY(*LibrarySearchIndex::pairToken(u"熵增"_qs) != *LibrarySearchIndex::pairToken(u"增熵"_qs));
+        QVERIFY(!LibrarySearchIndex::pairToken(u"a"_qs));
+        QVERIFY(!LibrarySearchIndex::pairToken(u"abc"_qs));
     }
 
     // Inserts, edits and removals reach the index with the save that makes them, and only then; a failed save
@@ -506,6 +563,7 @@ private Q_SLOTS:
                 listed << needle + u": "_qs + (query.exec() && query.next() ? query.value(0).toString() : u"error"_qs);
             }
             listed << raw.scalar(uR"(SELECT hex("block") FROM "MeetingProjectSearch_data" WHERE "id" = 1)"_qs).toString();
+            listed << raw.scalar(uR"(SELECT hex("block") FROM "MeetingProjectSearchPairs_data" WHERE "id" = 1)"_qs).toString();
             return listed;
         };
         int freshLibraries = 0;
@@ -524,6 +582,13 @@ private Q_SLOTS:
         QString text = start;
         for (const QString &addition : std::as_const(additions)) {
             needles << (text.right(2) + addition.left(2));
+            // The pair across the end (an emoji is two units), where neither side is a NUL.
+            if (!text.isEmpty()) {
+                const QString pair = text.right(text.back().isLowSurrogate() ? 2 : 1)
+                                     + addition.left(addition.front().isHighSurrogate() ? 2 : 1);
+                if (LibrarySearchIndex::pairToken(pair))
+                    needles << pair;
+            }
             text += addition;
         }
 
@@ -615,22 +680,37 @@ private Q_SLOTS:
         QVERIFY(LibrarySearchIndex::isIntact(raw.db()));
     }
 
+    void anOlderLibraryGetsItsIndexWhenOpened_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::newRow("version 1, no index") << 1;
+        QTest::newRow("version 2, trigrams only") << 2;
+    }
     void anOlderLibraryGetsItsIndexWhenOpened()
     {
+        QFETCH(int, version);
         {
             auto store = tst_library_search_index_detail::openStore(m_path);
             for (int n = 0; n < 30; ++n) {
                 auto project = std::make_unique<MeetingProject>(QStringLiteral("lecture %1").arg(n), SourceKind::text);
-                project->setSearchText(tst_library_search_index_detail::lectureText(n, 20) + (n % 10 == 0 ? u"entropy\n"_qs : QString()));
+                project->setSearchText(tst_library_search_index_detail::lectureText(n, 20)
+                                       + (n % 10 == 0 ? u"entropy 熵增\n"_qs : QString()));
                 store->insert(std::move(project));
             }
             QVERIFY(store->save());
         }
+        QVariant trigramTable;
         {
             tst_library_search_index_detail::RawConnection raw(m_path);
-            QVERIFY(raw.downgradeToVersion1());
+            if (version == 1) {
+                QVERIFY(raw.downgradeToVersion1());
+            } else {
+                QVERIFY(raw.exec(uR"(DROP TABLE "MeetingProjectSearchPairs")"_qs));
+                QVERIFY(raw.exec(u"PRAGMA user_version = 2"_qs));
+                trigramTable = raw.scalar(uR"(SELECT "rootpage" FROM sqlite_master WHERE "name" = 'MeetingProjectSearch_data')"_qs);
+            }
         }
-        // A version-1 library cannot be brought up to date without writing.
+        // An older library cannot be brought up to date without writing.
         QVERIFY(!LibraryStore::open(m_path, LibraryStore::Access::readOnly));
 
         auto store = tst_library_search_index_detail::openStore(m_path);
@@ -643,6 +723,14 @@ private Q_SLOTS:
         QCOMPARE(raw.indexed(u"entropy"_qs), expected);
         QCOMPARE(tst_library_search_index_detail::titles(store->fetchProjects(tst_library_search_index_detail::searchFor(u"entropy"_qs)).value()), expected);
         QCOMPARE(raw.indexed(u"lecture 17,"_qs), QStringList{u"lecture 17"_qs});
+        // Two characters are served by the pair table, made for the library; a version-2 library keeps its trigrams.
+        QVariantList bindings;
+        QVERIFY(LibrarySearchIndex::candidates(u"熵增"_qs, bindings));
+        QCOMPARE(raw.indexed(u"熵增"_qs), expected);
+        QCOMPARE(tst_library_search_index_detail::titles(store->fetchProjects(tst_library_search_index_detail::searchFor(u"熵增"_qs)).value()), expected);
+        QCOMPARE(raw.indexed(u"17"_qs), raw.scan(u"17"_qs));
+        if (version == 2)
+            QCOMPARE(raw.scalar(uR"(SELECT "rootpage" FROM sqlite_master WHERE "name" = 'MeetingProjectSearch_data')"_qs), trigramTable);
     }
 
     // The migration is killed (SIGKILL) while it builds the index: the file is left exactly as it was, and the
@@ -734,6 +822,10 @@ private Q_SLOTS:
         QTest::newRow("an entry deleted and a row deleted")
             << QStringList{entryOf(2), uR"(DELETE FROM "MeetingProject" WHERE "pk" = 1)"_qs};
         QTest::newRow("the index gone") << QStringList{uR"(DROP TABLE "MeetingProjectSearch")"_qs};
+        QTest::newRow("the pair table gone") << QStringList{uR"(DROP TABLE "MeetingProjectSearchPairs")"_qs};
+        QTest::newRow("a pair entry deleted")
+            << QStringList{uR"(INSERT INTO "MeetingProjectSearchPairs" ("MeetingProjectSearchPairs", rowid, "searchText") )"
+                           uR"(VALUES ('delete', 2, ''))"_qs};
         QTest::newRow("the index made otherwise")
             << QStringList{uR"(DROP TABLE "MeetingProjectSearch")"_qs,
                            uR"(CREATE VIRTUAL TABLE "MeetingProjectSearch" USING fts5("searchText", content=''))"_qs,
@@ -777,6 +869,7 @@ private Q_SLOTS:
         QVERIFY(LibrarySearchIndex::isIntact(raw.db()));
         QCOMPARE(raw.indexed(u"entropy"_qs), expected);
         QCOMPARE(raw.indexed(u"lecture 4\n"_qs), QStringList{u"lecture 4"_qs});
+        QCOMPARE(raw.indexed(u"4\n"_qs), QStringList{u"lecture 4"_qs});
     }
 
     void aDamagedIndexPageIsRebuiltFromTheRecords_data()

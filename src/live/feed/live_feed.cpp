@@ -156,6 +156,11 @@ QList<LiveSegment> LiveFeed::visibleSegments() const
     return result;
 }
 
+bool LiveFeed::blankText(const QString &text)
+{
+    return live_feed_detail::blank(text);
+}
+
 QString LiveFeed::tailText() const
 {
     const QString last = m_segments.isEmpty() ? QString() : m_segments.last().text;
@@ -205,6 +210,7 @@ bool LiveFeed::place(const LiveSegment &segment)
         if (held == segment)
             return false;
         held = segment;
+        noteChanged(*known);
         return true;
     }
     // New captions nearly always belong last: scan from the end. A missing start sorts last when new and
@@ -216,7 +222,30 @@ bool LiveFeed::place(const LiveSegment &segment)
     m_segments.insert(at, segment);
     for (qsizetype i = at; i < m_segments.size(); ++i)
         m_index.insert(m_segments[i].id, i);
+    noteChanged(at);
     return true;
+}
+
+void LiveFeed::noteChanged(qsizetype index)
+{
+    // A short log is enough: a viewer reads it on every change it hears of.
+    constexpr qsizetype kKept = 64;
+    m_changes.append({++m_segmentsRevision, index});
+    if (m_changes.size() > 2 * kKept)
+        m_changes.remove(0, m_changes.size() - kKept);
+}
+
+qsizetype LiveFeed::firstChangedSince(quint64 revision) const
+{
+    if (revision >= m_segmentsRevision)
+        return m_segments.size();
+    // Changes older than the log may have touched anything.
+    if (m_changes.isEmpty() || m_changes.first().first > revision + 1)
+        return 0;
+    qsizetype first = m_segments.size();
+    for (auto it = m_changes.crbegin(); it != m_changes.crend() && it->first > revision; ++it)
+        first = std::min(first, it->second);
+    return first;
 }
 
 void LiveFeed::updateClock(std::optional<double> elapsedMs, bool running, double latency)

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace pelko {
 
@@ -51,6 +52,10 @@ public:
     const LiveSession &session() const { return m_session; }
     const LiveClock &clock() const { return m_clock; }
     const QList<LiveSegment> &segments() const { return m_segments; }
+    // Counts the changes to segments(). A viewer that keeps the revision it last read redoes only what changed
+    // since: from firstChangedSince(revision) on (segments().size() when nothing changed), 0 when it cannot tell.
+    quint64 segmentsRevision() const { return m_segmentsRevision; }
+    qsizetype firstChangedSince(quint64 revision) const;
     const std::optional<LiveSegment> &volatileSegment() const { return m_volatile; }
     bool loaded() const { return m_loaded; }
     int revealCount() const { return m_revealCount; }
@@ -72,6 +77,7 @@ public:
 
     // The first `revealCount` segments, without those of blank text.
     QList<LiveSegment> visibleSegments() const;
+    static bool blankText(const QString &text);
     // The last segment's text followed by the interim line's.
     QString tailText() const;
     // Some segment carries a translation, or the session names a target language (even an empty one).
@@ -100,6 +106,7 @@ private:
     void endSession();
     // Returns whether `segments` changed.
     bool place(const LiveSegment &segment);
+    void noteChanged(qsizetype index);
     void setLoaded(bool loaded);
     void setRevealCount(int count);
     void setOffline(bool offline);
@@ -111,6 +118,9 @@ private:
     LiveSession m_session;
     LiveClock m_clock;
     QList<LiveSegment> m_segments;
+    quint64 m_segmentsRevision = 0;
+    // The latest changes, oldest first: the revision each made and the first index it touched.
+    QList<std::pair<quint64, qsizetype>> m_changes;
     std::optional<LiveSegment> m_volatile;
     bool m_loaded = false;
     int m_revealCount = 0;

@@ -14,6 +14,7 @@
 #include "ui/live/live_follow.h"
 #include "ui/live/live_glass.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,8 +25,9 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
-#include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -88,15 +90,13 @@ LiveCaptionRow::LiveCaptionRow(const LiveSegment &segment, LiveTranscriptMode mo
     : QWidget(parent), m_segment(segment), m_mode(mode), m_volatile(isVolatile)
 {
     namespace detail = live_caption_list_detail;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(int(detail::kRowSpacing));
+    // The row places its lines itself: a box layout would ask each label for its size hints at widths the row
+    // never has, and a label lays its whole text out for each.
     m_time = detail::textLabel(detail::kTimeSize, FontWeight::medium, false, this);
     m_primary = detail::textLabel(detail::kPrimarySize, FontWeight::regular, true, this);
     m_secondary = detail::textLabel(detail::kSecondarySize, FontWeight::regular, true, this);
-    layout->addWidget(m_time);
-    layout->addWidget(m_primary);
-    layout->addWidget(m_secondary);
+    for (QLabel *label : {m_time, m_primary, m_secondary})
+        label->installEventFilter(this);
     connect(&Appearance::shared(), &Appearance::colorsChanged, this, [this] { tint(); });
     refresh();
 }
@@ -141,17 +141,57 @@ QColor LiveCaptionRow::secondaryColor() const
                       : themeBrandColor().withOpacity(kTranslationOpacity).color();
 }
 
+const std::array<int, 3> &LiveCaptionRow::lineHeights(int width) const
+{
+    if (width != m_measuredWidth) {
+        m_measuredWidth = width;
+        const std::array<const QLabel *, 3> labels{m_time, m_primary, m_secondary};
+        for (size_t i = 0; i < labels.size(); ++i)
+            m_lineHeights[i] = labels[i]->isHidden() ? -1 : labels[i]->heightForWidth(width);
+    }
+    return m_lineHeights;
+}
+
 int LiveCaptionRow::heightForWidth(int width) const
 {
     int height = 0;
     int shown = 0;
-    for (const QLabel *label : {m_time, m_primary, m_secondary}) {
-        if (label->isHidden())
+    for (const int line : lineHeights(width)) {
+        if (line < 0)
             continue;
-        height += label->heightForWidth(width);
+        height += line;
         ++shown;
     }
     return height + std::max(0, shown - 1) * int(live_caption_list_detail::kRowSpacing);
+}
+
+void LiveCaptionRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeLines();
+}
+
+bool LiveCaptionRow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A line's font decides its height.
+    if (event->type() == QEvent::FontChange) {
+        m_measuredWidth = -1;
+        placeLines();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LiveCaptionRow::placeLines()
+{
+    const std::array<int, 3> &heights = lineHeights(width());
+    const std::array<QLabel *, 3> labels{m_time, m_primary, m_secondary};
+    int y = 0;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        if (heights[i] < 0)
+            continue;
+        labels[i]->setGeometry(0, y, width(), heights[i]);
+        y += heights[i] + int(live_caption_list_detail::kRowSpacing);
+    }
 }
 
 void LiveCaptionRow::refresh()
@@ -163,6 +203,10 @@ void LiveCaptionRow::refresh()
     const QString secondary = secondaryText();
     m_secondary->setText(secondary);
     m_secondary->setHidden(secondary.isEmpty());
+    m_measuredWidth = -1;
+    // A row not yet given its size is placed when it gets one.
+    if (testAttribute(Qt::WA_Resized))
+        placeLines();
     tint();
 }
 
@@ -379,6 +423,7 @@ void LiveCaptionList::setFeed(LiveFeed *feed)
     m_scroll->stop();
     // Another session's list comes as it is, without motion.
     m_shownCount = -1;
+    m_syncedRevision.reset();
     settleStack();
     connectFeed();
     sync();
@@ -391,6 +436,7 @@ void LiveCaptionList::setMode(LiveTranscriptMode mode)
     m_mode = mode;
     // Every row's height may change with the lines it shows.
     m_heights.clear();
+    m_syncedRevision.reset();
     sync();
 }
 
@@ -458,38 +504,66 @@ void LiveCaptionList::sync()
     if (m_syncing)
         return;
     m_syncing = true;
-    QList<Entry> entries;
-    int split = 0;
-    QString tail;
+    // Only what changed in the feed since the last sync is taken in again: the entries from the first changed
+    // segment on (nearly always the newest caption and the interim line), so a caption costs itself, not the list.
     const bool loaded = m_feed && m_feed->loaded();
-    if (m_feed && loaded) {
-        const QList<LiveSegment> visible = m_feed->visibleSegments();
-        while (split < visible.size() && visible[split].final)
-            ++split;
-        for (qsizetype i = 0; i < visible.size(); ++i)
-            entries.append(Entry{visible[i].id, visible[i], i >= split && !visible[i].final});
+    qsizetype changedFrom = 0;
+    qsizetype revealed = 0;
+    if (loaded) {
+        revealed = std::min<qsizetype>(m_feed->revealCount(), m_feed->segments().size());
+        if (m_syncedRevision)
+            changedFrom = std::min({m_feed->firstChangedSince(*m_syncedRevision), m_syncedReveal, revealed});
+        m_syncedRevision = m_feed->segmentsRevision();
+        m_syncedReveal = revealed;
+    } else {
+        m_syncedRevision.reset();
+    }
+    // The entries that stay: those of segments before the first change.
+    const auto kept = std::lower_bound(m_entries.cbegin(), m_entries.cend(), changedFrom,
+                                       [](const Entry &entry, qsizetype at) { return entry.source < at; });
+    const qsizetype keep = kept - m_entries.cbegin();
+    QSet<QString> dropped;
+    for (qsizetype i = keep; i < m_entries.size(); ++i) {
+        dropped.insert(m_entries[i].identity);
+        m_indexOf.remove(m_entries[i].identity);
+    }
+    m_entries.resize(keep);
+    const int previousSplit = m_split;
+    int split = int(std::min<qsizetype>(m_split, keep));
+    QString tail;
+    if (loaded) {
+        const QList<LiveSegment> &segments = m_feed->segments();
+        for (qsizetype i = changedFrom; i < revealed; ++i) {
+            if (!LiveFeed::blankText(segments[i].text))
+                m_entries.append(Entry{.identity = segments[i].id, .segment = segments[i], .source = i});
+        }
+        // The split stays where it was when the line it stands at was kept; else it is found in the new part.
+        if (m_split >= keep) {
+            while (split < m_entries.size() && m_entries[split].segment.final)
+                ++split;
+        }
+        for (qsizetype i = keep; i < m_entries.size(); ++i)
+            m_entries[i].isVolatile = i >= split && !m_entries[i].segment.final;
         const std::optional<LiveSegment> &interim = m_feed->volatileSegment();
         if (interim && m_feed->revealCount() >= m_feed->segments().size())
-            entries.append(Entry{u"live"_s, *interim, true});
+            m_entries.append(Entry{.identity = u"live"_s,
+                                   .segment = *interim,
+                                   .isVolatile = true,
+                                   .source = std::numeric_limits<qsizetype>::max()});
         tail = m_feed->tailText();
     }
-    const bool hasVolatile = m_feed && m_feed->volatileSegment().has_value();
-    const QString splitKey = QString::number(split) + u'-' + (hasVolatile ? u'1' : u'0');
-
     // Rows that are gone are dropped; those that stay keep their widget and measured height.
-    QHash<QString, qsizetype> indexOf;
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        indexOf.insert(entries[i].identity, i);
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (!indexOf.contains(it.key())) {
-            delete it.value();
-            m_heights.remove(it.key());
-            it = m_rows.erase(it);
-        } else {
-            ++it;
-        }
+    for (qsizetype i = keep; i < m_entries.size(); ++i)
+        m_indexOf.insert(m_entries[i].identity, i);
+    for (const QString &identity : std::as_const(dropped)) {
+        if (m_indexOf.contains(identity))
+            continue;
+        if (LiveCaptionRow *row = m_rows.take(identity))
+            delete row;
+        m_heights.remove(identity);
     }
-    for (Entry &entry : entries) {
+    for (qsizetype i = keep; i < m_entries.size(); ++i) {
+        const Entry &entry = m_entries[i];
         if (LiveCaptionRow *row = m_rows.value(entry.identity)) {
             if (row->segment() != entry.segment || row->mode() != m_mode || row->isVolatile() != entry.isVolatile) {
                 row->set(entry.segment, m_mode, entry.isVolatile);
@@ -497,11 +571,10 @@ void LiveCaptionList::sync()
             }
         }
     }
-    m_entries = std::move(entries);
-    m_indexOf = std::move(indexOf);
     m_split = split;
-    m_visibleCount = int(std::count_if(m_entries.cbegin(), m_entries.cend(),
-                                       [](const Entry &entry) { return entry.identity != u"live"_s; }));
+    m_visibleCount = int(m_entries.size()) - (!m_entries.isEmpty() && m_entries.last().identity == u"live"_s ? 1 : 0);
+    const bool hasVolatile = m_feed && m_feed->volatileSegment().has_value();
+    const QString splitKey = QString::number(split) + u'-' + (hasVolatile ? u'1' : u'0');
 
     // The rows glide when the number of captions shown changes (a caption came, or the backlog revealed one more).
     const int previousCount = std::exchange(m_shownCount, m_visibleCount);
@@ -521,7 +594,9 @@ void LiveCaptionList::sync()
     }
     m_empty->setVisible(empty);
 
-    layoutEntries();
+    // The rows from the first new entry on move, and so do those after the split where it moved. The placeholder
+    // and the empty text stand only over no entries, so a change of them lays out from the top.
+    layoutEntries(std::min<qsizetype>({keep, previousSplit, split}));
     materialize();
     if (countChanged)
         animateStack(shownAt);
@@ -539,7 +614,7 @@ void LiveCaptionList::sync()
     }
 }
 
-void LiveCaptionList::layoutEntries()
+void LiveCaptionList::layoutEntries(qsizetype from)
 {
     const int width = viewport()->width();
     const qreal rowWidth = std::max<qreal>(0, width - 2 * kSidePadding);
@@ -552,7 +627,13 @@ void LiveCaptionList::layoutEntries()
         y += height;
         return top;
     };
-    if (m_skeleton->isVisibleTo(m_content) || (m_feed && !m_feed->loaded())) {
+    // The entries before `from` keep their places: the layout goes on after the last of them.
+    from = std::clamp<qsizetype>(from, 0, m_entries.size());
+    if (from > 0) {
+        const Entry &previous = m_entries[from - 1];
+        y = previous.y + previous.height;
+        elements = 1;
+    } else if (m_skeleton->isVisibleTo(m_content) || (m_feed && !m_feed->loaded())) {
         const qreal top = place(m_skeleton->sizeHint().height());
         m_skeleton->setGeometry(QRectF(kSidePadding, top, rowWidth, m_skeleton->sizeHint().height()).toRect());
     } else if (!m_empty->isHidden()) {
@@ -560,7 +641,7 @@ void LiveCaptionList::layoutEntries()
         const qreal top = place(kEmptyTextTop + height);
         m_empty->setGeometry(QRectF(kSidePadding, top + kEmptyTextTop, rowWidth, height).toRect());
     }
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+    for (qsizetype i = from; i < m_entries.size(); ++i) {
         if (i == m_split)
             m_liveStartY = place(0);
         Entry &entry = m_entries[i];
@@ -655,7 +736,6 @@ void LiveCaptionList::materialize()
         const qreal height = viewport()->height();
         const qreal from = top - height;
         const qreal to = top + 2 * height;
-        bool measured = false;
         for (auto it = m_rows.begin(); it != m_rows.end();) {
             const Entry &entry = m_entries[m_indexOf.value(it.key())];
             if (entry.y + entry.height < from || entry.y > to) {
@@ -665,22 +745,31 @@ void LiveCaptionList::materialize()
                 ++it;
             }
         }
-        for (const Entry &entry : std::as_const(m_entries)) {
-            if (entry.y + entry.height < from || entry.y > to)
-                continue;
+        std::optional<qsizetype> firstMeasured;
+        const auto first = std::lower_bound(m_entries.cbegin(), m_entries.cend(), from,
+                                            [](const Entry &entry, qreal y) { return entry.y + entry.height < y; });
+        for (auto it = first; it != m_entries.cend() && it->y <= to; ++it) {
+            const Entry &entry = *it;
             LiveCaptionRow *row = m_rows.value(entry.identity);
-            if (!row) {
+            const bool built = row != nullptr;
+            if (!built) {
                 row = new LiveCaptionRow(entry.segment, m_mode, entry.isVolatile, m_content);
                 m_rows.insert(entry.identity, row);
-                row->show();
             }
             if (!entry.measured) {
                 m_heights.insert(entry.identity, row->heightForWidth(width));
-                measured = true;
+                if (!firstMeasured)
+                    firstMeasured = it - m_entries.cbegin();
+            }
+            if (!built) {
+                // Given its width before it shows, so that its lines are laid out once, at that width.
+                row->setGeometry(
+                    QRectF(kSidePadding, entry.y, width, m_heights.value(entry.identity, entry.height)).toRect());
+                row->show();
             }
         }
-        layoutEntries();
-        if (!measured)
+        layoutEntries(firstMeasured.value_or(m_entries.size()));
+        if (!firstMeasured)
             break;
     }
 }
@@ -697,9 +786,13 @@ void LiveCaptionList::updateBottomVisible()
 void LiveCaptionList::updateOverlays()
 {
     const bool loaded = m_feed && m_feed->loaded();
+    const bool pill = m_pillShown;
+    const bool jump = m_jumpShown;
     setShown(m_pill, m_pillShown, m_feed && m_feed->offline());
     setShown(m_jumpHolder, m_jumpShown, !following() && loaded && m_visibleCount > 0);
-    placeOverlays();
+    // Their places change with the list's size (resizeEvent) and when they come.
+    if (pill != m_pillShown || jump != m_jumpShown)
+        placeOverlays();
 }
 
 void LiveCaptionList::setShown(QWidget *widget, bool &flag, bool shown)

@@ -63,9 +63,16 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refresh();
     void tint();
+    void placeLines();
+    // The heights of the time, the text and the second line at `width` (-1: hidden), kept for the last width.
+    const std::array<int, 3> &lineHeights(int width) const;
 
     LiveSegment m_segment;
     LiveTranscriptMode m_mode;
@@ -73,6 +80,8 @@ private:
     QLabel *m_time;
     QLabel *m_primary;
     QLabel *m_secondary;
+    mutable int m_measuredWidth = -1;
+    mutable std::array<int, 3> m_lineHeights{};
 };
 
 // Six rows of grey bars under a bright band that sweeps from left to right while the captions load. The band moves
@@ -191,11 +200,14 @@ private:
         qreal y = 0;
         qreal height = kEstimatedRowHeight;
         bool measured = false;
+        // The index of its segment in the feed's segments (the interim line's is the largest there is).
+        qsizetype source = 0;
     };
 
     void connectFeed();
     void sync();
-    void layoutEntries();
+    // Places the entries from `from` on; those before it keep their places.
+    void layoutEntries(qsizetype from = 0);
     void materialize();
     // Puts the built rows where they are drawn now: their places, or on the way there while the stack moves.
     void placeRows();
@@ -234,6 +246,9 @@ private:
     bool m_jumpShown = false;
     bool m_bottomVisible = true;
     QList<Entry> m_entries;
+    // The feed's revision and revealed count the entries were last taken from; none: take them all again.
+    std::optional<quint64> m_syncedRevision;
+    qsizetype m_syncedReveal = 0;
     QHash<QString, qsizetype> m_indexOf;
     QHash<QString, qreal> m_heights;
     QHash<QString, LiveCaptionRow *> m_rows;

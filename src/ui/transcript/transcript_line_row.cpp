@@ -48,6 +48,23 @@ QFont translationFont()
     return appFont(kTranslationSize, FontWeight::regular);
 }
 
+// The advance of `text` as a run of narrow and wide characters, and the lines it takes at `width`.
+int estimatedLines(const QString &text, qreal width, qreal narrow, qreal wide)
+{
+    qsizetype wideCount = 0;
+    const ushort *units = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        wideCount += units[i] >= 0x1100 ? 1 : 0;
+    const qreal advance = narrow * qreal(text.size() - wideCount) + wide * qreal(wideCount);
+    // Breaking at word boundaries leaves part of each line empty.
+    return std::max(1, int(std::ceil(advance * 1.04 / std::max<qreal>(1, width))));
+}
+
+qreal estimatedTextHeight(int lines, qreal lineHeight, qreal spacing)
+{
+    return lines * (lineHeight + spacing) - spacing;
+}
+
 void copyText(const QString &text)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
@@ -147,6 +164,48 @@ qreal TranscriptLineRow::height(qreal width) const
         break;
     case TranslationBlock::pending:
         h += kItemGap + QFontMetricsF(appFont(kPendingSize, FontWeight::regular)).height();
+        break;
+    case TranslationBlock::none:
+        break;
+    }
+    return std::ceil(h);
+}
+
+TranscriptLineRow::Estimator::Estimator()
+{
+    using namespace transcript_line_row_detail;
+    // A sentence of the kind a lecture holds stands for the narrow characters, one ideograph for the wide ones.
+    const QString sample = u"the enzyme binds its substrate, and the Study measured how quickly it ran at 37 C."_s;
+    const QFontMetricsF text(textFont());
+    textLine = text.height();
+    textNarrow = text.horizontalAdvance(sample) / qreal(sample.size());
+    textWide = text.horizontalAdvance(u"\u4E2D"_s);
+    const QFontMetricsF translated(translationFont());
+    translationLine = translated.height();
+    translationNarrow = translated.horizontalAdvance(sample) / qreal(sample.size());
+    translationWide = translated.horizontalAdvance(u"\u4E2D"_s);
+    speakerBlock = kSpeakerTop + SpeakerTag::tagSize(u"Speaker 1"_s, kSpeakerSize).height() + kItemGap;
+    pendingBlock = kItemGap + QFontMetricsF(appFont(kPendingSize, FontWeight::regular)).height();
+}
+
+qreal TranscriptLineRow::estimatedHeight(qreal width, const Estimator &estimator) const
+{
+    using namespace transcript_line_row_detail;
+    const qreal textWidth = std::max<qreal>(1, width - 2 * kHorizontalPadding - kTimeColumn - kColumnGap);
+    qreal h = 2 * kVerticalPadding;
+    if (speakerLabel)
+        h += estimator.speakerBlock;
+    h += estimatedTextHeight(estimatedLines(segment.text, textWidth, estimator.textNarrow, estimator.textWide),
+                             estimator.textLine, kTextSpacing);
+    switch (translationBlock()) {
+    case TranslationBlock::text:
+        h += kItemGap
+             + estimatedTextHeight(estimatedLines(translation->text, textWidth, estimator.translationNarrow,
+                                                  estimator.translationWide),
+                                   estimator.translationLine, kTranslationSpacing);
+        break;
+    case TranslationBlock::pending:
+        h += estimator.pendingBlock;
         break;
     case TranslationBlock::none:
         break;

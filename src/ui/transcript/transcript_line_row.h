@@ -66,6 +66,18 @@ struct TranscriptLineRow {
     qsizetype textOffsetAt(const QRectF &rect, const QPointF &point) const;
 
     qreal height(qreal width) const;
+
+    // The measures of the row's fonts that an estimate reads, taken once for a whole list.
+    struct Estimator {
+        Estimator();
+        qreal textLine = 0, textNarrow = 0, textWide = 0;
+        qreal translationLine = 0, translationNarrow = 0, translationWide = 0;
+        qreal speakerBlock = 0;
+        qreal pendingBlock = 0;
+    };
+    // A guess at height(width) from the lengths of the texts, laying none of them out: what a long list stands
+    // rows on until they come near the visible area and are measured.
+    qreal estimatedHeight(qreal width, const Estimator &estimator) const;
     void paint(QPainter &painter, const QRectF &rect) const;
 };
 

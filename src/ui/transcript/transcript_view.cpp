@@ -173,7 +173,7 @@ void TranscriptView::playLine(const TranscriptSegment &line)
         m_player->play(line.start.value_or(0));
 }
 
-TranscriptLineRow TranscriptView::lineRow(const TranscriptSegment &segment) const
+TranscriptLineRow TranscriptView::sizingRow(const TranscriptSegment &segment) const
 {
     TranscriptLineRow row;
     row.segment = segment;
@@ -186,6 +186,12 @@ TranscriptLineRow TranscriptView::lineRow(const TranscriptSegment &segment) cons
     const auto &labels = const_cast<TranscriptLineMemo &>(m_memo).rows(m_segments).labels;
     if (const auto label = labels.constFind(segment.id); label != labels.cend())
         row.speakerLabel = *label;
+    return row;
+}
+
+TranscriptLineRow TranscriptView::lineRow(const TranscriptSegment &segment) const
+{
+    TranscriptLineRow row = sizingRow(segment);
     row.highlighted = m_marks->highlighted() == segment.id;
     row.playing = m_marks->playing() == segment.id;
     row.query = m_query;
@@ -262,26 +268,107 @@ void TranscriptView::rebuildRows()
 void TranscriptView::relayout()
 {
     const QList<TranscriptSegment> &shown = shownLines();
+    QScrollBar *bar = verticalScrollBar();
+    // The line at the top of the view stays where it is drawn while the rows are laid out again.
+    std::optional<std::pair<qint64, qreal>> anchor;
+    if (bar->value() > 0) {
+        const qreal top = bar->value();
+        const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), top,
+                                         [](const Row &row, qreal y) { return row.top + row.height < y; });
+        if (at != m_rows.end() && at->line < shown.size())
+            anchor = std::pair(shown.at(at->line).id, top - at->top);
+    }
     const qreal width = rowWidth();
     m_layoutWidth = width;
     m_rows.clear();
     m_rows.reserve(size_t(shown.size()));
     m_rowOfLine.clear();
     m_rowOfLine.reserve(shown.size());
+    // Every row stands on an estimate until it comes near the visible area (measureNear).
+    const TranscriptLineRow::Estimator estimator;
     qreal y = contentTop();
     for (qsizetype i = 0; i < shown.size(); ++i) {
-        const qreal height = lineRow(shown.at(i)).height(width);
-        m_rows.push_back({i, y, height});
+        const qreal height = sizingRow(shown.at(i)).estimatedHeight(width, estimator);
+        m_rows.push_back({i, y, height, false});
         m_rowOfLine.insert(shown.at(i).id, qsizetype(m_rows.size()) - 1);
         y += height + kRowSpacing;
     }
     m_contentHeight = y - (m_rows.empty() ? 0 : kRowSpacing) + kTopInset;
-    QScrollBar *bar = verticalScrollBar();
     bar->setPageStep(viewport()->height());
     bar->setSingleStep(24);
-    bar->setRange(0, std::max(0, int(std::ceil(m_contentHeight)) - viewport()->height()));
+    updateScrollRange();
+    if (anchor) {
+        if (const auto row = m_rowOfLine.constFind(anchor->first); row != m_rowOfLine.cend()) {
+            m_measuring = true;
+            bar->setValue(int(std::lround(m_rows.at(size_t(*row)).top + anchor->second)));
+            m_measuring = false;
+        }
+    }
+    measureNear();
     reportFrames();
     viewport()->update();
+}
+
+void TranscriptView::updateScrollRange()
+{
+    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(m_contentHeight)) - viewport()->height()));
+}
+
+qreal TranscriptView::measureRows(qreal from, qreal to, qreal anchor)
+{
+    const QList<TranscriptSegment> &shown = shownLines();
+    const qreal width = rowWidth();
+    qreal above = 0;
+    qreal growth = 0;
+    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), from,
+                               [](const Row &row, qreal y) { return row.top + row.height < y; });
+    for (; it != m_rows.end(); ++it) {
+        it->top += growth;
+        if (it->top >= to + growth)
+            break;
+        if (it->measured)
+            continue;
+        const qreal height = sizingRow(shown.at(it->line)).height(width);
+        const qreal delta = height - it->height;
+        if (it->top + it->height <= anchor + above)
+            above += delta;
+        it->height = height;
+        it->measured = true;
+        growth += delta;
+    }
+    if (growth == 0)
+        return above;
+    for (; it != m_rows.end(); ++it)
+        it->top += growth;
+    m_contentHeight += growth;
+    updateScrollRange();
+    return above;
+}
+
+void TranscriptView::measureNear()
+{
+    // Rows are measured as they come within a page of the visible area; what the rows above the view grew by
+    // moves the view with them, so the lines on screen keep still.
+    if (m_measuring)
+        return;
+    m_measuring = true;
+    QScrollBar *bar = verticalScrollBar();
+    const qreal page = std::max(1, viewport()->height());
+    for (int pass = 0; pass < 4; ++pass) {
+        const qreal top = bar->value();
+        const qreal before = m_contentHeight;
+        const qreal above = measureRows(top - page, top + 2 * page, top);
+        if (above != 0) {
+            bar->setValue(int(std::lround(top + above)));
+            if (m_scroll->state() == QAbstractAnimation::Running)
+                m_scroll->setStartValue(m_scroll->startValue().toDouble() + above);
+        }
+        if (m_scroll->state() == QAbstractAnimation::Running && m_scrollingTo)
+            m_scroll->setEndValue(centredValue(*m_scrollingTo).value_or(m_scroll->endValue().toDouble()));
+        if (before == m_contentHeight && above == 0)
+            break;
+    }
+    m_measuring = false;
 }
 
 QRectF TranscriptView::contentRect(const Row &row) const
@@ -364,13 +451,15 @@ void TranscriptView::resizeEvent(QResizeEvent *event)
         relayout();
     else {
         verticalScrollBar()->setPageStep(viewport()->height());
-        verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(m_contentHeight)) - viewport()->height()));
+        updateScrollRange();
+        measureNear();
         reportFrames();
     }
 }
 
 void TranscriptView::scrollContentsBy(int, int)
 {
+    measureNear();
     reportFrames();
     placeToolbar();
     viewport()->update();
@@ -671,19 +760,39 @@ void TranscriptView::runJump(qint64 line)
     }));
 }
 
+std::optional<double> TranscriptView::centredValue(qint64 line) const
+{
+    const std::optional<QRectF> frame = rowFrame(line);
+    if (!frame)
+        return std::nullopt;
+    const QScrollBar *bar = verticalScrollBar();
+    return std::clamp(frame->center().y() - viewport()->height() / 2.0, double(bar->minimum()),
+                      double(bar->maximum()));
+}
+
 void TranscriptView::scrollLineToCentre(qint64 line)
 {
     const std::optional<QRectF> frame = rowFrame(line);
     if (!frame)
         return;
     QScrollBar *bar = verticalScrollBar();
-    const double target = std::clamp(frame->center().y() - viewport()->height() / 2.0, double(bar->minimum()),
-                                     double(bar->maximum()));
     m_scroll->stop();
+    m_scrollingTo.reset();
+    // The rows around the line are measured first, so that it lands where it is drawn; what the rows above the
+    // view grew by moves the view with them.
+    const qreal page = std::max(1, viewport()->height());
+    const qreal top = bar->value();
+    m_measuring = true;
+    const qreal above = measureRows(frame->top() - page, frame->bottom() + page, top);
+    if (above != 0)
+        bar->setValue(int(std::lround(top + above)));
+    m_measuring = false;
+    const double target = centredValue(line).value_or(top);
     if (!isVisible()) {
         bar->setValue(int(std::lround(target)));
         return;
     }
+    m_scrollingTo = line;
     m_scroll->setSpring(Spring::interpolating(1, 320, 44));
     m_scroll->animate(double(bar->value()), target);
 }

@@ -4,9 +4,11 @@
 // followed, jumps centred and briefly highlighted, and lines selected with a marquee or their handles for the
 // chat and the clipboard.
 //
-// Rows are measured once per width and painted only near the visible area, so ten thousand lines open and scroll
-// like a hundred; the playing and jumped-to marks repaint only the two rows whose mark changes. The list follows
-// the playing line except within four seconds of the user's own scrolling (wheel or scroll bar); jumps always run.
+// Rows stand on an estimate of their height until they come within a page of the visible area, where they are
+// measured once per width and painted (the rows above the view that grow move the view with them, so nothing on
+// screen jumps), so ten thousand lines open and scroll like a hundred; the playing and jumped-to marks repaint
+// only the two rows whose mark changes. The list follows the playing line except within four seconds of the
+// user's own scrolling (wheel or scroll bar); jumps always run.
 #include "model/transcript_segment.h"
 #include "model/translation_segment.h"
 #include "ui/transcript/transcript_line_marks.h"
@@ -116,10 +118,20 @@ private:
         qsizetype line = 0; // index into the shown lines
         qreal top = 0;
         qreal height = 0;
+        bool measured = false;
     };
 
     void rebuildRows();
     void relayout();
+    void updateScrollRange();
+    // Measures the rows reaching into [from, to) (content coordinates) that stand on estimates and moves the
+    // rows below them; returns what the rows wholly above `anchor` grew by.
+    qreal measureRows(qreal from, qreal to, qreal anchor);
+    void measureNear();
+    // The scroll value that centres `line`.
+    std::optional<double> centredValue(qint64 line) const;
+    // The row value without its marks and actions: what its height depends on.
+    TranscriptLineRow sizingRow(const TranscriptSegment &segment) const;
     qreal rowWidth() const;
     qreal rowLeft() const;
     // The row under a viewport point.
@@ -157,6 +169,9 @@ private:
     qreal m_contentHeight = 0;
     qreal m_topMargin = 0;
     qreal m_layoutWidth = -1;
+    bool m_measuring = false;
+    // The line a running scroll animation centres.
+    std::optional<qint64> m_scrollingTo;
 
     std::optional<QPointF> m_dragStart;
     bool m_handlePressed = false;

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QJsonObject>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
@@ -178,6 +179,48 @@ private Q_SLOTS:
         QVERIFY(m_list->following());
         QCOMPARE(scroll(), qRound(m_list->bottomY() + 1 - m_list->viewport()->height()));
         QVERIFY(m_list->bottomVisible());
+    }
+
+    // A caption that changes, comes between others or is no longer final anywhere in a long list reaches its row.
+    void takesInChangesAnywhereInTheList_data()
+    {
+        using H = test::LiveFeedHarness;
+        QTest::addColumn<QJsonObject>("change");
+        QTest::addColumn<QStringList>("firstRows");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("split");
+        QTest::newRow("an early caption corrected")
+            << H::segment(u"s0002"_s, 6000, u"Corrected early line"_s, true)
+            << QStringList{u"s0000"_s, u"s0001"_s, u"s0002"_s, u"s0003"_s} << u"Corrected early line"_s << 60;
+        QTest::newRow("a caption placed between early ones")
+            << H::segment(u"x"_s, 4500, u"Placed between"_s, true)
+            << QStringList{u"s0000"_s, u"s0001"_s, u"x"_s, u"s0002"_s} << u"Placed between"_s << 61;
+        QTest::newRow("an early caption no longer final")
+            << H::segment(u"s0002"_s, 6000, u"Open again"_s, false)
+            << QStringList{u"s0000"_s, u"s0001"_s, u"s0002"_s, u"s0003"_s} << u"Open again"_s << 2;
+    }
+
+    void takesInChangesAnywhereInTheList()
+    {
+        QFETCH(QJsonObject, change);
+        QFETCH(QStringList, firstRows);
+        QFETCH(QString, text);
+        QFETCH(int, split);
+        open(tst_live_caption_list_detail::manyFinal(0, 60));
+        h.deliver({change});
+        test::stepAnimations(m_list.get(), 1000);
+        QCOMPARE(m_list->rowIdentities().mid(0, 4), firstRows);
+        QCOMPARE(m_list->rowIdentities().size(), firstRows.contains(u"x"_s) ? 61 : 60);
+        QCOMPARE(m_list->liveSplit(), split);
+        userScroll(0);
+        const QString id = change.value(u"id"_s).toString();
+        QVERIFY(m_list->row(id));
+        QCOMPARE(m_list->row(id)->primaryText(), text);
+        QCOMPARE(m_list->row(id)->isVolatile(), split == 2);
+        // Every row stands below the one before it.
+        const QStringList ids = m_list->rowIdentities();
+        for (qsizetype i = 1; i < ids.size(); ++i)
+            QVERIFY(m_list->rowRect(ids[i]).top() >= m_list->rowRect(ids[i - 1]).bottom());
     }
 
     void jumpToLatestAfterTheUserScrolledAway()
