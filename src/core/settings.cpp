@@ -201,6 +201,7 @@ void Settings::save()
 {
     if (m_filePath.isEmpty())
         return;
+    QMutexLocker saving(&m_saveMutex);
     QJsonObject root;
     {
         QReadLocker lock(&m_lock);
@@ -225,6 +226,12 @@ void Settings::save()
         && file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) >= 0 && file.commit();
     if (!m_lastWriteOk)
         qCWarning(lcSettings) << "settings could not be written:" << file.errorString();
+}
+
+bool Settings::lastWriteSucceeded() const
+{
+    QMutexLocker saving(&m_saveMutex);
+    return m_lastWriteOk;
 }
 
 void Settings::saveOrDefer()

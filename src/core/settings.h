@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QMutex>
 #include <QReadWriteLock>
 #include <QStringList>
 #include <QVariant>
@@ -80,7 +81,7 @@ public:
 
     QString filePath() const { return m_filePath; }
     // False after a failed write; the values stay in memory and the next write tries again.
-    bool lastWriteSucceeded() const { return m_lastWriteOk; }
+    bool lastWriteSucceeded() const;
 
 Q_SIGNALS:
     void valueChanged(const QString &key);
@@ -102,7 +103,10 @@ private:
     mutable QReadWriteLock m_lock;
     QHash<QString, Stored> m_values;
     QHash<QString, bool> m_argumentLayer; // guarded by m_lock
-    bool m_lastWriteOk = true;
+    // One write of the file at a time, its snapshot taken inside, so the file always ends with the newest values
+    // whichever thread saved last.
+    mutable QMutex m_saveMutex;
+    bool m_lastWriteOk = true; // guarded by m_saveMutex
     int m_batches = 0;   // guarded by m_lock
     bool m_deferred = false; // guarded by m_lock
 };

@@ -1,9 +1,12 @@
 #include "core/settings.h"
 #include "support/test_registry.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 using namespace pelko;
 using namespace Qt::StringLiterals;
@@ -64,6 +67,31 @@ private Q_SLOTS:
         QCOMPARE(reopened.dictValue(u"usage"_s)->value(u"2026-12-16"_s).toInt(), 3);
         QCOMPARE(reopened.bytesValue(u"timetable.u1"_s), std::optional(QByteArray("{\"id\":\"x\"}\0\xff", 12)));
         QVERIFY(!reopened.contains(u"gone"_s));
+    }
+
+    // Two threads each writing their own key at the same moment: whichever saves last, the file holds both new
+    // values (a save that took its copy first must not land after a newer one).
+    void savesFromTwoThreadsEndWithTheNewestValues()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"settings.json"_s);
+        Settings settings(path);
+        int stale = 0;
+        for (int round = 1; round <= 300; ++round) {
+            std::atomic<bool> go{false};
+            std::thread worker([&] {
+                while (!go.load()) {
+                }
+                settings.setInt(u"worker"_s, round);
+            });
+            go.store(true);
+            settings.setInt(u"main"_s, round);
+            worker.join();
+            const Settings reopened(path);
+            stale += reopened.intValue(u"main"_s) != std::optional<qint64>(round)
+                || reopened.intValue(u"worker"_s) != std::optional<qint64>(round);
+        }
+        QCOMPARE(stale, 0);
     }
 
     void damagedFileStartsEmptyAndIsReplacedOnWrite()
