@@ -122,12 +122,62 @@ QStringList ReviewSetCardView::titleLines(const QString &title, qreal width)
 
 int ReviewSetCardView::heightFor(const QString &title, bool hasBadge, int width)
 {
+    return heightFor(title, measureTitle(title), hasBadge, width);
+}
+
+ReviewSetCardView::TitleMeasure ReviewSetCardView::measureTitle(const QString &title)
+{
+    TitleMeasure measure;
+    measure.font = review_set_card_view_detail::titleFont();
+    for (const QChar c : title) {
+        if (c == u'\t' || c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
+            || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) {
+            measure.layoutOnly = true;
+            return measure;
+        }
+    }
+    const QFontMetricsF metrics(measure.font);
+    measure.margin = std::max<qreal>(0, -metrics.minRightBearing()) + 2;
+    measure.advance = metrics.horizontalAdvance(title);
+    qsizetype end = title.size();
+    while (end > 0 && title.at(end - 1).isSpace())
+        --end;
+    measure.trimmedAdvance = end == title.size() ? measure.advance : metrics.horizontalAdvance(title.left(end));
+    // A space between a letter or digit and a letter or digit is a break opportunity under every line-breaking
+    // rule, so a title wider than the line breaks there or later: at the last opportunity that fits, or right after
+    // the first word when even that overflows (words are never cut).
+    qsizetype space = 0;
+    while (space < end && !title.at(space).isSpace())
+        ++space;
+    qsizetype next = space;
+    while (next < end && title.at(next).isSpace())
+        ++next;
+    if (space > 0 && next < end && title.at(space - 1).isLetterOrNumber() && title.at(next).isLetterOrNumber())
+        measure.breaksAfterFirstWord = true;
+    return measure;
+}
+
+bool ReviewSetCardView::measureHolds(const TitleMeasure &measure)
+{
+    return measure.font == review_set_card_view_detail::titleFont();
+}
+
+int ReviewSetCardView::heightFor(const QString &title, const TitleMeasure &measure, bool hasBadge, int width)
+{
     using namespace review_set_card_view_detail;
     const QFontMetricsF metrics(titleFont());
     // The badge's width is not known here; the title is measured against the widest room it could have, less the
     // smallest badge, which errs toward a second line rather than a cut one.
-    const qreal titleWidth = width - 2 * kInset - kSymbolSide - kRowSpacing - (hasBadge ? 4 + 60 : 4);
-    const qsizetype lines = titleLines(title, std::max<qreal>(titleWidth, 40)).size();
+    const qreal titleWidth
+        = std::max<qreal>(width - 2 * kInset - kSymbolSide - kRowSpacing - (hasBadge ? 4 + 60 : 4), 40);
+    qsizetype lines = 0;
+    if (!measure.layoutOnly && measureHolds(measure) && measure.advance + measure.margin <= titleWidth)
+        lines = 1;
+    else if (!measure.layoutOnly && measureHolds(measure) && measure.breaksAfterFirstWord
+             && measure.trimmedAdvance > titleWidth + measure.margin)
+        lines = kTitleLines;
+    else
+        lines = titleLines(title, titleWidth).size();
     const qreal rowOne = std::max(lines * metrics.lineSpacing(), hasBadge ? kBadgeHeight : 0.0);
     return int(std::ceil(kInset + rowOne + kRowSpacing + kBadgeHeight + kInset));
 }

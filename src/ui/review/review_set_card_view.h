@@ -5,6 +5,7 @@
 #include "review/review_set.h"
 #include "ui/review/review_view_context.h"
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -46,6 +47,21 @@ public:
     static QStringList titleLines(const QString &title, qreal width);
     // The card's height at `width` for a title and whether it carries a due badge.
     static int heightFor(const QString &title, bool hasBadge, int width);
+    // What a title's line count at any width can be told from, measured once: a long list measures every title
+    // again at each width its layout tries, and shaping the text was nearly all of that. Where the advances settle
+    // the count beyond doubt it is taken from them, else the title is laid out as titleLines does.
+    struct TitleMeasure {
+        QFont font;
+        qreal advance = 0;
+        qreal trimmedAdvance = 0; // without trailing white space
+        bool breaksAfterFirstWord = false; // a break after the first word is certain
+        qreal margin = 0;         // what a line's fit may differ from its advance by (the glyphs' overhang)
+        bool layoutOnly = false;  // a forced break, a tab or a format character: only a layout can tell
+    };
+    static TitleMeasure measureTitle(const QString &title);
+    // Whether a measure was made with the title font in use now.
+    static bool measureHolds(const TitleMeasure &measure);
+    static int heightFor(const QString &title, const TitleMeasure &measure, bool hasBadge, int width);
 
     // The context menu as the card offers it; the caller owns it.
     QMenu *makeContextMenu(QWidget *parent);

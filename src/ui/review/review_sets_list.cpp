@@ -172,6 +172,9 @@ ReviewSetsList::Layout ReviewSetsList::layoutFor(int width) const
                                                            : m_empty->sizeHint().height();
         return layout;
     }
+    // Titles no longer listed are let go once they outnumber the listed ones.
+    if (m_titleMeasures.size() > 2 * m_listed.size() + 64)
+        m_titleMeasures.clear();
     const QSet<QUuid> known = ReviewOrder::courseIDs(m_categories);
     QHash<QUuid, CourseCategory *> byID;
     for (CourseCategory *course : m_categories)
@@ -192,7 +195,10 @@ ReviewSetsList::Layout ReviewSetsList::layoutFor(int width) const
                         course = ReviewCardCourse{category->name(), category->colorIndex()};
                 // Measured as if every card had a due badge: counting due cards for every set of a long list
                 // costs more than the few points a badge-less card gives away.
-                rowHeight = std::max(rowHeight, ReviewSetCardView::heightFor(set.title, true, columnWidth));
+                auto measure = m_titleMeasures.find(set.title);
+                if (measure == m_titleMeasures.end() || !ReviewSetCardView::measureHolds(*measure))
+                    measure = m_titleMeasures.insert(set.title, ReviewSetCardView::measureTitle(set.title));
+                rowHeight = std::max(rowHeight, ReviewSetCardView::heightFor(set.title, *measure, true, columnWidth));
                 const int x = int((i - start) * (columnWidth + kGridSpacing));
                 row.append(Placement{QRect(x, y, columnWidth, 0), set, course});
             }

@@ -110,6 +110,8 @@ private:
     mutable int m_layoutWidth = -1;
     // Heights by width: layouts ask for the height many times during one pass.
     mutable QHash<int, int> m_heights;
+    // Each title's advances, measured once for every width asked.
+    mutable QHash<QString, ReviewSetCardView::TitleMeasure> m_titleMeasures;
     QHash<QUuid, ReviewSetCardView *> m_cards;
     QList<QUuid> m_entering;
     QVariantAnimation *m_enterAnimation = nullptr;

@@ -488,6 +488,37 @@ private Q_SLOTS:
         QCOMPARE(page.titleLabel()->text(), u"Renamed"_s);
     }
 
+    // A long list counts a card's title lines from its advances where they settle the count; at every width that
+    // count is the one the title's layout gives.
+    void cardHeightFromTheTitleAdvances_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("words") << u"Review set 12 on a topic of the course"_s;
+        QTest::newRow("one long word") << u"Thermodynamicsandstatisticalmechanics"_s;
+        QTest::newRow("trailing spaces") << u"Entropy and heat      "_s;
+        QTest::newRow("leading space") << u" Entropy and heat"_s;
+        QTest::newRow("punctuation after a space") << u"Entropy (part two) !"_s;
+        QTest::newRow("Chinese") << u"热力学第二定律与熵的统计意义复习"_s;
+        QTest::newRow("mixed") << u"第二定律 Second law of thermodynamics"_s;
+        QTest::newRow("tab") << u"Entropy\tand heat over many words"_s;
+        QTest::newRow("short") << u"Quiz"_s;
+        QTest::newRow("empty") << QString();
+    }
+
+    void cardHeightFromTheTitleAdvances()
+    {
+        QFETCH(QString, title);
+        const ReviewSetCardView::TitleMeasure measure = ReviewSetCardView::measureTitle(title);
+        ReviewSetCardView::TitleMeasure laidOut = measure;
+        laidOut.layoutOnly = true;
+        for (int width = 60; width <= 900; width += 1) {
+            for (const bool badge : {true, false}) {
+                QCOMPARE(ReviewSetCardView::heightFor(title, measure, badge, width),
+                         ReviewSetCardView::heightFor(title, laidOut, badge, width));
+            }
+        }
+    }
+
     void reviewPageChipsAndFilter()
     {
         Area area;
