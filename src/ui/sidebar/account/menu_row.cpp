@@ -1,5 +1,7 @@
 #include "ui/sidebar/account/menu_row.h"
 
+#include "platform/reduce_motion.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/symbol_icon.h"
@@ -157,7 +159,25 @@ void MenuRow::setDisclosure(std::optional<bool> disclosure)
 {
     if (disclosure == m_disclosure)
         return;
+    // A chevron that stays turns on the spring of the group it opens; one that comes or goes stands at once.
+    const bool turns = m_disclosure && disclosure && isVisible() && !ReduceMotion::shared().isOn();
     m_disclosure = disclosure;
+    const qreal target = disclosure.value_or(false) ? 1 : 0;
+    if (turns) {
+        if (!m_turnAnimation) {
+            m_turnAnimation = new SpringAnimation(this);
+            m_turnAnimation->setSpring(standardSpring());
+            connect(m_turnAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+                m_turn = value.toReal();
+                changed();
+            });
+        }
+        m_turnAnimation->animate(m_turn, target);
+    } else {
+        if (m_turnAnimation)
+            m_turnAnimation->stop();
+        m_turn = target;
+    }
     changed();
 }
 
@@ -186,7 +206,7 @@ std::optional<qreal> MenuRow::chevronRotation() const
 {
     if (!m_disclosure)
         return std::nullopt;
-    return *m_disclosure ? -90.0 : 0.0;
+    return -90.0 * m_turn;
 }
 
 QColor MenuRow::iconColor() const
