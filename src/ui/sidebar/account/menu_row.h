@@ -123,10 +123,5 @@ private:
     std::optional<QString> m_note;
 };
 
-// Paints `text` left-aligned in `rect`, every digit in a cell as wide as the widest digit, so counts keep their
-// digits in columns. Answers the width it needs.
-qreal tabularTextWidth(const QFont &font, const QString &text);
-void paintTabularText(QPainter &painter, const QRectF &rect, const QFont &font, const QColor &color,
-                      const QString &text);
 
 } // namespace pelko
