@@ -1,5 +1,6 @@
 #include "ui/live/live_device_glyph.h"
 
+#include "ui/kit/accessibility_hidden.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/symbol_icon.h"
@@ -46,6 +47,8 @@ LiveDeviceGlyph::LiveDeviceGlyph(const QString &platform, bool paused, qreal siz
       m_mix(paused ? 1 : 0), m_colour(new SpringAnimation(this)), m_crossFade(new SpringAnimation(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Decorative: the status text beside it says whose recording it is.
+    setAccessibilityHidden(this, true);
     m_colour->setSpring(pressSpring());
     connect(m_colour, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_mix = value.toReal();
