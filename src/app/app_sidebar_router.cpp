@@ -1,11 +1,13 @@
 #include "app/app_sidebar_router.h"
 
 #include "app/app_router.h"
-#include "core/clock.h"
+#include "app/weather_wiring.h"
 #include "ui/sidebar/account/account_area.h"
 #include "ui/sidebar/app_sidebar.h"
+#include "ui/today/app_clock.h"
+#include "ui/today/weather_store.h"
 
-#include <chrono>
+#include <QCoreApplication>
 
 namespace pelko {
 
@@ -68,11 +70,17 @@ QWidget *makeAppSidebar(AppRouter &router, LibraryStore &context, RecordingContr
     environment.resumeHere = std::move(resumeHere);
     auto *sidebar = new AppSidebar(std::move(environment), 0, parent);
     sidebarRouter->setParent(sidebar);
-    // The Home symbol follows the time of day to the minute.
-    Clock &clock = Clock::shared();
+    // The Home symbol follows the application clock (its minute loop, clock and zone changes, waking from sleep),
+    // which the Today page starts; the sidebar only reads it. The night symbols follow the weather's clear sky.
+    AppClock &clock = AppClock::shared();
     sidebar->setNow(clock.now());
-    auto timer = clock.repeat(std::chrono::minutes(1), sidebar, [sidebar, &clock] { sidebar->setNow(clock.now()); });
-    QObject::connect(sidebar, &QObject::destroyed, [held = std::shared_ptr<RepeatingTimer>(std::move(timer))] {});
+    QObject::connect(&clock, &AppClock::nowChanged, sidebar, [sidebar, &clock] { sidebar->setNow(clock.now()); });
+    startWeather(QCoreApplication::instance());
+    if (WeatherStore *weather = WeatherStore::shared()) {
+        sidebar->setSkyClear(weather->skyClear());
+        QObject::connect(weather, &WeatherStore::skyClearChanged, sidebar,
+                         [sidebar, weather] { sidebar->setSkyClear(weather->skyClear()); });
+    }
     return sidebar;
 }
 

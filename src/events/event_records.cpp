@@ -54,7 +54,8 @@ JsonObject ManualEvent::toJson(JsonDateCoding dates) const
     return object;
 }
 
-std::optional<ManualEvent> ManualEvent::fromJson(const QJsonValue &value, std::optional<QUuid> syncItemID)
+std::optional<ManualEvent> ManualEvent::fromJson(const QJsonValue &value, std::optional<QUuid> syncItemID,
+                                                 JsonDateCoding dates)
 {
     namespace d = event_records_detail;
     if (!value.isObject())
@@ -63,7 +64,7 @@ std::optional<ManualEvent> ManualEvent::fromJson(const QJsonValue &value, std::o
     ManualEvent event;
     const std::optional<QUuid> id = syncItemID ? syncItemID : d::identifier(object, u"id"_s);
     const QJsonValue title = object.value(u"title"_s);
-    const std::optional<Date> date = readStoredDate(object.value(u"date"_s));
+    const std::optional<Date> date = dates.read(object.value(u"date"_s));
     if (!id || !title.isString() || !date)
         return std::nullopt;
     event.id = *id;
@@ -74,7 +75,7 @@ std::optional<ManualEvent> ManualEvent::fromJson(const QJsonValue &value, std::o
     event.remind = object.value(u"remind"_s).toBool();
     // A number with a fraction is no count of minutes: it reads as no lead rather than a rounded one.
     event.leadMinutes = exactInteger(object.value(u"leadMinutes"_s)).value_or(0);
-    event.endDate = readStoredDate(object.value(u"endDate"_s));
+    event.endDate = dates.read(object.value(u"endDate"_s));
     event.location = object.value(u"location"_s).toString();
     event.categoryID = d::identifier(object, u"categoryID"_s);
     event.undated = object.value(u"undated"_s).toBool();

@@ -44,9 +44,11 @@ struct ManualEvent {
     // Dates as stored unless another coding is given (the library export writes internet dates).
     JsonObject toJson(JsonDateCoding dates = kStoredDateCoding) const;
     // Tolerant: a missing, null or mistyped field takes its default; only "id", "title" and "date" can refuse the
-    // object. `syncItemID` (the item being decoded, handed in by the sync payload decoder) wins over "id".
+    // object. `syncItemID` (the item being decoded, handed in by the sync payload decoder) wins over "id". Dates as
+    // stored unless another coding is given (sync payloads carry internet dates).
     static std::optional<ManualEvent> fromJson(const QJsonValue &value,
-                                               std::optional<QUuid> syncItemID = std::nullopt);
+                                               std::optional<QUuid> syncItemID = std::nullopt,
+                                               JsonDateCoding dates = kStoredDateCoding);
 
     bool operator==(const ManualEvent &) const = default;
 };

@@ -214,13 +214,24 @@ std::unique_ptr<QTextLayout> shape(const QList<ExportTypesetter::Run> &runs, dou
 // paragraph's first line holds the spacing before it, also at the top of a frame, as the design's layout does.
 using Slot = ExportTypesetter::LineSlot;
 
+// The part of a table row on one page: its cells' paragraphs [first, end) and its box in frame coordinates.
+struct RowPiece {
+    qsizetype first = 0;
+    qsizetype end = 0;
+    int frame = 0;
+    double top = 0;
+    double height = 0;
+};
+
 struct Flow {
     const ExportTypesetter::StyledText &text;
     const std::vector<Shaped> &shaped;
     std::vector<double> frames;
     std::vector<std::vector<Slot>> slots;
-    // Where each frame's first line is: its paragraph and the line in it (a table row's first cell and 0).
+    // Where each frame's first line is: its paragraph and the line in it (a table row's first cell and 0; line -1
+    // for a frame that starts inside a row going on from the page before, which is placed again from the top).
     std::vector<std::pair<qsizetype, int>> starts;
+    std::vector<RowPiece> rows;
 
     double columnWidth(int table) const { return ExportTypesetter::kFrameWidth / text.tables[table].columns; }
 
@@ -242,16 +253,18 @@ struct Flow {
         const auto &paragraphs = text.paragraphs;
         qsizetype p = 0;
         int resume = 0; // the first line of paragraph p to place
-        if (from > 0 && size_t(from) < starts.size()) {
+        if (from > 0 && size_t(from) < starts.size() && starts[from].second >= 0) {
             std::tie(p, resume) = starts[from];
             starts.resize(from + 1);
             slots[p].resize(resume);
             for (qsizetype q = p + 1; q < paragraphs.size(); ++q)
                 slots[q].clear();
+            std::erase_if(rows, [from](const RowPiece &piece) { return piece.frame >= from; });
         } else {
             from = 0;
             slots.assign(paragraphs.size(), {});
             starts.assign(1, {0, 0});
+            rows.clear();
         }
         int frame = from;
         double y = 0;
@@ -265,7 +278,8 @@ struct Flow {
         while (p < paragraphs.size()) {
             const ExportTypesetter::ParagraphStyle &style = paragraphs[p].style;
             if (style.table >= 0) {
-                // A table row is placed whole; one taller than a page starts a page of its own.
+                // A table row is placed whole; one taller than a page starts a page of its own and goes on over
+                // the next pages line by line, its cells side by side, so none of its text runs off a page.
                 qsizetype end = p;
                 while (end < paragraphs.size() && paragraphs[end].style.table == style.table
                        && paragraphs[end].style.row == style.row)
@@ -273,11 +287,26 @@ struct Flow {
                 const double height = rowHeight(p, end);
                 if (y > 0 && y + height > frames[frame] + 1e-6)
                     nextFrame(p, 0);
-                for (qsizetype cell = p; cell < end; ++cell) {
-                    for (int k = 0; k < shaped[cell].lines; ++k)
-                        slots[cell].push_back({frame, y + kCellPadding + k * style.lineHeight});
+                int lines = 0;
+                for (qsizetype cell = p; cell < end; ++cell)
+                    lines = std::max(lines, shaped[cell].lines);
+                double top = y;
+                y += kCellPadding;
+                for (int k = 0; k < lines; ++k) {
+                    if (k > 0 && y + style.lineHeight + kCellPadding > frames[frame] + 1e-6) {
+                        rows.push_back({p, end, frame, top, y + kCellPadding - top});
+                        nextFrame(p, -1);
+                        top = 0;
+                        y = kCellPadding;
+                    }
+                    for (qsizetype cell = p; cell < end; ++cell) {
+                        if (k < shaped[cell].lines)
+                            slots[cell].push_back({frame, y});
+                    }
+                    y += style.lineHeight;
                 }
-                y += height;
+                y += kCellPadding;
+                rows.push_back({p, end, frame, top, y - top});
                 p = end;
                 resume = 0;
                 continue;
@@ -656,6 +685,22 @@ ExportTypesetter::writePDF(const StyledText &text, const QString &title, const Q
             if (page > 0 && firstOnPage < paragraphs.size() && flow.slots[firstOnPage].front().frame == page
                 && flow.slots[firstOnPage].front().top < kShrinkTolerance)
                 origin.ry() -= paragraphs[firstOnPage].style.table < 0 ? paragraphs[firstOnPage].style.spacingBefore : 0;
+            // The table cells' boxes of this page, under their text.
+            for (const RowPiece &piece : flow.rows) {
+                if (piece.frame != page)
+                    continue;
+                for (qsizetype p = piece.first; p < piece.end; ++p) {
+                    const ParagraphStyle &style = paragraphs[p].style;
+                    const double columnWidth = flow.columnWidth(style.table);
+                    const QRectF cell(origin.x() + style.column * columnWidth, origin.y() + piece.top, columnWidth,
+                                      piece.height);
+                    if (style.row == 0)
+                        painter.fillRect(cell, kHeaderFill);
+                    painter.setPen(QPen(kRule, kCellBorder));
+                    painter.setBrush(Qt::NoBrush);
+                    painter.drawRect(cell);
+                }
+            }
             for (qsizetype p = firstOnPage; p < paragraphs.size(); ++p) {
                 const Paragraph &paragraph = paragraphs[p];
                 const ParagraphStyle &style = paragraph.style;
@@ -667,28 +712,8 @@ ExportTypesetter::writePDF(const StyledText &text, const QString &title, const Q
                 if (slots.back().frame < page)
                     continue;
                 double x = origin.x() + style.headIndent;
-                if (style.table >= 0) {
-                    const double columnWidth = flow.columnWidth(style.table);
-                    const double cellLeft = origin.x() + style.column * columnWidth;
-                    if (slots.front().frame == page) {
-                        qsizetype rowStart = p;
-                        while (rowStart > 0 && paragraphs[rowStart - 1].style.table == style.table
-                               && paragraphs[rowStart - 1].style.row == style.row)
-                            --rowStart;
-                        qsizetype rowEnd = p;
-                        while (rowEnd < paragraphs.size() && paragraphs[rowEnd].style.table == style.table
-                               && paragraphs[rowEnd].style.row == style.row)
-                            ++rowEnd;
-                        const QRectF cell(cellLeft, origin.y() + slots.front().top - kCellPadding, columnWidth,
-                                          flow.rowHeight(rowStart, rowEnd));
-                        if (style.row == 0)
-                            painter.fillRect(cell, kHeaderFill);
-                        painter.setPen(QPen(kRule, kCellBorder));
-                        painter.setBrush(Qt::NoBrush);
-                        painter.drawRect(cell);
-                    }
-                    x = cellLeft + kCellPadding;
-                }
+                if (style.table >= 0)
+                    x = origin.x() + style.column * flow.columnWidth(style.table) + kCellPadding;
                 for (int k = 0; k < int(slots.size()); ++k) {
                     if (slots[k].frame != page || !shaped[p].layout)
                         continue;

@@ -46,7 +46,7 @@ std::optional<QString> contentHashOfTimetable(const Timetable &timetable)
 
 std::optional<QString> contentHashOfManualEvent(const ManualEvent &event)
 {
-    return contentHash(event.toJson());
+    return contentHash(event.toJson(syncPayloadDateCoding()));
 }
 
 std::optional<QString> contentHashOfReviewSet(const ReviewSet &set)

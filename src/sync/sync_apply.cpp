@@ -289,7 +289,12 @@ void SyncEngine::applyManualEvent(const SyncAPI::Item &item, const QUuid &id, Sy
     }
     const std::optional<ManualEvent> decoded = decodeItemPayload<ManualEvent>(
         item.data, id, [&id](const QJsonValue &json, const QHash<QString, QVariant> &) {
-            return ManualEvent::fromJson(json, id);
+            // Events are sent with internet dates; a copy sent before that carries stored dates, read as well.
+            JsonDateCoding dates = syncPayloadDateCoding();
+            dates.read = [](const QJsonValue &date) {
+                return date.isDouble() ? readStoredDate(date) : readSyncPayloadDate(date);
+            };
+            return ManualEvent::fromJson(json, id, dates);
         });
     if (!decoded) {
         logUndecodableItem(item);

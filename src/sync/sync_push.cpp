@@ -117,8 +117,8 @@ QCoro::Task<> SyncEngine::pushEventMark(QString eventKey, EventMarkPayload paylo
 QCoro::Task<> SyncEngine::pushManualEvent(ManualEvent event, std::optional<QString> fingerprint, QString key,
                                           PushTarget target)
 {
-    return pushItem(u"manualevent"_s, uuidText(event.id), event.toJson(), std::move(fingerprint), std::move(key),
-                    std::move(target));
+    return pushItem(u"manualevent"_s, uuidText(event.id), event.toJson(syncPayloadDateCoding()),
+                    std::move(fingerprint), std::move(key), std::move(target));
 }
 
 QCoro::Task<> SyncEngine::pushTimetable(Timetable timetable, std::optional<QString> fingerprint, QString key,

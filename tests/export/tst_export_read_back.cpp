@@ -1,10 +1,12 @@
 // A recording's summary and transcript exported in every format and read back by other programs, as a reader of
 // the file gets them: the Markdown and text files as they are, the Word document's text through unzip, the PDF's
-// text through pdftotext (what copy, paste and search in a PDF reader see). Every character of the date line and
+// text through pdftotext (what copy, paste and search in a PDF reader see), and the Word document also through the
+// program's own Word reader. Every character of the date line and
 // of the text comes back, and the punctuation is that of the export's language.
 #include "core/app_language.h"
 #include "export/document_exporter.h"
 #include "export_tools.h"
+#include "import/document_importer.h"
 #include "library/library_store.h"
 #include "model/action_item.h"
 #include "model/meeting_project.h"
@@ -151,6 +153,16 @@ private Q_SLOTS:
             QVERIFY2(read.contains(part.simplified()), qPrintable(part + u"\n---\n"_s + read));
         for (const QString &part : absent)
             QVERIFY2(!read.contains(part), qPrintable(part + u"\n---\n"_s + read));
+        // The program's own Word reader (the document import's) gets the same text from the Word file.
+        if (chosen == DocumentExporter::Format::word) {
+            const auto paragraphs = DocumentImporter::docxParagraphs(path);
+            QVERIFY(paragraphs);
+            const QString own = paragraphs->join(u'\n').simplified();
+            for (const QString &part : std::as_const(expected))
+                QVERIFY2(own.contains(part.simplified()), qPrintable(part + u"\n---\n"_s + own));
+            for (const QString &part : absent)
+                QVERIFY2(!own.contains(part), qPrintable(part + u"\n---\n"_s + own));
+        }
     }
 };
 

@@ -227,6 +227,39 @@ private Q_SLOTS:
             QCOMPARE(pagination.lines[paragraph + 1].front().frame, nextPage);
     }
 
+    // A table row taller than a page goes on over the next pages: every line lies inside a page's frame, and the
+    // PDF's text holds every word of both cells, beside each other, once.
+    void tableRowTallerThanAPage()
+    {
+        using namespace tst_export_typesetter_detail;
+        QStringList left;
+        QStringList right;
+        for (int i = 1; i <= 90; ++i) {
+            left.append(u"left%1"_s.arg(i));
+            if (i <= 50)
+                right.append(u"right%1"_s.arg(i));
+        }
+        const QString markdown = u"| A | B |\n|---|---|\n| "_s + left.join(QChar(0x2028)) + u" | "_s
+            + right.join(QChar(0x2028)) + u" |"_s;
+        const Typesetter::StyledText text = styled(markdown);
+        const Typesetter::Pagination pagination = Typesetter::paginate(text);
+        QVERIFY(pagination.frames.size() >= 3);
+        for (qsizetype p = 0; p < text.paragraphs.size(); ++p) {
+            for (const Typesetter::LineSlot &slot : pagination.lines[p])
+                QVERIFY(slot.top + text.paragraphs[p].style.lineHeight <= pagination.frames[slot.frame] + 1e-6);
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"tall.pdf"_s);
+        QVERIFY(DocumentExporter::write(DocumentExporter::Format::pdf, markdown, path));
+        QStringList found;
+        for (int page = 1; page <= int(pagination.frames.size()); ++page) {
+            for (const auto &[word, top] : words(path, page))
+                found.append(word);
+        }
+        for (const QString &word : left + right)
+            QVERIFY2(found.count(word) == 1, qPrintable(word + u" is not in the PDF's text once"_s));
+    }
+
     void keepsParagraphTails()
     {
         using namespace tst_export_typesetter_detail;

@@ -171,7 +171,7 @@ private Q_SLOTS:
         const QUuid id = QUuid::createUuid();
         const auto payload = [&](const QString &name) {
             return isTimetable ? f.bytes(timetable(id, name).toJson(syncPayloadDateCoding()))
-                               : f.bytes(manualEvent(id, name).toJson());
+                               : f.bytes(manualEvent(id, name).toJson(syncPayloadDateCoding()));
         };
         const auto fingerprint = [&](const QString &name) {
             return isTimetable ? *contentHashOfTimetable(timetable(id, name))

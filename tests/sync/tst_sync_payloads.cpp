@@ -13,10 +13,13 @@
 #include "sync/content_hashes.h"
 #include "sync/event_mark_payload.h"
 #include "sync/recording_payload.h"
+#include "sync/sync_payload_coder.h"
 #include "sync/sync_payload_fixtures.h"
 #include "timetable/timetable.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -343,6 +346,19 @@ private Q_SLOTS:
         QCOMPARE(contentHashOfTimetable(sameSecond), contentHashOfTimetable(timetable));
         sameSecond.name = u"Spring"_s;
         QVERIFY(contentHashOfTimetable(sameSecond) != contentHashOfTimetable(timetable));
+
+        // A manual event travels in its sync form, internet dates to the second, as the timetable does: the device
+        // that pulled it computes the fingerprint of the device that made it.
+        ManualEvent made;
+        made.id = QUuid::createUuid();
+        made.title = u"Exam"_s;
+        made.date = Date::fromUnixSeconds(tst_sync_payloads_detail::kJan2).addingTimeInterval(0.9);
+        made.endDate = made.date.addingTimeInterval(3600);
+        const QJsonObject sent = QJsonDocument::fromJson(*encodeSyncPayload(JsonValue(made.toJson(syncPayloadDateCoding())))).object();
+        QVERIFY(sent.value(u"date"_s).isString());
+        const std::optional<ManualEvent> pulled = ManualEvent::fromJson(sent, made.id, syncPayloadDateCoding());
+        QVERIFY(pulled && *pulled != made);
+        QCOMPARE(contentHashOfManualEvent(*pulled), contentHashOfManualEvent(made));
 
         ManualEvent event;
         event.id = QUuid::createUuid();

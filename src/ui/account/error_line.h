@@ -1,6 +1,7 @@
 #pragma once
 // A failure told under a form: the symbol "exclamationmark.circle" and the text in red, wrapped onto as many lines
-// as it needs, never cut. With no text it takes no space at once; a new text fades in.
+// as it needs, never cut. A new text fades in; without one the line fades out and then takes no space. With reduce
+// motion on, or off screen, both happen at once.
 #include <QString>
 #include <QWidget>
 #include <optional>

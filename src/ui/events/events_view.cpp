@@ -25,6 +25,7 @@
 #include "ui/kit/status_badge.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
 #include "ui/kit/tinted_symbol.h"
@@ -269,9 +270,11 @@ EventCard::EventCard(EventsView &page, const StudyEvent &event, bool done, bool 
     dueLine->addStretch(1);
     content->addLayout(dueLine);
 
-    m_task = makePlainTextLabel(event.task, 17, FontWeight::medium,
-                                done ? secondaryTextColor() : primaryTextColor(), this);
-    m_task->setWordWrap(true);
+    TextLabel *task = makePlainTextLabel(event.task, 17, FontWeight::medium,
+                                         done ? secondaryTextColor() : primaryTextColor(), this);
+    task->setWordWrap(true);
+    task->setExtraLineSpacing(2);
+    m_task = task;
     if (done) {
         QFont font = m_task->font();
         font.setStrikeOut(true);

@@ -1,6 +1,7 @@
 #include "ui/homepage/ask_card_surfaces.h"
 
 #include "platform/reduce_motion.h"
+#include "ui/kit/accessibility_hidden.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/shape_effect.h"
@@ -130,6 +131,7 @@ MacAIFlow::MacAIFlow(AppVisibility &visibility, QWidget *parent)
     , m_sweepMotion(new PracticeTween(0, this))
     , m_ringFade(new PracticeTween(0, this))
 {
+    setAccessibilityHidden(this, true);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     m_flowRing->setOuterOpacity(0);

@@ -241,6 +241,7 @@ InboxRow::InboxRow(const InboxMessage &message, QWidget *parent) : QWidget(paren
 
     m_kindAndDate = inboxKindAndDate(message);
     auto *kindAndDate = new FittedText(TextStyle{12.5, FontWeight::regular}, secondaryTextColor(), 1, 1, this);
+    kindAndDate->setTabularDigits(true);
     kindAndDate->setText(m_kindAndDate);
     column->addWidget(kindAndDate);
 

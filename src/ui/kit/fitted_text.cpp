@@ -1,6 +1,8 @@
 #include "ui/kit/fitted_text.h"
 
 #include "ui/kit/appearance.h"
+#include "ui/kit/tabular_text.h"
+#include "ui/kit/text_label.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -12,27 +14,6 @@
 namespace pelko {
 
 namespace fitted_text_detail {
-
-// The lines `text` wraps into at `width` in `font`, each with its text.
-QStringList wrapLines(const QString &text, const QFont &font, qreal width)
-{
-    QStringList lines;
-    for (const QString &paragraph : text.split(u'\n')) {
-        QTextLayout layout(paragraph, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            lines << paragraph.mid(line.textStart(), line.textLength());
-        }
-        layout.endLayout();
-        if (paragraph.isEmpty())
-            lines << QString();
-    }
-    return lines;
-}
 
 inline constexpr qreal kScaleStep = 0.025;
 
@@ -58,6 +39,20 @@ void FittedText::setText(const QString &text)
     update();
 }
 
+void FittedText::setTabularDigits(bool on)
+{
+    if (m_tabularDigits == on)
+        return;
+    m_tabularDigits = on;
+    updateGeometry();
+    update();
+}
+
+qreal FittedText::lineWidth(const QFontMetricsF &metrics, const QString &line) const
+{
+    return m_tabularDigits ? tabularTextWidth(metrics, line) : metrics.horizontalAdvance(line);
+}
+
 void FittedText::setColor(const AdaptiveColor &color)
 {
     m_color = color;
@@ -78,7 +73,7 @@ FittedText::Fit FittedText::fit(qreal width) const
     for (qreal scale = 1;; scale -= kScaleStep) {
         const qreal used = std::max(scale, m_minimumScale);
         const QFont font = fontAt(used);
-        QStringList lines = wrapLines(m_text, font, width);
+        QStringList lines = wrappedLines(m_text, font, width);
         result.scale = used;
         result.lineHeight = QFontMetricsF(font).lineSpacing();
         if (lines.size() <= m_maxLines) {
@@ -110,7 +105,7 @@ int FittedText::heightForWidth(int width) const
 QSize FittedText::sizeHint() const
 {
     const QFontMetricsF metrics(fontAt(1));
-    const qreal natural = metrics.horizontalAdvance(m_text.section(u'\n', 0, 0));
+    const qreal natural = lineWidth(metrics, m_text.section(u'\n', 0, 0));
     return QSize(int(std::ceil(natural)), int(std::ceil(metrics.lineSpacing())));
 }
 
@@ -130,8 +125,11 @@ void FittedText::paintEvent(QPaintEvent *)
     qreal y = metrics.ascent() + (fitted.lineHeight - metrics.height()) / 2;
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     for (const QString &line : fitted.lines) {
-        const qreal x = rightToLeft ? width() - metrics.horizontalAdvance(line) : 0;
-        painter.drawText(QPointF(x, y), line);
+        const qreal x = rightToLeft ? width() - lineWidth(metrics, line) : 0;
+        if (m_tabularDigits)
+            drawTabularText(painter, QPointF(x, y), line);
+        else
+            painter.drawText(QPointF(x, y), line);
         y += fitted.lineHeight;
     }
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+class QFontMetricsF;
+
 namespace pelko {
 
 class FittedText : public QWidget
@@ -19,6 +21,8 @@ public:
     QString text() const { return m_text; }
     void setText(const QString &text);
     void setColor(const AdaptiveColor &color);
+    // Digits in cells of one width (see tabular_text.h), for dates and counts.
+    void setTabularDigits(bool on);
 
     // What a width gives: the scale the text is drawn at, its lines and whether the last one was cut.
     struct Fit {
@@ -41,12 +45,14 @@ protected:
 
 private:
     QFont fontAt(qreal scale) const;
+    qreal lineWidth(const QFontMetricsF &metrics, const QString &line) const;
 
     TextStyle m_style;
     AdaptiveColor m_color;
     int m_maxLines;
     qreal m_minimumScale;
     QString m_text;
+    bool m_tabularDigits = false;
 };
 
 } // namespace pelko

@@ -1,5 +1,6 @@
 #include "ui/kit/panel_toggle_icon.h"
 
+#include "ui/kit/accessibility_hidden.h"
 #include "ui/kit/shape_paths.h"
 
 #include <QPainter>
@@ -28,6 +29,7 @@ QPainterPath panelToggleShape(const QRectF &rect)
 PanelToggleIcon::PanelToggleIcon(Side side, qreal size, QWidget *parent) : QWidget(parent), m_side(side), m_size(size)
 {
     setFixedSize(sizeHint());
+    setAccessibilityHidden(this, true);
 }
 
 QSize PanelToggleIcon::sizeHint() const

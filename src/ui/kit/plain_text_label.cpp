@@ -2,16 +2,14 @@
 
 #include "ui/kit/appearance.h"
 
-#include <QLabel>
 #include <QPalette>
 
 namespace pelko {
 
-QLabel *makePlainTextLabel(const QString &text, qreal size, FontWeight weight, const AdaptiveColor &color,
-                           QWidget *parent)
+TextLabel *makePlainTextLabel(const QString &text, qreal size, FontWeight weight, const AdaptiveColor &color,
+                              QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
+    auto *label = new TextLabel(parent);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setText(text);
     // A label inside a button would otherwise draw in the button's text role, not the tint set here.

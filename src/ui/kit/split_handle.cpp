@@ -1,5 +1,6 @@
 #include "ui/kit/split_handle.h"
 
+#include "ui/kit/accessibility_hidden.h"
 #include "ui/kit/adaptive_color.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/shape_paths.h"
@@ -37,6 +38,7 @@ SplitHandle::SplitHandle(std::function<void(qreal)> onDrag, std::function<void()
     setFixedWidth(grip ? kGripWidth : kLineWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     setAttribute(Qt::WA_Hover);
+    setAccessibilityHidden(this, true);
     connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_hoverAmount = value.toReal();
         update();

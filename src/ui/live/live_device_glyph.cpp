@@ -1,8 +1,10 @@
 #include "ui/live/live_device_glyph.h"
 
+#include "ui/kit/accessibility_hidden.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/tabular_text.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/live/live_status_line.h"
 
@@ -16,47 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace pelko {
-
-namespace live_device_glyph_detail {
-
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-// The widest digit: every digit is given this much room.
-qreal digitWidth(const QFontMetricsF &metrics)
-{
-    qreal widest = 0;
-    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
-        widest = std::max(widest, metrics.horizontalAdvance(QChar(digit)));
-    return widest;
-}
-
-} // namespace live_device_glyph_detail
-
-qreal tabularText(QPainter *painter, const QPointF &origin, const QString &text, const QFontMetricsF &metrics)
-{
-    const qreal digit = live_device_glyph_detail::digitWidth(metrics);
-    qreal x = origin.x();
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || live_device_glyph_detail::isDigit(text.at(i))) {
-            const QString run = text.mid(runStart, i - runStart);
-            if (painter)
-                painter->drawText(QPointF(x, origin.y()), run);
-            x += metrics.horizontalAdvance(run);
-            if (i < text.size()) {
-                const QString one(text.at(i));
-                if (painter)
-                    painter->drawText(QPointF(x + (digit - metrics.horizontalAdvance(one)) / 2, origin.y()), one);
-                x += digit;
-            }
-            runStart = i + 1;
-        }
-    }
-    return x - origin.x();
-}
 
 void paintBrandSymbol(QPainter &painter, const QRectF &rect, const QString &name)
 {
@@ -86,6 +47,8 @@ LiveDeviceGlyph::LiveDeviceGlyph(const QString &platform, bool paused, qreal siz
       m_mix(paused ? 1 : 0), m_colour(new SpringAnimation(this)), m_crossFade(new SpringAnimation(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Decorative: the status text beside it says whose recording it is.
+    setAccessibilityHidden(this, true);
     m_colour->setSpring(pressSpring());
     connect(m_colour, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_mix = value.toReal();
@@ -219,7 +182,7 @@ void LiveStatusText::refresh()
 QSize LiveStatusText::sizeHint() const
 {
     const QFontMetricsF metrics(appFont(m_style.size, m_style.weight));
-    return QSize(int(std::ceil(tabularText(nullptr, {}, m_text, metrics))) + 1,
+    return QSize(int(std::ceil(tabularTextWidth(metrics, m_text))) + 1,
                  int(std::ceil(metrics.height())));
 }
 
@@ -232,8 +195,8 @@ void LiveStatusText::paintEvent(QPaintEvent *)
     painter.setPen(secondaryTextColor().color());
     const QFontMetricsF metrics(font);
     const qreal baseline = (height() - metrics.height()) / 2 + metrics.ascent();
-    if (tabularText(nullptr, {}, m_text, metrics) <= width()) {
-        tabularText(&painter, QPointF(0, baseline), m_text, metrics);
+    if (tabularTextWidth(metrics, m_text) <= width()) {
+        drawTabularText(painter, QPointF(0, baseline), m_text);
         return;
     }
     painter.drawText(QPointF(0, baseline), shownText());
@@ -242,7 +205,7 @@ void LiveStatusText::paintEvent(QPaintEvent *)
 QString LiveStatusText::shownText() const
 {
     const QFontMetricsF metrics(appFont(m_style.size, m_style.weight));
-    if (tabularText(nullptr, {}, m_text, metrics) <= width())
+    if (tabularTextWidth(metrics, m_text) <= width())
         return m_text;
     const QString &name = m_session.deviceName;
     const qsizetype at = name.isEmpty() ? -1 : m_text.indexOf(name);

@@ -9,9 +9,7 @@
 #include <QWidget>
 #include <memory>
 
-class QFontMetricsF;
 class QPainter;
-class QPointF;
 class QRectF;
 
 namespace pelko {
@@ -20,9 +18,6 @@ class SpringAnimation;
 
 // Paints the symbol `name` into `rect` in the theme's brand fill (a gradient where the theme has one).
 void paintBrandSymbol(QPainter &painter, const QRectF &rect, const QString &name);
-// Lays `text` out from `origin` (baseline left), each digit centred in a cell of the widest digit's width, so a
-// running clock does not jitter; draws it when given a painter. Returns the width it takes.
-qreal tabularText(QPainter *painter, const QPointF &origin, const QString &text, const QFontMetricsF &metrics);
 
 class LiveDeviceGlyph : public QWidget
 {

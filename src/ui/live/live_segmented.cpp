@@ -1,7 +1,9 @@
 #include "ui/live/live_segmented.h"
 
+#include "platform/reduce_motion.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/press_bounce.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/theme_colors.h"
@@ -132,8 +134,13 @@ void installAccessibility()
 
 LiveSegmented::LiveSegmented(const QStringList &items, qreal hPad, qreal minScale, QWidget *parent)
     : QWidget(parent), m_items(items), m_hPad(hPad), m_minScale(std::clamp<qreal>(minScale, 0.01, 1)),
-      m_slide(new SpringAnimation(this))
+      m_slide(new SpringAnimation(this)),
+      // Bounces no widget of its own: the switch scales the pressed segment as it paints.
+      m_bounce(new PressBounce(nullptr, 0.96, 1.03))
 {
+    m_bounce->setParent(this);
+    connect(m_bounce, &PressBounce::scaleChanged, this, qOverload<>(&QWidget::update));
+    ReduceMotion::follow(this, [this](bool on) { m_reduceMotion = on; });
     live_segmented_detail::installAccessibility();
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -153,7 +160,7 @@ void LiveSegmented::setSelection(int index)
     const QRectF from = pillRect();
     m_selection = index;
     m_slide->stop();
-    if (!from.isEmpty() && isChosen(index) && isVisible()) {
+    if (!from.isEmpty() && isChosen(index) && isVisible() && !m_reduceMotion) {
         // One animation per switch: a new choice mid-slide starts from where the pill is now.
         m_slide->animate(from, segmentRect(index));
     }
@@ -248,15 +255,57 @@ void LiveSegmented::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     paintLiveGlass(painter, QRectF(rect()), LiveGlassShape::capsule());
     const QRectF pill = pillRect();
-    if (!pill.isEmpty())
+    if (!pill.isEmpty() && isSliding())
         painter.fillPath(capsulePath(pill), themeBrandColor().color());
     QFont font = live_segmented_detail::labelFont();
     font.setPixelSize(live_segmented_detail::scaledPixels(font, labelScale()));
     painter.setFont(font);
     for (int i = 0; i < m_items.size(); ++i) {
+        const QRectF segment = segmentRect(i);
+        const qreal scale = segmentScale(i);
+        painter.save();
+        if (scale != 1) {
+            painter.translate(segment.center());
+            painter.scale(scale, scale);
+            painter.translate(-segment.center());
+        }
+        // The pill resting under the pressed segment is part of its label and bounces with it.
+        if (i == m_selection && !pill.isEmpty() && !isSliding())
+            painter.fillPath(capsulePath(pill), themeBrandColor().color());
         painter.setPen(i == m_selection ? themeOnBrandColor().color() : primaryTextColor().color());
-        painter.drawText(segmentRect(i), Qt::AlignCenter | Qt::TextSingleLine, shownTitle(i));
+        painter.drawText(segment, Qt::AlignCenter | Qt::TextSingleLine, shownTitle(i));
+        painter.restore();
     }
+}
+
+qreal LiveSegmented::segmentScale(int index) const
+{
+    return index == m_bounced ? m_bounce->scale() : 1.0;
+}
+
+int LiveSegmented::segmentAt(const QPointF &point) const
+{
+    for (int i = 0; i < m_items.size(); ++i) {
+        // The capsule of each segment is where it takes a click.
+        if (capsulePath(segmentRect(i)).contains(point))
+            return i;
+    }
+    return -1;
+}
+
+void LiveSegmented::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    const int index = segmentAt(event->position());
+    if (index < 0 || m_reduceMotion)
+        return;
+    if (index != m_bounced) {
+        // A bounce still settling on another segment gives way to the new one.
+        m_bounce->setPressed(false);
+        m_bounced = index;
+    }
+    m_bounce->setPressed(true);
 }
 
 void LiveSegmented::resizeEvent(QResizeEvent *event)
@@ -271,14 +320,12 @@ void LiveSegmented::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mouseReleaseEvent(event);
-    for (int i = 0; i < m_items.size(); ++i) {
-        // The capsule of each segment is where it takes a click.
-        if (capsulePath(segmentRect(i)).contains(event->position())) {
-            setSelection(i);
-            Q_EMIT activated(i);
-            return;
-        }
-    }
+    m_bounce->setPressed(false);
+    const int index = segmentAt(event->position());
+    if (index < 0)
+        return;
+    setSelection(index);
+    Q_EMIT activated(index);
 }
 
 } // namespace pelko

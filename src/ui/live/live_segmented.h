@@ -2,12 +2,14 @@
 // A capsule of segment buttons on glass, with a brand pill under the chosen one that slides and resizes to the next
 // choice on the shared press spring. Labels shrink, down to a smallest scale, when the capsule is given less room
 // than they ask, and are cut short only below it; an index that is no segment's chooses none and shows no pill.
-// Titles are drawn as plain text. Each switch moves its own pill.
+// Titles are drawn as plain text. Each switch moves its own pill. A pressed segment, its pill with it, dips and
+// springs back as a bounce button does. With reduce motion on the pill and the segments stand still.
 #include <QStringList>
 #include <QWidget>
 
 namespace pelko {
 
+class PressBounce;
 class SpringAnimation;
 
 class LiveSegmented : public QWidget
@@ -34,6 +36,8 @@ public:
     bool isSliding() const;
     // The title of segment `index` as drawn at the present width (cut short with "…" below the smallest scale).
     QString shownTitle(int index) const;
+    // The press bounce's scale of segment `index` about its centre: 1 at rest.
+    qreal segmentScale(int index) const;
 
     QSize sizeHint() const override { return QSize(naturalWidth(), kHeight); }
     QSize minimumSizeHint() const override;
@@ -45,11 +49,13 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     QList<qreal> labelWidths() const;
+    int segmentAt(const QPointF &point) const;
     bool isChosen(int index) const { return index >= 0 && index < m_items.size(); }
 
     QStringList m_items;
@@ -59,6 +65,10 @@ private:
     // The pill while it slides.
     QRectF m_pill;
     SpringAnimation *m_slide;
+    // One bounce per switch, on the segment pressed last.
+    PressBounce *m_bounce;
+    int m_bounced = -1;
+    bool m_reduceMotion = false;
 };
 
 } // namespace pelko

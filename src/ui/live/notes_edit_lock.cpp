@@ -2,6 +2,7 @@
 
 #include "core/bilingual_text.h"
 #include "live/notes/live_presence_model.h"
+#include "ui/kit/accessibility_hidden.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
@@ -172,7 +173,7 @@ public:
     {
         setAttribute(Qt::WA_NoMousePropagation);
         setFocusPolicy(Qt::NoFocus);
-        setAccessibleName(QString());
+        setAccessibilityHidden(this, true);
     }
     void setAmount(qreal amount)
     {

@@ -2,6 +2,7 @@
 
 #include "core/detached_task.h"
 #include "notices/whats_new_state.h"
+#include "ui/kit/accessibility_hidden.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
@@ -40,6 +41,7 @@ AppPopupImage::AppPopupImage(QUrl url, qreal loader, qreal cornerRadius, QWidget
 {
     // Takes the size it is offered; the layout sizes it.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    setAccessibilityHidden(this, true);
     m_fade->setSpring(standardSpring());
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_imageOpacity = std::clamp(value.toReal(), 0.0, 1.0);

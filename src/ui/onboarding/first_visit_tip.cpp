@@ -1,6 +1,7 @@
 #include "ui/onboarding/first_visit_tip.h"
 
 #include "core/bilingual_text.h"
+#include "platform/reduce_motion.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
@@ -110,19 +111,38 @@ QPointF TipBubble::arrowTip() const
 
 void TipBubble::appear()
 {
-    auto *motion = new SpringAnimation(this);
-    motion->setSpring(Spring::fromResponse(0.34, 0.52));
-    connect(motion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+    if (ReduceMotion::shared().isOn())
+        return;
+    m_appear = 0;
+    springAppearance(1.0);
+}
+
+void TipBubble::disappear()
+{
+    // A closed bubble no longer takes clicks while it fades.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (ReduceMotion::shared().isOn() || !isVisible()) {
+        deleteLater();
+        return;
+    }
+    connect(springAppearance(0.0), &QAbstractAnimation::finished, this, &QObject::deleteLater);
+}
+
+SpringAnimation *TipBubble::springAppearance(qreal to)
+{
+    delete m_motion;
+    m_motion = new SpringAnimation(this);
+    m_motion->setSpring(Spring::fromResponse(0.34, 0.52));
+    connect(m_motion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_appear = value.toReal();
         update();
     });
-    connect(motion, &QAbstractAnimation::finished, this, [this, motion] {
-        m_appear = 1;
+    connect(m_motion, &QAbstractAnimation::finished, this, [this, to] {
+        m_appear = to;
         update();
-        motion->deleteLater();
     });
-    m_appear = 0;
-    motion->animate(0.0, 1.0);
+    m_motion->animate(m_appear, to);
+    return m_motion;
 }
 
 void TipBubble::paintEvent(QPaintEvent *)
@@ -242,7 +262,7 @@ void FirstVisitTipModifier::showingChanged()
     const bool mine = tips().showing() == m_id && m_active && m_host->isVisible();
     if (!mine) {
         if (m_bubble)
-            m_bubble->deleteLater();
+            m_bubble->disappear();
         m_bubble = nullptr;
         return;
     }

@@ -16,6 +16,8 @@ class QWidget;
 
 namespace pelko {
 
+class SpringAnimation;
+
 // The bubble: the lightbulb, the text and the close mark in white on the brand colour, its arrow pointing at the
 // host. A click closes it.
 class TipBubble : public StyledButton
@@ -40,19 +42,26 @@ public:
     QPointF arrowTip() const;
     // The rounded body, without the arrow's margin.
     QRectF bodyRect() const;
-    // Fades in and grows from 0.8 of its size, anchored at the edge nearest the host, on the tip's spring.
+    // Fades in and grows from 0.8 of its size, anchored at the edge nearest the host, on the tip's spring; with
+    // reduce motion on it stands there at once.
     void appear();
+    // The way back: fades out and shrinks to 0.8, then deletes itself (at once with reduce motion on or unseen).
+    void disappear();
     qreal appearProgress() const { return m_appear; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Springs the appearance from where it is to `to`, replacing a motion under way.
+    SpringAnimation *springAppearance(qreal to);
+
     QString m_text;
     bool m_below;
     Qt::Alignment m_align;
     bool m_beside = false;
     qreal m_appear = 1;
+    QPointer<SpringAnimation> m_motion;
 };
 
 class FirstVisitTipModifier : public QObject

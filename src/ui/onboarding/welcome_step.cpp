@@ -11,6 +11,7 @@
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
 #include "ui/kit/tinted_symbol.h"
@@ -401,7 +402,9 @@ WelcomeStep::WelcomeStep(AppLanguage lang, bool compact, std::function<void()> o
 
     m_cycler = new HelloCycler(lang, metrics(compact).greetingSize, clock, this);
     column->addWidget(m_cycler);
-    m_tagline = makePlainTextLabel({}, 17, FontWeight::regular, secondaryTextColor(), this);
+    TextLabel *tagline = makePlainTextLabel({}, 17, FontWeight::regular, secondaryTextColor(), this);
+    tagline->setExtraLineSpacing(3);
+    m_tagline = tagline;
     m_tagline->setObjectName(u"tagline"_s);
     m_tagline->setWordWrap(true);
     m_tagline->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

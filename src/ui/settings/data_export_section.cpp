@@ -173,6 +173,14 @@ QCoro::Task<> moveArchive(QPointer<DataExportSection> section, QPointer<DataExpo
         Q_EMIT section->saveFinished();
 }
 
+// The running count: its digits in cells of one width, so the text keeps its width as the numbers climb.
+QLabel *progressText()
+{
+    auto *text = new SettingsText(TextStyle{13, FontWeight::regular}, primaryTextColor());
+    text->setTabularDigits(true);
+    return text;
+}
+
 } // namespace data_export_section_detail
 
 DataExportSection::DataExportSection(std::function<LibraryStore *()> library, QWidget *parent)
@@ -190,7 +198,7 @@ DataExportSection::DataExportSection(DataExportCenter &center, std::function<Lib
     , m_button(new StyledButton(std::make_unique<data_export_section_detail::BrandLabelStyle>()))
     , m_loader(new PelkoLoader(data_export_section_detail::kLoaderSize, m_button))
     , m_progress(new QWidget)
-    , m_progressText(new SettingsText(TextStyle{13, FontWeight::regular}, primaryTextColor()))
+    , m_progressText(data_export_section_detail::progressText())
     , m_bar(new data_export_section_detail::ExportProgressBar)
     , m_cancel(new StyledButton(std::make_unique<data_export_section_detail::CancelCapsuleStyle>()))
     , m_footer(new SettingsText(TextStyle{12, FontWeight::regular}, secondaryTextColor()))

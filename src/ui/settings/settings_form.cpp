@@ -15,7 +15,7 @@
 namespace pelko {
 
 SettingsText::SettingsText(TextStyle style, const AdaptiveColor &color, QWidget *parent)
-    : QLabel(parent)
+    : TextLabel(parent)
     , m_color(color)
 {
     setWordWrap(true);

@@ -5,8 +5,8 @@
 #include "ui/kit/adaptive_color.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/styled_button.h"
+#include "ui/kit/text_label.h"
 
-#include <QLabel>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -17,7 +17,7 @@ namespace pelko {
 class ElasticSwitch;
 
 // A text in an app text style and an adaptive colour, wrapping instead of being cut.
-class SettingsText : public QLabel
+class SettingsText : public TextLabel
 {
     Q_OBJECT
 public:

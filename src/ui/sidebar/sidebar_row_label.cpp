@@ -2,6 +2,7 @@
 
 #include "ui/kit/spring.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/tabular_text.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QFontMetricsF>
@@ -17,7 +18,6 @@ namespace sidebar_row_label_detail {
 
 QFont countFont()
 {
-    // The system font's digits are already of one width; Qt 6.4 has no switch for tabular figures.
     return appFont(13, FontWeight::regular);
 }
 
@@ -152,10 +152,10 @@ void SidebarRowLabel::paintEvent(QPaintEvent *)
     if (m_count) {
         const QFont font = sidebar_row_label_detail::countFont();
         const QFontMetricsF metrics(font);
-        const qreal w = metrics.horizontalAdvance(*m_count);
+        const qreal w = tabularTextWidth(metrics, *m_count);
         painter.setFont(font);
         painter.setPen(secondaryTextColor().color());
-        painter.drawText(QRectF(right - w, 0, w, height()), Qt::AlignVCenter | Qt::AlignRight, *m_count);
+        drawTabularText(painter, QRectF(right - w, 0, w, height()), Qt::AlignVCenter | Qt::AlignRight, *m_count);
         right -= w + kMinimumSpacer;
     } else {
         right -= kMinimumSpacer;

@@ -6,8 +6,11 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/shape_paths.h"
+#include "ui/kit/tabular_text.h"
 #include "ui/kit/theme_colors.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
@@ -34,6 +37,34 @@ QColor withAlpha(QColor color, qreal alpha)
 QString badgeText()
 {
     return bilingualText(u"正在上课"_s, u"In Class"_s);
+}
+
+class RowAccessible final : public QAccessibleWidget
+{
+public:
+    explicit RowAccessible(ClassRow *row) : QAccessibleWidget(row, QAccessible::Button) {}
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return row()->spokenText();
+        return QAccessibleWidget::text(kind);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            row()->press();
+    }
+
+private:
+    ClassRow *row() const { return static_cast<ClassRow *>(widget()); }
+};
+
+QAccessibleInterface *factory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(ClassRow::staticMetaObject.className()) && object->isWidgetType())
+        return new RowAccessible(static_cast<ClassRow *>(object));
+    return nullptr;
 }
 
 } // namespace class_row_detail
@@ -70,8 +101,22 @@ ClassRow::ClassRow(const TimetableCourse &course, QWidget *parent)
     setGraphicsEffect(m_glow);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(m_course.title);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(class_row_detail::factory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     repaintOnColorChange(this);
+}
+
+QString ClassRow::spokenText() const
+{
+    QStringList parts{classTimeText(m_course.start), classTimeText(m_course.end), m_course.title};
+    if (m_now)
+        parts.append(class_row_detail::badgeText());
+    if (hasDetailsLine())
+        parts.append(classDetailsText(m_course));
+    return parts.join(u", "_s);
 }
 
 void ClassRow::setNow(bool now)
@@ -83,6 +128,8 @@ void ClassRow::setNow(bool now)
     m_glow->setEnabled(now);
     updateGeometry();
     update();
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 QSize ClassRow::sizeHint() const
@@ -138,12 +185,12 @@ void ClassRow::paintEvent(QPaintEvent *)
     qreal y = content.center().y() - timeHeight / 2;
     painter.setFont(startFont);
     painter.setPen(primary);
-    painter.drawText(QRectF(timeX, y, kTimeColumn, startMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     classTimeText(m_course.start));
+    drawTabularText(painter, QRectF(timeX, y, kTimeColumn, startMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    classTimeText(m_course.start));
     painter.setFont(endFont);
     painter.setPen(secondary);
-    painter.drawText(QRectF(timeX, y + startMetrics.height() + 2, kTimeColumn, endMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, classTimeText(m_course.end));
+    drawTabularText(painter, QRectF(timeX, y + startMetrics.height() + 2, kTimeColumn, endMetrics.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter, classTimeText(m_course.end));
 
     // Text column.
     const QFont titleFont = appFont(14.5, FontWeight::semibold);

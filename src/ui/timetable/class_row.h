@@ -2,7 +2,8 @@
 // One class meeting in a day's list: a bar in the course's colour, the start and end times, the title and a line
 // of place and teacher. While the class is under way the row shows an "In Class" badge, a stronger fill, a border
 // and a glow. Titles, places and teachers come from photos, files and other devices, so everything is drawn as
-// plain text on one line, cut at the end. The row only draws; the list decides `now` and takes the clicks.
+// plain text on one line, cut at the end. The row only draws; the list decides `now` and takes the clicks. To
+// assistive technology the row is a button named by what it shows, whose press does what a click does.
 #include "timetable/timetable_course.h"
 
 #include <QColor>
@@ -29,6 +30,10 @@ public:
     bool now() const { return m_now; }
     void setNow(bool now);
     bool hasDetailsLine() const { return !classDetailsText(m_course).isEmpty(); }
+    // What the row shows, in reading order: the times, the title, "In Class" while under way, the details.
+    QString spokenText() const;
+    // What a click does: tells the list.
+    void press() { Q_EMIT clicked(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -13,6 +13,7 @@
 #include "ui/kit/styled_button.h"
 #include "ui/kit/surfaces.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/tinted_symbol.h"
 #include "ui/today/today_recent.h"
@@ -327,7 +328,9 @@ UpcomingRow::UpcomingRow(TodayView &page, const StudyEvent &event, QWidget *pare
     auto *due = new QHBoxLayout;
     due->setSpacing(5);
     due->addWidget(new TintedSymbol(u"alarm"_s, dueColor, 12));
-    m_due = makePlainTextLabel(page.dueText(event), 12.5, FontWeight::medium, dueColor);
+    TextLabel *dueText = makePlainTextLabel(page.dueText(event), 12.5, FontWeight::medium, dueColor);
+    dueText->setTabularDigits(true);
+    m_due = dueText;
     due->addWidget(m_due);
     top->addLayout(due);
     top->addStretch(1);
@@ -346,8 +349,9 @@ UpcomingRow::UpcomingRow(TodayView &page, const StudyEvent &event, QWidget *pare
     }
     layout->addLayout(top);
 
-    QLabel *task = makePlainTextLabel(event.task, 14.5, FontWeight::semibold, primaryTextColor());
+    TextLabel *task = makePlainTextLabel(event.task, 14.5, FontWeight::semibold, primaryTextColor());
     task->setWordWrap(true);
+    task->setExtraLineSpacing(2);
     layout->addWidget(task);
     if (!event.projectTitle.isEmpty()) {
         m_source = makePlainTextLabel(bilingualText(u"来源：《"_s + event.projectTitle + u"》"_s,

@@ -7,6 +7,7 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/styled_button.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/transcript/play_glyph.h"
 #include "ui/transcript/playback_scrubber.h"
@@ -44,8 +45,8 @@ public:
 
 QLabel *timeLabel(QWidget *parent, Qt::Alignment alignment)
 {
-    auto *label = new QLabel(parent);
-    // The system font's digits are already of one width here; Qt 6.4 has no switch for tabular figures.
+    auto *label = new TextLabel(parent);
+    label->setTabularDigits(true);
     new AppFontModifier(label, 12, FontWeight::medium);
     label->setMinimumWidth(32);
     label->setAlignment(alignment | Qt::AlignVCenter);

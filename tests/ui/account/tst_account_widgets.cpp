@@ -1,4 +1,5 @@
 #include "core/app_language.h"
+#include "platform/reduce_motion.h"
 #include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "sync/sync_engine.h"
@@ -20,12 +21,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
@@ -194,8 +197,52 @@ private Q_SLOTS:
         QVERIFY2(threeLines >= oneLine * 3 - 4, qPrintable(u"%1 vs %2"_s.arg(threeLines).arg(oneLine)));
 
         line->setText(std::nullopt);
+        test::stepAnimations(line, 1000);
         QVERIFY(!line->isVisible());
         QCOMPARE(column->heightForWidth(220) > 0 ? column->heightForWidth(220) : column->sizeHint().height(), bare);
+    }
+
+    void errorLineFadesInAndOut_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+
+    // The line fades in when a text comes and out when it goes, keeping its place until it is gone; with reduce
+    // motion both changes show at once.
+    void errorLineFadesInAndOut()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        QWidget form;
+        auto *column = new QVBoxLayout(&form);
+        auto *line = new ErrorLine;
+        column->addWidget(line);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const auto opacity = [line] { return qobject_cast<QGraphicsOpacityEffect *>(line->graphicsEffect())->opacity(); };
+
+        line->setText(u"Wrong code."_s);
+        QVERIFY(line->isVisible());
+        if (reduceMotion) {
+            QCOMPARE(opacity(), 1.0);
+        } else {
+            test::stepAnimations(line, 60);
+            QVERIFY2(opacity() > 0 && opacity() < 1, qPrintable(QString::number(opacity())));
+            test::stepAnimations(line, 2000);
+            QCOMPARE(opacity(), 1.0);
+        }
+
+        line->setText(std::nullopt);
+        if (!reduceMotion) {
+            test::stepAnimations(line, 60);
+            QVERIFY(line->isVisible());
+            QVERIFY2(opacity() > 0 && opacity() < 1, qPrintable(QString::number(opacity())));
+            test::stepAnimations(line, 2000);
+        }
+        QVERIFY(!line->isVisible());
     }
 
     void labelsShowWhatTheyAreGiven()

@@ -197,6 +197,8 @@ private Q_SLOTS:
         section.setSaver(tst_terms_update_sheet_detail::slowSaver(Outcome()));
         section.toggle()->click();
         QCOMPARE(section.error(), std::nullopt);
+        // The line fades out, then takes no space.
+        test::stepAnimations(&section, 1500);
         QVERIFY(!section.errorLine()->isVisible());
         f.clock->advance(std::chrono::seconds(1));
     }

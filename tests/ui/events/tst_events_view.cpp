@@ -12,6 +12,7 @@
 #include "model/course_category.h"
 #include "model/meeting_project.h"
 #include "support/test_registry.h"
+#include "support/text_measures.h"
 #include "support/time_zone_override.h"
 #include "support/widget_snapshot.h"
 #include "timetable/timetable_store.h"
@@ -396,6 +397,8 @@ private Q_SLOTS:
         QCOMPARE(done->checkbox()->property("symbol").toString(), u"checkmark.square.fill"_s);
         QCOMPARE(done->checkbox()->accessibleName(), u"Mark as not done"_s);
         QVERIFY(done->taskLabel()->font().strikeOut());
+        // The task's lines lie 2 points further apart than a plain label's.
+        QCOMPARE(test::extraLineGap(done->taskLabel(), 300), 2.0);
         QVERIFY(!done->checkbox()->visibleRegion().isEmpty());
         QTest::mouseClick(done->checkbox(), Qt::LeftButton);
         QCoreApplication::processEvents();

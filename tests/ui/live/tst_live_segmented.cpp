@@ -3,6 +3,7 @@
 // scale of 1, an index outside the items shows no pill, and the chosen tab's accessibility state. Pictures of a
 // switch before and after a change, in both looks and languages, go to the test artifacts.
 #include "core/bilingual_text.h"
+#include "platform/reduce_motion.h"
 #include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
@@ -11,6 +12,7 @@
 
 #include <QAccessible>
 #include <QHBoxLayout>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -67,6 +69,43 @@ private Q_SLOTS:
         QVERIFY(!control.isSliding());
         QCOMPARE(control.pillRect(), control.segmentRect(2));
         test::saveWidgetPng(&control, u"live-segmented-after-"_s + look.suffix());
+    }
+
+    void aPressBouncesTheSegment_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+
+    // A held segment dips to 96 % and springs back to its size on release; with reduce motion nothing moves, and
+    // the pill stands on the new choice at once.
+    void aPressBouncesTheSegment()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        LiveSegmented control(pages(), 12, 1);
+        control.setSelection(0);
+        control.resize(control.sizeHint());
+        control.show();
+        const QPoint second = control.segmentRect(1).center().toPoint();
+        QTest::mousePress(&control, Qt::LeftButton, {}, second);
+        if (!reduceMotion) {
+            test::stepAnimations(&control, 40);
+            QVERIFY2(control.segmentScale(1) < 1 && control.segmentScale(1) > 0.96,
+                     qPrintable(QString::number(control.segmentScale(1))));
+            test::stepAnimations(&control, 200);
+            QCOMPARE(control.segmentScale(1), 0.96);
+        }
+        QCOMPARE(control.segmentScale(0), 1.0);
+        QCOMPARE(control.segmentScale(1), reduceMotion ? 1.0 : 0.96);
+        QTest::mouseRelease(&control, Qt::LeftButton, {}, second);
+        QCOMPARE(control.selection(), 1);
+        QCOMPARE(control.isSliding(), !reduceMotion);
+        test::stepAnimations(&control, 2000);
+        QCOMPARE(control.segmentScale(1), 1.0);
+        QCOMPARE(control.pillRect(), control.segmentRect(1));
     }
 
     void aClickOnTheChosenSegment()

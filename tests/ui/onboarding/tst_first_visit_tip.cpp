@@ -4,12 +4,16 @@
 #include "core/settings.h"
 #include "onboarding/first_visit_tips.h"
 #include "onboarding/onboarding_state.h"
+#include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/onboarding/first_visit_tip.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -180,6 +184,48 @@ private Q_SLOTS:
         host->show();
         m_clock->advance(2s);
         QVERIFY(!m_tips->showing());
+    }
+
+    void closingFadesOut_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+
+    // A closed bubble fades and shrinks back the way it came before it goes; with reduce motion it comes and goes
+    // at once.
+    void closingFadesOut()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        QPushButton *host = addHost(QRect(20, 40, 100, 30));
+        auto *tip = new FirstVisitTipModifier(host, FirstVisitTipID::record, u"Tip"_s, true, Qt::AlignHCenter,
+                                              m_tips.get());
+        waitForBubble();
+        QPointer<TipBubble> bubble = tip->bubble();
+        QVERIFY(bubble);
+        if (reduceMotion) {
+            QCOMPARE(bubble->appearProgress(), 1.0);
+        } else {
+            QCOMPARE(bubble->appearProgress(), 0.0);
+            test::stepAnimations(bubble, 2000);
+            QCOMPARE(bubble->appearProgress(), 1.0);
+        }
+
+        m_tips->close(FirstVisitTipID::record);
+        QVERIFY(!tip->bubble());
+        if (!reduceMotion) {
+            QVERIFY(bubble);
+            test::stepAnimations(bubble, 60);
+            QVERIFY2(bubble->appearProgress() > 0 && bubble->appearProgress() < 1,
+                     qPrintable(QString::number(bubble->appearProgress())));
+            test::stepAnimations(bubble, 2000);
+            QCOMPARE(bubble->appearProgress(), 0.0);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!bubble);
     }
 
     void activeRegistersAndLeaves()

@@ -9,6 +9,7 @@
 #include "platform/reduce_motion.h"
 #include "support/animation_stepper.h"
 #include "support/test_registry.h"
+#include "support/text_measures.h"
 #include "support/widget_snapshot.h"
 #include "ui/account/account_sign_in_view.h"
 #include "ui/account/sign_in_flow.h"
@@ -116,6 +117,8 @@ private Q_SLOTS:
         QCOMPARE(step.nextButton()->width(), compact ? 400 : WelcomeStep::kButtonMaxWidth);
         QVERIFY(step.tagline()->width() <= WelcomeStep::kTaglineMaxWidth);
         QCOMPARE(gapBetween(step.cycler(), step.tagline()), 8);
+        // The tagline's lines lie 3 points further apart than a plain label's.
+        QCOMPARE(test::extraLineGap(step.tagline(), step.tagline()->width()), 3.0);
     }
 
     // After a switch to Japanese its greeting holds 2.6 s, every other one 1.7 s, round the twelve and back.

@@ -8,6 +8,7 @@
 #include "model/meeting_project.h"
 #include "support/hang_limit.h"
 #include "support/test_registry.h"
+#include "support/text_measures.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/styled_button.h"
@@ -107,6 +108,11 @@ private Q_SLOTS:
         QCOMPARE(m_center->phase(), DataExportCenter::Phase::working(0, 1));
         QVERIFY(m_section->progressBlock()->isVisible() && !m_section->exportButton()->isVisible());
         QCOMPARE(m_section->progressLabel()->text(), u"Preparing 0 of 1"_s);
+        // The running count keeps its width as its digits change, also in a face whose digits differ.
+        if (const std::optional<QString> family = test::unevenDigitsFamily()) {
+            const auto [ones, eights] = test::digitRunWidths(m_section->progressLabel(), *family);
+            QCOMPARE(ones, eights);
+        }
         QCOMPARE(m_section->progressBar()->value(), 0);
 
         waitForDialog();

@@ -7,6 +7,7 @@
 #include "core/dialog_center.h"
 #include "core/settings.h"
 #include "core/snackbar_center.h"
+#include "platform/reduce_motion.h"
 #include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "ui/account/avatar/account_avatar.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -243,6 +245,48 @@ private Q_SLOTS:
         QVERIFY(area->card()->expanded() == std::nullopt);
         sidebar_test::keyThroughWindow(area, Qt::Key_Escape);
         QVERIFY(!area->isOpen());
+    }
+
+    void learnMoreTurnsItsChevronAndRevealsItsGroup_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+
+    // "Learn More" turns its chevron up while its group opens, both on the spring of the change, and back while
+    // it closes; with reduce motion both stand in their new places at once.
+    void learnMoreTurnsItsChevronAndRevealsItsGroup()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        auto window = sidebar_test::shownWindow(320, 600);
+        Settings settings;
+        AccountAreaEnvironment env;
+        env.settings = &settings;
+        env.showAbout = [] {};
+        auto *area = new AccountArea(std::move(env), window.get());
+        area->setGeometry(10, 500, 260, area->sizeHint().height());
+        area->show();
+        sidebar_test::clickThroughWindow(area->chevron());
+        AccountMenuCard *card = area->card();
+        QVERIFY(card);
+        test::stepAnimations(window.get(), 1000);
+        QCOMPARE(card->moreRow()->chevronRotation(), std::optional<qreal>(0.0));
+
+        for (const qreal end : {-90.0, 0.0}) {
+            card->moreRow()->click();
+            if (!reduceMotion) {
+                test::stepAnimations(card, 40);
+                const qreal turn = card->moreRow()->chevronRotation().value_or(end);
+                QVERIFY2(turn > -90 && turn < 0, qPrintable(QString::number(turn)));
+                QVERIFY2(card->groupShown() > 0 && card->groupShown() < 1, qPrintable(QString::number(card->groupShown())));
+                test::stepAnimations(card, 2000);
+            }
+            QCOMPARE(card->moreRow()->chevronRotation(), std::optional<qreal>(end));
+            QCOMPARE(card->groupShown(), end < 0 ? 1.0 : 0.0);
+        }
     }
 
     void relaunchQuitsOnlyWhenTheNewInstanceStarted()

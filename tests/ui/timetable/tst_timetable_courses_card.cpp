@@ -11,6 +11,7 @@
 #include "ui/timetable/timetable_day_card.h"
 #include "timetable_card_fixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -22,6 +23,22 @@ using namespace pelko::timetable_card_test;
 using Kind = TimetableImportCenter::Kind;
 
 namespace tst_timetable_courses_card_detail {
+
+// The accessibility element of `target`, found by walking the tree down from `root`'s.
+QAccessibleInterface *accessibleOf(QWidget *root, QObject *target)
+{
+    QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(root)};
+    while (!pending.isEmpty()) {
+        QAccessibleInterface *element = pending.takeFirst();
+        if (!element)
+            continue;
+        if (element->object() == target)
+            return element;
+        for (int i = 0; i < element->childCount(); ++i)
+            pending.append(element->child(i));
+    }
+    return nullptr;
+}
 
 // Wednesday: two overlapping classes; Thursday: one at 09:05.
 inline Timetable weekTimetable()
@@ -396,6 +413,36 @@ private Q_SLOTS:
         QTest::mouseClick(row, Qt::LeftButton);
         QCOMPARE(f.state.focus(), std::optional<QUuid>(timetable.courses.at(1).id));
         QCOMPARE(f.state.draft(), std::optional<Timetable>(*f.store->timetable()));
+    }
+
+    // Reached from the window's accessibility tree, a class row is a button named by what it shows (the class
+    // under way says so), and pressing it opens the editor at that class as a click does.
+    void classRowsAreAccessibleButtons()
+    {
+        namespace d = tst_timetable_courses_card_detail;
+        // Calculus (10:00 to 11:30) is under way; Physics follows.
+        Fixture f(2026, 9, 9, 10, 20);
+        const Timetable timetable = d::weekTimetable();
+        f.store->save(timetable);
+        TimetableCoursesCard &card = f.show(f.clock->now());
+        const QList<ClassRow *> rows = d::cardAt(card, 0)->dayList()->rows();
+        QVERIFY(rows.size() >= 2);
+        QAccessibleInterface *now = d::accessibleOf(card.window(), rows.at(0));
+        QAccessibleInterface *later = d::accessibleOf(card.window(), rows.at(1));
+        QVERIFY(now && later);
+        QCOMPARE(now->role(), QAccessible::Button);
+        QCOMPARE(later->role(), QAccessible::Button);
+        const TimetableCourse &course = rows.at(1)->course();
+        QStringList expected{classTimeText(course.start), classTimeText(course.end), course.title};
+        if (rows.at(1)->hasDetailsLine())
+            expected.append(classDetailsText(course));
+        QCOMPARE(later->text(QAccessible::Name), expected.join(u", "_s));
+        QCOMPARE(rows.at(0)->now(), true);
+        QVERIFY(now->text(QAccessible::Name).contains(u", In Class"_s));
+        QVERIFY(later->actionInterface());
+        QCOMPARE(later->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        later->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(f.state.focus(), std::optional<QUuid>(timetable.courses.at(1).id));
     }
 };
 

@@ -12,6 +12,7 @@
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/styled_button.h"
 #include "ui/live/live_segmented.h"
 #include "ui/today/recent_opened.h"
 #include "ui/today/today_picks.h"

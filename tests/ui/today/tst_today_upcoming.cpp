@@ -9,6 +9,7 @@
 #include "library/library_store.h"
 #include "model/meeting_project.h"
 #include "support/test_registry.h"
+#include "support/text_measures.h"
 #include "support/time_zone_override.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
@@ -297,6 +298,28 @@ private Q_SLOTS:
         page.setSearchQuery(u"nothing like it"_s);
         QVERIFY(f.column()->rows().isEmpty());
         QCOMPARE(f.column()->emptyText()->text(), u"Nothing in the next 7 days matches"_s);
+    }
+
+    // The due text keeps its width whichever digits it shows (digits in cells of one width, also in a face whose
+    // digits differ), and the task text's lines lie 2 points further apart than a plain label's.
+    void rowDueDigitsAndTaskSpacing()
+    {
+        namespace t = today_upcoming_test;
+        t::Fixture f;
+        f.addManual(u"Essay"_s, t::local(2026, 3, 3, 14, 30), true);
+        f.open();
+        const QList<UpcomingRow *> rows = f.column()->rows();
+        QCOMPARE(rows.size(), 1);
+        if (const std::optional<QString> family = test::unevenDigitsFamily()) {
+            const auto [ones, eights] = test::digitRunWidths(rows.at(0)->dueLabel(), *family);
+            QCOMPARE(ones, eights);
+        }
+        QLabel *task = nullptr;
+        for (QLabel *label : rows.at(0)->findChildren<QLabel *>())
+            if (label->text() == u"Essay"_s)
+                task = label;
+        QVERIFY(task);
+        QCOMPARE(test::extraLineGap(task, 300), 2.0);
     }
 
     void emptyColumn()

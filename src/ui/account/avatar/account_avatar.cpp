@@ -2,6 +2,7 @@
 
 #include "account/avatars/animal_avatar_store.h"
 #include "account/avatars/avatar_store.h"
+#include "ui/kit/accessibility_hidden.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/shadow.h"
 #include "ui/kit/theme_store.h"
@@ -248,6 +249,7 @@ AnimalAvatar::AnimalAvatar(AvatarAnimal animal, qreal size, QWidget *parent)
     : AvatarWidgetBase(size, parent)
     , m_animal(animal)
 {
+    setAccessibilityHidden(this, true);
 }
 
 void AnimalAvatar::setAnimal(AvatarAnimal animal)

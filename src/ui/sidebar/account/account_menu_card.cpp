@@ -9,6 +9,7 @@
 #include "model/meeting_project.h"
 #include "notices/inbox_store.h"
 #include "onboarding/first_visit_tips.h"
+#include "platform/reduce_motion.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/dynamic_color.h"
 #include "ui/kit/shape_effect.h"
@@ -278,8 +279,8 @@ void AccountMenuCard::toggleExpandedGroup(const QString &key)
     m_more->setDisclosure(open);
     const qreal target = open ? 1 : 0;
     m_groupReveal->stop();
-    // A card not on screen takes its new shape at once.
-    if (isVisible())
+    // A card not on screen, or asked for less motion, takes its new shape at once.
+    if (isVisible() && !ReduceMotion::shared().isOn())
         m_groupReveal->animate(m_groupShown, target);
     else
         applyGroupShown(target);

@@ -1,8 +1,11 @@
 #include "ui/sidebar/account/menu_row.h"
 
+#include "platform/reduce_motion.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/tabular_text.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/sidebar/support/sidebar_row_button.h"
 
@@ -27,14 +30,6 @@ QColor redColor()
     return AdaptiveColor::fromValues(0xFF3B30, 0xFF453A).color();
 }
 
-qreal digitWidth(const QFontMetricsF &metrics)
-{
-    qreal widest = 0;
-    for (QChar digit = u'0'; digit <= u'9'; digit = QChar(digit.unicode() + 1))
-        widest = std::max(widest, metrics.horizontalAdvance(digit));
-    return widest;
-}
-
 } // namespace menu_row_detail
 
 QColor MenuRowStyle::backgroundColor(const ButtonState &state)
@@ -49,33 +44,6 @@ QColor MenuRowStyle::backgroundColor(const ButtonState &state)
 void MenuRowStyle::paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &state) const
 {
     paintRowFill(painter, rect, kRadius, backgroundColor(state));
-}
-
-qreal tabularTextWidth(const QFont &font, const QString &text)
-{
-    const QFontMetricsF metrics(font);
-    const qreal digit = menu_row_detail::digitWidth(metrics);
-    qreal width = 0;
-    for (const QChar c : text)
-        width += c.isDigit() ? digit : metrics.horizontalAdvance(c);
-    return width;
-}
-
-void paintTabularText(QPainter &painter, const QRectF &rect, const QFont &font, const QColor &color,
-                      const QString &text)
-{
-    const QFontMetricsF metrics(font);
-    const qreal digit = menu_row_detail::digitWidth(metrics);
-    painter.save();
-    painter.setFont(font);
-    painter.setPen(color);
-    qreal x = rect.left();
-    for (const QChar c : text) {
-        const qreal advance = c.isDigit() ? digit : metrics.horizontalAdvance(c);
-        painter.drawText(QRectF(x, rect.top(), advance, rect.height()), Qt::AlignCenter, QString(c));
-        x += advance;
-    }
-    painter.restore();
 }
 
 // The label of a menu row, painted from the row's layout; clicks pass to the row.
@@ -100,8 +68,12 @@ protected:
         painter.drawText(title, Qt::AlignVCenter | Qt::AlignLeft,
                          QFontMetricsF(titleFont).elidedText(m_row->title(), Qt::ElideRight, title.width()));
         if (layout.trailing)
-            paintTabularText(painter, layout.trailing->translated(offset), appFont(12, FontWeight::regular),
-                             secondaryTextColor().color(), *m_row->trailing());
+        {
+            painter.setFont(appFont(12, FontWeight::regular));
+            painter.setPen(secondaryTextColor().color());
+            drawTabularText(painter, layout.trailing->translated(offset), Qt::AlignLeft | Qt::AlignVCenter,
+                            *m_row->trailing());
+        }
         if (layout.dot) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(menu_row_detail::redColor());
@@ -157,7 +129,25 @@ void MenuRow::setDisclosure(std::optional<bool> disclosure)
 {
     if (disclosure == m_disclosure)
         return;
+    // A chevron that stays turns on the spring of the group it opens; one that comes or goes stands at once.
+    const bool turns = m_disclosure && disclosure && isVisible() && !ReduceMotion::shared().isOn();
     m_disclosure = disclosure;
+    const qreal target = disclosure.value_or(false) ? 1 : 0;
+    if (turns) {
+        if (!m_turnAnimation) {
+            m_turnAnimation = new SpringAnimation(this);
+            m_turnAnimation->setSpring(standardSpring());
+            connect(m_turnAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+                m_turn = value.toReal();
+                changed();
+            });
+        }
+        m_turnAnimation->animate(m_turn, target);
+    } else {
+        if (m_turnAnimation)
+            m_turnAnimation->stop();
+        m_turn = target;
+    }
     changed();
 }
 
@@ -186,7 +176,7 @@ std::optional<qreal> MenuRow::chevronRotation() const
 {
     if (!m_disclosure)
         return std::nullopt;
-    return *m_disclosure ? -90.0 : 0.0;
+    return -90.0 * m_turn;
 }
 
 QColor MenuRow::iconColor() const
@@ -215,7 +205,7 @@ MenuRowLayout MenuRow::labelLayout() const
         right = layout.dot->left() - kSpacing;
     }
     if (m_trailing) {
-        const qreal w = std::ceil(tabularTextWidth(appFont(12, FontWeight::regular), *m_trailing));
+        const qreal w = std::ceil(tabularTextWidth(QFontMetricsF(appFont(12, FontWeight::regular)), *m_trailing));
         layout.trailing = QRectF(right - w, 0, w, h);
         right = layout.trailing->left() - kSpacing;
     }

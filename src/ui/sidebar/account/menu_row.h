@@ -11,6 +11,8 @@
 
 namespace pelko {
 
+class SpringAnimation;
+
 class MenuRowStyle : public ButtonStyle
 {
 public:
@@ -66,7 +68,8 @@ public:
     bool dot() const { return m_dot; }
     void setDot(bool dot);
 
-    // The chevron's turn in degrees: -90 when open, 0 when closed, nothing without a chevron.
+    // The chevron's turn in degrees: -90 when open, 0 when closed, on its way while it turns; nothing without a
+    // chevron.
     std::optional<qreal> chevronRotation() const;
     MenuRowLayout labelLayout() const;
     // Icon and title colours: the tint, else the primary colour at 75 % and at full strength.
@@ -83,6 +86,9 @@ private:
     QString m_title;
     std::optional<QString> m_trailing;
     std::optional<bool> m_disclosure;
+    // 0 pointing right ... 1 pointing up.
+    qreal m_turn = 0;
+    SpringAnimation *m_turnAnimation = nullptr;
     std::optional<AdaptiveColor> m_tint;
     bool m_dot = false;
 };
@@ -117,10 +123,5 @@ private:
     std::optional<QString> m_note;
 };
 
-// Paints `text` left-aligned in `rect`, every digit in a cell as wide as the widest digit, so counts keep their
-// digits in columns. Answers the width it needs.
-qreal tabularTextWidth(const QFont &font, const QString &text);
-void paintTabularText(QPainter &painter, const QRectF &rect, const QFont &font, const QColor &color,
-                      const QString &text);
 
 } // namespace pelko

@@ -1,7 +1,7 @@
 #include "ui/sidebar/support/sidebar_card_text.h"
 
 #include "ui/kit/appearance.h"
-#include "ui/live/live_device_glyph.h"
+#include "ui/kit/tabular_text.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -48,7 +48,7 @@ QString SidebarCardText::shownText() const
 QSize SidebarCardText::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    const qreal width = m_fit == Fit::tabularWhole ? tabularText(nullptr, {}, m_text, metrics)
+    const qreal width = m_fit == Fit::tabularWhole ? tabularTextWidth(metrics, m_text)
                                                     : metrics.horizontalAdvance(m_text);
     return QSize(int(std::ceil(width)) + 1, int(std::ceil(metrics.height())));
 }
@@ -70,7 +70,7 @@ void SidebarCardText::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(font);
     const qreal baseline = (height() - metrics.height()) / 2 + metrics.ascent();
     if (m_fit == Fit::tabularWhole)
-        tabularText(&painter, QPointF(0, baseline), m_text, metrics);
+        drawTabularText(painter, QPointF(0, baseline), m_text);
     else
         painter.drawText(QPointF(0, baseline), shownText());
 }

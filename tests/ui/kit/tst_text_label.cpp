@@ -1,0 +1,166 @@
+#include "support/test_registry.h"
+#include "support/text_measures.h"
+#include "ui/kit/tabular_text.h"
+#include "ui/kit/text_label.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPalette>
+#include <QTest>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+namespace text_label_test {
+
+// The first and last columns of `image` with ink (any pixel darker than mid grey) between columns `from` and `to`;
+// none when that range is blank.
+std::optional<std::pair<int, int>> inkColumns(const QImage &image, int from, int to)
+{
+    std::optional<std::pair<int, int>> found;
+    for (int x = std::max(0, from); x < std::min(image.width(), to); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 128) {
+                found = found ? std::pair{found->first, x} : std::pair{x, x};
+                break;
+            }
+    return found;
+}
+
+// The first row of each run of rows with ink, top to bottom.
+QList<int> inkRowStarts(const QImage &image)
+{
+    QList<int> starts;
+    bool inRun = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 128;
+        if (ink && !inRun)
+            starts.append(y);
+        inRun = ink;
+    }
+    return starts;
+}
+
+QImage render(QWidget &widget)
+{
+    widget.resize(widget.sizeHint());
+    QImage image(widget.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    widget.render(&image);
+    return image;
+}
+
+TextLabel *blackLabel(const QString &text, const QFont &font)
+{
+    auto *label = new TextLabel;
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
+    label->setText(text);
+    return label;
+}
+
+} // namespace text_label_test
+
+class TextLabelTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Every digit takes the widest digit's cell, other characters their own advance: "1111" and "8888" measure
+    // alike in a face whose digits differ, and a mixed text adds up cell by cell.
+    void digitsMeasureInEqualCells()
+    {
+        const std::optional<QString> family = test::unevenDigitsFamily();
+        if (!family)
+            QSKIP("no installed face has digits of different widths");
+        QFont font(*family);
+        font.setPixelSize(20);
+        const QFontMetricsF metrics(font);
+        QVERIFY(metrics.horizontalAdvance(u"1111"_s) != metrics.horizontalAdvance(u"8888"_s));
+        const qreal cell = tabularDigitWidth(metrics);
+        QCOMPARE(tabularTextWidth(metrics, u"1111"_s), tabularTextWidth(metrics, u"8888"_s));
+        QCOMPARE(tabularTextWidth(metrics, u"1111"_s), 4 * cell);
+        QCOMPARE(tabularTextWidth(metrics, u"ab1:"_s),
+                 metrics.horizontalAdvance(u"ab"_s) + cell + metrics.horizontalAdvance(u":"_s));
+        QCOMPARE(tabularTextWidth(metrics, QString()), 0.0);
+    }
+
+    // The label draws each digit centred in its cell, so the colon of "1:1" and of "8:8" lands on the same
+    // columns, and asks for the same width whichever digits it shows; without the option it is a plain label.
+    void labelPutsDigitsInEqualCells()
+    {
+        namespace d = text_label_test;
+        const std::optional<QString> family = test::unevenDigitsFamily();
+        if (!family)
+            QSKIP("no installed face has digits of different widths");
+        QFont font(*family);
+        font.setPixelSize(40);
+        const QFontMetricsF metrics(font);
+        const qreal cell = tabularDigitWidth(metrics);
+        std::unique_ptr<TextLabel> ones(d::blackLabel(u"1:1"_s, font));
+        std::unique_ptr<TextLabel> eights(d::blackLabel(u"8:8"_s, font));
+        QVERIFY(ones->sizeHint().width() != eights->sizeHint().width());
+        ones->setTabularDigits(true);
+        eights->setTabularDigits(true);
+        QCOMPARE(ones->sizeHint().width(), eights->sizeHint().width());
+        const QImage oneImage = d::render(*ones);
+        const QImage eightImage = d::render(*eights);
+        const int colonFrom = int(std::floor(cell));
+        const int colonTo = int(std::ceil(cell + metrics.horizontalAdvance(u':')));
+        const auto colonOfOnes = d::inkColumns(oneImage, colonFrom, colonTo);
+        QVERIFY(colonOfOnes);
+        QCOMPARE(colonOfOnes, d::inkColumns(eightImage, colonFrom, colonTo));
+        // The "1" sits in the middle of its cell, not at its left edge.
+        const auto one = d::inkColumns(oneImage, 0, colonFrom);
+        QVERIFY(one);
+        QVERIFY(qAbs(one->first - (cell - 1 - one->second)) <= 2);
+    }
+
+    // Extra line spacing lies between lines, not above the first or below the last: the rendered lines start
+    // their font's line distance plus the spacing apart, and the label asks for that much more height.
+    void lineSpacingWidensTheLineDistance_data()
+    {
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<qreal>("spacing");
+        QTest::newRow("plain") << false << 0.0;
+        QTest::newRow("spacing 2") << false << 2.0;
+        QTest::newRow("spacing 3, wrapping") << true << 3.0;
+    }
+    void lineSpacingWidensTheLineDistance()
+    {
+        namespace d = text_label_test;
+        QFETCH(bool, wrap);
+        QFETCH(qreal, spacing);
+        QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        font.setPixelSize(20);
+        std::unique_ptr<TextLabel> label(d::blackLabel(wrap ? u"III III III"_s : u"III\nIII\nIII"_s, font));
+        label->setWordWrap(wrap);
+        label->setExtraLineSpacing(spacing);
+        const QFontMetricsF metrics(font);
+        const int width = int(std::ceil(metrics.horizontalAdvance(u"III "_s)));
+        label->resize(width, label->heightForWidth(width));
+        QImage image(label->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        label->render(&image);
+        const QList<int> starts = d::inkRowStarts(image);
+        QCOMPARE(starts.size(), 3);
+        const qreal distance = std::ceil(metrics.lineSpacing()) + spacing;
+        QVERIFY2(qAbs((starts[1] - starts[0]) - distance) <= 1 && qAbs((starts[2] - starts[1]) - distance) <= 1,
+                 qPrintable(u"lines at %1, %2, %3"_s.arg(starts[0]).arg(starts[1]).arg(starts[2])));
+        QCOMPARE(test::extraLineGap(label.get(), width), spacing);
+    }
+};
+
+PELKO_TEST(TextLabelTest)
+
+} // namespace pelko
+
+#include "tst_text_label.moc"
