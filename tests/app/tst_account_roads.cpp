@@ -32,6 +32,10 @@
 #include "ui/settings/sheet_parts.h"
 #include "ui/kit/elastic_switch.h"
 #include "support/fake_server.h"
+#include "ui/kit/menu_icon_contrast.h"
+#include "ui/account/account_text.h"
+#include "ui/kit/appearance.h"
+#include "support/test_environment.h"
 #include "support/hang_limit.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
@@ -393,6 +397,62 @@ private Q_SLOTS:
             QCOMPARE(form->agreed(), ticked);
             QCOMPARE(QAccessible::queryAccessibleInterface(form->emailButton())->state().disabled, !ticked);
         }
+        window->close();
+    }
+
+    void disabledEmailButtonKeepsContrast_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::newRow("light") << u"light"_s;
+        QTest::newRow("dark") << u"dark"_s;
+    }
+
+    // Before the consent is ticked, "Sign in with Email" is dimmed as a whole, its label still the light one of the
+    // button: lighter than the fill and standing out from it in the picture the sheet shows, in either look (it
+    // was drawn in the palette's grey, dark on the blue). The whole button at 55 % leaves white on the brand at
+    // about 2:1 in the light look and 2.4:1 in the dark one.
+    void disabledEmailButtonKeepsContrast()
+    {
+        using namespace pelko;
+        QFETCH(QString, look);
+        KeychainStore::remove(KeychainStore::Key::accountSession);
+        Settings::standard().setString(u"app.appearance"_s, look);
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        AccountSignInView *form = tst_account_roads_detail::openSignInSheet(window);
+        if (QTest::currentTestFailed())
+            return;
+        if (form->agreed())
+            QTest::mouseClick(form->consentBox(), Qt::LeftButton, {}, form->consentBox()->rect().center());
+        StyledButton *button = form->emailButton();
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(Appearance::currentColorScheme() == ColorScheme::dark, look == u"dark"_s);
+        QWidget *sheet = form->window();
+        QCoreApplication::processEvents();
+        const QImage picture = sheet->grab().toImage();
+        picture.save(test::artifactsFolder() + u"/email-button-disabled-"_s + look + u".png"_s);
+        const qreal dpr = picture.devicePixelRatio();
+        const QRect area(button->mapTo(sheet, QPoint(0, 0)), button->size());
+        // The fill beside the label, and the label's most distinct pixel.
+        const QColor fill = picture.pixelColor(QPoint(area.left() + 12, area.center().y()) * dpr);
+        auto *label = button->content()->findChild<AccountText *>();
+        QVERIFY(label);
+        const QRect text(label->mapTo(sheet, QPoint(0, 0)), label->size());
+        double best = 1;
+        QColor ink = fill;
+        for (int x = int(text.left() * dpr); x < int(text.right() * dpr); ++x) {
+            for (int y = int(text.top() * dpr); y < int(text.bottom() * dpr); ++y) {
+                const double ratio = kit_test::contrastRatio(picture.pixelColor(x, y), fill);
+                if (ratio > best) {
+                    best = ratio;
+                    ink = picture.pixelColor(x, y);
+                }
+            }
+        }
+        const QString seen = u"label %1 against fill %2: %3:1"_s.arg(ink.name(), fill.name()).arg(best, 0, 'f', 2);
+        QVERIFY2(kit_test::relativeLuminance(ink) > kit_test::relativeLuminance(fill), qPrintable(seen));
+        QVERIFY2(best >= 1.9, qPrintable(seen));
         window->close();
     }
 
