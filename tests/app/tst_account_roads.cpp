@@ -8,8 +8,10 @@
 #include "account/terms_acknowledgement.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
+#include "app/project_detail_container.h"
 #include "app/root_view.h"
 #include "core/app_paths.h"
+#include "core/detached_task.h"
 #include "core/dialog_center.h"
 #include "core/settings.h"
 #include "library/library_container.h"
@@ -18,6 +20,7 @@
 #include "platform/keychain_store.h"
 #include "recording/recording_store.h"
 #include "ui/account/account_sign_in_view.h"
+#include "ui/detail/project_detail_view.h"
 #include "ui/account/deletion/account_deletion_code_sheet.h"
 #include "ui/account/error_line.h"
 #include "ui/account/widgets/apple_sign_in_button.h"
@@ -50,6 +53,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -301,6 +305,67 @@ private Q_SLOTS:
             QTest::qWait(2000);
             QVERIFY(QFileInfo::exists(audio.fileName()));
             QVERIFY(QFileInfo::exists(accountFolder + u"/Pelko.store"_s));
+        }
+        window->close();
+    }
+
+    // The session expires while a recording of the account is open: every route answers 401, the account is
+    // signed out, and the recording's page closes with it; nothing of the signed-out account's recording is left
+    // on screen, and Back does not lead to it either.
+    void expiredSessionClosesTheAccountsPages()
+    {
+        using namespace pelko;
+        const QString user = u"expiring-user"_s;
+        tst_account_roads_detail::saveSession(u"tok-exp"_s, user);
+        m_server->route("GET", u"/v1/me"_s,
+                        test::FakeResponse::json(200, QJsonObject{{u"id"_s, user},
+                                                                  {u"email"_s, u"ana@example.com"_s},
+                                                                  {u"providers"_s, QJsonArray{u"email"_s}}}));
+        LibraryStore &library = LibraryContainer::shared().container(user);
+        const QString title = u"Organic chemistry lecture"_s;
+        const QString line = u"Benzene rings are flat and stable."_s;
+        MeetingProject *project = library.insert(std::make_unique<MeetingProject>(title, SourceKind::recording));
+        project->setTranscript({TranscriptSegment{.id = 0, .start = 0.0, .end = 4.0, .text = line}});
+        QVERIFY(library.save());
+        const QUuid id = project->id();
+
+        PelkoApp app;
+        QVERIFY(app.account().isSignedIn());
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QApplication::setActiveWindow(window);
+        app.router().navigate(Route::home());
+        app.router().navigate(Route::detail(id));
+        ProjectDetailView *detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((detail = window->findChild<ProjectDetailView *>()) && detail->isVisible(),
+                                 test::kHangLimitMs);
+        QCOMPARE(detail->project()->title(), title);
+
+        // From now on the server refuses the session on every route; the account's next refresh meets it.
+        const auto refused = [](const test::RecordedRequest &) {
+            return test::FakeResponse::json(401, QJsonObject{{u"error"_s, u"unauthorized"_s}});
+        };
+        m_server->route("GET", u"/v1/me"_s, refused);
+        for (const QByteArray method : {"GET", "POST", "PUT", "PATCH", "DELETE"})
+            m_server->routePrefix(method, u"/"_s, refused);
+        runDetached(app.account().refreshUser());
+        QTRY_VERIFY_WITH_TIMEOUT(!app.account().isSignedIn(), test::kHangLimitMs);
+        tst_account_roads_detail::clickDialogButton(u"Close"_s);
+
+        RootView *root = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((root = qobject_cast<RootView *>(window->centralWidget())) && root->isVisible()
+                                     && root->page(),
+                                 test::kHangLimitMs);
+        QCoreApplication::processEvents();
+        QVERIFY(app.router().currentRoute() != Route::detail(id));
+        for (const Route &route : app.router().stack() + app.router().forwardStack())
+            QVERIFY(route != Route::detail(id));
+        QVERIFY(!qobject_cast<ProjectDetailContainer *>(root->page()));
+        for (ProjectDetailView *view : window->findChildren<ProjectDetailView *>())
+            QVERIFY(!view->isVisible());
+        for (QLabel *label : window->findChildren<QLabel *>()) {
+            if (label->isVisible())
+                QVERIFY2(!label->text().contains(title) && !label->text().contains(line), qPrintable(label->text()));
         }
         window->close();
     }
