@@ -82,6 +82,21 @@ void AppRouter::requestNewRecording(Recorder &recorder, bool startNow)
     navigate(Route::workspace());
 }
 
+void AppRouter::leaveLibraryPages(bool shownBelongsToOldLibrary)
+{
+    const auto itemPage = [](const Route &route) { return route.id().has_value(); };
+    if (shownBelongsToOldLibrary || itemPage(currentRoute())) {
+        navigate(Route::today());
+        return;
+    }
+    QList<Route> stack = m_stack;
+    QList<Route> forward = m_forwardStack;
+    stack.removeIf(itemPage);
+    forward.removeIf(itemPage);
+    setForwardStack(std::move(forward));
+    setStack(std::move(stack));
+}
+
 void AppRouter::setPendingLeave(const std::optional<PendingLeave> &leave)
 {
     // Every assignment is reported: the root view carries a stored leave out as soon as it hears of it.

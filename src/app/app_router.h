@@ -64,6 +64,10 @@ public:
     // The New Recording command (startNow true from the menu): shows the workspace, or asks an idle, empty
     // workspace to start recording. Never interrupts a recording under way.
     void requestNewRecording(Recorder &recorder, bool startNow);
+    // Another library is shown: the pages of the old one's items (a recording, a review set) leave the history
+    // both ways, and when one of them, or `shownBelongsToOldLibrary`, is the page shown, the window goes back to the
+    // today page it starts on.
+    void leaveLibraryPages(bool shownBelongsToOldLibrary);
     // How requestNewRecording raises the process-wide quick-record request; handed in by the scene.
     void setQuickRecordRequest(std::function<void()> raise) { m_raiseQuickRecord = std::move(raise); }
 

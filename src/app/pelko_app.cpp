@@ -322,7 +322,7 @@ AccountLibrary &PelkoApp::library()
         m_libraryBackend = std::make_unique<SceneLibraryBackend>(recorder(), coordinator());
         m_library = std::make_unique<AccountLibrary>(account(), *m_libraryBackend);
         AccountLibrary *library = m_library.get();
-        connect(library, &AccountLibrary::libraryChanged, this, &PelkoApp::rebuildContent);
+        connect(library, &AccountLibrary::libraryChanged, this, [this] { rebuildContent(true); });
         connect(&recorder(), &RecordingController::phaseChanged, library, &AccountLibrary::workStateChanged);
         connect(&coordinator(), &ProcessingCoordinator::tasksChanged, library, &AccountLibrary::workStateChanged);
         // A new interface language rebuilds the content in that language, on the same library.
@@ -743,16 +743,36 @@ void PelkoApp::wireChatPanel(RootView &root, MacToolbarRow &row)
     sync();
 }
 
-void PelkoApp::rebuildContent()
+void PelkoApp::rebuildContent(bool newLibrary)
 {
-    if (!m_window)
-        return;
     // The old content may be the one asking (a sign-out from its own sheet): it goes once that call returned.
-    if (QWidget *old = m_window->takeCentralWidget()) {
+    QWidget *old = m_window ? m_window->takeCentralWidget() : nullptr;
+    if (old) {
         old->hide();
         old->deleteLater();
     }
-    m_window->setCentralWidget(makeRootView());
+    if (newLibrary)
+        leaveOldLibraryPages(old);
+    if (m_window)
+        m_window->setCentralWidget(makeRootView());
+}
+
+void PelkoApp::leaveOldLibraryPages(QWidget *oldContent)
+{
+    // The old content, on its way out, builds no page for the route changes below.
+    if (oldContent) {
+        disconnect(&router(), nullptr, oldContent, nullptr);
+        for (QObject *part : oldContent->findChildren<QObject *>())
+            disconnect(&router(), nullptr, part, nullptr);
+    }
+    // A finished recording stays on the workspace until it is let go; it is the old library's. A recording under
+    // way is never let go here.
+    RecordingController &recorder = this->recorder();
+    const bool finishedShown = router().currentRoute() == Route::workspace() && !recorder.isActive()
+                               && recorder.project();
+    if (!recorder.isActive())
+        recorder.reset();
+    router().leaveLibraryPages(finishedShown);
 }
 
 std::function<void()> PelkoApp::openWindowAction()

@@ -87,7 +87,9 @@ private:
     // The side panel's control in the window toolbar, and what the toolbar and the root view learn of the panel.
     void wireChatPanel(RootView &root, MacToolbarRow &row);
     // A new root view in place of the window's current one (another library, another interface language).
-    void rebuildContent();
+    // `newLibrary`: the library switched, and the pages and the finished recording of the old one are let go.
+    void rebuildContent(bool newLibrary = false);
+    void leaveOldLibraryPages(QWidget *oldContent);
     void installMenus(MainWindow *window);
     void installQuitCommand(MainWindow *window);
     // The content and the work that starts with it.

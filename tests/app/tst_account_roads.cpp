@@ -8,8 +8,10 @@
 #include "account/terms_acknowledgement.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
+#include "app/project_detail_container.h"
 #include "app/root_view.h"
 #include "core/app_paths.h"
+#include "core/detached_task.h"
 #include "core/dialog_center.h"
 #include "core/settings.h"
 #include "library/library_container.h"
@@ -18,6 +20,7 @@
 #include "platform/keychain_store.h"
 #include "recording/recording_store.h"
 #include "ui/account/account_sign_in_view.h"
+#include "ui/detail/project_detail_view.h"
 #include "ui/account/deletion/account_deletion_code_sheet.h"
 #include "ui/account/error_line.h"
 #include "ui/account/widgets/apple_sign_in_button.h"
@@ -32,6 +35,10 @@
 #include "ui/settings/sheet_parts.h"
 #include "ui/kit/elastic_switch.h"
 #include "support/fake_server.h"
+#include "ui/kit/menu_icon_contrast.h"
+#include "ui/account/account_text.h"
+#include "ui/kit/appearance.h"
+#include "support/test_environment.h"
 #include "support/hang_limit.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
@@ -46,6 +53,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -301,6 +309,67 @@ private Q_SLOTS:
         window->close();
     }
 
+    // The session expires while a recording of the account is open: every route answers 401, the account is
+    // signed out, and the recording's page closes with it; nothing of the signed-out account's recording is left
+    // on screen, and Back does not lead to it either.
+    void expiredSessionClosesTheAccountsPages()
+    {
+        using namespace pelko;
+        const QString user = u"expiring-user"_s;
+        tst_account_roads_detail::saveSession(u"tok-exp"_s, user);
+        m_server->route("GET", u"/v1/me"_s,
+                        test::FakeResponse::json(200, QJsonObject{{u"id"_s, user},
+                                                                  {u"email"_s, u"ana@example.com"_s},
+                                                                  {u"providers"_s, QJsonArray{u"email"_s}}}));
+        LibraryStore &library = LibraryContainer::shared().container(user);
+        const QString title = u"Organic chemistry lecture"_s;
+        const QString line = u"Benzene rings are flat and stable."_s;
+        MeetingProject *project = library.insert(std::make_unique<MeetingProject>(title, SourceKind::recording));
+        project->setTranscript({TranscriptSegment{.id = 0, .start = 0.0, .end = 4.0, .text = line}});
+        QVERIFY(library.save());
+        const QUuid id = project->id();
+
+        PelkoApp app;
+        QVERIFY(app.account().isSignedIn());
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QApplication::setActiveWindow(window);
+        app.router().navigate(Route::home());
+        app.router().navigate(Route::detail(id));
+        ProjectDetailView *detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((detail = window->findChild<ProjectDetailView *>()) && detail->isVisible(),
+                                 test::kHangLimitMs);
+        QCOMPARE(detail->project()->title(), title);
+
+        // From now on the server refuses the session on every route; the account's next refresh meets it.
+        const auto refused = [](const test::RecordedRequest &) {
+            return test::FakeResponse::json(401, QJsonObject{{u"error"_s, u"unauthorized"_s}});
+        };
+        m_server->route("GET", u"/v1/me"_s, refused);
+        for (const QByteArray method : {"GET", "POST", "PUT", "PATCH", "DELETE"})
+            m_server->routePrefix(method, u"/"_s, refused);
+        runDetached(app.account().refreshUser());
+        QTRY_VERIFY_WITH_TIMEOUT(!app.account().isSignedIn(), test::kHangLimitMs);
+        tst_account_roads_detail::clickDialogButton(u"Close"_s);
+
+        RootView *root = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((root = qobject_cast<RootView *>(window->centralWidget())) && root->isVisible()
+                                     && root->page(),
+                                 test::kHangLimitMs);
+        QCoreApplication::processEvents();
+        QVERIFY(app.router().currentRoute() != Route::detail(id));
+        for (const Route &route : app.router().stack() + app.router().forwardStack())
+            QVERIFY(route != Route::detail(id));
+        QVERIFY(!qobject_cast<ProjectDetailContainer *>(root->page()));
+        for (ProjectDetailView *view : window->findChildren<ProjectDetailView *>())
+            QVERIFY(!view->isVisible());
+        for (QLabel *label : window->findChildren<QLabel *>()) {
+            if (label->isVisible())
+                QVERIFY2(!label->text().contains(title) && !label->text().contains(line), qPrintable(label->text()));
+        }
+        window->close();
+    }
+
     // The account sheet in the main window: the consent ticked, the address typed, the six digits typed into the
     // code field as a user types them. One code entry is one verify request, and the session it made (the one in
     // key storage) is the one every later request carries.
@@ -393,6 +462,62 @@ private Q_SLOTS:
             QCOMPARE(form->agreed(), ticked);
             QCOMPARE(QAccessible::queryAccessibleInterface(form->emailButton())->state().disabled, !ticked);
         }
+        window->close();
+    }
+
+    void disabledEmailButtonKeepsContrast_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::newRow("light") << u"light"_s;
+        QTest::newRow("dark") << u"dark"_s;
+    }
+
+    // Before the consent is ticked, "Sign in with Email" is dimmed as a whole, its label still the light one of the
+    // button: lighter than the fill and standing out from it in the picture the sheet shows, in either look (it
+    // was drawn in the palette's grey, dark on the blue). The whole button at 55 % leaves white on the brand at
+    // about 2:1 in the light look and 2.4:1 in the dark one.
+    void disabledEmailButtonKeepsContrast()
+    {
+        using namespace pelko;
+        QFETCH(QString, look);
+        KeychainStore::remove(KeychainStore::Key::accountSession);
+        Settings::standard().setString(u"app.appearance"_s, look);
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        AccountSignInView *form = tst_account_roads_detail::openSignInSheet(window);
+        if (QTest::currentTestFailed())
+            return;
+        if (form->agreed())
+            QTest::mouseClick(form->consentBox(), Qt::LeftButton, {}, form->consentBox()->rect().center());
+        StyledButton *button = form->emailButton();
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(Appearance::currentColorScheme() == ColorScheme::dark, look == u"dark"_s);
+        QWidget *sheet = form->window();
+        QCoreApplication::processEvents();
+        const QImage picture = sheet->grab().toImage();
+        picture.save(test::artifactsFolder() + u"/email-button-disabled-"_s + look + u".png"_s);
+        const qreal dpr = picture.devicePixelRatio();
+        const QRect area(button->mapTo(sheet, QPoint(0, 0)), button->size());
+        // The fill beside the label, and the label's most distinct pixel.
+        const QColor fill = picture.pixelColor(QPoint(area.left() + 12, area.center().y()) * dpr);
+        auto *label = button->content()->findChild<AccountText *>();
+        QVERIFY(label);
+        const QRect text(label->mapTo(sheet, QPoint(0, 0)), label->size());
+        double best = 1;
+        QColor ink = fill;
+        for (int x = int(text.left() * dpr); x < int(text.right() * dpr); ++x) {
+            for (int y = int(text.top() * dpr); y < int(text.bottom() * dpr); ++y) {
+                const double ratio = kit_test::contrastRatio(picture.pixelColor(x, y), fill);
+                if (ratio > best) {
+                    best = ratio;
+                    ink = picture.pixelColor(x, y);
+                }
+            }
+        }
+        const QString seen = u"label %1 against fill %2: %3:1"_s.arg(ink.name(), fill.name()).arg(best, 0, 'f', 2);
+        QVERIFY2(kit_test::relativeLuminance(ink) > kit_test::relativeLuminance(fill), qPrintable(seen));
+        QVERIFY2(best >= 1.9, qPrintable(seen));
         window->close();
     }
 

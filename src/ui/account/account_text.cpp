@@ -17,6 +17,9 @@ AccountText::AccountText(const QString &text, TextStyle style, ColorSource color
     setWordWrap(true);
     setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Drawn in the colour set below, wherever it sits: inside a button a label takes the button's text role by
+    // default, the palette's ButtonText (grey when disabled, dark in the light look) instead of this colour.
+    setForegroundRole(QPalette::WindowText);
     new AppFontModifier(this, style.size, style.weight);
     applyColor();
     connect(&Appearance::shared(), &Appearance::colorsChanged, this, &AccountText::applyColor);

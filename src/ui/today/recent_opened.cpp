@@ -6,19 +6,43 @@
 
 namespace pelko {
 
-RecentOpened::RecentOpened(Settings &settings, QObject *parent) : QObject(parent), m_settings(settings)
+RecentOpened::RecentOpened(Settings &settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(&settings)
+    , m_ids(read(settings))
 {
-    const QString key(kKey);
-    if (const auto strings = settings.stringListValue(key))
-        m_ids = parse(QVariant(*strings));
-    else if (const auto list = settings.listValue(key))
-        m_ids = parse(QVariant(*list));
+}
+
+RecentOpened::RecentOpened() : m_followsStandard(true)
+{
+    followStandard();
 }
 
 RecentOpened &RecentOpened::shared()
 {
-    static RecentOpened *instance = new RecentOpened(Settings::standard());
+    static RecentOpened *instance = new RecentOpened();
+    instance->followStandard();
     return *instance;
+}
+
+void RecentOpened::followStandard()
+{
+    // Held weakly: the defaults it was read from may be gone, and a new store may stand at their address.
+    Settings &current = Settings::standard();
+    if (m_settings == &current)
+        return;
+    m_settings = &current;
+    setIds(read(current));
+}
+
+QList<QUuid> RecentOpened::read(const Settings &settings)
+{
+    const QString key(kKey);
+    if (const auto strings = settings.stringListValue(key))
+        return parse(QVariant(*strings));
+    if (const auto list = settings.listValue(key))
+        return parse(QVariant(*list));
+    return {};
 }
 
 QList<QUuid> RecentOpened::parse(const QVariant &stored)
@@ -46,6 +70,8 @@ void RecentOpened::setIds(const QList<QUuid> &ids)
 
 void RecentOpened::touch(const QUuid &id)
 {
+    if (m_followsStandard)
+        followStandard();
     QList<QUuid> ids = m_ids;
     ids.removeAll(id);
     ids.prepend(id);
@@ -55,7 +81,8 @@ void RecentOpened::touch(const QUuid &id)
     QStringList texts;
     for (const QUuid &entry : std::as_const(m_ids))
         texts.append(entry.toString(QUuid::WithoutBraces).toUpper());
-    m_settings.setStringList(QString(kKey), texts);
+    if (m_settings)
+        m_settings->setStringList(QString(kKey), texts);
 }
 
 } // namespace pelko

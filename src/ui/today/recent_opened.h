@@ -1,9 +1,11 @@
 #pragma once
 // The recordings opened most recently, newest first, at most three: the Today page lists them before the newest
 // ones. One list for the whole machine (all accounts share it), kept in the user defaults as upper-case UUID texts.
-// Main thread.
+// The process's list lives in the standard user defaults of the moment: a store put in their place is read anew at
+// the next use. Main thread.
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QUuid>
 #include <QVariant>
 
@@ -21,7 +23,8 @@ public:
     // Reads the stored list from `settings`: anything but UUID texts is dropped, and the cleaned list is written
     // only at the next touch.
     explicit RecentOpened(Settings &settings, QObject *parent = nullptr);
-    // The process's list, on the standard user defaults, made on first use.
+    // The process's list, on the standard user defaults, made on first use; when those have been replaced since
+    // the last use, the list is read from the new ones.
     static RecentOpened &shared();
 
     const QList<QUuid> &ids() const { return m_ids; }
@@ -37,7 +40,14 @@ Q_SIGNALS:
     void idsChanged();
 
 private:
-    Settings &m_settings;
+    // The process's list: bound to the standard user defaults at each use.
+    RecentOpened();
+    // Reads the list from the standard user defaults when they are not the ones it was read from.
+    void followStandard();
+    static QList<QUuid> read(const Settings &settings);
+
+    QPointer<Settings> m_settings;
+    bool m_followsStandard = false;
     QList<QUuid> m_ids;
 };
 

@@ -20,6 +20,7 @@
 #include "ui/today/today_view.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -146,6 +147,30 @@ private Q_SLOTS:
         QCOMPARE(stored.first(), b.toString(QUuid::WithoutBraces).toUpper());
         RecentOpened again(f.settings);
         QCOMPARE(again.ids(), (QList<QUuid>{b, d, c}));
+    }
+
+    // The process's list lives in whatever the standard user defaults are when it is used: a store put in its place
+    // (the one before it gone) is read and written from then on.
+    void recentOpenedFollowsTheStandardSettings()
+    {
+        const QUuid first = QUuid::createUuid(), earlier = QUuid::createUuid(), second = QUuid::createUuid();
+        const QString key(RecentOpened::kKey);
+        auto before = std::make_shared<Settings>();
+        Settings::setStandard(before);
+        RecentOpened::shared().touch(first);
+        QCOMPARE(RecentOpened::shared().ids(), QList<QUuid>{first});
+
+        auto after = std::make_shared<Settings>();
+        after->setStringList(key, {earlier.toString(QUuid::WithoutBraces).toUpper()});
+        const QPointer<Settings> gone = before.get();
+        Settings::setStandard(after);
+        before.reset();
+        QVERIFY(!gone);
+        RecentOpened::shared().touch(second);
+        QCOMPARE(RecentOpened::shared().ids(), (QList<QUuid>{second, earlier}));
+        QCOMPARE(*after->stringListValue(key), (QStringList{second.toString(QUuid::WithoutBraces).toUpper(),
+                                                            earlier.toString(QUuid::WithoutBraces).toUpper()}));
+        Settings::setStandard(nullptr);
     }
 
     void recentOpenedDropsBadStoredValues_data()
