@@ -423,7 +423,11 @@ private Q_SLOTS:
         const std::optional<DialogModel> dialog = DialogCenter::shared().current();
         QVERIFY(dialog);
         QCOMPARE(dialog->title, u"Couldn’t open your library"_s);
-        QVERIFY(dialog->message.startsWith(u"Your data is still on this device"_s));
+        // A folder stands where the library file belongs: the message says so first, then what it means.
+        const std::optional<LibraryStoreError> failure = LibraryContainer::openFailure();
+        QVERIFY(failure && failure->kind == LibraryStoreError::Kind::isDirectory);
+        QVERIFY(dialog->message.startsWith(failure->description()));
+        QVERIFY(dialog->message.contains(u"Your data is still on this device"_s));
         QCOMPARE(dialog->width, 400.0);
         QCOMPARE(dialog->actions.size(), 1);
         QCOMPARE(dialog->actions.first().title, u"Close"_s);

@@ -20,6 +20,8 @@ namespace live_relay_upload_detail {
 
 constexpr double kRequestTimeout = 20.0;
 constexpr double kInterimEvery = 0.8;
+// Dates are seconds in a double near 8e8, good to about 1e-7 s: an interval of exactly 0.8 s can read a hair short.
+constexpr double kDateResolution = 1e-6;
 constexpr double kHeartbeatEvery = 10.0;
 constexpr qsizetype kTextLimit = 5000;
 constexpr qsizetype kSpeakerLimit = 40;
@@ -191,7 +193,7 @@ QCoro::Task<void> LiveRelay::push(LiveRecorder *recorder, MeetingProject *projec
         && (interimID != pushedInterimID || interimText != pushedVolatile);
     // A text that only grows goes out at most every 0.8 s unless finals go with it.
     if (sendInterim && interimID == pushedInterimID && !interimText.isEmpty() && batch.isEmpty()
-        && now.timeIntervalSince(volatileAt) < detail::kInterimEvery)
+        && now.timeIntervalSince(volatileAt) < detail::kInterimEvery - detail::kDateResolution)
         sendInterim = false;
     if (sendInterim) {
         batch.append(QJsonObject{{u"id"_s, interimID},
