@@ -7,21 +7,28 @@
 #include "processing/partial_audio_error.h"
 #include "processing/processing_run.h"
 
+#include <QPointer>
+
 namespace pelko {
 
 QCoro::Task<> ProcessingCoordinator::process(MeetingProject &project, LibraryStore &context, bool afterRecording,
                                              CancelToken cancel)
 {
+    // A step still under way (a document read on the pool) can end after the coordinator is gone: nothing of it is
+    // touched then.
+    const QPointer<ProcessingCoordinator> self(this);
     ProcessingRun run(project, context, afterRecording);
     run.cancel = std::move(cancel);
     auto steps = runSteps(run);
     const std::optional<ProcessingRunError> error = co_await std::move(steps);
-    if (error)
+    if (error && self)
         handleRunError(*error, run);
 }
 
 QCoro::Task<std::optional<ProcessingRunError>> ProcessingCoordinator::runSteps(ProcessingRun &run)
 {
+    const QPointer<ProcessingCoordinator> self(this);
+    const auto gone = [&self, &run] { return !self || !run.isAlive(); };
     if (!run.isAlive())
         co_return ProcessingRunError::cancellation();
     // Saved by the first status update.
@@ -31,7 +38,7 @@ QCoro::Task<std::optional<ProcessingRunError>> ProcessingCoordinator::runSteps(P
     if (kind == SourceKind::recording && m_runServices.completeTranscript) {
         auto completing = m_runServices.completeTranscript(*run.project, *run.context);
         co_await std::move(completing);
-        if (!run.isAlive())
+        if (gone())
             co_return ProcessingRunError::cancellation();
     }
 
@@ -42,6 +49,8 @@ QCoro::Task<std::optional<ProcessingRunError>> ProcessingCoordinator::runSteps(P
         const std::optional<ProcessingRunError> rebuildError = co_await std::move(rebuilding);
         if (rebuildError)
             co_return rebuildError;
+        if (gone())
+            co_return ProcessingRunError::cancellation();
     }
 
     if (!run.project->hasTranscript()) {
@@ -53,11 +62,15 @@ QCoro::Task<std::optional<ProcessingRunError>> ProcessingCoordinator::runSteps(P
         const std::optional<ProcessingRunError> stepError = co_await std::move(step);
         if (stepError)
             co_return stepError;
+        if (gone())
+            co_return ProcessingRunError::cancellation();
     }
 
     // The summary step checks for a cancel and a project gone before anything else, and holds the grace window.
     auto summarizing = runSummaryStep(run);
     SummaryStepOutcome summarized = co_await std::move(summarizing);
+    if (!self)
+        co_return ProcessingRunError::cancellation();
     if (!summarized.value)
         co_return summarized.value.error();
     if (!*summarized.value)

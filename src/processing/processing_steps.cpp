@@ -12,6 +12,7 @@
 #include "processing/transcribe_from_parts.h"
 #include "transcription/cloud_whisper_transcriber.h"
 
+#include <QPointer>
 #include <QUrl>
 #include <algorithm>
 
@@ -77,8 +78,12 @@ QCoro::Task<std::optional<ProcessingRunError>> ProcessingCoordinator::extractDoc
                                                                                       QString filePath)
 {
     run.updateStatus(ProjectStatus::extracting, 0.05, appLocalized(u"正在解析文档…"_s));
+    const QPointer<ProcessingCoordinator> self(this);
     auto reading = readDocumentText(filePath, run.project->sourceKind());
     AsyncResult<QList<TranscriptSegment>, DocumentParseError> read = co_await std::move(reading);
+    // The read ends on the pool whatever happened meanwhile: a coordinator gone takes the run with it.
+    if (!self)
+        co_return ProcessingRunError::cancellation();
     if (!read.value)
         co_return ProcessingRunError::failure(description(read.value.error()));
     // The reader is not stopped by a cancel: what it read is kept, and the run's next check ends it.

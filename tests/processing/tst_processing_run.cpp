@@ -250,6 +250,17 @@ private Q_SLOTS:
         m_bench.coordinator->resetTranslationRunners();
     }
 
+    // The coordinator goes (the program ends) while a document is read on the pool: the read's end touches nothing
+    // of it.
+    void aReadEndingAfterTheCoordinatorIsGoneTouchesNothing()
+    {
+        MeetingProject *project = m_bench.imported(SourceKind::text, u"notes.txt"_s, "One line.\n\nAnother line.\n");
+        const auto run = m_bench.process(*project, false, {});
+        m_bench.coordinator.reset();
+        QVERIFY(m_bench.waitFor(run));
+        m_bench.coordinator = std::make_unique<ProcessingCoordinator>();
+    }
+
     // The reader is not stopped by a cancel: what it read is kept, then the run ends cancelled.
     void documentReadBeforeACancelIsStored()
     {
