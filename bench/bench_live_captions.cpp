@@ -121,6 +121,8 @@ void BM_LiveCaptionsArriving(benchmark::State &state)
 }
 BENCHMARK(BM_LiveCaptionsArriving)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+constexpr size_t kScrollSteps = 1000;
+
 void BM_LiveCaptionsScrolledThrough(benchmark::State &state)
 {
     const int lines = int(state.range(0));
@@ -132,6 +134,11 @@ void BM_LiveCaptionsScrolledThrough(benchmark::State &state)
             lecture.add(i);
         QCoreApplication::processEvents();
         lecture.list.setFollowing(false);
+        // The last caption's glide to the live part ends first, so that it does not carry the scroll along.
+        QElapsedTimer settling;
+        settling.start();
+        while (lecture.list.isScrollAnimating() && settling.elapsed() < 5000)
+            QCoreApplication::processEvents();
         QScrollBar &bar = *lecture.list.verticalScrollBar();
         bar.setValue(0);
         QCoreApplication::processEvents();
@@ -140,16 +147,25 @@ void BM_LiveCaptionsScrolledThrough(benchmark::State &state)
         state.ResumeTiming();
         QElapsedTimer timer;
         const int step = std::max(1, lecture.list.viewport()->height());
-        // The end grows as rows are measured on the way down.
-        while (bar.value() < bar.maximum()) {
+        const auto scrollBy = [&](int by) {
             timer.start();
-            bar.setValue(bar.value() + step);
+            bar.setValue(bar.value() + by);
             QCoreApplication::processEvents();
             lecture.list.viewport()->render(&target);
             costs.micros.push_back(double(timer.nsecsElapsed()) / 1e3);
+        };
+        // Down to the end and back to the top, again, until there are enough steps for the tail of their costs to
+        // show; the end grows as rows are measured on the way down.
+        while (costs.micros.size() < kScrollSteps) {
+            while (bar.value() < bar.maximum())
+                scrollBy(step);
+            while (bar.value() > 0)
+                scrollBy(-step);
         }
         benchmark::DoNotOptimize(lecture.list.builtRowCount());
+        state.counters["rows"] = double(lecture.list.rowIdentities().size());
     }
+    state.counters["steps"] = double(costs.micros.size());
     costs.report(state, "per_step");
 }
 BENCHMARK(BM_LiveCaptionsScrolledThrough)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);

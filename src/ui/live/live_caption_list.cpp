@@ -13,8 +13,24 @@
 #include "ui/kit/theme_colors.h"
 #include "ui/live/live_follow.h"
 #include "ui/live/live_glass.h"
+#include "ui/transcript/highlighted_text.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <QWindow>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,7 +51,6 @@ namespace pelko {
 
 namespace live_caption_list_detail {
 
-constexpr qreal kRowSpacing = 4;
 constexpr qreal kPrimarySize = 16;
 constexpr qreal kSecondarySize = 15;
 constexpr qreal kTimeSize = 11;
@@ -86,20 +101,25 @@ public:
 
 // MARK: - Row
 
-LiveCaptionRow::LiveCaptionRow(const LiveSegment &segment, LiveTranscriptMode mode, bool isVolatile, QWidget *parent)
-    : QWidget(parent), m_segment(segment), m_mode(mode), m_volatile(isVolatile)
+struct LiveCaptionRow::Lines {
+    int width = -1;
+    // The time, the text and the second line, laid out at `width`; a part that does not show has no lines.
+    std::array<QTextLayout, 3> layouts;
+    std::array<int, 3> tops{};
+    std::array<int, 3> heights{};
+    int height = 0;
+    // The row drawn, at a device pixel ratio in the colours it was drawn in.
+    mutable QImage picture;
+    mutable qreal pictureRatio = 0;
+    mutable std::array<QColor, 3> pictureColors;
+};
+
+LiveCaptionRow::LiveCaptionRow(const LiveSegment &segment, LiveTranscriptMode mode, bool isVolatile)
+    : m_segment(segment), m_mode(mode), m_volatile(isVolatile)
 {
-    namespace detail = live_caption_list_detail;
-    // The row places its lines itself: a box layout would ask each label for its size hints at widths the row
-    // never has, and a label lays its whole text out for each.
-    m_time = detail::textLabel(detail::kTimeSize, FontWeight::medium, false, this);
-    m_primary = detail::textLabel(detail::kPrimarySize, FontWeight::regular, true, this);
-    m_secondary = detail::textLabel(detail::kSecondarySize, FontWeight::regular, true, this);
-    for (QLabel *label : {m_time, m_primary, m_secondary})
-        label->installEventFilter(this);
-    connect(&Appearance::shared(), &Appearance::colorsChanged, this, [this] { tint(); });
-    refresh();
 }
+
+LiveCaptionRow::~LiveCaptionRow() = default;
 
 void LiveCaptionRow::set(const LiveSegment &segment, LiveTranscriptMode mode, bool isVolatile)
 {
@@ -108,7 +128,12 @@ void LiveCaptionRow::set(const LiveSegment &segment, LiveTranscriptMode mode, bo
     m_segment = segment;
     m_mode = mode;
     m_volatile = isVolatile;
-    refresh();
+    invalidate();
+}
+
+void LiveCaptionRow::invalidate()
+{
+    m_lines.reset();
 }
 
 QString LiveCaptionRow::timeText() const
@@ -130,6 +155,21 @@ QString LiveCaptionRow::secondaryText() const
     return m_mode == LiveTranscriptMode::both ? live_caption_list_detail::trimmedTranslation(m_segment) : QString();
 }
 
+QString LiveCaptionRow::accessibleText() const
+{
+    QStringList parts;
+    for (const QString &part : {timeText(), primaryText(), secondaryText()}) {
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts.join(u'\n');
+}
+
+QColor LiveCaptionRow::timeColor() const
+{
+    return secondaryTextColor().withOpacity(0.7).color();
+}
+
 QColor LiveCaptionRow::primaryColor() const
 {
     return m_volatile ? primaryTextColor().withOpacity(kVolatilePrimaryOpacity).color() : primaryTextColor().color();
@@ -141,80 +181,278 @@ QColor LiveCaptionRow::secondaryColor() const
                       : themeBrandColor().withOpacity(kTranslationOpacity).color();
 }
 
-const std::array<int, 3> &LiveCaptionRow::lineHeights(int width) const
+const LiveCaptionRow::Lines &LiveCaptionRow::lines(int width) const
 {
-    if (width != m_measuredWidth) {
-        m_measuredWidth = width;
-        const std::array<const QLabel *, 3> labels{m_time, m_primary, m_secondary};
-        for (size_t i = 0; i < labels.size(); ++i)
-            m_lineHeights[i] = labels[i]->isHidden() ? -1 : labels[i]->heightForWidth(width);
+    namespace detail = live_caption_list_detail;
+    if (m_lines && m_lines->width == width)
+        return *m_lines;
+    m_lines = std::make_unique<Lines>();
+    Lines &lines = *m_lines;
+    lines.width = width;
+    const std::array<QString, 3> texts{timeText(), primaryText(), secondaryText()};
+    const std::array<QFont, 3> fonts{appFont(detail::kTimeSize, FontWeight::medium),
+                                     appFont(detail::kPrimarySize, FontWeight::regular),
+                                     appFont(detail::kSecondarySize, FontWeight::regular)};
+    int y = 0;
+    int shown = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].isEmpty())
+            continue;
+        if (shown++ > 0)
+            y += int(kLineSpacing);
+        QTextLayout &layout = lines.layouts[i];
+        layout.setText(texts[i]);
+        layout.setFont(fonts[i]);
+        layout.setCacheEnabled(true);
+        lines.tops[i] = y;
+        lines.heights[i] = int(std::ceil(HighlightedText::layOut(layout, std::max(1, width), 0)));
+        y += lines.heights[i];
     }
-    return m_lineHeights;
+    lines.height = y;
+    return lines;
 }
 
 int LiveCaptionRow::heightForWidth(int width) const
 {
-    int height = 0;
-    int shown = 0;
-    for (const int line : lineHeights(width)) {
-        if (line < 0)
+    return lines(width).height;
+}
+
+QRectF LiveCaptionRow::textRect(Part part, const QRectF &frame) const
+{
+    const Lines &laid = lines(int(frame.width()));
+    const size_t i = part == Part::primary ? 1 : 2;
+    if (laid.layouts[i].lineCount() == 0)
+        return {};
+    return {frame.left(), frame.top() + laid.tops[i], frame.width(), qreal(laid.heights[i])};
+}
+
+qsizetype LiveCaptionRow::offsetAt(Part part, const QRectF &frame, const QPointF &point) const
+{
+    const QRectF text = textRect(part, frame);
+    if (text.isEmpty())
+        return 0;
+    if (point.y() >= text.bottom())
+        return this->text(part).size();
+    const Lines &laid = lines(int(frame.width()));
+    return HighlightedText::offsetIn(laid.layouts[part == Part::primary ? 1 : 2], point - text.topLeft(), 0);
+}
+
+void LiveCaptionRow::drawLines(QPainter &painter, const QRectF &frame,
+                               const std::array<std::optional<Range>, 2> &selection) const
+{
+    const Lines &laid = lines(int(frame.width()));
+    const std::array<QColor, 3> colors{timeColor(), primaryColor(), secondaryColor()};
+    for (size_t i = 0; i < laid.layouts.size(); ++i) {
+        const QTextLayout &layout = laid.layouts[i];
+        if (layout.lineCount() == 0)
             continue;
-        height += line;
-        ++shown;
-    }
-    return height + std::max(0, shown - 1) * int(live_caption_list_detail::kRowSpacing);
-}
-
-void LiveCaptionRow::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeLines();
-}
-
-bool LiveCaptionRow::eventFilter(QObject *watched, QEvent *event)
-{
-    // A line's font decides its height.
-    if (event->type() == QEvent::FontChange) {
-        m_measuredWidth = -1;
-        placeLines();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void LiveCaptionRow::placeLines()
-{
-    const std::array<int, 3> &heights = lineHeights(width());
-    const std::array<QLabel *, 3> labels{m_time, m_primary, m_secondary};
-    int y = 0;
-    for (size_t i = 0; i < labels.size(); ++i) {
-        if (heights[i] < 0)
-            continue;
-        labels[i]->setGeometry(0, y, width(), heights[i]);
-        y += heights[i] + int(live_caption_list_detail::kRowSpacing);
+        QList<QTextLayout::FormatRange> marks;
+        if (i > 0) {
+            if (const std::optional<Range> &range = selection[i - 1]; range && range->first < range->second) {
+                QTextLayout::FormatRange mark;
+                mark.start = int(range->first);
+                mark.length = int(range->second - range->first);
+                mark.format.setBackground(HighlightedText::selectionColor());
+                marks.append(mark);
+            }
+        }
+        painter.setPen(colors[i]);
+        layout.draw(&painter, QPointF(frame.left(), frame.top() + laid.tops[i]), marks);
     }
 }
 
-void LiveCaptionRow::refresh()
+void LiveCaptionRow::paint(QPainter &painter, const QRectF &frame,
+                           const std::array<std::optional<Range>, 2> &selection) const
 {
-    const QString time = timeText();
-    m_time->setText(time);
-    m_time->setHidden(time.isEmpty());
-    m_primary->setText(primaryText());
-    const QString secondary = secondaryText();
-    m_secondary->setText(secondary);
-    m_secondary->setHidden(secondary.isEmpty());
-    m_measuredWidth = -1;
-    // A row not yet given its size is placed when it gets one.
-    if (testAttribute(Qt::WA_Resized))
-        placeLines();
-    tint();
+    if (selection[0] || selection[1]) {
+        drawLines(painter, frame, selection);
+        return;
+    }
+    // Drawn once into a picture of its own and copied from there after: a list that scrolls or takes in a caption
+    // redraws every visible row, and copying a row costs a fraction of setting its glyphs again.
+    const Lines &laid = lines(int(frame.width()));
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const std::array<QColor, 3> colors{timeColor(), primaryColor(), secondaryColor()};
+    // A margin around the lines keeps what a glyph draws past its line.
+    constexpr int margin = 3;
+    const QSize size(laid.width + 2 * margin, laid.height + 2 * margin);
+    if (laid.picture.isNull() || laid.pictureRatio != ratio || laid.pictureColors != colors) {
+        laid.picture = QImage((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        laid.picture.setDevicePixelRatio(ratio);
+        laid.picture.fill(Qt::transparent);
+        laid.pictureRatio = ratio;
+        laid.pictureColors = colors;
+        QPainter picture(&laid.picture);
+        drawLines(picture, QRectF(margin, margin, laid.width, laid.height), {});
+    }
+    painter.drawImage(QPointF(frame.left() - margin, std::round(frame.top()) - margin), laid.picture);
 }
 
-void LiveCaptionRow::tint()
+// MARK: - Canvas
+
+namespace live_caption_list_detail {
+
+// One caption row as assistive technology reads it: a static text of its time and lines.
+class RowAccessible : public QAccessibleInterface
 {
-    live_caption_list_detail::setTextColor(m_time, secondaryTextColor().withOpacity(0.7).color());
-    live_caption_list_detail::setTextColor(m_primary, primaryColor());
-    live_caption_list_detail::setTextColor(m_secondary, secondaryColor());
+public:
+    RowAccessible(LiveCaptionCanvas *canvas, QString identity) : m_canvas(canvas), m_identity(std::move(identity)) {}
+
+    bool isValid() const override { return m_canvas && index() >= 0; }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_canvas ? m_canvas->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_canvas.data()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name && isValid() ? m_canvas->list()->accessibleRowText(index()) : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect local = m_canvas->list()->rowRectAt(index()).toAlignedRect();
+        return QRect(m_canvas->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.selectableText = true;
+        return state;
+    }
+    qsizetype index() const { return m_canvas ? m_canvas->list()->rowIndex(m_identity) : -1; }
+
+private:
+    QPointer<LiveCaptionCanvas> m_canvas;
+    QString m_identity;
+};
+
+// The canvas: its widgets (the placeholder, the empty text), then one static text per caption row.
+class CanvasAccessible : public QAccessibleWidget
+{
+public:
+    explicit CanvasAccessible(LiveCaptionCanvas *canvas) : QAccessibleWidget(canvas, QAccessible::List) {}
+    ~CanvasAccessible() override
+    {
+        for (QAccessible::Id id : std::as_const(m_ids))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return QAccessibleWidget::childCount() + int(list()->rowCount()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const int widgets = QAccessibleWidget::childCount();
+        if (index < widgets)
+            return QAccessibleWidget::child(index);
+        if (index - widgets >= list()->rowCount())
+            return nullptr;
+        const QString identity = list()->rowIdentity(index - widgets);
+        auto id = m_ids.constFind(identity);
+        if (id == m_ids.cend())
+            id = m_ids.insert(identity, QAccessible::registerAccessibleInterface(
+                                            new RowAccessible(static_cast<LiveCaptionCanvas *>(widget()), identity)));
+        return QAccessible::accessibleInterface(*id);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const int widgets = QAccessibleWidget::childCount();
+        if (const auto *row = dynamic_cast<const RowAccessible *>(child))
+            return row->index() < 0 ? -1 : widgets + int(row->index());
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+private:
+    LiveCaptionList *list() const { return static_cast<LiveCaptionCanvas *>(widget())->list(); }
+    mutable QHash<QString, QAccessible::Id> m_ids;
+};
+
+QAccessibleInterface *canvasAccessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(LiveCaptionCanvas::staticMetaObject.className()) && object
+        && object->isWidgetType())
+        return new CanvasAccessible(static_cast<LiveCaptionCanvas *>(object));
+    return nullptr;
+}
+
+} // namespace live_caption_list_detail
+
+LiveCaptionCanvas::LiveCaptionCanvas(LiveCaptionList *list) : m_list(list)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(live_caption_list_detail::canvasAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    setAutoFillBackground(false);
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+    setAccessibleName(bilingualText(u"字幕"_s, u"Captions"_s));
+}
+
+void LiveCaptionCanvas::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    m_list->paintRows(painter, event->rect());
+}
+
+void LiveCaptionCanvas::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_list->pressAt(event->position());
+}
+
+void LiveCaptionCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() & Qt::LeftButton) {
+        m_list->dragTo(event->position());
+        return;
+    }
+    // The text cursor over a line's text, as over any selectable text.
+    const TranscriptTextPicker::Rows rows = m_list->textRows();
+    const qsizetype line = rows.firstEndingAtOrBelow(event->position().y());
+    const bool onText = line < rows.count && rows.textRect(line).contains(event->position());
+    setCursor(onText ? Qt::IBeamCursor : Qt::ArrowCursor);
+}
+
+void LiveCaptionCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_list->m_textPicker.release();
+}
+
+void LiveCaptionCanvas::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_list->selectWordAt(event->position());
+}
+
+void LiveCaptionCanvas::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_list->selectionKey(*event))
+        QWidget::keyPressEvent(event);
+}
+
+void LiveCaptionCanvas::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    QAction *copy = menu.addAction(bilingualText(u"复制"_s, u"Copy"_s), this, [this] { m_list->copySelection(); });
+    copy->setEnabled(!m_list->m_textPicker.selection().isEmpty());
+    menu.addAction(bilingualText(u"全选"_s, u"Select All"_s), this, [this] {
+        m_list->m_textPicker.selectAll(m_list->textRows());
+        update();
+    });
+    menu.exec(event->globalPos());
 }
 
 // MARK: - Skeleton
@@ -327,9 +565,10 @@ LiveCaptionList::LiveCaptionList(LiveFeed *feed, LiveTranscriptMode mode, Clock 
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     viewport()->setAutoFillBackground(false);
-    m_content = new QWidget;
-    m_content->setAutoFillBackground(false);
+    m_content = new LiveCaptionCanvas(this);
     setWidget(m_content);
+    connect(&Appearance::shared(), &Appearance::colorsChanged, m_content, qOverload<>(&QWidget::update));
+    connect(&Appearance::shared(), &Appearance::colorSchemeChanged, this, &LiveCaptionList::lookChanged);
 
     m_skeleton = new LiveSkeleton(m_clock, m_content);
     m_skeleton->hide();
@@ -424,6 +663,7 @@ void LiveCaptionList::setFeed(LiveFeed *feed)
     // Another session's list comes as it is, without motion.
     m_shownCount = -1;
     m_syncedRevision.reset();
+    m_textPicker.clear();
     settleStack();
     connectFeed();
     sync();
@@ -434,8 +674,9 @@ void LiveCaptionList::setMode(LiveTranscriptMode mode)
     if (mode == m_mode)
         return;
     m_mode = mode;
-    // Every row's height may change with the lines it shows.
+    // Every row's height may change with the lines it shows, and the selected lines are others.
     m_heights.clear();
+    m_textPicker.clear();
     m_syncedRevision.reset();
     sync();
 }
@@ -475,9 +716,9 @@ QStringList LiveCaptionList::rowIdentities() const
     return result;
 }
 
-LiveCaptionRow *LiveCaptionList::row(const QString &identity) const
+const LiveCaptionRow *LiveCaptionList::row(const QString &identity) const
 {
-    return m_rows.value(identity);
+    return m_rows.value(identity).get();
 }
 
 int LiveCaptionList::builtRowCount() const
@@ -492,6 +733,42 @@ QRectF LiveCaptionList::rowRect(const QString &identity) const
         return {};
     const Entry &entry = m_entries[index];
     return {kSidePadding, entry.y, qreal(m_content->width()) - 2 * kSidePadding, entry.height};
+}
+
+QRectF LiveCaptionList::rowRectAt(qsizetype index) const
+{
+    const Entry &entry = m_entries.at(index);
+    return {kSidePadding, entry.y, std::max<qreal>(0, m_content->width() - 2 * kSidePadding), entry.height};
+}
+
+qreal LiveCaptionList::drawnY(const QString &identity, const Entry &entry) const
+{
+    if (const auto from = m_stackFrom.constFind(identity); isStackAnimating() && from != m_stackFrom.cend())
+        return *from + (entry.y - *from) * m_stackProgress;
+    return entry.y;
+}
+
+std::optional<QRectF> LiveCaptionList::drawnRect(const QString &identity) const
+{
+    if (!m_rows.contains(identity))
+        return std::nullopt;
+    const qsizetype index = m_indexOf.value(identity);
+    QRectF rect = rowRectAt(index);
+    rect.moveTop(drawnY(identity, m_entries[index]));
+    return rect;
+}
+
+qreal LiveCaptionList::drawnOpacity(const QString &identity) const
+{
+    return isStackAnimating() && m_stackNew.contains(identity) ? std::clamp(m_stackProgress, 0.0, 1.0) : 1.0;
+}
+
+QString LiveCaptionList::accessibleRowText(qsizetype index) const
+{
+    if (index < 0 || index >= m_entries.size())
+        return {};
+    const Entry &entry = m_entries[index];
+    return LiveCaptionRow(entry.segment, m_mode, entry.isVolatile).accessibleText();
 }
 
 QString LiveCaptionList::emptyText() const
@@ -558,13 +835,12 @@ void LiveCaptionList::sync()
     for (const QString &identity : std::as_const(dropped)) {
         if (m_indexOf.contains(identity))
             continue;
-        if (LiveCaptionRow *row = m_rows.take(identity))
-            delete row;
+        m_rows.remove(identity);
         m_heights.remove(identity);
     }
     for (qsizetype i = keep; i < m_entries.size(); ++i) {
         const Entry &entry = m_entries[i];
-        if (LiveCaptionRow *row = m_rows.value(entry.identity)) {
+        if (LiveCaptionRow *row = m_rows.value(entry.identity).get()) {
             if (row->segment() != entry.segment || row->mode() != m_mode || row->isVolatile() != entry.isVolatile) {
                 row->set(entry.segment, m_mode, entry.isVolatile);
                 m_heights.remove(entry.identity);
@@ -582,7 +858,7 @@ void LiveCaptionList::sync()
     QHash<QString, qreal> shownAt;
     if (countChanged) {
         for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
-            shownAt.insert(it.key(), it.value()->y());
+            shownAt.insert(it.key(), m_drawnAt.value(it.key(), m_entries[m_indexOf.value(it.key())].y));
     }
 
     const bool empty = loaded && m_entries.isEmpty();
@@ -602,6 +878,12 @@ void LiveCaptionList::sync()
         animateStack(shownAt);
     updateBottomVisible();
     updateOverlays();
+
+    if (QAccessible::isActive() && (keep < m_entries.size() || !dropped.isEmpty())) {
+        // The rows assistive technology reads changed from `keep` on.
+        QAccessibleEvent event(m_content, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    }
 
     const bool splitChanged = std::exchange(m_splitKey, splitKey) != splitKey;
     const bool tailChanged = std::exchange(m_tail, tail) != tail;
@@ -658,36 +940,42 @@ void LiveCaptionList::layoutEntries(qsizetype from)
     y += kBottomPadding;
     m_contentHeight = y;
     m_content->resize(width, int(std::ceil(y)));
+    // The entries from `from` on may have moved or changed; those above it stand as they were.
+    const qreal changedTop = from > 0 ? m_entries[from - 1].y + m_entries[from - 1].height : 0;
+    m_content->update(QRectF(0, changedTop, width, std::max<qreal>(0, y - changedTop)).toAlignedRect());
     placeRows();
 }
 
 void LiveCaptionList::placeRows()
 {
-    const qreal rowWidth = std::max<qreal>(0, viewport()->width() - 2 * kSidePadding);
-    const qreal progress = m_stackProgress;
+    // Where the built rows are drawn now (a motion that starts takes them from there); only what moved or fades
+    // is drawn again, so a caption arriving far from the view redraws nothing.
+    const qreal width = m_content->width();
     const bool moving = isStackAnimating();
+    QRectF dirty;
+    QHash<QString, qreal> drawnAt;
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
         const Entry &entry = m_entries[m_indexOf.value(it.key())];
-        qreal y = entry.y;
-        if (const auto from = m_stackFrom.constFind(it.key()); moving && from != m_stackFrom.cend())
-            y = *from + (entry.y - *from) * progress;
-        it.value()->setGeometry(QRectF(kSidePadding, y, rowWidth, entry.height).toRect());
-        // A new row fades in with the motion; every other row is drawn as it is.
-        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(it.value()->graphicsEffect());
-        if (moving && m_stackNew.contains(it.key())) {
-            if (!fade) {
-                fade = new QGraphicsOpacityEffect(it.value());
-                it.value()->setGraphicsEffect(fade);
-            }
-            fade->setOpacity(std::clamp(progress, 0.0, 1.0));
-        } else if (fade) {
-            it.value()->setGraphicsEffect(nullptr);
-        }
+        const qreal y = drawnY(it.key(), entry);
+        drawnAt.insert(it.key(), y);
+        const auto before = m_drawnAt.constFind(it.key());
+        const bool moved = before == m_drawnAt.cend() || *before != y;
+        if (!moved && !(moving && m_stackNew.contains(it.key())))
+            continue;
+        dirty |= QRectF(0, y, width, entry.height);
+        if (before != m_drawnAt.cend())
+            dirty |= QRectF(0, *before, width, entry.height);
     }
+    m_drawnAt = std::move(drawnAt);
+    if (!dirty.isEmpty())
+        m_content->update(dirty.toAlignedRect().adjusted(0, -kSpacing, 0, kSpacing));
 }
 
 void LiveCaptionList::settleStack()
 {
+    // The rows that moved or faded in are drawn in their places, whole.
+    if (!m_stackFrom.isEmpty() || !m_stackNew.isEmpty())
+        m_content->update();
     m_stack->stop();
     m_stackProgress = 1;
     m_stackFrom.clear();
@@ -738,40 +1026,188 @@ void LiveCaptionList::materialize()
         const qreal to = top + 2 * height;
         for (auto it = m_rows.begin(); it != m_rows.end();) {
             const Entry &entry = m_entries[m_indexOf.value(it.key())];
-            if (entry.y + entry.height < from || entry.y > to) {
-                delete it.value();
+            if (entry.y + entry.height < from || entry.y > to)
                 it = m_rows.erase(it);
-            } else {
+            else
                 ++it;
-            }
         }
         std::optional<qsizetype> firstMeasured;
         const auto first = std::lower_bound(m_entries.cbegin(), m_entries.cend(), from,
                                             [](const Entry &entry, qreal y) { return entry.y + entry.height < y; });
         for (auto it = first; it != m_entries.cend() && it->y <= to; ++it) {
-            const Entry &entry = *it;
-            LiveCaptionRow *row = m_rows.value(entry.identity);
-            const bool built = row != nullptr;
-            if (!built) {
-                row = new LiveCaptionRow(entry.segment, m_mode, entry.isVolatile, m_content);
-                m_rows.insert(entry.identity, row);
-            }
-            if (!entry.measured) {
-                m_heights.insert(entry.identity, row->heightForWidth(width));
+            const LiveCaptionRow &row = builtRow(*it);
+            if (!it->measured) {
+                m_heights.insert(it->identity, row.heightForWidth(width));
                 if (!firstMeasured)
                     firstMeasured = it - m_entries.cbegin();
-            }
-            if (!built) {
-                // Given its width before it shows, so that its lines are laid out once, at that width.
-                row->setGeometry(
-                    QRectF(kSidePadding, entry.y, width, m_heights.value(entry.identity, entry.height)).toRect());
-                row->show();
             }
         }
         layoutEntries(firstMeasured.value_or(m_entries.size()));
         if (!firstMeasured)
             break;
     }
+}
+
+const LiveCaptionRow &LiveCaptionList::builtRow(const Entry &entry)
+{
+    std::shared_ptr<LiveCaptionRow> &row = m_rows[entry.identity];
+    if (!row)
+        row = std::make_shared<LiveCaptionRow>(entry.segment, m_mode, entry.isVolatile);
+    return *row;
+}
+
+void LiveCaptionList::lookChanged()
+{
+    // The dark look sets text a point smaller: every row is measured again.
+    for (const std::shared_ptr<LiveCaptionRow> &row : std::as_const(m_rows))
+        row->invalidate();
+    m_heights.clear();
+    relayout();
+}
+
+void LiveCaptionList::relayout()
+{
+    m_syncing = true;
+    layoutEntries();
+    materialize();
+    m_syncing = false;
+    if (following())
+        scrollToLive();
+    updateBottomVisible();
+}
+
+void LiveCaptionList::paintRows(QPainter &painter, const QRect &dirty)
+{
+    // Only the rows that reach into the dirty area are drawn; rows on the way to their places are drawn where
+    // they are now, and new ones with the motion's opacity.
+    const qreal slack = isStackAnimating() ? viewport()->height() : 0;
+    const auto first = std::lower_bound(m_entries.cbegin(), m_entries.cend(), dirty.top() - slack,
+                                        [](const Entry &entry, qreal y) { return entry.y + entry.height < y; });
+    for (auto it = first; it != m_entries.cend() && it->y <= dirty.bottom() + slack; ++it) {
+        const auto built = m_rows.constFind(it->identity);
+        if (built == m_rows.cend())
+            continue;
+        const qsizetype index = it - m_entries.cbegin();
+        QRectF frame = rowRectAt(index);
+        frame.moveTop(drawnY(it->identity, *it));
+        if (!frame.intersects(dirty))
+            continue;
+        std::array<std::optional<LiveCaptionRow::Range>, 2> selection;
+        for (const LiveCaptionRow::Part part : {LiveCaptionRow::Part::primary, LiveCaptionRow::Part::secondary})
+            selection[size_t(part)] =
+                m_textPicker.rangeIn(2 * index + qsizetype(part), (*built)->text(part).size());
+        painter.setOpacity(drawnOpacity(it->identity));
+        (*built)->paint(painter, frame, selection);
+    }
+    painter.setOpacity(1);
+}
+
+TranscriptTextPicker::Rows LiveCaptionList::textRows()
+{
+    using Part = LiveCaptionRow::Part;
+    const auto partOf = [](qsizetype line) { return line % 2 == 0 ? Part::primary : Part::secondary; };
+    TranscriptTextPicker::Rows rows;
+    rows.count = 2 * m_entries.size();
+    rows.textRect = [this, partOf](qsizetype line) {
+        const qsizetype index = line / 2;
+        return builtRow(m_entries[index]).textRect(partOf(line), rowRectAt(index));
+    };
+    rows.frame = [this, partOf, textRect = rows.textRect](qsizetype line) {
+        // A part that does not show stands as an empty line at the foot of the row.
+        const QRectF text = textRect(line);
+        if (!text.isEmpty())
+            return text;
+        const QRectF row = rowRectAt(line / 2);
+        return QRectF(row.left(), row.bottom(), row.width(), 0);
+    };
+    rows.text = [this, partOf](qsizetype line) {
+        const Entry &entry = m_entries[line / 2];
+        return LiveCaptionRow(entry.segment, m_mode, entry.isVolatile).text(partOf(line));
+    };
+    rows.offsetAt = [this, partOf](qsizetype line, const QPointF &point) {
+        const qsizetype index = line / 2;
+        return builtRow(m_entries[index]).offsetAt(partOf(line), rowRectAt(index), point);
+    };
+    rows.firstEndingAtOrBelow = [this, frame = rows.frame](qreal y) {
+        const auto it = std::lower_bound(m_entries.cbegin(), m_entries.cend(), y,
+                                         [](const Entry &entry, qreal at) { return entry.y + entry.height < at; });
+        if (it == m_entries.cend())
+            return 2 * m_entries.size();
+        const qsizetype line = 2 * (it - m_entries.cbegin());
+        return frame(line).bottom() >= y ? line : line + 1;
+    };
+    return rows;
+}
+
+QString LiveCaptionList::selectedText() const
+{
+    const auto span = m_textPicker.selection().lines();
+    if (!span)
+        return {};
+    QStringList lines;
+    for (qsizetype line = span->first; line <= span->second && line / 2 < m_entries.size(); ++line) {
+        const Entry &entry = m_entries[line / 2];
+        const QString text = LiveCaptionRow(entry.segment, m_mode, entry.isVolatile)
+                                 .text(line % 2 == 0 ? LiveCaptionRow::Part::primary : LiveCaptionRow::Part::secondary);
+        if (const auto range = m_textPicker.rangeIn(line, text.size()))
+            lines << text.mid(range->first, range->second - range->first);
+    }
+    return lines.join(u'\n');
+}
+
+void LiveCaptionList::pressAt(const QPointF &point)
+{
+    const bool had = !m_textPicker.selection().isEmpty();
+    if (m_textPicker.press(textRows(), point) || had)
+        m_content->update();
+}
+
+void LiveCaptionList::dragTo(const QPointF &point)
+{
+    if (!m_textPicker.isDragging())
+        return;
+    m_textPicker.drag(textRows(), point);
+    m_content->update();
+}
+
+void LiveCaptionList::selectWordAt(const QPointF &point)
+{
+    // A double click takes the word under the pointer, as in any text.
+    const TranscriptTextPicker::Rows rows = textRows();
+    const qsizetype line = rows.firstEndingAtOrBelow(point.y());
+    if (line >= rows.count || !rows.textRect(line).contains(point))
+        return;
+    const QString text = rows.text(line);
+    const qsizetype at = rows.offsetAt(line, point);
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
+    words.setPosition(at);
+    qsizetype from = words.isAtBoundary() ? at : words.toPreviousBoundary();
+    words.setPosition(at);
+    qsizetype to = words.toNextBoundary();
+    if (from < 0 || to < 0)
+        return;
+    m_textPicker.select(line, from, to);
+    m_content->update();
+}
+
+bool LiveCaptionList::selectionKey(QKeyEvent &event)
+{
+    if (event.matches(QKeySequence::Copy)) {
+        copySelection();
+        return true;
+    }
+    if (!m_textPicker.key(textRows(), event))
+        return false;
+    m_content->update();
+    return true;
+}
+
+void LiveCaptionList::copySelection() const
+{
+    const QString text = selectedText();
+    if (text.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(text);
 }
 
 void LiveCaptionList::updateBottomVisible()
@@ -810,11 +1246,20 @@ void LiveCaptionList::setShown(QWidget *widget, bool &flag, bool shown)
         fade = new SpringAnimation(widget);
         fade->setObjectName(u"fade"_s);
         fade->setSpring(pressSpring());
-        connect(fade, &QVariantAnimation::valueChanged, effect,
-                [effect](const QVariant &value) { effect->setOpacity(value.toDouble()); });
-        connect(fade, &QAbstractAnimation::finished, widget, [widget, effect = QPointer(effect)] {
-            if (effect && effect->opacity() < 0.01)
+        connect(fade, &QVariantAnimation::valueChanged, widget, [widget](const QVariant &value) {
+            if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect()))
+                effect->setOpacity(value.toDouble());
+        });
+        // The effect stays only while the overlay fades: the jump button draws its own effect inside it, and Qt
+        // cannot paint one effect inside another when the list under them is drawn again.
+        connect(fade, &QAbstractAnimation::finished, widget, [widget] {
+            auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
+            if (!effect)
+                return;
+            if (effect->opacity() < 0.01)
                 widget->hide();
+            else if (effect->opacity() > 0.99)
+                widget->setGraphicsEffect(nullptr);
         });
     }
     const qreal from = widget->isVisible() ? effect->opacity() : 0.0;
@@ -892,13 +1337,7 @@ void LiveCaptionList::resizeEvent(QResizeEvent *event)
     m_viewportSize = size;
     if (widthChanged)
         m_heights.clear();
-    m_syncing = true;
-    layoutEntries();
-    materialize();
-    m_syncing = false;
-    if (following())
-        scrollToLive();
-    updateBottomVisible();
+    relayout();
 }
 
 void LiveCaptionList::showEvent(QShowEvent *event)

@@ -3,24 +3,30 @@
 // of the live part (the first line not yet final) at two thirds of its height while following, so the settled lines
 // stay readable above it and the lines still being corrected grow below it; offers "Jump to Latest" once the user
 // scrolled away; shimmers a placeholder while the backlog loads; and shows a pill while the connection keeps
-// failing. Rows are built only near the viewport and keep their identity (the segment id, "live" for the interim
-// line), so a list of thousands of lines costs its visible rows. Captions come from another device and are shown
-// as plain text.
+// failing. Rows are drawn, not made of widgets: they are laid out only near the viewport and keep their identity
+// (the segment id, "live" for the interim line), so a list of thousands of lines costs its visible rows and an
+// arriving caption the laying out of its own lines. Their text can be selected across rows and copied. Captions
+// come from another device and are shown as plain text.
 #include "core/clock.h"
 #include "live/feed/live_feed.h"
 #include "live/wire/live_wire.h"
+#include "ui/transcript/transcript_text_picker.h"
 
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QRectF>
 #include <QScrollArea>
 #include <QSet>
 #include <QWidget>
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QLabel;
+class QPainter;
 
 namespace pelko {
 
@@ -33,16 +39,25 @@ class StyledButton;
 // How a caption row shows original text and translation; the order is the mode switch's.
 enum class LiveTranscriptMode : quint8 { both = 0, original = 1, translation = 2 };
 
-// One caption line: its time and its text and translation by the mode. Changes redraw at once, never animated.
-class LiveCaptionRow : public QWidget
+// One caption line: its time and its text and translation by the mode, measured and drawn by the list (a value,
+// not a widget, so that a caption costs the laying out of its own lines). Its lines are laid out once per width and
+// kept while the row stands near the visible area. Changes redraw at once, never animated.
+class LiveCaptionRow
 {
-    Q_OBJECT
 public:
     static constexpr qreal kVolatilePrimaryOpacity = 0.42;
     static constexpr qreal kVolatileSecondaryOpacity = 0.32;
     static constexpr qreal kTranslationOpacity = 0.85;
+    static constexpr qreal kLineSpacing = 4;
 
-    LiveCaptionRow(const LiveSegment &segment, LiveTranscriptMode mode, bool isVolatile, QWidget *parent = nullptr);
+    // The texts a user can select: the caption and the line under it.
+    enum class Part : quint8 { primary = 0, secondary = 1 };
+    using Range = std::pair<qsizetype, qsizetype>;
+
+    LiveCaptionRow(const LiveSegment &segment, LiveTranscriptMode mode, bool isVolatile);
+    ~LiveCaptionRow();
+    LiveCaptionRow(const LiveCaptionRow &) = delete;
+    LiveCaptionRow &operator=(const LiveCaptionRow &) = delete;
 
     const LiveSegment &segment() const { return m_segment; }
     LiveTranscriptMode mode() const { return m_mode; }
@@ -54,34 +69,33 @@ public:
     QString primaryText() const;
     // Empty when no second line shows.
     QString secondaryText() const;
-    QLabel *primaryLabel() const { return m_primary; }
-    QLabel *secondaryLabel() const { return m_secondary; }
+    QString text(Part part) const { return part == Part::primary ? primaryText() : secondaryText(); }
+    // What assistive technology reads for the row: its time and its lines.
+    QString accessibleText() const;
     // The colours the lines are drawn in now.
+    QColor timeColor() const;
     QColor primaryColor() const;
     QColor secondaryColor() const;
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    int heightForWidth(int width) const;
+    // Where a part's text lies in a row drawn in `frame` (empty when it does not show), and its character nearest
+    // to `point`.
+    QRectF textRect(Part part, const QRectF &frame) const;
+    qsizetype offsetAt(Part part, const QRectF &frame, const QPointF &point) const;
+    // Draws the row in `frame` with the selected parts of its lines marked.
+    void paint(QPainter &painter, const QRectF &frame, const std::array<std::optional<Range>, 2> &selection) const;
+    // The fonts changed (the look did): lay out again.
+    void invalidate();
 
 private:
-    void refresh();
-    void tint();
-    void placeLines();
-    // The heights of the time, the text and the second line at `width` (-1: hidden), kept for the last width.
-    const std::array<int, 3> &lineHeights(int width) const;
+    struct Lines;
+    const Lines &lines(int width) const;
+    void drawLines(QPainter &painter, const QRectF &frame, const std::array<std::optional<Range>, 2> &selection) const;
 
     LiveSegment m_segment;
     LiveTranscriptMode m_mode;
     bool m_volatile;
-    QLabel *m_time;
-    QLabel *m_primary;
-    QLabel *m_secondary;
-    mutable int m_measuredWidth = -1;
-    mutable std::array<int, 3> m_lineHeights{};
+    mutable std::unique_ptr<Lines> m_lines;
 };
 
 // Six rows of grey bars under a bright band that sweeps from left to right while the captions load. The band moves
@@ -120,6 +134,30 @@ private:
     bool m_reduceMotion = false;
     Milliseconds m_start{0};
     std::unique_ptr<RepeatingTimer> m_timer;
+};
+
+class LiveCaptionList;
+
+// What the caption rows are drawn on, inside the list's scroll area; it takes the pointer and the keys for the
+// text selection, and tells assistive technology each row's text.
+class LiveCaptionCanvas : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LiveCaptionCanvas(LiveCaptionList *list);
+    LiveCaptionList *list() const { return m_list; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    LiveCaptionList *m_list;
 };
 
 class LiveCaptionList : public QScrollArea
@@ -163,12 +201,27 @@ public:
     // Content positions of the anchors.
     qreal liveStartY() const { return m_liveStartY; }
     qreal bottomY() const { return m_bottomY; }
-    // The identities of the rows in order ("live" for the interim line) and the rows built now.
+    // The identities of the rows in order ("live" for the interim line) and the rows built (laid out) now.
     QStringList rowIdentities() const;
-    LiveCaptionRow *row(const QString &identity) const;
+    const LiveCaptionRow *row(const QString &identity) const;
     int builtRowCount() const;
     // Where a row lies in the content (estimated until built).
     QRectF rowRect(const QString &identity) const;
+    // Where a built row is drawn now and how opaque (on the way to its place while the stack moves); none when
+    // it is not built.
+    std::optional<QRectF> drawnRect(const QString &identity) const;
+    qreal drawnOpacity(const QString &identity) const;
+    LiveCaptionCanvas *canvas() const { return m_content; }
+    // The selected text, the rows' lines one a line; empty without a selection.
+    QString selectedText() const;
+    // The rows by their place in rowIdentities(): how many, which, where one stands (-1: none).
+    qsizetype rowCount() const { return m_entries.size(); }
+    QString rowIdentity(qsizetype index) const { return m_entries.at(index).identity; }
+    qsizetype rowIndex(const QString &identity) const { return m_indexOf.value(identity, -1); }
+    // The text assistive technology reads for row `index`.
+    QString accessibleRowText(qsizetype index) const;
+    // Where row `index` lies in the content.
+    QRectF rowRectAt(qsizetype index) const;
 
     LiveSkeleton *skeleton() const { return m_skeleton; }
     QLabel *emptyLabel() const { return m_empty; }
@@ -193,6 +246,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    friend class LiveCaptionCanvas;
     struct Entry {
         QString identity;
         LiveSegment segment;
@@ -221,12 +275,26 @@ private:
     void scrollTo(qreal y, Motion motion);
     int maxScroll() const;
     void setShown(QWidget *widget, bool &flag, bool shown);
+    qreal drawnY(const QString &identity, const Entry &entry) const;
+    // The built row of an entry, built now if it is not.
+    const LiveCaptionRow &builtRow(const Entry &entry);
+    void paintRows(QPainter &painter, const QRect &dirty);
+    // The text selection: its lines are the rows' parts, two a row (the caption, then the line under it).
+    TranscriptTextPicker::Rows textRows();
+    void pressAt(const QPointF &point);
+    void dragTo(const QPointF &point);
+    void selectWordAt(const QPointF &point);
+    bool selectionKey(QKeyEvent &event);
+    void copySelection() const;
+    void lookChanged();
+    // Lays the entries out again from the top and keeps following.
+    void relayout();
 
     QPointer<LiveFeed> m_feed;
     QList<QMetaObject::Connection> m_feedConnections;
     LiveTranscriptMode m_mode;
     Clock &m_clock;
-    QWidget *m_content;
+    LiveCaptionCanvas *m_content;
     LiveFollow *m_follow;
     LiveSkeleton *m_skeleton;
     QLabel *m_empty;
@@ -251,7 +319,10 @@ private:
     qsizetype m_syncedReveal = 0;
     QHash<QString, qsizetype> m_indexOf;
     QHash<QString, qreal> m_heights;
-    QHash<QString, LiveCaptionRow *> m_rows;
+    QHash<QString, std::shared_ptr<LiveCaptionRow>> m_rows;
+    // Where the built rows were last drawn.
+    QHash<QString, qreal> m_drawnAt;
+    TranscriptTextPicker m_textPicker;
     int m_split = 0;
     int m_visibleCount = 0;
     qreal m_liveStartY = 0;

@@ -790,12 +790,10 @@ QRectF LiveScrollView::frameOfRow(const Row &row) const
 
 TranscriptTextPicker::Rows LiveScrollView::textRows() const
 {
-    TranscriptTextPicker::Rows rows;
-    rows.count = qsizetype(m_rows.size());
-    rows.value = [this](qsizetype i) { return lineRow(m_recorder.segments().at(m_rows.at(size_t(i)).segment)); };
-    rows.frame = [this](qsizetype i) { return frameOfRow(m_rows.at(size_t(i))); };
-    rows.firstEndingAtOrBelow = [this](qreal y) { return TranscriptTextPicker::firstEndingAtOrBelow(m_rows, y); };
-    return rows;
+    return TranscriptTextPicker::lineRows(
+        qsizetype(m_rows.size()), [this](qsizetype i) { return lineRow(m_recorder.segments().at(m_rows.at(size_t(i)).segment)); },
+        [this](qsizetype i) { return frameOfRow(m_rows.at(size_t(i))); },
+        [this](qreal y) { return TranscriptTextPicker::firstEndingAtOrBelow(m_rows, y); });
 }
 
 QList<TranscriptTextLines::Line> LiveScrollView::selectedTextLines() const

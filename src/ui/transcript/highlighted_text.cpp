@@ -29,7 +29,7 @@ bool HighlightedText::isActive() const
     return m_anchor && m_activeAnchor && *m_anchor == *m_activeAnchor;
 }
 
-qreal HighlightedText::layOut(QTextLayout &layout, qreal width, qreal lineSpacing) const
+qreal HighlightedText::layOut(QTextLayout &layout, qreal width, qreal lineSpacing)
 {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -55,6 +55,11 @@ qsizetype HighlightedText::offsetAt(const QPointF &point, qreal width, const QFo
 {
     QTextLayout layout(m_text, font);
     layOut(layout, width, lineSpacing);
+    return offsetIn(layout, point, lineSpacing);
+}
+
+qsizetype HighlightedText::offsetIn(const QTextLayout &layout, const QPointF &point, qreal lineSpacing)
+{
     if (layout.lineCount() == 0)
         return 0;
     if (point.y() < 0)
@@ -64,7 +69,14 @@ qsizetype HighlightedText::offsetAt(const QPointF &point, qreal width, const QFo
         if (point.y() < line.y() + line.height() + lineSpacing)
             return line.xToCursor(point.x());
     }
-    return m_text.size();
+    return layout.text().size();
+}
+
+QColor HighlightedText::selectionColor()
+{
+    QColor selection = QGuiApplication::palette().color(QPalette::Highlight);
+    selection.setAlphaF(0.4f);
+    return selection;
 }
 
 QColor HighlightedText::highlightColor(bool active, bool dark)
@@ -95,10 +107,7 @@ QList<QTextLayout::FormatRange> HighlightedText::formats(bool dark) const
             mark(at, line.size(), dark ? soft.dark() : soft.light());
     }
     if (m_selection && m_selection->first < m_selection->second) {
-        // The system's selection colour, washed so that the text keeps its own colour over it.
-        QColor selection = QGuiApplication::palette().color(QPalette::Highlight);
-        selection.setAlphaF(0.4f);
-        mark(m_selection->first, m_selection->second - m_selection->first, selection);
+        mark(m_selection->first, m_selection->second - m_selection->first, selectionColor());
     }
     return formats;
 }

@@ -36,12 +36,16 @@ public:
                qreal lineSpacing = 0) const;
 
     static QColor highlightColor(bool active, bool dark);
+    // The system's selection colour, washed so that the text keeps its own colour over it.
+    static QColor selectionColor();
+    // Wraps `layout` (its text and font set) at `width`, lines `lineSpacing` apart; returns its height.
+    static qreal layOut(QTextLayout &layout, qreal width, qreal lineSpacing);
+    // The character offset nearest to `point` (relative to the text's top-left) in a laid-out `layout`.
+    static qsizetype offsetIn(const QTextLayout &layout, const QPointF &point, qreal lineSpacing);
     // The backgrounds painted under the text: find matches, then the lines of the chat's quote.
     QList<QTextLayout::FormatRange> formats(bool dark) const;
 
 private:
-    qreal layOut(QTextLayout &layout, qreal width, qreal lineSpacing) const;
-
     QString m_text;
     std::optional<QString> m_anchor;
     QString m_query;

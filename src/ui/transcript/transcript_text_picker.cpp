@@ -7,6 +7,23 @@
 
 namespace pelko {
 
+TranscriptTextPicker::Rows TranscriptTextPicker::lineRows(qsizetype count,
+                                                          std::function<TranscriptLineRow(qsizetype)> value,
+                                                          std::function<QRectF(qsizetype)> frame,
+                                                          std::function<qsizetype(qreal)> firstEndingAtOrBelow)
+{
+    Rows rows;
+    rows.count = count;
+    rows.frame = frame;
+    rows.text = [value](qsizetype i) { return value(i).segment.text; };
+    rows.textRect = [value, frame](qsizetype i) { return value(i).textRect(frame(i)); };
+    rows.offsetAt = [value, frame](qsizetype i, const QPointF &point) {
+        return value(i).textOffsetAt(frame(i), point);
+    };
+    rows.firstEndingAtOrBelow = std::move(firstEndingAtOrBelow);
+    return rows;
+}
+
 std::optional<LineTextSelection::Position> TranscriptTextPicker::positionAt(const Rows &rows, const QPointF &point) const
 {
     if (rows.count <= 0)
@@ -17,8 +34,8 @@ std::optional<LineTextSelection::Position> TranscriptTextPicker::positionAt(cons
     if (point.y() < frame.top())
         return LineTextSelection::Position{index, 0};
     if (point.y() > frame.bottom())
-        return LineTextSelection::Position{index, rows.value(index).segment.text.size()};
-    return LineTextSelection::Position{index, rows.value(index).textOffsetAt(frame, point)};
+        return LineTextSelection::Position{index, rows.text(index).size()};
+    return LineTextSelection::Position{index, rows.offsetAt(index, point)};
 }
 
 bool TranscriptTextPicker::press(const Rows &rows, const QPointF &point)
@@ -27,10 +44,8 @@ bool TranscriptTextPicker::press(const Rows &rows, const QPointF &point)
     if (rows.count > 0) {
         const qsizetype index = rows.firstEndingAtOrBelow(point.y());
         if (index < rows.count) {
-            const QRectF frame = rows.frame(index);
-            const TranscriptLineRow value = rows.value(index);
-            if (value.textRect(frame).contains(point)) {
-                m_selection.begin({index, value.textOffsetAt(frame, point)});
+            if (rows.textRect(index).contains(point)) {
+                m_selection.begin({index, rows.offsetAt(index, point)});
                 m_dragging = true;
                 return true;
             }
@@ -48,16 +63,21 @@ void TranscriptTextPicker::drag(const Rows &rows, const QPointF &point)
         m_selection.extendTo(*at);
 }
 
+void TranscriptTextPicker::selectAll(const Rows &rows)
+{
+    m_selection.selectAll(rows.count, rows.count > 0 ? rows.text(rows.count - 1).size() : 0);
+}
+
 bool TranscriptTextPicker::key(const Rows &rows, const QKeyEvent &event)
 {
     if (event.matches(QKeySequence::SelectAll)) {
-        m_selection.selectAll(rows.count, rows.count > 0 ? rows.value(rows.count - 1).segment.text.size() : 0);
+        selectAll(rows);
         return true;
     }
     if (!(event.modifiers() & Qt::ShiftModifier))
         return false;
     return m_selection.extendByKey(event.key(), rows.count,
-                                   [&rows](qsizetype line) { return rows.value(line).segment.text.size(); });
+                                   [&rows](qsizetype line) { return rows.text(line).size(); });
 }
 
 QList<TranscriptTextLines::Line> TranscriptTextPicker::selectedLines(const Rows &rows, qreal top, qreal bottom,
@@ -72,12 +92,11 @@ QList<TranscriptTextLines::Line> TranscriptTextPicker::selectedLines(const Rows 
         const QRectF frame = rows.frame(i);
         if (frame.top() > bottom)
             break;
-        const TranscriptLineRow value = rows.value(i);
-        const QString &text = value.segment.text;
+        const QString text = rows.text(i);
         const auto range = m_selection.rangeIn(i, text.size());
         if (!range)
             continue;
-        lines.append({value.textRect(frame).translated(toWindow), text.mid(range->first, range->second - range->first),
+        lines.append({rows.textRect(i).translated(toWindow), text.mid(range->first, range->second - range->first),
                       text});
     }
     return lines;

@@ -391,12 +391,10 @@ QPointF TranscriptView::toContent(const QPointF &viewportPoint) const
 
 TranscriptTextPicker::Rows TranscriptView::textRows() const
 {
-    TranscriptTextPicker::Rows rows;
-    rows.count = qsizetype(m_rows.size());
-    rows.value = [this](qsizetype i) { return lineRow(shownLines().at(m_rows.at(size_t(i)).line)); };
-    rows.frame = [this](qsizetype i) { return contentRect(m_rows.at(size_t(i))); };
-    rows.firstEndingAtOrBelow = [this](qreal y) { return TranscriptTextPicker::firstEndingAtOrBelow(m_rows, y); };
-    return rows;
+    return TranscriptTextPicker::lineRows(
+        qsizetype(m_rows.size()), [this](qsizetype i) { return lineRow(shownLines().at(m_rows.at(size_t(i)).line)); },
+        [this](qsizetype i) { return contentRect(m_rows.at(size_t(i))); },
+        [this](qreal y) { return TranscriptTextPicker::firstEndingAtOrBelow(m_rows, y); });
 }
 
 QList<TranscriptTextLines::Line> TranscriptView::selectedTextLines() const

@@ -1,9 +1,12 @@
 // The captions page over a real feed on the fake server: where the live part starts and which rows are dimmed,
-// when the list scrolls by itself (and when not), "Jump to Latest", the row texts by mode, the empty texts, the
-// offline pill, the still placeholder under reduce motion, and pictures of it all in both looks and languages.
+// when the list scrolls by itself (and when not), "Jump to Latest", the row texts by mode, text selected across the
+// drawn rows and copied, what assistive technology reads, a caption arriving while the user reads further up, the
+// empty texts, the offline pill, the still placeholder under reduce motion, and pictures of it all in both looks
+// and languages.
 #include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
+#include "ui/kit/app_font.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/styled_button.h"
@@ -13,10 +16,11 @@
 #include "ui/live/live_glass.h"
 #include "ui/live/live_feed_harness.h"
 
+#include <QAccessible>
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
+#include <QClipboard>
+#include <QFontMetricsF>
 #include <QJsonObject>
-#include <QLabel>
 #include <QScrollBar>
 #include <QTest>
 
@@ -95,7 +99,7 @@ private Q_SLOTS:
         const QList<bool> dimmed{false, false, true, false};
         const QStringList ids{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
         for (int i = 0; i < ids.size(); ++i) {
-            LiveCaptionRow *row = m_list->row(ids[i]);
+            const LiveCaptionRow *row = m_list->row(ids[i]);
             QVERIFY(row);
             QCOMPARE(row->isVolatile(), dimmed[i]);
         }
@@ -129,13 +133,13 @@ private Q_SLOTS:
                                 {translated, LiveTranscriptMode::both, u"Original"_s, u"译文"_s},
                                 {translated, LiveTranscriptMode::translation, u"译文"_s, {}},
                                 {translated, LiveTranscriptMode::original, u"Original"_s, {}}};
+        const QRectF frame(0, 0, 400, 0);
         for (const Case &c : cases) {
-            LiveCaptionRow row(c.segment, c.mode, false);
+            const LiveCaptionRow row(c.segment, c.mode, false);
             QCOMPARE(row.primaryText(), c.primary);
             QCOMPARE(row.secondaryText(), c.secondary);
-            QCOMPARE(row.secondaryLabel()->isHidden(), c.secondary.isEmpty());
-            QVERIFY(row.primaryLabel()->textFormat() == Qt::PlainText);
-            QVERIFY(row.primaryLabel()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+            QCOMPARE(row.textRect(LiveCaptionRow::Part::secondary, frame).isEmpty(), c.secondary.isEmpty());
+            QVERIFY(!row.textRect(LiveCaptionRow::Part::primary, frame).isEmpty());
         }
     }
 
@@ -267,6 +271,87 @@ private Q_SLOTS:
         QVERIFY(m_list->builtRowCount() < 60);
     }
 
+    // A drag from one drawn row's text into another's selects the text between them, the line under a caption
+    // too; Ctrl-C copies it, a double click takes one word, a press beside the text drops the selection.
+    void selectsTextAcrossDrawnRowsAndCopiesIt()
+    {
+        using Part = LiveCaptionRow::Part;
+        open(tst_live_caption_list_detail::fourSegments());
+        userScroll(0);
+        QWidget *canvas = m_list->canvas();
+        const auto textPoint = [this](const QString &identity, Part part, qreal x) {
+            // `x` from the start of the text's first line.
+            const QRectF text = m_list->row(identity)->textRect(part, m_list->rowRect(identity));
+            return QPointF(text.left() + x, text.center().y()).toPoint();
+        };
+        QTest::mousePress(canvas, Qt::LeftButton, {}, textPoint(u"a"_s, Part::primary, 0));
+        QTest::mouseMove(canvas, textPoint(u"b"_s, Part::primary, 1));
+        QTest::mouseMove(canvas, textPoint(u"c"_s, Part::primary, 0.5));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, textPoint(u"c"_s, Part::primary, 0.5));
+        QCOMPARE(m_list->selectedText(), u"First settled line\n第一句\nSecond settled line"_s);
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(canvas, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), m_list->selectedText());
+        test::saveWidgetPng(m_list.get(), u"live-captions-selection"_s);
+
+        const qreal inSettled = QFontMetricsF(appFont(16, FontWeight::regular)).horizontalAdvance(u"Second se"_s);
+        QTest::mouseDClick(canvas, Qt::LeftButton, {}, textPoint(u"b"_s, Part::primary, inSettled));
+        QCOMPARE(m_list->selectedText(), u"settled"_s);
+        QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(m_list->selectedText(), QString());
+    }
+
+    // Each caption row is a text for assistive technology: its time, its caption and the line under it.
+    void tellsAssistiveTechnologyEachRowsText()
+    {
+        open(tst_live_caption_list_detail::fourSegments());
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_list->canvas());
+        QVERIFY(list);
+        QStringList names;
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface *child = list->child(i);
+            QVERIFY(child);
+            QCOMPARE(list->indexOfChild(child), i);
+            if (child->role() == QAccessible::StaticText && !child->object())
+                names << child->text(QAccessible::Name);
+        }
+        QCOMPARE(names, (QStringList{u"00:05\nFirst settled line\n第一句"_s, u"2:01:01\nSecond settled line"_s,
+                                     u"2:01:02\nStill being corrected\n仍在修改"_s, u"A final line after it"_s}));
+        // A caption that comes is read too.
+        h.deliver(tst_live_caption_list_detail::manyFinal(9000, 1));
+        QCOMPARE(list->child(list->childCount() - 1)->text(QAccessible::Name),
+                 u"7:30:00\nCaption line number 9000 of the lecture"_s);
+    }
+
+    // A caption that arrives while the user reads further up changes nothing on screen; it is drawn once the user
+    // scrolls down to it.
+    void aCaptionArrivingWhileScrolledUpLeavesTheViewAlone()
+    {
+        open(tst_live_caption_list_detail::manyFinal(0, 40));
+        userScroll(0);
+        test::stepAnimations(m_list.get(), 1000);
+        const auto viewportPicture = [this] {
+            QImage picture(m_list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            m_list->viewport()->render(&picture);
+            return picture;
+        };
+        const QImage before = viewportPicture();
+        h.deliver(tst_live_caption_list_detail::manyFinal(40, 1));
+        test::stepAnimations(m_list.get(), 1000);
+        QCOMPARE(scroll(), 0);
+        QVERIFY(!m_list->row(u"s0040"_s));
+        QCOMPARE(viewportPicture(), before);
+
+        userScroll(m_list->verticalScrollBar()->maximum());
+        test::stepAnimations(m_list.get(), 1000);
+        const std::optional<QRectF> drawn = m_list->drawnRect(u"s0040"_s);
+        QVERIFY(drawn);
+        QVERIFY(drawn->translated(0, -scroll()).intersects(m_list->viewport()->rect()));
+        QCOMPARE(m_list->drawnOpacity(u"s0040"_s), 1.0);
+    }
+
     void emptyTexts()
     {
         open({});
@@ -308,23 +393,18 @@ private Q_SLOTS:
         QVERIFY(!m_list->isStackAnimating());
         h.deliver({test::LiveFeedHarness::segment(u"late"_s, 4000, u"A line that came late"_s, true)});
         QCOMPARE(m_list->rowIdentities(), (QStringList{u"s0000"_s, u"s0001"_s, u"late"_s, u"s0002"_s}));
-        LiveCaptionRow *added = m_list->row(u"late"_s);
-        LiveCaptionRow *below = m_list->row(u"s0002"_s);
-        QVERIFY(added && below);
-        const auto inPlace = [this](LiveCaptionRow *row, const QString &identity) {
-            return row->y() == m_list->rowRect(identity).toRect().y();
+        QVERIFY(m_list->row(u"late"_s) && m_list->row(u"s0002"_s));
+        const auto inPlace = [this](const QString &identity) {
+            return m_list->drawnRect(identity)->toRect().y() == m_list->rowRect(identity).toRect().y();
         };
-        const auto *fade = qobject_cast<QGraphicsOpacityEffect *>(added->graphicsEffect());
         QCOMPARE(m_list->isStackAnimating(), !reduceMotion);
-        QCOMPARE(fade != nullptr, !reduceMotion);
-        QCOMPARE(inPlace(below, u"s0002"_s), reduceMotion);
-        if (fade)
-            QVERIFY(fade->opacity() < 0.5);
+        QCOMPARE(m_list->drawnOpacity(u"late"_s) < 0.5, !reduceMotion);
+        QCOMPARE(inPlace(u"s0002"_s), reduceMotion);
         test::stepAnimations(m_list.get(), 2000);
         QVERIFY(!m_list->isStackAnimating());
-        QVERIFY(!added->graphicsEffect());
-        QVERIFY(inPlace(below, u"s0002"_s));
-        QVERIFY(inPlace(added, u"late"_s));
+        QCOMPARE(m_list->drawnOpacity(u"late"_s), 1.0);
+        QVERIFY(inPlace(u"s0002"_s));
+        QVERIFY(inPlace(u"late"_s));
     }
 
     void placeholderStandsStillUnderReduceMotion()
