@@ -598,16 +598,30 @@ std::expected<std::vector<StoredRecord *>, LibraryStoreError> LibraryStore::fetc
                                                              : rowKeysWhere(table, where, bindings);
     if (!rowKeys)
         return std::unexpected(rowKeys.error());
+    // Each key with its record, looked up once: thousands of hits (two letters match nearly every lecture) would
+    // otherwise pay the lookup three times over.
+    std::vector<std::pair<qint64, StoredRecord *>> keyed;
+    keyed.reserve(rowKeys->size());
+    for (const qint64 rowKey : std::as_const(*rowKeys))
+        keyed.emplace_back(rowKey, table.rows.value(rowKey));
     if (narrowed) {
         // The search index lets through rows that only may match. Each gets the exact test: in memory where its
         // record is at hand, which spares reading its text again; by the database where it is not.
         std::vector<qint64> unread;
-        std::erase_if(*rowKeys, [&](qint64 rowKey) {
-            const StoredRecord *record = table.rows.value(rowKey);
+        std::vector<const StoredRecord *> inMemory;
+        inMemory.reserve(keyed.size());
+        for (const auto &[rowKey, record] : keyed) {
+            inMemory.push_back(record);
             if (!record)
                 unread.push_back(rowKey);
-            return record && !request.filter.matches(*record);
-        });
+        }
+        const std::vector<char> matching = request.filter.matchEach(inMemory);
+        size_t kept = 0;
+        for (size_t at = 0; at < keyed.size(); ++at) {
+            if (!keyed[at].second || matching[at])
+                keyed[kept++] = keyed[at];
+        }
+        keyed.resize(kept);
         if (!unread.empty()) {
             QVariantList exactBindings{library_store_detail::jsonList(unread)};
             const QString exact = request.filter.sql(*table.schema, exactBindings);
@@ -616,12 +630,14 @@ std::expected<std::vector<StoredRecord *>, LibraryStoreError> LibraryStore::fetc
             if (!confirmed)
                 return std::unexpected(confirmed.error());
             const QSet<qint64> matching(confirmed->begin(), confirmed->end());
-            std::erase_if(*rowKeys, [&](qint64 rowKey) { return !table.rows.contains(rowKey) && !matching.contains(rowKey); });
+            std::erase_if(keyed, [&](const std::pair<qint64, StoredRecord *> &row) {
+                return !row.second && !matching.contains(row.first);
+            });
         }
     }
     std::vector<qint64> missing;
-    for (const qint64 rowKey : std::as_const(*rowKeys)) {
-        if (!table.rows.contains(rowKey))
+    for (const auto &[rowKey, record] : keyed) {
+        if (!record)
             missing.push_back(rowKey);
     }
     if (!missing.empty()) {
@@ -636,24 +652,31 @@ std::expected<std::vector<StoredRecord *>, LibraryStoreError> LibraryStore::fetc
             recordForRow(table, rows);
         if (rows.lastError().isValid())
             return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, rows.lastError()));
+        for (auto &[rowKey, record] : keyed) {
+            if (!record)
+                record = table.rows.value(rowKey);
+        }
     }
 
-    std::vector<StoredRecord *> found;
-    for (const qint64 rowKey : std::as_const(*rowKeys)) {
-        StoredRecord *record = table.rows.value(rowKey);
+    // Sorted by key beside the records rather than through them: the keys are at hand, the records spread over memory.
+    std::vector<std::pair<qint64, StoredRecord *>> saved;
+    saved.reserve(keyed.size());
+    for (const auto &row : keyed) {
         // Gone meanwhile, or decided in memory below.
-        if (record && !table.removed.contains(record) && !m_dirty.contains(record))
-            found.push_back(record);
+        if (row.second && !table.removed.contains(row.second) && !m_dirty.contains(row.second))
+            saved.push_back(row);
     }
 
     // Unsaved edits are matched as they stand now, in row order; new records come last, in insertion order.
     for (StoredRecord *record : std::as_const(m_dirty)) {
         if (&tableOf(*record) == &table && !table.removed.contains(record) && request.filter.matches(*record))
-            found.push_back(record);
+            saved.emplace_back(record->m_rowKey, record);
     }
-    std::sort(found.begin(), found.end(), [](const StoredRecord *a, const StoredRecord *b) {
-        return a->m_rowKey < b->m_rowKey;
-    });
+    std::sort(saved.begin(), saved.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<StoredRecord *> found;
+    found.reserve(saved.size() + table.inserted.size());
+    for (const auto &row : saved)
+        found.push_back(row.second);
     for (StoredRecord *record : table.inserted) {
         if (request.filter.matches(*record))
             found.push_back(record);

@@ -3,6 +3,11 @@
 #include "core/stored_json.h"
 
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pelko {
 
@@ -34,6 +39,20 @@ std::shared_ptr<const Node> combine(Node::Kind kind, const std::shared_ptr<const
     return node;
 }
 
+// Asks for `bytes` from `address` on to be brought into the cache, without waiting for them.
+void prefetch(const void *address, qsizetype bytes)
+{
+#if defined(__GNUC__)
+    constexpr qsizetype kLine = 64;
+    const char *from = static_cast<const char *>(address);
+    for (qsizetype offset = 0; from && offset < bytes; offset += kLine)
+        __builtin_prefetch(from + offset);
+#else
+    Q_UNUSED(address);
+    Q_UNUSED(bytes);
+#endif
+}
+
 bool conditionMatches(const Node &node, const StoredRecord &record)
 {
     const PropertyInfo &info = record.schema().properties[size_t(node.property)];
@@ -43,11 +62,11 @@ bool conditionMatches(const Node &node, const StoredRecord &record)
                                           : std::is_eq(compareStoredValues(record.value(node.property), {}));
         return absent == (node.op == Op::isAbsent);
     }
-    const StoredValue value = record.value(node.property);
+    const StoredValue &value = record.valueInPlace(node.property);
     if (node.op == Op::contains) {
         const auto *haystack = std::get_if<QString>(&value);
         const auto *needle = std::get_if<QString>(&node.value);
-        return haystack && needle && haystack->contains(*needle);
+        return haystack && needle && RecordFilter::textContains(*haystack, *needle);
     }
     const std::weak_ordering order = compareStoredValues(value, node.value);
     if (node.op == Op::equal)
@@ -165,6 +184,98 @@ RecordFilter operator||(const RecordFilter &a, const RecordFilter &b)
 bool RecordFilter::matches(const StoredRecord &record) const
 {
     return !m_node || record_query_detail::nodeMatches(*m_node, record);
+}
+
+std::vector<char> RecordFilter::matchEach(std::span<const StoredRecord *const> records) const
+{
+    std::vector<char> answers(records.size(), 0);
+    const Node *node = m_node.get();
+    const QString *needle = node ? std::get_if<QString>(&node->value) : nullptr;
+    if (!node || node->kind != Node::Kind::condition || node->op != Op::contains || !needle) {
+        for (size_t at = 0; at < records.size(); ++at)
+            answers[at] = records[at] && matches(*records[at]);
+        return answers;
+    }
+    // How far ahead the records, then their texts, are asked for: enough reads in flight to cover the wait for
+    // memory, not so many that the first are pushed out of the cache before their turn.
+    constexpr size_t kRecordsAhead = 8;
+    constexpr size_t kValuesAhead = 4;
+    constexpr size_t kTextsAhead = 6;
+    // The first lines of a text: the first match of a short needle is usually within them, and the processor goes
+    // on fetching the following lines itself once a text is read in order.
+    constexpr qsizetype kTextBytesAhead = 512;
+    // Each record's text in place (left null where the value is no text), read first for all: the records' values
+    // are fetched from memory side by side instead of one after another.
+    std::vector<QStringView> texts(records.size());
+    std::vector<char> isText(records.size(), 0);
+    for (size_t at = 0; at < records.size(); ++at) {
+        if (at + kRecordsAhead < records.size() && records[at + kRecordsAhead])
+            record_query_detail::prefetch(records[at + kRecordsAhead], qsizetype(sizeof(StoredRecord)));
+        // The record itself was asked for earlier; now the value it points to.
+        if (at + kValuesAhead < records.size() && records[at + kValuesAhead])
+            record_query_detail::prefetch(&records[at + kValuesAhead]->valueInPlace(node->property),
+                                          qsizetype(sizeof(StoredValue)));
+        if (!records[at])
+            continue;
+        if (const auto *text = std::get_if<QString>(&records[at]->valueInPlace(node->property))) {
+            texts[at] = *text;
+            isText[at] = 1;
+        }
+    }
+    for (size_t at = 0; at < records.size(); ++at) {
+        if (at + kTextsAhead < records.size()) {
+            const QStringView ahead = texts[at + kTextsAhead];
+            record_query_detail::prefetch(ahead.data(), std::min(ahead.size() * qsizetype(sizeof(QChar)),
+                                                                 kTextBytesAhead));
+        }
+        answers[at] = isText[at] && textContains(texts[at], *needle);
+    }
+    return answers;
+}
+
+bool RecordFilter::textContains(QStringView text, QStringView needle)
+{
+    // Longer needles are left to Qt's search, which skips ahead by the needle's length; short texts cost little.
+    constexpr qsizetype kLongestNeedle = 5;
+    constexpr qsizetype kShortestText = 32;
+    const qsizetype size = text.size();
+    const qsizetype length = needle.size();
+    if (length < 2 || length > kLongestNeedle || size < kShortestText)
+        return text.contains(needle);
+    const char16_t *units = text.utf16();
+    const char16_t first = needle.utf16()[0];
+    const char16_t second = needle.utf16()[1];
+    // Where the needle may start: from 0 to `last`.
+    const qsizetype last = size - length;
+    const auto restMatches = [&](qsizetype at) {
+        return std::memcmp(units + at + 2, needle.utf16() + 2, size_t(length - 2) * sizeof(char16_t)) == 0;
+    };
+    qsizetype at = 0;
+#if defined(__SSE2__)
+    const __m128i firsts = _mm_set1_epi16(short(first));
+    const __m128i seconds = _mm_set1_epi16(short(second));
+    // Eight places at a time: where a unit equals the first character and the next one the second. Both loads end
+    // within the text.
+    for (; at + 9 <= size; at += 8) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at + 1));
+        unsigned both = unsigned(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi16(here, firsts), _mm_cmpeq_epi16(next, seconds))));
+        // Two bits for each place.
+        while (both) {
+            const int place = __builtin_ctz(both) / 2;
+            const qsizetype start = at + place;
+            if (start <= last && restMatches(start))
+                return true;
+            both &= ~(3u << (place * 2));
+        }
+    }
+#endif
+    for (; at <= last; ++at) {
+        if (units[at] == first && units[at + 1] == second && restMatches(at))
+            return true;
+    }
+    return false;
 }
 
 QString RecordFilter::sql(const RecordSchema &schema, QVariantList &bindings,

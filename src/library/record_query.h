@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -45,6 +46,13 @@ public:
 
     bool matchesEverything() const { return !m_node; }
     bool matches(const StoredRecord &record) const;
+    // matches() for each of `records` (false for a null one), the answers in their order. A search tests thousands
+    // of candidates spread over memory: reading each one's text only when its turn comes would wait on memory for
+    // every one of them, so the texts of the records ahead are fetched while one is tested.
+    std::vector<char> matchEach(std::span<const StoredRecord *const> records) const;
+    // What `contains` answers for a text: QString::contains, case-sensitive, quicker for the short needles a search
+    // types first (it looks for the needle's first two characters eight places at a time).
+    static bool textContains(QStringView text, QStringView needle);
 
     // How a store narrows `contains` with an index of its own: a condition that holds for every row whose
     // `property` contains `text` (and may hold for others), its values appended to `bindings`; nothing where the

@@ -69,6 +69,12 @@ StoredValue StoredRecord::value(int property) const
     return loaded(property);
 }
 
+const StoredValue &StoredRecord::valueInPlace(int property) const
+{
+    Q_ASSERT(property >= 0 && size_t(property) < m_values.size());
+    return loaded(property);
+}
+
 bool StoredRecord::setValue(int property, const StoredValue &value)
 {
     if (property < 0 || size_t(property) >= m_values.size())

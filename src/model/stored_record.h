@@ -58,6 +58,9 @@ public:
     // Access by key behaves as the typed getter and setter do: reading an external property loads it, and
     // writing announces the change even when the value is the same.
     StoredValue value(int property) const;
+    // The same value in place, for a reader that only looks at it (a filter testing thousands of records): no copy,
+    // so a long text's shared data is not written to. Valid until the property is next written.
+    const StoredValue &valueInPlace(int property) const;
     // Writes nothing and answers false when the value does not fit the property's type.
     bool setValue(int property, const StoredValue &value);
     // Whether the property holds no value, without loading an external one.

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 
 using namespace pelko;
 using P = MeetingProject::Property;
@@ -314,6 +315,51 @@ private Q_SLOTS:
             project->setTitle(project->title());
         QCOMPARE(tst_library_search_index_detail::titles(m_table->fetchProjects(tst_library_search_index_detail::searchFor(needle)).value()), scanned);
         m_table->rollback();
+    }
+
+    // The exact test a search gives every candidate answers as QString::contains does: the needle at every place
+    // around the eight-unit steps the test takes, cut off by the text's end, repeated, beside a near miss, in texts
+    // of many lengths, and of characters that take two units.
+    void theExactTestAnswersAsQStringContains_data()
+    {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QString>("filler");
+        QTest::newRow("two letters") << u"en"_qs << u"x"_qs;
+        QTest::newRow("two letters among their halves") << u"en"_qs << u"ne"_qs;
+        QTest::newRow("a letter twice") << u"aa"_qs << u"ab"_qs;
+        QTest::newRow("three letters") << u"ent"_qs << u"en"_qs;
+        QTest::newRow("five letters") << u"entro"_qs << u"entr"_qs;
+        QTest::newRow("six letters") << u"entrop"_qs << u"entro"_qs;
+        QTest::newRow("cjk, two") << u"熵增"_qs << u"增熵"_qs;
+        QTest::newRow("a pair of emoji") << u"😀😀"_qs << u"😀"_qs;
+        QTest::newRow("one letter") << u"e"_qs << u"x"_qs;
+        QTest::newRow("empty") << QString::fromLatin1("") << u"x"_qs;
+    }
+    void theExactTestAnswersAsQStringContains()
+    {
+        QFETCH(QString, needle);
+        QFETCH(QString, filler);
+        for (int length = 0; length <= 70; ++length) {
+            QString base;
+            while (base.size() < length)
+                base += filler;
+            base.truncate(length);
+            QCOMPARE(RecordFilter::textContains(base, needle), base.contains(needle));
+            for (int at = 0; at <= length; ++at) {
+                // The needle at `at`, and as much of it as fits there.
+                const QString whole = base.first(at) + needle + base.sliced(at);
+                QCOMPARE(RecordFilter::textContains(whole, needle), whole.contains(needle));
+                const qsizetype fits = std::min<qsizetype>(needle.size(), length - at);
+                QString cut = base;
+                cut.replace(at, fits, needle.first(fits));
+                QCOMPARE(RecordFilter::textContains(cut, needle), cut.contains(needle));
+                if (needle.size() >= 2) {
+                    QString missed = whole;
+                    missed[at + needle.size() - 1] = u'#';
+                    QCOMPARE(RecordFilter::textContains(missed, needle), missed.contains(needle));
+                }
+            }
+        }
     }
 
     void theIndexedFormHoldsEveryTrigram_data()
