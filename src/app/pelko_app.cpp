@@ -699,7 +699,11 @@ RootView *PelkoApp::makeRootView()
     auto *spotlight = new SpotlightSync(std::move(searchSync), root);
     connect(&account(), &AccountStore::userChanged, spotlight, &SpotlightSync::userChanged);
     connect(&library(), &AccountLibrary::libraryChanged, spotlight, &SpotlightSync::userChanged);
-    spotlight->start();
+    // Its bookkeeping is written to the settings file (synced to disk) at once: after the pages have painted.
+    afterFirstFrame(root, [spotlight = QPointer<SpotlightSync>(spotlight)] {
+        if (spotlight)
+            spotlight->start();
+    });
     auto *row = new MacToolbarRow(root->metrics(), router(), *toolbarRecorder);
     auto *libraryTitle = new ToolbarLibraryTitle;
     row->setLibraryTitle(libraryTitle);

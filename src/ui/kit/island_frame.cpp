@@ -186,7 +186,7 @@ void IslandFrame::paintSurroundings(QPainter &painter) const
         layer.setRenderHint(QPainter::Antialiasing);
         layer.fillRect(rect(), islandBackdropColor().resolved(scheme));
         for (const IslandShape &island : islands())
-            paintShadows(layer, island.rect, island.cornerRadius, islandShadow(), scheme);
+            paintShadowsAround(layer, island.rect, island.cornerRadius, islandShadow(), scheme);
         layer.setCompositionMode(QPainter::CompositionMode_DestinationOut);
         layer.fillPath(islandPair().path(contentRect()), Qt::black);
         layer.end();

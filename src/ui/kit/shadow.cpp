@@ -178,6 +178,10 @@ QPixmap blurredShape(const QSizeF &size, qreal cornerRadius, qreal radius, const
     return pixmap;
 }
 
+// One shadow; `covered`: the shape is then painted opaque over it or cut out of it, so its inside is left out.
+void paintShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius, const QColor &color, qreal radius,
+                 const QPointF &offset, bool covered);
+
 } // namespace shadow_detail
 
 QMarginsF shadowMargins(const QList<Shadow> &shadows)
@@ -195,6 +199,14 @@ QMarginsF shadowMargins(const QList<Shadow> &shadows)
 
 void paintShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius, const QColor &color, qreal radius,
                  const QPointF &offset)
+{
+    shadow_detail::paintShadow(painter, shape, cornerRadius, color, radius, offset, false);
+}
+
+namespace shadow_detail {
+
+void paintShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius, const QColor &color, qreal radius,
+                 const QPointF &offset, bool covered)
 {
     if (color.alpha() == 0 || shape.isEmpty())
         return;
@@ -223,11 +235,16 @@ void paintShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius, con
     const qreal top = placed.top() - pad;
     const std::array<qreal, 4> targetX{left, left + outerX, placed.right() + pad - outerX, placed.right() + pad};
     const std::array<qreal, 4> targetY{top, top + outerY, placed.bottom() + pad - outerY, placed.bottom() + pad};
+    // Whole pixels of the shape clear of its corners, which a covering fill paints over in full.
+    const qreal reach = std::ceil(cornerRadius * 1.28) + 1;
+    const QRectF inside = shape.adjusted(reach, reach, -reach, -reach);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (size_t row = 0; row < 3; ++row) {
         for (size_t column = 0; column < 3; ++column) {
             const QRectF target(QPointF(targetX[column], targetY[row]), QPointF(targetX[column + 1], targetY[row + 1]));
+            if (covered && row == 1 && column == 1 && inside.contains(target))
+                continue;
             const QRectF source(QPointF(sourceX[column], sourceY[row]) * dpr,
                                 QPointF(sourceX[column + 1], sourceY[row + 1]) * dpr);
             if (target.width() > 0 && target.height() > 0 && source.width() > 0 && source.height() > 0)
@@ -237,11 +254,21 @@ void paintShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius, con
     painter.restore();
 }
 
+} // namespace shadow_detail
+
 void paintShadows(QPainter &painter, const QRectF &shape, qreal cornerRadius, const QList<Shadow> &shadows,
                   ColorScheme scheme)
 {
     for (const Shadow &shadow : shadows)
         paintShadow(painter, shape, cornerRadius, shadow.color.resolved(scheme), shadow.radius, shadow.offset);
+}
+
+void paintShadowsAround(QPainter &painter, const QRectF &shape, qreal cornerRadius, const QList<Shadow> &shadows,
+                        ColorScheme scheme)
+{
+    for (const Shadow &shadow : shadows)
+        shadow_detail::paintShadow(painter, shape, cornerRadius, shadow.color.resolved(scheme), shadow.radius,
+                                   shadow.offset, true);
 }
 
 void blurAlpha(QImage &alpha, qreal sigma)

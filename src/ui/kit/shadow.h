@@ -32,6 +32,10 @@ void paintShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius, con
 // The shadows in order, their colours resolved in `scheme`.
 void paintShadows(QPainter &painter, const QRectF &shape, qreal cornerRadius, const QList<Shadow> &shadows,
                   ColorScheme scheme);
+// The same for a shape that is then filled opaque over its shadows or cut out of them: the shadows' inside, which
+// that covers, is left unpainted (on a window-sized island most of the shadows' pixels, each a stretched blit).
+void paintShadowsAround(QPainter &painter, const QRectF &shape, qreal cornerRadius, const QList<Shadow> &shadows,
+                        ColorScheme scheme);
 
 // The shadows' blur for shapes of any outline: blurs an 8-bit alpha image (QImage::Format_Alpha8) in place with a
 // Gaussian of deviation `sigma` pixels. Whatever lies beyond the image's edges counts as clear.

@@ -1,5 +1,6 @@
 #include "support/test_registry.h"
 #include "ui/kit/shadow.h"
+#include "ui/kit/shape_paths.h"
 #include "ui/kit/shape_effect.h"
 #include "ui/kit/surfaces.h"
 #include "ui/kit/symbol_icon.h"
@@ -125,6 +126,47 @@ private Q_SLOTS:
             QVERIFY(std::abs(alpha(x, 334) - alpha(230, 334)) < 0.004);
         // Rounded corners keep their shadow rounded: less colour diagonally off the corner than off an edge.
         QVERIFY(alpha(433, 333) < alpha(230, 333));
+    }
+
+    // Shadows painted around a shape that is then filled or cut out come out as the whole shadows would, pixel
+    // for pixel, at any size and pixel ratio; only what the shape covers is left out.
+    void shadowsAroundACoveredShapeMatchTheWholeShadows_data()
+    {
+        QTest::addColumn<QRectF>("shape");
+        QTest::addColumn<qreal>("cornerRadius");
+        QTest::addColumn<qreal>("dpr");
+        QTest::addColumn<bool>("cutOut");
+        QTest::newRow("window-sized island, filled") << QRectF(8, 8, 700, 500) << 18.0 << 1.0 << false;
+        QTest::newRow("window-sized island, cut out, 2x") << QRectF(8, 8, 700, 500) << 18.0 << 2.0 << true;
+        QTest::newRow("narrow panel, filled, 1.5x") << QRectF(12, 10, 240, 520) << 18.0 << 1.5 << false;
+        QTest::newRow("shape smaller than the blur's reach") << QRectF(40, 40, 30, 20) << 10.0 << 1.0 << true;
+    }
+
+    void shadowsAroundACoveredShapeMatchTheWholeShadows()
+    {
+        QFETCH(QRectF, shape);
+        QFETCH(qreal, cornerRadius);
+        QFETCH(qreal, dpr);
+        QFETCH(bool, cutOut);
+        const QList<Shadow> shadows{{AdaptiveColor::fixed(QColor(20, 30, 60, 26)), 3, {0, 2}},
+                                    {AdaptiveColor::fixed(QColor(20, 30, 60, 20)), 8, {0, 8}}};
+        const auto paint = [&](bool around) {
+            QImage image((QSizeF(shape.right() + 40, shape.bottom() + 40) * dpr).toSize(),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(QColor(236, 238, 242));
+            QPainter painter(&image);
+            if (around)
+                paintShadowsAround(painter, shape, cornerRadius, shadows, ColorScheme::light);
+            else
+                paintShadows(painter, shape, cornerRadius, shadows, ColorScheme::light);
+            painter.setRenderHint(QPainter::Antialiasing);
+            if (cutOut)
+                painter.setCompositionMode(QPainter::CompositionMode_Clear);
+            painter.fillPath(continuousRoundedRect(shape, cornerRadius), QColor(250, 250, 252));
+            return image;
+        };
+        QCOMPARE(paint(true), paint(false));
     }
 
     void effectReachesAsFarAsItsShadowsAndScale()

@@ -31,7 +31,7 @@ void paintIsland(QPainter &painter, const QRectF &area, const QRectF &shape, boo
 {
     const ColorScheme scheme = Appearance::currentColorScheme();
     painter.fillRect(area, islandBackdropColor().resolved(scheme));
-    paintShadows(painter, shape, SidebarIsland::kRadius, islandShadow(), scheme);
+    paintShadowsAround(painter, shape, SidebarIsland::kRadius, islandShadow(), scheme);
     if (surface) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(continuousRoundedRect(shape, SidebarIsland::kRadius), themeSurfaceColor().resolved(scheme));
