@@ -25,11 +25,10 @@ bool onScreen(const QWidget *widget)
     return parent ? parent->isVisible() : widget->isVisible();
 }
 
-QVariantAnimation *makeAnimation(QObject *parent, int milliseconds)
+SpringAnimation *makeAnimation(QObject *parent, int milliseconds)
 {
-    auto *animation = new QVariantAnimation(parent);
-    animation->setDuration(milliseconds);
-    animation->setEasingCurve(easeInOutCurve());
+    auto *animation = new SpringAnimation(parent);
+    animation->setTimingCurve(easeInOutCurve(), Milliseconds(milliseconds));
     return animation;
 }
 
@@ -81,6 +80,11 @@ FadeTransition::FadeTransition(QWidget *widget, double fromScale)
     ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
 }
 
+void FadeTransition::setSpring(const Spring &spring)
+{
+    m_animation->setSpring(spring);
+}
+
 bool FadeTransition::isRunning() const
 {
     return m_animation->state() == QAbstractAnimation::Running;
@@ -106,9 +110,7 @@ void FadeTransition::setShown(bool shown)
     m_animation->stop();
     if (shown)
         m_widget->show();
-    m_animation->setStartValue(m_amount);
-    m_animation->setEndValue(shown ? 1.0 : 0.0);
-    m_animation->start();
+    m_animation->animate(m_amount, shown ? 1.0 : 0.0);
 }
 
 void FadeTransition::settle()
@@ -128,6 +130,8 @@ void FadeTransition::apply(double amount)
     ShapeEffect *effect = ShapeEffect::of(m_widget);
     effect->setOpacity(amount);
     effect->setScale(m_fromScale + (1 - m_fromScale) * amount);
+    if (!m_fromOffset.isNull())
+        effect->setOffset(m_fromOffset * (1 - amount));
 }
 
 void FadeTransition::finish()
