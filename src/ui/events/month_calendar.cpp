@@ -21,6 +21,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <unicode/calendar.h>
 #include <unicode/dtfmtsym.h>
@@ -70,31 +71,25 @@ MonthCalendar::MonthCalendar(Date month, std::optional<Date> selected, QWidget *
     connect(m_previous, &StyledButton::clicked, this, [this] { shift(-1); });
     connect(m_next, &StyledButton::clicked, this, [this] { shift(1); });
 
-    m_push->setSpring(Spring::fromResponse(0.42, 0.86));
-    connect(m_push, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_progress = value.toReal();
-        update();
-    });
-    connect(m_push, &QAbstractAnimation::finished, this, [this] {
-        m_progress = 1;
-        m_leaving.reset();
-        update();
-    });
-    m_dragReturn->setSpring(Spring::fromResponse(0.3, 0.85));
-    connect(m_dragReturn, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_dragX = value.toReal();
-        update();
-    });
-    m_selectMotion->setSpring(standardSpring());
-    connect(m_selectMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_selectAmount = value.toReal();
-        update();
-    });
-    connect(m_selectMotion, &QAbstractAnimation::finished, this, [this] {
-        m_selectAmount = 1;
-        m_deselected.reset();
-        update();
-    });
+    // Each motion moves one value and repaints; the month change and the selection let their leaving part go at
+    // the end.
+    const auto follow = [this](SpringAnimation *motion, const Spring &spring, qreal &value,
+                               std::function<void()> settle) {
+        motion->setSpring(spring);
+        connect(motion, &QVariantAnimation::valueChanged, this, [this, &value](const QVariant &at) {
+            value = at.toReal();
+            update();
+        });
+        if (settle)
+            connect(motion, &QAbstractAnimation::finished, this, [this, &value, settle] {
+                value = 1;
+                settle();
+                update();
+            });
+    };
+    follow(m_push, Spring::fromResponse(0.42, 0.86), m_progress, [this] { m_leaving.reset(); });
+    follow(m_dragReturn, Spring::fromResponse(0.3, 0.85), m_dragX, {});
+    follow(m_selectMotion, standardSpring(), m_selectAmount, [this] { m_deselected.reset(); });
     connect(&Appearance::shared(), &Appearance::colorsChanged, this, qOverload<>(&QWidget::update));
     updateGeometryForMonth();
 }
