@@ -65,11 +65,12 @@ private:
 
 // ---- FadeTransition -----------------------------------------------------------------------------------------
 
-FadeTransition::FadeTransition(QWidget *widget, double fromScale)
+FadeTransition::FadeTransition(QWidget *widget, double fromScale, bool throughParts)
     : QObject(widget)
     , m_widget(widget)
     , m_animation(recording_fades_detail::makeAnimation(this, kMilliseconds))
     , m_fromScale(fromScale)
+    , m_throughParts(throughParts)
     , m_amount(widget->isHidden() ? 0.0 : 1.0)
     , m_shown(!widget->isHidden())
 {
@@ -127,6 +128,10 @@ void FadeTransition::apply(double amount)
     m_amount = amount;
     if (!m_widget)
         return;
+    if (m_throughParts) {
+        setPartsLook(m_widget, amount, m_fromOffset * (1 - amount));
+        return;
+    }
     ShapeEffect *effect = ShapeEffect::of(m_widget);
     effect->setOpacity(amount);
     effect->setScale(m_fromScale + (1 - m_fromScale) * amount);

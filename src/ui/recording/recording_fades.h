@@ -26,7 +26,9 @@ public:
     static constexpr int kMilliseconds = 200;
 
     // `fromScale` is the size the widget grows from when it comes and shrinks to when it goes; 1 only fades.
-    explicit FadeTransition(QWidget *widget, double fromScale = 1.0);
+    // `throughParts` fades the widget through its direct children's effects (setPartsLook), for a widget whose parts
+    // have effects of their own; it does not scale then.
+    explicit FadeTransition(QWidget *widget, double fromScale = 1.0, bool throughParts = false);
     // Fades along `spring` instead of the fixed curve.
     void setSpring(const Spring &spring);
     // Where the widget is drawn from when it comes and to when it goes (a drop-in from above: a negative y).
@@ -54,6 +56,7 @@ private:
     SpringAnimation *m_animation;
     double m_fromScale;
     QPointF m_fromOffset;
+    bool m_throughParts = false;
     double m_amount;
     bool m_shown;
     bool m_reduceMotion = false;
