@@ -5,9 +5,12 @@
 #include "ai/review_jobs_fixture.h"
 #include "ai/review_language.h"
 #include "core/app_language.h"
+#include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/kit/styled_button.h"
 #include "loader_ending.h"
 #include "ui/onboarding/pelko_loading_view.h"
@@ -27,6 +30,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -412,6 +417,89 @@ private Q_SLOTS:
         QVERIFY(!row->chips());
         row->chapterButton()->click();
         QVERIFY(row->chips());
+    }
+
+    void chipsAndLanguageMenuFade_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    // Opened chapter chips fade in from 6 points above along the standard spring and fade out before they go; the
+    // language menu fades in with the first pick and out after the last. With reduce motion all of it is at once.
+    void chipsAndLanguageMenuFade()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        SheetArea area;
+        MeetingProject *genes = area.lecture(u"Genes"_s, kGenesChapters);
+        NewReviewSetState state(area.jobs.library.get(), area.jobs.generator.get(), std::nullopt);
+        ReviewLecturePicker picker(state, area.context());
+        picker.resize(600, 700);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        ReviewLectureRow *row = picker.row(genes->id());
+        const auto between = [](qreal value, qreal low, qreal high) { return value > low && value < high; };
+
+        row->rowButton()->click();
+        QVERIFY(row->chips() && picker.languageMenu());
+        ShapeEffect *chip = ShapeEffect::of(row->chips()->chips().first());
+        ShapeEffect *language = ShapeEffect::of(picker.languageMenu()->parentWidget());
+        if (!reduceMotion) {
+            test::stepAnimations(&picker, 60);
+            QVERIFY2(between(chip->opacity(), 0, 1), qPrintable(QString::number(chip->opacity())));
+            QVERIFY2(between(chip->offset().y(), -6, 0), qPrintable(QString::number(chip->offset().y())));
+            QVERIFY(between(language->opacity(), 0, 1));
+            test::saveWidgetPng(&picker, u"review-picker-chips-opening"_s);
+            test::stepAnimations(&picker, 2000);
+        }
+        QCOMPARE(chip->opacity(), 1.0);
+        QCOMPARE(chip->offset(), QPointF());
+        QCOMPARE(language->opacity(), 1.0);
+
+        QPointer<FlowChips> closing = row->chips();
+        row->chapterButton()->click();
+        QVERIFY(!row->chips());
+        if (!reduceMotion) {
+            test::stepAnimations(&picker, 60);
+            QVERIFY(closing && closing->isVisible());
+            QVERIFY(between(chip->opacity(), 0, 1));
+            test::stepAnimations(&picker, 2000);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!closing);
+
+        QPointer<ReviewLanguageMenu> menu = picker.languageMenu();
+        row->rowButton()->click();
+        QVERIFY(!picker.languageMenu());
+        if (!reduceMotion) {
+            test::stepAnimations(&picker, 60);
+            QVERIFY(menu && menu->isVisible());
+            QVERIFY(between(language->opacity(), 0, 1));
+            test::stepAnimations(&picker, 2000);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!menu);
+    }
+
+    // A make button too narrow for its label shrinks the label, to 75 % at the least; a wide one keeps it whole.
+    void makeLabelShrinksToFit()
+    {
+        SheetArea area;
+        NewReviewSetState state(area.jobs.library.get(), area.jobs.generator.get(), std::nullopt);
+        ReviewLecturePicker picker(state, area.context());
+        picker.resize(600, 700);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        StyledButton *make = picker.makeButton();
+        const qreal natural = make->naturalLabelSize().width();
+        make->resize(int(natural * 0.85) + 32, 50);
+        QVERIFY2(make->labelScale() < 1 && make->labelScale() > 0.75, qPrintable(QString::number(make->labelScale())));
+        make->resize(int(natural * 0.3), 50);
+        QCOMPARE(make->labelScale(), ReviewLecturePicker::kMakeLabelMinimumScale);
+        make->resize(int(natural) + 100, 50);
+        QCOMPARE(make->labelScale(), 1.0);
     }
 
     // The make button and the limit text for 0, 12 and 13 picked lectures.

@@ -619,6 +619,7 @@ private Q_SLOTS:
                      qPrintable(QString::number(staying->y())));
             QVERIFY(leaving);
             QVERIFY2(leaving->presence() > 0 && leaving->presence() < 1, qPrintable(QString::number(leaving->presence())));
+            test::saveWidgetPng(&list, u"review-sets-gliding"_s);
             test::stepAnimations(&list, 2000);
         }
         QCOMPARE(staying->pos(), target);
