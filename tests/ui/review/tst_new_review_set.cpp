@@ -17,6 +17,7 @@
 #include "ui/review/flow_chips.h"
 #include "ui/review/new_review_set_sheet.h"
 #include "ui/review/new_review_set_state.h"
+#include "ui/review/review_content_slot.h"
 #include "ui/review/review_error_text.h"
 #include "ui/review/review_language_menu.h"
 #include "ui/review/review_lecture_picker.h"
@@ -33,6 +34,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -99,9 +101,11 @@ QStringList lectureTitles(const QList<MeetingProject *> &projects)
     return titles;
 }
 
-// The picture as the window would show it: posted layout requests run first.
+// The picture as the window would show it once settled: a content change has faded in, posted layout requests run
+// first.
 inline void sheetSnapshot(QWidget *widget, const QString &name)
 {
+    test::stepAnimations(widget, 2000);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     test::saveWidgetPng(widget, name);
@@ -481,6 +485,40 @@ private Q_SLOTS:
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!menu);
+    }
+
+    void aNewContentFadesIn_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    // A content that replaces another fades in from the ground colour along the standard spring; the first content
+    // and every content with reduce motion stand at once.
+    void aNewContentFadesIn()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        QWidget host;
+        auto *column = new QVBoxLayout(&host);
+        ReviewContentSlot slot(column, 0, nullptr);
+        slot.setFadeGround([] { return QColor(Qt::white); });
+        host.resize(300, 200);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        slot.show(new QLabel(u"First"_s));
+        QCOMPARE(slot.fadeProgress(), 1.0);
+        slot.show(new QLabel(u"Second"_s));
+        if (!reduceMotion) {
+            QCOMPARE(slot.fadeProgress(), 0.0);
+            test::stepAnimations(&host, 60);
+            QVERIFY2(slot.fadeProgress() > 0 && slot.fadeProgress() < 1, qPrintable(QString::number(slot.fadeProgress())));
+            test::stepAnimations(&host, 2000);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QCOMPARE(slot.fadeProgress(), 1.0);
+        QVERIFY(!slot.current()->findChild<QWidget *>());
     }
 
     // A make button too narrow for its label shrinks the label, to 75 % at the least; a wide one keeps it whole.

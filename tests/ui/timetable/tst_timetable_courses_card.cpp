@@ -626,6 +626,8 @@ private Q_SLOTS:
         QVERIFY(!test::saveWidgetPng(&card, u"timetable-card-"_s + tag).isEmpty());
         card.step(1);
         card.holdMotion(Milliseconds(140));
+        // The way back to today fades in along with the deck.
+        test::stepAnimations(card.header(), 140);
         QVERIFY(!test::saveWidgetPng(&card, u"timetable-card-moving-"_s + tag).isEmpty());
 
         f.store->deleteTimetable();
