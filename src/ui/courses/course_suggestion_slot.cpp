@@ -6,12 +6,16 @@
 #include "courses/course_auto_file.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
+#include "platform/reduce_motion.h"
+#include "ui/kit/shape_effect.h"
+#include "ui/kit/spring.h"
 
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace pelko {
+
 
 CourseSuggestionSlot::CourseSuggestionSlot(MeetingProject *project, LibraryStore *context,
                                            std::optional<Counts> counts, ChipFactory chip, QWidget *parent)
@@ -24,6 +28,14 @@ CourseSuggestionSlot::CourseSuggestionSlot(MeetingProject *project, LibraryStore
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    m_fade = new SpringAnimation(this);
+    m_fade->setSpring(standardSpring());
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        // Through the chip's own controls: each already draws through an effect of its own.
+        if (QWidget *chip = m_leaving ? m_leaving.data() : m_chip.data())
+            setPartsLook(chip, value.toReal());
+    });
+    connect(m_fade, &QAbstractAnimation::finished, this, &CourseSuggestionSlot::finishFade);
     const QString anyRecording = CourseAutoFile::suggestedCourseKey(QUuid());
     m_suggestionPrefix = anyRecording.left(anyRecording.lastIndexOf(u'.') + 1);
     connect(&Settings::standard(), &Settings::valueChanged, this, [this](const QString &key) {
@@ -69,13 +81,15 @@ void CourseSuggestionSlot::sync()
 {
     const QString course = suggested();
     if (course.isEmpty() || !m_project || m_project->categoryID()) {
-        removeChip();
+        removeChip(true);
         return;
     }
     const qint64 shown = count(course);
     if (m_chip && m_chipCourse == course && m_chipCount == shown)
         return;
-    removeChip();
+    // A chip made anew for a new count or course takes the old one's place without a fade.
+    const bool appearing = !m_chip;
+    removeChip(false);
     if (!m_factory)
         return;
     m_chip = m_factory(course, shown, [this] { accept(); }, [this] { dismiss(); });
@@ -83,8 +97,32 @@ void CourseSuggestionSlot::sync()
         return;
     m_chipCourse = course;
     m_chipCount = shown;
+    finishFade();
     layout()->addWidget(m_chip);
+    m_chip->show();
+    if (appearing && moves()) {
+        setPartsLook(m_chip, 0);
+        m_fade->animate(0.0, 1.0);
+    }
     Q_EMIT chipChanged();
+}
+
+bool CourseSuggestionSlot::moves() const
+{
+    return !ReduceMotion::shared().isOn() && isVisible();
+}
+
+void CourseSuggestionSlot::finishFade()
+{
+    if (m_fade->state() == QAbstractAnimation::Running)
+        m_fade->stop();
+    if (m_leaving) {
+        m_leaving->hide();
+        m_leaving->deleteLater();
+    }
+    m_leaving = nullptr;
+    if (m_chip)
+        setPartsLook(m_chip, 1);
 }
 
 void CourseSuggestionSlot::scheduleRecount()
@@ -102,14 +140,22 @@ void CourseSuggestionSlot::scheduleRecount()
         Qt::QueuedConnection);
 }
 
-void CourseSuggestionSlot::removeChip()
+void CourseSuggestionSlot::removeChip(bool animated)
 {
     if (!m_chip)
         return;
-    // The chip may be in the middle of its own click.
-    m_chip->hide();
-    m_chip->setParent(nullptr);
-    m_chip->deleteLater();
+    finishFade();
+    if (animated && moves()) {
+        // The chip keeps its place while it fades out, taking no more clicks, and goes once it is gone.
+        m_leaving = m_chip;
+        m_leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_fade->animate(1.0, 0.0);
+    } else {
+        // The chip may be in the middle of its own click.
+        m_chip->hide();
+        m_chip->setParent(nullptr);
+        m_chip->deleteLater();
+    }
     m_chip = nullptr;
     m_chipCourse.clear();
     m_chipCount = 0;

@@ -3,7 +3,8 @@
 // suggested course name ("autoFile.suggest.<id>" in the user defaults) and is in no folder. It follows that key
 // wherever it is written, so the chip comes and goes with the suggestion. Accepting files the recording, with
 // every other recording waiting for the same course, into the course's folder and offers Undo in a toast;
-// dismissing turns the suggestion down for good.
+// dismissing turns the suggestion down for good. The chip fades in when it comes and out when it goes, along the
+// standard spring (at once with reduce motion on or unseen).
 #include "library/library_store.h"
 
 #include <QHash>
@@ -15,6 +16,7 @@
 
 namespace pelko {
 
+class SpringAnimation;
 
 class CourseSuggestionSlot : public QWidget
 {
@@ -53,7 +55,11 @@ Q_SIGNALS:
 private:
     void sync();
     qint64 count(const QString &course) const;
-    void removeChip();
+    // Takes the chip away, fading it out first when `animated` and motion can be seen.
+    void removeChip(bool animated);
+    bool moves() const;
+    // Ends a fade under way: a chip fading out goes, the chip on show stands at full opacity.
+    void finishFade();
     // Other recordings' suggestions change how many wait for this course.
     void scheduleRecount();
 
@@ -65,6 +71,9 @@ private:
     std::optional<Counts> m_counts;
     ChipFactory m_factory;
     QPointer<QWidget> m_chip;
+    // The chip fading out after it was taken away.
+    QPointer<QWidget> m_leaving;
+    SpringAnimation *m_fade = nullptr;
     QString m_chipCourse;
     qint64 m_chipCount = 0;
 };

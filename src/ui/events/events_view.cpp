@@ -399,8 +399,10 @@ RecordingUnitCard::RecordingUnitCard(EventsView &page, const EventUnit &unit, Ev
     const AdaptiveColor badgeColor = doneCount > 0 ? themeBrandColor() : secondaryTextColor();
     QHBoxLayout *badgeLayout = nullptr;
     auto *badge = d::capsule(badgeColor.withOpacity(0.12), 26, 10, card, &badgeLayout);
-    m_badge = makePlainTextLabel(QString::number(doneCount) + u'/' + QString::number(total), 13,
-                                 FontWeight::semibold, badgeColor, badge);
+    TextLabel *badgeText = makePlainTextLabel(QString::number(doneCount) + u'/' + QString::number(total), 13,
+                                              FontWeight::semibold, badgeColor, badge);
+    badgeText->setTabularDigits(true);
+    m_badge = badgeText;
     badgeLayout->addWidget(m_badge);
     row->addWidget(badge, 0, Qt::AlignVCenter);
     row->addWidget(new TintedSymbol(m_expanded ? u"chevron.down"_s : u"chevron.right"_s, d::tertiaryColor(), 13,
@@ -638,7 +640,8 @@ void EventsView::buildCalendarRow(QVBoxLayout *column)
         auto *top = new QHBoxLayout;
         top->setSpacing(6);
         top->addWidget(new TintedSymbol(spec.symbol, spec.color, 17, tile));
-        QLabel *count = makePlainTextLabel(u"0"_s, 20, FontWeight::bold, primaryTextColor(), tile);
+        TextLabel *count = makePlainTextLabel(u"0"_s, 20, FontWeight::bold, primaryTextColor(), tile);
+        count->setTabularDigits(true);
         m_statCounts.append(count);
         top->addWidget(count);
         top->addStretch(1);
@@ -938,8 +941,9 @@ QWidget *EventsView::makeSection(const EventSection &section)
     auto *header = d::capsule(tint.withOpacity(0.13), 30, 12, box, &headerLayout);
     headerLayout->addWidget(new TintedSymbol(symbols[int(section.group)], tint, 14, header));
     headerLayout->addWidget(makePlainTextLabel(eventGroupTitle(section.group), 15.5, FontWeight::bold, tint, header));
-    QLabel *count =
+    TextLabel *count =
         makePlainTextLabel(QString::number(section.eventCount), 14, FontWeight::semibold, tint.withOpacity(0.75), header);
+    count->setTabularDigits(true);
     count->setObjectName(u"SectionCount"_s);
     headerLayout->addWidget(count);
     column->addWidget(header, 0, Qt::AlignLeft);

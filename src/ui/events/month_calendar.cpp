@@ -5,6 +5,8 @@
 #include "core/clock.h"
 #include "core/date_formatters.h"
 #include "core/icu_text.h"
+#include "platform/reduce_motion.h"
+#include "ui/kit/adaptive_color.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
@@ -17,7 +19,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <unicode/calendar.h>
 #include <unicode/dtfmtsym.h>
@@ -57,7 +61,8 @@ AdaptiveColor tertiaryColor()
 
 MonthCalendar::MonthCalendar(Date month, std::optional<Date> selected, QWidget *parent)
     : QWidget(parent), m_month(month), m_selected(selected), m_cal(Calendar::current()),
-      m_push(new SpringAnimation(this)), m_dragReturn(new SpringAnimation(this))
+      m_push(new SpringAnimation(this)), m_dragReturn(new SpringAnimation(this)),
+      m_selectMotion(new SpringAnimation(this))
 {
     namespace d = month_calendar_detail;
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -66,21 +71,25 @@ MonthCalendar::MonthCalendar(Date month, std::optional<Date> selected, QWidget *
     connect(m_previous, &StyledButton::clicked, this, [this] { shift(-1); });
     connect(m_next, &StyledButton::clicked, this, [this] { shift(1); });
 
-    m_push->setSpring(Spring::fromResponse(0.42, 0.86));
-    connect(m_push, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_progress = value.toReal();
-        update();
-    });
-    connect(m_push, &QAbstractAnimation::finished, this, [this] {
-        m_progress = 1;
-        m_leaving.reset();
-        update();
-    });
-    m_dragReturn->setSpring(Spring::fromResponse(0.3, 0.85));
-    connect(m_dragReturn, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_dragX = value.toReal();
-        update();
-    });
+    // Each motion moves one value and repaints; the month change and the selection let their leaving part go at
+    // the end.
+    const auto follow = [this](SpringAnimation *motion, const Spring &spring, qreal &value,
+                               std::function<void()> settle) {
+        motion->setSpring(spring);
+        connect(motion, &QVariantAnimation::valueChanged, this, [this, &value](const QVariant &at) {
+            value = at.toReal();
+            update();
+        });
+        if (settle)
+            connect(motion, &QAbstractAnimation::finished, this, [this, &value, settle] {
+                value = 1;
+                settle();
+                update();
+            });
+    };
+    follow(m_push, Spring::fromResponse(0.42, 0.86), m_progress, [this] { m_leaving.reset(); });
+    follow(m_dragReturn, Spring::fromResponse(0.3, 0.85), m_dragX, {});
+    follow(m_selectMotion, standardSpring(), m_selectAmount, [this] { m_deselected.reset(); });
     connect(&Appearance::shared(), &Appearance::colorsChanged, this, qOverload<>(&QWidget::update));
     updateGeometryForMonth();
 }
@@ -222,10 +231,28 @@ void MonthCalendar::shift(int months)
 
 void MonthCalendar::select(Date day)
 {
+    const std::optional<Date> before = m_selected;
     if (m_selected && m_cal.isDate(*m_selected, day))
         setSelected(std::nullopt);
     else
         setSelected(day);
+    m_selectMotion->stop();
+    m_selectAmount = 1;
+    m_deselected.reset();
+    if (ReduceMotion::shared().isOn() || !isVisible())
+        return;
+    m_deselected = before;
+    m_selectAmount = 0;
+    m_selectMotion->animate(0.0, 1.0);
+}
+
+qreal MonthCalendar::selectionAmount(Date day) const
+{
+    if (m_selected && m_cal.isDate(*m_selected, day))
+        return std::clamp<qreal>(m_selectAmount, 0, 1);
+    if (m_deselected && m_cal.isDate(*m_deselected, day))
+        return std::clamp<qreal>(1 - m_selectAmount, 0, 1);
+    return 0;
 }
 
 qreal MonthCalendar::weekdayRowHeight() const
@@ -330,13 +357,17 @@ void MonthCalendar::paintGrid(QPainter &painter, Date month, qreal offset, qreal
         const QRectF circle(cell.center().x() - m_cell / 2, cell.top(), m_cell, m_cell);
         const bool today = m_cal.isDate(day, now);
         const bool selected = m_selected && m_cal.isDate(*m_selected, day);
+        const qreal amount = selectionAmount(day);
         painter.setPen(Qt::NoPen);
-        if (selected) {
-            painter.setBrush(brand);
+        if (amount > 0) {
+            QColor fill = brand;
+            fill.setAlphaF(fill.alphaF() * amount);
+            painter.setBrush(fill);
             painter.drawEllipse(circle);
         }
         painter.setFont(today || selected ? strong : regular);
-        painter.setPen(selected ? QColor(Qt::white) : today ? brand : primary);
+        const QColor plain = today ? brand : primary;
+        painter.setPen(amount <= 0 ? plain : mixedColor(plain, QColor(Qt::white), amount));
         painter.drawText(circle, Qt::AlignCenter, QString::number(m_cal.dayOfMonth(day)));
         if (m_marked.contains(m_cal.startOfDay(day))) {
             painter.setPen(Qt::NoPen);

@@ -71,8 +71,11 @@ public:
 
     // The month `months` after the shown one, sliding in; a selection outside it is cleared.
     void shift(int months);
-    // Selects the day, or clears the selection when it is the selected day.
+    // Selects the day, or clears the selection when it is the selected day; the circle fills in (and the one left
+    // empties) along the toggle spring, at once with reduce motion on or unseen.
     void select(Date day);
+    // How far `day` is drawn selected now: 0 not at all ... 1 on its full circle.
+    qreal selectionAmount(Date day) const;
 
     // +1 when the last change went forward in time, -1 when back.
     int direction() const { return m_direction; }
@@ -125,6 +128,10 @@ private:
     qreal m_progress = 1;
     SpringAnimation *m_push;
     SpringAnimation *m_dragReturn;
+    // The day whose circle empties while the new selection fills in, and how far that change has come.
+    std::optional<Date> m_deselected;
+    qreal m_selectAmount = 1;
+    SpringAnimation *m_selectMotion;
 
     StyledButton *m_previous;
     StyledButton *m_next;

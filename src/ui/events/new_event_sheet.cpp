@@ -13,9 +13,11 @@
 #include "ui/kit/button_styles.h"
 #include "ui/kit/elastic_switch.h"
 #include "ui/kit/plain_text_label.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/tinted_symbol.h"
+#include "ui/recording/recording_fades.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -38,6 +40,20 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 namespace new_event_sheet_detail {
+
+// A row a toggle brings in fades in along the toggle spring (at once with reduce motion or unseen); a row it takes
+// away goes at once, so the card closes up without a gap.
+void revealRow(QWidget *row, bool shown)
+{
+    auto *fade = row->findChild<FadeTransition *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!fade) {
+        fade = new FadeTransition(row);
+        fade->setSpring(standardSpring());
+    }
+    fade->setShown(shown);
+    if (!shown)
+        fade->settle();
+}
 
 constexpr qreal kRowPadding = 16;
 constexpr int kRowHeight = 52;
@@ -599,8 +615,8 @@ void NewEventSheet::sync()
     m_allDayBox->setVisible(m_hasDate);
     m_allDaySwitch->setChecked(m_allDay);
     const bool showTimes = m_hasDate && !m_allDay;
-    m_timeDivider->setVisible(showTimes);
-    m_timeRow->setVisible(showTimes);
+    new_event_sheet_detail::revealRow(m_timeDivider, showTimes);
+    new_event_sheet_detail::revealRow(m_timeRow, showTimes);
     m_startEdit->setTime(m_start.toDateTime().toLocalTime().time());
     m_endEdit->setTime(m_end.toDateTime().toLocalTime().time());
 
@@ -616,8 +632,8 @@ void NewEventSheet::sync()
     m_courseDot->update();
 
     m_remindSwitch->setChecked(m_remind);
-    m_leadDivider->setVisible(m_remind);
-    m_leadRow->setVisible(m_remind);
+    new_event_sheet_detail::revealRow(m_leadDivider, m_remind);
+    new_event_sheet_detail::revealRow(m_leadRow, m_remind);
     QList<qint64> leads = leadChoices();
     // A lead stored outside the choices stays offered until another is chosen.
     if (!leads.contains(m_lead))
@@ -626,7 +642,7 @@ void NewEventSheet::sync()
     for (qint64 lead : leads)
         m_leadMenu->addItem(eventLeadLabel(lead), lead);
     m_leadMenu->setCurrentIndex(int(leads.indexOf(m_lead)));
-    m_allDayNote->setVisible(m_remind && m_allDay);
+    new_event_sheet_detail::revealRow(m_allDayNote, m_remind && m_allDay);
     m_syncing = false;
     update();
 }

@@ -105,4 +105,13 @@ void ShapeEffect::draw(QPainter *painter)
     painter->restore();
 }
 
+void setPartsLook(QWidget *container, qreal opacity, const QPointF &offset)
+{
+    for (QWidget *part : container->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        ShapeEffect *effect = ShapeEffect::of(part);
+        effect->setOpacity(opacity);
+        effect->setOffset(offset);
+    }
+}
+
 } // namespace pelko

@@ -46,4 +46,8 @@ private:
     qreal m_cornerRadius = 0;
 };
 
+// Fades and offsets a container whose parts draw through effects of their own (an effect drawn inside another is not
+// drawn): each direct child takes the opacity and offset on its own effect.
+void setPartsLook(QWidget *container, qreal opacity, const QPointF &offset = {});
+
 } // namespace pelko

@@ -235,6 +235,12 @@ void StyledButton::setLabelScale(qreal scale)
     update();
 }
 
+void StyledButton::fitLabelToWidth(qreal minimumScale)
+{
+    const qreal room = std::max<qreal>(1, width() - 2 * m_style->horizontalPadding());
+    setLabelScale(std::clamp(room / std::max<qreal>(1, naturalLabelSize().width()), minimumScale, 1.0));
+}
+
 QSize StyledButton::sizeHint() const
 {
     const QSizeF label = m_content ? QSizeF(m_content->sizeHint())

@@ -87,6 +87,8 @@ public:
     // A label drawn smaller than its style's size (1: as the style gives it); the size hint follows.
     qreal labelScale() const { return m_labelScale; }
     void setLabelScale(qreal scale);
+    // Shrinks the label to fit the button's width inside its style's padding, to `minimumScale` at the least.
+    void fitLabelToWidth(qreal minimumScale);
     PressBounce *pressBounce() const { return m_bounce; }
 
     QSize sizeHint() const override;

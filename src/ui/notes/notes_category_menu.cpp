@@ -10,9 +10,12 @@
 #include "live/wire/live_api.h"
 #include "model/course_category.h"
 #include "model/meeting_project.h"
+#include "platform/reduce_motion.h"
+#include "ui/kit/adaptive_color.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/shape_paths.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/surfaces.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
@@ -25,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -55,12 +59,32 @@ NotesCategoryMenu::NotesCategoryMenu(std::optional<QUuid> selected, Pick onPick,
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     repaintOnColorChange(this);
+    m_changeMotion = new SpringAnimation(this);
+    m_changeMotion->setSpring(standardSpring());
+    connect(m_changeMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_change = std::clamp<qreal>(value.toReal(), 0, 1);
+        update();
+    });
+    connect(m_changeMotion, &QAbstractAnimation::finished, this, [this] {
+        m_change = 1;
+        update();
+    });
     refresh();
 }
 
 void NotesCategoryMenu::setSelected(const std::optional<QUuid> &selected)
 {
+    const QString before = title();
+    const bool wasChosen = m_selected.has_value();
     m_selected = selected;
+    m_changeMotion->stop();
+    m_change = 1;
+    if (before != title() && !ReduceMotion::shared().isOn() && isVisible()) {
+        m_oldTitle = before;
+        m_oldChosen = wasChosen;
+        m_change = 0;
+        m_changeMotion->animate(0.0, 1.0);
+    }
     refresh();
 }
 
@@ -137,8 +161,10 @@ void NotesCategoryMenu::paintEvent(QPaintEvent *)
     QPen border(primaryTextColor().withOpacity(0.08).color(), 0.5);
     painter.strokePath(capsulePath(bounds.adjusted(0.25, 0.25, -0.25, -0.25)), border);
 
-    // Quieter while the recording is in no course.
-    const QColor ink = (m_selected ? primaryTextColor() : secondaryTextColor()).color();
+    // Quieter while the recording is in no course; a change of course blends the two.
+    const auto inkFor = [](bool chosen) { return (chosen ? primaryTextColor() : secondaryTextColor()).color(); };
+    const QColor ink = m_change < 1 ? mixedColor(inkFor(m_oldChosen), inkFor(m_selected.has_value()), m_change)
+                                    : inkFor(m_selected.has_value());
     const qreal midY = height() / 2.0;
     paintSymbol(painter, QRectF(kPadding, midY - kSymbolSide / 2, kSymbolSide, kSymbolSide), u"line.3.horizontal"_s,
                 ink);
@@ -146,8 +172,15 @@ void NotesCategoryMenu::paintEvent(QPaintEvent *)
     const QRectF textRect(left, 0, std::max<qreal>(0, width() - left - kPadding), height());
     painter.setFont(titleFont());
     painter.setPen(ink);
+    const QFontMetricsF metrics(titleFont());
+    if (m_change < 1) {
+        painter.setOpacity(1 - m_change);
+        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                         metrics.elidedText(m_oldTitle, Qt::ElideRight, textRect.width()));
+        painter.setOpacity(m_change);
+    }
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetricsF(titleFont()).elidedText(title(), Qt::ElideRight, textRect.width()));
+                     metrics.elidedText(title(), Qt::ElideRight, textRect.width()));
 }
 
 void NotesCategoryMenu::mouseReleaseEvent(QMouseEvent *event)

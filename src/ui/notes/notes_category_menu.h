@@ -14,6 +14,7 @@ namespace pelko {
 
 class CourseCategory;
 class MeetingProject;
+class SpringAnimation;
 
 // A pull-down button with the chosen course's name; its menu lists the courses in the given order and "No Course".
 // It keeps no state: the caller applies a pick and hands the new choice back.
@@ -28,7 +29,11 @@ public:
     NotesCategoryMenu(std::optional<QUuid> selected, Pick onPick, QList<CourseCategory *> categories,
                       QWidget *parent = nullptr);
 
+    // A new choice cross-fades the title and its colour along the toggle spring (at once with reduce motion or
+    // unseen).
     void setSelected(const std::optional<QUuid> &selected);
+    // 0 at the start of a change of choice ... 1 once the new title stands alone.
+    qreal changeProgress() const { return m_change; }
     void setCategories(const QList<CourseCategory *> &categories);
     const std::optional<QUuid> &selected() const { return m_selected; }
 
@@ -50,6 +55,11 @@ private:
     Pick m_onPick;
     QList<CourseCategory *> m_categories;
     QMenu *m_menu;
+    // The title and choice being faded out, and how far the change has come.
+    QString m_oldTitle;
+    bool m_oldChosen = false;
+    qreal m_change = 1;
+    SpringAnimation *m_changeMotion;
 };
 
 // The first of `categories` with that id; none for no id or an id no course has.

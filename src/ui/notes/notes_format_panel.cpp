@@ -1,16 +1,20 @@
 #include "ui/notes/notes_format_panel.h"
 
 #include "core/settings.h"
+#include "platform/reduce_motion.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/shadow.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/surfaces.h"
 
 #include <QEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QRegion>
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +42,42 @@ protected:
         paintShadows(painter, card, NotesFormatSheet::kCornerRadius, elevationShadow(2),
                      Appearance::currentColorScheme());
     }
+};
+
+// The card's first appearance: a picture of the card and its shadow growing from 0.92 about the card's top-right
+// corner while it fades in, over a picture of what lay there before. The card's buttons draw through effects of their
+// own, and an effect drawn inside another is not drawn, so the card itself cannot be faded.
+class AppearingCover : public QWidget
+{
+public:
+    AppearingCover(QWidget *window, const QRect &area, QPixmap under, QPixmap card, const QPointF &anchor)
+        : QWidget(window), m_under(std::move(under)), m_card(std::move(card)), m_anchor(anchor)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(area);
+    }
+    qreal progress = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(0, 0, m_under);
+        const qreal shown = std::clamp<qreal>(progress, 0, 1);
+        const qreal scale = 0.92 + 0.08 * progress;
+        painter.setOpacity(shown);
+        painter.translate(m_anchor);
+        painter.scale(scale, scale);
+        painter.translate(-m_anchor);
+        painter.drawPixmap(0, 0, m_card);
+    }
+
+private:
+    QPixmap m_under;
+    QPixmap m_card;
+    QPointF m_anchor;
 };
 
 bool isNumber(const QVariant &value)
@@ -176,14 +216,62 @@ void NotesFormatPanel::show(NotesEditorBridge &bridge, ChatPanelState &state, qr
     m_window->installEventFilter(this);
     m_watching = true;
     place();
+    const bool moves = !ReduceMotion::shared().isOn() && m_window->isVisible();
+    const QRect area = m_shadow->geometry().united(m_panel->geometry());
+    const QPixmap under = moves ? m_window->grab(area) : QPixmap();
     m_shadow->show();
     m_shadow->raise();
     m_panel->show();
     m_panel->raise();
+    if (moves)
+        appear(area, under);
+}
+
+void NotesFormatPanel::appear(const QRect &area, const QPixmap &under)
+{
+    const qreal ratio = m_window->devicePixelRatioF();
+    QPixmap card(area.size() * ratio);
+    card.setDevicePixelRatio(ratio);
+    card.fill(Qt::transparent);
+    {
+        QPainter painter(&card);
+        m_shadow->render(&painter, m_shadow->pos() - area.topLeft(), QRegion(), QWidget::DrawChildren);
+        const QRect sheet = m_panel->sheetArea().toAlignedRect();
+        m_panel->render(&painter, m_panel->pos() - area.topLeft() + sheet.topLeft(), QRegion(sheet),
+                        QWidget::DrawChildren);
+    }
+    const QPointF anchor = m_panel->sheetArea().topRight() + QPointF(m_panel->pos() - area.topLeft());
+    auto *cover = new notes_format_panel_detail::AppearingCover(m_window, area, under, card, anchor);
+    m_cover = cover;
+    auto *motion = new SpringAnimation(cover);
+    motion->setSpring(Spring::fromResponse(0.38, 0.86));
+    connect(motion, &QVariantAnimation::valueChanged, cover, [cover](const QVariant &value) {
+        cover->progress = value.toReal();
+        cover->update();
+    });
+    connect(motion, &QAbstractAnimation::finished, this, &NotesFormatPanel::endAppearance);
+    cover->show();
+    cover->raise();
+    motion->animate(0.0, 1.0);
+}
+
+void NotesFormatPanel::endAppearance()
+{
+    if (!m_cover)
+        return;
+    m_cover->hide();
+    m_cover->deleteLater();
+    m_cover = nullptr;
+}
+
+qreal NotesFormatPanel::appearProgress() const
+{
+    return m_cover ? static_cast<const notes_format_panel_detail::AppearingCover *>(m_cover.data())->progress : 1.0;
 }
 
 void NotesFormatPanel::hide()
 {
+    endAppearance();
     if (m_watching && m_window)
         m_window->removeEventFilter(this);
     m_watching = false;
@@ -242,6 +330,8 @@ void NotesFormatPanel::drag(bool ended, const QPointF &globalPosition)
     }
     if (!m_topLeft || !m_window)
         return;
+    // The pictures of the first appearance show the card where it was.
+    endAppearance();
     const QPointF mouse = m_window->mapFromGlobal(globalPosition);
     if (!m_dragStart)
         m_dragStart = std::pair(mouse, *m_topLeft);

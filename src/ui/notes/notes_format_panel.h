@@ -12,7 +12,9 @@
 #include "ui/notes/notes_format_sheet.h"
 
 #include <QLatin1StringView>
+#include <QPixmap>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <optional>
 
@@ -105,6 +107,9 @@ public:
     bool contains(const QPointF &globalPosition) const;
     // Keeps the card at least kInset inside the window.
     void place();
+    // How far the card's first appearance has come: it grows from 0.92 about its top-right corner and fades in
+    // along its spring (at once with reduce motion); 1 once it stands.
+    qreal appearProgress() const;
     // The header's drag: follows the pointer with the offset it had when the drag began.
     void drag(bool ended, const QPointF &globalPosition);
     // Ends a drag and stores the card's offset from the window's top-left corner.
@@ -122,10 +127,14 @@ protected:
 
 private:
     explicit NotesFormatPanel(QWidget *window);
+    // Lays the pictures of the appearing card over `area`, `under` being what lay there before it.
+    void appear(const QRect &area, const QPixmap &under);
+    void endAppearance();
 
     QPointer<QWidget> m_window;
     QPointer<FloatingPanel> m_panel;
     QPointer<QWidget> m_shadow;
+    QPointer<QWidget> m_cover;
     bool m_watching = false;
     std::optional<QPointF> m_topLeft;
     std::optional<std::pair<QPointF, QPointF>> m_dragStart;

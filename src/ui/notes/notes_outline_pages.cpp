@@ -7,6 +7,7 @@
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/tabular_text.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/notes/notes_category_menu.h"
 
@@ -179,7 +180,7 @@ void NotesChapterRow::paintEvent(QPaintEvent *)
     }
     // Chapter titles come from recordings: plain text, never markup.
     const QFont dateFont = appFont(m.dateSize, FontWeight::regular);
-    const qreal dateWidth = QFontMetricsF(dateFont).horizontalAdvance(m_chapter.date);
+    const qreal dateWidth = tabularTextWidth(QFontMetricsF(dateFont), m_chapter.date);
     const qreal dateLeft = width() - m.padding - dateWidth;
     const QFont titleFont = appFont(m.titleSize, m_current ? FontWeight::semibold : FontWeight::regular);
     const QRectF titleRect(x, 0, std::max<qreal>(0, dateLeft - 8 - x), height());
@@ -192,7 +193,8 @@ void NotesChapterRow::paintEvent(QPaintEvent *)
         dateColor.setAlphaF(0.8);
     painter.setFont(dateFont);
     painter.setPen(dateColor);
-    painter.drawText(QRectF(dateLeft, 0, dateWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, m_chapter.date);
+    drawTabularText(painter, QRectF(dateLeft, 0, dateWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                    m_chapter.date);
 }
 
 NotesChapterList::NotesChapterList(const std::vector<ChainedNotes::Chapter> &chapters,

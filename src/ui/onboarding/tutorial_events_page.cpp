@@ -191,10 +191,14 @@ TutorialNodes TutorialEventsPage::nodes() const
                                AdaptiveColor::fixed(course.tint), 3));
             const TextStyle timeStyle{13.5, FontWeight::semibold};
             const TextStyle smallStyle{11.5, FontWeight::regular};
-            nodes.append(tutorialTextNode(id + u".time"_s, QRectF(row.left() + 22, row.top() + 8, 44, 18), course.time, timeStyle,
-                              primaryTextColor(), 3));
-            nodes.append(tutorialTextNode(id + u".end"_s, QRectF(row.left() + 22, row.top() + 27, 44, 15), course.end, smallStyle,
-                              secondaryTextColor(), 3));
+            TutorialNode start = tutorialTextNode(id + u".time"_s, QRectF(row.left() + 22, row.top() + 8, 44, 18),
+                                                  course.time, timeStyle, primaryTextColor(), 3);
+            start.tabularDigits = true;
+            nodes.append(start);
+            TutorialNode end = tutorialTextNode(id + u".end"_s, QRectF(row.left() + 22, row.top() + 27, 44, 15), course.end,
+                                                smallStyle, secondaryTextColor(), 3);
+            end.tabularDigits = true;
+            nodes.append(end);
             nodes.append(tutorialTextNode(id + u".name"_s, QRectF(row.left() + 76, row.top() + 8, row.width() - 84, 18),
                               course.name, TextStyle{14.5, FontWeight::semibold}, primaryTextColor(), 3));
             nodes.append(tutorialTextNode(id + u".room"_s, QRectF(row.left() + 76, row.top() + 27, row.width() - 84, 15),

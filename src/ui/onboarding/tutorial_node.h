@@ -49,6 +49,8 @@ struct TutorialNode {
     qreal minimumScale = 1;
     // Extra space between the lines of wrapped text.
     qreal lineSpacing = 0;
+    // One-line text with its digits in cells of one width (times and counts).
+    bool tabularDigits = false;
     // A symbol name of symbolIcon(), drawn centred in the frame in the text colour.
     QString symbol;
     // Canvas rectangle outside which the node is not drawn (a page cut at its panel's edge).

@@ -163,8 +163,10 @@ TutorialNodes liveCaption()
                                         AdaptiveColor::fixed(QColor::fromRgbF(1.0f, 0.35f, 0.31f)), 11);
     red.shape = TutorialNode::Shape::ellipse;
     window2.append(red);
-    window2.append(tutorialTextNode(u"caption.time"_s, QRectF(left + 8 + 12, y, 60, headerHeight), u"00:12"_s,
-                                    timeStyle, AdaptiveColor::fixed(QColor(255, 255, 255, 217)), 11));
+    TutorialNode captionTime = tutorialTextNode(u"caption.time"_s, QRectF(left + 8 + 12, y, 60, headerHeight), u"00:12"_s,
+                                                timeStyle, AdaptiveColor::fixed(QColor(255, 255, 255, 217)), 11);
+    captionTime.tabularDigits = true;
+    window2.append(captionTime);
     const std::array<const char16_t *, 4> controls = {u"pin.fill", u"circle.lefthalf.filled", u"pause.fill", u"xmark"};
     qreal x = panel.right() - 16 - 12;
     for (size_t i = controls.size(); i-- > 0;) {

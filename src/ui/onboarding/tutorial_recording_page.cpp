@@ -156,8 +156,10 @@ TutorialNodes TutorialRecordingPage::nodes() const
         const QString id = u"recording.line.%1"_s.arg(index);
         TutorialNodes line;
         const qreal stampHeight = tutorialLineHeight(stampStyle);
-        line.append(tutorialTextNode(id + u".stamp"_s, QRectF(left, y, inner, stampHeight), stamp(index), stampStyle,
-                                     primaryTextColor().withOpacity(0.3), 1));
+        TutorialNode stampNode = tutorialTextNode(id + u".stamp"_s, QRectF(left, y, inner, stampHeight), stamp(index),
+                                                  stampStyle, primaryTextColor().withOpacity(0.3), 1);
+        stampNode.tabularDigits = true;
+        line.append(stampNode);
         y += stampHeight + 5;
         const QString sentence = spoken.at(index);
         const qreal sentenceHeight = tutorialWrappedHeight(sentence, spokenStyle, inner);

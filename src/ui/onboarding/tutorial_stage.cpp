@@ -5,6 +5,7 @@
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/surfaces.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/tabular_text.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/onboarding/tutorial_scene_view.h"
 
@@ -292,7 +293,9 @@ public:
                 painter->setLayoutDirection(Qt::LeftToRight);
             painter->setPen(m_look.text.resolved(scheme));
             const QFontMetricsF metrics(font);
-            if (oneLine) {
+            if (oneLine && m_node.tabularDigits) {
+                drawTabularText(*painter, rect, m_node.alignment, m_node.text);
+            } else if (oneLine) {
                 painter->drawText(rect, int(m_node.alignment) | Qt::TextSingleLine,
                                   metrics.elidedText(m_node.text, Qt::ElideRight, rect.width()));
             } else if (m_node.lineSpacing > 0) {

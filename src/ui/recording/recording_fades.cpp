@@ -25,11 +25,10 @@ bool onScreen(const QWidget *widget)
     return parent ? parent->isVisible() : widget->isVisible();
 }
 
-QVariantAnimation *makeAnimation(QObject *parent, int milliseconds)
+SpringAnimation *makeAnimation(QObject *parent, int milliseconds)
 {
-    auto *animation = new QVariantAnimation(parent);
-    animation->setDuration(milliseconds);
-    animation->setEasingCurve(easeInOutCurve());
+    auto *animation = new SpringAnimation(parent);
+    animation->setTimingCurve(easeInOutCurve(), Milliseconds(milliseconds));
     return animation;
 }
 
@@ -66,11 +65,12 @@ private:
 
 // ---- FadeTransition -----------------------------------------------------------------------------------------
 
-FadeTransition::FadeTransition(QWidget *widget, double fromScale)
+FadeTransition::FadeTransition(QWidget *widget, double fromScale, bool throughParts)
     : QObject(widget)
     , m_widget(widget)
     , m_animation(recording_fades_detail::makeAnimation(this, kMilliseconds))
     , m_fromScale(fromScale)
+    , m_throughParts(throughParts)
     , m_amount(widget->isHidden() ? 0.0 : 1.0)
     , m_shown(!widget->isHidden())
 {
@@ -79,6 +79,11 @@ FadeTransition::FadeTransition(QWidget *widget, double fromScale)
     connect(m_animation, &QAbstractAnimation::finished, this, &FadeTransition::finish);
     apply(m_amount);
     ReduceMotion::follow(this, [this](bool on) { setReduceMotion(on); });
+}
+
+void FadeTransition::setSpring(const Spring &spring)
+{
+    m_animation->setSpring(spring);
 }
 
 bool FadeTransition::isRunning() const
@@ -106,9 +111,7 @@ void FadeTransition::setShown(bool shown)
     m_animation->stop();
     if (shown)
         m_widget->show();
-    m_animation->setStartValue(m_amount);
-    m_animation->setEndValue(shown ? 1.0 : 0.0);
-    m_animation->start();
+    m_animation->animate(m_amount, shown ? 1.0 : 0.0);
 }
 
 void FadeTransition::settle()
@@ -125,9 +128,15 @@ void FadeTransition::apply(double amount)
     m_amount = amount;
     if (!m_widget)
         return;
+    if (m_throughParts) {
+        setPartsLook(m_widget, amount, m_fromOffset * (1 - amount));
+        return;
+    }
     ShapeEffect *effect = ShapeEffect::of(m_widget);
     effect->setOpacity(amount);
     effect->setScale(m_fromScale + (1 - m_fromScale) * amount);
+    if (!m_fromOffset.isNull())
+        effect->setOffset(m_fromOffset * (1 - amount));
 }
 
 void FadeTransition::finish()

@@ -4,6 +4,7 @@
 // toggles, whose symbol and colour cross-fade when they switch on or off. With reduce motion on, or while the page
 // is not on screen, every change shows at once.
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 
@@ -12,9 +13,12 @@ class QWidget;
 
 namespace pelko {
 
+class Spring;
+class SpringAnimation;
 class StyledButton;
 
-// Shows and hides one widget with a fade; the widget stays visible until it has faded out.
+// Shows and hides one widget with a fade (0.2 s ease-in-out, or along a spring); the widget stays visible until it
+// has faded out.
 class FadeTransition : public QObject
 {
     Q_OBJECT
@@ -22,7 +26,13 @@ public:
     static constexpr int kMilliseconds = 200;
 
     // `fromScale` is the size the widget grows from when it comes and shrinks to when it goes; 1 only fades.
-    explicit FadeTransition(QWidget *widget, double fromScale = 1.0);
+    // `throughParts` fades the widget through its direct children's effects (setPartsLook), for a widget whose parts
+    // have effects of their own; it does not scale then.
+    explicit FadeTransition(QWidget *widget, double fromScale = 1.0, bool throughParts = false);
+    // Fades along `spring` instead of the fixed curve.
+    void setSpring(const Spring &spring);
+    // Where the widget is drawn from when it comes and to when it goes (a drop-in from above: a negative y).
+    void setFromOffset(const QPointF &offset) { m_fromOffset = offset; }
 
     // Where the widget is going: shown or hidden. Visibility follows at the end of a fade-out.
     bool shown() const { return m_shown; }
@@ -43,8 +53,10 @@ private:
     void finish();
 
     QPointer<QWidget> m_widget;
-    QVariantAnimation *m_animation;
+    SpringAnimation *m_animation;
     double m_fromScale;
+    QPointF m_fromOffset;
+    bool m_throughParts = false;
     double m_amount;
     bool m_shown;
     bool m_reduceMotion = false;

@@ -48,6 +48,8 @@ NewReviewSetSheet::NewReviewSetSheet(const ReviewViewContext &context, const std
       m_slot(new ReviewContentSlot(m_body, 0, this))
 {
     setObjectName(u"NewReviewSetSheet"_s);
+    // The sheet lies on the surface colour; a new content fades in from it as the running value changes.
+    m_slot->setFadeGround([] { return themeSurfaceColor().color(); });
     setWindowTitle(bilingualText(u"新建复习集"_s, u"New Review Set"_s));
     setWindowModality(Qt::WindowModal);
     setMinimumSize(kMinWidth, kMinHeight);

@@ -1,10 +1,44 @@
 #include "ui/review/review_content_slot.h"
 
+#include "platform/reduce_motion.h"
+#include "ui/kit/spring.h"
 #include "ui/onboarding/pelko_loading_view.h"
 
+#include <QEvent>
+#include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 namespace pelko {
+
+namespace review_content_slot_detail {
+
+// The ground colour laid over a new content and thinned out, so the content seems to fade in; the contents hold
+// buttons that draw through effects of their own, and an effect drawn inside another is not drawn.
+class Veil : public QWidget
+{
+public:
+    Veil(std::function<QColor()> ground, QWidget *content) : QWidget(content), m_ground(std::move(ground))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(content->rect());
+    }
+    qreal progress = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor color = m_ground();
+        color.setAlphaF(color.alphaF() * std::clamp<qreal>(1 - progress, 0, 1));
+        QPainter(this).fillRect(rect(), color);
+    }
+
+private:
+    std::function<QColor()> m_ground;
+};
+
+} // namespace review_content_slot_detail
 
 ReviewContentSlot::ReviewContentSlot(QVBoxLayout *layout, int index, QObject *parent)
     : QObject(parent), m_layout(layout), m_index(index)
@@ -28,20 +62,54 @@ void ReviewContentSlot::clear()
 
 void ReviewContentSlot::show(QWidget *content)
 {
+    const bool replacing = m_current;
     clear();
-    m_current = content;
-    m_layout->insertWidget(m_index, content, 1);
-    content->show();
+    place(content, replacing);
 }
 
 void ReviewContentSlot::showLoading(PelkoLoadingView *view)
 {
+    const bool replacing = m_current;
     clear();
     m_loading = view;
     connect(view, &PelkoLoadingView::shownChanged, this, &ReviewContentSlot::setLoaderUp);
-    m_current = view;
-    m_layout->insertWidget(m_index, view, 1);
-    view->show();
+    place(view, replacing);
+}
+
+void ReviewContentSlot::place(QWidget *content, bool replacing)
+{
+    m_current = content;
+    m_layout->insertWidget(m_index, content, 1);
+    content->show();
+    delete m_veil;
+    QWidget *host = m_layout->parentWidget();
+    if (!replacing || !m_ground || ReduceMotion::shared().isOn() || !host || !host->isVisible())
+        return;
+    auto *veil = new review_content_slot_detail::Veil(m_ground, content);
+    m_veil = veil;
+    content->installEventFilter(this);
+    veil->show();
+    veil->raise();
+    auto *motion = new SpringAnimation(veil);
+    motion->setSpring(standardSpring());
+    connect(motion, &QVariantAnimation::valueChanged, veil, [veil](const QVariant &value) {
+        veil->progress = value.toReal();
+        veil->update();
+    });
+    connect(motion, &QAbstractAnimation::finished, veil, &QObject::deleteLater);
+    motion->animate(0.0, 1.0);
+}
+
+qreal ReviewContentSlot::fadeProgress() const
+{
+    return m_veil ? static_cast<const review_content_slot_detail::Veil *>(m_veil.data())->progress : 1.0;
+}
+
+bool ReviewContentSlot::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && m_veil && watched == m_veil->parentWidget())
+        m_veil->setGeometry(static_cast<QWidget *>(watched)->rect());
+    return QObject::eventFilter(watched, event);
 }
 
 void ReviewContentSlot::setLoaderUp(bool up)

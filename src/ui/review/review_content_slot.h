@@ -2,9 +2,12 @@
 // The one content a review view shows at a time (a picker, a set body, a start view, a loading view), in its place
 // in the view's layout. A content that goes is let go of later, since the click that replaced it may come from
 // inside it. While the content is a loading view, the slot follows its `shown` as loaderUp: the host keeps the
-// loading view up until its ending has played.
+// loading view up until its ending has played. Given the colour the contents lie on, a content that replaces another
+// fades in from it along the standard spring (at once with reduce motion or unseen).
+#include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class QVBoxLayout;
 class QWidget;
@@ -24,6 +27,11 @@ public:
     PelkoLoadingView *loading() const { return m_loading; }
     bool loaderUp() const { return m_loaderUp; }
 
+    // What the contents lie on; without it contents change at once.
+    void setFadeGround(std::function<QColor()> ground) { m_ground = std::move(ground); }
+    // 0 as a new content starts to fade in ... 1 once it stands alone.
+    qreal fadeProgress() const;
+
     void show(QWidget *content);
     void showLoading(PelkoLoadingView *view);
     // Nothing shows; the loader is no longer followed.
@@ -32,14 +40,22 @@ public:
 Q_SIGNALS:
     void loaderUpChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void setLoaderUp(bool up);
+    // Puts `content` in place, fading it in when it replaces another content on screen.
+    void place(QWidget *content, bool replacing);
 
     QVBoxLayout *m_layout;
     int m_index;
     QPointer<QWidget> m_current;
     PelkoLoadingView *m_loading = nullptr;
     bool m_loaderUp = false;
+    std::function<QColor()> m_ground;
+    // Over the content fading in: the ground colour, thinning out.
+    QPointer<QWidget> m_veil;
 };
 
 } // namespace pelko

@@ -8,9 +8,11 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/dynamic_color.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/surfaces.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/recording/recording_fades.h"
 #include "ui/review/new_review_set_state.h"
 #include "ui/review/review_capsule_style.h"
 #include "ui/review/review_error_text.h"
@@ -20,6 +22,7 @@
 #include "ui/review/review_text_label.h"
 #include "ui/shell/symbol_glyph.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,12 +136,20 @@ ReviewLecturePicker::ReviewLecturePicker(NewReviewSetState &state, const ReviewV
     m_footer->addWidget(m_overLimit, 0, Qt::AlignHCenter);
     m_make->setSymbolName(u"sparkles"_s);
     m_make->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_make->installEventFilter(this);
     m_footer->addWidget(m_make);
     auto *languageLayout = new QVBoxLayout(m_languageHost);
     languageLayout->setContentsMargins(0, 4, 0, 0);
     languageLayout->setAlignment(Qt::AlignHCenter);
     m_footer->addWidget(m_languageHost, 0, Qt::AlignHCenter);
     m_languageHost->hide();
+    // The language menu fades in and out along the standard spring; a menu that went is let go of once faded.
+    m_languageFade = new FadeTransition(m_languageHost);
+    m_languageFade->setSpring(standardSpring());
+    connect(m_languageFade, &FadeTransition::settled, this, [this] {
+        if (!m_languageFade->shown() && m_leavingLanguage)
+            m_leavingLanguage->deleteLater();
+    });
     column->addLayout(m_footer);
 
     connect(m_search, &QLineEdit::textEdited, &m_state, &NewReviewSetState::setSearch);
@@ -308,22 +319,34 @@ void ReviewLecturePicker::refreshFooter(const QList<MeetingProject *> &pickedLec
 
     m_make->setText(picked > 0 ? bilingualText(u"生成复习"_s, u"Make Review"_s)
                                : bilingualText(u"先选课"_s, u"Pick Lectures First"_s));
+    m_make->fitLabelToWidth(kMakeLabelMinimumScale);
     const bool enabled = picked >= 1 && picked <= NewReviewSetState::kMaxLecturesPerSet;
     m_make->setEnabled(enabled);
 
     if (picked == 0) {
-        delete m_language;
-        m_language = nullptr;
-        m_languageHost->hide();
+        if (m_language) {
+            m_language->setAttribute(Qt::WA_TransparentForMouseEvents);
+            m_leavingLanguage = m_language;
+            m_language = nullptr;
+        }
+        m_languageFade->setShown(false);
     } else if (!m_language) {
+        delete m_leavingLanguage;
         // Made anew each time it comes back, so it reads the stored choice again.
         m_language = new ReviewLanguageMenu(pickedLectures);
         m_languageHost->layout()->addWidget(m_language);
         m_language->show();
-        m_languageHost->show();
+        m_languageFade->setShown(true);
     } else {
         m_language->setProjects(pickedLectures);
     }
+}
+
+bool ReviewLecturePicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_make && event->type() == QEvent::Resize)
+        m_make->fitLabelToWidth(kMakeLabelMinimumScale);
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace pelko

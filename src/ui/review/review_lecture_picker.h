@@ -21,6 +21,7 @@ namespace pelko {
 class MeetingProject;
 class NewReviewSetState;
 class ReviewErrorText;
+class FadeTransition;
 class ReviewLanguageMenu;
 class ReviewLectureRow;
 class StyledButton;
@@ -50,7 +51,12 @@ public:
     StyledButton *makeButton() const { return m_make; }
     // Null while nothing is picked.
     ReviewLanguageMenu *languageMenu() const { return m_language; }
+    // The label shrinks to this share of its size before it is cut.
+    static constexpr qreal kMakeLabelMinimumScale = 0.75;
     QScrollArea *scrollArea() const { return m_scroll; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuildChips();
@@ -80,6 +86,9 @@ private:
     StyledButton *m_make;
     QWidget *m_languageHost;
     ReviewLanguageMenu *m_language = nullptr;
+    // The menu fading out after the last lecture was unpicked.
+    QPointer<ReviewLanguageMenu> m_leavingLanguage;
+    FadeTransition *m_languageFade = nullptr;
 };
 
 } // namespace pelko

@@ -9,11 +9,13 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/review/flow_chips.h"
 #include "ui/review/new_review_set_state.h"
+#include "ui/recording/recording_fades.h"
 #include "ui/review/review_text_label.h"
 #include "ui/shell/symbol_glyph.h"
 
@@ -158,11 +160,20 @@ void ReviewLectureRow::refresh()
 
     m_chapterButton->setVisible(m_picked && hasChapters);
     m_chapterButton->setButtonStyle(std::make_unique<review_lecture_row_detail::ChapterButtonStyle>(open));
-    // Chips may go away from inside their own click, so they are let go of later.
+    // Chips may go away from inside their own click, so they are let go of later. Chips that close fade out and
+    // rise 6 points first; chips made anew for other titles take the old ones' place at once.
     if (m_chips && (!open || m_chips->items() != m_titles)) {
-        m_chips->hide();
-        m_chips->deleteLater();
+        FlowChips *leaving = m_chips;
         m_chips = nullptr;
+        auto *fade = leaving->findChild<FadeTransition *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!open && fade) {
+            leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
+            connect(fade, &FadeTransition::settled, leaving, &QObject::deleteLater);
+            fade->setShown(false);
+        } else {
+            leaving->hide();
+            leaving->deleteLater();
+        }
     }
     if (open && !m_chips) {
         m_chips = new FlowChips(m_titles, chosen, [this](const QString &title) {
@@ -171,7 +182,12 @@ void ReviewLectureRow::refresh()
         });
         m_chips->setContentsMargins(32, 0, 0, 0);
         static_cast<QVBoxLayout *>(layout())->addWidget(m_chips);
-        m_chips->show();
+        // Opened chips fade in from 6 points above, along the standard spring (at once with reduce motion).
+        m_chips->hide();
+        auto *fade = new FadeTransition(m_chips, 1.0, true);
+        fade->setSpring(standardSpring());
+        fade->setFromOffset(QPointF(0, -6));
+        fade->setShown(true);
     }
     if (m_chips)
         m_chips->setSelected(chosen);

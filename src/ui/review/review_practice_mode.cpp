@@ -9,6 +9,7 @@
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/review/practice_answer_box.h"
 #include "ui/review/practice_motion.h"
@@ -38,10 +39,11 @@ namespace pelko {
 
 namespace review_practice_mode_detail {
 
-QLabel *textLabel(const QString &text, qreal size, FontWeight weight, const QColor &color,
-                  Qt::Alignment alignment = Qt::AlignLeft)
+TextLabel *textLabel(const QString &text, qreal size, FontWeight weight, const QColor &color,
+                     Qt::Alignment alignment = Qt::AlignLeft)
 {
-    auto *label = new QLabel(text);
+    auto *label = new TextLabel;
+    label->setText(text);
     // Questions, answers, points and feedback come from a server and a model: plain text, never markup.
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -982,8 +984,12 @@ QWidget *ReviewPracticeMode::buildNavigator()
     };
     row->addWidget(chevron(QStringLiteral("chevron.backward"), bilingualText(QStringLiteral("上一题"), u"Previous question"),
                            index > 0, index - 1));
-    row->addWidget(textLabel(QString::number(index + 1) + QStringLiteral(" / ") + QString::number(count()), 13,
-                             FontWeight::semibold, themeBrandColor().color()));
+    TextLabel *counter = textLabel(QString::number(index + 1) + QStringLiteral(" / ") + QString::number(count()), 13,
+                                   FontWeight::semibold, themeBrandColor().color());
+    // "3 / 12" keeps its width from question to question.
+    counter->setTabularDigits(true);
+    counter->setObjectName(QStringLiteral("PracticeCounter"));
+    row->addWidget(counter);
     row->addWidget(chevron(QStringLiteral("chevron.forward"), bilingualText(QStringLiteral("下一题"), u"Next question"),
                            index < count() - 1, index + 1));
     return navigator;

@@ -3,9 +3,11 @@
 #include "ai/review_generator.h"
 #include "core/bilingual_text.h"
 #include "model/course_category.h"
+#include "platform/reduce_motion.h"
 #include "review/review_store.h"
 #include "ui/kit/folder_palette.h"
 #include "ui/kit/app_font.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/review/review_sets_empty_state.h"
 
@@ -15,7 +17,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
-#include <QVariantAnimation>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +36,18 @@ QList<QUuid> idsOf(const QList<ReviewSet> &sets)
     return ids;
 }
 
+// The list's own spring for a change of the listed sets: quick, barely past its mark.
+const Spring &changeSpring()
+{
+    static const Spring spring = Spring::fromResponse(0.42, 0.88);
+    return spring;
+}
+
+QPoint between(QPoint from, QPoint to, qreal progress)
+{
+    return QPoint(qRound(from.x() + (to.x() - from.x()) * progress), qRound(from.y() + (to.y() - from.y()) * progress));
+}
+
 } // namespace review_sets_list_detail
 
 ReviewSetsList::ReviewSetsList(const ReviewViewContext &context, QWidget *parent)
@@ -44,18 +57,11 @@ ReviewSetsList::ReviewSetsList(const ReviewViewContext &context, QWidget *parent
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     m_empty->hide();
-    m_enterAnimation = new QVariantAnimation(this);
-    // About the list's spring (response 0.42 s, damping 0.88): quick, without overshoot.
-    m_enterAnimation->setDuration(420);
-    m_enterAnimation->setEasingCurve(QEasingCurve::OutCubic);
-    m_enterAnimation->setStartValue(0.0);
-    m_enterAnimation->setEndValue(1.0);
-    connect(m_enterAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        for (const QUuid &id : std::as_const(m_entering))
-            if (ReviewSetCardView *card = m_cards.value(id))
-                card->setPresence(value.toReal());
-    });
-    connect(m_enterAnimation, &QVariantAnimation::finished, this, [this] { m_entering.clear(); });
+    m_change = new SpringAnimation(this);
+    m_change->setSpring(review_sets_list_detail::changeSpring());
+    connect(m_change, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { applyMotion(value.toReal()); });
+    connect(m_change, &QAbstractAnimation::finished, this, &ReviewSetsList::finishMotion);
     if (m_context.store) {
         connect(m_context.store, &ReviewStore::setsChanged, this, &ReviewSetsList::reload);
         connect(m_context.store, &ReviewStore::progressChanged, this, [this] {
@@ -152,16 +158,82 @@ void ReviewSetsList::reload()
                                                             m_recordingCourses, known);
     m_empty->setVisible(m_listed.isEmpty());
     const QList<QUuid> after = review_sets_list_detail::idsOf(m_listed);
-    if (after != before && m_everListed) {
-        const QSet<QUuid> old(before.cbegin(), before.cend());
-        QList<QUuid> entering;
-        for (const QUuid &id : after)
-            if (!old.contains(id))
-                entering.append(id);
-        animateEntering(entering);
-    }
+    const bool laidOut = after != before && m_everListed && animateChange(before, after);
     m_everListed = m_everListed || !m_listed.isEmpty() || isVisible();
+    if (!laidOut)
+        relayout();
+}
+
+bool ReviewSetsList::animateChange(const QList<QUuid> &before, const QList<QUuid> &after)
+{
+    if (ReduceMotion::shared().isOn() || !isVisible()) {
+        if (m_change->state() == QAbstractAnimation::Running) {
+            m_change->stop();
+            finishMotion();
+        }
+        return false;
+    }
+    // A change arriving mid-motion starts from where everything stands now.
+    m_change->stop();
+    m_motions.clear();
+    const QSet<QUuid> old(before.cbegin(), before.cend());
+    const QSet<QUuid> listed(after.cbegin(), after.cend());
+    // Cards of sets that left the list stay where they stand and fade out; a set coming back takes its card back.
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (listed.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        it.value()->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_leaving.insert(it.key(), it.value());
+        it = m_cards.erase(it);
+    }
+    for (auto it = m_leaving.begin(); it != m_leaving.end();) {
+        ReviewSetCardView *card = it.value();
+        if (listed.contains(it.key())) {
+            card->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+            m_cards.insert(it.key(), card);
+            m_motions.insert(card, Motion{card->pos(), card->pos(), card->presence(), 1});
+            it = m_leaving.erase(it);
+            continue;
+        }
+        card->raise();
+        m_motions.insert(card, Motion{card->pos(), card->pos(), card->presence(), 0});
+        ++it;
+    }
+    // Cards on show before the change start from where they stand; cards of sets new to the list from nothing.
+    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it)
+        if (!m_motions.contains(it.value()))
+            m_motions.insert(it.value(), Motion{it.value()->pos(), it.value()->pos(), it.value()->presence(), 1});
     relayout();
+    for (const QUuid &id : after) {
+        ReviewSetCardView *card = m_cards.value(id);
+        if (card && !old.contains(id) && !m_motions.contains(card))
+            m_motions.insert(card, Motion{card->pos(), card->pos(), 0, 1});
+    }
+    applyMotion(0);
+    m_change->animate(0.0, 1.0);
+    return true;
+}
+
+void ReviewSetsList::applyMotion(qreal progress)
+{
+    for (auto it = m_motions.cbegin(); it != m_motions.cend(); ++it) {
+        const Motion &motion = it.value();
+        it.key()->move(review_sets_list_detail::between(motion.from, motion.to, progress));
+        it.key()->setPresence(motion.presenceFrom + (motion.presenceTo - motion.presenceFrom) * progress);
+    }
+}
+
+void ReviewSetsList::finishMotion()
+{
+    applyMotion(1);
+    m_motions.clear();
+    for (ReviewSetCardView *card : std::as_const(m_leaving)) {
+        card->hide();
+        card->deleteLater();
+    }
+    m_leaving.clear();
 }
 
 ReviewSetsList::Layout ReviewSetsList::layoutFor(int width) const
@@ -302,13 +374,18 @@ void ReviewSetsList::realize()
         ReviewSetCardView *card = m_cards.value(placement.set.id);
         if (!card) {
             card = new ReviewSetCardView(m_context, placement.set, placement.course, this);
-            if (m_entering.contains(placement.set.id))
-                card->setPresence(m_enterAnimation->currentValue().toReal());
             m_cards.insert(placement.set.id, card);
+            card->setGeometry(placement.rect);
         } else {
             card->setSet(placement.set, placement.course);
+            // A card in motion keeps gliding, now towards where it goes at this width.
+            if (auto motion = m_motions.find(card); motion != m_motions.end()) {
+                motion->to = placement.rect.topLeft();
+                card->resize(placement.rect.size());
+            } else {
+                card->setGeometry(placement.rect);
+            }
         }
-        card->setGeometry(placement.rect);
         card->show();
     }
     for (auto it = m_cards.begin(); it != m_cards.end();) {
@@ -317,22 +394,11 @@ void ReviewSetsList::realize()
             continue;
         }
         // A card may be removed from inside its own menu's action; it goes once that action is over.
+        m_motions.remove(it.value());
         it.value()->hide();
         it.value()->deleteLater();
         it = m_cards.erase(it);
     }
-}
-
-void ReviewSetsList::animateEntering(const QList<QUuid> &ids)
-{
-    if (ids.isEmpty())
-        return;
-    m_entering = ids;
-    m_enterAnimation->stop();
-    m_enterAnimation->start();
-    for (const QUuid &id : ids)
-        if (ReviewSetCardView *card = m_cards.value(id))
-            card->setPresence(0);
 }
 
 void ReviewSetsList::paintEvent(QPaintEvent *)

@@ -8,18 +8,19 @@
 
 #include <QHash>
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QUuid>
 #include <QWidget>
 
 class QScrollArea;
-class QVariantAnimation;
 
 namespace pelko {
 
 class CourseCategory;
 class ReviewSetsEmptyState;
+class SpringAnimation;
 
 class ReviewSetsList : public QWidget
 {
@@ -96,7 +97,12 @@ private:
     void realize();
     QRect visibleArea() const;
     void attachScrollArea();
-    void animateEntering(const QList<QUuid> &ids);
+    // Springs the cards on show into the change just listed: those that stay glide to their new places, new ones
+    // grow from 96 % as they fade in, those no longer listed shrink and fade out before they go. At once with
+    // reduce motion on or unseen. Whether it laid the list out.
+    bool animateChange(const QList<QUuid> &before, const QList<QUuid> &after);
+    void applyMotion(qreal progress);
+    void finishMotion();
 
     ReviewViewContext m_context;
     QList<CourseCategory *> m_categories;
@@ -113,8 +119,17 @@ private:
     // Each title's advances, measured once for every width asked.
     mutable QHash<QString, ReviewSetCardView::TitleMeasure> m_titleMeasures;
     QHash<QUuid, ReviewSetCardView *> m_cards;
-    QList<QUuid> m_entering;
-    QVariantAnimation *m_enterAnimation = nullptr;
+    // A card in the change under way: where it started and where it goes, how present it was and will be.
+    struct Motion {
+        QPoint from;
+        QPoint to;
+        qreal presenceFrom = 1;
+        qreal presenceTo = 1;
+    };
+    QHash<ReviewSetCardView *, Motion> m_motions;
+    // Cards of sets no longer listed, fading out.
+    QHash<QUuid, ReviewSetCardView *> m_leaving;
+    SpringAnimation *m_change = nullptr;
     ReviewSetsEmptyState *m_empty = nullptr;
     QPointer<QScrollArea> m_scrollArea;
     bool m_everListed = false;

@@ -9,6 +9,7 @@
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/review/review_capsule_style.h"
+#include "ui/kit/text_label.h"
 #include "ui/review/review_text_label.h"
 #include "ui/review/review_ui.h"
 #include "ui/study/flip_card.h"
@@ -591,7 +592,10 @@ void ReviewCardsMode::buildViews()
     m_next = new StyledButton(std::make_unique<StepButtonStyle>(), QString(), m_navigation);
     m_next->setSymbolName(u"chevron.forward"_s);
     m_next->setAccessibleName(bilingualText(u"下一张"_s, u"Next Card"_s));
-    m_counter = makeReviewTextLabel(QString(), 13, FontWeight::semibold, secondaryTextColor(), m_navigation);
+    TextLabel *counter = makeReviewTextLabel(QString(), 13, FontWeight::semibold, secondaryTextColor(), m_navigation);
+    // "3 / 12" keeps its width as the position moves on.
+    counter->setTabularDigits(true);
+    m_counter = counter;
     m_counter->setAlignment(Qt::AlignCenter);
     m_counter->setMinimumWidth(40);
     navigation->addStretch(1);

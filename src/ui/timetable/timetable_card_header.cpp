@@ -6,13 +6,16 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/dynamic_color.h"
 #include "ui/kit/plain_text_label.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
 #include "ui/onboarding/first_visit_tip.h"
 #include "ui/onboarding/pelko_loader.h"
+#include "ui/recording/recording_fades.h"
 #include "ui/timetable/timetable_capsule_style.h"
+#include "ui/timetable/timetable_courses_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -142,6 +145,10 @@ TimetableCardHeader::TimetableCardHeader(QWidget *parent) : QWidget(parent)
     m_back->setAccessibleName(bilingualText(u"回到今天"_s, u"Back to Today"_s));
     connect(m_back, &QAbstractButton::clicked, this, &TimetableCardHeader::backToTodayClicked);
     row->addWidget(m_back);
+    // The day changes along the deck's spring, and the way back comes and goes with it, grown from 0.8.
+    m_backFade = new FadeTransition(m_back, 0.8);
+    m_backFade->setSpring(Spring::fromResponse(TimetableCoursesCard::kSpringResponse,
+                                               TimetableCoursesCard::kSpringDamping));
 
     m_more = new StyledButton(
         std::make_unique<TimetableCapsuleStyle>(TimetableCapsuleStyle::Look{
@@ -174,7 +181,7 @@ void TimetableCardHeader::refresh(Date day, bool isToday, const Timetable &timet
     m_week->setVisible(week.has_value());
     if (week)
         m_week->setText(*week);
-    m_back->setVisible(!isToday);
+    m_backFade->setShown(!isToday);
 }
 
 TimetableNoTimetableContents::TimetableNoTimetableContents(QWidget *parent) : QWidget(parent)

@@ -15,6 +15,7 @@ class QMenu;
 
 namespace pelko {
 
+class FadeTransition;
 class StyledButton;
 
 // The shown day in the in-app language: weekday (wide), month (abbreviated) and day.
@@ -37,6 +38,8 @@ public:
     // Hidden outside the term.
     QLabel *weekBadge() const { return m_week; }
     StyledButton *backToToday() const { return m_back; }
+    // Fades the way back in and out; shown() tells where it is going.
+    FadeTransition *backToTodayFade() const { return m_backFade; }
     StyledButton *moreButton() const { return m_more; }
     QMenu *moreMenu() const { return m_menu; }
 
@@ -50,6 +53,7 @@ private:
     QLabel *m_clock;
     QLabel *m_week;
     StyledButton *m_back;
+    FadeTransition *m_backFade;
     StyledButton *m_more;
     QMenu *m_menu;
 };

@@ -2,12 +2,14 @@
 
 #include "core/app_language.h"
 #include "core/bilingual_text.h"
+#include "platform/reduce_motion.h"
 #include "timetable/timetable_store.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/snackbar_host.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/timetable/timetable_class_card.h"
@@ -17,16 +19,20 @@
 
 #include <QDateEdit>
 #include <QFrame>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QTimeZone>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +60,50 @@ public:
         shape.addRoundedRect(rect, 14, 14);
         painter.fillPath(shape, themePanelFill().color());
     }
+};
+
+QString entryKey(const QUuid &classID, bool card)
+{
+    return classID.toString() + (card ? u"card"_s : u"row"_s);
+}
+
+QString entryKey(const QWidget *entry)
+{
+    return entryKey(QUuid::fromString(entry->objectName()), qobject_cast<const TimetableClassCard *>(entry));
+}
+
+// Drawn over the place of an entry that comes or goes, taking no press: the sheet's colour over a coming entry, or
+// the picture of a gone one, at `amount` of full strength.
+class EntryLayer : public QWidget
+{
+public:
+    EntryLayer(const QPixmap &picture, QWidget *parent) : QWidget(parent), m_picture(picture)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(picture.isNull() ? u"ComingEntryVeil"_s : u"GoneEntryPicture"_s);
+    }
+    void setAmount(qreal amount)
+    {
+        m_amount = amount;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_amount <= 0)
+            return;
+        QPainter painter(this);
+        painter.setOpacity(m_amount);
+        if (m_picture.isNull())
+            painter.fillRect(rect(), themeWindowBackground().color());
+        else
+            painter.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    qreal m_amount = 1;
 };
 
 } // namespace timetable_editor_sheet_detail
@@ -165,6 +215,12 @@ TimetableEditorSheet::TimetableEditorSheet(const Timetable &original, bool usedA
 
     new SnackbarHost(false, this);
 
+    m_entryAnimation = new SpringAnimation(this);
+    m_entryAnimation->setSpring(standardSpring());
+    connect(m_entryAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { applyEntryMotion(value.toReal()); });
+    connect(m_entryAnimation, &QAbstractAnimation::finished, this, &TimetableEditorSheet::finishEntryMotion);
+
     connect(m_model.get(), &TimetableEditorModel::changed, this, &TimetableEditorSheet::sync);
     connect(m_model.get(), &TimetableEditorModel::dismissRequested, this, &QDialog::accept);
     TimetableStore *store = m_model->services().store ? m_model->services().store : &TimetableStore::shared();
@@ -225,10 +281,7 @@ void TimetableEditorSheet::sync()
 
 void TimetableEditorSheet::rebuildList()
 {
-    // The open card may hold the focus; it goes with the card only when the card itself goes.
-    TimetableClassCard *previousCard = openCard();
-    const std::optional<QUuid> expanded = m_model->expanded();
-    const bool keepCard = previousCard && expanded && previousCard->classID() == *expanded;
+    namespace detail = timetable_editor_sheet_detail;
     // A notice or row may be the sender of the click that led here: it goes once the click is over.
     for (TimetableDuplicateNotice *notice : std::as_const(m_notices)) {
         notice->hide();
@@ -241,25 +294,174 @@ void TimetableEditorSheet::rebuildList()
         notice->show();
         m_notices.append(notice);
     }
-    for (QWidget *entry : std::as_const(m_entries)) {
-        m_listLayout->removeWidget(entry);
-        if (!(keepCard && entry == previousCard)) {
-            entry->hide();
-            entry->deleteLater();
-        }
-    }
-    m_entries.clear();
+    finishEntryMotion();
+    // An entry stays while its class is listed in the same form; the open card keeps its fields and their focus.
+    QHash<QString, QWidget *> shown;
+    for (QWidget *entry : std::as_const(m_entries))
+        shown.insert(detail::entryKey(entry), entry);
+    const std::optional<QUuid> expanded = m_model->expanded();
+    QList<QWidget *> entries;
+    QList<QWidget *> kept;
     for (const TimetableCourse &course : m_model->classes()) {
-        QWidget *entry = nullptr;
-        if (expanded && course.id == *expanded)
-            entry = keepCard ? static_cast<QWidget *>(previousCard)
-                             : new TimetableClassCard(*m_model, course.id, m_scroll->widget());
+        const bool open = expanded && course.id == *expanded;
+        QWidget *entry = shown.take(detail::entryKey(course.id, open));
+        if (entry)
+            kept.append(entry);
+        else if (open)
+            entry = new TimetableClassCard(*m_model, course.id, m_scroll->widget());
         else
             entry = new TimetableClassSummaryRow(*m_model, course.id, m_scroll->widget());
         entry->setObjectName(course.id.toString());
-        m_listLayout->addWidget(entry);
-        entry->show();
-        m_entries.append(entry);
+        entries.append(entry);
+    }
+    placeEntries(entries, kept);
+}
+
+void TimetableEditorSheet::placeEntries(const QList<QWidget *> &entries, const QList<QWidget *> &kept)
+{
+    namespace detail = timetable_editor_sheet_detail;
+    const QList<QWidget *> before = m_entries;
+    m_entries = entries;
+    // Taken before the list is emptied, which forgets where it was laid out.
+    const int width = m_listLayout->geometry().width();
+    while (QLayoutItem *item = m_listLayout->takeAt(0))
+        delete item;
+    QList<QWidget *> going;
+    for (QWidget *entry : before) {
+        if (!kept.contains(entry))
+            going.append(entry);
+    }
+    const bool moving = !ReduceMotion::shared().isOn() && isVisible() && width > 0
+        && (!going.isEmpty() || kept.size() != entries.size());
+    if (!moving) {
+        for (QWidget *entry : std::as_const(going)) {
+            entry->hide();
+            entry->deleteLater();
+        }
+        for (QWidget *entry : entries) {
+            m_listLayout->addWidget(entry);
+            entry->show();
+        }
+        return;
+    }
+    // A gone entry is drawn where it stood, in front of the entry of the next class still listed (its own, when
+    // only its form changed), or at the end.
+    QHash<QString, QList<int>> goingBefore;
+    QList<int> goingLast;
+    for (int i = 0; i < before.size(); ++i) {
+        if (!going.contains(before[i]))
+            continue;
+        QString anchor;
+        for (int j = i; j < before.size() && anchor.isEmpty(); ++j) {
+            const QString id = before[j]->objectName();
+            for (QWidget *entry : entries) {
+                if (entry->objectName() == id)
+                    anchor = id;
+            }
+        }
+        (anchor.isEmpty() ? goingLast : goingBefore[anchor]).append(i);
+    }
+    const int spacing = m_listLayout->spacing();
+    QList<std::pair<QWidget *, int>> sequence; // an entry in the layout, or a coming (1) or going (-1) one
+    const auto addGoing = [&](const QList<int> &indexes) {
+        for (int i : indexes)
+            sequence.append({before[i], -1});
+    };
+    for (QWidget *entry : entries) {
+        addGoing(goingBefore.value(entry->objectName()));
+        sequence.append({entry, kept.contains(entry) ? 0 : 1});
+    }
+    addGoing(goingLast);
+    // Where a list without a staying entry has none between, the last coming and the last going one bring none.
+    int lastComing = -1;
+    int lastGoing = -1;
+    for (int i = 0; i < sequence.size(); ++i) {
+        if (sequence[i].second > 0)
+            lastComing = i;
+        else if (sequence[i].second < 0)
+            lastGoing = i;
+    }
+    for (int i = 0; i < sequence.size(); ++i) {
+        auto [entry, kind] = sequence[i];
+        if (kind == 0) {
+            m_listLayout->addWidget(entry);
+            continue;
+        }
+        bool stayingBefore = false;
+        bool stayingAfter = false;
+        for (int j = 0; j < sequence.size(); ++j) {
+            if (sequence[j].second == 0)
+                (j < i ? stayingBefore : stayingAfter) = true;
+        }
+        EntryMotion motion;
+        motion.coming = kind > 0;
+        motion.spacer = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        m_listLayout->addItem(motion.spacer);
+        const bool last = i == (motion.coming ? lastComing : lastGoing);
+        motion.spacing = (stayingBefore || stayingAfter || !last) ? spacing : 0;
+        motion.top = stayingBefore && !stayingAfter ? spacing : 0;
+        if (motion.coming) {
+            motion.entry = entry;
+            entry->show();
+            motion.height = entry->hasHeightForWidth() ? entry->heightForWidth(width) : entry->sizeHint().height();
+            motion.layer = new detail::EntryLayer(QPixmap(), m_scroll->widget());
+        } else {
+            motion.height = entry->height();
+            motion.layer = new detail::EntryLayer(entry->grab(), m_scroll->widget());
+            entry->hide();
+            entry->deleteLater();
+        }
+        motion.layer->show();
+        m_entryMotions.append(motion);
+    }
+    // What comes or goes is drawn under the entries that make room or close up over it.
+    for (const EntryMotion &motion : std::as_const(m_entryMotions)) {
+        motion.layer->lower();
+        if (motion.entry)
+            motion.entry->lower();
+    }
+    applyEntryMotion(0);
+    m_entryAnimation->animate(0.0, 1.0);
+}
+
+void TimetableEditorSheet::applyEntryMotion(qreal progress)
+{
+    namespace detail = timetable_editor_sheet_detail;
+    for (const EntryMotion &motion : std::as_const(m_entryMotions)) {
+        const qreal share = motion.coming ? progress : 1 - progress;
+        motion.spacer->changeSize(0, qRound((motion.height + motion.spacing) * share), QSizePolicy::Minimum,
+                                  QSizePolicy::Fixed);
+    }
+    m_listLayout->invalidate();
+    // Laid out now, not at the next turn, so every frame draws the entries where the spring has them.
+    QWidget *content = m_scroll->widget();
+    const int height = content->hasHeightForWidth() ? content->heightForWidth(content->width())
+                                                    : content->sizeHint().height();
+    content->resize(content->width(), std::max(height, m_scroll->viewport()->height()));
+    content->layout()->activate();
+    for (const EntryMotion &motion : std::as_const(m_entryMotions)) {
+        const QRect place = motion.spacer->geometry();
+        const QRect drawn(place.x(), place.y() + motion.top, place.width(), motion.height);
+        if (motion.entry)
+            motion.entry->setGeometry(drawn);
+        motion.layer->setGeometry(drawn);
+        // The veil over a coming entry thins as a gone entry's picture fades.
+        static_cast<detail::EntryLayer *>(motion.layer)->setAmount(1 - progress);
+    }
+}
+
+void TimetableEditorSheet::finishEntryMotion()
+{
+    if (m_entryMotions.isEmpty())
+        return;
+    m_entryAnimation->stop();
+    const QList<EntryMotion> motions = std::exchange(m_entryMotions, {});
+    for (const EntryMotion &motion : motions) {
+        const int index = m_listLayout->indexOf(motion.spacer);
+        delete m_listLayout->takeAt(index);
+        if (motion.entry)
+            m_listLayout->insertWidget(index, motion.entry);
+        delete motion.layer;
     }
 }
 

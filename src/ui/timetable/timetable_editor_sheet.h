@@ -15,11 +15,13 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
+class QSpacerItem;
 class QVBoxLayout;
 
 namespace pelko {
 
 class ScheduledCall;
+class SpringAnimation;
 class StyledButton;
 class TimetableClassCard;
 class TimetableDuplicateNotice;
@@ -53,6 +55,8 @@ public:
     QList<TimetableDuplicateNotice *> notices() const { return m_notices; }
     // The entry of each class in list order: its card or its summary row.
     QList<QWidget *> entries() const { return m_entries; }
+    // Whether entries are still coming into or leaving the list.
+    bool listMoving() const { return !m_entryMotions.isEmpty(); }
     TimetableClassCard *openCard() const;
 
     void done(int result) override;
@@ -64,6 +68,13 @@ protected:
 private:
     void sync();
     void rebuildList();
+    // Puts the entries in the model's order, keeping those of classes still listed in the same form (card or
+    // row). Seen and with motion allowed, entries that come or go take or give up their place along the standard
+    // spring: a new one fades in from under a veil of the sheet's colour, a picture of a gone one fades out, and
+    // the rest close up or make room. Entries hold buttons with effects of their own, so neither is an effect.
+    void placeEntries(const QList<QWidget *> &entries, const QList<QWidget *> &kept);
+    void applyEntryMotion(qreal progress);
+    void finishEntryMotion();
     void syncDeleteButton();
     void scrollToFocus();
 
@@ -85,6 +96,18 @@ private:
     QScrollArea *m_scroll;
     QList<TimetableDuplicateNotice *> m_notices;
     QList<QWidget *> m_entries;
+    // An entry coming or going: a spacer holds its share of the list while it is drawn over that place.
+    struct EntryMotion {
+        QSpacerItem *spacer = nullptr;
+        QWidget *entry = nullptr; // coming: the entry itself; going: null
+        QWidget *layer = nullptr; // coming: the veil over it; going: its picture
+        int height = 0;
+        int spacing = 0; // the list spacing the entry brings or takes with it
+        int top = 0; // how far below the spacer's top it is drawn
+        bool coming = false;
+    };
+    QList<EntryMotion> m_entryMotions;
+    SpringAnimation *m_entryAnimation;
     QString m_shownStructure;
     bool m_focusScrolled = false;
     bool m_closed = false;

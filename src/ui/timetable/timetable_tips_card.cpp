@@ -1,6 +1,7 @@
 #include "ui/timetable/timetable_tips_card.h"
 
 #include "core/bilingual_text.h"
+#include "platform/reduce_motion.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/styled_button.h"
@@ -160,6 +161,12 @@ void TimetableTipsCard::sync()
     m_angle = open ? 0 : -90;
     m_chevron->update();
     m_animation->stop();
+    // With reduce motion, or off screen, the tips come and go at once.
+    if (ReduceMotion::shared().isOn() || !isVisible()) {
+        m_fade->setOpacity(1);
+        m_tips->setVisible(open);
+        return;
+    }
     if (open) {
         // The card opens first; the tips fade in after it.
         m_fade->setOpacity(0);
@@ -177,13 +184,11 @@ void TimetableTipsCard::sync()
         });
         m_animation->setEasingCurve(curve);
     } else {
+        // The tips keep their place while they fade; they give it up once they can no longer be seen.
         m_animation->setStartValue(m_fade->opacity());
         m_animation->setEndValue(0.0);
         m_animation->setDuration(kFadeOutMs);
         m_animation->setEasingCurve(QEasingCurve::InQuad);
-        // Closed at once as far as anyone asks; the fade only finishes the picture.
-        m_tips->setVisible(false);
-        return;
     }
     m_animation->start();
 }

@@ -5,12 +5,15 @@
 #include "ui/kit/button_styles.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/tabular_text.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/transcript/floating_glass.h"
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -38,10 +41,13 @@ QFont queryFont()
 
 QFont countFont()
 {
-    QFont font = appFont(12, FontWeight::regular);
-    // Digits of one width, so the count does not jiggle while stepping.
-    font.setStyleHint(QFont::Monospace, QFont::PreferDefault);
-    return font;
+    return appFont(12, FontWeight::regular);
+}
+
+// Digits in cells of one width, so the count does not jiggle while stepping.
+int countWidth(const QString &text)
+{
+    return int(std::ceil(tabularTextWidth(QFontMetricsF(countFont()), text)));
 }
 
 } // namespace page_search_bar_detail
@@ -101,7 +107,7 @@ QSize PageSearchBar::sizeHint() const
     using namespace page_search_bar_detail;
     // A little slack: quotation marks may come from a fallback font whose advance the metrics underrate.
     const int query = QFontMetrics(queryFont()).horizontalAdvance(queryText()) + 6;
-    const int count = QFontMetrics(countFont()).horizontalAdvance(countText());
+    const int count = countWidth(countText());
     return {kLeading + kGlyph + kSpacing + std::min(query, 320) + kSpacing + count + 3 * (kSpacing + kButtonSize)
                 + kTrailing,
             kHeight};
@@ -110,7 +116,7 @@ QSize PageSearchBar::sizeHint() const
 int PageSearchBar::countLeft() const
 {
     using namespace page_search_bar_detail;
-    return m_previous->geometry().left() - kSpacing - QFontMetrics(countFont()).horizontalAdvance(countText());
+    return m_previous->geometry().left() - kSpacing - countWidth(countText());
 }
 
 void PageSearchBar::resizeEvent(QResizeEvent *)
@@ -145,8 +151,8 @@ void PageSearchBar::paintEvent(QPaintEvent *)
 
     painter.setFont(countFont());
     painter.setPen(m_total > 0 ? themeBrandColor().color() : secondary);
-    painter.drawText(QRect(left, 0, m_previous->geometry().left() - kSpacing - left, height()), Qt::AlignVCenter,
-                     countText());
+    drawTabularText(painter, QRectF(left, 0, m_previous->geometry().left() - kSpacing - left, height()),
+                    Qt::AlignVCenter, countText());
 }
 
 } // namespace pelko

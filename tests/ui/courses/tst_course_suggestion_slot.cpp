@@ -1,14 +1,19 @@
 #include "core/bilingual_text.h"
 #include "courses/course_auto_file.h"
+#include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/courses/course_suggestion_slot.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/kit/styled_button.h"
 #include "ui/courses/courses_view_fixture.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -78,6 +83,48 @@ private Q_SLOTS:
 
         CourseAutoFile::setSuggestedCourse(std::nullopt, recording->id());
         QVERIFY(!slot.chip());
+    }
+
+    void chipFadesInAndOut_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    // A suggestion's chip fades in along the standard spring and, when the suggestion goes, fades out in its place
+    // before it is gone; with reduce motion it comes and goes at once.
+    void chipFadesInAndOut()
+    {
+        namespace t = course_suggestion_slot_test;
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        MeetingProject *recording = m_fixture.addRecording(u"Lecture"_s);
+        CourseSuggestionSlot slot(recording, m_fixture.store.get(), std::nullopt, t::chipFactory());
+        slot.resize(300, 40);
+        slot.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&slot));
+        CourseAutoFile::setSuggestedCourse(u"Physics"_s, recording->id());
+        QPointer<QWidget> chip = slot.chip();
+        QVERIFY(chip);
+        const auto opacity = [&chip] { return ShapeEffect::of(chip->findChild<QWidget *>(u"accept"_s))->opacity(); };
+        if (!reduceMotion) {
+            test::stepAnimations(&slot, 60);
+            QVERIFY2(opacity() > 0 && opacity() < 1, qPrintable(QString::number(opacity())));
+            test::stepAnimations(&slot, 2000);
+        }
+        QCOMPARE(opacity(), 1.0);
+
+        CourseAutoFile::setSuggestedCourse(std::nullopt, recording->id());
+        QVERIFY(!slot.chip());
+        if (!reduceMotion) {
+            test::stepAnimations(&slot, 60);
+            QVERIFY(chip && chip->isVisible());
+            QVERIFY2(opacity() > 0 && opacity() < 1, qPrintable(QString::number(opacity())));
+            test::stepAnimations(&slot, 2000);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!chip);
     }
 
     void aFiledRecordingShowsNoChipFromTheStart()

@@ -172,6 +172,16 @@ private Q_SLOTS:
         QVERIFY(!unit->isExpanded());
         QCOMPARE(view.unitTitle(f.fresh->id(), f.fresh->title()), u"Linear Algebra"_s);
         QCOMPARE(unit->badge()->text(), u"0/2"_s);
+        // The tiles' counts, a section's count and a unit's badge keep their widths as their digits change, also
+        // in a face whose digits differ.
+        if (const std::optional<QString> family = test::unevenDigitsFamily()) {
+            auto *sectionCount = view.findChild<QLabel *>(u"SectionCount"_s);
+            QVERIFY(sectionCount);
+            for (QLabel *label : {view.statCounts()[0], unit->badge(), sectionCount}) {
+                const auto [ones, eights] = test::digitRunWidths(label, *family);
+                QCOMPARE(ones, eights);
+            }
+        }
 
         view.setSearchText(u"   "_s);
         QCOMPARE(view.lists().visible.size(), 7);

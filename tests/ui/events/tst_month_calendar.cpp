@@ -3,6 +3,7 @@
 // follow the cell.
 #include "core/app_language.h"
 #include "core/clock.h"
+#include "platform/reduce_motion.h"
 #include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/time_zone_override.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -190,6 +192,45 @@ private Q_SLOTS:
         f.calendar->setMonth(d::at(2026, 4, 1));
         QTest::mouseClick(f.calendar, Qt::LeftButton, {}, f.calendar->cellRect(0).center().toPoint());
         QVERIFY(!f.calendar->selected());
+    }
+
+    void selectingADayFillsItsCircle_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    // A click fills the day's circle along the toggle spring while the circle of the day it leaves empties; with
+    // reduce motion both stand at once.
+    void selectingADayFillsItsCircle()
+    {
+        namespace d = tst_month_calendar_detail;
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        d::Fixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        const Date tenth = d::at(2026, 3, 10);
+        const Date twelfth = d::at(2026, 3, 12);
+        const auto between = [](qreal amount) { return amount > 0 && amount < 1; };
+        QTest::mouseClick(f.calendar, Qt::LeftButton, {}, f.calendar->cellRect(9).center().toPoint());
+        if (!reduceMotion) {
+            test::stepAnimations(f.calendar, 60);
+            QVERIFY2(between(f.calendar->selectionAmount(tenth)), qPrintable(QString::number(f.calendar->selectionAmount(tenth))));
+            test::stepAnimations(f.calendar, 2000);
+        }
+        QCOMPARE(f.calendar->selectionAmount(tenth), 1.0);
+
+        QTest::mouseClick(f.calendar, Qt::LeftButton, {}, f.calendar->cellRect(11).center().toPoint());
+        if (!reduceMotion) {
+            test::stepAnimations(f.calendar, 60);
+            QVERIFY(between(f.calendar->selectionAmount(twelfth)));
+            QVERIFY(between(f.calendar->selectionAmount(tenth)));
+            test::saveWidgetPng(f.calendar, u"month-calendar-selecting"_s);
+            test::stepAnimations(f.calendar, 2000);
+        }
+        QCOMPARE(f.calendar->selectionAmount(twelfth), 1.0);
+        QCOMPARE(f.calendar->selectionAmount(tenth), 0.0);
     }
 
     void monthButtonsShiftAndClearASelectionOutside()

@@ -3,6 +3,8 @@
 // a course deleted while the sheet is open.
 #include "core/app_language.h"
 #include "core/clock.h"
+#include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "library/library_store.h"
 #include "model/course_category.h"
 #include "support/test_registry.h"
@@ -11,6 +13,7 @@
 #include "ui/events/new_event_sheet.h"
 #include "ui/kit/elastic_switch.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/kit/styled_button.h"
 
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimeEdit>
 #include <memory>
@@ -223,6 +227,43 @@ private Q_SLOTS:
         QCOMPARE(f.saved.size(), 1);
         QCOMPARE(f.saved[0].date, d::at(2026, 3, 26, 23, 0));
         QCOMPARE(f.saved[0].endDate, std::optional<Date>(d::at(2026, 3, 27, 1, 0)));
+    }
+
+    void rowsFadeInWithTheirToggles_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    // Turning the reminder on brings the alert row in with a fade along the toggle spring, and turning all-day off
+    // brings the time row back the same way; rows taken away go at once. With reduce motion they come at once.
+    void rowsFadeInWithTheirToggles()
+    {
+        namespace d = tst_new_event_sheet_detail;
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        d::Fixture f;
+        NewEventSheet &sheet = f.open(d::at(2026, 3, 24));
+        const auto opacity = [](QWidget *row) { return ShapeEffect::of(row)->opacity(); };
+        const auto click = [](ElasticSwitch *toggle) {
+            QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->switchRect().center().toPoint());
+        };
+        const auto fadesIn = [&](QWidget *row) {
+            QVERIFY(row->isVisible());
+            if (!reduceMotion) {
+                test::stepAnimations(row, 60);
+                QVERIFY2(opacity(row) > 0 && opacity(row) < 1, qPrintable(QString::number(opacity(row))));
+                test::stepAnimations(row, 2000);
+            }
+            QCOMPARE(opacity(row), 1.0);
+        };
+        click(sheet.remindSwitch());
+        fadesIn(sheet.leadRow());
+        click(sheet.allDaySwitch());
+        QVERIFY(!sheet.timeRow()->isVisible());
+        click(sheet.allDaySwitch());
+        fadesIn(sheet.timeRow());
     }
 
     void allDayEvent_data()

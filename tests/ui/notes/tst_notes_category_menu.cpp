@@ -3,6 +3,8 @@
 #include "core/app_language.h"
 #include "live/live_relay_fixture.h"
 #include "model/course_category.h"
+#include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "support/task_result.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
@@ -12,6 +14,7 @@
 #include <QAction>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -77,6 +80,35 @@ private Q_SLOTS:
         menu.setSelected(QUuid::createUuid());
         QCOMPARE(menu.title(), u"Choose Course"_s);
         QVERIFY(!ncm::entries(menu.menu()).join(u'|').contains(u"✓"_s));
+    }
+
+    void aNewCourseCrossFadesTheTitle_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    // A new choice fades the old title out and the new one in along the toggle spring; with reduce motion the new
+    // title stands at once.
+    void aNewCourseCrossFadesTheTitle()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        CourseCategory *biology = addCourse(u"Biology"_s, 0);
+        NotesCategoryMenu menu(std::nullopt, {}, {biology});
+        menu.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        menu.setSelected(biology->id());
+        QCOMPARE(menu.title(), u"Biology"_s);
+        if (!reduceMotion) {
+            test::stepAnimations(&menu, 60);
+            QVERIFY2(menu.changeProgress() > 0 && menu.changeProgress() < 1,
+                     qPrintable(QString::number(menu.changeProgress())));
+            test::saveWidgetPng(&menu, u"notes-course-menu-changing"_s);
+            test::stepAnimations(&menu, 2000);
+        }
+        QCOMPARE(menu.changeProgress(), 1.0);
     }
 
     void theSameCourseChangesNothing()

@@ -1,9 +1,13 @@
 // The floating format panel over a main window with a notes editor: where it appears, how it is dragged and kept
 // inside the window, what it remembers across a relaunch, and that the margin around the card belongs to the
 // window below.
+#include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
+#include "support/widget_snapshot.h"
 #include "ui/notes/format_window_fixture.h"
 
+#include <QScopeGuard>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -62,6 +66,36 @@ class NotesFormatPanelTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void firstShowGrowsFromTheTopRightCorner_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    // The card comes in grown from 0.92 about its top-right corner and faded in along its spring, as a picture laid
+    // over it that takes no press; with reduce motion it stands at once.
+    void firstShowGrowsFromTheTopRightCorner()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        notes_test::SettingsFile file;
+        notes_test::FormatWindow w;
+        w.open();
+        QVERIFY(w.panel().isVisible());
+        if (!reduceMotion) {
+            QVERIFY(w.panel().appearProgress() < 1);
+            test::stepAnimations(&w.window, 80);
+            const qreal progress = w.panel().appearProgress();
+            QVERIFY2(progress > 0 && progress < 1, qPrintable(QString::number(progress)));
+            test::saveWidgetPng(&w.window, u"notes-format-panel-appearing"_s);
+            test::stepAnimations(&w.window, 2000);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QCOMPARE(w.panel().appearProgress(), 1.0);
+        test::saveWidgetPng(&w.window, u"notes-format-panel-shown"_s);
+    }
+
     void firstShowMeetsTheAnchorAndASecondShowChangesNothing()
     {
         notes_test::SettingsFile file;

@@ -5,15 +5,19 @@
 #include "ai/review_jobs_fixture.h"
 #include "ai/review_language.h"
 #include "core/app_language.h"
+#include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/kit/styled_button.h"
 #include "loader_ending.h"
 #include "ui/onboarding/pelko_loading_view.h"
 #include "ui/review/flow_chips.h"
 #include "ui/review/new_review_set_sheet.h"
 #include "ui/review/new_review_set_state.h"
+#include "ui/review/review_content_slot.h"
 #include "ui/review/review_error_text.h"
 #include "ui/review/review_language_menu.h"
 #include "ui/review/review_lecture_picker.h"
@@ -27,7 +31,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -94,9 +101,11 @@ QStringList lectureTitles(const QList<MeetingProject *> &projects)
     return titles;
 }
 
-// The picture as the window would show it: posted layout requests run first.
+// The picture as the window would show it once settled: a content change has faded in, posted layout requests run
+// first.
 inline void sheetSnapshot(QWidget *widget, const QString &name)
 {
+    test::stepAnimations(widget, 2000);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     test::saveWidgetPng(widget, name);
@@ -412,6 +421,123 @@ private Q_SLOTS:
         QVERIFY(!row->chips());
         row->chapterButton()->click();
         QVERIFY(row->chips());
+    }
+
+    void chipsAndLanguageMenuFade_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    // Opened chapter chips fade in from 6 points above along the standard spring and fade out before they go; the
+    // language menu fades in with the first pick and out after the last. With reduce motion all of it is at once.
+    void chipsAndLanguageMenuFade()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        SheetArea area;
+        MeetingProject *genes = area.lecture(u"Genes"_s, kGenesChapters);
+        NewReviewSetState state(area.jobs.library.get(), area.jobs.generator.get(), std::nullopt);
+        ReviewLecturePicker picker(state, area.context());
+        picker.resize(600, 700);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        ReviewLectureRow *row = picker.row(genes->id());
+        const auto between = [](qreal value, qreal low, qreal high) { return value > low && value < high; };
+
+        row->rowButton()->click();
+        QVERIFY(row->chips() && picker.languageMenu());
+        ShapeEffect *chip = ShapeEffect::of(row->chips()->chips().first());
+        ShapeEffect *language = ShapeEffect::of(picker.languageMenu()->parentWidget());
+        if (!reduceMotion) {
+            test::stepAnimations(&picker, 60);
+            QVERIFY2(between(chip->opacity(), 0, 1), qPrintable(QString::number(chip->opacity())));
+            QVERIFY2(between(chip->offset().y(), -6, 0), qPrintable(QString::number(chip->offset().y())));
+            QVERIFY(between(language->opacity(), 0, 1));
+            test::saveWidgetPng(&picker, u"review-picker-chips-opening"_s);
+            test::stepAnimations(&picker, 2000);
+        }
+        QCOMPARE(chip->opacity(), 1.0);
+        QCOMPARE(chip->offset(), QPointF());
+        QCOMPARE(language->opacity(), 1.0);
+
+        QPointer<FlowChips> closing = row->chips();
+        row->chapterButton()->click();
+        QVERIFY(!row->chips());
+        if (!reduceMotion) {
+            test::stepAnimations(&picker, 60);
+            QVERIFY(closing && closing->isVisible());
+            QVERIFY(between(chip->opacity(), 0, 1));
+            test::stepAnimations(&picker, 2000);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!closing);
+
+        QPointer<ReviewLanguageMenu> menu = picker.languageMenu();
+        row->rowButton()->click();
+        QVERIFY(!picker.languageMenu());
+        if (!reduceMotion) {
+            test::stepAnimations(&picker, 60);
+            QVERIFY(menu && menu->isVisible());
+            QVERIFY(between(language->opacity(), 0, 1));
+            test::stepAnimations(&picker, 2000);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!menu);
+    }
+
+    void aNewContentFadesIn_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    // A content that replaces another fades in from the ground colour along the standard spring; the first content
+    // and every content with reduce motion stand at once.
+    void aNewContentFadesIn()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        QWidget host;
+        auto *column = new QVBoxLayout(&host);
+        ReviewContentSlot slot(column, 0, nullptr);
+        slot.setFadeGround([] { return QColor(Qt::white); });
+        host.resize(300, 200);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        slot.show(new QLabel(u"First"_s));
+        QCOMPARE(slot.fadeProgress(), 1.0);
+        slot.show(new QLabel(u"Second"_s));
+        if (!reduceMotion) {
+            QCOMPARE(slot.fadeProgress(), 0.0);
+            test::stepAnimations(&host, 60);
+            QVERIFY2(slot.fadeProgress() > 0 && slot.fadeProgress() < 1, qPrintable(QString::number(slot.fadeProgress())));
+            test::stepAnimations(&host, 2000);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QCOMPARE(slot.fadeProgress(), 1.0);
+        QVERIFY(!slot.current()->findChild<QWidget *>());
+    }
+
+    // A make button too narrow for its label shrinks the label, to 75 % at the least; a wide one keeps it whole.
+    void makeLabelShrinksToFit()
+    {
+        SheetArea area;
+        NewReviewSetState state(area.jobs.library.get(), area.jobs.generator.get(), std::nullopt);
+        ReviewLecturePicker picker(state, area.context());
+        picker.resize(600, 700);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        StyledButton *make = picker.makeButton();
+        const qreal natural = make->naturalLabelSize().width();
+        make->resize(int(natural * 0.85) + 32, 50);
+        QVERIFY2(make->labelScale() < 1 && make->labelScale() > 0.75, qPrintable(QString::number(make->labelScale())));
+        make->resize(int(natural * 0.3), 50);
+        QCOMPARE(make->labelScale(), ReviewLecturePicker::kMakeLabelMinimumScale);
+        make->resize(int(natural) + 100, 50);
+        QCOMPARE(make->labelScale(), 1.0);
     }
 
     // The make button and the limit text for 0, 12 and 13 picked lectures.

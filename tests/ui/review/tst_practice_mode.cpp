@@ -6,6 +6,7 @@
 #include "core/bilingual_text.h"
 #include "review/review_store_fixture.h"
 #include "support/test_registry.h"
+#include "support/text_measures.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/kit_looks.h"
@@ -474,6 +475,13 @@ private Q_SLOTS:
         QAbstractButton *previous = button(u"Previous question"_s);
         QAbstractButton *next = button(u"Next question"_s);
         QVERIFY(save && previous && next);
+        // The counter "1 / 3" keeps its width from question to question, also in a face whose digits differ.
+        if (const std::optional<QString> family = test::unevenDigitsFamily()) {
+            auto *counter = page->findChild<QLabel *>(u"PracticeCounter"_s);
+            QVERIFY(counter);
+            const auto [ones, eights] = test::digitRunWidths(counter, *family);
+            QCOMPARE(ones, eights);
+        }
         auto top = [&](QWidget *widget) { return widget->mapTo(page.get(), QPoint(0, 0)).y(); };
         // Wide: one row, the two buttons as wide as the wider label.
         QCOMPARE(top(previous), top(next));

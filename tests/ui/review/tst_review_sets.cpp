@@ -5,6 +5,8 @@
 #include "core/app_language.h"
 #include "core/snackbar_center.h"
 #include "core/stored_json.h"
+#include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
@@ -28,6 +30,8 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -572,6 +576,72 @@ private Q_SLOTS:
         QCOMPARE(page.category(), filter);
         QVERIFY(!page.chosenChip());
         QCOMPARE(page.chips().size(), 2);
+    }
+
+    void cardsGlideOnAFilterChange_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    // A course filter moves the cards that stay to their new places along the list's spring, fades out the cards
+    // it takes away and fades in those it brings back; with reduce motion everything stands in its place at once.
+    void cardsGlideOnAFilterChange()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        Area area;
+        CourseCategory *biology = area.jobs.course(u"Biology"_s);
+        QVERIFY(area.jobs.library->save());
+        ReviewSet cells = area.midterm(u"Cells"_s);
+        cells.categoryID = uuidText(biology->id());
+        area.store().upsertSet(cells);
+        const ReviewSet loose = area.plain(u"Loose"_s, 3, u"2026-03-01T10:00:00Z"_s);
+        ReviewSetsList list(area.context());
+        list.setCategories({biology});
+        list.resize(800, 600);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        ReviewSetCardView *staying = list.cardFor(cells.id);
+        QPointer<ReviewSetCardView> leaving = list.cardFor(loose.id);
+        QVERIFY(staying && leaving);
+        const QPoint start = staying->pos();
+
+        list.setCategoryFilter(uuidText(biology->id()));
+        const QPoint target = list.cardRect(cells.id).topLeft();
+        QVERIFY(target.y() != start.y());
+        QCOMPARE(list.cardFor(cells.id), staying);
+        QVERIFY(!list.cardFor(loose.id));
+        if (!reduceMotion) {
+            test::stepAnimations(&list, 100);
+            QVERIFY2(staying->y() > std::min(start.y(), target.y()) && staying->y() < std::max(start.y(), target.y()),
+                     qPrintable(QString::number(staying->y())));
+            QVERIFY(leaving);
+            QVERIFY2(leaving->presence() > 0 && leaving->presence() < 1, qPrintable(QString::number(leaving->presence())));
+            test::saveWidgetPng(&list, u"review-sets-gliding"_s);
+            test::stepAnimations(&list, 2000);
+        }
+        QCOMPARE(staying->pos(), target);
+        QCOMPARE(staying->presence(), 1.0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!leaving);
+
+        // Back to all courses: the loose set's card comes back from nothing.
+        list.setCategoryFilter({});
+        ReviewSetCardView *entering = list.cardFor(loose.id);
+        QVERIFY(entering);
+        if (!reduceMotion) {
+            QCOMPARE(entering->presence(), 0.0);
+            test::stepAnimations(&list, 100);
+            QVERIFY2(entering->presence() > 0 && entering->presence() < 1,
+                     qPrintable(QString::number(entering->presence())));
+            QVERIFY(staying->pos() != list.cardRect(cells.id).topLeft());
+            test::stepAnimations(&list, 2000);
+        }
+        QCOMPARE(entering->presence(), 1.0);
+        QCOMPARE(entering->pos(), list.cardRect(loose.id).topLeft());
+        QCOMPARE(staying->pos(), list.cardRect(cells.id).topLeft());
     }
 
     void pictures_data() { kit_test::addLookAndLanguageRows(); }

@@ -3,6 +3,7 @@
 // source chip. Pictures of the faces mid-flip, the rating row and both end views go to the test artifacts.
 #include "study_fixture.h"
 #include "support/test_registry.h"
+#include "support/text_measures.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/styled_button.h"
@@ -81,6 +82,11 @@ private Q_SLOTS:
                         mode->intervalLabel(ReviewRating::good), mode->intervalLabel(ReviewRating::easy)}),
                  labels);
         QCOMPARE(mode->counterLabel()->text(), u"1 / 3"_s);
+        // The counter keeps its width as the position moves on, also in a face whose digits differ.
+        if (const std::optional<QString> family = test::unevenDigitsFamily()) {
+            const auto [ones, eights] = test::digitRunWidths(mode->counterLabel(), *family);
+            QCOMPARE(ones, eights);
+        }
         QVERIFY(!mode->ratingBase().marker);
     }
 

@@ -1,8 +1,11 @@
 // The today's-classes card on a real store, a real import centre and the manual clock: the deck of three days,
 // its moves and clicks, the class rows and day contents, the header and the no-timetable state.
+#include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/kit/styled_button.h"
 #include "onboarding/first_visit_tips.h"
 #include "ui/onboarding/first_visit_tip.h"
@@ -15,6 +18,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -480,23 +484,50 @@ private Q_SLOTS:
             QCOMPARE(card.header()->weekBadge()->text(), badge);
     }
 
+    void backToTodayShowsOnlyOnAnotherDay_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    // The way back fades in grown from 0.8 when the deck leaves today and fades out when it returns, along the
+    // deck's spring; with reduce motion it comes and goes at once.
     void backToTodayShowsOnlyOnAnotherDay()
     {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
         Fixture f(2026, 9, 9, 10, 30);
         f.store->save(tst_timetable_courses_card_detail::weekTimetable());
         TimetableCoursesCard &card = f.show(f.clock->now());
         TimetableCardHeader *header = card.header();
-        QVERIFY(!header->backToToday()->isVisible());
+        StyledButton *back = header->backToToday();
+        const auto effect = [back] { return ShapeEffect::of(back); };
+        QVERIFY(!back->isVisible());
         QCOMPARE(header->titleLabel()->text(), u"Today’s Classes"_s);
         QVERIFY(header->clockLabel()->isVisible());
         card.step(3);
-        QVERIFY(header->backToToday()->isVisible());
+        QVERIFY(back->isVisible());
+        if (!reduceMotion) {
+            test::stepAnimations(header, 120);
+            QVERIFY2(effect()->opacity() > 0 && effect()->opacity() < 1, qPrintable(QString::number(effect()->opacity())));
+            QVERIFY2(effect()->scale() > 0.8 && effect()->scale() < 1, qPrintable(QString::number(effect()->scale())));
+            test::stepAnimations(header, 3000);
+        }
+        QCOMPARE(effect()->opacity(), 1.0);
+        QCOMPARE(effect()->scale(), 1.0);
         QVERIFY(!header->clockLabel()->isVisible());
         QCOMPARE(header->titleLabel()->text(), u"Saturday, Sep 12"_s);
-        QCOMPARE(header->backToToday()->accessibleName(), u"Back to Today"_s);
-        QTest::mouseClick(header->backToToday(), Qt::LeftButton);
+        QCOMPARE(back->accessibleName(), u"Back to Today"_s);
+        QTest::mouseClick(back, Qt::LeftButton);
         QCOMPARE(card.day(), at(2026, 9, 9));
-        QVERIFY(!header->backToToday()->isVisible());
+        if (!reduceMotion) {
+            test::stepAnimations(header, 120);
+            QVERIFY(back->isVisible());
+            QVERIFY2(effect()->opacity() > 0 && effect()->opacity() < 1, qPrintable(QString::number(effect()->opacity())));
+            test::stepAnimations(header, 3000);
+        }
+        QVERIFY(!back->isVisible());
     }
 
     void datesFollowTheAppLanguage()
@@ -595,6 +626,8 @@ private Q_SLOTS:
         QVERIFY(!test::saveWidgetPng(&card, u"timetable-card-"_s + tag).isEmpty());
         card.step(1);
         card.holdMotion(Milliseconds(140));
+        // The way back to today fades in along with the deck.
+        test::stepAnimations(card.header(), 140);
         QVERIFY(!test::saveWidgetPng(&card, u"timetable-card-moving-"_s + tag).isEmpty());
 
         f.store->deleteTimetable();

@@ -1,6 +1,8 @@
 #include "core/snackbar_center.h"
 #include "ui/timetable/timetable_editor_fixture.h"
 #include "events/local_reminders.h"
+#include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "timetable/timetable_store.h"
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -299,6 +302,74 @@ private Q_SLOTS:
         QCOMPARE(sheet->scrollArea()->verticalScrollBar()->value(),
                  std::min(entry->y(), sheet->scrollArea()->verticalScrollBar()->maximum()));
         QVERIFY(sheet->scrollArea()->verticalScrollBar()->value() > 0);
+    }
+
+    void listChangesMove_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::addColumn<QString>("layer");
+        for (const bool reduce : {false, true}) {
+            const QString suffix = reduce ? u", reduce motion"_s : QString();
+            QTest::newRow(qPrintable(u"delete"_s + suffix)) << u"delete"_s << reduce << u"GoneEntryPicture"_s;
+            QTest::newRow(qPrintable(u"undo"_s + suffix)) << u"undo"_s << reduce << u"ComingEntryVeil"_s;
+            QTest::newRow(qPrintable(u"open"_s + suffix)) << u"open"_s << reduce << u"ComingEntryVeil"_s;
+        }
+    }
+    // A class that comes or goes takes or gives up its place along the standard spring while the entries that
+    // stay keep their widgets and close up or make room; with reduce motion everything stands in place at once.
+    void listChangesMove()
+    {
+        using namespace tst_timetable_editor_sheet_detail;
+        QFETCH(QString, change);
+        QFETCH(bool, reduceMotion);
+        QFETCH(QString, layer);
+        const TimetableCourse calc = sheetCourse(u"Calc"_s, 1, 480, 570);
+        const TimetableCourse art = sheetCourse(u"Art"_s, 2, 480, 570);
+        const TimetableCourse bio = sheetCourse(u"Bio"_s, 3, 480, 570);
+        auto sheet = open(Fixture::term({calc, art, bio}), false, false,
+                          change == u"open"_s ? std::nullopt : std::optional(calc.id));
+        QVERIFY(QTest::qWaitForWindowExposed(sheet.get()));
+        QCoreApplication::sendPostedEvents();
+        if (change == u"undo"_s) {
+            QTest::mouseClick(sheet->openCard()->deleteButton(), Qt::LeftButton);
+            test::stepAnimations(sheet.get(), 2000);
+            QCoreApplication::sendPostedEvents();
+        }
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        // The last class's row stays through every change, below the one that changes.
+        QWidget *witness = sheet->entries().last();
+        const int start = witness->y();
+        if (change == u"delete"_s)
+            QTest::mouseClick(sheet->openCard()->deleteButton(), Qt::LeftButton);
+        else if (change == u"undo"_s)
+            SnackbarCenter::shared().undo();
+        else
+            QTest::mouseClick(sheet->entries()[1], Qt::LeftButton);
+        QCOMPARE(sheet->entries().last(), witness);
+        QCOMPARE(sheet->entries().size(), change == u"delete"_s ? 2 : 3);
+        int mid = 0;
+        if (!reduceMotion) {
+            QVERIFY(sheet->listMoving());
+            test::stepAnimations(sheet.get(), 60);
+            mid = witness->y();
+            QVERIFY(sheet->findChild<QWidget *>(layer));
+            test::saveWidgetPng(sheet.get(), u"timetable-editor-list-"_s + change + u"-mid"_s);
+            test::stepAnimations(sheet.get(), 2000);
+        }
+        QVERIFY(!sheet->listMoving());
+        QVERIFY(!sheet->findChild<QWidget *>(layer));
+        const int stepped = witness->y();
+        QCoreApplication::sendPostedEvents();
+        const int end = witness->y();
+        QVERIFY(end != start);
+        if (!reduceMotion) {
+            // Where the motion ends is where the list lays its entries out.
+            QCOMPARE(stepped, end);
+            QVERIFY2(std::min(start, end) < mid && mid < std::max(start, end),
+                     qPrintable(u"%1 %2 %3"_s.arg(start).arg(mid).arg(end)));
+        }
     }
 
     void pictures_data() { kit_test::addLookAndLanguageRows(); }

@@ -6,6 +6,8 @@
 #include "ai/summary_gateway_fixture.h"
 #include "core/bilingual_text.h"
 #include "core/snackbar_center.h"
+#include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
@@ -19,7 +21,9 @@
 #include "ui/timetable/timetable_upload_fixture.h"
 
 #include <QDateEdit>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace pelko;
@@ -194,10 +198,24 @@ private Q_SLOTS:
         QVERIFY(classes.failure->isHidden());
     }
 
+    void tips_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    // The tips fade in after the card has opened and fade out fast when it closes, keeping their place until they
+    // are gone; with reduce motion they come and go at once.
     void tips()
     {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
         auto sheet = m_fixture.openSheet();
         TimetableTipsCard *card = sheet->tipsCard();
+        const auto opacity = [card] {
+            return qobject_cast<QGraphicsOpacityEffect *>(card->tips()->graphicsEffect())->opacity();
+        };
         QCOMPARE(card->chevronAngle(), -90.0);
         QVERIFY(card->tips()->isHidden());
         for (int round = 0; round < 2; ++round) {
@@ -205,10 +223,25 @@ private Q_SLOTS:
             QCOMPARE(card->chevronAngle(), 0.0);
             QVERIFY(!card->tips()->isHidden());
             QCOMPARE(card->tipLabels().size(), 6);
+            if (!reduceMotion) {
+                // Still waiting for the card to open, then fading in.
+                test::stepAnimations(card, 100);
+                QCOMPARE(opacity(), 0.0);
+                test::stepAnimations(card, 200);
+                QVERIFY2(opacity() > 0 && opacity() < 1, qPrintable(QString::number(opacity())));
+                test::stepAnimations(card, 400);
+            }
+            QCOMPARE(opacity(), 1.0);
             QTest::mouseClick(card->header(), Qt::LeftButton);
+            QCOMPARE(card->chevronAngle(), -90.0);
+            if (!reduceMotion) {
+                test::stepAnimations(card, 40);
+                QVERIFY(!card->tips()->isHidden());
+                QVERIFY2(opacity() > 0 && opacity() < 1, qPrintable(QString::number(opacity())));
+                test::stepAnimations(card, 200);
+            }
+            QVERIFY(card->tips()->isHidden());
         }
-        QCOMPARE(card->chevronAngle(), -90.0);
-        QVERIFY(card->tips()->isHidden());
         QVERIFY(!sheet->tipsOpen());
     }
 
