@@ -1,5 +1,8 @@
+#include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/text_measures.h"
+#include "support/widget_snapshot.h"
 #include "ui/kit/tabular_text.h"
 #include "ui/kit/text_label.h"
 
@@ -7,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QTest>
 #include <cmath>
 #include <memory>
@@ -156,6 +160,56 @@ private Q_SLOTS:
         QVERIFY2(qAbs((starts[1] - starts[0]) - distance) <= 1 && qAbs((starts[2] - starts[1]) - distance) <= 1,
                  qPrintable(u"lines at %1, %2, %3"_s.arg(starts[0]).arg(starts[1]).arg(starts[2])));
         QCOMPARE(test::extraLineGap(label.get(), width), spacing);
+    }
+
+    void countingTextRollsUp_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+
+    // A count set by rollText rolls its changed part up into place: halfway the old number has risen and the new
+    // one is coming up from below, the words around them stay where they are; at the end only the new text shows.
+    // With reduce motion the new text is there at once.
+    void countingTextRollsUp()
+    {
+        namespace d = text_label_test;
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        font.setPixelSize(20);
+        std::unique_ptr<TextLabel> label(d::blackLabel(u"Preparing 9 of 10"_s, font));
+        label->setTabularDigits(true);
+        label->resize(label->sizeHint() + QSize(40, 0));
+        label->show();
+        QVERIFY(QTest::qWaitForWindowExposed(label.get()));
+        const QImage still = [&] {
+            QImage image(label->size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            label->render(&image);
+            return image;
+        }();
+        label->rollText(u"Preparing 10 of 10"_s);
+        QCOMPARE(label->text(), u"Preparing 10 of 10"_s);
+        if (!reduceMotion) {
+            QCOMPARE(label->rolledFrom(), u"Preparing 9 of 10"_s);
+            test::stepAnimations(label.get(), 60);
+            QVERIFY2(label->rollProgress() > 0 && label->rollProgress() < 1,
+                     qPrintable(QString::number(label->rollProgress())));
+            QImage mid(label->size(), QImage::Format_RGB32);
+            mid.fill(Qt::white);
+            label->render(&mid);
+            // "Preparing " stands still while the number moves.
+            const int words = int(QFontMetricsF(font).horizontalAdvance(u"Preparing"_s));
+            QCOMPARE(mid.copy(0, 0, words, mid.height()), still.copy(0, 0, words, still.height()));
+            QVERIFY(mid != still);
+            test::saveWidgetPng(label.get(), u"text-label-mid-roll"_s);
+            test::stepAnimations(label.get(), 2000);
+        }
+        QCOMPARE(label->rollProgress(), 1.0);
+        QVERIFY(label->rolledFrom().isEmpty());
     }
 };
 
