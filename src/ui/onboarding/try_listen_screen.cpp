@@ -9,6 +9,7 @@
 #include "platform/reduce_motion.h"
 #include "platform/translation_pack_provider.h"
 #include "processing/system_translation_bridge.h"
+#include "ui/kit/accessibility_hidden.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/plain_text_label.h"
@@ -74,6 +75,9 @@ public:
     explicit ListenRing(const TryListenScreen *screen, QWidget *parent) : QWidget(parent), m_screen(screen)
     {
         setFixedSize(int(kRingSize), int(kRingSize));
+        setObjectName(u"TryListenRing"_s);
+        // The status text beside it says how far listening is.
+        setAccessibilityHidden(this, true);
         repaintOnColorChange(this);
     }
 

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "platform/translation_pack_provider.h"
 #include "processing/system_translation_bridge.h"
+#include "support/accessible_tree.h"
 #include "support/animation_stepper.h"
 #include "support/fake_audio_input.h"
 #include "support/scripted_engine.h"
@@ -160,6 +161,10 @@ private Q_SLOTS:
         QVERIFY(!view->isFinished());
         QVERIFY(!view->continueButton()->isEnabled());
         QCOMPARE(view->shownText(), u"Say anything, like what today\u2019s class was about."_s);
+        // The progress ring is a picture of what the status text says: assistive technologies skip it.
+        QWidget *ring = view->findChild<QWidget *>(u"TryListenRing"_s);
+        QVERIFY(ring);
+        QVERIFY(pelko::test::hiddenFromAccessibility(view.get(), ring));
 
         m_engine->sendFinal(u"Hello"_s);
         m_engine->sendVolatile(u"world"_s);
