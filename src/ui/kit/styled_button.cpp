@@ -1,10 +1,12 @@
 #include "ui/kit/styled_button.h"
 
+#include "platform/reduce_motion.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/press_bounce.h"
 #include "ui/kit/shape_effect.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/symbol_replacement.h"
 
 #include <QTextDocument>
 #include <QStringList>
@@ -142,11 +144,45 @@ void StyledButton::refreshEffect()
 
 void StyledButton::setSymbolName(const QString &name)
 {
+    if (m_symbolAnimation && m_symbolAnimation->state() == QAbstractAnimation::Running) {
+        m_symbolAnimation->stop();
+        m_replacedSymbol.clear();
+        m_symbolReplace = 1;
+        update();
+    }
     if (name == m_symbolName)
         return;
     m_symbolName = name;
     updateGeometry();
     update();
+}
+
+void StyledButton::replaceSymbol(const QString &name, const Spring &spring)
+{
+    if (name == m_symbolName)
+        return;
+    const QString old = m_symbolName;
+    if (!isVisible() || ReduceMotion::shared().isOn() || old.isEmpty() || name.isEmpty()) {
+        setSymbolName(name);
+        return;
+    }
+    if (!m_symbolAnimation) {
+        m_symbolAnimation = new SpringAnimation(this);
+        connect(m_symbolAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_symbolReplace = value.toReal();
+            update();
+        });
+        connect(m_symbolAnimation, &QAbstractAnimation::finished, this, [this] {
+            m_replacedSymbol.clear();
+            m_symbolReplace = 1;
+            update();
+        });
+    }
+    setSymbolName(name);
+    m_replacedSymbol = old;
+    m_symbolReplace = 0;
+    m_symbolAnimation->setSpring(spring);
+    m_symbolAnimation->animate(0.0, 1.0);
 }
 
 void StyledButton::setContent(QWidget *content)
@@ -262,7 +298,14 @@ void StyledButton::paintEvent(QPaintEvent *)
     if (m_content)
         return;
     const QColor color = m_style->foreground(state).value_or(palette().color(QPalette::WindowText));
-    paintButtonLabel(painter, rect(), labelFont(), color, text(), m_symbolName);
+    if (m_replacedSymbol.isEmpty()) {
+        paintButtonLabel(painter, rect(), labelFont(), color, text(), m_symbolName);
+        return;
+    }
+    paintSymbolReplacement(painter, QRectF(rect()).center(), m_replacedSymbol, m_symbolName, m_symbolReplace,
+                           [&](QPainter &into, const QString &name) {
+                               paintButtonLabel(into, rect(), labelFont(), color, text(), name);
+                           });
 }
 
 void StyledButton::resizeEvent(QResizeEvent *event)

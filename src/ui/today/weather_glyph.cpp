@@ -10,6 +10,7 @@
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/surfaces.h"
+#include "ui/kit/symbol_replacement.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/today/app_clock.h"
 #include "ui/today/greeting_header.h"
@@ -103,33 +104,26 @@ void WeatherSymbol::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal shown = std::clamp(m_presence, 0.0, 1.0);
-    const qreal scale = kLeastScale + (1 - kLeastScale) * m_presence;
-    if (m_replaced.isEmpty() || m_replaceProgress >= 1) {
-        paintSymbol(painter, m_name, shown, scale);
+    if (m_presence <= 0)
         return;
-    }
-    const qreal progress = std::clamp(m_replaceProgress, 0.0, 1.0);
-    paintSymbol(painter, m_replaced, shown * (1 - progress), scale * (1 - (1 - kLeastScale) * progress));
-    paintSymbol(painter, m_name, shown * progress, scale * (kLeastScale + (1 - kLeastScale) * m_replaceProgress));
+    const QPointF centre = QRectF(rect()).center();
+    const qreal scale = kLeastScale + (1 - kLeastScale) * m_presence;
+    painter.setOpacity(std::min<qreal>(m_presence, 1));
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-centre);
+    const QString replaced = m_replaceProgress >= 1 ? QString() : m_replaced;
+    paintSymbolReplacement(painter, centre, replaced, m_name, m_replaceProgress,
+                           [this](QPainter &into, const QString &name) { paintSymbol(into, name); });
 }
 
-void WeatherSymbol::paintSymbol(QPainter &painter, const QString &name, qreal opacity, qreal scale)
+void WeatherSymbol::paintSymbol(QPainter &painter, const QString &name)
 {
-    if (opacity <= 0 || scale <= 0)
-        return;
     const QByteArray svg = weatherSymbolSvg(name, weatherPalette(name, Appearance::currentColorScheme()));
     if (svg.isEmpty())
         return;
     QSvgRenderer renderer(svg);
-    painter.save();
-    painter.setOpacity(opacity);
-    const QPointF centre = QRectF(rect()).center();
-    painter.translate(centre);
-    painter.scale(scale, scale);
-    painter.translate(-centre);
     renderer.render(&painter, QRectF(rect()));
-    painter.restore();
 }
 
 WeatherGlyph::WeatherGlyph(qreal size, WeatherStore *store, QWidget *parent)

@@ -57,7 +57,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void paintSymbol(QPainter &painter, const QString &name, qreal opacity, qreal scale);
+    void paintSymbol(QPainter &painter, const QString &name);
 
     QString m_name;
     qreal m_presence = 1;
