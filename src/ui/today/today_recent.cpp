@@ -409,6 +409,7 @@ RecentCard::RecentCard(TodayView &page, MeetingProject &recording, int toDoCount
         top->addWidget(today_recent_detail::courseChip(**course), 0, Qt::AlignTop);
     auto *title = new FittedText(TextStyle{17, FontWeight::semibold}, primaryTextColor(), 2);
     title->setText(recording.displayTitle());
+    title->setExtraLineSpacing(3);
     top->addWidget(title, 1, Qt::AlignTop);
     top->addSpacing(8);
     QLabel *meta = makePlainTextLabel(TodayView::recordingMetaLine(recording, Clock::shared().now()), 12,

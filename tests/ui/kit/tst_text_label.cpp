@@ -3,6 +3,7 @@
 #include "support/test_registry.h"
 #include "support/text_measures.h"
 #include "support/widget_snapshot.h"
+#include "ui/kit/fitted_text.h"
 #include "ui/kit/tabular_text.h"
 #include "ui/kit/text_label.h"
 
@@ -160,6 +161,37 @@ private Q_SLOTS:
         QVERIFY2(qAbs((starts[1] - starts[0]) - distance) <= 1 && qAbs((starts[2] - starts[1]) - distance) <= 1,
                  qPrintable(u"lines at %1, %2, %3"_s.arg(starts[0]).arg(starts[1]).arg(starts[2])));
         QCOMPARE(test::extraLineGap(label.get(), width), spacing);
+    }
+
+    // The fitted text of cards takes the same option: its lines lie the font's line distance plus the spacing
+    // apart, and it asks for that much more height, the first line where it was.
+    void fittedTextLineSpacingWidensTheLineDistance_data()
+    {
+        QTest::addColumn<qreal>("spacing");
+        QTest::newRow("plain") << 0.0;
+        QTest::newRow("spacing 3") << 3.0;
+    }
+    void fittedTextLineSpacingWidensTheLineDistance()
+    {
+        namespace d = text_label_test;
+        QFETCH(qreal, spacing);
+        FittedText text(TextStyle{20, FontWeight::regular}, AdaptiveColor::fixed(Qt::black), 3);
+        text.setText(u"III III III"_s);
+        text.setExtraLineSpacing(spacing);
+        const QFontMetricsF metrics(appFont(20, FontWeight::regular));
+        const int width = int(std::ceil(metrics.horizontalAdvance(u"III "_s)));
+        const FittedText::Fit fit = text.fit(width);
+        QCOMPARE(fit.lines.size(), 3);
+        QCOMPARE(text.heightForWidth(width), int(std::ceil(3 * metrics.lineSpacing() + 2 * spacing)));
+        text.resize(width, text.heightForWidth(width));
+        QImage image(text.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        text.render(&image);
+        const QList<int> starts = d::inkRowStarts(image);
+        QCOMPARE(starts.size(), 3);
+        const qreal distance = metrics.lineSpacing() + spacing;
+        QVERIFY2(qAbs((starts[1] - starts[0]) - distance) <= 1 && qAbs((starts[2] - starts[1]) - distance) <= 1,
+                 qPrintable(u"lines at %1, %2, %3"_s.arg(starts[0]).arg(starts[1]).arg(starts[2])));
     }
 
     void countingTextRollsUp_data()
