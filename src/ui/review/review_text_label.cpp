@@ -4,7 +4,7 @@
 
 namespace pelko {
 
-QLabel *makeReviewTextLabel(const QString &text, qreal size, FontWeight weight, const AdaptiveColor &color,
+TextLabel *makeReviewTextLabel(const QString &text, qreal size, FontWeight weight, const AdaptiveColor &color,
                             QWidget *parent)
 {
     return makePlainTextLabel(text, size, weight, color, parent);

@@ -3,15 +3,15 @@
 // them is shown as typed), in the app font at a size and weight, in an adaptive colour kept in step with the look.
 #include "ui/kit/adaptive_color.h"
 #include "ui/kit/app_font.h"
+#include "ui/kit/text_label.h"
 
 #include <QString>
 
-class QLabel;
 class QWidget;
 
 namespace pelko {
 
-QLabel *makeReviewTextLabel(const QString &text, qreal size, FontWeight weight, const AdaptiveColor &color,
+TextLabel *makeReviewTextLabel(const QString &text, qreal size, FontWeight weight, const AdaptiveColor &color,
                             QWidget *parent = nullptr);
 
 } // namespace pelko
