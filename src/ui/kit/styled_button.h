@@ -81,6 +81,11 @@ public:
     // The symbol giving way while a replacement runs (empty otherwise), and how far it is from 0 to 1.
     QString replacedSymbolName() const { return m_replacedSymbol; }
     qreal symbolReplaceProgress() const { return m_symbolReplace; }
+    // Plays the label's bounce once: it dips and springs back past its size as TapBounce moves a view, drawn
+    // inside the button so the press bounce keeps the button's own scale; with reduce motion on, or off screen,
+    // nothing moves.
+    void bounceSymbol();
+    qreal symbolBounceScale() const { return m_symbolBounce; }
     // A view as the label, in place of text and symbol; it takes no clicks of its own.
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
@@ -126,6 +131,8 @@ private:
     QString m_replacedSymbol;
     qreal m_symbolReplace = 1;
     SpringAnimation *m_symbolAnimation = nullptr;
+    qreal m_symbolBounce = 1;
+    SpringAnimation *m_bounceAnimation = nullptr;
     QPointer<QWidget> m_content;
     QString m_derivedName;
     PressBounce *m_bounce = nullptr;
