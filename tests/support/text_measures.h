@@ -71,4 +71,18 @@ inline qreal extraLineGap(QLabel *label, int width)
     return qreal(growth(label) - growth(&plain)) / 2;
 }
 
+// The same room for labels a view filled itself: `one` shows one line and `three` three lines of the same kind
+// (rich or plain), both in one font.
+inline qreal extraLineGap(const QLabel *one, const QLabel *three, int width)
+{
+    QLabel plain;
+    plain.setFont(one->font());
+    plain.setWordWrap(true);
+    plain.setText(QStringLiteral("A"));
+    const int plainOne = plain.heightForWidth(width);
+    plain.setText(QStringLiteral("A\nB\nC"));
+    const int plainThree = plain.heightForWidth(width);
+    return qreal((three->heightForWidth(width) - one->heightForWidth(width)) - (plainThree - plainOne)) / 2;
+}
+
 } // namespace pelko::test

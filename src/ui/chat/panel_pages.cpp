@@ -2,6 +2,7 @@
 
 #include "ui/chat/chat_panel_state.h"
 
+#include "ui/kit/accessibility_hidden.h"
 #include "ui/kit/spring.h"
 
 #include <QPainter>
@@ -83,6 +84,10 @@ void PanelPages::showMode(bool animated)
     } else {
         m_stack->setCurrentWidget(m_chatPage);
     }
+    // The page kept behind is out of reach for assistive technologies too, not only for the eye and the pointer.
+    const bool notes = m_stack->currentWidget() == m_notesPage;
+    setAccessibilityHidden(m_chatPage, notes);
+    setAccessibilityHidden(m_notesPage, !notes);
     if (animated && before && before != m_stack->currentWidget() && isVisible()) {
         delete m_cover.data();
         m_cover = new panel_pages_detail::FadeCover(before->grab(), this);

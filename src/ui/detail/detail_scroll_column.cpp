@@ -53,10 +53,27 @@ void AnchoredText::setHighlight(const QString &query, const QString &activeAncho
     render();
 }
 
+void AnchoredText::setExtraLineSpacing(qreal points)
+{
+    if (points == m_lineSpacing)
+        return;
+    m_lineSpacing = points;
+    render();
+}
+
 void AnchoredText::render()
 {
+    // The text is rich only for the highlights and the line distance, so a paragraph carries the spacing.
+    const auto show = [this](const QString &html) {
+        if (m_lineSpacing <= 0) {
+            setText(html);
+            return;
+        }
+        setText(u"<p style=\"margin:0; line-height:%1px; -qt-line-height-type:line-distance;\">%2</p>"_s.arg(
+            QString::number(m_lineSpacing), html));
+    };
     if (m_query.isEmpty()) {
-        setText(m_text.toHtmlEscaped().replace(u'\n', u"<br>"_s));
+        show(m_text.toHtmlEscaped().replace(u'\n', u"<br>"_s));
         return;
     }
     // The same matching and yellows as the transcript's lines, so the page highlights alike everywhere.
@@ -71,7 +88,7 @@ void AnchoredText::render()
         from = end;
     }
     html += m_text.mid(from).toHtmlEscaped();
-    setText(html.replace(u'\n', u"<br>"_s));
+    show(html.replace(u'\n', u"<br>"_s));
 }
 
 DetailScrollColumn::DetailScrollColumn(std::function<void(qreal)> sink, int spacing, QWidget *parent)

@@ -29,11 +29,14 @@ public:
     QString plainText() const { return m_text; }
     void setHighlight(const QString &query, const QString &activeAnchor);
     bool isActiveMatch() const { return m_active; }
+    // Points added after each line, beyond the font's own line distance.
+    void setExtraLineSpacing(qreal points);
 
 private:
     void render();
 
     QString m_text;
+    qreal m_lineSpacing = 0;
     QStringList m_aliases;
     QString m_query;
     bool m_active = false;

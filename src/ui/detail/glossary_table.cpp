@@ -57,7 +57,9 @@ GlossaryTable::GlossaryTable(const QList<GlossaryTerm> &terms, QWidget *parent)
         termLayout->addWidget(d::cell(anchor, term.english, 17, FontWeight::semibold, primaryTextColor().color()));
         termLayout->addWidget(d::cell(anchor, term.chinese, 15, FontWeight::regular, themeBrandColor().color()));
         line->addWidget(termColumn, 0, Qt::AlignTop);
-        line->addWidget(d::cell(anchor, term.explanation, 15, FontWeight::regular, explanation), 1, Qt::AlignTop);
+        AnchoredText *explained = d::cell(anchor, term.explanation, 15, FontWeight::regular, explanation);
+        explained->setExtraLineSpacing(4);
+        line->addWidget(explained, 1, Qt::AlignTop);
         layout->addWidget(row);
         if (i + 1 < terms.size()) {
             auto *divider = new QFrame;

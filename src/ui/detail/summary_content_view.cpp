@@ -130,7 +130,9 @@ SummaryContentView::SummaryContentView(const MeetingSummary &summary, const QLis
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(34);
 
-    addBlock(appLocalized(u"概览"_s), d::anchored(u"s-overview"_s, summary.overview, 16));
+    AnchoredText *overview = d::anchored(u"s-overview"_s, summary.overview, 16);
+    overview->setExtraLineSpacing(6);
+    addBlock(appLocalized(u"概览"_s), overview);
 
     auto *sections = new QWidget;
     auto *sectionsLayout = new QVBoxLayout(sections);
@@ -149,7 +151,10 @@ SummaryContentView::SummaryContentView(const MeetingSummary &summary, const QLis
             QList<qint64> sources;
             if (point.source)
                 sources << *point.source;
-            column->addWidget(sourcedRow(base + u"-kp"_s + QString::number(j), point.text, sources, u"•"_s));
+            QWidget *row = sourcedRow(base + u"-kp"_s + QString::number(j), point.text, sources, u"•"_s);
+            if (auto *text = row->findChild<AnchoredText *>())
+                text->setExtraLineSpacing(5);
+            column->addWidget(row);
         }
         // A shown detail stands for every group item with its text (the list merges repeats), so it answers to
         // the anchors of all of them and a match on any lands on it.
@@ -163,8 +168,10 @@ SummaryContentView::SummaryContentView(const MeetingSummary &summary, const QLis
         for (const QString &detail : section.allPoints()) {
             const QStringList anchors = anchorsOfText.value(detail);
             QWidget *row = sourcedRow(anchors.value(0), detail, {}, u"•"_s);
-            if (auto *text = row->findChild<AnchoredText *>())
+            if (auto *text = row->findChild<AnchoredText *>()) {
                 text->setAliases(anchors.mid(1));
+                text->setExtraLineSpacing(4);
+            }
             column->addWidget(row);
         }
         sectionsLayout->addLayout(column);
@@ -212,7 +219,9 @@ SummaryContentView::SummaryContentView(const MeetingSummary &summary, const QLis
     barPalette.setColor(QPalette::Window, themeBrandColor().color());
     bar->setPalette(barPalette);
     conclusionLayout->addWidget(bar);
-    conclusionLayout->addWidget(d::anchored(u"s-conclusion"_s, summary.conclusion, 16), 1);
+    AnchoredText *conclusionText = d::anchored(u"s-conclusion"_s, summary.conclusion, 16);
+    conclusionText->setExtraLineSpacing(6);
+    conclusionLayout->addWidget(conclusionText, 1);
     addBlock(appLocalized(u"核心结论"_s), conclusion);
 
     if (style == SummaryStyle::minutes || !summary.decisions.isEmpty() || !summary.actionItems.isEmpty()) {

@@ -63,15 +63,16 @@ const AdaptiveColor &tertiaryColor()
 
 // A symbol and a text side by side, the text as plain text on one line unless `lines` allows more.
 QWidget *symbolLabel(const QString &symbol, const QString &text, qreal size, const AdaptiveColor &color,
-                     QLabel **textOut, QWidget *parent, bool wrap = false)
+                     QLabel **textOut, QWidget *parent, bool wrap = false, qreal lineSpacing = 0)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
     layout->addWidget(new TintedSymbol(symbol, color, size, row), 0, Qt::AlignTop);
-    QLabel *label = makePlainTextLabel(text, size, FontWeight::regular, color, row);
+    TextLabel *label = makePlainTextLabel(text, size, FontWeight::regular, color, row);
     label->setWordWrap(wrap);
+    label->setExtraLineSpacing(lineSpacing);
     layout->addWidget(label, 1);
     if (textOut)
         *textOut = label;
@@ -284,7 +285,7 @@ EventCard::EventCard(EventsView &page, const StudyEvent &event, bool done, bool 
 
     if (event.notes && !event.notes->isEmpty()) {
         content->addWidget(
-            d::symbolLabel(u"text.alignleft"_s, *event.notes, 13.5, secondaryTextColor(), &m_notes, this, true));
+            d::symbolLabel(u"text.alignleft"_s, *event.notes, 13.5, secondaryTextColor(), &m_notes, this, true, 2));
         m_notes->setProperty("fullText", *event.notes);
         m_notes->setWordWrap(false);
         cutNotes();

@@ -9,11 +9,11 @@
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/surfaces.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -77,15 +77,15 @@ QLabel *makeLabel(const QString &text, qreal size, FontWeight weight, QWidget *p
     return label;
 }
 
-// The message with three points between its lines: rich text, so the caller's text is escaped first.
+// The message with three points between its lines, shown as the plain text it is.
 QLabel *makeMessageLabel(const QString &message, QWidget *parent)
 {
-    auto *label = makeLabel({}, 13, FontWeight::regular, parent);
-    const qreal lineHeight = QFontMetricsF(label->font()).lineSpacing() + 3;
-    QString body = message.toHtmlEscaped();
-    body.replace(u'\n', u"<br>"_s);
-    label->setTextFormat(Qt::RichText);
-    label->setText(u"<div style=\"line-height:%1px\">%2</div>"_s.arg(qRound(lineHeight)).arg(body));
+    auto *label = new TextLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(message);
+    label->setWordWrap(true);
+    label->setExtraLineSpacing(3);
+    applyAppFont(label, 13, FontWeight::regular);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, secondaryTextColor().color());
     label->setPalette(palette);

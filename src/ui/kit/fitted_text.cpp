@@ -48,6 +48,15 @@ void FittedText::setTabularDigits(bool on)
     update();
 }
 
+void FittedText::setExtraLineSpacing(qreal points)
+{
+    if (m_extraLineSpacing == points)
+        return;
+    m_extraLineSpacing = points;
+    updateGeometry();
+    update();
+}
+
 qreal FittedText::lineWidth(const QFontMetricsF &metrics, const QString &line) const
 {
     return m_tabularDigits ? tabularTextWidth(metrics, line) : metrics.horizontalAdvance(line);
@@ -76,6 +85,7 @@ FittedText::Fit FittedText::fit(qreal width) const
         QStringList lines = wrappedLines(m_text, font, width);
         result.scale = used;
         result.lineHeight = QFontMetricsF(font).lineSpacing();
+        result.lineGap = m_extraLineSpacing;
         if (lines.size() <= m_maxLines) {
             result.lines = lines;
             return result;
@@ -130,7 +140,7 @@ void FittedText::paintEvent(QPaintEvent *)
             drawTabularText(painter, QPointF(x, y), line);
         else
             painter.drawText(QPointF(x, y), line);
-        y += fitted.lineHeight;
+        y += fitted.lineHeight + fitted.lineGap;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <algorithm>
 
 class QFontMetricsF;
 
@@ -23,6 +24,9 @@ public:
     void setColor(const AdaptiveColor &color);
     // Digits in cells of one width (see tabular_text.h), for dates and counts.
     void setTabularDigits(bool on);
+    // Points added between two lines, beyond the font's own line distance.
+    qreal extraLineSpacing() const { return m_extraLineSpacing; }
+    void setExtraLineSpacing(qreal points);
 
     // What a width gives: the scale the text is drawn at, its lines and whether the last one was cut.
     struct Fit {
@@ -30,7 +34,12 @@ public:
         QStringList lines;
         bool truncated = false;
         qreal lineHeight = 0;
-        qreal height() const { return lineHeight * qreal(lines.size()); }
+        // Added between two lines.
+        qreal lineGap = 0;
+        qreal height() const
+        {
+            return lineHeight * qreal(lines.size()) + lineGap * qreal(std::max<qsizetype>(0, lines.size() - 1));
+        }
     };
     Fit fit(qreal width) const;
 
@@ -53,6 +62,7 @@ private:
     qreal m_minimumScale;
     QString m_text;
     bool m_tabularDigits = false;
+    qreal m_extraLineSpacing = 0;
 };
 
 } // namespace pelko

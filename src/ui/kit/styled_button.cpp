@@ -1,10 +1,12 @@
 #include "ui/kit/styled_button.h"
 
+#include "platform/reduce_motion.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/press_bounce.h"
 #include "ui/kit/shape_effect.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/symbol_replacement.h"
 
 #include <QTextDocument>
 #include <QStringList>
@@ -142,11 +144,65 @@ void StyledButton::refreshEffect()
 
 void StyledButton::setSymbolName(const QString &name)
 {
+    if (m_symbolAnimation && m_symbolAnimation->state() == QAbstractAnimation::Running) {
+        m_symbolAnimation->stop();
+        m_replacedSymbol.clear();
+        m_symbolReplace = 1;
+        update();
+    }
     if (name == m_symbolName)
         return;
     m_symbolName = name;
     updateGeometry();
     update();
+}
+
+void StyledButton::bounceSymbol()
+{
+    if (!isVisible() || ReduceMotion::shared().isOn())
+        return;
+    if (!m_bounceAnimation) {
+        m_bounceAnimation = new SpringAnimation(this);
+        m_bounceAnimation->setTimingCurve(QEasingCurve(QEasingCurve::Linear),
+                                          Milliseconds(qRound64(TapBounce::kDuration * 1000)));
+        connect(m_bounceAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_symbolBounce = TapBounce::scaleAt(value.toReal() * TapBounce::kDuration);
+            update();
+        });
+        connect(m_bounceAnimation, &QAbstractAnimation::finished, this, [this] {
+            m_symbolBounce = 1;
+            update();
+        });
+    }
+    m_bounceAnimation->animate(0.0, 1.0);
+}
+
+void StyledButton::replaceSymbol(const QString &name, const Spring &spring)
+{
+    if (name == m_symbolName)
+        return;
+    const QString old = m_symbolName;
+    if (!isVisible() || ReduceMotion::shared().isOn() || old.isEmpty() || name.isEmpty()) {
+        setSymbolName(name);
+        return;
+    }
+    if (!m_symbolAnimation) {
+        m_symbolAnimation = new SpringAnimation(this);
+        connect(m_symbolAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_symbolReplace = value.toReal();
+            update();
+        });
+        connect(m_symbolAnimation, &QAbstractAnimation::finished, this, [this] {
+            m_replacedSymbol.clear();
+            m_symbolReplace = 1;
+            update();
+        });
+    }
+    setSymbolName(name);
+    m_replacedSymbol = old;
+    m_symbolReplace = 0;
+    m_symbolAnimation->setSpring(spring);
+    m_symbolAnimation->animate(0.0, 1.0);
 }
 
 void StyledButton::setContent(QWidget *content)
@@ -268,7 +324,20 @@ void StyledButton::paintEvent(QPaintEvent *)
     if (m_content)
         return;
     const QColor color = m_style->foreground(state).value_or(palette().color(QPalette::WindowText));
-    paintButtonLabel(painter, rect(), labelFont(), color, text(), m_symbolName);
+    if (m_symbolBounce != 1) {
+        const QPointF centre = QRectF(rect()).center();
+        painter.translate(centre);
+        painter.scale(m_symbolBounce, m_symbolBounce);
+        painter.translate(-centre);
+    }
+    if (m_replacedSymbol.isEmpty()) {
+        paintButtonLabel(painter, rect(), labelFont(), color, text(), m_symbolName);
+        return;
+    }
+    paintSymbolReplacement(painter, QRectF(rect()).center(), m_replacedSymbol, m_symbolName, m_symbolReplace,
+                           [&](QPainter &into, const QString &name) {
+                               paintButtonLabel(into, rect(), labelFont(), color, text(), name);
+                           });
 }
 
 void StyledButton::resizeEvent(QResizeEvent *event)

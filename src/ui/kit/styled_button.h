@@ -14,6 +14,7 @@
 namespace pelko {
 
 class PressBounce;
+class Spring;
 class SpringAnimation;
 
 struct ButtonState {
@@ -74,6 +75,17 @@ public:
     // A symbol name of symbolIcon(), drawn before the text in the label's colour.
     QString symbolName() const { return m_symbolName; }
     void setSymbolName(const QString &name);
+    // Sets the symbol the way one symbol replaces another (symbol_replacement.h), along `spring`; with reduce
+    // motion on, or off screen, it changes at once as by setSymbolName.
+    void replaceSymbol(const QString &name, const Spring &spring);
+    // The symbol giving way while a replacement runs (empty otherwise), and how far it is from 0 to 1.
+    QString replacedSymbolName() const { return m_replacedSymbol; }
+    qreal symbolReplaceProgress() const { return m_symbolReplace; }
+    // Plays the label's bounce once: it dips and springs back past its size as TapBounce moves a view, drawn
+    // inside the button so the press bounce keeps the button's own scale; with reduce motion on, or off screen,
+    // nothing moves.
+    void bounceSymbol();
+    qreal symbolBounceScale() const { return m_symbolBounce; }
     // A view as the label, in place of text and symbol; it takes no clicks of its own.
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
@@ -118,6 +130,11 @@ private:
 
     std::unique_ptr<ButtonStyle> m_style;
     QString m_symbolName;
+    QString m_replacedSymbol;
+    qreal m_symbolReplace = 1;
+    SpringAnimation *m_symbolAnimation = nullptr;
+    qreal m_symbolBounce = 1;
+    SpringAnimation *m_bounceAnimation = nullptr;
     QPointer<QWidget> m_content;
     QString m_derivedName;
     PressBounce *m_bounce = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/kit/text_label.h"
 
+#include "platform/reduce_motion.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/tabular_text.h"
 
 #include <QFontMetricsF>
@@ -54,6 +56,77 @@ void TextLabel::setExtraLineSpacing(qreal points)
     m_extraLineSpacing = points;
     updateGeometry();
     update();
+}
+
+void TextLabel::rollText(const QString &text)
+{
+    const QString before = this->text();
+    if (text == before)
+        return;
+    const bool rolls = m_tabularDigits && textFormat() == Qt::PlainText && !wordWrap() && !before.isEmpty() &&
+                       !before.contains(u'\n') && !text.contains(u'\n') && isVisible() &&
+                       !ReduceMotion::shared().isOn();
+    setText(text);
+    if (!rolls) {
+        if (m_roll)
+            m_roll->stop();
+        m_rolledFrom.clear();
+        m_rollProgress = 1;
+        return;
+    }
+    if (!m_roll) {
+        m_roll = new SpringAnimation(this);
+        m_roll->setSpring(standardSpring());
+        connect(m_roll, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_rollProgress = value.toReal();
+            update();
+        });
+        connect(m_roll, &QAbstractAnimation::finished, this, [this] {
+            m_rolledFrom.clear();
+            m_rollProgress = 1;
+            update();
+        });
+    }
+    m_rolledFrom = before;
+    m_rollProgress = 0;
+    m_roll->animate(0.0, 1.0);
+}
+
+void TextLabel::paintRoll(QPainter &painter, const QPointF &baseline, const QString &line)
+{
+    // What the two texts share at their start and at their end stays; the part between rolls (a count going from
+    // 9 to 10 rolls only its number).
+    const QString &old = m_rolledFrom;
+    qsizetype prefix = 0;
+    while (prefix < line.size() && prefix < old.size() && line.at(prefix) == old.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < line.size() - prefix && suffix < old.size() - prefix &&
+           line.at(line.size() - 1 - suffix) == old.at(old.size() - 1 - suffix))
+        ++suffix;
+    const QFontMetricsF metrics(font());
+    const qreal distance = lineDistance();
+    const qreal progress = std::clamp(m_rollProgress, 0.0, 1.0);
+    const qreal opacity = painter.opacity();
+    // The shared start and end are drawn as runs, as the still text draws them; the changed middle rolls.
+    const auto paintText = [&](const QString &text, qreal shift, qreal alpha, bool withShared) {
+        const QString start = text.left(prefix);
+        const QString middle = text.mid(prefix, text.size() - prefix - suffix);
+        const qreal middleX = baseline.x() + tabularTextWidth(metrics, start);
+        if (withShared) {
+            painter.setOpacity(opacity);
+            drawTabularText(painter, baseline, start);
+            drawTabularText(painter, QPointF(middleX + tabularTextWidth(metrics, middle), baseline.y()),
+                            text.right(suffix));
+        }
+        painter.setOpacity(opacity * alpha);
+        drawTabularText(painter, QPointF(middleX, baseline.y() + shift), middle);
+    };
+    // The new text: its shared parts in place, the changed part coming up from below.
+    paintText(line, (1 - m_rollProgress) * distance, progress, true);
+    // The old text's changed part leaving upwards.
+    paintText(old, -m_rollProgress * distance, 1 - progress, false);
+    painter.setOpacity(opacity);
 }
 
 bool TextLabel::drawsItself() const
@@ -165,7 +238,9 @@ void TextLabel::paintEvent(QPaintEvent *event)
     for (const QString &line : shown) {
         const qreal x = alignedOrigin(area, alignment, {lineWidth(metrics, line), 0}).x();
         const QPointF baseline(x, y + metrics.ascent() + (lineDistance() - metrics.height()) / 2);
-        if (m_tabularDigits)
+        if (m_tabularDigits && !m_rolledFrom.isEmpty() && shown.size() == 1)
+            paintRoll(painter, baseline, line);
+        else if (m_tabularDigits)
             drawTabularText(painter, baseline, line);
         else
             painter.drawText(baseline, line);

@@ -287,7 +287,7 @@ void OnboardingTutorial::togglePause()
 
 void OnboardingTutorial::updatePauseButton()
 {
-    m_pause->setSymbolName(m_paused ? u"play.fill"_s : u"pause.fill"_s);
+    m_pause->replaceSymbol(m_paused ? u"play.fill"_s : u"pause.fill"_s, snappySpring());
     m_pause->setAccessibleName(m_paused ? bilingualText(u"继续"_s, u"Continue"_s)
                                         : bilingualText(u"暂停"_s, u"Pause"_s));
     m_pause->setVisible(!m_reduceMotion);

@@ -9,12 +9,14 @@
 #include "platform/reduce_motion.h"
 #include "platform/translation_pack_provider.h"
 #include "processing/system_translation_bridge.h"
+#include "ui/kit/accessibility_hidden.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/kit/visibility_fade.h"
 #include "ui/onboarding/onboarding_button_style.h"
 
 #include <QEasingCurve>
@@ -74,6 +76,9 @@ public:
     explicit ListenRing(const TryListenScreen *screen, QWidget *parent) : QWidget(parent), m_screen(screen)
     {
         setFixedSize(int(kRingSize), int(kRingSize));
+        setObjectName(u"TryListenRing"_s);
+        // The status text beside it says how far listening is.
+        setAccessibilityHidden(this, true);
         repaintOnColorChange(this);
     }
 
@@ -262,17 +267,25 @@ TryListenScreen::TryListenScreen(bool compact, AppLanguage lang, std::function<v
 
     column->addStretch(1);
 
+    // The button fades in from a box of its own: the button's own effect carries its press bounce and its
+    // disabled look.
+    m_continueBox = new QWidget(this);
+    m_continueBox->setObjectName(u"continueBox"_s);
+    auto *boxLayout = new QHBoxLayout(m_continueBox);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
     m_continue = new StyledButton(std::make_unique<OnboardingButtonStyle>(true),
-                                  bilingualText(u"继续"_s, u"Continue"_s), this);
+                                  bilingualText(u"继续"_s, u"Continue"_s), m_continueBox);
     m_continue->setObjectName(u"continue"_s);
     m_continue->setFixedHeight(m_compact ? 52 : 46);
-    m_continue->setMaximumWidth(360);
+    m_continue->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_continue->setEnabled(false);
+    boxLayout->addWidget(m_continue);
+    m_continueBox->setMaximumWidth(360);
     QSizePolicy buttonPolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Invisible until listening is over, keeping its place so nothing moves when it comes.
     buttonPolicy.setRetainSizeWhenHidden(true);
-    m_continue->setSizePolicy(buttonPolicy);
-    m_continue->setEnabled(false);
-    m_continue->hide();
+    m_continueBox->setSizePolicy(buttonPolicy);
+    m_continueBox->hide();
     connect(m_continue, &StyledButton::clicked, this, [this] {
         if (m_finished && m_onDone)
             m_onDone(m_model->text());
@@ -280,7 +293,7 @@ TryListenScreen::TryListenScreen(bool compact, AppLanguage lang, std::function<v
     // As wide as the screen allows, up to 360 points, centred.
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addStretch(0);
-    buttonRow->addWidget(m_continue, 1);
+    buttonRow->addWidget(m_continueBox, 1);
     buttonRow->addStretch(0);
     column->addLayout(buttonRow);
 
@@ -378,7 +391,7 @@ void TryListenScreen::setFinished()
     m_finished = true;
     m_ticker.reset();
     m_continue->setEnabled(true);
-    m_continue->show();
+    showFading(m_continueBox, settleSpring());
     refreshTexts();
     tick();
     Q_EMIT finishedChanged();

@@ -71,6 +71,8 @@ public:
     // The bridge of the translation, once one started.
     SystemTranslationBridge *bridge() const;
     StyledButton *continueButton() const { return m_continue; }
+    // The box the button fades in with once listening is over.
+    QWidget *continueBox() const { return m_continueBox; }
     // What the text area shows now.
     QString shownText() const;
     void setReduceMotion(bool reduceMotion);
@@ -115,6 +117,7 @@ private:
     QLabel *m_message = nullptr;
     QLabel *m_heard = nullptr;
     QLabel *m_translation = nullptr;
+    QWidget *m_continueBox = nullptr;
     StyledButton *m_continue = nullptr;
 };
 

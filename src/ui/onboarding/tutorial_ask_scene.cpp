@@ -306,16 +306,28 @@ TutorialNodes lecturePage(int step)
     y = selected.frame.bottom() + 12;
 
     if (step >= 1 && step <= 3) {
+        // The toolbar and the pill come and go as one stack, growing from its top-leading corner; the pill coming
+        // into a stack already shown grows from its own top centre.
+        const QPointF stackCorner(left, y);
         TutorialNodes floating = askToolbar(step, QPointF(left, y));
         y += kToolbarHeight;
+        std::optional<QPointF> pillTop;
         if (step >= 2) {
             y += 8;
-            floating.append(askPill(step, QPointF(left, y)));
+            TutorialNodes pill = askPill(step, QPointF(left, y));
+            if (step == 2)
+                pillTop = QPointF(left + kAskPillWidth / 2, y);
+            for (TutorialNode &node : pill)
+                node.scaleCentre = pillTop;
+            floating.append(pill);
             y += kAskPillHeight;
         }
         for (TutorialNode &node : floating) {
-            if (!node.id.endsWith(u".hint"_s))
-                node.insertion = node.removal = TutorialNode::Transition::scale;
+            if (node.id.endsWith(u".hint"_s))
+                continue;
+            node.insertion = node.removal = TutorialNode::Transition::scale;
+            if (!node.scaleCentre)
+                node.scaleCentre = stackCorner;
         }
         nodes.append(floating);
         y += 12;

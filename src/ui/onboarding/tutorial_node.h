@@ -57,8 +57,10 @@ struct TutorialNode {
     std::optional<QRectF> clip;
     qreal opacity = 1;
     QPointF offset;
-    // About the frame's centre.
+    // About the frame's centre, or about the canvas point `scaleCentre` when set: nodes that share one grow and
+    // shrink as one piece, as the `scale` transition makes them.
     qreal scale = 1;
+    std::optional<QPointF> scaleCentre;
     qreal z = 0;
     Transition insertion = Transition::opacity;
     Transition removal = Transition::opacity;

@@ -98,6 +98,8 @@ void tutorialMirrorNode(TutorialNode &node, qreal canvasWidth)
         node.clip->moveLeft(canvasWidth - node.clip->right());
     if (node.turnCentre)
         node.turnCentre->setX(canvasWidth - node.turnCentre->x());
+    if (node.scaleCentre)
+        node.scaleCentre->setX(canvasWidth - node.scaleCentre->x());
     if (!node.leftToRight && (node.alignment & Qt::AlignLeading))
         node.alignment = (node.alignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight;
 }

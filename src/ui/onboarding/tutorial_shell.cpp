@@ -177,6 +177,8 @@ TutorialNodes TutorialShell::nodes(const TutorialNodes &content) const
     // The page, moved into place and cut at the panel's edges.
     for (TutorialNode node : content) {
         node.frame.translate(page.topLeft());
+        if (node.scaleCentre)
+            *node.scaleCentre += page.topLeft();
         node.clip = node.clip ? node.clip->translated(page.topLeft()).intersected(page) : page;
         node.z += 4;
         nodes.append(node);

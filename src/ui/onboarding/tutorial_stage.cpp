@@ -330,7 +330,8 @@ private:
         m_look = look;
         setPos(look.frame.topLeft() + look.offset);
         setOpacity(std::clamp(look.opacity, 0.0, 1.0));
-        setTransformOriginPoint(look.frame.width() / 2, look.frame.height() / 2);
+        setTransformOriginPoint(m_node.scaleCentre ? *m_node.scaleCentre - look.frame.topLeft()
+                                                   : QPointF(look.frame.width() / 2, look.frame.height() / 2));
         setScale(look.scale);
         if (look.turn != 0 || m_node.turnCentre) {
             const QPointF centre = m_node.turnCentre ? *m_node.turnCentre - look.frame.topLeft()
@@ -552,6 +553,24 @@ QWidget *TutorialStage::viewOf(const QString &id) const
     const QString prefix = u"%1/"_s.arg(TutorialScenes::indexOf(m_scene));
     NodeItem *item = m_items.value(id.startsWith(prefix) ? id : prefix + id);
     return item ? item->view() : nullptr;
+}
+
+std::optional<QPointF> TutorialStage::shownPoint(const QString &id, const QPointF &inFrame) const
+{
+    const QString prefix = u"%1/"_s.arg(TutorialScenes::indexOf(m_scene));
+    NodeItem *item = m_items.value(id.startsWith(prefix) ? id : prefix + id);
+    if (!item)
+        return std::nullopt;
+    return item->mapToParent(inFrame);
+}
+
+std::optional<qreal> TutorialStage::shownScale(const QString &id) const
+{
+    const QString prefix = u"%1/"_s.arg(TutorialScenes::indexOf(m_scene));
+    NodeItem *item = m_items.value(id.startsWith(prefix) ? id : prefix + id);
+    if (!item)
+        return std::nullopt;
+    return item->scale();
 }
 
 qreal TutorialStage::scaleFor(const QSizeF &size)

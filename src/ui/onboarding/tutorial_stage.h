@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QWidget>
+#include <optional>
 #include <functional>
 
 class QGraphicsScene;
@@ -53,6 +54,10 @@ public:
     QList<QRectF> targetRects() const;
     // The embedded view of a node, if it has one and is on the canvas.
     QWidget *viewOf(const QString &id) const;
+    // Where the point `inFrame` of a node's frame (from its top-left corner) is drawn now on the canvas, through the
+    // motion under way, and the node's scale now; none when the node is not on the canvas.
+    std::optional<QPointF> shownPoint(const QString &id, const QPointF &inFrame) const;
+    std::optional<qreal> shownScale(const QString &id) const;
     // Runs a beat change's animation to its end at once.
     void finishAnimation();
     bool isAnimating() const;

@@ -202,11 +202,12 @@ QWidget *LectureReviewPane::makeStartView()
     column->addStretch(1);
     column->addWidget(new lecture_review_pane_detail::Badge, 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    QLabel *text = makeReviewTextLabel(
+    TextLabel *text = makeReviewTextLabel(
         bilingualText(u"按总结生成记忆卡片和一组小测验，每张卡都标出在总结里的章节。"_s,
                       u"Make flashcards and a short quiz from the summary, each linked to its chapter."_s),
         15, FontWeight::regular, secondaryTextColor());
     text->setWordWrap(true);
+    text->setExtraLineSpacing(3);
     text->setAlignment(Qt::AlignHCenter);
     text->setMaximumWidth(340);
     // Centred by stretches rather than by alignment, so the wrapped text gets the height of all its lines.

@@ -52,7 +52,7 @@ std::unique_ptr<QTextDocument> textDocument(const QString &text, qreal lineSpaci
 } // namespace practice_small_views_detail
 
 PracticeNoteCard::PracticeNoteCard(int index, const QString &note, QWidget *parent)
-    : QWidget(parent), m_index(index), m_label(new QLabel(note))
+    : QWidget(parent), m_index(index), m_label(new TextLabel)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 12, 9);
@@ -65,6 +65,8 @@ PracticeNoteCard::PracticeNoteCard(int index, const QString &note, QWidget *pare
     row->addLayout(dotColumn);
     // A note comes from a model: plain text, never markup.
     m_label->setTextFormat(Qt::PlainText);
+    m_label->setText(note);
+    m_label->setExtraLineSpacing(2);
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

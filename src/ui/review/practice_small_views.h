@@ -1,6 +1,8 @@
 #pragma once
 // The small pieces of the practice page: the numbered correction card, the rainbow band that runs over an answer
 // while it is graded, the staggered rise of the sections of a result, and the width rule of the page's buttons.
+#include "ui/kit/text_label.h"
+
 #include <QLinearGradient>
 #include <QObject>
 #include <QString>
@@ -39,7 +41,7 @@ protected:
 
 private:
     int m_index;
-    QLabel *m_label;
+    TextLabel *m_label;
 };
 
 // The answer being graded: its text drawn with a rainbow band, 0.8 of the text's width wide, that sweeps from the

@@ -40,10 +40,11 @@ namespace pelko {
 namespace review_practice_mode_detail {
 
 TextLabel *textLabel(const QString &text, qreal size, FontWeight weight, const QColor &color,
-                     Qt::Alignment alignment = Qt::AlignLeft)
+                     Qt::Alignment alignment = Qt::AlignLeft, qreal lineSpacing = 0)
 {
     auto *label = new TextLabel;
     label->setText(text);
+    label->setExtraLineSpacing(lineSpacing);
     // Questions, answers, points and feedback come from a server and a model: plain text, never markup.
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -291,7 +292,7 @@ QWidget *section(const QString &title, QWidget *body)
 QWidget *modelAnswer(const QString &answer)
 {
     return section(bilingualText(QStringLiteral("参考答案"), u"Model answer"),
-                   textLabel(answer, 16.5, FontWeight::regular, primaryTextColor().color()));
+                   textLabel(answer, 16.5, FontWeight::regular, primaryTextColor().color(), Qt::AlignLeft, 6));
 }
 
 // Adds a section that comes in at its place in the reveal order.
@@ -906,7 +907,8 @@ QWidget *ReviewPracticeMode::buildQuestionPage()
     row->addWidget(buildProgress(), 1);
     column->addLayout(row);
     column->addSpacing(48);
-    QLabel *question = textLabel(shown.question, 22, FontWeight::semibold, primaryTextColor().color(), Qt::AlignHCenter);
+    QLabel *question =
+        textLabel(shown.question, 22, FontWeight::semibold, primaryTextColor().color(), Qt::AlignHCenter, 6);
     question->setMaximumWidth(720);
     // Not aligned in the column: an aligned wrapping label gets a width of its own choosing but a height for the
     // column's, and a long question lost its last line.
@@ -1119,7 +1121,8 @@ QWidget *ReviewPracticeMode::buildResult(const ReviewPracticeItem &item, const P
     inner->addLayout(badgeRow);
     if (!grade.feedback.isEmpty()) {
         inner->addSpacing(10);
-        inner->addWidget(textLabel(grade.feedback, 16.5, FontWeight::regular, primaryTextColor().color()));
+        inner->addWidget(
+            textLabel(grade.feedback, 16.5, FontWeight::regular, primaryTextColor().color(), Qt::AlignLeft, 4));
     }
     reveal(feedback, 2);
     reveal(modelAnswer(item.answer), 3);

@@ -174,7 +174,7 @@ QCoro::Task<> moveArchive(QPointer<DataExportSection> section, QPointer<DataExpo
 }
 
 // The running count: its digits in cells of one width, so the text keeps its width as the numbers climb.
-QLabel *progressText()
+TextLabel *progressText()
 {
     auto *text = new SettingsText(TextStyle{13, FontWeight::regular}, primaryTextColor());
     text->setTabularDigits(true);
@@ -309,7 +309,7 @@ void DataExportSection::sync()
     m_loader->setTint(themeBrandColor().color());
     m_button->setSymbolName(ready ? QString() : QString::fromLatin1(data_export_section_detail::kExportSymbol));
     placeLoader();
-    m_progressText->setText(exportProgressText(phase));
+    m_progressText->rollText(exportProgressText(phase));
     m_bar->setValue(int(std::lround(exportProgressValue(phase) * 1000)));
 }
 

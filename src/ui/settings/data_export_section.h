@@ -3,6 +3,7 @@
 // Cancel capsule, and the save step that moves the finished archive where the user chooses. The job itself is the
 // shared DataExportCenter, so closing and reopening the settings shows the same run.
 #include "export/library/data_export_center.h"
+#include "ui/kit/text_label.h"
 
 #include <QFileDialog>
 #include <QPointer>
@@ -67,7 +68,7 @@ private:
     StyledButton *m_button;
     PelkoLoader *m_loader;
     QWidget *m_progress;
-    QLabel *m_progressText;
+    TextLabel *m_progressText;
     QProgressBar *m_bar;
     StyledButton *m_cancel;
     QGraphicsOpacityEffect *m_buttonFade;

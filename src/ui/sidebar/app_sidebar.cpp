@@ -14,10 +14,12 @@
 #include "model/course_category.h"
 #include "model/day_phase.h"
 #include "model/meeting_project.h"
+#include "platform/reduce_motion.h"
 #include "recording/recording_controller.h"
 #include "ui/courses/category_drag.h"
 #include "ui/courses/category_drop_target_modifier.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/sidebar/live_captions_row.h"
@@ -60,19 +62,27 @@ protected:
                     shown.append(row);
             if (folder->emptyLabel)
                 shown.append(folder->emptyLabel);
-            if (!folder->expanded || shown.isEmpty())
+            if ((!folder->expanded && !folder->reveal) || shown.isEmpty())
                 continue;
             // The list begins 2 points above its first row and ends 2 below its last; the line stops 3 short of
             // either end, under the centre of the folder icon.
             int top = INT_MAX;
             int bottom = INT_MIN;
             for (QWidget *row : shown) {
-                top = std::min(top, row->geometry().top());
-                bottom = std::max(bottom, row->geometry().bottom() + 1);
+                const QRect place(row->mapTo(this, QPoint(0, 0)), row->size());
+                top = std::min(top, place.top());
+                bottom = std::max(bottom, place.bottom() + 1);
             }
             const qreal x = m_sidebar->kContentPadding + 19.25;
             const QRectF line(x, top - 2 + 3, 1.5, std::max<qreal>(0, bottom - top + 4 - 6));
+            // A list on its way in or out shows its line only inside its box, fading with it.
+            painter.save();
+            if (folder->reveal) {
+                painter.setClipRect(folder->reveal->geometry());
+                painter.setOpacity(ShapeEffect::of(folder->reveal)->opacity());
+            }
             painter.drawRoundedRect(line, 0.75, 0.75);
+            painter.restore();
         }
     }
 
@@ -231,9 +241,44 @@ void AppSidebar::saveExpanded(const QSet<QUuid> &ids)
 void AppSidebar::toggleExpanded(const QUuid &categoryID)
 {
     QSet<QUuid> ids = expandedIDs();
-    if (!ids.remove(categoryID))
+    const bool opening = !ids.remove(categoryID);
+    if (opening)
         ids.insert(categoryID);
+    moveFolder(categoryID, opening);
     saveExpanded(ids);
+}
+
+void AppSidebar::moveFolder(const QUuid &id, bool opening)
+{
+    const qreal target = opening ? 1 : 0;
+    auto found = m_folderMotions.find(id);
+    if (!isVisible() || ReduceMotion::shared().isOn()) {
+        if (found != m_folderMotions.end()) {
+            found->animation->stop();
+            found->animation->deleteLater();
+            m_folderMotions.erase(found);
+        }
+        return;
+    }
+    if (found == m_folderMotions.end()) {
+        auto *animation = new SpringAnimation(this);
+        animation->setSpring(standardSpring());
+        connect(animation, &QVariantAnimation::valueChanged, this, [this, id](const QVariant &value) {
+            auto motion = m_folderMotions.find(id);
+            if (motion == m_folderMotions.end())
+                return;
+            motion->open = value.toReal();
+            applyFolderMotion(id);
+        });
+        // Once it has come to rest the list is built as any other: lazily, and only when open.
+        connect(animation, &QAbstractAnimation::finished, this, [this, id, animation] {
+            m_folderMotions.remove(id);
+            animation->deleteLater();
+            scheduleRebuild();
+        });
+        found = m_folderMotions.insert(id, FolderMotion{animation, 1 - target});
+    }
+    found->animation->animate(found->open, target);
 }
 
 void AppSidebar::revealSelection()
@@ -255,6 +300,7 @@ void AppSidebar::revealSelection()
     if (ids.contains(*folder))
         return;
     ids.insert(*folder);
+    moveFolder(*folder, true);
     saveExpanded(ids);
 }
 
@@ -411,8 +457,12 @@ void AppSidebar::rebuild()
     while (QLayoutItem *item = m_folderLayout->takeAt(0))
         delete item;
     QSet<QWidget *> kept;
-    for (const QPointer<InlineNameField> &field : std::as_const(m_fields))
+    for (const QPointer<InlineNameField> &field : std::as_const(m_fields)) {
         kept.insert(field.data());
+        // A field in a folder's moving box leaves it before the box goes.
+        if (field->parentWidget() != m_content)
+            field->setParent(m_content);
+    }
     for (const QPointer<QWidget> &widget : std::as_const(m_folderWidgets)) {
         if (!widget || kept.contains(widget.data()))
             continue;

@@ -180,6 +180,9 @@ public:
     StyledButton *folderChevron(const QUuid &id) const;
     // "暂无录音" under an expanded folder without recordings.
     QWidget *folderEmptyLabel(const QUuid &id) const;
+    // The box a folder's list grows or shrinks in (clipping it as it slides from under the row and fades) while
+    // the folder opens or closes; null otherwise.
+    QWidget *folderListReveal(const QUuid &id) const;
     InlineNameField *recordingField() const;
     SidebarRowButton *recordingRow(const QUuid &id) const;
     FolderColorPopover *colorPopover() const { return m_colorPopover; }
@@ -207,10 +210,22 @@ private:
         QList<QPointer<QWidget>> rows;
         QList<QPointer<MeetingProject>> pending;
         bool expanded = false;
+        QPointer<SidebarRowLabel> chevronLabel;
+        // While the folder opens or closes: the clipping box its list moves in.
+        QPointer<QWidget> reveal;
+    };
+    // A folder opening or closing: how far open it is (0 closed ... 1 open) along its spring.
+    struct FolderMotion {
+        SpringAnimation *animation = nullptr;
+        qreal open = 0;
     };
 
     void reload();
     void scheduleRebuild();
+    // Starts the folder's list and chevron moving to open or closed; off screen or with reduce motion the next
+    // rebuild shows the new state at once.
+    void moveFolder(const QUuid &id, bool opening);
+    void applyFolderMotion(const QUuid &id);
     void rebuild();
     void routeChanged();
     void buildNavigationRows(QVBoxLayout *layout);
@@ -282,6 +297,7 @@ private:
     // Name fields kept across rebuilds by their identity, so a rebuild never ends an edit.
     QHash<QString, QPointer<InlineNameField>> m_fields;
     std::vector<std::unique_ptr<FolderViews>> m_folders;
+    QHash<QUuid, FolderMotion> m_folderMotions;
     QList<QPointer<QWidget>> m_folderWidgets;
 };
 

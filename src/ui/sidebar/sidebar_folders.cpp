@@ -16,6 +16,7 @@
 #include "ui/kit/button_styles.h"
 #include "ui/kit/drag_helpers.h"
 #include "ui/kit/folder_palette.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/sidebar/sidebar_router.h"
 #include "ui/sidebar/sidebar_row_label.h"
@@ -30,6 +31,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -80,6 +83,44 @@ QAction *destructive(QAction *action)
     return action;
 }
 
+// The box a folder's list moves in while the folder opens or closes: `open` of the list's height shows, the list
+// sliding down from under the folder row as it fades in, and back up as it fades out.
+class FolderReveal : public QWidget
+{
+public:
+    explicit FolderReveal(QWidget *parent) : QWidget(parent), m_list(new QWidget(this))
+    {
+        auto *layout = new QVBoxLayout(m_list);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    void add(QWidget *widget) { static_cast<QVBoxLayout *>(m_list->layout())->addWidget(widget); }
+
+    void setOpen(qreal open)
+    {
+        m_open = std::clamp(open, 0.0, 1.0);
+        ShapeEffect::of(this)->setOpacity(m_open);
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+
+private:
+    void place()
+    {
+        const int full = m_list->layout()->sizeHint().height();
+        const int shown = int(std::lround(full * m_open));
+        setFixedHeight(shown);
+        m_list->setGeometry(0, shown - full, width(), full);
+    }
+
+    QWidget *m_list;
+    qreal m_open = 0;
+};
+
 } // namespace sidebar_folders_detail
 
 // --- folder blocks ---
@@ -90,6 +131,9 @@ void AppSidebar::buildFolderBlock(CourseCategory &category, QList<QWidget *> &wi
     views->id = category.id();
     const QList<MeetingProject *> filed = recordings(category);
     views->expanded = expandedIDs().contains(category.id());
+    const auto motion = m_folderMotions.constFind(category.id());
+    const std::optional<qreal> opening =
+        motion != m_folderMotions.cend() ? std::optional<qreal>(motion->open) : std::nullopt;
     const CourseCategory *selected = selectedCategory();
     const bool isSelected = selected && selected->id() == category.id();
 
@@ -109,13 +153,27 @@ void AppSidebar::buildFolderBlock(CourseCategory &category, QList<QWidget *> &wi
     } else {
         first = categoryRow(category, isSelected, filed.size(), views->expanded, *views);
     }
+    if (opening && views->chevronLabel)
+        views->chevronLabel->setIconRotation(90 * *opening);
     first->setContentsMargins(0, 0, 0, 0);
     // The blocks stand 4 apart, like the navigation rows above them.
     auto *gap = new QWidget(m_content);
     gap->setFixedHeight(4);
     widgets.append(gap);
     widgets.append(first);
-    recordingsList(category, filed, views->expanded, *views, widgets);
+    if (opening) {
+        // The list stays while it closes, and moves in its box until the folder comes to rest.
+        auto *reveal = new sidebar_folders_detail::FolderReveal(m_content);
+        QList<QWidget *> list;
+        recordingsList(category, filed, true, *views, list);
+        for (QWidget *widget : std::as_const(list))
+            reveal->add(widget);
+        reveal->setOpen(*opening);
+        views->reveal = reveal;
+        widgets.append(reveal);
+    } else {
+        recordingsList(category, filed, views->expanded, *views, widgets);
+    }
     m_folders.push_back(std::move(views));
 }
 
@@ -212,6 +270,7 @@ QWidget *AppSidebar::categoryRow(CourseCategory &category, bool selected, qsizet
     views.row = row;
     views.icon = icon;
     views.chevron = chevron;
+    views.chevronLabel = chevronLabel;
     return container;
 }
 
@@ -364,7 +423,8 @@ void AppSidebar::buildMoreRows()
     const int visibleBottom = m_scroll->verticalScrollBar()->value() + m_scroll->viewport()->height();
     bool built = false;
     for (const auto &folder : m_folders) {
-        if (folder->pending.isEmpty() || folder->rows.isEmpty() || !folder->rows.last())
+        // A list moving in its box gets the rest of its rows once it has come to rest.
+        if (folder->pending.isEmpty() || folder->rows.isEmpty() || !folder->rows.last() || folder->reveal)
             continue;
         QWidget *last = folder->rows.last();
         // Within a screen of the visible part: the next batch is made before it can be seen.
@@ -579,6 +639,32 @@ QWidget *AppSidebar::folderEmptyLabel(const QUuid &id) const
         if (folder->id == id)
             return folder->emptyLabel;
     return nullptr;
+}
+
+QWidget *AppSidebar::folderListReveal(const QUuid &id) const
+{
+    for (const auto &folder : m_folders)
+        if (folder->id == id)
+            return folder->reveal;
+    return nullptr;
+}
+
+void AppSidebar::applyFolderMotion(const QUuid &id)
+{
+    const auto motion = m_folderMotions.constFind(id);
+    if (motion == m_folderMotions.cend())
+        return;
+    for (const auto &folder : m_folders) {
+        if (folder->id != id)
+            continue;
+        if (folder->chevronLabel)
+            folder->chevronLabel->setIconRotation(90 * motion->open);
+        if (folder->reveal)
+            static_cast<sidebar_folders_detail::FolderReveal *>(folder->reveal.data())->setOpen(motion->open);
+        else
+            scheduleRebuild();
+    }
+    m_content->update();
 }
 
 SidebarRowButton *AppSidebar::recordingRow(const QUuid &id) const

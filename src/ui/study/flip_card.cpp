@@ -166,7 +166,12 @@ void FlipCardFace::setStarred(bool starred)
     const AdaptiveColor rest = m_back ? themeOnBrandColor().withOpacity(0.7) : secondaryTextColor();
     m_star->setButtonStyle(
         std::make_unique<flip_card_detail::SymbolButtonStyle>(starred ? flip_card_detail::starYellow() : rest, 32));
-    m_star->setSymbolName(starred ? u"star.fill"_s : u"star"_s);
+    // A change of the mark, not the first one nor a repeat, bounces the symbol.
+    const QString symbol = starred ? u"star.fill"_s : u"star"_s;
+    const bool changed = !m_star->symbolName().isEmpty() && m_star->symbolName() != symbol;
+    m_star->setSymbolName(symbol);
+    if (changed)
+        m_star->bounceSymbol();
     m_star->setAccessibleName(starred ? bilingualText(u"取消标星"_s, u"Unstar"_s) : bilingualText(u"标星"_s, u"Star"_s));
 }
 

@@ -8,6 +8,7 @@
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/status_badge.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/review/review_capsule_style.h"
 #include "ui/review/review_page_scroll.h"
@@ -421,7 +422,8 @@ ReviewExplanation::ReviewExplanation(const QString &text, QWidget *parent) : QWi
     column->setSpacing(5);
     QLabel *heading = makeReviewTextLabel(bilingualText(u"解释"_s, u"Explanation"_s).toUpper(), 12,
                                           FontWeight::semibold, themeBrandColor(), this);
-    QLabel *body = makeReviewTextLabel(text, 16, FontWeight::medium, primaryTextColor(), this);
+    TextLabel *body = makeReviewTextLabel(text, 16, FontWeight::medium, primaryTextColor(), this);
+    body->setExtraLineSpacing(2);
     body->setWordWrap(true);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(heading);

@@ -1,6 +1,7 @@
 #include "ui/timetable/timetable_category_offer_sheet.h"
 
 #include "core/bilingual_text.h"
+#include "ui/kit/accessibility_hidden.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
@@ -42,6 +43,9 @@ public:
     explicit HeaderIcon(QWidget *parent) : QWidget(parent)
     {
         setFixedSize(46, 46);
+        setObjectName(u"TimetableCategoryOfferIcon"_s);
+        // A picture beside the title, which says it all.
+        setAccessibilityHidden(this, true);
         connect(&Appearance::shared(), &Appearance::colorsChanged, this, qOverload<>(&QWidget::update));
     }
 

@@ -6,6 +6,7 @@
 #include "model/color_theme.h"
 #include "model/course_category.h"
 #include "model/meeting_project.h"
+#include "platform/reduce_motion.h"
 #include "ui/chat/chat_panel_state.h"
 #include "ui/homepage/recording_hover_preview.h"
 #include "ui/kit/app_font.h"
@@ -13,6 +14,8 @@
 #include "ui/kit/dynamic_color.h"
 #include "ui/kit/fitted_text.h"
 #include "ui/kit/plain_text_label.h"
+#include "ui/kit/press_bounce.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
@@ -33,6 +36,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -370,6 +374,7 @@ RecentColumn::RecentColumn(TodayView &page, const QList<StudyEvent> &openEvents,
             {});
         RecentCard *made = card;
         connect(scope, &HoverScope::hoveringChanged, made, &RecentCard::setHovering);
+        made->holdSurfaceIn(scope);
         column->addWidget(scope);
     }
 }
@@ -404,6 +409,7 @@ RecentCard::RecentCard(TodayView &page, MeetingProject &recording, int toDoCount
         top->addWidget(today_recent_detail::courseChip(**course), 0, Qt::AlignTop);
     auto *title = new FittedText(TextStyle{17, FontWeight::semibold}, primaryTextColor(), 2);
     title->setText(recording.displayTitle());
+    title->setExtraLineSpacing(3);
     top->addWidget(title, 1, Qt::AlignTop);
     top->addSpacing(8);
     QLabel *meta = makePlainTextLabel(TodayView::recordingMetaLine(recording, Clock::shared().now()), 12,
@@ -469,6 +475,26 @@ RecentCard::RecentCard(TodayView &page, MeetingProject &recording, int toDoCount
     m_preview = new RecordingHoverPreview(this, record, [record] {
         return record->status() == ProjectStatus::completed;
     });
+
+    m_hoverMotion = new SpringAnimation(this);
+    m_hoverMotion->setSpring(bouncySpring());
+    connect(m_hoverMotion, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { showHoverAt(value.toReal()); });
+    connect(m_hoverMotion, &QAbstractAnimation::finished, this, [this] {
+        if (!m_hovering && m_actions)
+            m_actions->hide();
+    });
+    showHoverAt(0);
+}
+
+void RecentCard::holdSurfaceIn(QWidget *holder)
+{
+    // The glow reaches past the card and the press overshoots it, so both are drawn by the wrapper the card fills
+    // (its own effect would be cut off at the wrapper's edges).
+    ShapeEffect::of(holder)->setShadows(
+        [] { return QList<Shadow>{Shadow{ThemeStore::shared().cardGlowColor(), 6, {}}}; }, 16);
+    delete m_press;
+    m_press = new PressBounce(holder, 0.96, 1.03);
 }
 
 bool RecentCard::hasNotes(const MeetingProject &recording)
@@ -479,7 +505,7 @@ bool RecentCard::hasNotes(const MeetingProject &recording)
 
 bool RecentCard::viewNotesShown() const
 {
-    return m_viewNotes && !m_viewNotes->isHidden();
+    return m_viewNotes && !m_viewNotes->isHidden() && ShapeEffect::of(m_viewNotes)->opacity() > 0;
 }
 
 bool RecentCard::quickActionsShown() const
@@ -492,13 +518,37 @@ void RecentCard::setHovering(bool hovering)
     if (hovering == m_hovering)
         return;
     m_hovering = hovering;
-    // The quick actions take the corner of "View notes" on a completed recording.
-    if (m_viewNotes)
-        m_viewNotes->setVisible(!(hovering && m_completed));
-    if (m_actions) {
-        m_actions->setVisible(hovering);
+    if (m_actions && hovering) {
+        m_actions->show();
         m_actions->raise();
         placeActions();
+    }
+    const qreal target = hovering ? 1 : 0;
+    if (!ReduceMotion::shared().isOn() && isVisible()) {
+        m_hoverMotion->animate(m_hoverAmount, target);
+        return;
+    }
+    m_hoverMotion->stop();
+    showHoverAt(target);
+    if (!hovering && m_actions)
+        m_actions->hide();
+}
+
+void RecentCard::showHoverAt(qreal amount)
+{
+    m_hoverAmount = amount;
+    const qreal shown = std::clamp(amount, 0.0, 1.0);
+    // The quick actions take the corner of "View notes" on a completed recording.
+    if (m_viewNotes)
+        ShapeEffect::of(m_viewNotes)->setOpacity(m_completed ? 1 - shown : 1);
+    if (m_actions) {
+        ShapeEffect *effect = ShapeEffect::of(m_actions);
+        const qreal scale = 0.8 + 0.2 * amount;
+        effect->setOpacity(shown);
+        effect->setScale(scale);
+        // The effect scales about the centre; moving the centre keeps the bottom trailing corner in place.
+        const QSizeF half = QSizeF(m_actions->size()) / 2;
+        effect->setOffset(QPointF(half.width(), half.height()) * (1 - scale));
     }
     update();
 }
@@ -518,8 +568,17 @@ void RecentCard::resizeEvent(QResizeEvent *event)
     placeActions();
 }
 
+void RecentCard::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_press && !ReduceMotion::shared().isOn())
+        m_press->setPressed(true);
+    QWidget::mousePressEvent(event);
+}
+
 void RecentCard::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::LeftButton && m_press)
+        m_press->setPressed(false);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_open)
         m_open();
     QWidget::mouseReleaseEvent(event);
@@ -530,11 +589,16 @@ void RecentCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorTheme &theme = ThemeStore::shared().current();
-    const ColorPair pair = m_hovering ? theme.tinted(0xEEF0F3, 0x2E2F34) : theme.tinted(0xF4F5F7, 0x26272B);
+    const QColor resting = dynamicColor(theme.tinted(0xF4F5F7, 0x26272B)).color();
+    const QColor hovered = dynamicColor(theme.tinted(0xEEF0F3, 0x2E2F34)).color();
+    const qreal amount = std::clamp(m_hoverAmount, 0.0, 1.0);
+    const auto mix = [amount](int a, int b) { return int(std::lround(a + (b - a) * amount)); };
+    const QColor fill(mix(resting.red(), hovered.red()), mix(resting.green(), hovered.green()),
+                      mix(resting.blue(), hovered.blue()), mix(resting.alpha(), hovered.alpha()));
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(bounds, 16, 16);
-    painter.fillPath(shape, dynamicColor(pair).color());
+    painter.fillPath(shape, fill);
     painter.setPen(QPen(ThemeStore::shared().cardStrokeColor().color(), 1));
     painter.drawPath(shape);
     QPainterPath inner;

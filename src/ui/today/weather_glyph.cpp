@@ -2,12 +2,15 @@
 
 #include "core/bilingual_text.h"
 #include "platform/browser_opener.h"
+#include "platform/reduce_motion.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/plain_text_label.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/surfaces.h"
+#include "ui/kit/symbol_replacement.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/today/app_clock.h"
 #include "ui/today/greeting_header.h"
@@ -20,6 +23,7 @@
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <unicode/locid.h>
 
@@ -81,23 +85,72 @@ void WeatherSymbol::setSymbolName(const QString &name)
     update();
 }
 
+void WeatherSymbol::setPresence(qreal presence)
+{
+    if (presence == m_presence)
+        return;
+    m_presence = presence;
+    update();
+}
+
+void WeatherSymbol::setReplacement(const QString &replaced, qreal progress)
+{
+    m_replaced = replaced;
+    m_replaceProgress = progress;
+    update();
+}
+
 void WeatherSymbol::paintEvent(QPaintEvent *)
 {
-    const QByteArray svg =
-        weatherSymbolSvg(m_name, weatherPalette(m_name, Appearance::currentColorScheme()));
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_presence <= 0)
+        return;
+    const QPointF centre = QRectF(rect()).center();
+    const qreal scale = kLeastScale + (1 - kLeastScale) * m_presence;
+    painter.setOpacity(std::min<qreal>(m_presence, 1));
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-centre);
+    const QString replaced = m_replaceProgress >= 1 ? QString() : m_replaced;
+    paintSymbolReplacement(painter, centre, replaced, m_name, m_replaceProgress,
+                           [this](QPainter &into, const QString &name) { paintSymbol(into, name); });
+}
+
+void WeatherSymbol::paintSymbol(QPainter &painter, const QString &name)
+{
+    const QByteArray svg = weatherSymbolSvg(name, weatherPalette(name, Appearance::currentColorScheme()));
     if (svg.isEmpty())
         return;
     QSvgRenderer renderer(svg);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(rect()));
 }
 
 WeatherGlyph::WeatherGlyph(qreal size, WeatherStore *store, QWidget *parent)
     : QWidget(parent), m_size(size), m_store(store ? store : WeatherStore::shared()),
       m_button(new StyledButton(std::make_unique<PlainBounceStyle>(), QString(), this)),
-      m_symbol(new WeatherSymbol(QString(), size))
+      m_symbol(new WeatherSymbol(QString(), size)),
+      m_presenceMotion(new SpringAnimation(this)),
+      m_replaceMotion(new SpringAnimation(this))
 {
+    // The symbol's changes move along the card spring.
+    m_presenceMotion->setSpring(bouncySpring());
+    m_replaceMotion->setSpring(bouncySpring());
+    connect(m_presenceMotion, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { m_symbol->setPresence(value.toReal()); });
+    connect(m_presenceMotion, &QAbstractAnimation::finished, this, [this] {
+        if (!m_leaving)
+            return;
+        m_leaving = false;
+        m_button->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        m_symbol->setSymbolName(QString());
+        m_button->hide();
+    });
+    connect(m_replaceMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_symbol->setReplacement(m_symbol->replacedName(), value.toReal());
+    });
+    connect(m_replaceMotion, &QAbstractAnimation::finished, this,
+            [this] { m_symbol->setReplacement(QString(), 1); });
     setObjectName(u"WeatherGlyph"_s);
     m_button->setObjectName(u"WeatherGlyphButton"_s);
     m_button->setContent(m_symbol);
@@ -120,12 +173,48 @@ QSize WeatherGlyph::sizeHint() const
     return {side, side};
 }
 
+bool WeatherGlyph::moves() const
+{
+    return !ReduceMotion::shared().isOn() && isVisible();
+}
+
 void WeatherGlyph::refreshSymbol()
 {
     const std::optional<QString> symbol = m_store ? m_store->symbol() : std::nullopt;
-    m_symbol->setSymbolName(symbol.value_or(QString()));
-    // Without a symbol nothing is drawn and nothing can be pressed.
-    m_button->setVisible(symbol.has_value());
+    const bool wasHidden = m_button->isHidden();
+    const bool wasLeaving = m_leaving;
+    const QString before = m_symbol->symbolName();
+    m_leaving = false;
+    m_button->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    if (symbol) {
+        m_symbol->setSymbolName(*symbol);
+        m_button->show();
+        if (!moves()) {
+            m_presenceMotion->stop();
+            m_replaceMotion->stop();
+            m_symbol->setPresence(1);
+            m_symbol->setReplacement(QString(), 1);
+        } else if (wasHidden || wasLeaving) {
+            // Coming in, or turning back while it leaves, from where it is.
+            m_replaceMotion->stop();
+            m_symbol->setReplacement(QString(), 1);
+            m_presenceMotion->animate(wasHidden ? 0.0 : m_symbol->presence(), 1.0);
+        } else if (before != *symbol) {
+            m_symbol->setReplacement(before, 0);
+            m_replaceMotion->animate(0.0, 1.0);
+        }
+    } else if (!wasHidden && moves()) {
+        // Without a symbol nothing can be pressed; the old one stays drawn while it fades.
+        m_leaving = true;
+        m_button->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        m_presenceMotion->animate(m_symbol->presence(), 0.0);
+    } else {
+        m_presenceMotion->stop();
+        m_replaceMotion->stop();
+        m_symbol->setSymbolName(QString());
+        m_symbol->setReplacement(QString(), 1);
+        m_button->hide();
+    }
     const std::optional<QString> condition = m_store ? m_store->conditionText() : std::nullopt;
     m_button->setAccessibleName(condition.value_or(bilingualText(u"天气"_s, LocalizedText(u"Weather"_s))));
     if (!symbol)

@@ -2,6 +2,7 @@
 
 #include "audio/playback/playing_segment.h"
 #include "audio/playback/transcript_player.h"
+#include "ui/kit/accessibility_hidden.h"
 
 namespace pelko {
 
@@ -12,6 +13,8 @@ PlaybackLineFollower::PlaybackLineFollower(TranscriptPlayer &player, QList<Trans
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
+    // It shows nothing, so it has nothing to tell.
+    setAccessibilityHidden(this, true);
     for (auto signal : {&TranscriptPlayer::timeChanged, &TranscriptPlayer::scrubTimeChanged,
                         &TranscriptPlayer::isPlayingChanged})
         connect(&m_player, signal, this, &PlaybackLineFollower::follow);

@@ -18,6 +18,7 @@
 #include "ui/kit/styled_button.h"
 #include "ui/kit/surfaces.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/tinted_symbol.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/live/live_segmented.h"
@@ -62,7 +63,7 @@ protected:
 
 // A symbol and a text in one colour, as one centred line (wrapping when long).
 QWidget *symbolLine(const QString &symbol, const QString &text, qreal size, const AdaptiveColor &color,
-                    QWidget *parent)
+                    QWidget *parent, qreal lineSpacing = 0)
 {
     auto *line = new QWidget(parent);
     auto *layout = new QHBoxLayout(line);
@@ -70,7 +71,8 @@ QWidget *symbolLine(const QString &symbol, const QString &text, qreal size, cons
     layout->setSpacing(5);
     layout->addStretch();
     layout->addWidget(new TintedSymbol(symbol, color, size + 1, line), 0, Qt::AlignTop);
-    QLabel *label = makePlainTextLabel(text, size, FontWeight::regular, color, line);
+    TextLabel *label = makePlainTextLabel(text, size, FontWeight::regular, color, line);
+    label->setExtraLineSpacing(lineSpacing);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter);
     label->setObjectName(u"symbolLineText"_s);
@@ -190,7 +192,7 @@ void UploadView::rebuildBody()
         bilingualText(u"还没有登录 Pelko 账户。文件仍会导入和转录，登录后可以重试生成总结。"_s,
                       LocalizedText(u"You’re not signed in. The file will still be imported and transcribed; sign in "
                                     u"to retry the summary."_s)),
-        11, systemOrangeColor(), content);
+        11, systemOrangeColor(), content, 2);
     m_notes->setFixedWidth(kContentWidth);
     m_column->addWidget(m_notes, 0, Qt::AlignHCenter);
     m_column->addStretch();

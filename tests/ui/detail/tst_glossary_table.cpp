@@ -2,6 +2,7 @@
 // lighting every text of its row.
 #include "core/app_language.h"
 #include "support/test_registry.h"
+#include "support/text_measures.h"
 #include "support/widget_snapshot.h"
 #include "ui/detail/detail_scroll_column.h"
 #include "ui/detail/glossary_table.h"
@@ -22,6 +23,15 @@ QList<GlossaryTerm> terms(int count)
     for (int i = 0; i < count; ++i)
         list << GlossaryTerm{u"Entropy"_s, u"熵 %1"_s.arg(i), u"A measure of disorder, number %1."_s.arg(i)};
     return list;
+}
+
+// The cell of `table` that shows `text`.
+const AnchoredText *cellShowing(const QWidget &table, const QString &text)
+{
+    for (const AnchoredText *cell : table.findChildren<AnchoredText *>())
+        if (cell->plainText() == text)
+            return cell;
+    return nullptr;
 }
 
 } // namespace glossary_table_test
@@ -67,6 +77,17 @@ private Q_SLOTS:
             QVERIFY(text->textInteractionFlags() & Qt::TextSelectableByMouse);
         }
         QVERIFY(!column.rowWithAnchor(u"g-1"_s)->findChild<AnchoredText *>()->isActiveMatch());
+    }
+
+    // An explanation's lines lie 4 points further apart than plain text's.
+    void explanationKeepsItsLineSpacing()
+    {
+        const GlossaryTable one({GlossaryTerm{u"Entropy"_s, u"熵"_s, u"A"_s}});
+        const GlossaryTable three({GlossaryTerm{u"Entropy"_s, u"熵"_s, u"A\nB\nC"_s}});
+        const AnchoredText *short_ = glossary_table_test::cellShowing(one, u"A"_s);
+        const AnchoredText *tall = glossary_table_test::cellShowing(three, u"A\nB\nC"_s);
+        QVERIFY(short_ && tall);
+        QCOMPARE(test::extraLineGap(short_, tall, 400), 4.0);
     }
 
     void pictures_data() { kit_test::addLookAndLanguageRows(); }

@@ -2,6 +2,7 @@
 // anchors find-in-page names them by, and the timeline's dividers.
 #include "core/app_language.h"
 #include "support/test_registry.h"
+#include "support/text_measures.h"
 #include "support/widget_snapshot.h"
 #include "ui/detail/detail_scroll_column.h"
 #include "ui/detail/summary_content_view.h"
@@ -44,6 +45,20 @@ QStringList anchors(const QWidget &view)
     for (const AnchoredText *text : view.findChildren<AnchoredText *>())
         names << text->anchor();
     return names;
+}
+
+// A summary whose overview, conclusion, one key point and one detail all read `text`.
+MeetingSummary filled(const QString &text)
+{
+    MeetingSummary summary;
+    summary.overview = text;
+    summary.conclusion = text;
+    TopicSection section;
+    section.title = u"Section"_s;
+    section.keyPoints << KeyPoint{text, std::nullopt};
+    section.explanations = {text + u" detail"_s};
+    summary.sections << section;
+    return summary;
 }
 
 } // namespace summary_content_test
@@ -159,6 +174,29 @@ private Q_SLOTS:
                 answering += text->answersTo(match.anchor) ? 1 : 0;
             QCOMPARE(answering, 1);
         }
+    }
+
+    // The overview and the conclusion lie 6 points further apart than plain text's lines, key points 5 and details 4.
+    void textsKeepTheirLineSpacing_data()
+    {
+        QTest::addColumn<QString>("anchor");
+        QTest::addColumn<qreal>("gap");
+        QTest::newRow("overview") << u"s-overview"_s << 6.0;
+        QTest::newRow("conclusion") << u"s-conclusion"_s << 6.0;
+        QTest::newRow("key point") << u"s-sec0-kp0"_s << 5.0;
+        QTest::newRow("detail") << summaryItemAnchor(0, summaryGroupLabels().at(0), 0) << 4.0;
+    }
+    void textsKeepTheirLineSpacing()
+    {
+        QFETCH(QString, anchor);
+        QFETCH(qreal, gap);
+        const SummaryStyle style(SummaryStyle::standard);
+        SummaryContentView one(summary_content_test::filled(u"A"_s), {}, style, {});
+        SummaryContentView three(summary_content_test::filled(u"A\nB\nC"_s), {}, style, {});
+        const AnchoredText *short_ = one.findChild<AnchoredText *>(anchor);
+        const AnchoredText *tall = three.findChild<AnchoredText *>(anchor);
+        QVERIFY(short_ && tall);
+        QCOMPARE(test::extraLineGap(short_, tall, 400), gap);
     }
 
     void timelineDividersAndJumps()

@@ -432,6 +432,8 @@ private Q_SLOTS:
         EventCard *gym = f.card(u"Book the gym for the club"_s);
         gym->repaint();
         QVERIFY(gym->notesLabel()->text().count(u'\n') <= 1);
+        // Their two lines lie 2 points further apart than a plain label's, as the task's do.
+        QCOMPARE(test::extraLineGap(gym->notesLabel(), 300), 2.0);
     }
 
     void menuOpenDeleteAndUndo()

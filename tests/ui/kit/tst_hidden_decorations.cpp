@@ -1,5 +1,6 @@
 #include "account/avatars/avatar_animal.h"
 #include "live/notes/live_presence_model.h"
+#include "support/accessible_tree.h"
 #include "support/test_registry.h"
 #include "ui/account/avatar/account_avatar.h"
 #include "ui/homepage/ask_card_surfaces.h"
@@ -21,22 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 namespace hidden_decorations_test {
-
-// Every element reachable from `root`'s accessibility element, walking down through children.
-QList<QAccessibleInterface *> reachable(QWidget *root)
-{
-    QList<QAccessibleInterface *> found;
-    QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(root)};
-    while (!pending.isEmpty()) {
-        QAccessibleInterface *element = pending.takeFirst();
-        if (!element)
-            continue;
-        found.append(element);
-        for (int i = 0; i < element->childCount(); ++i)
-            pending.append(element->child(i));
-    }
-    return found;
-}
 
 // Makes the decoration inside `window` and answers it.
 using Make = std::function<QWidget *(QWidget *window)>;
@@ -94,7 +79,7 @@ private Q_SLOTS:
         const QList<QObject *> inside = decoration->findChildren<QObject *>();
         bool decorationReached = false;
         bool besideReached = false;
-        for (QAccessibleInterface *element : d::reachable(&window)) {
+        for (QAccessibleInterface *element : test::reachableElements(&window)) {
             besideReached = besideReached || element->object() == beside;
             if (element->object() == decoration) {
                 decorationReached = true;

@@ -3,12 +3,14 @@
 #include "core/snackbar_center.h"
 #include "support/animation_stepper.h"
 #include "support/test_registry.h"
+#include "support/text_measures.h"
 #include "ui/kit/dialog_host.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/snackbar_host.h"
 
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -112,6 +114,23 @@ private Q_SLOTS:
         }
         for (qsizetype i = 0; i < ways.size(); ++i)
             QCOMPARE(logs[i], ways[i].chooses.isEmpty() ? QStringList() : QStringList{ways[i].chooses});
+    }
+
+    // The message's lines lie 3 points further apart than a plain label's, and it reads exactly as given.
+    void messageKeepsItsLineSpacing()
+    {
+        QDialog sheet;
+        sheet.resize(500, 400);
+        sheet.show();
+        QStringList log;
+        DialogHost *host = DialogHost::showOnWindow(presenters_test::model(u"cd"_s, &log), &sheet);
+        QLabel *message = nullptr;
+        for (QLabel *label : host->card()->findChildren<QLabel *>())
+            if (label->text() == u"This cannot be undone."_s)
+                message = label;
+        QVERIFY(message);
+        QCOMPARE(message->textFormat(), Qt::PlainText);
+        QCOMPARE(test::extraLineGap(message, 300), 3.0);
     }
 
     // Cards over a window narrower than the dialog keep a margin to its sides.

@@ -1,5 +1,9 @@
+#include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/text_measures.h"
+#include "support/widget_snapshot.h"
+#include "ui/kit/fitted_text.h"
 #include "ui/kit/tabular_text.h"
 #include "ui/kit/text_label.h"
 
@@ -7,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QTest>
 #include <cmath>
 #include <memory>
@@ -156,6 +161,87 @@ private Q_SLOTS:
         QVERIFY2(qAbs((starts[1] - starts[0]) - distance) <= 1 && qAbs((starts[2] - starts[1]) - distance) <= 1,
                  qPrintable(u"lines at %1, %2, %3"_s.arg(starts[0]).arg(starts[1]).arg(starts[2])));
         QCOMPARE(test::extraLineGap(label.get(), width), spacing);
+    }
+
+    // The fitted text of cards takes the same option: its lines lie the font's line distance plus the spacing
+    // apart, and it asks for that much more height, the first line where it was.
+    void fittedTextLineSpacingWidensTheLineDistance_data()
+    {
+        QTest::addColumn<qreal>("spacing");
+        QTest::newRow("plain") << 0.0;
+        QTest::newRow("spacing 3") << 3.0;
+    }
+    void fittedTextLineSpacingWidensTheLineDistance()
+    {
+        namespace d = text_label_test;
+        QFETCH(qreal, spacing);
+        FittedText text(TextStyle{20, FontWeight::regular}, AdaptiveColor::fixed(Qt::black), 3);
+        text.setText(u"III III III"_s);
+        text.setExtraLineSpacing(spacing);
+        const QFontMetricsF metrics(appFont(20, FontWeight::regular));
+        const int width = int(std::ceil(metrics.horizontalAdvance(u"III "_s)));
+        const FittedText::Fit fit = text.fit(width);
+        QCOMPARE(fit.lines.size(), 3);
+        QCOMPARE(text.heightForWidth(width), int(std::ceil(3 * metrics.lineSpacing() + 2 * spacing)));
+        text.resize(width, text.heightForWidth(width));
+        QImage image(text.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        text.render(&image);
+        const QList<int> starts = d::inkRowStarts(image);
+        QCOMPARE(starts.size(), 3);
+        const qreal distance = metrics.lineSpacing() + spacing;
+        QVERIFY2(qAbs((starts[1] - starts[0]) - distance) <= 1 && qAbs((starts[2] - starts[1]) - distance) <= 1,
+                 qPrintable(u"lines at %1, %2, %3"_s.arg(starts[0]).arg(starts[1]).arg(starts[2])));
+    }
+
+    void countingTextRollsUp_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+
+    // A count set by rollText rolls its changed part up into place: halfway the old number has risen and the new
+    // one is coming up from below, the words around them stay where they are; at the end only the new text shows.
+    // With reduce motion the new text is there at once.
+    void countingTextRollsUp()
+    {
+        namespace d = text_label_test;
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        font.setPixelSize(20);
+        std::unique_ptr<TextLabel> label(d::blackLabel(u"Preparing 9 of 10"_s, font));
+        label->setTabularDigits(true);
+        label->resize(label->sizeHint() + QSize(40, 0));
+        label->show();
+        QVERIFY(QTest::qWaitForWindowExposed(label.get()));
+        const QImage still = [&] {
+            QImage image(label->size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            label->render(&image);
+            return image;
+        }();
+        label->rollText(u"Preparing 10 of 10"_s);
+        QCOMPARE(label->text(), u"Preparing 10 of 10"_s);
+        if (!reduceMotion) {
+            QCOMPARE(label->rolledFrom(), u"Preparing 9 of 10"_s);
+            test::stepAnimations(label.get(), 60);
+            QVERIFY2(label->rollProgress() > 0 && label->rollProgress() < 1,
+                     qPrintable(QString::number(label->rollProgress())));
+            QImage mid(label->size(), QImage::Format_RGB32);
+            mid.fill(Qt::white);
+            label->render(&mid);
+            // "Preparing " stands still while the number moves.
+            const int words = int(QFontMetricsF(font).horizontalAdvance(u"Preparing"_s));
+            QCOMPARE(mid.copy(0, 0, words, mid.height()), still.copy(0, 0, words, still.height()));
+            QVERIFY(mid != still);
+            test::saveWidgetPng(label.get(), u"text-label-mid-roll"_s);
+            test::stepAnimations(label.get(), 2000);
+        }
+        QCOMPARE(label->rollProgress(), 1.0);
+        QVERIFY(label->rolledFrom().isEmpty());
     }
 };
 

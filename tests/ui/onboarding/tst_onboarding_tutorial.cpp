@@ -2,13 +2,16 @@
 #include "core/clock.h"
 #include "onboarding/onboarding_state.h"
 #include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/onboarding/onboarding_tutorial.h"
 #include "ui/onboarding/tutorial_primitives.h"
 #include "ui/onboarding/tutorial_stage.h"
 
+#include <QCoreApplication>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QTest>
@@ -212,6 +215,49 @@ private Q_SLOTS:
         player->setReduceMotion(false);
         QVERIFY(player->pauseButton()->isVisibleTo(player.get()));
         QVERIFY(player->isClockPending());
+    }
+
+    void pauseSymbolIsReplacedOnTheSpring_data()
+    {
+        QTest::addColumn<bool>("pausing");
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("pausing") << true << false;
+        QTest::newRow("resuming") << false << false;
+        QTest::newRow("pausing with reduce motion") << true << true;
+    }
+    void pauseSymbolIsReplacedOnTheSpring()
+    {
+        QFETCH(bool, pausing);
+        QFETCH(bool, reduceMotion);
+        auto player = makePlayer({TutorialScene::ask, 1});
+        player->show();
+        QVERIFY(QTest::qWaitForWindowExposed(player.get()));
+        if (!pausing)
+            player->togglePause();
+        StyledButton *pause = player->pauseButton();
+        test::stepAnimations(pause, snappySpring().duration().count());
+        QVERIFY(pause->replacedSymbolName().isEmpty());
+        ReduceMotion::shared().setOn(reduceMotion);
+        const QString before = pausing ? u"pause.fill"_s : u"play.fill"_s;
+        const QString after = pausing ? u"play.fill"_s : u"pause.fill"_s;
+
+        QTest::mouseClick(pause, Qt::LeftButton, {}, pause->rect().center());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(player->isPaused(), pausing);
+        QCOMPARE(pause->symbolName(), after);
+        if (!reduceMotion) {
+            // The old symbol shrinks and fades as the new one grows in.
+            QCOMPARE(pause->replacedSymbolName(), before);
+            const qint64 duration = snappySpring().duration().count();
+            test::stepAnimations(pause, duration / 10);
+            test::saveWidgetPng(pause, u"onboarding-tutorial-pause-replacing-%1"_s.arg(pausing ? u"pause"_s : u"play"_s));
+            test::stepAnimations(pause, duration / 2 - duration / 10);
+            QCOMPARE_GT(pause->symbolReplaceProgress(), 0.0);
+            QCOMPARE_LT(pause->symbolReplaceProgress(), 1.0);
+            test::stepAnimations(pause, duration);
+        }
+        QVERIFY(pause->replacedSymbolName().isEmpty());
+        QCOMPARE(pause->symbolReplaceProgress(), 1.0);
     }
 
     void tapOnTheTargetWhilePausedMovesOneStep()

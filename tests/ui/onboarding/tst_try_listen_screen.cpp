@@ -5,8 +5,10 @@
 #include "core/app_language.h"
 #include "core/clock.h"
 #include "core/settings.h"
+#include "platform/reduce_motion.h"
 #include "platform/translation_pack_provider.h"
 #include "processing/system_translation_bridge.h"
+#include "support/accessible_tree.h"
 #include "support/animation_stepper.h"
 #include "support/fake_audio_input.h"
 #include "support/scripted_engine.h"
@@ -14,12 +16,16 @@
 #include "support/scripted_translation.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
+#include "ui/kit/shape_effect.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/onboarding/try_listen_screen.h"
 
+#include <QAbstractAnimation>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QPointer>
 #include <QTest>
 #include <memory>
@@ -160,6 +166,10 @@ private Q_SLOTS:
         QVERIFY(!view->isFinished());
         QVERIFY(!view->continueButton()->isEnabled());
         QCOMPARE(view->shownText(), u"Say anything, like what today\u2019s class was about."_s);
+        // The progress ring is a picture of what the status text says: assistive technologies skip it.
+        QWidget *ring = view->findChild<QWidget *>(u"TryListenRing"_s);
+        QVERIFY(ring);
+        QVERIFY(pelko::test::hiddenFromAccessibility(view.get(), ring));
 
         m_engine->sendFinal(u"Hello"_s);
         m_engine->sendVolatile(u"world"_s);
@@ -244,6 +254,58 @@ private Q_SLOTS:
         QVERIFY(!view->bridge());
         pressReturn(view.get());
         QCOMPARE(m_done, QStringList{QString()});
+    }
+
+    void continueFadesInOnceListeningIsOver_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    void continueFadesInOnceListeningIsOver()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        auto view = screen(AppLanguage::en, services());
+        QWidget *box = view->continueBox();
+        QVERIFY(!box->isVisible());
+        // The fade is held where it starts until the test steps it, so the time the wait below takes counts
+        // for nothing.
+        std::optional<qreal> opacityAtFinish;
+        QPointer<QAbstractAnimation> fade;
+        connect(view.get(), &TryListenScreen::finishedChanged, this, [&] {
+            opacityAtFinish = ShapeEffect::of(box)->opacity();
+            for (QAbstractAnimation *animation : box->findChildren<QAbstractAnimation *>())
+                if (animation->state() == QAbstractAnimation::Running) {
+                    fade = animation;
+                    animation->pause();
+                }
+        });
+        m_clock->advance(5s);
+        QTRY_VERIFY(view->isFinished());
+        QVERIFY(box->isVisible());
+        QVERIFY(view->continueButton()->isEnabled());
+        QVERIFY(opacityAtFinish);
+        if (reduceMotion) {
+            QVERIFY(!fade);
+            QCOMPARE(*opacityAtFinish, 1.0);
+            return;
+        }
+        QCOMPARE(*opacityAtFinish, 0.0);
+        QVERIFY(fade);
+        fade->resume();
+        const qint64 duration = settleSpring().duration().count();
+        test::stepAnimations(view.get(), duration / 2);
+        QCOMPARE_GT(ShapeEffect::of(box)->opacity(), 0.0);
+        QCOMPARE_LT(ShapeEffect::of(box)->opacity(), 1.0);
+        // Usable while it fades in.
+        pressReturn(view.get());
+        QCOMPARE(m_done, QStringList{QString()});
+        test::stepAnimations(view.get(), duration);
+        QCOMPARE(ShapeEffect::of(box)->opacity(), 1.0);
+        // The press bounce still has the button's own effect to itself.
+        QCOMPARE(ShapeEffect::of(view->continueButton())->opacity(), 1.0);
     }
 
     void dotOpacity()

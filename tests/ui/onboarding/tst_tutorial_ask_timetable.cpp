@@ -2,6 +2,7 @@
 #include "core/clock.h"
 #include "onboarding/onboarding_state.h"
 #include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/status_badge.h"
@@ -169,6 +170,56 @@ private Q_SLOTS:
                 QVERIFY(!findTutorialNode(nodes, id + u".underline"_s));
             }
         }
+    }
+
+    // The toolbar stack grows in from 90 % about its top-leading corner as one piece, and the pill coming into the
+    // stack about its own top centre: halfway every part stands where that one scale about that one point puts it.
+    void askStackGrowsAboutItsCorner_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("anchorOf");
+        QTest::addColumn<QPointF>("anchorInFrame");
+        QTest::newRow("toolbar") << 1 << u"lecture.toolbar"_s << u"lecture.toolbar"_s << QPointF(0, 0);
+        QTest::newRow("toolbar's Ask AI") << 1 << u"lecture.toolbar.ask"_s << u"lecture.toolbar"_s << QPointF(0, 0);
+        QTest::newRow("pill") << 2 << u"lecture.pill"_s << u"lecture.pill"_s << QPointF(0.5, 0);
+        QTest::newRow("pill's send button") << 2 << u"lecture.pill.send"_s << u"lecture.pill"_s << QPointF(0.5, 0);
+    }
+    void askStackGrowsAboutItsCorner()
+    {
+        QFETCH(int, step);
+        QFETCH(QString, id);
+        QFETCH(QString, anchorOf);
+        QFETCH(QPointF, anchorInFrame);
+        TutorialStage stage;
+        stage.resize(720, 490);
+        stage.showStep(TutorialScene::ask, step - 1, {});
+        stage.showStep(TutorialScene::ask, step, TutorialMotion::easeInOut(Milliseconds(400)));
+        const auto frameOf = [&](const QString &name) {
+            // Where the node ends, its offset included.
+            for (const TutorialNode &node : stage.nodes())
+                if (node.id.endsWith(u'/' + name))
+                    return node.frame.translated(node.offset);
+            return QRectF();
+        };
+        const QRectF frame = frameOf(id);
+        const QRectF anchorFrame = frameOf(anchorOf);
+        QVERIFY(!frame.isEmpty() && !anchorFrame.isEmpty());
+        const QPointF anchor(anchorFrame.left() + anchorFrame.width() * anchorInFrame.x(),
+                             anchorFrame.top() + anchorFrame.height() * anchorInFrame.y());
+        test::stepAnimations(&stage, 200);
+        if (id == anchorOf)
+            test::saveWidgetPng(&stage, u"tutorial-ask-growing-step-%1"_s.arg(step));
+        const qreal scale = *stage.shownScale(id);
+        QCOMPARE_GT(scale, 0.9);
+        QCOMPARE_LT(scale, 1.0);
+        const QPointF shown = *stage.shownPoint(id, QPointF(0, 0));
+        const QPointF expected = anchor + (frame.topLeft() - anchor) * scale;
+        QVERIFY2(QLineF(shown, expected).length() < 0.01,
+                 qPrintable(u"(%1, %2) instead of (%3, %4)"_s.arg(shown.x()).arg(shown.y()).arg(expected.x()).arg(expected.y())));
+        test::stepAnimations(&stage, 400);
+        QCOMPARE(*stage.shownScale(id), 1.0);
+        QCOMPARE(*stage.shownPoint(id, QPointF(0, 0)), frame.topLeft());
     }
 
     void askLayout()

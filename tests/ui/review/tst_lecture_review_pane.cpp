@@ -6,6 +6,7 @@
 #include "ai/review_jobs_fixture.h"
 #include "core/app_language.h"
 #include "support/test_registry.h"
+#include "support/text_measures.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/styled_button.h"
@@ -169,6 +170,13 @@ private Q_SLOTS:
         if (!enabled)
             QCOMPARE(pane.noSummaryNote()->text(), u"This recording doesn’t have a summary yet."_s);
         QVERIFY(pane.languageMenu());
+        // The start page's explanation lies 3 points further apart than a plain label's lines.
+        QLabel *explanation = nullptr;
+        for (QLabel *label : pane.findChildren<QLabel *>())
+            if (label->text().startsWith(u"Make flashcards"_s))
+                explanation = label;
+        QVERIFY(explanation);
+        QCOMPARE(test::extraLineGap(explanation, 340), 3.0);
         pane.makeReview();
         QCoreApplication::processEvents();
         QCOMPARE(area.jobs.generator->isGenerating(pane.setID()), enabled);

@@ -707,6 +707,32 @@ private Q_SLOTS:
         test::saveWidgetPng(page.get(), u"practice-page-gave-up-"_s + look.suffix());
     }
 
+    // The question and the model answer lie 6 points further apart than a plain label's lines, the feedback 4.
+    void resultTextsKeepTheirLineSpacing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qreal>("gap");
+        QTest::newRow("question") << u"Question 1?"_s << 6.0;
+        QTest::newRow("model answer") << u"Model answer 1."_s << 6.0;
+        QTest::newRow("feedback") << u"Feedback."_s << 4.0;
+    }
+    void resultTextsKeepTheirLineSpacing()
+    {
+        QFETCH(QString, text);
+        QFETCH(qreal, gap);
+        m_fixture->store.recordPractice(m_set.id, u"q1"_s,
+                                        ReviewStore::PracticeInput{u"one"_s, grade(u"partial"_s, 50), false}, false);
+        auto page = makePage();
+        QVERIFY(page->result());
+        advance(2000);
+        QLabel *found = nullptr;
+        for (QLabel *label : page->findChildren<QLabel *>())
+            if (label->text() == text)
+                found = label;
+        QVERIFY(found);
+        QCOMPARE(test::extraLineGap(found, 400), gap);
+    }
+
     void tryAgainRunsOnce()
     {
         m_fixture->store.recordPractice(m_set.id, u"q1"_s,

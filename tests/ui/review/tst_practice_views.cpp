@@ -4,6 +4,7 @@
 #include "core/app_language.h"
 #include "core/clock.h"
 #include "support/test_registry.h"
+#include "support/text_measures.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/kit_looks.h"
@@ -543,6 +544,8 @@ private Q_SLOTS:
         QCOMPARE(card.findChild<PracticeDot *>()->number(), 1);
         QVERIFY(card.heightForWidth(200) > card.heightForWidth(800));
         QCOMPARE(card.noteLabel()->textFormat(), Qt::PlainText);
+        // Its lines lie 2 points further apart than a plain label's.
+        QCOMPARE(test::extraLineGap(card.noteLabel(), 200), 2.0);
     }
 
     void estimatedScore_data()

@@ -5,11 +5,15 @@
 #include "sidebar_test_window.h"
 #include "core/snackbar_center.h"
 #include "library/library_filtering.h"
+#include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/courses/folder_color_picker.h"
 #include "ui/kit/folder_palette.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/shape_effect.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/sidebar/sidebar_row_label.h"
 #include "ui/sidebar/support/inline_name_field.h"
@@ -19,6 +23,7 @@
 #include <QDragEnterEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -511,6 +516,85 @@ private Q_SLOTS:
         QVERIFY(sidebar.folderEmptyLabel(empty->id()));
         QCOMPARE(qobject_cast<SidebarRowLabel *>(sidebar.folderEmptyLabel(empty->id()))->title(), u"No recordings yet"_s);
         QCOMPARE(sidebar.folderChevron(empty->id())->accessibleName(), u"Collapse Empty"_s);
+    }
+
+    void chevronOpensAndClosesTheListOnTheSpring_data()
+    {
+        QTest::addColumn<bool>("opening");
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("opening") << true << false;
+        QTest::newRow("closing") << false << false;
+        QTest::newRow("opening with reduce motion") << true << true;
+        QTest::newRow("closing with reduce motion") << false << true;
+    }
+    void chevronOpensAndClosesTheListOnTheSpring()
+    {
+        QFETCH(bool, opening);
+        QFETCH(bool, reduceMotion);
+        Bench bench;
+        CourseCategory *physics = bench.folder(u"Physics"_s, 0);
+        CourseCategory *history = bench.folder(u"History"_s, 1);
+        MeetingProject *lecture = bench.recording(u"Lecture"_s, physics);
+        bench.recording(u"Lab"_s, physics);
+        AppSidebar &sidebar = bench.make();
+        if (!opening)
+            sidebar.toggleExpanded(physics->id());
+        bench.showInWindow();
+        QWidget *content = sidebar.scrollArea()->widget();
+        const auto historyTop = [&] {
+            content->layout()->activate();
+            return sidebar.folderRow(history->id())->mapTo(content, QPoint(0, 0)).y();
+        };
+        const auto chevronTurn = [&] {
+            return qobject_cast<SidebarRowLabel *>(sidebar.folderChevron(physics->id())->content())->iconRotation();
+        };
+        const int historyBefore = historyTop();
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+
+        tst_app_sidebar_detail::press(sidebar.folderChevron(physics->id()));
+        // The chevron acts on the way down, on the next turn; its posted events run without the timers.
+        QCoreApplication::sendPostedEvents();
+        sidebar.flush();
+        const qreal endTurn = opening ? 90 : 0;
+        std::optional<int> historyMid;
+        if (!reduceMotion) {
+            QWidget *reveal = sidebar.folderListReveal(physics->id());
+            QVERIFY(reveal);
+            // The rows are there from the start of an opening and to the end of a closing.
+            QVERIFY(sidebar.recordingRow(lecture->id()));
+            // A picture early on, where the list's box is well short of either end.
+            const qint64 duration = standardSpring().duration().count();
+            test::stepAnimations(&sidebar, duration / 8);
+            content->layout()->activate();
+            saveWidgetPng(&sidebar, u"app-sidebar-folder-%1-under-way"_s.arg(opening ? u"opening"_s : u"closing"_s));
+            test::stepAnimations(&sidebar, duration / 2 - duration / 8);
+            QCOMPARE_GT(chevronTurn(), 0.0);
+            QCOMPARE_LT(chevronTurn(), 90.0);
+            QCOMPARE_GT(ShapeEffect::of(reveal)->opacity(), 0.0);
+            QCOMPARE_LT(ShapeEffect::of(reveal)->opacity(), 1.0);
+            historyMid = historyTop();
+            QCOMPARE_GT(reveal->height(), 0);
+            test::stepAnimations(&sidebar, duration);
+            QCOMPARE(chevronTurn(), endTurn);
+            bench.settle();
+            QVERIFY(!sidebar.folderListReveal(physics->id()));
+        } else {
+            QVERIFY(!sidebar.folderListReveal(physics->id()));
+        }
+        QCOMPARE(chevronTurn(), endTurn);
+        QCOMPARE(sidebar.recordingRow(lecture->id()) != nullptr, opening);
+        // The folders below end where the list's rows put them.
+        const int historyAfter = historyTop();
+        if (opening)
+            QCOMPARE_GT(historyAfter, historyBefore);
+        else
+            QCOMPARE_LT(historyAfter, historyBefore);
+        // Halfway they are on their way.
+        if (historyMid) {
+            QCOMPARE_GT(*historyMid, std::min(historyBefore, historyAfter));
+            QCOMPARE_LT(*historyMid, std::max(historyBefore, historyAfter));
+        }
     }
 
     void doubleClickSelectsAndStartsRename()

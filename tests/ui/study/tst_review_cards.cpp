@@ -2,6 +2,8 @@
 // their relearning copies and replacements, moves, keys and drags, the end of the round; and the flip card with its
 // source chip. Pictures of the faces mid-flip, the rating row and both end views go to the test artifacts.
 #include "study_fixture.h"
+#include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/text_measures.h"
 #include "support/widget_snapshot.h"
@@ -16,6 +18,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <memory>
 
@@ -428,6 +431,44 @@ private Q_SLOTS:
         // A click on the card turns it back.
         Q_EMIT mode->card()->tapped();
         QVERIFY(!mode->isFlipped());
+    }
+
+    // Starring and unstarring bounce the star (a dip, then past its size, then back), inside the button; with
+    // reduce motion the mark changes without it.
+    void starBouncesWhenItChanges_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    void starBouncesWhenItChanges()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        test::StudyFixture study;
+        const ReviewSet set = study.storedSet(1);
+        auto mode = makeMode(study, set);
+        StyledButton *star = mode->card()->face(false)->starButton();
+        QCOMPARE(star->symbolBounceScale(), 1.0);
+        star->click();
+        QCOMPARE(star->symbolName(), u"star.fill"_s);
+        if (reduceMotion) {
+            QCOMPARE(star->symbolBounceScale(), 1.0);
+            return;
+        }
+        // Into the dip, then past its size, then at rest.
+        test::stepAnimations(star, 60);
+        QCOMPARE_LT(star->symbolBounceScale(), 1.0);
+        test::stepAnimations(star, 160);
+        QCOMPARE_GT(star->symbolBounceScale(), 1.0);
+        test::stepAnimations(star, 400);
+        QCOMPARE(star->symbolBounceScale(), 1.0);
+        // The same mark again, as the store repeats it, does not bounce.
+        mode->card()->setStarred(true);
+        QCOMPARE(star->symbolBounceScale(), 1.0);
+        test::stepAnimations(star, 60);
+        QCOMPARE(star->symbolBounceScale(), 1.0);
     }
 
     void chipLabel_data()

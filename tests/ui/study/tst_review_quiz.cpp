@@ -6,6 +6,7 @@
 #include "core/stored_json.h"
 #include "study_fixture.h"
 #include "support/test_registry.h"
+#include "support/text_measures.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/review/review_page_scroll.h"
@@ -423,6 +424,18 @@ private Q_SLOTS:
         QVERIFY(!mode->finishButton());
         QVERIFY(!mode->pressKey(Qt::Key_Right));
         QVERIFY(!mode->pressKey(Qt::Key_Left));
+    }
+
+    // An explanation's lines lie 2 points further apart than a plain label's.
+    void explanationKeepsItsLineSpacing()
+    {
+        const ReviewExplanation explanation(u"Because."_s);
+        QLabel *body = nullptr;
+        for (QLabel *label : explanation.findChildren<QLabel *>())
+            if (label->text() == u"Because."_s)
+                body = label;
+        QVERIFY(body);
+        QCOMPARE(test::extraLineGap(body, 400), 2.0);
     }
 
     void oneQuestionFinishesOnlyAfterAPick()

@@ -4,6 +4,7 @@
 #include "ui/kit/kit_looks.h"
 #include "model/meeting_summary.h"
 #include "model/project_status.h"
+#include "support/accessible_tree.h"
 #include "support/gateway_replies.h"
 #include "support/hang_limit.h"
 #include "support/test_registry.h"
@@ -258,6 +259,10 @@ private Q_SLOTS:
         // The title line shows only where it says more than the name: "CS 101 Intro" under "CS", none for "calc".
         QCOMPARE(m_fixture.offer->rows()[0].name, u"CS"_s);
         QCOMPARE(rows[0]->height() > rows[2]->height(), true);
+        // The folder picture beside the title is left out of what assistive technologies read.
+        QWidget *icon = sheet->findChild<QWidget *>(u"TimetableCategoryOfferIcon"_s);
+        QVERIFY(icon);
+        QVERIFY(pelko::test::hiddenFromAccessibility(sheet, icon));
 
         QTest::mouseClick(sheet->rowButtons()[0], Qt::LeftButton);
         QCOMPARE(sheet->createButton()->text(), u"Create 1 Category"_s);

@@ -6,12 +6,17 @@
 #include "model/course_category.h"
 #include "model/meeting_project.h"
 #include "model/meeting_summary.h"
+#include "platform/reduce_motion.h"
 #include "review/review_set.h"
 #include "review/review_store.h"
+#include "support/animation_stepper.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
+#include "ui/homepage/recording_hover_preview.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/press_bounce.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/kit/styled_button.h"
 #include "ui/live/live_segmented.h"
 #include "ui/today/recent_opened.h"
@@ -21,6 +26,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -298,6 +304,75 @@ private Q_SLOTS:
         QVERIFY(!doneCard->quickActionsShown() && doneCard->viewNotesShown());
         QTest::mouseClick(doneCard, Qt::LeftButton, {}, QPoint(30, 30));
         QCOMPARE(f.opened, QList<QUuid>{done->id()});
+    }
+
+    void recentCardHoverAndPressSprings_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+
+    // On screen, hovering a completed recording's card moves its fill, "View notes" and the quick actions (a fade
+    // with a scale from 0.8) along one spring and back; a press dips the card and springs it back. With reduce
+    // motion both the hover and the press take their end states at once.
+    void recentCardHoverAndPressSprings()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        today_lists_test::Fixture f;
+        MeetingProject *done = f.add(u"Done"_s, 2);
+        MeetingSummary notes;
+        notes.overview = u"My notes"_s;
+        done->setNotesDocument(SummaryDocument::fromSummary(notes, {}, SummaryStyle::standard));
+        TodayView &page = f.open();
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        RecentCard *card = f.column()->cards().value(0);
+        QVERIFY(card && card->quickActions() && card->pressBounce());
+        ShapeEffect *actions = ShapeEffect::of(card->quickActions());
+        ShapeEffect *viewNotes = ShapeEffect::of(card->viewNotes());
+        QCOMPARE(actions->opacity(), 0.0);
+
+        card->setHovering(true);
+        QVERIFY(card->quickActionsShown());
+        if (!reduceMotion) {
+            test::stepAnimations(card, 60);
+            QVERIFY2(card->hoverAmount() > 0 && card->hoverAmount() < 1, qPrintable(QString::number(card->hoverAmount())));
+            QVERIFY(actions->opacity() > 0 && actions->opacity() < 1);
+            QVERIFY(actions->scale() > 0.8 && actions->scale() < 1);
+            QVERIFY(viewNotes->opacity() > 0 && viewNotes->opacity() < 1);
+            test::saveWidgetPng(f.column(), u"today-recent-card-mid-hover"_s);
+            test::stepAnimations(card, 3000);
+        }
+        QCOMPARE(card->hoverAmount(), 1.0);
+        QCOMPARE(actions->opacity(), 1.0);
+        QCOMPARE(actions->scale(), 1.0);
+        QCOMPARE(viewNotes->opacity(), 0.0);
+        QVERIFY(!card->viewNotesShown());
+
+        card->setHovering(false);
+        if (!reduceMotion) {
+            test::stepAnimations(card, 60);
+            QVERIFY(card->quickActionsShown());
+            QVERIFY(actions->opacity() > 0 && actions->opacity() < 1);
+            test::stepAnimations(card, 3000);
+        }
+        QVERIFY(!card->quickActionsShown());
+        QCOMPARE(viewNotes->opacity(), 1.0);
+
+        // The press dips the card's wrapper, which draws the card and its glow.
+        QWidget *holder = card->parentWidget();
+        QTest::mousePress(card, Qt::LeftButton, {}, QPoint(30, 30));
+        test::stepAnimations(card->pressBounce(), 45);
+        const qreal pressed = ShapeEffect::of(holder)->scale();
+        QVERIFY2(reduceMotion ? pressed == 1.0 : pressed < 1 && pressed > 0.96, qPrintable(QString::number(pressed)));
+        QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(30, 30));
+        test::stepAnimations(card->pressBounce(), 3000);
+        QCOMPARE(ShapeEffect::of(holder)->scale(), 1.0);
+        QCOMPARE(f.opened, QList<QUuid>{done->id()});
+        QCOMPARE(ShapeEffect::of(holder)->shadows().size(), 1);
     }
 
     void pickerGroupsAndSharedChecks()

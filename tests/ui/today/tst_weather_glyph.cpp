@@ -2,6 +2,8 @@
 // the Today page's header with the weather, over a store fed by a scripted position and a scripted forecast.
 #include "core/clock.h"
 #include "platform/location_provider.h"
+#include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
@@ -13,6 +15,7 @@
 
 #include <QCoroTask>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSvgRenderer>
 #include <QTest>
 #include <memory>
@@ -26,7 +29,8 @@ namespace weather_glyph_test {
 class AllowedLocation : public LocationProvider
 {
 public:
-    Authorization authorization() const override { return Authorization::authorized; }
+    Authorization authorization() const override { return allowed; }
+    Authorization allowed = Authorization::authorized;
     void requestWhenInUse() override {}
     void requestPosition() override { Q_EMIT positionUpdated(59.91, 10.75); }
 };
@@ -167,6 +171,62 @@ private Q_SLOTS:
         glyph.setShowDetail(false);
         QTRY_VERIFY(glyph.findChildren<QWidget *>(u"WeatherDetailCard"_s).isEmpty());
         icu::Locale::setDefault(before, status);
+    }
+
+    void symbolComesChangesAndGoes_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+
+    // On screen the symbol comes in with a fade and a scale from 0.6, a new symbol grows in over the old one as it
+    // shrinks away, and a symbol that goes fades out before the button hides; with reduce motion each change shows
+    // its end at once.
+    void symbolComesChangesAndGoes()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        weather_glyph_test::Fixture f(weather_glyph_test::cloudy());
+        WeatherGlyph glyph(24, f.store.get());
+        glyph.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&glyph));
+        WeatherSymbol *symbol = glyph.symbol();
+        QVERIFY(!glyph.button()->isHidden());
+        if (!reduceMotion) {
+            test::stepAnimations(&glyph, 40);
+            QVERIFY2(symbol->presence() > 0 && symbol->presence() < 1, qPrintable(QString::number(symbol->presence())));
+            test::stepAnimations(&glyph, 3000);
+        }
+        QCOMPARE(symbol->presence(), 1.0);
+
+        f.weather = CurrentWeather{u"cloud.rain.fill"_s, u"Rain"_s, false, 12, u"celsius"_s};
+        f.clock.advance(Milliseconds(qint64(WeatherStore::kShownRefreshSeconds + 1) * 1000));
+        f.refresh();
+        QCOMPARE(symbol->symbolName(), u"cloud.rain.fill"_s);
+        if (!reduceMotion) {
+            QCOMPARE(symbol->replacedName(), u"cloud.sun.fill"_s);
+            test::stepAnimations(&glyph, 40);
+            QVERIFY2(symbol->replaceProgress() > 0 && symbol->replaceProgress() < 1,
+                     qPrintable(QString::number(symbol->replaceProgress())));
+            test::saveWidgetPng(&glyph, u"today-weather-mid-replace"_s);
+            test::stepAnimations(&glyph, 3000);
+        }
+        QVERIFY(symbol->replacedName().isEmpty());
+        QCOMPARE(symbol->replaceProgress(), 1.0);
+
+        f.location.allowed = LocationProvider::Authorization::denied;
+        Q_EMIT f.location.authorizationChanged();
+        if (!reduceMotion) {
+            test::stepAnimations(&glyph, 40);
+            QVERIFY(!glyph.button()->isHidden());
+            QVERIFY(glyph.button()->testAttribute(Qt::WA_TransparentForMouseEvents));
+            QVERIFY(symbol->presence() > 0 && symbol->presence() < 1);
+            test::stepAnimations(&glyph, 3000);
+            QCOMPARE(symbol->presence(), 0.0);
+        }
+        QVERIFY(glyph.button()->isHidden());
     }
 
     void pictures_data() { kit_test::addLookAndLanguageRows(); }

@@ -1,5 +1,6 @@
 #include "audio/playback/playing_segment.h"
 #include "core/app_language.h"
+#include "support/accessible_tree.h"
 #include "support/hang_limit.h"
 #include "support/player_bench.h"
 #include "support/test_registry.h"
@@ -106,6 +107,8 @@ private Q_SLOTS:
         PlaybackLineFollower follower(*m_player, lines({0.0, 4.0, 9.0}),
                                       [&reported](std::optional<qint64> id) { reported.append(id); });
         follower.show();
+        // It shows nothing, and assistive technologies hear nothing of it.
+        QVERIFY(pelko::test::hiddenFromAccessibility(&follower, &follower));
         // Stopped at the very beginning: no line, reported once.
         QCOMPARE(reported, (QList<std::optional<qint64>>{std::nullopt}));
         m_player->play();

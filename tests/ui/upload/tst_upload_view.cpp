@@ -21,6 +21,7 @@
 #include "support/media_fixtures.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
+#include "support/text_measures.h"
 #include "support/widget_snapshot.h"
 #include "ui/account/sign_in_required_view.h"
 #include "ui/kit/kit_looks.h"
@@ -258,6 +259,20 @@ private Q_SLOTS:
         QVERIFY(!page.inbox.mediaFile());
         page.view->start();
         QCOMPARE(page.view->copyProgress(), std::nullopt);
+    }
+
+    // The notes under the start block lie 2 points further apart than a plain label's lines; the error line does not.
+    void notesKeepTheirLineSpacing()
+    {
+        Page page(m_settings);
+        page.open();
+        QLabel *notes = nullptr;
+        QLabel *error = nullptr;
+        for (QLabel *label : page.view->findChildren<QLabel *>(u"symbolLineText"_s))
+            (label->text().isEmpty() ? error : notes) = label;
+        QVERIFY(notes && error);
+        QCOMPARE(test::extraLineGap(notes, 400), 2.0);
+        QCOMPARE(test::extraLineGap(error, 400), 0.0);
     }
 
     void acceptingFilesSetsTitleAndDeletesOnlyCopies()

@@ -10,6 +10,7 @@
 #include "ui/account/error_line.h"
 #include "ui/account/widgets/account_button_styles.h"
 #include "ui/account/widgets/themed_list_row.h"
+#include "ui/kit/accessibility_hidden.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/page_header.h"
 #include "ui/kit/spring.h"
@@ -86,7 +87,9 @@ DeviceRow::DeviceRow(const AccountDevice &device, Date now, std::function<void()
 
     auto *symbol = new SheetSymbol(device.symbolName(), 18, [] { return secondaryTextColor(); }, this);
     symbol->setFixedWidth(24);
-    symbol->setAccessibleName(QString());
+    symbol->setObjectName(u"deviceSymbol"_s);
+    // The name and the detail line say what the device is; the picture adds nothing to hear.
+    setAccessibilityHidden(symbol, true);
     layout->addWidget(symbol, 0, Qt::AlignVCenter);
 
     auto *column = new QVBoxLayout;

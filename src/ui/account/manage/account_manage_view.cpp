@@ -23,7 +23,9 @@
 #include "ui/kit/fitted_text.h"
 #include "ui/kit/sheet_icon_button.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/tinted_symbol.h"
+#include "ui/kit/visibility_fade.h"
 
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -32,6 +34,8 @@
 #include <QShowEvent>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <array>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -264,6 +268,8 @@ ManageFormSection *AccountManageView::buildPersonalSection()
     m_notice = new ProfileReviewNotice([this] { dismissReviewBanner(); });
     m_notice->setContentsMargins(ManageFormSection::kRowInset, 0, ManageFormSection::kRowInset - 6, 0);
     section->addRow(m_notice);
+    // Shown by the first refresh that finds a notice due.
+    m_notice->hide();
 
     auto *photo = new QWidget;
     QHBoxLayout *photoRow = inlineRow(photo, bilingualText(u"头像"_s, u"Photo"_s));
@@ -330,7 +336,7 @@ void AccountManageView::refresh()
         profileReviewNotice(lastReviewField(), m_account->profileReview(), dismissedReviewKey());
     if (notice)
         m_notice->setContent(*notice);
-    m_notice->setVisible(notice.has_value());
+    setVisibleFading(m_notice, notice.has_value(), settleSpring());
     const bool pending = reviewPending();
     m_photoChange->setEnabled(!m_busy && !pending);
 
@@ -341,9 +347,18 @@ void AccountManageView::refresh()
     m_saveName->setVisible(!showLoader && canSaveName());
 
     // The e-mail area.
-    m_emailDisplay->setVisible(m_editing != Editing::email && m_editing != Editing::emailCode);
-    m_emailEditor->setVisible(m_editing == Editing::email);
-    m_codeEditor->setVisible(m_editing == Editing::emailCode);
+    // The one that goes gives its place to the one that comes, which fades in.
+    const std::array<std::pair<QWidget *, bool>, 3> emailArea{
+        std::pair{m_emailDisplay, m_editing != Editing::email && m_editing != Editing::emailCode},
+        std::pair{m_emailEditor, m_editing == Editing::email}, std::pair{m_codeEditor, m_editing == Editing::emailCode}};
+    for (const auto &[part, shown] : emailArea) {
+        if (!shown)
+            part->hide();
+    }
+    for (const auto &[part, shown] : emailArea) {
+        if (shown)
+            showFading(part, settleSpring());
+    }
     setEmailValue(emailRowValue(user.email));
     m_emailChange->setEnabled(!m_busy);
     m_emailCancel->setEnabled(!m_busy);

@@ -136,6 +136,9 @@ public:
     PelkoLoader *nameLoader() const { return m_nameLoader; }
     ErrorLine *errorLine() const { return m_errorLine; }
     AccountText *emailValue() const { return m_emailValue; }
+    // The e-mail area's three forms: the row, the new-address entry and the code entry; one shows at a time.
+    QWidget *emailRow() const { return m_emailDisplay; }
+    QWidget *emailEntry() const { return m_emailEditor; }
     StyledButton *emailChangeButton() const { return m_emailChange; }
     QLineEdit *emailField() const { return m_emailField; }
     StyledButton *sendCodeButton() const { return m_sendCode; }

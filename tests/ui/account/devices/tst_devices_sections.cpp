@@ -4,6 +4,7 @@
 #include "account/account_store_fixture.h"
 #include "core/dialog_center.h"
 #include "core/snackbar_center.h"
+#include "support/accessible_tree.h"
 #include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
@@ -156,6 +157,10 @@ private Q_SLOTS:
             QCOMPARE(row->badge() != nullptr, !signOutButtons.at(i));
             // The current device's detail leaves the activity out.
             QCOMPARE(row->detailText().contains(u"Last active"_s), signOutButtons.at(i));
+            // The device's picture is left out for assistive technologies, the row's texts are not.
+            QWidget *symbol = row->findChild<QWidget *>(u"deviceSymbol"_s);
+            QVERIFY(symbol);
+            QVERIFY(test::hiddenFromAccessibility(sheet.get(), symbol));
         }
         QCOMPARE(sections->othersSection()->isVisible(), others);
     }

@@ -7,6 +7,8 @@
 #include "core/dialog_center.h"
 #include "core/settings.h"
 #include "core/snackbar_center.h"
+#include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "sync/sync_engine.h"
@@ -19,6 +21,7 @@
 #include "ui/account/manage/sync_status_pill.h"
 #include "ui/account/widgets/code_field.h"
 #include "ui/kit/fitted_text.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/kit/sheet_icon_button.h"
 #include "ui/kit/styled_button.h"
 #include "ui/onboarding/pelko_loader.h"
@@ -29,6 +32,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -459,6 +463,7 @@ private Q_SLOTS:
         QTest::mouseClick(view->reviewNotice()->closeButton(), Qt::LeftButton);
         QCOMPARE(tst_account_manage_detail::setting(QString(kProfileReviewDismissedKey)),
                  u"name|ProfileReview(status: \"rejected\", message: Optional(\"He said \\\"no\\\"\"))"_s);
+        test::stepAnimations(view->reviewNotice(), 2000);
         QVERIFY(!view->reviewNotice()->isVisibleTo(view.get()));
 
         // Another page (a relaunch) keeps it closed; a change of the field shows it again.
@@ -468,6 +473,48 @@ private Q_SLOTS:
         Settings::standard().setString(QString(kProfileReviewLastFieldKey), u"avatar"_s);
         QVERIFY(again->reviewNotice()->isVisibleTo(again.get()));
         QCOMPARE(again->reviewNotice()->titleLabel()->text(), u"Photo not approved"_s);
+    }
+
+    void editorsAndBannerFade_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+
+    // Opening the e-mail editor puts the entry in the row's place, fading in on the settle spring; a closed review
+    // banner fades out before it gives up its place. With reduce motion both are there or gone at once.
+    void editorsAndBannerFade()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        Settings::standard().setString(QString(kProfileReviewLastFieldKey), u"name"_s);
+        signIn({}, QJsonObject{{u"status"_s, u"rejected"_s}, {u"message"_s, u"No"_s}});
+        auto view = settledPage();
+        QTRY_VERIFY_WITH_TIMEOUT(view->reviewNotice()->isVisibleTo(view.get()), kHangLimitMs);
+        test::stepAnimations(view.get(), 2000);
+
+        view->startEmailEdit();
+        QVERIFY(!view->emailRow()->isVisibleTo(view.get()));
+        QVERIFY(view->emailEntry()->isVisibleTo(view.get()));
+        const auto opacity = [](QWidget *widget) { return ShapeEffect::of(widget)->opacity(); };
+        if (!reduceMotion) {
+            test::stepAnimations(view.get(), 60);
+            QVERIFY2(opacity(view->emailEntry()) > 0 && opacity(view->emailEntry()) < 1,
+                     qPrintable(QString::number(opacity(view->emailEntry()))));
+            test::stepAnimations(view.get(), 2000);
+        }
+        QCOMPARE(opacity(view->emailEntry()), 1.0);
+
+        QTest::mouseClick(view->reviewNotice()->closeButton(), Qt::LeftButton);
+        if (!reduceMotion) {
+            test::stepAnimations(view.get(), 60);
+            QVERIFY(view->reviewNotice()->isVisibleTo(view.get()));
+            QVERIFY(opacity(view->reviewNotice()) > 0 && opacity(view->reviewNotice()) < 1);
+            test::stepAnimations(view.get(), 2000);
+        }
+        QVERIFY(!view->reviewNotice()->isVisibleTo(view.get()));
     }
 
     void saveButtonFollowsTheDraft()
