@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 class QWidget;
 
@@ -21,6 +22,9 @@ struct ScreenFinding
 
 // Every rule on every visible top-level widget now on screen. An empty list passes.
 QList<ScreenFinding> checkScreen();
+// Every rule on the given windows only (each must be a visible top-level widget), for a test that shows its own
+// window beside whatever else is open.
+QList<ScreenFinding> checkWindows(const QList<QWidget *> &windows);
 
 // checkScreen() for the screen a walk reached by `trail` (the clicks that led there): when it finds something, a
 // picture of each visible window is written to the test artifacts folder under a name made from the trail, and
@@ -40,6 +44,11 @@ public:
     WarningWatch &operator=(const WarningWatch &) = delete;
     // The warnings printed since the last take().
     QStringList take();
+
+private:
+    QtMessageHandler m_previous = nullptr;
+    WarningWatch *m_outer = nullptr;
+    QStringList m_lines;
 };
 
 } // namespace pelko::test

@@ -33,6 +33,8 @@ public:
         qreal height() const { return lineHeight * qreal(lines.size()); }
     };
     Fit fit(qreal width) const;
+    // The style the text is drawn in at a scale of 1.
+    TextStyle textStyle() const { return m_style; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
