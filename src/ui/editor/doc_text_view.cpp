@@ -474,11 +474,18 @@ bool DocTextView::event(QEvent *event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
-        // A pointer in the side margins acts on the text as it would beside it, as the text system does.
+        // A pointer in the side margins acts on the text as it would beside it, as the text system does. An event
+        // the viewport did not take (a right or middle press the text ignores) passes up to this view on its way to
+        // the parents: it goes on there, as does one that came back from our own forwarding, instead of being sent
+        // to the viewport again and again.
         auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_forwardingMouse || viewport()->geometry().contains(mouse->position().toPoint()))
+            return QTextEdit::event(event);
         QMouseEvent forwarded(mouse->type(), mouse->position() - QPointF(viewport()->pos()), mouse->scenePosition(),
                               mouse->globalPosition(), mouse->button(), mouse->buttons(), mouse->modifiers());
+        m_forwardingMouse = true;
         QCoreApplication::sendEvent(viewport(), &forwarded);
+        m_forwardingMouse = false;
         return true;
     }
     default:

@@ -315,6 +315,8 @@ private:
     DocCaret *m_caret = nullptr;
     std::optional<TextRange> m_edited;
     qreal m_inset = -1;
+    // A margin's mouse event is on its way to the viewport; one the viewport leaves unhandled comes back here.
+    bool m_forwardingMouse = false;
     bool m_restyling = false;
     bool m_composing = false;
     bool m_inEdit = false;
