@@ -224,7 +224,8 @@ void WalkWindow::resize(Size size)
     } else {
         main->resize(1600, 1000);
     }
-    settle();
+    // The layouts follow at once; the next visit settles the rest.
+    QCoreApplication::processEvents();
 }
 
 void WalkWindow::settle(double seconds)
@@ -287,12 +288,12 @@ bool WalkWindow::clicked(QObject *control, bool enabled, const QString &label, c
     settle();
     m_closer.stop();
     m_clickTrail = outerTrail;
-    const QByteArray after = screenFingerprint();
     bool opened = m_links.opened.size() > linksBefore || m_nestedAnswered > nestedBefore;
     for (QWidget *shown : walk_window_detail::visibleTopLevels())
         opened = opened || !windowsBefore.contains(shown);
-    // An empty fingerprint tells nothing (a check without its rules yet).
-    const bool changed = opened || before != after || before.isEmpty();
+    // The pixels are compared only when nothing opened (a grab of every window costs); an empty fingerprint tells
+    // nothing.
+    const bool changed = opened || before.isEmpty() || before != screenFingerprint();
     if (enabled && !changed)
         note(label, u"click did nothing: an enabled control whose click changed nothing visible and opened nothing"_s);
     return changed;
@@ -378,8 +379,11 @@ void WalkWindow::closeWindows()
 void WalkWindow::verifyClean()
 {
     printReach();
-    QVERIFY2(m_findings.isEmpty(),
-             qPrintable(u"%1 findings:\n"_s.arg(m_findings.size()) + m_findings.join(u'\n')));
+    // One line each: QtTest cuts a long failure message short.
+    for (const QString &finding : std::as_const(m_findings))
+        qInfo().noquote() << u"finding: "_s + finding;
+    QVERIFY2(m_findings.isEmpty(), qPrintable(u"%1 findings (listed above), the first: %2"_s.arg(m_findings.size())
+                                                  .arg(m_findings.value(0))));
 }
 
 void WalkWindow::printReach()
