@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -263,11 +264,29 @@ struct Picture {
     QImage image;
 };
 
+// What the window shows: the repaints asked for are made now, and where the platform keeps the window's pixels in
+// an image of their own (the offscreen platform the tests run on), that image is read as it is, without painting the
+// window again; elsewhere the window is painted into a picture.
+QImage windowPicture(QWidget *window)
+{
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    if (QBackingStore *store = window->backingStore()) {
+        QPaintDevice *device = store->paintDevice();
+        if (device && device->devType() == QInternal::Image) {
+            const QImage &image = *static_cast<const QImage *>(device);
+            const QSize expected = window->size() * window->devicePixelRatio();
+            if (image.size() == expected && window->testAttribute(Qt::WA_Mapped))
+                return image;
+        }
+    }
+    return window->grab().toImage();
+}
+
 QList<Picture> grabWindows(const QList<QWidget *> &windows)
 {
     QList<Picture> pictures;
     for (QWidget *window : windows)
-        pictures.append({window, window->grab().toImage()});
+        pictures.append({window, windowPicture(window)});
     return pictures;
 }
 
@@ -422,8 +441,12 @@ private:
         const QLayout *layout = node.widget->layout();
         if (!layout || !layout->isEnabled())
             return;
-        const QSize least = layout->totalMinimumSize();
         const QSize size = node.widget->size();
+        QSize least = layout->totalMinimumSize();
+        // Text that wraps needs fewer lines, so less height, the wider it is: the least height is the one for the
+        // width the widget has.
+        if (layout->hasHeightForWidth())
+            least.setHeight(layout->totalHeightForWidth(size.width()));
         if (size.width() < least.width() || size.height() < least.height())
             add(u"squeezed"_s, node.widget,
                 u"is %1, smaller than its layout's least size %2"_s.arg(sizeText(size), sizeText(least)));

@@ -77,10 +77,15 @@ std::unique_ptr<QWidget> cleanWindow()
     auto *title = new TextLabel;
     title->setText(u"A title"_s);
     layout->addWidget(title);
+    // A row whose text wraps: wide, it needs fewer lines than its layout's least size reckons at its narrowest.
+    auto *row = new QWidget;
+    auto *rowLayout = new QVBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
     auto *message = new TextLabel;
     message->setWordWrap(true);
     message->setText(u"A message long enough to take two lines in a narrow window, wrapped at its words."_s);
-    layout->addWidget(message);
+    rowLayout->addWidget(message);
+    layout->addWidget(row);
     layout->addWidget(new StyledButton(std::make_unique<PrimaryButtonStyle>(), u"Continue"_s));
     layout->addWidget(new SheetIconButton(u"xmark"_s, u"Close"_s, [] {}));
     auto *remember = new QCheckBox(u"Remember me"_s);
