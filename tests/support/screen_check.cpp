@@ -230,6 +230,11 @@ bool symbolMissing(const QString &name)
 
 bool isControl(const QWidget *widget)
 {
+    // The editor inside a spin box or an editable combo box is announced as the box itself, and Qt keeps it out
+    // of the tree on purpose.
+    const QWidget *parent = widget->parentWidget();
+    if (parent && (qobject_cast<const QAbstractSpinBox *>(parent) || qobject_cast<const QComboBox *>(parent)))
+        return false;
     if (const auto *label = qobject_cast<const QLabel *>(widget))
         return hasLink(label);
     return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget)
@@ -514,7 +519,10 @@ private:
                     cut(button, text, u"needs %1 px, has %2 px"_s.arg(button->sizeHint().width()).arg(button->width()));
                 return;
             }
+            // Other buttons paint their own faces; only Qt's own are measured as Qt lays them out.
             auto *tool = qobject_cast<QToolButton *>(button);
+            if (!tool && !qobject_cast<QPushButton *>(button))
+                return;
             if (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
                 return;
             int needed = button->fontMetrics().horizontalAdvance(text);
@@ -580,8 +588,11 @@ private:
         if (!tool && !push)
             return;
         auto *button = static_cast<QAbstractButton *>(widget);
-        const bool asksForIcon =
-            !button->icon().isNull() || (tool && tool->toolButtonStyle() != Qt::ToolButtonTextOnly && button->text().isEmpty());
+        // A plain tool button with neither text nor icon shows an empty square; a subclass may paint its own face.
+        const bool plainTool = tool && tool->metaObject() == &QToolButton::staticMetaObject;
+        const bool asksForIcon = !button->icon().isNull()
+                                 || (plainTool && tool->toolButtonStyle() != Qt::ToolButtonTextOnly
+                                     && button->text().isEmpty());
         if (asksForIcon && iconDrawsNothing(button->icon(), button->iconSize()))
             add(u"empty-icon"_s, button, u"shows an icon that draws nothing"_s);
     }

@@ -21,6 +21,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRawFont>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -56,6 +58,21 @@ protected:
     {
         QPainter painter;
         painter.setPen(Qt::red);
+    }
+};
+
+// A tool button that draws its own face, without text or icon of Qt's.
+class PaintedChip final : public QToolButton
+{
+    Q_OBJECT
+public:
+    QSize sizeHint() const override { return {80, 24}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Button));
     }
 };
 
@@ -96,6 +113,13 @@ std::unique_ptr<QWidget> cleanWindow()
     chinese->setFont(QFont(u"DejaVu Sans"_s));
     layout->addWidget(chinese);
     layout->addWidget(new FittedText(TextStyle{15, FontWeight::semibold}, primaryTextColor(), 2));
+    // The spin box's editor is announced as the box; a tool button that paints its own face asks for no icon.
+    auto *count = new QSpinBox;
+    count->setAccessibleName(u"Count"_s);
+    layout->addWidget(count);
+    auto *chip = new PaintedChip;
+    chip->setAccessibleName(u"Language"_s);
+    layout->addWidget(chip);
     fitTo320(window.get());
     return window;
 }
