@@ -60,7 +60,12 @@ namespace screen_check_detail {
 // Texts whose design cuts them with an ellipsis when they do not fit, by object name; the comment says why.
 const QSet<QString> &designedElisions()
 {
-    static const QSet<QString> names{};
+    static const QSet<QString> names{
+        // A page's header keeps its title and its subtitle to one line each, so the controls at its trailing end
+        // keep their place and the page below does not move; a text longer than the room ends in an ellipsis.
+        u"pageHeaderTitle"_s,
+        u"pageHeaderSubtitle"_s,
+    };
     return names;
 }
 

@@ -94,6 +94,9 @@ std::unique_ptr<QWidget> cleanWindow()
     auto *title = new TextLabel;
     title->setText(u"A title"_s);
     layout->addWidget(title);
+    // A page's header cuts a long title and subtitle with an ellipsis by design.
+    layout->addWidget(new PageHeader(u"A page title far too long for a narrow window"_s,
+                                     u"And a subtitle that goes on well past the window's edge"_s, nullptr));
     // A row whose text wraps: wide, it needs fewer lines than its layout's least size reckons at its narrowest.
     auto *row = new QWidget;
     auto *rowLayout = new QVBoxLayout(row);
