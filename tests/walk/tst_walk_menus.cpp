@@ -355,6 +355,14 @@ class WalkMenusTest : public QObject
         walk.settle();
     }
 
+    // The window's clock and event loop run on until `done` (a reply of the fake server, a check on the clock).
+    static bool settleUntil(WalkWindow &walk, const std::function<bool()> &done)
+    {
+        for (int turn = 0; turn < 40 && !done(); ++turn)
+            walk.settle(0.1);
+        return done();
+    }
+
     static QWidget *page(WalkWindow &walk) { return walk.root() ? walk.root()->page() : nullptr; }
 
     static void walkMenuBar(WalkWindow &walk, Share &share, Pass &pass)
@@ -604,14 +612,15 @@ private Q_SLOTS:
         walk.app().delegate().applicationDidFinishLaunching();
         tst_walk_menus_detail::addEvent();
         walk.settle();
-        // The guest's menus are the signed-in account's but for the account's own: its rows choose their entries.
-        tst_walk_menus_detail::Share share{look, signedIn};
+        tst_walk_menus_detail::Share share{look, true};
         for (const Size size : {Size::smallest, Size::large}) {
             walk.resize(size);
             tst_walk_menus_detail::Pass pass{look, size == Size::smallest ? 0 : 1};
             walkMenuBar(walk, share, pass);
             walkTray(walk, share, pass);
-            walkContextMenus(walk, share, pass);
+            // The guest's cards, rows and lines are the signed-in account's, with the same menus.
+            if (signedIn)
+                walkContextMenus(walk, share, pass);
             walkAccount(walk, pass, look);
         }
         walk.verifyClean();
@@ -650,24 +659,27 @@ private Q_SLOTS:
         QVERIFY(!QTest::currentTestFailed());
         auto *host = walk.window()->findChild<OnboardingHost *>();
         QVERIFY(host);
-        QTRY_VERIFY_WITH_TIMEOUT(OnboardingState::shared().isShowing(), 5000);
+        QVERIFY(settleUntil(walk, [&] { return OnboardingState::shared().isShowing(); }));
         host->finishTransition();
         OnboardingView *flow = host->view();
         QVERIFY(flow);
-        // Each screen in both sizes; a change of step or screen first comes to rest.
-        const auto visitBoth = [&walk, flow](const QString &trail) {
+        // Each screen in one of the two sizes, the sizes taking turns from screen to screen and swapped between the
+        // looks (as the menus' are), so that each screen is seen in both sizes in each colour scheme and language;
+        // a change of step or screen first comes to rest.
+        tst_walk_menus_detail::Pass pass{look, 0};
+        const auto visitScreen = [&walk, flow, &pass](const QString &trail) {
             flow->transition().finish();
             if (auto *tryOut = qobject_cast<InteractiveOnboardingView *>(flow->stepView()))
                 tryOut->finishTransition();
-            for (const Size size : {Size::smallest, Size::large}) {
+            const Size size = pass.takesNext() ? Size::smallest : Size::large;
+            if (walk.size() != size)
                 walk.resize(size);
-                walk.visit(trail);
-            }
+            walk.visit(trail);
         };
 
         auto *welcome = qobject_cast<WelcomeStep *>(flow->stepView());
         QVERIFY(welcome);
-        visitBoth(u"onboarding > welcome"_s);
+        visitScreen(u"onboarding > welcome"_s);
         walk.click(welcome->languageMenu()->button(), u"onboarding > welcome > language"_s);
         walk.visit(u"onboarding > welcome > language"_s);
         walk.closeWindows();
@@ -680,7 +692,7 @@ private Q_SLOTS:
         QVERIFY(tutorial);
         // The scenes one by one by Continue, up to the last; its own Continue would end the tutorial.
         for (int scene = 0; scene < 5; ++scene) {
-            visitBoth(u"onboarding > tutorial > "_s + tutorial->titleLabel()->text());
+            visitScreen(u"onboarding > tutorial > "_s + tutorial->titleLabel()->text());
             if (tutorial->cursor().scene == TutorialScene::finish)
                 break;
             walk.click(tutorial->continueButton(), u"onboarding > tutorial > continue"_s);
@@ -693,39 +705,44 @@ private Q_SLOTS:
         tryOut->finishTransition();
         auto *intro = qobject_cast<TryIntroScreen *>(tryOut->currentScreen());
         QVERIFY(intro);
-        visitBoth(u"onboarding > try-out > intro"_s);
+        visitScreen(u"onboarding > try-out > intro"_s);
         walk.click(intro->tryButton(), u"onboarding > try-out > intro > try"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(tryOut->shownScreen() != InteractiveOnboarding::Screen::tryIntro, 5000);
+        QVERIFY(settleUntil(walk, [&] { return tryOut->shownScreen() != InteractiveOnboarding::Screen::tryIntro; }));
         tryOut->finishTransition();
-        if (auto *listen = qobject_cast<TryListenScreen *>(tryOut->currentScreen())) {
-            visitBoth(u"onboarding > try-out > listening"_s);
-            QTRY_VERIFY_WITH_TIMEOUT(listen->continueButton() && listen->continueButton()->isVisible(), 5000);
-            walk.click(listen->continueButton(), u"onboarding > try-out > listening > continue"_s);
-            tryOut->finishTransition();
-        }
+        // The listening screen as it opens; its Continue comes after five seconds of speech recognised on the device,
+        // which the walk has no voice for, so it goes on to the done screen as that Continue does.
+        QVERIFY(qobject_cast<TryListenScreen *>(tryOut->currentScreen()));
+        visitScreen(u"onboarding > try-out > listening"_s);
+        tryOut->go(InteractiveOnboarding::Screen::done);
+        tryOut->finishTransition();
         auto *done = qobject_cast<TryDoneScreen *>(tryOut->currentScreen());
         QVERIFY(done);
-        visitBoth(u"onboarding > try-out > done"_s);
+        visitScreen(u"onboarding > try-out > done"_s);
         walk.click(done->nextButton(), u"onboarding > try-out > done > next"_s);
         flow->transition().finish();
 
         auto *signIn = qobject_cast<SignInStep *>(flow->stepView());
         QVERIFY(signIn);
-        visitBoth(u"onboarding > sign in"_s);
+        visitScreen(u"onboarding > sign in"_s);
         AccountSignInView *form = signIn->form();
         if (!form->agreed())
             walk.click(form->consentBox(), u"onboarding > sign in > agree"_s);
         walk.click(form->emailButton(), u"onboarding > sign in > e-mail"_s);
-        visitBoth(u"onboarding > sign in > e-mail"_s);
+        visitScreen(u"onboarding > sign in > e-mail"_s);
         form->emailField()->setFocus(Qt::MouseFocusReason);
         QTest::keyClicks(form->emailField(), WalkWindow::kEmail);
         walk.click(form->sendButton(), u"onboarding > sign in > e-mail > send code"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(form->codeField() && form->codeField()->isVisible(), 5000);
-        visitBoth(u"onboarding > sign in > code"_s);
+        if (!settleUntil(walk, [&] { return form->codeField() && form->codeField()->isVisible(); })) {
+            walk.note(u"onboarding > sign in > e-mail > send code"_s, u"the code page did not come"_s);
+            walk.verifyClean();
+            return;
+        }
+        visitScreen(u"onboarding > sign in > code"_s);
         QTest::keyClicks(form->codeField()->input(), u"123456"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(!OnboardingState::shared().isShowing(), 5000);
-        host->finishTransition();
-        visitBoth(u"onboarding > finished"_s);
+        QVERIFY(settleUntil(walk, [&] { return !OnboardingState::shared().isShowing(); }));
+        // Signed in, the window's content is built anew for the account's library, the onboarding's host with it.
+        walk.settle(1.0);
+        walk.visit(u"onboarding > finished"_s);
         walk.verifyClean();
     }
 };

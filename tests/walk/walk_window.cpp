@@ -32,6 +32,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QPointer>
 #include <QSet>
 #include <QTest>
 #include <QThread>
@@ -234,8 +235,14 @@ void WalkWindow::settle(double seconds)
         m_clock->advance(std::chrono::milliseconds(100));
         QCoreApplication::processEvents();
         stepAnimations(qApp, 100);
+        // Stepping one window's animations may end another window (a menu that closes, a transition's layer).
+        QList<QPointer<QWidget>> tops;
         for (QWidget *top : QApplication::topLevelWidgets())
-            stepAnimations(top, 100);
+            tops.append(top);
+        for (const QPointer<QWidget> &top : tops) {
+            if (top)
+                stepAnimations(top, 100);
+        }
         QCoreApplication::processEvents();
     }
     // The fake server answers over a socket: one short real wait lets its replies in.
@@ -262,8 +269,13 @@ bool WalkWindow::visit(const QString &trail)
     m_findings.append(found);
     QStringList warned;
     if (m_warnings) {
-        for (const QString &warning : m_warnings->take())
+        for (const QString &warning : m_warnings->take()) {
+            // The offscreen platform the tests run on notes what it lacks whenever a menu or popup opens (no keyboard
+            // grab, no raise): the test platform's, not the program's.
+            if (warning.contains(u"This plugin does not support"_s))
+                continue;
             warned.append(prefix(trail) + u": warning: "_s + warning);
+        }
     }
     m_findings.append(warned);
     if (!m_reach.contains(trail))
