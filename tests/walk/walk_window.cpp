@@ -339,9 +339,15 @@ bool WalkWindow::clickAt(QWidget *widget, const QPoint &at, const QString &label
 bool WalkWindow::contextClick(QWidget *widget, const QPoint &at, const QString &label)
 {
     return clicked(widget, widget && widget->isEnabled(), label, [widget, at] {
-        QTest::mouseClick(widget, Qt::RightButton, {}, at);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
-        QApplication::sendEvent(widget, &event);
+        // The window system hands the events to the widget under the pointer (a text view's viewport, a title's
+        // label), from which an unhandled one goes up to its parents.
+        QWidget *target = widget->childAt(at);
+        if (!target)
+            target = widget;
+        const QPoint point = target->mapFrom(widget, at);
+        QTest::mouseClick(target, Qt::RightButton, {}, point);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, target->mapToGlobal(point));
+        QApplication::sendEvent(target, &event);
     });
 }
 
