@@ -343,23 +343,24 @@ private Q_SLOTS:
         pages.everySegment(page(), u"Upload"_s);
         pages.everyButton(page, u"Upload"_s, backTo(Route::upload()));
 
-        // The review page, the set's card and its study modes.
+        // The review page, the set's card and its study modes; the set is looked for before the page's buttons
+        // are walked, since a course chip clicked there stays chosen and hides a set of no course.
         pages.sidebarRow(pages.sidebar()->reviewRow(), u"sidebar > Review"_s);
-        pages.everyButton(page, u"Review"_s, backTo(Route::review()));
-        pages.router().navigate(Route::review());
-        walk.settle();
-        if (signedIn) {
+        {
             ReviewSetCardView *card = nullptr;
             for (ReviewSetCardView *shown : page() ? page()->findChildren<ReviewSetCardView *>() : QList<ReviewSetCardView *>())
                 card = shown->isVisible() ? shown : card;
             if (card) {
                 walk.clickWidget(card, u"Review > Membranes"_s);
                 pages.visitBoth(u"Review > Membranes"_s);
+                pages.everySegment(page(), u"Review > Membranes"_s);
             } else {
                 walk.note(u"Review"_s, u"no card of the review set"_s);
             }
-            pages.everySegment(page(), u"Review > Membranes"_s);
         }
+        pages.router().navigate(Route::review());
+        walk.settle();
+        pages.everyButton(page, u"Review"_s, backTo(Route::review()));
 
         // The settings and the bin, from the account menu.
         if (pages.accountMenuRow(&AccountMenuCard::settingsRow, u"account menu > Settings"_s)) {
