@@ -20,11 +20,13 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
@@ -67,6 +69,30 @@ const QSet<QString> &designedElisions()
         u"pageHeaderSubtitle"_s,
     };
     return names;
+}
+
+// The entries of Qt's standard context menu of a text field or text view (Undo, Copy, Select All...), by the object
+// names Qt gives them: their icons are the icon theme's, which the program neither draws nor picks, so their
+// contrast is not measured.
+bool qtStandardEditEntry(const QAction *action)
+{
+    static const QSet<QString> names{u"edit-undo"_s,   u"edit-redo"_s,   u"edit-cut"_s,   u"edit-copy"_s,
+                                     u"edit-paste"_s,  u"edit-delete"_s, u"select-all"_s, u"link-copy"_s};
+    return names.contains(action->objectName());
+}
+
+// The parts of Qt's own file dialog (the widget form, where the platform has no dialog of its own) that are Qt's
+// and not the program's: the theme's icons of its navigation and view buttons (drawn faint while disabled), and
+// the header of its detail view, which Qt announces as the view's column headers rather than as a widget of its own.
+bool qtFileDialogPart(const QWidget *widget)
+{
+    if (!qobject_cast<const QFileDialog *>(widget->window()))
+        return false;
+    if (qobject_cast<const QHeaderView *>(widget))
+        return true;
+    static const QSet<QString> buttons{u"backButton"_s, u"forwardButton"_s, u"toParentButton"_s,
+                                       u"newFolderButton"_s, u"listModeButton"_s, u"detailModeButton"_s};
+    return qobject_cast<const QToolButton *>(widget) && buttons.contains(widget->objectName());
 }
 
 // The least contrast an icon, a check mark or a disabled label keeps with what is behind it.
@@ -439,10 +465,72 @@ private:
             const QRect visible = own & windowRect;
             if (visible.isEmpty())
                 continue;
+            const std::vector<QRect> above = layersAbove(parent, child, offset);
+            if (beneathLayer(visible, above))
+                continue;
             const bool childHidden = hidden || isAccessibilityHidden(child);
             m_nodes.push_back({child, rect, visible, childHidden});
+            const std::size_t layers = m_layers.size();
+            m_layers.insert(m_layers.end(), above.begin(), above.end());
             collect(child, rect.topLeft(), own, childHidden, outside || parentOutside);
+            m_layers.resize(layers);
         }
+    }
+
+    // Whether `widget` paints every pixel of its rectangle: Qt fills it with an opaque brush, or it says it paints
+    // all of it itself.
+    static bool paintsOpaquely(const QWidget *widget)
+    {
+        if (widget->testAttribute(Qt::WA_OpaquePaintEvent))
+            return true;
+        return widget->autoFillBackground() && widget->palette().brush(widget->backgroundRole()).isOpaque();
+    }
+
+    // The largest rectangle, in the window's pixels, that `widget` at `topLeft` or one of its visible descendants
+    // (a few levels down: a layer is a host, its view and the view's backdrop) paints over whatever is beneath.
+    QRect opaqueArea(const QWidget *widget, QPoint topLeft, int depth)
+    {
+        const QRect rect(topLeft, widget->size());
+        if (paintsOpaquely(widget))
+            return rect;
+        QRect largest;
+        if (depth >= 3)
+            return largest;
+        for (const QObject *object : widget->children()) {
+            const auto *child = qobject_cast<const QWidget *>(object);
+            if (!child || child->isWindow() || !child->isVisible())
+                continue;
+            const QRect area = opaqueArea(child, topLeft + child->pos(), depth + 1) & rect;
+            if (qint64(area.width()) * area.height() > qint64(largest.width()) * largest.height())
+                largest = area;
+        }
+        return largest;
+    }
+
+    // What the siblings stacked over `child` (later children of `parent`, at `offset` in the window) paint opaquely.
+    std::vector<QRect> layersAbove(const QWidget *parent, const QWidget *child, QPoint offset)
+    {
+        std::vector<QRect> layers;
+        const QObjectList &siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(child) + 1; i < siblings.size(); ++i) {
+            const auto *sibling = qobject_cast<const QWidget *>(siblings.at(i));
+            if (!sibling || sibling->isWindow() || !sibling->isVisible())
+                continue;
+            auto found = m_opaque.constFind(sibling);
+            if (found == m_opaque.constEnd())
+                found = m_opaque.insert(sibling, opaqueArea(sibling, offset + sibling->pos(), 0));
+            if (!found->isEmpty())
+                layers.push_back(*found);
+        }
+        return layers;
+    }
+
+    // A widget wholly under an opaque layer stacked over it or over one of its parents is not seen (the content a
+    // full-window flow covers, which the flow also disables and hides from accessibility).
+    bool beneathLayer(const QRect &visible, const std::vector<QRect> &above) const
+    {
+        const auto covers = [&visible](const QRect &layer) { return layer.contains(visible); };
+        return std::any_of(above.begin(), above.end(), covers) || std::any_of(m_layers.begin(), m_layers.end(), covers);
     }
 
     // A widget smaller than its own layout's least size lays its parts over one another or cuts them off.
@@ -637,7 +725,7 @@ private:
     {
         bool walked = false;
         for (const Node &node : m_nodes) {
-            if (node.accessibilityHidden || !isControl(node.widget))
+            if (node.accessibilityHidden || !isControl(node.widget) || qtFileDialogPart(node.widget))
                 continue;
             if (!walked) {
                 reach(QAccessible::queryAccessibleInterface(m_window), 0);
@@ -673,6 +761,8 @@ private:
     void checkContrast(const Node &node)
     {
         QWidget *widget = node.widget;
+        if (qtFileDialogPart(widget))
+            return;
         const QRect visible = node.visible;
         const QPoint origin = node.rect.topLeft();
         if (auto *button = qobject_cast<StyledButton *>(widget)) {
@@ -728,7 +818,7 @@ private:
             if (hasIcon && iconDrawsNothing(action->icon(), QSize(16, 16)))
                 add(u"empty-icon"_s, menu, u"entry \"%1\" shows an icon that draws nothing"_s.arg(text));
             // The icon or check mark column at the row's leading end.
-            if (hasIcon || (action->isCheckable() && action->isChecked())) {
+            if ((hasIcon && !qtStandardEditEntry(action)) || (action->isCheckable() && action->isChecked())) {
                 const QRect column(row.left(), row.top(), std::min(24, row.width()), row.height());
                 contrastOf(menu, u"entry \"%1\"'s %2"_s.arg(text, hasIcon ? u"icon"_s : u"check mark"_s), column);
             }
@@ -740,6 +830,9 @@ private:
     QImage m_picture;
     qreal m_scale = 1;
     std::vector<Node> m_nodes;
+    // The opaque layers stacked over the parents of the widgets being collected, and each sibling's opaque area.
+    std::vector<QRect> m_layers;
+    QHash<const QWidget *, QRect> m_opaque;
     QSet<const QObject *> m_reached;
 };
 

@@ -376,6 +376,58 @@ private Q_SLOTS:
         QVERIFY2(findings.first().widget.contains(QString::fromLatin1(fault.widget)), qPrintable(listed(findings)));
     }
 
+    void contentUnderAnOpaqueLayerIsNotSeen_data()
+    {
+        QTest::addColumn<int>("alpha");
+        QTest::addColumn<bool>("nested");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<bool>("seen");
+        QTest::newRow("opaque layer") << 255 << false << true << false;
+        QTest::newRow("host over an opaque backdrop") << 255 << true << true << false;
+        QTest::newRow("see-through layer") << 120 << false << true << true;
+        QTest::newRow("opaque layer over half of it") << 255 << false << false << true;
+    }
+    // A flow laid over the whole window (the onboarding over the main window's content) hides what is beneath: a
+    // cut label there is not seen, unless the layer lets it show or leaves part of it out.
+    void contentUnderAnOpaqueLayerIsNotSeen()
+    {
+        using namespace screen_check_test;
+        QFETCH(int, alpha);
+        QFETCH(bool, nested);
+        QFETCH(bool, whole);
+        QFETCH(bool, seen);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *label = new TextLabel;
+        label->setObjectName(u"beneath"_s);
+        label->setText(u"A title much wider than its room"_s);
+        label->setFixedWidth(60);
+        layout->addWidget(label);
+        layout->addStretch(1);
+        window.resize(320, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *layer = new QWidget(&window);
+        const QRect labelRect = label->geometry();
+        layer->setGeometry(whole ? window.rect() : QRect(0, 0, 320, labelRect.top() + labelRect.height() / 2));
+        QWidget *painted = layer;
+        if (nested) {
+            painted = new QWidget(layer);
+            painted->setGeometry(layer->rect());
+        }
+        QPalette palette = painted->palette();
+        palette.setColor(QPalette::Window, QColor(240, 240, 240, alpha));
+        painted->setPalette(palette);
+        painted->setAutoFillBackground(true);
+        layer->show();
+        layer->raise();
+        const QList<test::ScreenFinding> findings = findingsOn({&window});
+        const bool found = std::any_of(findings.begin(), findings.end(), [](const test::ScreenFinding &finding) {
+            return finding.widget.contains(u"#beneath"_s);
+        });
+        QVERIFY2(found == seen, qPrintable(listed(findings)));
+    }
+
     // Warnings of Qt's own categories are kept while the watch lives, and still reach the handler before it (here
     // a log capture standing in for the runner's, which would fail this test on a painter warning).
     void warningWatchCollectsQtWarnings()
