@@ -10,12 +10,14 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QBackingStore>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -39,7 +41,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSet>
+#include <QSplitter>
+#include <QStackedLayout>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -268,6 +273,16 @@ bool isControl(const QWidget *widget)
         return false;
     if (const auto *label = qobject_cast<const QLabel *>(widget))
         return hasLink(label);
+    // An item view's scroll bars are Qt's own: the view is announced as a table or list of its cells, which
+    // scroll with it, and Qt leaves its bars out of that tree.
+    if (qobject_cast<const QScrollBar *>(widget)) {
+        for (const QWidget *above = parent; above; above = above->parentWidget()) {
+            if (qobject_cast<const QAbstractItemView *>(above))
+                return false;
+            if (qobject_cast<const QAbstractScrollArea *>(above))
+                break;
+        }
+    }
     return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget)
            || qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget)
            || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSlider *>(widget)
@@ -404,9 +419,13 @@ public:
         collect(m_window, QPoint(0, 0), everywhere, isAccessibilityHidden(m_window), false);
         if (auto *menu = qobject_cast<QMenu *>(m_window))
             checkMenu(menu);
+        for (qsizetype i = 0; i < qsizetype(m_nodes.size()); ++i)
+            m_index.insert(m_nodes[size_t(i)].widget, i);
         for (const Node &node : m_nodes) {
             checkSqueezed(node);
+            checkPaneCut(node);
             checkText(node);
+            checkCovered(node);
             checkGlyphs(node);
             checkIcon(node);
             checkName(node);
@@ -548,6 +567,170 @@ private:
         if (size.width() < least.width() || size.height() < least.height())
             add(u"squeezed"_s, node.widget,
                 u"is %1, smaller than its layout's least size %2"_s.arg(sizeText(size), sizeText(least)));
+    }
+
+    // The part of the window its parents let `widget` show, when it was collected.
+    QRect visibleOf(const QWidget *widget) const
+    {
+        const auto found = m_index.constFind(widget);
+        return found == m_index.constEnd() ? QRect() : m_nodes[size_t(*found)].visible;
+    }
+
+    // Whether a visible child of `parent` other than `widget` lies in `strip` (in the parent's coordinates).
+    static bool othersIn(const QWidget *parent, const QWidget *widget, const QRect &strip)
+    {
+        for (const QObject *object : parent->children()) {
+            const auto *other = qobject_cast<const QWidget *>(object);
+            if (other && other != widget && !other->isWindow() && other->isVisible() && other->geometry().intersects(strip))
+                return true;
+        }
+        return false;
+    }
+
+    // Whether the background just inside a pane's edge differs from what shows just past it: two bands of four
+    // pixels, in window coordinates, compared by their commonest colour.
+    bool edgeShows(const QRect &inside, const QRect &outside, const QRect &shown) const
+    {
+        if (m_picture.isNull())
+            return false;
+        const Sample in = sample(m_picture, pixels(inside & shown));
+        const Sample out = sample(m_picture, pixels(outside & shown));
+        if (in.pixels == 0 || out.pixels == 0)
+            return false;
+        const auto apart = [](int a, int b) { return std::abs(a - b) > 4; };
+        return apart(qRed(in.background), qRed(out.background)) || apart(qGreen(in.background), qGreen(out.background))
+               || apart(qBlue(in.background), qBlue(out.background));
+    }
+
+    // The room a pane may leave empty at its parent's end before it reads as cut: 24 px, or an eighth of the room.
+    static int leastGap(int room) { return std::max(24, room / 8); }
+
+    // A pane cut short: the part of its parent it is meant to fill ends well before the parent does, with nothing
+    // after it. Three forms: a pane that paints its background (a scroll area's content, sized to what it holds,
+    // which Qt sets to fill its background) across its parent's width but ends mid-height with another colour
+    // below; a scroll area that scrolls what it holds while its layout leaves room empty after it; a splitter's
+    // pane or a stacked page smaller than the splitter or the stack.
+    void checkPaneCut(const Node &node)
+    {
+        QWidget *widget = node.widget;
+        QWidget *parent = widget->parentWidget();
+        if (widget == m_window || !parent)
+            return;
+        const QRect geometry = widget->geometry();
+        const QRect room = parent->rect();
+        const QPoint origin = node.rect.topLeft() - geometry.topLeft();
+        const QRect shown = visibleOf(parent);
+        // A scroll area's content is named by the area, not by its viewport.
+        const QWidget *holder = parent->objectName() == "qt_scrollarea_viewport"_L1 && parent->parentWidget()
+                                    ? parent->parentWidget()
+                                    : parent;
+        if (widget->autoFillBackground()) {
+            const int below = room.bottom() - geometry.bottom();
+            if (geometry.width() * 10 >= room.width() * 9 && geometry.height() * 4 >= room.height()
+                && below >= leastGap(room.height())
+                && !othersIn(parent, widget, QRect(geometry.left(), geometry.bottom() + 1, geometry.width(), below))
+                && edgeShows(QRect(geometry.left(), geometry.bottom() - 3, geometry.width(), 4).translated(origin),
+                             QRect(geometry.left(), geometry.bottom() + 1, geometry.width(), 4).translated(origin), shown))
+                add(u"pane-cut"_s, widget,
+                    u"paints its background down to %1 of the %2 px of %3; a different colour shows below it"_s
+                        .arg(geometry.bottom() + 1).arg(room.height()).arg(describe(holder)));
+            const int after = room.right() - geometry.right();
+            if (geometry.height() * 10 >= room.height() * 9 && geometry.width() * 4 >= room.width()
+                && after >= leastGap(room.width())
+                && !othersIn(parent, widget, QRect(geometry.right() + 1, geometry.top(), after, geometry.height()))
+                && edgeShows(QRect(geometry.right() - 3, geometry.top(), 4, geometry.height()).translated(origin),
+                             QRect(geometry.right() + 1, geometry.top(), 4, geometry.height()).translated(origin), shown))
+                add(u"pane-cut"_s, widget,
+                    u"paints its background across %1 of the %2 px of %3; a different colour shows beside it"_s
+                        .arg(geometry.right() + 1).arg(room.width()).arg(describe(holder)));
+        }
+        if (auto *splitter = qobject_cast<QSplitter *>(parent)) {
+            const bool across = splitter->orientation() == Qt::Horizontal;
+            const int shortBy = across ? room.height() - geometry.height() : room.width() - geometry.width();
+            if (shortBy >= leastGap(across ? room.height() : room.width()))
+                add(u"pane-cut"_s, widget,
+                    u"is %1 in a splitter of %2, %3 px short across it"_s.arg(sizeText(geometry.size()), sizeText(room.size()))
+                        .arg(shortBy));
+        }
+        if (auto *stack = qobject_cast<QStackedLayout *>(parent->layout()); stack && stack->currentWidget() == widget) {
+            const QRect page = stack->contentsRect();
+            if (page.height() - geometry.height() >= leastGap(page.height())
+                || page.width() - geometry.width() >= leastGap(page.width()))
+                add(u"pane-cut"_s, widget,
+                    u"is %1, the stack it is the page of holds %2"_s.arg(sizeText(geometry.size()), sizeText(page.size())));
+        }
+        auto *scroll = qobject_cast<QAbstractScrollArea *>(widget);
+        if (!scroll || scroll->verticalScrollBar()->maximum() <= 0 || !parent->layout())
+            return;
+        const QBoxLayout *box = boxHolding(parent->layout(), widget);
+        if (!box || (box->direction() != QBoxLayout::TopToBottom && box->direction() != QBoxLayout::BottomToTop))
+            return;
+        const QRect inside = box->contentsRect();
+        int end = inside.top();
+        for (int i = 0; i < box->count(); ++i) {
+            QLayoutItem *item = box->itemAt(i);
+            if ((item->widget() || item->layout()) && !item->isEmpty())
+                end = std::max(end, item->geometry().bottom() + 1);
+        }
+        const int empty = inside.bottom() + 1 - end;
+        if (empty >= leastGap(inside.height()))
+            add(u"pane-cut"_s, widget,
+                u"is %1 px tall and scrolls %2 px more of what it holds, while %3 px of its layout stay empty below"_s
+                    .arg(geometry.height()).arg(scroll->verticalScrollBar()->maximum()).arg(empty));
+    }
+
+    // The box layout in `layout`'s tree that holds `widget` as an item of its own.
+    static const QBoxLayout *boxHolding(const QLayout *layout, const QWidget *widget)
+    {
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem *item = layout->itemAt(i);
+            if (item->widget() == widget)
+                return qobject_cast<const QBoxLayout *>(layout);
+            if (const QLayout *inner = item->layout()) {
+                if (const QBoxLayout *found = boxHolding(inner, widget))
+                    return found;
+            }
+        }
+        return nullptr;
+    }
+
+    // Text that a neighbour laid out beside it is drawn over: two items of one box layout overlap only when the
+    // layout has less room than it needs, and what comes later in the stacking order hides the text under it (a
+    // search field's shortcut hint under the button after the field). Measured where the text is drawn: a one-line
+    // text from its leading edge for the width of its text, any other text widget across its whole rectangle.
+    void checkCovered(const Node &node)
+    {
+        QWidget *widget = node.widget;
+        const QString text = shownText(widget);
+        if (text.trimmed().isEmpty() || widget == m_window)
+            return;
+        QRect drawn = node.rect;
+        if (auto *line = qobject_cast<OneLineText *>(widget))
+            drawn.setWidth(std::min(line->sizeHint().width(), widget->width()));
+        drawn &= node.visible;
+        if (drawn.isEmpty())
+            return;
+        for (QWidget *level = widget; level != m_window && level->parentWidget(); level = level->parentWidget()) {
+            QWidget *parent = level->parentWidget();
+            const QLayout *layout = parent->layout();
+            // A grid or a stack may lay items over one another on purpose (a close button over a centred title,
+            // a placeholder over an editor); a box lays them side by side.
+            const QBoxLayout *box = layout ? boxHolding(layout, level) : nullptr;
+            if (!box)
+                continue;
+            const QObjectList &siblings = parent->children();
+            for (qsizetype i = siblings.indexOf(level) + 1; i < siblings.size(); ++i) {
+                auto *other = qobject_cast<QWidget *>(siblings.at(i));
+                if (!other || other->isWindow() || !other->isVisible() || boxHolding(layout, other) != box)
+                    continue;
+                const QRect over = QRect(other->mapTo(m_window, QPoint(0, 0)), other->size()) & drawn;
+                if (!over.isEmpty()) {
+                    cut(widget, text, u"is covered over %1 px by %2, laid out beside it"_s.arg(over.width())
+                                          .arg(describe(other)));
+                    return;
+                }
+            }
+        }
     }
 
     void cut(const QWidget *widget, const QString &text, const QString &how)
@@ -834,6 +1017,7 @@ private:
     std::vector<QRect> m_layers;
     QHash<const QWidget *, QRect> m_opaque;
     QSet<const QObject *> m_reached;
+    QHash<const QWidget *, qsizetype> m_index;
 };
 
 QList<ScreenFinding> check(const QList<Picture> &pictures)

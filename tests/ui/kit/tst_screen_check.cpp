@@ -20,10 +20,12 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QRawFont>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTest>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -84,6 +86,16 @@ void fitTo320(QWidget *window)
     window->resize(320, std::max(height, layout->totalSizeHint().height()));
 }
 
+// A list with more rows than show, named for the accessibility rules.
+QListWidget *longList()
+{
+    auto *list = new QListWidget;
+    list->setAccessibleName(u"Rows"_s);
+    for (int i = 0; i < 30; ++i)
+        list->addItem(u"Row %1"_s.arg(i));
+    return list;
+}
+
 // A window of what the check passes: a title, a message that wraps, a button with a text, a named icon button, a
 // check box and Chinese in a Latin face (the face has no Chinese, the fallback Qt picks draws it).
 std::unique_ptr<QWidget> cleanWindow()
@@ -123,6 +135,22 @@ std::unique_ptr<QWidget> cleanWindow()
     auto *chip = new PaintedChip;
     chip->setAccessibleName(u"Language"_s);
     layout->addWidget(chip);
+    // A scroll area's content shorter than the area, left see-through after setWidget (which turns its fill on),
+    // and a list that takes the room of its panel.
+    auto *area = new QScrollArea;
+    area->setFixedHeight(120);
+    auto *content = new QLabel(u"Short content"_s);
+    area->setWidget(content);
+    content->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    layout->addWidget(area);
+    auto *panel = new QWidget;
+    panel->setFixedHeight(140);
+    auto *panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(longList(), 1);
+    panelLayout->addStretch(0);
+    layout->addWidget(panel);
     fitTo320(window.get());
     return window;
 }
@@ -288,6 +316,36 @@ const QList<Fault> &faults()
              addToWindow(window, row);
              return {};
          }},
+        {"scroll content painting short of its area", "pane-cut", "shortContent",
+         [](QWidget *window) -> QList<QWidget *> {
+             // Sized to what it holds; setWidget turned its fill on, in a colour the area below does not have.
+             auto *area = new QScrollArea;
+             area->setFixedHeight(160);
+             auto *content = new QWidget;
+             content->setObjectName(u"shortContent"_s);
+             content->resize(300, 60);
+             area->setWidget(content);
+             QPalette palette = content->palette();
+             palette.setColor(QPalette::Window, QColor(200, 210, 230));
+             content->setPalette(palette);
+             area->viewport()->setAutoFillBackground(false);
+             addToWindow(window, area);
+             return {};
+         }},
+        {"list left its hint's height above empty room", "pane-cut", "cutList",
+         [](QWidget *window) -> QList<QWidget *> {
+             // The stretch under the list takes the room the list, which expands, was meant to fill.
+             auto *panel = new QWidget;
+             panel->setFixedHeight(320);
+             auto *layout = new QVBoxLayout(panel);
+             layout->setContentsMargins(0, 0, 0, 0);
+             QListWidget *list = longList();
+             list->setObjectName(u"cutList"_s);
+             layout->addWidget(list);
+             layout->addStretch(1);
+             addToWindow(window, panel);
+             return {};
+         }},
     };
     return table;
 }
@@ -374,6 +432,41 @@ private Q_SLOTS:
         QVERIFY2(findings.size() == 1, qPrintable(listed(findings)));
         QCOMPARE(findings.first().rule, QString::fromLatin1(fault.rule));
         QVERIFY2(findings.first().widget.contains(QString::fromLatin1(fault.widget)), qPrintable(listed(findings)));
+    }
+
+    // A shortcut hint drawn at the end of a field of fixed width, with a button laid out after the field: in a row
+    // too narrow for both, the button lies over the hint, whose own width still holds its text.
+    void textUnderANeighbourIsCut()
+    {
+        using namespace screen_check_test;
+        // The row is placed by hand in its window, as a toolbar places its bar, so the window does not grow to it.
+        QWidget window;
+        auto *row = new QWidget(&window);
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(8);
+        auto *field = new QWidget;
+        field->setFixedWidth(200);
+        auto *fieldLayout = new QHBoxLayout(field);
+        fieldLayout->setContentsMargins(0, 0, 0, 0);
+        fieldLayout->addStretch(1);
+        auto *hint = new OneLineText(u"Ctrl+K"_s, TextStyle{11, FontWeight::medium}, primaryTextColor());
+        hint->setObjectName(u"hint"_s);
+        fieldLayout->addWidget(hint);
+        layout->addWidget(field);
+        layout->addWidget(new StyledButton(std::make_unique<SecondaryButtonStyle>(), u"Upload"_s));
+        window.resize(400, 40);
+        row->setGeometry(0, 0, field->width() + 20, 40);
+        const QList<test::ScreenFinding> findings = findingsOn({&window});
+        const auto covered = std::find_if(findings.begin(), findings.end(), [](const test::ScreenFinding &finding) {
+            return finding.rule == u"text-cut"_s && finding.widget.contains(u"#hint"_s);
+        });
+        QVERIFY2(covered != findings.end(), qPrintable(listed(findings)));
+        QVERIFY2(covered->detail.contains(u"Upload"_s), qPrintable(covered->toString()));
+        // Given its room, the row shows the whole hint.
+        row->resize(layout->totalMinimumSize().width(), 40);
+        const QList<test::ScreenFinding> roomy = findingsOn({&window});
+        QVERIFY2(roomy.isEmpty(), qPrintable(listed(roomy)));
     }
 
     void contentUnderAnOpaqueLayerIsNotSeen_data()
