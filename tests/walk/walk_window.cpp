@@ -18,6 +18,7 @@
 #include "platform/keychain_store.h"
 #include "support/animation_stepper.h"
 #include "support/test_environment.h"
+#include "ui/account/code_send_register.h"
 #include "ui/chat/chat_panel_state.h"
 #include "ui/kit/app_style.h"
 
@@ -118,6 +119,9 @@ WalkWindow::WalkWindow(WalkAccount account, const Look &look) : m_account(accoun
     // The coach marks come and go on the wall clock; a walk starts with every tip seen, as a user past the first
     // days sees the window (the tips are walked where they are asked for).
     FirstVisitTips::shared().resetForTesting();
+    // The codes an earlier walk asked for are held for a minute of that walk's clock: a fresh start has asked for
+    // none, so its Send Code is not waiting out another window's countdown.
+    CodeSendRegister::shared().resetForTesting();
     for (int id = 0; id <= int(FirstVisitTipID::appearance); ++id)
         settings.setBool(FirstVisitTips::seenKey(FirstVisitTipID(id)), true);
 
