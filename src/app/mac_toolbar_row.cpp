@@ -199,15 +199,37 @@ void MacToolbarRow::refresh()
 void MacToolbarRow::relayout()
 {
     using namespace toolbarGeometry;
-    m_search->setSearchWidth(searchWidth());
     m_dragArea->setGeometry(rect());
     const qreal leading = leadingInset();
     const qreal top = (height() - kRowHeight) / 2 + kRowDrop;
     m_bar->setGeometry(QRectF(leading, top, std::max<qreal>(0, width() - leading - kTrailingPadding), kRowHeight)
                            .toAlignedRect());
+    // In the smallest window the field gives way to what else the row holds (the chat control on a recording's
+    // page), rather than the row squeezing the buttons beside it.
+    m_search->setSearchWidth(std::min(searchWidth(), std::max<qreal>(kSearchMinimumWidth, searchRoom())));
     m_bar->layout()->activate();
     measureBackGap();
     measureGroupEdge();
+}
+
+qreal MacToolbarRow::searchRoom() const
+{
+    // The bar's width less the least widths of everything else on it, with the spacing between what shows.
+    const auto othersWidth = [](const QLayout *layout, const QWidget *skipped) {
+        int width = 0;
+        int shown = 0;
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem *item = layout->itemAt(i);
+            QWidget *widget = item->widget();
+            if (widget && widget->isHidden())
+                continue;
+            ++shown;
+            if (widget != skipped)
+                width += item->minimumSize().width();
+        }
+        return width + std::max(0, shown - 1) * layout->spacing();
+    };
+    return m_bar->width() - othersWidth(m_bar->layout(), m_group) - othersWidth(m_group->layout(), m_search);
 }
 
 void MacToolbarRow::measureBackGap()
@@ -226,7 +248,7 @@ void MacToolbarRow::measureGroupEdge()
     if (!aiPanelOpen() || !window())
         return;
     const qreal maxX = m_group->mapTo(window(), QPoint(m_group->width(), 0)).x();
-    const qreal edge = toolbarGeometry::groupFullWidthMaxX(searchWidth(), maxX);
+    const qreal edge = toolbarGeometry::groupFullWidthMaxX(m_search->searchWidth(), maxX);
     if (!(edge > 0) || !toolbarGeometry::movedByAPoint(m_groupMinMaxX, edge))
         return;
     m_groupMinMaxX = edge;

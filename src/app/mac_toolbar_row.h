@@ -73,6 +73,8 @@ private:
     bool isProjectPage() const;
     void refresh();
     void relayout();
+    // The width the search field may take beside the rest of the row as it is now laid out.
+    qreal searchRoom() const;
     void measureBackGap();
     void measureGroupEdge();
     void updateChatControlWidth();

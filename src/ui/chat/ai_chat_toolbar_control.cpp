@@ -24,8 +24,9 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 namespace ai_chat_toolbar_control_detail {
 
-// A round glass button of the open header: its symbol at 15 points, drawn at 45 % while disabled, in `tint`
-// when one is given.
+// A round glass button of the open header: its symbol at 15 points, in `tint` when one is given. Disabled (Delete
+// with no history) it takes the toolbar's disabled grey, which still reads at 3:1 against the header; faded to
+// 45 % on top of that grey it fell to under 2:1 in light and dark.
 class HeaderButtonStyle : public ToolbarGlassButtonStyle
 {
 public:
@@ -34,10 +35,6 @@ public:
     {
     }
     std::optional<TextStyle> textStyle() const override { return TextStyle{15, FontWeight::regular}; }
-    qreal opacity(const ButtonState &state) const override
-    {
-        return state.enabled ? 1.0 : AIChatToolbarControl::kDisabledOpacity;
-    }
     std::optional<QColor> foreground(const ButtonState &state) const override
     {
         if (m_tint)

@@ -14,7 +14,6 @@ class AIChatToolbarControl : public QWidget
     Q_OBJECT
 public:
     static constexpr double kHeaderInset = 20;
-    static constexpr qreal kDisabledOpacity = 0.45;
 
     explicit AIChatToolbarControl(QWidget *parent = nullptr);
 

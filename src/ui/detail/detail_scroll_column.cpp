@@ -114,7 +114,6 @@ DetailScrollColumn::DetailScrollColumn(std::function<void(qreal)> sink, int spac
     connect(own, &QScrollBar::valueChanged, m_indicator, &QScrollBar::setValue);
     connect(m_indicator, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
     viewport()->setAutoFillBackground(false);
-    m_inner->setAutoFillBackground(false);
 
     auto *outer = new QVBoxLayout(m_inner);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -135,6 +134,8 @@ DetailScrollColumn::DetailScrollColumn(std::function<void(qreal)> sink, int spac
     outer->addLayout(row);
     outer->addStretch(1);
     setWidget(m_inner);
+    // After setWidget, which turns it on: the column lies on the page's own background, as the transcript does.
+    m_inner->setAutoFillBackground(false);
 
     if (sink) {
         connect(verticalScrollBar(), &QScrollBar::valueChanged, this,

@@ -25,6 +25,7 @@
 #include <QTextFrame>
 #include <QTextLayout>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -474,16 +475,35 @@ bool DocTextView::event(QEvent *event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
-        // A pointer in the side margins acts on the text as it would beside it, as the text system does.
+        // A pointer in the side margins acts on the text as it would beside it, as the text system does, and one
+        // sent to this view itself goes to the text under it. An event the viewport did not take (a right or middle
+        // press the text ignores) passes up to this view on its way to the parents: it goes on there, as does one
+        // that came back from our own forwarding, instead of being sent to the viewport again and again.
         auto *mouse = static_cast<QMouseEvent *>(event);
+        const bool passedUp = std::exchange(m_viewportLeftMouse, false);
+        if (m_forwardingMouse || passedUp)
+            return QTextEdit::event(event);
         QMouseEvent forwarded(mouse->type(), mouse->position() - QPointF(viewport()->pos()), mouse->scenePosition(),
                               mouse->globalPosition(), mouse->button(), mouse->buttons(), mouse->modifiers());
+        m_forwardingMouse = true;
         QCoreApplication::sendEvent(viewport(), &forwarded);
+        m_forwardingMouse = false;
         return true;
     }
     default:
         return QTextEdit::event(event);
     }
+}
+
+bool DocTextView::viewportEvent(QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+                       || type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
+    const bool handled = QTextEdit::viewportEvent(event);
+    if (mouse)
+        m_viewportLeftMouse = !(handled && event->isAccepted());
+    return handled;
 }
 
 void DocTextView::updateHover(QPointF point)

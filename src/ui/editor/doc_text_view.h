@@ -271,6 +271,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     void configure();
@@ -315,6 +316,11 @@ private:
     DocCaret *m_caret = nullptr;
     std::optional<TextRange> m_edited;
     qreal m_inset = -1;
+    // A margin's mouse event is on its way to the viewport; one the viewport leaves unhandled comes back here.
+    bool m_forwardingMouse = false;
+    // The viewport has just left a mouse event unhandled, which Qt passes up to this view next (as a copy): it goes
+    // on to the parents from here, not back to the viewport.
+    bool m_viewportLeftMouse = false;
     bool m_restyling = false;
     bool m_composing = false;
     bool m_inEdit = false;

@@ -47,9 +47,11 @@ EditorScrollView::EditorScrollView(QWidget *parent)
     setWidgetResizable(false);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    m_holder->setAutoFillBackground(false);
     m_holder->installEventFilter(this);
     setWidget(m_holder);
+    // After setWidget, which turns it on: the holder is as tall as the document, often less than the view, and
+    // filled it would end in a band of the window's colour across the page below the text.
+    m_holder->setAutoFillBackground(false);
 }
 
 EditorScrollView::~EditorScrollView() = default;

@@ -42,6 +42,8 @@ public:
         }
     };
     Fit fit(qreal width) const;
+    // The style the text is drawn in at a scale of 1.
+    TextStyle textStyle() const { return m_style; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

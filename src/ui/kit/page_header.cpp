@@ -94,6 +94,7 @@ PageHeader::PageHeader(const QString &title, const QString &subtitle, QWidget *t
     : QWidget(parent), m_title(new OneLineText(title, kTitleStyle, primaryTextColor())),
       m_trailing(trailing)
 {
+    m_title->setObjectName(QStringLiteral("pageHeaderTitle"));
     setMinimumHeight(kMinimumHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     auto *row = new QHBoxLayout(this);
@@ -104,6 +105,7 @@ PageHeader::PageHeader(const QString &title, const QString &subtitle, QWidget *t
     titles->addWidget(m_title);
     if (!subtitle.isEmpty()) {
         m_subtitle = new OneLineText(subtitle, kSubtitleStyle, secondaryTextColor());
+        m_subtitle->setObjectName(QStringLiteral("pageHeaderSubtitle"));
         titles->addWidget(m_subtitle);
     }
     row->addLayout(titles, 1);

@@ -23,6 +23,7 @@ public:
     void setText(const QString &text);
     // The text as drawn at the current width.
     QString shownText() const;
+    TextStyle textStyle() const { return m_style; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -207,11 +207,15 @@ void StyledButton::replaceSymbol(const QString &name, const Spring &spring)
 
 void StyledButton::setContent(QWidget *content)
 {
-    if (m_content && m_content != content)
+    if (m_content && m_content != content) {
+        m_content->removeEventFilter(this);
         m_content->deleteLater();
+    }
     m_content = content;
     if (content) {
         content->setParent(this);
+        // A text of the content that changes asks the content to lay out again: the name follows it.
+        content->installEventFilter(this);
         content->setAttribute(Qt::WA_TransparentForMouseEvents);
         content->setGeometry(contentGeometry());
         content->show();
@@ -223,10 +227,34 @@ void StyledButton::setContent(QWidget *content)
 bool StyledButton::event(QEvent *event)
 {
     const bool handled = QAbstractButton::event(event);
-    // QWidget hands a tooltip change to no change handler.
-    if (event->type() == QEvent::ToolTipChange)
+    // QWidget hands a tooltip change to no change handler; a content that is a text alone asks the button itself
+    // to lay out again when the text changes.
+    if (event->type() == QEvent::ToolTipChange || event->type() == QEvent::LayoutRequest)
         refreshDerivedName();
     return handled;
+}
+
+bool StyledButton::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::LayoutRequest)
+        refreshDerivedName();
+    return QAbstractButton::eventFilter(watched, event);
+}
+
+QString shownLabelText(const QWidget *content)
+{
+    if (!content)
+        return {};
+    QList<QLabel *> labels = content->findChildren<QLabel *>();
+    if (auto *label = qobject_cast<const QLabel *>(content))
+        labels.prepend(const_cast<QLabel *>(label));
+    QStringList shown;
+    for (const QLabel *label : std::as_const(labels)) {
+        if (label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text()))
+            shown.append(label->text().trimmed());
+    }
+    shown.removeAll(QString());
+    return shown.join(u' ');
 }
 
 void StyledButton::refreshDerivedName()
@@ -236,19 +264,11 @@ void StyledButton::refreshDerivedName()
         return;
     QString name;
     if (text().isEmpty()) {
-        QStringList shown;
-        if (m_content) {
-            QList<QLabel *> labels = m_content->findChildren<QLabel *>();
-            if (auto *label = qobject_cast<QLabel *>(m_content.data()))
-                labels.prepend(label);
-            for (const QLabel *label : std::as_const(labels)) {
-                if (label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text()))
-                    shown.append(label->text().trimmed());
-            }
-        }
-        shown.removeAll(QString());
-        name = shown.isEmpty() ? toolTip() : shown.join(u' ');
+        const QString shown = shownLabelText(m_content);
+        name = shown.isEmpty() ? toolTip() : shown;
     }
+    if (name == m_derivedName && accessibleName() == name)
+        return;
     m_derivedName = name;
     setAccessibleName(name);
 }

@@ -17,6 +17,10 @@ class PressBounce;
 class Spring;
 class SpringAnimation;
 
+// The plain texts of the labels in `content` (itself included), in order, joined by spaces: the name a button made
+// of labels is announced by.
+QString shownLabelText(const QWidget *content);
+
 struct ButtonState {
     bool enabled = true;
     bool pressed = false;
@@ -108,6 +112,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void enterEvent(QEnterEvent *event) override;

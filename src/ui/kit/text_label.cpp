@@ -18,6 +18,7 @@ QStringList wrappedLines(const QString &text, const QFont &font, qreal width)
 {
     QStringList lines;
     for (const QString &paragraph : text.split(u'\n')) {
+        const qsizetype before = lines.size();
         QTextLayout layout(paragraph, font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -28,7 +29,8 @@ QStringList wrappedLines(const QString &text, const QFont &font, qreal width)
             lines << paragraph.mid(line.textStart(), line.textLength());
         }
         layout.endLayout();
-        if (paragraph.isEmpty())
+        // An empty paragraph is one empty line; the layout makes that line itself.
+        if (lines.size() == before)
             lines << QString();
     }
     return lines;

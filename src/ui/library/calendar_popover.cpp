@@ -296,6 +296,9 @@ void CalendarPopover::refresh()
             const CellLook look = cellLook(r, c);
             static_cast<d::DayCell *>(button->content())->show(d::localDate(date(r, c), m_cal).day(), look);
             button->setToolTip(look.hasRecordings ? appLocalized(CatalogueKey(u"这一天有录音"_s)) : QString());
+            // The cell paints only the day's number; the whole date is what it is announced by.
+            button->setAccessibleName(
+                cachedDateFormatter(m_cal, u"yyyy年M月d日 EEEE"_s, u"EEEE, MMMM d, yyyy"_s).string(date(r, c)));
         }
     }
 }

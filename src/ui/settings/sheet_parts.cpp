@@ -5,9 +5,11 @@
 #include "ui/kit/press_bounce.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/sheet_icon_button.h"
+#include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLayout>
@@ -148,6 +150,34 @@ QSize SheetRowButton::sizeHint() const
 QSize SheetRowButton::minimumSizeHint() const
 {
     return layout() ? layout()->totalMinimumSize() : QAbstractButton::minimumSizeHint();
+}
+
+bool SheetRowButton::event(QEvent *event)
+{
+    const bool handled = QAbstractButton::event(event);
+    // A text inside that changes asks this row to lay out again; the row is shown before anyone reads its name.
+    switch (event->type()) {
+    case QEvent::LayoutRequest:
+    case QEvent::Show:
+    case QEvent::Polish:
+        refreshDerivedName();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void SheetRowButton::refreshDerivedName()
+{
+    // A name given by the caller stays; only one this row made itself is made again.
+    if (!accessibleName().isEmpty() && accessibleName() != m_derivedName)
+        return;
+    QString name = text().isEmpty() ? shownLabelText(this) : QString();
+    if (name == m_derivedName)
+        return;
+    m_derivedName = name;
+    setAccessibleName(name);
 }
 
 void SheetRowButton::paintEvent(QPaintEvent *)

@@ -99,7 +99,8 @@ private:
 };
 
 // A button made of other widgets (texts that take no clicks of their own): the whole row is where a click counts.
-// With `bounces` it shrinks while held and springs back, as the plain bounce style does.
+// With `bounces` it shrinks while held and springs back, as the plain bounce style does. Unless given a name, it is
+// announced by the texts it shows.
 class SheetRowButton : public QAbstractButton
 {
     Q_OBJECT
@@ -110,10 +111,14 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void refreshDerivedName();
+
     class PressBounce *m_bounce = nullptr;
+    QString m_derivedName;
 };
 
 // A one-point line across its width, `inset` points in from the leading edge.

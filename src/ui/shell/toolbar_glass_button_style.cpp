@@ -22,7 +22,9 @@ std::optional<QColor> ToolbarGlassButtonStyle::foreground(const ButtonState &sta
 {
     const ColorScheme scheme = Appearance::currentColorScheme();
     QColor color = (state.enabled ? primaryTextColor() : secondaryTextColor()).resolved(scheme);
-    color.setAlphaF(color.alphaF() * (state.enabled ? 0.78 : 0.45));
+    // A disabled symbol (Forward with nothing ahead) is told apart by its grey, yet still read against the bar at
+    // 3:1 in light and dark; at under half strength it faded to under 2:1.
+    color.setAlphaF(color.alphaF() * (state.enabled ? 0.78 : 0.85));
     return color;
 }
 

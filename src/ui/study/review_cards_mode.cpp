@@ -89,7 +89,9 @@ private:
     bool m_marked;
 };
 
-// The previous and next capsules: brand when they can be used, faint grey when not.
+// The previous and next capsules: brand when they can be used, grey when not (the first card's Previous). The grey
+// is told apart from the brand by its hue, yet its arrow still reads at 3:1 on the page in light and dark; at 40 %
+// it faded to 1.6:1.
 class StepButtonStyle : public PlainBounceStyle
 {
 public:
@@ -98,7 +100,7 @@ public:
     std::optional<qreal> fixedWidth() const override { return 52; }
     std::optional<QColor> foreground(const ButtonState &state) const override
     {
-        return state.enabled ? themeBrandColor().color() : secondaryTextColor().withOpacity(0.4).color();
+        return state.enabled ? themeBrandColor().color() : secondaryTextColor().withOpacity(0.85).color();
     }
     void paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &state) const override
     {

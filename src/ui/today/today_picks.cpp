@@ -274,6 +274,9 @@ PickerRow::PickerRow(const QUuid &id, const QString &title, const QString &subti
     : QAbstractButton(parent), m_id(id), m_title(title), m_subtitle(subtitle), m_state(state)
 {
     setAttribute(Qt::WA_Hover);
+    // The face draws the title and the second line itself, so they are handed to accessibility here.
+    setAccessibleName(title);
+    setAccessibleDescription(subtitle);
     setEnabled(state == PickState::free || state == PickState::picked);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

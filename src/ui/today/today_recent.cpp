@@ -341,8 +341,11 @@ RecentColumn::RecentColumn(TodayView &page, const QList<StudyEvent> &openEvents,
     header->addStretch(1);
     auto *link = new StyledButton(std::make_unique<PlainBounceStyle>());
     link->setObjectName(u"TodayAllRecordingsLink"_s);
-    auto *face = new today_recent_detail::LinkFace(bilingualText(u"全部录音"_s, LocalizedText(u"All recordings"_s)));
+    const QString linkTitle = bilingualText(u"全部录音"_s, LocalizedText(u"All recordings"_s));
+    auto *face = new today_recent_detail::LinkFace(linkTitle);
     link->setContent(face);
+    // The words are drawn by the face, not held as the button's text: a screen reader reads them from here.
+    link->setAccessibleName(linkTitle);
     link->setFixedSize(face->sizeHint());
     connect(link, &QAbstractButton::clicked, view, [view] { view->openLibrary(); });
     header->addWidget(link);

@@ -241,7 +241,10 @@ UpcomingColumn::UpcomingColumn(TodayView &page, const QList<StudyEvent> &openEve
     header->addStretch(1);
     m_eventsLink = new StyledButton(std::make_unique<PlainBounceStyle>());
     m_eventsLink->setObjectName(u"TodayEventsLink"_s);
-    auto *linkFace = new today_upcoming_detail::TextAndSymbol(appLocalized(CatalogueKey(u"Events"_s)),
+    const QString linkTitle = appLocalized(CatalogueKey(u"Events"_s));
+    // The words are drawn by the face, not held as the button's text: a screen reader reads them from here.
+    m_eventsLink->setAccessibleName(linkTitle);
+    auto *linkFace = new today_upcoming_detail::TextAndSymbol(linkTitle,
                                                               u"chevron.forward"_s, 12.5, 8, 3,
                                                               secondaryTextColor());
     m_eventsLink->setContent(linkFace);

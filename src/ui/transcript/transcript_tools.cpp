@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPalette>
 
 using namespace Qt::StringLiterals;
 
@@ -18,10 +19,17 @@ namespace pelko {
 
 namespace transcript_tools_detail {
 
-// The toggle with nothing to show is drawn faded, not just inert.
+// The toggle with nothing to show is drawn faded, not just inert: its own text colour at half strength, which
+// still reads at 3:1 against the page in light and dark. The palette's disabled grey faded again fell to 2:1.
 class ToggleStyle : public PlainBounceStyle
 {
 public:
+    std::optional<QColor> foreground(const ButtonState &state) const override
+    {
+        if (state.enabled)
+            return std::nullopt;
+        return QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText);
+    }
     qreal opacity(const ButtonState &state) const override
     {
         return state.enabled ? 1.0 : TranscriptTools::kDisabledOpacity;

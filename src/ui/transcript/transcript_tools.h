@@ -20,7 +20,7 @@ class TranscriptTools : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr double kDisabledOpacity = 0.45;
+    static constexpr double kDisabledOpacity = 0.5;
     static constexpr double kCopiedSeconds = 1.5;
 
     // `compact`: the copy button shows its icon only, else its title only.

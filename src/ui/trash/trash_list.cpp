@@ -23,8 +23,10 @@ TrashList::TrashList(TrashRow::Action onRestore, TrashRow::Action onDelete, QWid
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     viewport()->setAutoFillBackground(false);
-    m_canvas->setAutoFillBackground(false);
     setWidget(m_canvas);
+    // After setWidget, which turns it on: the canvas is as tall as its rows, and filled it would end in a band of
+    // the window's colour under the last row.
+    m_canvas->setAutoFillBackground(false);
     m_animation->setSpring(standardSpring());
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { step(value.toReal()); });
     connect(m_animation, &QAbstractAnimation::finished, this, &TrashList::finishMotion);

@@ -89,7 +89,9 @@ TrashRow::TrashRow(MeetingProject *project, Action onRestore, Action onDelete, Q
     outer->addWidget(m_content);
 
     auto *row = new QHBoxLayout(m_content);
-    row->setContentsMargins(14, 10, 14, 10);
+    // The row is kHeight tall: the two lines of text (taller in Chinese) fit inside it with these margins, where
+    // ten points above and below squeezed them.
+    row->setContentsMargins(14, 6, 14, 6);
     row->setSpacing(12);
     m_icon = new detail::RowIcon(&m_iconName, m_content);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);

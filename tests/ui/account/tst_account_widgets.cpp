@@ -131,11 +131,12 @@ private Q_SLOTS:
         QTest::mouseClick(filled, Qt::LeftButton);
         QCOMPARE(runs, 2);
         const ButtonState state = filled->buttonState();
-        QCOMPARE(filled->buttonStyle().opacity(state), AuthButtonStyle::kDisabledOpacity);
+        QCOMPARE(filled->buttonStyle().opacity(state), 1.0);
+        QCOMPARE(outlined->buttonStyle().opacity(ButtonState{false}), AuthButtonStyle::kDisabledOpacity);
         QCOMPARE(filled->buttonStyle().foreground(state), std::optional(QColor(Qt::white)));
-        // The brand fill stays, seen through at 55 % over the white window.
+        // The brand fill stays, seen through over the white window, as strong as keeps the white label at 3:1.
         const QColor brand = themeBrandColor().color();
-        const QColor expected = mixedColor(QColor(Qt::white), brand, AuthButtonStyle::kDisabledOpacity);
+        const QColor expected = mixedColor(QColor(Qt::white), brand, AuthButtonStyle::kDisabledFillLight);
         const QImage picture = host.window.grab().toImage();
         const QPoint probe = filled->mapTo(&host.window, QPoint(24, 22));
         QVERIFY2(tst_account_widgets_detail::near(picture.pixelColor(probe), expected),

@@ -146,11 +146,13 @@ private Q_SLOTS:
         AIChatToolbarControl control;
         StyledButton *remove = control.deleteButton();
         QVERIFY(!remove->isEnabled());
-        QCOMPARE(remove->buttonStyle().opacity(remove->buttonState()), 0.45);
+        // Disabled, it is told apart by the toolbar's disabled grey, not faded further.
+        const std::optional<QColor> disabledColor = remove->buttonStyle().foreground(remove->buttonState());
+        QCOMPARE(remove->buttonStyle().opacity(remove->buttonState()), 1.0);
         const int requests = state.clearRequest();
         state.setHasMessages(true);
         QVERIFY(remove->isEnabled());
-        QCOMPARE(remove->buttonStyle().opacity(remove->buttonState()), 1.0);
+        QVERIFY(remove->buttonStyle().foreground(remove->buttonState()) != disabledColor);
         control.resize(control.sizeHint());
         control.show();
         QTest::mouseClick(remove, Qt::LeftButton);

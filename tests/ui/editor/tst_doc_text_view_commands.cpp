@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
@@ -64,6 +65,25 @@ struct ShownView {
     }
     editor_test::TestDocHost host;
     DocTextView view;
+};
+
+// Counts the presses of one button a widget gets.
+class PressCounter : public QObject
+{
+public:
+    explicit PressCounter(Qt::MouseButton button) : m_button(button) {}
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == m_button)
+            ++presses;
+        return false;
+    }
+
+private:
+    Qt::MouseButton m_button;
 };
 
 } // namespace doc_text_view_commands_test
@@ -497,6 +517,35 @@ private Q_SLOTS:
         QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(margin.x() + 6, int(lineCentre(1))));
         QCOMPARE(view.textCursor().selectedText(), u"first paragraph\u2029second paragraph"_s);
         QVERIFY(!view.marqueeLayer());
+    }
+
+    void aPressTheTextLeavesReachesItOnce_data()
+    {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<bool>("inMargin");
+        QTest::newRow("right, on the text") << Qt::RightButton << false;
+        QTest::newRow("middle, on the text") << Qt::MiddleButton << false;
+        QTest::newRow("right, in the margin") << Qt::RightButton << true;
+        QTest::newRow("middle, in the margin") << Qt::MiddleButton << true;
+    }
+    // A press the text ignores goes up from the viewport to the view and on to its parents; it once went back
+    // down to the viewport from the view, over and over, until the stack overflowed.
+    void aPressTheTextLeavesReachesItOnce()
+    {
+        using namespace doc_text_view_commands_test;
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(bool, inMargin);
+        ShownView shown(editor_test::documentOf({editor_test::paragraph(Kind::text, u"first paragraph"_s)}));
+        DocTextView &view = shown.view;
+        PressCounter counter(button);
+        view.viewport()->installEventFilter(&counter);
+        // As the window system delivers it: to the viewport over the text, to the view itself in its side margin.
+        const int y = view.viewport()->y() + 10;
+        if (inMargin)
+            QTest::mouseClick(&view, button, Qt::NoModifier, QPoint(view.viewport()->x() / 2, y));
+        else
+            QTest::mouseClick(view.viewport(), button, Qt::NoModifier, QPoint(20, 10));
+        QCOMPARE(counter.presses, 1);
     }
 
     void clickingAToDoBoxTogglesIt()

@@ -79,6 +79,23 @@ class TextLabelTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // An empty paragraph (an empty text, two line breaks in a row, a break at the end) is one empty line: a card's
+    // empty title took the height of two.
+    void emptyParagraphsTakeOneLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("empty") << QString() << QStringList{QString()};
+        QTest::newRow("blank line between") << u"one\n\ntwo"_s << QStringList{u"one"_s, QString(), u"two"_s};
+        QTest::newRow("break at the end") << u"one\n"_s << QStringList{u"one"_s, QString()};
+    }
+    void emptyParagraphsTakeOneLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QCOMPARE(wrappedLines(text, QFont(), 400), lines);
+    }
+
     // Every digit takes the widest digit's cell, other characters their own advance: "1111" and "8888" measure
     // alike in a face whose digits differ, and a mixed text adds up cell by cell.
     void digitsMeasureInEqualCells()

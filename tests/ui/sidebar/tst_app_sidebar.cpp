@@ -1025,9 +1025,9 @@ private Q_SLOTS:
         if (page == u"folder") {
             sidebar.openColorPicker(*physics);
             bench.settle();
-            saveWidgetPng(sidebar.colorPopover(), u"app-sidebar-color-popup-%1"_s.arg(look));
+            test::saveWidgetPng(sidebar.colorPopover(), u"app-sidebar-color-popup-%1"_s.arg(look));
         }
-        saveWidgetPng(&sidebar, u"app-sidebar-%1-%2-%3-%4"_s.arg(look, language, page).arg(hour));
+        test::saveWidgetPng(&sidebar, u"app-sidebar-%1-%2-%3-%4"_s.arg(look, language, page).arg(hour));
         if (sidebar.colorPopover())
             sidebar.colorPopover()->close();
         kit_test::useLook(u"light"_s);

@@ -213,7 +213,7 @@ private Q_SLOTS:
         TranscriptTools tools(*m_project, false);
         tools.setSegments(lines);
         QVERIFY(!tools.translationToggle()->isEnabled());
-        QCOMPARE(tools.toggleOpacity(), 0.45);
+        QCOMPARE(tools.toggleOpacity(), 0.5);
         QCOMPARE(tools.translationToggle()->toolTip(), appLocalized(u"录音时没有开翻译，没有译文"_s));
         tools.copyAll();
         QCOMPARE(QGuiApplication::clipboard()->text().count(u'\n'), 2);

@@ -16,10 +16,13 @@ std::optional<QColor> AuthButtonStyle::foreground(const ButtonState &) const
     return primaryTextColor().resolved(Appearance::currentColorScheme());
 }
 
-void AuthButtonStyle::paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &) const
+void AuthButtonStyle::paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &state) const
 {
-    const AdaptiveColor fill = m_filled ? themeBrandColor() : primaryTextColor().withOpacity(kOutlinedFillOpacity);
-    painter.fillPath(contentShape(rect), fill.resolved(Appearance::currentColorScheme()));
+    const ColorScheme scheme = Appearance::currentColorScheme();
+    AdaptiveColor fill = m_filled ? themeBrandColor() : primaryTextColor().withOpacity(kOutlinedFillOpacity);
+    if (m_filled && !state.enabled)
+        fill = fill.withOpacity(scheme == ColorScheme::dark ? kDisabledFillDark : kDisabledFillLight);
+    painter.fillPath(contentShape(rect), fill.resolved(scheme));
 }
 
 QPainterPath AuthButtonStyle::contentShape(const QRectF &rect) const

@@ -14,6 +14,11 @@ public:
     static constexpr qreal kCornerRadius = 16;
     static constexpr qreal kOutlinedFillOpacity = 0.07;
     static constexpr qreal kDisabledOpacity = 0.55;
+    // A disabled filled button keeps its white label whole and shows its brand fill weaker, as strong as leaves
+    // the label just over 3:1 against it: dimmed as a whole at 55 %, the label read at under 2:1 on the light
+    // window and 2.4:1 on the dark.
+    static constexpr qreal kDisabledFillLight = 0.92;
+    static constexpr qreal kDisabledFillDark = 0.55;
 
     explicit AuthButtonStyle(bool filled) : m_filled(filled) {}
     bool filled() const { return m_filled; }
@@ -22,8 +27,11 @@ public:
     std::optional<qreal> height() const override { return kHeight; }
     std::optional<QColor> foreground(const ButtonState &state) const override;
     void paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &state) const override;
-    // Disabled dims everything together, the fill keeping its colour.
-    qreal opacity(const ButtonState &state) const override { return state.enabled ? 1.0 : kDisabledOpacity; }
+    // Disabled dims everything together, the fill keeping its colour; a filled button dims its fill alone.
+    qreal opacity(const ButtonState &state) const override
+    {
+        return state.enabled || m_filled ? 1.0 : kDisabledOpacity;
+    }
     QPainterPath contentShape(const QRectF &rect) const override;
 
 private:

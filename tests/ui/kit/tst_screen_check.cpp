@@ -1,0 +1,590 @@
+#include "kit_looks.h"
+#include "menu_icon_contrast.h"
+#include "support/log_capture.h"
+#include "support/screen_check.h"
+#include "support/test_registry.h"
+#include "ui/kit/button_styles.h"
+#include "ui/kit/fitted_text.h"
+#include "ui/kit/page_header.h"
+#include "ui/kit/sheet_icon_button.h"
+#include "ui/kit/styled_button.h"
+#include "ui/kit/text_label.h"
+#include "ui/kit/theme_colors.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QRawFont>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QTest>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+namespace screen_check_test {
+
+// A symbol drawn in one fixed colour, whatever the look.
+class FixedColourStyle final : public IconButtonStyle
+{
+public:
+    explicit FixedColourStyle(QColor color) : IconButtonStyle(28), m_color(color) {}
+    std::optional<QColor> foreground(const ButtonState &) const override { return m_color; }
+
+private:
+    QColor m_color;
+};
+
+// A widget that paints with a painter it never began: QPainter says so on every paint.
+class FaultyPainting final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter;
+        painter.setPen(Qt::red);
+    }
+};
+
+// A tool button that draws its own face, without text or icon of Qt's.
+class PaintedChip final : public QToolButton
+{
+    Q_OBJECT
+public:
+    QSize sizeHint() const override { return {80, 24}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Button));
+    }
+};
+
+// A window 320 px wide and as tall as its content asks at that width.
+void fitTo320(QWidget *window)
+{
+    QLayout *layout = window->layout();
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(320) : 0;
+    window->resize(320, std::max(height, layout->totalSizeHint().height()));
+}
+
+// A list with more rows than show, named for the accessibility rules.
+QListWidget *longList()
+{
+    auto *list = new QListWidget;
+    list->setAccessibleName(u"Rows"_s);
+    for (int i = 0; i < 30; ++i)
+        list->addItem(u"Row %1"_s.arg(i));
+    return list;
+}
+
+// A window of what the check passes: a title, a message that wraps, a button with a text, a named icon button, a
+// check box and Chinese in a Latin face (the face has no Chinese, the fallback Qt picks draws it).
+std::unique_ptr<QWidget> cleanWindow()
+{
+    auto window = std::make_unique<QWidget>();
+    window->setObjectName(u"cleanWindow"_s);
+    auto *layout = new QVBoxLayout(window.get());
+    auto *title = new TextLabel;
+    title->setText(u"A title"_s);
+    layout->addWidget(title);
+    // A page's header cuts a long title and subtitle with an ellipsis by design.
+    layout->addWidget(new PageHeader(u"A page title far too long for a narrow window"_s,
+                                     u"And a subtitle that goes on well past the window's edge"_s, nullptr));
+    // A row whose text wraps: wide, it needs fewer lines than its layout's least size reckons at its narrowest.
+    auto *row = new QWidget;
+    auto *rowLayout = new QVBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    auto *message = new TextLabel;
+    message->setWordWrap(true);
+    message->setText(u"A message long enough to take two lines in a narrow window, wrapped at its words."_s);
+    rowLayout->addWidget(message);
+    layout->addWidget(row);
+    layout->addWidget(new StyledButton(std::make_unique<PrimaryButtonStyle>(), u"Continue"_s));
+    layout->addWidget(new SheetIconButton(u"xmark"_s, u"Close"_s, [] {}));
+    auto *remember = new QCheckBox(u"Remember me"_s);
+    remember->setChecked(true);
+    layout->addWidget(remember);
+    auto *chinese = new QLabel(u"中文标题"_s);
+    chinese->setObjectName(u"latinFaceChinese"_s);
+    chinese->setFont(QFont(u"DejaVu Sans"_s));
+    layout->addWidget(chinese);
+    layout->addWidget(new FittedText(TextStyle{15, FontWeight::semibold}, primaryTextColor(), 2));
+    // The spin box's editor is announced as the box; a tool button that paints its own face asks for no icon.
+    auto *count = new QSpinBox;
+    count->setAccessibleName(u"Count"_s);
+    layout->addWidget(count);
+    auto *chip = new PaintedChip;
+    chip->setAccessibleName(u"Language"_s);
+    layout->addWidget(chip);
+    // A scroll area's content shorter than the area, left see-through after setWidget (which turns its fill on),
+    // and a list that takes the room of its panel.
+    auto *area = new QScrollArea;
+    area->setFixedHeight(120);
+    auto *content = new QLabel(u"Short content"_s);
+    area->setWidget(content);
+    content->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    layout->addWidget(area);
+    auto *panel = new QWidget;
+    panel->setFixedHeight(140);
+    auto *panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(longList(), 1);
+    panelLayout->addStretch(0);
+    layout->addWidget(panel);
+    fitTo320(window.get());
+    return window;
+}
+
+struct Fault {
+    const char *name;
+    const char *rule;
+    const char *widget;
+    // Puts the fault in `window` (shown after); answers the other windows it opened.
+    std::function<QList<QWidget *>(QWidget *window)> make;
+};
+
+void addToWindow(QWidget *window, QWidget *widget)
+{
+    window->layout()->addWidget(widget);
+}
+
+const QList<Fault> &faults()
+{
+    static const QList<Fault> table{
+        {"zero-width dialog", "window-size", "emptyDialog",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *dialog = new QDialog(window);
+             dialog->setObjectName(u"emptyDialog"_s);
+             auto *layout = new QVBoxLayout(dialog);
+             layout->addWidget(new QLabel(u"Nothing of this shows"_s));
+             // A dialog sized once before its content came, and never again.
+             layout->setSizeConstraint(QLayout::SetNoConstraint);
+             dialog->setMinimumSize(0, 0);
+             dialog->resize(0, 120);
+             dialog->show();
+             return {dialog};
+         }},
+        {"label cut", "text-cut", "cutLabel",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *label = new TextLabel;
+             label->setObjectName(u"cutLabel"_s);
+             label->setText(u"A title much wider than its room"_s);
+             label->setFixedWidth(60);
+             addToWindow(window, label);
+             return {};
+         }},
+        {"wrapped label with too few lines", "text-cut", "shortLabel",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *label = new TextLabel;
+             label->setObjectName(u"shortLabel"_s);
+             label->setWordWrap(true);
+             label->setText(u"A message that wraps to many more lines than the label's one line of height holds"_s);
+             label->setFixedHeight(QFontMetrics(label->font()).height());
+             addToWindow(window, label);
+             return {};
+         }},
+        {"fitted text ending in an ellipsis", "text-cut", "cutFitted",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *text = new FittedText(TextStyle{15, FontWeight::semibold}, primaryTextColor(), 1);
+             text->setObjectName(u"cutFitted"_s);
+             text->setText(u"A card title that cannot stay whole on one line of this width"_s);
+             addToWindow(window, text);
+             return {};
+         }},
+        {"one-line text ending in an ellipsis", "text-cut", "cutLine",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *text = new OneLineText(u"A section title wider than its room"_s, TextStyle{15, FontWeight::semibold},
+                                          primaryTextColor());
+             text->setObjectName(u"cutLine"_s);
+             text->setFixedWidth(50);
+             addToWindow(window, text);
+             return {};
+         }},
+        {"button text cut", "text-cut", "narrowButton",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *button = new StyledButton(std::make_unique<PrimaryButtonStyle>(), u"Download everything"_s);
+             button->setObjectName(u"narrowButton"_s);
+             button->setFixedWidth(50);
+             addToWindow(window, button);
+             return {};
+         }},
+        {"missing glyph", "missing-glyph", "boxLabel",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *label = new QLabel(u"Box "_s + QString::fromUcs4(U"\U0010FFFD"));
+             label->setObjectName(u"boxLabel"_s);
+             addToWindow(window, label);
+             return {};
+         }},
+        {"symbol without a picture", "empty-icon", "unknownSymbol",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *button = new StyledButton(std::make_unique<IconButtonStyle>(28));
+             button->setObjectName(u"unknownSymbol"_s);
+             button->setSymbolName(u"no.such.symbol"_s);
+             button->setAccessibleName(u"Unknown"_s);
+             addToWindow(window, button);
+             return {};
+         }},
+        {"unnamed icon button", "accessible-name", "unnamedIcon",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *button = new StyledButton(std::make_unique<IconButtonStyle>(28));
+             button->setObjectName(u"unnamedIcon"_s);
+             button->setSymbolName(u"xmark"_s);
+             addToWindow(window, button);
+             return {};
+         }},
+        {"button in a list row", "accessible-reach", "rowButton",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *list = new QListWidget;
+             list->setAccessibleName(u"Rows"_s);
+             auto *item = new QListWidgetItem(u"Row"_s, list);
+             auto *button = new QPushButton(u"Open"_s);
+             button->setObjectName(u"rowButton"_s);
+             list->setItemWidget(item, button);
+             list->setFixedHeight(80);
+             addToWindow(window, list);
+             return {};
+         }},
+        {"dark icon on dark", "contrast", "darkIcon",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *panel = new QWidget;
+             panel->setAutoFillBackground(true);
+             QPalette palette = panel->palette();
+             palette.setColor(QPalette::Window, QColor(28, 28, 30));
+             panel->setPalette(palette);
+             auto *layout = new QVBoxLayout(panel);
+             auto *button = new StyledButton(std::make_unique<FixedColourStyle>(QColor(44, 44, 48)));
+             button->setObjectName(u"darkIcon"_s);
+             button->setSymbolName(u"xmark"_s);
+             button->setAccessibleName(u"Close"_s);
+             layout->addWidget(button);
+             addToWindow(window, panel);
+             return {};
+         }},
+        {"faint disabled label", "contrast", "faintLabel",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *label = new QLabel(u"Not available"_s);
+             label->setObjectName(u"faintLabel"_s);
+             QPalette palette = label->palette();
+             palette.setColor(QPalette::Disabled, QPalette::WindowText,
+                              window->palette().color(QPalette::Window).darker(108));
+             label->setPalette(palette);
+             label->setEnabled(false);
+             addToWindow(window, label);
+             return {};
+         }},
+        {"widget past the window's edge", "outside-window", "pastEdge",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *label = new QLabel(u"Past"_s, window);
+             label->setObjectName(u"pastEdge"_s);
+             label->adjustSize();
+             label->move(window->width() - label->width() / 2, 4);
+             label->show();
+             return {};
+         }},
+        {"row squeezed under its layout", "squeezed", "squeezedRow",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *row = new QWidget;
+             row->setObjectName(u"squeezedRow"_s);
+             auto *layout = new QVBoxLayout(row);
+             layout->setContentsMargins(0, 0, 0, 0);
+             for (int i = 0; i < 2; ++i) {
+                 auto *part = new QWidget;
+                 part->setMinimumHeight(30);
+                 layout->addWidget(part);
+             }
+             row->setFixedHeight(20);
+             addToWindow(window, row);
+             return {};
+         }},
+        {"scroll content painting short of its area", "pane-cut", "shortContent",
+         [](QWidget *window) -> QList<QWidget *> {
+             // Sized to what it holds; setWidget turned its fill on, in a colour the area below does not have.
+             auto *area = new QScrollArea;
+             area->setFixedHeight(160);
+             auto *content = new QWidget;
+             content->setObjectName(u"shortContent"_s);
+             content->resize(300, 60);
+             area->setWidget(content);
+             QPalette palette = content->palette();
+             palette.setColor(QPalette::Window, QColor(200, 210, 230));
+             content->setPalette(palette);
+             area->viewport()->setAutoFillBackground(false);
+             addToWindow(window, area);
+             return {};
+         }},
+        {"list left its hint's height above empty room", "pane-cut", "cutList",
+         [](QWidget *window) -> QList<QWidget *> {
+             // The stretch under the list takes the room the list, which expands, was meant to fill.
+             auto *panel = new QWidget;
+             panel->setFixedHeight(320);
+             auto *layout = new QVBoxLayout(panel);
+             layout->setContentsMargins(0, 0, 0, 0);
+             QListWidget *list = longList();
+             list->setObjectName(u"cutList"_s);
+             layout->addWidget(list);
+             layout->addStretch(1);
+             addToWindow(window, panel);
+             return {};
+         }},
+    };
+    return table;
+}
+
+// The findings on `windows` after they are shown.
+QList<test::ScreenFinding> findingsOn(const QList<QWidget *> &windows)
+{
+    for (QWidget *window : windows) {
+        window->show();
+        // A window without an area is never exposed.
+        if (!window->size().isEmpty())
+            [&] { QVERIFY(QTest::qWaitForWindowExposed(window)); }();
+    }
+    // Widgets added to a shown window show on the next turn of the event loop.
+    QCoreApplication::processEvents();
+    return test::checkWindows(windows);
+}
+
+QString listed(const QList<test::ScreenFinding> &findings)
+{
+    QStringList lines;
+    for (const test::ScreenFinding &finding : findings)
+        lines << finding.toString();
+    return lines.join(u'\n');
+}
+
+} // namespace screen_check_test
+
+class ScreenCheckTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Check boxes and menus drawn as the program draws them.
+    void initTestCase() { m_style.emplace(); }
+    void cleanupTestCase() { m_style.reset(); }
+
+    void cleanWindowPasses_data() { kit_test::addLookAndLanguageRows(); }
+    void cleanWindowPasses()
+    {
+        using namespace screen_check_test;
+        const kit_test::RowLook look;
+        const std::unique_ptr<QWidget> window = cleanWindow();
+        const QList<test::ScreenFinding> findings = findingsOn({window.get()});
+        QVERIFY2(findings.isEmpty(), qPrintable(listed(findings)));
+    }
+
+    // Chinese set in a Latin face is drawn by the fallback Qt picks, so the check lets it pass; a character no
+    // installed face has is drawn as an empty box, and fails.
+    void glyphsFollowTheFallback()
+    {
+        const QFont latin(u"DejaVu Sans"_s);
+        QVERIFY(!QRawFont::fromFont(latin).supportsCharacter(U'中'));
+        QLabel label(u"中文 "_s + QString::fromUcs4(U"\U0010FFFD"));
+        label.setFont(latin);
+        const QList<test::ScreenFinding> findings = screen_check_test::findingsOn({&label});
+        QCOMPARE(findings.size(), 1);
+        QCOMPARE(findings.first().rule, u"missing-glyph"_s);
+        QVERIFY2(findings.first().detail.contains(u"U+10FFFD"_s), qPrintable(findings.first().toString()));
+        QVERIFY2(!findings.first().detail.contains(u"U+4E2D"_s), qPrintable(findings.first().toString()));
+    }
+
+    void eachFaultIsFoundByItsRule_data()
+    {
+        QTest::addColumn<int>("index");
+        const QList<screen_check_test::Fault> &table = screen_check_test::faults();
+        for (int i = 0; i < table.size(); ++i)
+            QTest::newRow(table[i].name) << i;
+    }
+    void eachFaultIsFoundByItsRule()
+    {
+        using namespace screen_check_test;
+        QFETCH(int, index);
+        const Fault &fault = faults()[index];
+        const std::unique_ptr<QWidget> window = cleanWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QList<QWidget *> windows{window.get()};
+        windows += fault.make(window.get());
+        // The window grows to hold what was added, once that has shown.
+        QCoreApplication::processEvents();
+        fitTo320(window.get());
+        const QList<test::ScreenFinding> findings = findingsOn(windows);
+        QVERIFY2(findings.size() == 1, qPrintable(listed(findings)));
+        QCOMPARE(findings.first().rule, QString::fromLatin1(fault.rule));
+        QVERIFY2(findings.first().widget.contains(QString::fromLatin1(fault.widget)), qPrintable(listed(findings)));
+    }
+
+    // A shortcut hint drawn at the end of a field of fixed width, with a button laid out after the field: in a row
+    // too narrow for both, the button lies over the hint, whose own width still holds its text.
+    void textUnderANeighbourIsCut()
+    {
+        using namespace screen_check_test;
+        // The row is placed by hand in its window, as a toolbar places its bar, so the window does not grow to it.
+        QWidget window;
+        auto *row = new QWidget(&window);
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(8);
+        auto *field = new QWidget;
+        field->setFixedWidth(200);
+        auto *fieldLayout = new QHBoxLayout(field);
+        fieldLayout->setContentsMargins(0, 0, 0, 0);
+        fieldLayout->addStretch(1);
+        auto *hint = new OneLineText(u"Ctrl+K"_s, TextStyle{11, FontWeight::medium}, primaryTextColor());
+        hint->setObjectName(u"hint"_s);
+        fieldLayout->addWidget(hint);
+        layout->addWidget(field);
+        layout->addWidget(new StyledButton(std::make_unique<SecondaryButtonStyle>(), u"Upload"_s));
+        window.resize(400, 40);
+        row->setGeometry(0, 0, field->width() + 20, 40);
+        const QList<test::ScreenFinding> findings = findingsOn({&window});
+        const auto covered = std::find_if(findings.begin(), findings.end(), [](const test::ScreenFinding &finding) {
+            return finding.rule == u"text-cut"_s && finding.widget.contains(u"#hint"_s);
+        });
+        QVERIFY2(covered != findings.end(), qPrintable(listed(findings)));
+        QVERIFY2(covered->detail.contains(u"Upload"_s), qPrintable(covered->toString()));
+        // Given its room, the row shows the whole hint.
+        row->resize(layout->totalMinimumSize().width(), 40);
+        const QList<test::ScreenFinding> roomy = findingsOn({&window});
+        QVERIFY2(roomy.isEmpty(), qPrintable(listed(roomy)));
+    }
+
+    void contentUnderAnOpaqueLayerIsNotSeen_data()
+    {
+        QTest::addColumn<int>("alpha");
+        QTest::addColumn<bool>("nested");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<bool>("seen");
+        QTest::newRow("opaque layer") << 255 << false << true << false;
+        QTest::newRow("host over an opaque backdrop") << 255 << true << true << false;
+        QTest::newRow("see-through layer") << 120 << false << true << true;
+        QTest::newRow("opaque layer over half of it") << 255 << false << false << true;
+    }
+    // A flow laid over the whole window (the onboarding over the main window's content) hides what is beneath: a
+    // cut label there is not seen, unless the layer lets it show or leaves part of it out.
+    void contentUnderAnOpaqueLayerIsNotSeen()
+    {
+        using namespace screen_check_test;
+        QFETCH(int, alpha);
+        QFETCH(bool, nested);
+        QFETCH(bool, whole);
+        QFETCH(bool, seen);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *label = new TextLabel;
+        label->setObjectName(u"beneath"_s);
+        label->setText(u"A title much wider than its room"_s);
+        label->setFixedWidth(60);
+        layout->addWidget(label);
+        layout->addStretch(1);
+        window.resize(320, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *layer = new QWidget(&window);
+        const QRect labelRect = label->geometry();
+        layer->setGeometry(whole ? window.rect() : QRect(0, 0, 320, labelRect.top() + labelRect.height() / 2));
+        QWidget *painted = layer;
+        if (nested) {
+            painted = new QWidget(layer);
+            painted->setGeometry(layer->rect());
+        }
+        QPalette palette = painted->palette();
+        palette.setColor(QPalette::Window, QColor(240, 240, 240, alpha));
+        painted->setPalette(palette);
+        painted->setAutoFillBackground(true);
+        layer->show();
+        layer->raise();
+        const QList<test::ScreenFinding> findings = findingsOn({&window});
+        const bool found = std::any_of(findings.begin(), findings.end(), [](const test::ScreenFinding &finding) {
+            return finding.widget.contains(u"#beneath"_s);
+        });
+        QVERIFY2(found == seen, qPrintable(listed(findings)));
+    }
+
+    // Warnings of Qt's own categories are kept while the watch lives, and still reach the handler before it (here
+    // a log capture standing in for the runner's, which would fail this test on a painter warning).
+    void warningWatchCollectsQtWarnings()
+    {
+        const test::LogCapture capture;
+        QStringList taken;
+        {
+            test::WarningWatch watch;
+            screen_check_test::FaultyPainting faulty;
+            faulty.resize(40, 40);
+            faulty.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&faulty));
+            faulty.repaint();
+            const QLoggingCategory ours("pelko.someone");
+            qCWarning(ours) << "a warning of our own";
+            taken = watch.take();
+            QVERIFY(watch.take().isEmpty());
+        }
+        QVERIFY2(!taken.isEmpty(), qPrintable(taken.join(u'\n')));
+        for (const QString &line : std::as_const(taken))
+            QVERIFY2(line.contains(u"QPainter::"_s), qPrintable(line));
+        QVERIFY(test::LogCapture::all().contains(u"QPainter::setPen"_s));
+        QVERIFY(test::LogCapture::all().contains(u"a warning of our own"_s));
+    }
+
+    // What is on the screen changes the fingerprint; the same screen twice gives the same one.
+    void fingerprintFollowsThePixels()
+    {
+        QLabel label(u"One"_s);
+        label.resize(120, 30);
+        label.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&label));
+        const QByteArray before = test::screenFingerprint();
+        QCOMPARE(test::screenFingerprint(), before);
+        label.setText(u"Two"_s);
+        QCOMPARE_NE(test::screenFingerprint(), before);
+    }
+
+    // A finding comes back naming the trail and the picture of the screen, which is written.
+    void findingsNameTheTrailAndThePicture()
+    {
+        QLabel label(u"Box "_s + QString::fromUcs4(U"\U0010FFFD"));
+        label.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&label));
+        const QStringList lines = test::checkScreenAt(u"Sidebar › Settings › General"_s);
+        // Other windows of earlier tests may still be open; the line of this one names the box.
+        const auto found = std::find_if(lines.begin(), lines.end(),
+                                        [](const QString &each) { return each.contains(u"U+10FFFD"_s); });
+        QVERIFY2(found != lines.end(), qPrintable(u"-"_s + lines.join(u'\n')));
+        const QString line = *found;
+        QVERIFY2(line.startsWith(u"Sidebar › Settings › General: missing-glyph"_s), qPrintable(line));
+        const qsizetype at = line.indexOf(u"(picture: "_s);
+        QVERIFY(at > 0);
+        const QString path = line.mid(at + 10).chopped(1);
+        QVERIFY2(path.contains(u"/walk/Sidebar___Settings___General-"_s), qPrintable(path));
+        QVERIFY(QImage(path).width() >= label.width());
+    }
+
+private:
+    std::optional<kit_test::ProgramStyle> m_style;
+};
+
+PELKO_TEST(ScreenCheckTest)
+
+} // namespace pelko
+
+#include "tst_screen_check.moc"

@@ -1,0 +1,379 @@
+// The walk through the window's pages, as a user goes: every sidebar row (with a course folder and the recording
+// filed in it), every toolbar button, every tab of a recording's page, the settings and each of their pages, the bin
+// with a deleted recording, the upload page's ways in, the events page with its new-event sheet, the review set's
+// study modes, and every button of those pages that opens something, one click deep. Each screen is visited at the
+// window's smallest size and at 1600×1000, signed in and as the guest, light and dark, in English and Chinese.
+#include "app/main_window.h"
+#include "app/pelko_app.h"
+#include "app/root_view.h"
+#include "core/dialog_center.h"
+#include "core/snackbar_center.h"
+#include "library/library_store.h"
+#include "model/course_category.h"
+#include "model/meeting_project.h"
+#include "model/meeting_summary.h"
+#include "model/transcript_segment.h"
+#include "review/review_set.h"
+#include "review/review_store.h"
+#include "support/test_registry.h"
+#include "ui/detail/project_detail_view.h"
+#include "ui/live/live_segmented.h"
+#include "ui/review/review_set_card_view.h"
+#include "ui/sidebar/account/account_area.h"
+#include "ui/sidebar/account/account_menu_card.h"
+#include "ui/sidebar/account/menu_row.h"
+#include "ui/sidebar/app_sidebar.h"
+#include "ui/sidebar/support/sidebar_row_button.h"
+#include "ui/kit/styled_button.h"
+#include "walk/walk_window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QPointer>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko::tst_walk_pages_detail {
+
+using test::Size;
+using test::WalkWindow;
+
+// The library a walk finds: a course folder with a finished recording in it (transcript and summary), a second
+// finished recording outside it, and one in the bin.
+struct Seeded
+{
+    QUuid folder;
+    QUuid filed;
+    QUuid loose;
+    QUuid binned;
+};
+
+MeetingProject *finishedRecording(LibraryStore &store, const QString &title)
+{
+    auto made = std::make_unique<MeetingProject>(title, SourceKind::recording);
+    MeetingProject *project = store.insert(std::move(made));
+    project->setStatusRaw(u"completed"_s);
+    project->setProgress(1.0);
+    project->setDurationSeconds(7.0);
+    project->setTranscript(
+        {TranscriptSegment{.id = 0, .start = 1.0, .end = 4.0, .text = u"We plan the release today."_s},
+         TranscriptSegment{.id = 1, .start = 5.0, .end = 7.0, .text = u"The beta goes out on Friday."_s}});
+    MeetingSummary summary;
+    summary.overview = u"We planned the release."_s;
+    project->setSummary(summary);
+    return project;
+}
+
+Seeded seed(LibraryStore &store)
+{
+    Seeded seeded;
+    CourseCategory *folder = store.insert(std::make_unique<CourseCategory>(u"Physics"_s, 0));
+    seeded.folder = folder->id();
+    MeetingProject *filed = finishedRecording(store, u"Optics lecture"_s);
+    filed->setCategoryID(folder->id());
+    seeded.filed = filed->id();
+    seeded.loose = finishedRecording(store, u"Release planning"_s)->id();
+    MeetingProject *binned = finishedRecording(store, u"Old notes"_s);
+    binned->setDeletedAt(Date::now());
+    seeded.binned = binned->id();
+    [&] { QVERIFY(store.save()); }();
+    return seeded;
+}
+
+// A review set with cards, a quiz and practice, for the study modes.
+ReviewSet studySet()
+{
+    ReviewSet set;
+    set.id = QUuid::createUuid();
+    set.title = u"Membranes"_s;
+    set.kind = u"custom"_s;
+    set.cards = {ReviewCard{u"c1"_s, u"Cell"_s, u"The unit of life"_s, std::nullopt, std::nullopt, std::nullopt, {}},
+                 ReviewCard{u"c2"_s, u"Osmosis"_s, u"Water moving through a membrane"_s, std::nullopt, std::nullopt,
+                            std::nullopt, {}}};
+    ReviewQuestion question;
+    question.id = u"k1"_s;
+    question.question = u"What lets water through a membrane?"_s;
+    question.choices = {u"Osmosis"_s, u"Combustion"_s, u"Erosion"_s};
+    question.answer = 0;
+    question.explanation = u"Water follows the gradient."_s;
+    set.questions = {question};
+    ReviewPracticeItem item;
+    item.id = u"q1"_s;
+    item.question = u"What does the membrane of a cell do?"_s;
+    item.answer = u"It controls what enters and leaves the cell."_s;
+    item.points = {u"Controls what goes in and out"_s};
+    set.practice = QList<ReviewPracticeItem>{item};
+    return set;
+}
+
+QString describe(const QAbstractButton *button)
+{
+    for (const QString &name : {button->text(), button->accessibleName(), button->toolTip(), button->objectName()}) {
+        if (!name.trimmed().isEmpty())
+            return u"\"%1\""_s.arg(name.simplified());
+    }
+    return QString::fromLatin1(button->metaObject()->className());
+}
+
+// Buttons whose click ends something for good, or starts a recording: their dialogs are walked by the tests of
+// their own roads, and here they would change what every later screen of the walk shows.
+bool endsSomething(const QAbstractButton *button)
+{
+    static const QStringList words{u"delete"_s, u"删除"_s, u"sign out"_s, u"退出"_s, u"remove"_s, u"移除"_s,
+                                   u"empty"_s,  u"清空"_s, u"erase"_s,    u"抹掉"_s, u"restore"_s, u"恢复"_s,
+                                   u"quit"_s,   u"log out"_s};
+    const QString names = (button->text() + u' ' + button->accessibleName() + u' ' + button->objectName()).toLower();
+    for (const QString &word : words) {
+        if (names.contains(word))
+            return true;
+    }
+    return false;
+}
+
+class PagesWalk
+{
+public:
+    explicit PagesWalk(WalkWindow &walk) : m_walk(walk) {}
+
+    RootView *root() const { return m_walk.root(); }
+    AppRouter &router() const { return m_walk.app().router(); }
+
+    // The screen as it is now, at both sizes: first the size the window has, so every other screen needs one
+    // resize, not two.
+    void visitBoth(const QString &trail)
+    {
+        m_walk.visit(trail);
+        m_walk.resize(m_walk.size() == Size::large ? Size::smallest : Size::large);
+        m_walk.visit(trail);
+    }
+
+    AppSidebar *sidebar() const { return root() ? root()->findChild<AppSidebar *>() : nullptr; }
+
+    // A sidebar row by the user's click; the page it opens visited.
+    void sidebarRow(SidebarRowButton *row, const QString &trail)
+    {
+        if (!row) {
+            m_walk.note(trail, u"the sidebar has no such row"_s);
+            return;
+        }
+        m_walk.click(row, trail);
+        visitBoth(trail);
+    }
+
+    // The account menu's row `pick` (settings, bin), as the user opens it from the sidebar's account button.
+    bool accountMenuRow(MenuRow *(AccountMenuCard::*pick)() const, const QString &trail)
+    {
+        auto *area = root() ? root()->findChild<AccountArea *>() : nullptr;
+        if (!area || !area->mainButton()) {
+            m_walk.note(trail, u"no account button in the sidebar"_s);
+            return false;
+        }
+        m_walk.click(area->mainButton(), u"account menu"_s);
+        AccountMenuCard *card = area->card();
+        MenuRow *row = card ? (card->*pick)() : nullptr;
+        if (!row || !row->isVisible()) {
+            m_walk.note(trail, u"the account menu has no such row"_s);
+            m_walk.closeWindows();
+            return false;
+        }
+        m_walk.click(row, trail);
+        return true;
+    }
+
+    // What a click on a page brought up over it, or where it led.
+    bool somethingOpened(const Route &before) const
+    {
+        if (router().currentRoute() != before || DialogCenter::shared().current() || SnackbarCenter::shared().current())
+            return true;
+        MainWindow *main = m_walk.window();
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top != main && top->isVisible())
+                return true;
+        }
+        return false;
+    }
+
+    // The page's visible, enabled buttons, outside the sidebar and the toolbar (walked on their own).
+    QList<QAbstractButton *> pageButtons(QWidget *area) const
+    {
+        QList<QAbstractButton *> buttons;
+        if (!area)
+            return buttons;
+        for (QAbstractButton *button : area->findChildren<QAbstractButton *>()) {
+            if (button->isVisible() && button->isEnabled() && !endsSomething(button)
+                && !qobject_cast<QFileDialog *>(button->window()) && !qobject_cast<SidebarRowButton *>(button))
+                buttons.append(button);
+        }
+        return buttons;
+    }
+
+    // Every button of the page `area()` finds, one click each; what a click opens is visited at both sizes, then
+    // closed, and the page shown again by `back` when the click led away from it.
+    void everyButton(const std::function<QWidget *()> &area, const QString &trail, const std::function<void()> &back)
+    {
+        const qsizetype count = pageButtons(area()).size();
+        for (qsizetype index = 0; index < count; ++index) {
+            const QList<QAbstractButton *> buttons = pageButtons(area());
+            if (index >= buttons.size())
+                break;
+            QAbstractButton *button = buttons.at(index);
+            const QString step = trail + u" > "_s + describe(button);
+            const Route before = router().currentRoute();
+            m_walk.click(button, step);
+            // What one click opens is visited at the size the window has; the sizes take turns, so both see the
+            // page's clicks, and the pages and sheets themselves are visited at both.
+            if (somethingOpened(before)) {
+                m_walk.visit(step);
+                m_walk.resize(m_walk.size() == Size::large ? Size::smallest : Size::large);
+            }
+            m_walk.closeWindows();
+            if (router().currentRoute() != before)
+                back();
+        }
+    }
+
+    // Each segment of each switch on the page (the upload's ways in, the study modes), clicked and visited.
+    void everySegment(QWidget *area, const QString &trail)
+    {
+        if (!area)
+            return;
+        for (LiveSegmented *segments : area->findChildren<LiveSegmented *>()) {
+            if (!segments->isVisible())
+                continue;
+            const QPointer<LiveSegmented> alive = segments;
+            for (int index = 0; alive && index < segments->items().size(); ++index) {
+                const QString step = trail + u" > "_s + segments->items().at(index);
+                QTest::mouseClick(segments, Qt::LeftButton, {}, segments->segmentRect(index).center().toPoint());
+                visitBoth(step);
+            }
+        }
+    }
+
+private:
+    WalkWindow &m_walk;
+};
+
+} // namespace pelko::tst_walk_pages_detail
+
+class WalkPagesTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void everyPage_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("look");
+        for (const bool signedIn : {true, false}) {
+            const QList<pelko::test::Look> looks = pelko::test::Look::all();
+            for (int look = 0; look < looks.size(); ++look)
+                QTest::newRow(qPrintable((signedIn ? u"signed in, "_s : u"guest, "_s) + looks.at(look).name()))
+                    << signedIn << look;
+        }
+    }
+
+    void everyPage()
+    {
+        using namespace pelko;
+        using namespace pelko::test;
+        using namespace pelko::tst_walk_pages_detail;
+        QFETCH(bool, signedIn);
+        QFETCH(int, look);
+        WalkWindow walk(signedIn ? WalkAccount::signedIn : WalkAccount::guest, Look::all().at(look));
+        const Seeded seeded = seed(walk.library());
+        QVERIFY(!QTest::currentTestFailed());
+        const ReviewSet set = studySet();
+        walk.start([&set](PelkoApp &app) { app.review().upsertSet(set); });
+        QVERIFY(!QTest::currentTestFailed());
+        PagesWalk pages(walk);
+        QVERIFY(pages.sidebar());
+        const auto page = [&pages] { return pages.root() ? pages.root()->page() : nullptr; };
+        const auto backTo = [&pages](const Route &route) { return [&pages, route] { pages.router().navigate(route); }; };
+
+        pages.visitBoth(u"start"_s);
+
+        // The sidebar's rows and the pages they open, each page's buttons one click deep.
+        pages.sidebarRow(pages.sidebar()->homeRow(), u"sidebar > Home"_s);
+        pages.everyButton(page, u"Home"_s, backTo(Route::today()));
+        pages.sidebarRow(pages.sidebar()->libraryRow(), u"sidebar > Library"_s);
+        pages.everyButton(page, u"Library"_s, backTo(Route::home()));
+        pages.sidebarRow(pages.sidebar()->eventsRow(), u"sidebar > Events"_s);
+        pages.everyButton(page, u"Events"_s, backTo(Route::events()));
+
+        // The course folder, opened, and the recording filed in it.
+        pages.sidebar()->flush();
+        if (StyledButton *chevron = pages.sidebar()->folderChevron(seeded.folder))
+            walk.click(chevron, u"sidebar > Physics > expand"_s);
+        pages.sidebar()->flush();
+        pages.sidebarRow(pages.sidebar()->folderRow(seeded.folder), u"sidebar > Physics"_s);
+        pages.sidebar()->flush();
+        pages.sidebarRow(pages.sidebar()->recordingRow(seeded.filed), u"sidebar > Physics > Optics lecture"_s);
+
+        // A recording's page: every tab by its button, then the page's buttons.
+        if (auto *detail = page() ? page()->findChild<ProjectDetailView *>() : nullptr) {
+            for (const ProjectDetailView::Tab tab : ProjectDetailView::kAllTabs) {
+                const QString trail = u"Optics lecture > tab "_s + ProjectDetailView::tabRaw(tab);
+                auto *button = detail->findChild<QAbstractButton *>(ProjectDetailView::tabRaw(tab));
+                if (!button || !button->isVisible()) {
+                    walk.note(trail, u"no visible tab button"_s);
+                    continue;
+                }
+                walk.click(button, trail);
+                pages.visitBoth(trail);
+            }
+        } else {
+            walk.note(u"sidebar > Physics > Optics lecture"_s, u"the recording's page did not open"_s);
+        }
+        pages.everyButton(page, u"Optics lecture"_s, backTo(Route::detail(seeded.filed)));
+
+        // The toolbar: each of its buttons, from the recording's page.
+        const auto toolbar = [&pages] { return pages.root() ? pages.root()->toolbarOverlay() : nullptr; };
+        pages.everyButton(toolbar, u"toolbar"_s, backTo(Route::detail(seeded.filed)));
+        if (QAbstractButton *toggle = pages.root()->sidebarToggleButton()) {
+            walk.click(toggle, u"toolbar > sidebar toggle"_s);
+            pages.visitBoth(u"toolbar > sidebar toggle"_s);
+            walk.click(pages.root()->sidebarToggleButton(), u"toolbar > sidebar toggle again"_s);
+        }
+
+        // The upload page and its ways in.
+        pages.router().navigate(Route::upload());
+        walk.settle();
+        pages.visitBoth(u"Upload"_s);
+        pages.everySegment(page(), u"Upload"_s);
+        pages.everyButton(page, u"Upload"_s, backTo(Route::upload()));
+
+        // The review page, the set's card and its study modes; the set is looked for before the page's buttons
+        // are walked, since a course chip clicked there stays chosen and hides a set of no course.
+        pages.sidebarRow(pages.sidebar()->reviewRow(), u"sidebar > Review"_s);
+        {
+            ReviewSetCardView *card = nullptr;
+            for (ReviewSetCardView *shown : page() ? page()->findChildren<ReviewSetCardView *>() : QList<ReviewSetCardView *>())
+                card = shown->isVisible() ? shown : card;
+            if (card) {
+                walk.clickWidget(card, u"Review > Membranes"_s);
+                pages.visitBoth(u"Review > Membranes"_s);
+                pages.everySegment(page(), u"Review > Membranes"_s);
+            } else {
+                walk.note(u"Review"_s, u"no card of the review set"_s);
+            }
+        }
+        pages.router().navigate(Route::review());
+        walk.settle();
+        pages.everyButton(page, u"Review"_s, backTo(Route::review()));
+
+        // The settings and the bin, from the account menu.
+        if (pages.accountMenuRow(&AccountMenuCard::settingsRow, u"account menu > Settings"_s)) {
+            pages.visitBoth(u"Settings"_s);
+            pages.everyButton(page, u"Settings"_s, backTo(Route::settings()));
+        }
+        if (pages.accountMenuRow(&AccountMenuCard::binRow, u"account menu > Bin"_s)) {
+            pages.visitBoth(u"Bin"_s);
+            pages.everyButton(page, u"Bin"_s, backTo(Route::trash()));
+        }
+        walk.verifyClean();
+    }
+};
+
+PELKO_TEST(WalkPagesTest)
+#include "tst_walk_pages.moc"

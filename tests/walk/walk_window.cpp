@@ -1,0 +1,422 @@
+#include "walk/walk_window.h"
+
+#include "app/main_window.h"
+#include "app/pelko_app.h"
+#include "app/root_view.h"
+#include "core/app_language.h"
+#include "core/clock.h"
+#include "core/dialog_center.h"
+#include "core/settings.h"
+#include "core/snackbar_center.h"
+#include "export/library/data_export_center.h"
+#include "library/library_container.h"
+#include "model/appearance_mode.h"
+#include "notices/whats_new_state.h"
+#include "onboarding/first_visit_tips.h"
+#include "onboarding/onboarding_state.h"
+#include "platform/api_base_url.h"
+#include "platform/keychain_store.h"
+#include "support/animation_stepper.h"
+#include "support/test_environment.h"
+#include "ui/account/code_send_register.h"
+#include "ui/chat/chat_panel_state.h"
+#include "ui/kit/app_style.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QPointer>
+#include <QSet>
+#include <QTest>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko::test {
+
+namespace walk_window_detail {
+
+const QStringList &linkSchemes()
+{
+    static const QStringList schemes{u"http"_s, u"https"_s, u"file"_s, u"mailto"_s};
+    return schemes;
+}
+
+QJsonObject user()
+{
+    return QJsonObject{{u"id"_s, WalkWindow::kUserID},
+                       {u"email"_s, WalkWindow::kEmail},
+                       {u"name"_s, u"Ana"_s},
+                       {u"providers"_s, QJsonArray{u"email"_s}}};
+}
+
+// The visible top-level widgets now, to tell a window a click opened.
+QSet<QWidget *> visibleTopLevels()
+{
+    QSet<QWidget *> shown;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            shown.insert(widget);
+    }
+    return shown;
+}
+
+// A name for the modal or popup widget a click brought up: its title, else its class and object name.
+QString describe(const QWidget *widget)
+{
+    const QString title = widget->windowTitle();
+    return title.isEmpty() ? u"%1 %2"_s.arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+                           : title;
+}
+
+// Closes `widget` as its user would leave it without choosing: a file dialog or any dialog rejected, a menu or
+// another popup closed; one that refuses is hidden.
+void dismiss(QWidget *widget)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(widget))
+        dialog->reject();
+    else
+        widget->close();
+    if (widget->isVisible())
+        widget->hide();
+}
+
+} // namespace walk_window_detail
+
+QString Look::name() const
+{
+    return (dark ? u"dark, "_s : u"light, "_s) + language;
+}
+
+QList<Look> Look::all()
+{
+    return {Look{false, u"en"_s}, Look{true, u"en"_s}, Look{false, u"zh-Hans"_s}, Look{true, u"zh-Hans"_s}};
+}
+
+WalkWindow::WalkWindow(WalkAccount account, const Look &look) : m_account(account), m_look(look)
+{
+    TestEnvironment::instance().freshFolders(u"walk"_s);
+    Settings::setStandard(std::make_shared<Settings>());
+    LibraryContainer::resetForTesting();
+    m_clock = std::make_shared<ManualClock>();
+    Clock::setShared(m_clock);
+    AppStyle::install();
+
+    Settings &settings = Settings::standard();
+    settings.setString(QString(AppearanceMode::kDefaultsKey), m_look.dark ? u"dark"_s : u"light"_s);
+    settings.setBool(u"ui.lightDefaultApplied"_s, true);
+    settings.setString(u"app.language"_s, m_look.language);
+    settings.setBool(u"ui.languageChosen"_s, true);
+    settings.setBool(QString::fromLatin1(kOnboardingDoneKey), true);
+    // The coach marks come and go on the wall clock; a walk starts with every tip seen, as a user past the first
+    // days sees the window (the tips are walked where they are asked for).
+    FirstVisitTips::shared().resetForTesting();
+    // The codes an earlier walk asked for are held for a minute of that walk's clock: a fresh start has asked for
+    // none, so its Send Code is not waiting out another window's countdown.
+    CodeSendRegister::shared().resetForTesting();
+    for (int id = 0; id <= int(FirstVisitTipID::appearance); ++id)
+        settings.setBool(FirstVisitTips::seenKey(FirstVisitTipID(id)), true);
+
+    m_server = std::make_unique<FakeServer>();
+    m_server->start();
+    qputenv(kAPIBaseURLVariable, m_server->baseUrl().toString().toUtf8());
+    KeychainStore::clearCacheForTesting();
+    if (m_account == WalkAccount::signedIn) {
+        const QJsonObject session{{u"session_token"_s, u"tok-walk"_s}, {u"user"_s, walk_window_detail::user()}};
+        KeychainStore::save(QString::fromUtf8(QJsonDocument(session).toJson(QJsonDocument::Compact)),
+                            KeychainStore::Key::accountSession);
+        // The account's refreshes find it as it is, so it stays signed in whatever the walk's clock does.
+        m_server->route("GET", u"/v1/me"_s, FakeResponse::json(200, walk_window_detail::user()));
+        m_server->route("GET", u"/v1/me/profile-review"_s, FakeResponse::json(200, QJsonObject{{u"status"_s, u"none"_s}}));
+    } else {
+        KeychainStore::remove(KeychainStore::Key::accountSession);
+    }
+    for (const QString &scheme : walk_window_detail::linkSchemes())
+        QDesktopServices::setUrlHandler(scheme, &m_links, "open");
+
+    m_closer.setInterval(20);
+    QObject::connect(&m_closer, &QTimer::timeout, &m_closer, [this] { answerNested(); });
+}
+
+WalkWindow::~WalkWindow()
+{
+    printReach();
+    m_closer.stop();
+    if (m_app) {
+        if (DataExportCenter::shared().phase().kind != DataExportCenter::Phase::Kind::idle)
+            DataExportCenter::shared().cancel();
+        closeWindows();
+        if (MainWindow *main = window())
+            main->close();
+        ChatPanelState::shared().setOpen(false);
+        ChatPanelState::shared().switchMode(ChatPanelState::Mode::chat);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    m_warnings.reset();
+    LibraryContainer::resetForTesting();
+    for (const QString &scheme : walk_window_detail::linkSchemes())
+        QDesktopServices::unsetUrlHandler(scheme);
+    KeychainStore::remove(KeychainStore::Key::accountSession);
+    KeychainStore::clearCacheForTesting();
+    qunsetenv(kAPIBaseURLVariable);
+    m_server.reset();
+    AppLanguage::resetForTesting();
+    FirstVisitTips::shared().resetForTesting();
+    Clock::setShared(nullptr);
+}
+
+LibraryStore &WalkWindow::library()
+{
+    if (m_account == WalkAccount::signedIn)
+        return LibraryContainer::shared().container(kUserID);
+    return LibraryContainer::shared().guest();
+}
+
+void WalkWindow::start(const std::function<void(PelkoApp &)> &beforeWindow)
+{
+    QVERIFY(m_server->port() != 0);
+    PelkoApp::runStartUpSteps();
+    OnboardingState::shared().setShowing(false);
+    WhatsNewState::shared().isShowing.set(false);
+    m_warnings = std::make_unique<WarningWatch>();
+    m_app = std::make_unique<PelkoApp>();
+    if (beforeWindow)
+        beforeWindow(*m_app);
+    MainWindow *main = m_app->openMainWindow();
+    QVERIFY(main);
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    m_outerLoop = QThread::currentThread()->loopLevel();
+    resize(Size::large);
+    QVERIFY(root());
+}
+
+MainWindow *WalkWindow::window() const
+{
+    return m_app ? m_app->mainWindow() : nullptr;
+}
+
+RootView *WalkWindow::root() const
+{
+    MainWindow *main = window();
+    return main ? qobject_cast<RootView *>(main->centralWidget()) : nullptr;
+}
+
+QString WalkWindow::sizeName(Size size)
+{
+    return size == Size::smallest ? u"smallest"_s : u"1600×1000"_s;
+}
+
+void WalkWindow::resize(Size size)
+{
+    m_size = size;
+    MainWindow *main = window();
+    if (!main)
+        return;
+    if (size == Size::smallest) {
+        const QSize least = main->minimumSize().isEmpty() ? main->minimumSizeHint() : main->minimumSize();
+        main->resize(least);
+    } else {
+        main->resize(1600, 1000);
+    }
+    // The layouts follow at once; the next visit settles the rest.
+    QCoreApplication::processEvents();
+}
+
+void WalkWindow::settle(double seconds)
+{
+    for (double passed = 0; passed < seconds; passed += 0.1) {
+        m_clock->advance(std::chrono::milliseconds(100));
+        QCoreApplication::processEvents();
+        stepAnimations(qApp, 100);
+        // Stepping one window's animations may end another window (a menu that closes, a transition's layer).
+        QList<QPointer<QWidget>> tops;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            tops.append(top);
+        for (const QPointer<QWidget> &top : tops) {
+            if (top)
+                stepAnimations(top, 100);
+        }
+        QCoreApplication::processEvents();
+    }
+    // The fake server answers over a socket: one short real wait lets its replies in.
+    QTest::qWait(2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+QString WalkWindow::prefix(const QString &trail) const
+{
+    return u"[%1, %2, %3] %4"_s.arg(m_account == WalkAccount::signedIn ? u"signed in"_s : u"guest"_s, m_look.name(),
+                                    sizeName(m_size), trail);
+}
+
+void WalkWindow::note(const QString &trail, const QString &what)
+{
+    m_findings.append(prefix(trail) + u": "_s + what);
+}
+
+bool WalkWindow::visit(const QString &trail)
+{
+    settle();
+    const QStringList found = checkScreenAt(prefix(trail));
+    m_findings.append(found);
+    QStringList warned;
+    if (m_warnings) {
+        for (const QString &warning : m_warnings->take()) {
+            // The offscreen platform the tests run on notes what it lacks whenever a menu or popup opens (no keyboard
+            // grab, no raise): the test platform's, not the program's.
+            if (warning.contains(u"This plugin does not support"_s))
+                continue;
+            warned.append(prefix(trail) + u": warning: "_s + warning);
+        }
+    }
+    m_findings.append(warned);
+    if (!m_reach.contains(trail))
+        m_reach.append(trail);
+    return found.isEmpty() && warned.isEmpty();
+}
+
+bool WalkWindow::clicked(QObject *control, bool enabled, const QString &label, const std::function<void()> &press)
+{
+    if (!control) {
+        note(m_clickTrail.isEmpty() ? label : m_clickTrail, u"no control \"%1\" to click"_s.arg(label));
+        return false;
+    }
+    const QByteArray before = screenFingerprint();
+    const QSet<QWidget *> windowsBefore = walk_window_detail::visibleTopLevels();
+    const qsizetype linksBefore = m_links.opened.size();
+    const int nestedBefore = m_nestedAnswered;
+    const QString outerTrail = m_clickTrail;
+    m_clickTrail = label;
+    m_closer.start();
+    press();
+    settle();
+    m_closer.stop();
+    m_clickTrail = outerTrail;
+    bool opened = m_links.opened.size() > linksBefore || m_nestedAnswered > nestedBefore;
+    for (QWidget *shown : walk_window_detail::visibleTopLevels())
+        opened = opened || !windowsBefore.contains(shown);
+    // The pixels are compared only when nothing opened (a grab of every window costs); an empty fingerprint tells
+    // nothing.
+    const bool changed = opened || before.isEmpty() || before != screenFingerprint();
+    if (enabled && !changed)
+        note(label, u"click did nothing: an enabled control whose click changed nothing visible and opened nothing"_s);
+    return changed;
+}
+
+bool WalkWindow::click(QAbstractButton *button, const QString &label)
+{
+    return clicked(button, button && button->isEnabled(), label, [button] {
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    });
+}
+
+bool WalkWindow::click(QAction *action, const QString &label)
+{
+    return clicked(action, action && action->isEnabled(), label, [action] { action->trigger(); });
+}
+
+bool WalkWindow::clickWidget(QWidget *widget, const QString &label)
+{
+    return clicked(widget, widget && widget->isEnabled(), label, [widget] {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    });
+}
+
+bool WalkWindow::clickAt(QWidget *widget, const QPoint &at, const QString &label)
+{
+    return clicked(widget, widget && widget->isEnabled(), label,
+                   [widget, at] { QTest::mouseClick(widget, Qt::LeftButton, {}, at); });
+}
+
+bool WalkWindow::contextClick(QWidget *widget, const QPoint &at, const QString &label)
+{
+    return clicked(widget, widget && widget->isEnabled(), label, [widget, at] {
+        // The window system hands the events to the widget under the pointer (a text view's viewport, a title's
+        // label), from which an unhandled one goes up to its parents.
+        QWidget *target = widget->childAt(at);
+        if (!target)
+            target = widget;
+        const QPoint point = target->mapFrom(widget, at);
+        QTest::mouseClick(target, Qt::RightButton, {}, point);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, target->mapToGlobal(point));
+        QApplication::sendEvent(target, &event);
+    });
+}
+
+void WalkWindow::answerNested()
+{
+    // Only a dialog or menu that runs an event loop of its own is answered here; a sheet that merely opens stays
+    // for the walk's next step.
+    if (QThread::currentThread()->loopLevel() <= m_outerLoop)
+        return;
+    QWidget *front = QApplication::activePopupWidget();
+    if (!front)
+        front = QApplication::activeModalWidget();
+    if (!front || !front->isVisible())
+        return;
+    m_closer.stop();
+    const QString trail = (m_clickTrail.isEmpty() ? QString() : m_clickTrail + u" > "_s) + walk_window_detail::describe(front);
+    // Visiting spins the event loop; the timer stays off meanwhile so the same dialog is not met twice.
+    visit(trail);
+    ++m_nestedAnswered;
+    if (!(m_answer && m_answer(front)) && front->isVisible())
+        walk_window_detail::dismiss(front);
+    m_closer.start();
+}
+
+void WalkWindow::closeWindows()
+{
+    const auto closeAll = [](QWidget *(*active)()) {
+        while (QWidget *widget = active()) {
+            walk_window_detail::dismiss(widget);
+            if (active() == widget)
+                break;
+        }
+    };
+    closeAll(&QApplication::activePopupWidget);
+    closeAll(&QApplication::activeModalWidget);
+    MainWindow *main = window();
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top != main && top->isVisible() && !qobject_cast<QMenu *>(top))
+            top->close();
+    }
+    DialogCenter::shared().dismiss();
+    if (const auto &toast = SnackbarCenter::shared().current())
+        SnackbarCenter::shared().dismiss(toast->id);
+    settle(0.2);
+}
+
+void WalkWindow::verifyClean()
+{
+    printReach();
+    // One line each: QtTest cuts a long failure message short.
+    for (const QString &finding : std::as_const(m_findings))
+        qInfo().noquote() << u"finding: "_s + finding;
+    QVERIFY2(m_findings.isEmpty(), qPrintable(u"%1 findings (listed above), the first: %2"_s.arg(m_findings.size())
+                                                  .arg(m_findings.value(0))));
+}
+
+void WalkWindow::printReach()
+{
+    if (m_reachPrinted || m_reach.isEmpty())
+        return;
+    m_reachPrinted = true;
+    qInfo().noquote() << u"The walk reached %1 screens (%2, %3):"_s.arg(m_reach.size())
+                             .arg(m_account == WalkAccount::signedIn ? u"signed in"_s : u"guest"_s, m_look.name());
+    for (const QString &trail : m_reach)
+        qInfo().noquote() << u"  "_s + trail;
+}
+
+} // namespace pelko::test

@@ -1,0 +1,166 @@
+#pragma once
+// The real application window for a walk: started as the program starts it (the start-up steps, PelkoApp and its
+// main window), offscreen, in fresh folders and settings, with the fake server as the maker's server and either a
+// signed-in account in the test keyring or the guest. The walk goes where a user goes by the widgets a user uses;
+// every screen it reaches is visited, which runs the screen check and the warning watch on it and adds it to the
+// walk's reach. Findings are gathered, not failed at once, so one run names all of them; a walk ends with
+// QVERIFY2(walk.findings().isEmpty(), …) (see verifyClean()).
+//
+// Dialogs, menus and file dialogs that a click runs in an event loop of their own are visited there too (under
+// the click's trail) and then answered: by the answer a test set with answerWith(), or else closed (a file dialog
+// rejected, a menu hidden).
+#include "support/fake_server.h"
+#include "support/screen_check.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QAction;
+class QPoint;
+class QWidget;
+
+namespace pelko {
+class LibraryStore;
+class MainWindow;
+class ManualClock;
+class PelkoApp;
+class RootView;
+} // namespace pelko
+
+namespace pelko::test {
+
+// Who the window belongs to.
+enum class WalkAccount { signedIn, guest };
+
+// The window's appearance and interface language, set before the start as a user's choice would be.
+struct Look
+{
+    bool dark = false;
+    // "en" or "zh-Hans".
+    QString language = QStringLiteral("en");
+    // "light, en", "dark, zh-Hans", …
+    QString name() const;
+    // The four looks every walk runs in.
+    static QList<Look> all();
+};
+
+// The two window sizes a walk visits every screen at: the window's own minimum size and 1600×1000.
+enum class Size { smallest, large };
+
+// Takes the links the program hands the desktop, so none leaves the test for a browser, a mail program or a file
+// manager.
+class WalkLinkSink : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+class WalkWindow
+{
+public:
+    static inline const QString kUserID = QStringLiteral("walk-user");
+    static inline const QString kEmail = QStringLiteral("ana@example.com");
+
+    WalkWindow(WalkAccount account, const Look &look);
+    ~WalkWindow();
+    WalkWindow(const WalkWindow &) = delete;
+    WalkWindow &operator=(const WalkWindow &) = delete;
+
+    // The library the window will show (the account's, or the guest's), for a test to fill before start().
+    LibraryStore &library();
+    // Makes the application and opens its main window at the large size; `beforeWindow` runs on the made
+    // application before its window opens (to fill its review store, say). Fails the test (QVERIFY) when the
+    // window does not come up; check QTest::currentTestFailed() after.
+    void start(const std::function<void(PelkoApp &)> &beforeWindow = {});
+
+    PelkoApp &app() const { return *m_app; }
+    MainWindow *window() const;
+    // The window's content now (it is built anew when the library or the language changes).
+    RootView *root() const;
+    FakeServer &server() const { return *m_server; }
+    ManualClock &clock() const { return *m_clock; }
+    WalkAccount account() const { return m_account; }
+    const Look &look() const { return m_look; }
+    WalkLinkSink &links() { return m_links; }
+
+    void resize(Size size);
+    Size size() const { return m_size; }
+    static QString sizeName(Size size);
+
+    // Turns of the event loop with the manual clock and the running animations moved on by `seconds` in small
+    // steps; what was left for deletion goes.
+    void settle(double seconds = 0.3);
+
+    // The screen as `trail` (the clicks that led there, "settings > Account") reached it, settled: the screen check
+    // and the warnings printed since the last visit, each recorded as a finding under the look, the size and the
+    // trail. The trail joins the reach. Returns whether the screen passed.
+    bool visit(const QString &trail);
+
+    // A real press and release in the middle of `button`, or `action` triggered as its menu entry or shortcut
+    // would; the screen's fingerprint before and after: an enabled control whose click changed nothing visible,
+    // opened no window, dialog or link, records a "click did nothing" finding. Returns whether the click changed
+    // something.
+    bool click(QAbstractButton *button, const QString &label);
+    bool click(QAction *action, const QString &label);
+    // The same for a widget that takes clicks without being a button (a row, a card).
+    bool clickWidget(QWidget *widget, const QString &label);
+    // A left click at `at` in `widget` (an entry of an open menu, where it is drawn), with the same check.
+    bool clickAt(QWidget *widget, const QPoint &at, const QString &label);
+    // A right-click at `at` in `widget` as the window system delivers it: the press and release, then the context
+    // menu event; with the same check (a right-click that opens no menu and changes nothing is a finding).
+    bool contextClick(QWidget *widget, const QPoint &at, const QString &label);
+
+    // How a dialog, menu or file dialog that a click runs in a nested event loop is answered: `answer` sees the
+    // modal or popup widget in front and returns true when it answered it (accepted, picked, closed); otherwise
+    // it is closed. Cleared by answerWith({}).
+    using Answer = std::function<bool(QWidget *modal)>;
+    void answerWith(Answer answer) { m_answer = std::move(answer); }
+
+    // Closes every popup, modal dialog and window other than the main window, and the dialog card and toast.
+    void closeWindows();
+
+    // A finding the walk itself made (a control that is not there, a page that did not open), under the trail.
+    void note(const QString &trail, const QString &what);
+
+    QStringList findings() const { return m_findings; }
+    // Every trail visited, in order, once each.
+    QStringList reach() const { return m_reach; }
+    // QVERIFY2 on the findings, naming all of them; then the reach is printed.
+    void verifyClean();
+    // The reach printed with qInfo, one trail a line (also done once by the destructor when not done).
+    void printReach();
+
+private:
+    QString prefix(const QString &trail) const;
+    bool clicked(QObject *control, bool enabled, const QString &label, const std::function<void()> &press);
+    void answerNested();
+
+    WalkAccount m_account;
+    Look m_look;
+    Size m_size = Size::large;
+    std::shared_ptr<ManualClock> m_clock;
+    std::unique_ptr<FakeServer> m_server;
+    std::unique_ptr<PelkoApp> m_app;
+    std::unique_ptr<WarningWatch> m_warnings;
+    WalkLinkSink m_links;
+    QTimer m_closer;
+    int m_outerLoop = 0;
+    int m_nestedAnswered = 0;
+    QString m_clickTrail;
+    Answer m_answer;
+    QStringList m_findings;
+    QStringList m_reach;
+    bool m_reachPrinted = false;
+};
+
+} // namespace pelko::test
