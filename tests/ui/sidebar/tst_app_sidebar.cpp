@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QMimeData>
 #include <QScopeGuard>
@@ -567,7 +568,7 @@ private Q_SLOTS:
             const qint64 duration = standardSpring().duration().count();
             test::stepAnimations(&sidebar, duration / 8);
             content->layout()->activate();
-            saveWidgetPng(&sidebar, u"app-sidebar-folder-%1-under-way"_s.arg(opening ? u"opening"_s : u"closing"_s));
+            test::saveWidgetPng(&sidebar, u"app-sidebar-folder-%1-under-way"_s.arg(opening ? u"opening"_s : u"closing"_s));
             test::stepAnimations(&sidebar, duration / 2 - duration / 8);
             QCOMPARE_GT(chevronTurn(), 0.0);
             QCOMPARE_LT(chevronTurn(), 90.0);
