@@ -3,6 +3,7 @@
 #include "support/test_environment.h"
 #include "ui/kit/accessibility_hidden.h"
 #include "ui/kit/app_font.h"
+#include "ui/kit/dialog_host.h"
 #include "ui/kit/fitted_text.h"
 #include "ui/kit/page_header.h"
 #include "ui/kit/styled_button.h"
@@ -511,6 +512,10 @@ private:
     {
         const QRect rect(topLeft, widget->size());
         if (paintsOpaquely(widget))
+            return rect;
+        // A dialog's scrim dims the window under it and takes its clicks: what lies beneath is neither reached nor
+        // read while the dialog is up (its colours there are the scrim's), and is checked where no dialog covers it.
+        if (const auto *host = qobject_cast<const DialogHost *>(widget); host && host->card())
             return rect;
         QRect largest;
         if (depth >= 3)

@@ -170,7 +170,10 @@ public:
             m_walk.note(trail, u"no account button in the sidebar"_s);
             return false;
         }
-        m_walk.click(area->mainButton(), u"account menu"_s);
+        // Signed in, the account button opens the menu; the guest's opens the sign-in sheet, and the guest reaches
+        // the menu by the chevron beside it.
+        const bool guest = m_walk.account() == test::WalkAccount::guest;
+        m_walk.click(guest ? area->chevron() : area->mainButton(), u"account menu"_s);
         AccountMenuCard *card = area->card();
         MenuRow *row = card ? (card->*pick)() : nullptr;
         if (!row || !row->isVisible()) {
@@ -202,7 +205,10 @@ public:
         if (!area)
             return buttons;
         for (QAbstractButton *button : area->findChildren<QAbstractButton *>()) {
-            if (button->isVisible() && button->isEnabled() && !endsSomething(button)
+            // The chosen one of a set of exclusive choices (a filter chip) is left alone: a click on it changes
+            // nothing, as Qt keeps it chosen.
+            const bool chosen = button->isCheckable() && button->autoExclusive() && button->isChecked();
+            if (button->isVisible() && button->isEnabled() && !chosen && !endsSomething(button)
                 && !qobject_cast<QFileDialog *>(button->window()) && !qobject_cast<SidebarRowButton *>(button))
                 buttons.append(button);
         }
@@ -319,7 +325,9 @@ private Q_SLOTS:
                     walk.note(trail, u"no visible tab button"_s);
                     continue;
                 }
-                walk.click(button, trail);
+                // The tab shown already is only looked at: a click on it changes nothing.
+                if (detail->tab() != tab)
+                    walk.click(button, trail);
                 pages.visitBoth(trail);
             }
         } else {

@@ -57,6 +57,10 @@ public:
     FilterChip(const QString &label, bool selected, QWidget *parent) : QAbstractButton(parent), m_selected(selected)
     {
         setText(label);
+        // One of the chips is the filter shown: told to accessibility as checked, and a click on it keeps it.
+        setCheckable(true);
+        setAutoExclusive(true);
+        setChecked(selected);
         applyAppFont(this, 13, selected ? FontWeight::semibold : FontWeight::medium);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(34);

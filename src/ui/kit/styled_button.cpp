@@ -236,8 +236,12 @@ bool StyledButton::event(QEvent *event)
 
 bool StyledButton::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_content && event->type() == QEvent::LayoutRequest)
+    if (watched == m_content && event->type() == QEvent::LayoutRequest) {
         refreshDerivedName();
+        // The button's size is the content's: a content that lays out anew (a text or font set after the button
+        // was placed) asks the button's own layout to read it again, or the button keeps the old height.
+        updateGeometry();
+    }
     return QAbstractButton::eventFilter(watched, event);
 }
 
@@ -327,6 +331,19 @@ QSize StyledButton::sizeHint() const
         width = *fixed;
     const qreal height = m_style->height().value_or(label.height());
     return QSizeF(width, height).toSize();
+}
+
+bool StyledButton::hasHeightForWidth() const
+{
+    return m_content ? m_content->hasHeightForWidth() && !m_style->height() : QAbstractButton::hasHeightForWidth();
+}
+
+int StyledButton::heightForWidth(int width) const
+{
+    // Content whose text wraps needs more lines where the button is narrower than its hint.
+    if (!hasHeightForWidth() || !m_content)
+        return QAbstractButton::heightForWidth(width);
+    return m_content->heightForWidth(std::max(0, int(width - 2 * m_style->horizontalPadding())));
 }
 
 QRectF StyledButton::labelRect() const

@@ -160,6 +160,12 @@ const AdaptiveColor &secondaryTextColor()
     return color;
 }
 
+const AdaptiveColor &disabledTextColor()
+{
+    static const AdaptiveColor color(QColor::fromRgbF(0, 0, 0, 0.44f), QColor::fromRgbF(1, 1, 1, 0.38f));
+    return color;
+}
+
 std::array<AdaptiveColor, 2> dayPhaseSymbolGradient(DayPhase phase)
 {
     const auto stops = [](ColorPair start, ColorPair end) {

@@ -53,6 +53,9 @@ const AdaptiveColor &inactiveGlassTint();
 // The desktop-independent label colours of body text and of quieter text.
 const AdaptiveColor &primaryTextColor();
 const AdaptiveColor &secondaryTextColor();
+// Text of a control that is off: quieter than secondary text, yet still 3:1 against the pages, panels and sheets in
+// light and dark (secondary text faded by half fell to under 2:1).
+const AdaptiveColor &disabledTextColor();
 
 // Start and end stop of the day-phase symbol's gradient.
 std::array<AdaptiveColor, 2> dayPhaseSymbolGradient(DayPhase phase);

@@ -27,6 +27,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -34,7 +35,7 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 namespace recording_setup_pane_detail {
 
-// Rows 3 and 4 while live translation is off.
+// The controls of rows 3 and 4 while live translation is off.
 constexpr qreal kDimmedOpacity = 0.48;
 
 // The glyph's brand-tinted disc.
@@ -100,6 +101,7 @@ QWidget *labeledRow(const QString &label, QWidget *content, QWidget *parent)
     title->setPalette(palette);
     layout->addWidget(title);
     layout->addStretch(1);
+    content->setObjectName(u"rowControl"_s);
     layout->addWidget(content, 0, Qt::AlignRight | Qt::AlignVCenter);
     return row;
 }
@@ -171,17 +173,27 @@ QWidget *trailing(QWidget *control, QWidget *parent)
     return column;
 }
 
+// A row that is off: its title in the disabled text colour, which still reads at 3:1 (faded with the row to 48 % it
+// fell to under 2:1), and its control faded.
 void setDimmed(QWidget *row, bool dimmed)
 {
-    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(row->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(row);
-        row->setGraphicsEffect(effect);
+    if (auto *title = row->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
+        QPalette palette = title->palette();
+        palette.setColor(QPalette::WindowText, (dimmed ? disabledTextColor() : secondaryTextColor()).color());
+        title->setPalette(palette);
     }
-    effect->setOpacity(dimmed ? kDimmedOpacity : 1.0);
-    // Off when not dimmed: at full opacity Qt paints the row straight through the effect, and the pickers' own
-    // effects inside it then fail to paint.
-    effect->setEnabled(dimmed);
+    QWidget *control = row->findChild<QWidget *>(u"rowControl"_s, Qt::FindDirectChildrenOnly);
+    if (control) {
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(control->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(control);
+            control->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(dimmed ? kDimmedOpacity : 1.0);
+        // Off when not dimmed: at full opacity Qt paints the control straight through the effect, and the pickers'
+        // own effects inside it then fail to paint.
+        effect->setEnabled(dimmed);
+    }
     row->setEnabled(!dimmed);
 }
 
@@ -203,6 +215,8 @@ RecordingSetupPane::RecordingSetupPane(RecordingController *recorder, AccountSto
     , m_account(account)
     , m_preview(preview)
     , m_settings(settings)
+    , m_scroll(new QScrollArea(this))
+    , m_content(new QWidget)
     , m_glyphCircle(new recording_setup_pane_detail::GlyphCircle(this))
     , m_glyph(new AudioInputMicrophoneGlyph(m_glyphCircle))
     , m_title(new QLabel(bilingualText(u"准备录音"_s, u"Ready to Record"), this))
@@ -249,9 +263,20 @@ RecordingSetupPane::RecordingSetupPane(RecordingController *recorder, AccountSto
     m_error->setTextFormat(Qt::PlainText);
     applyAppFont(m_error, 12, FontWeight::regular);
 
-    auto *column = new QVBoxLayout(this);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(m_scroll);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The column lies on the page's background.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_content->setAutoFillBackground(false);
+    m_content->installEventFilter(this);
+    auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(24, 0, 24, 0);
-    // The page gives the pane its space; a narrow one clips the content rather than widening the page.
+    // The page gives the pane its width; a narrow one clips the content rather than widening the page. A low one
+    // scrolls it.
     column->setSizeConstraint(QLayout::SetNoConstraint);
     column->setSpacing(20);
     column->addStretch(1);
@@ -268,6 +293,8 @@ RecordingSetupPane::RecordingSetupPane(RecordingController *recorder, AccountSto
     column->addWidget(m_error, 0, Qt::AlignHCenter);
     column->addSpacing(18);
     column->addStretch(1);
+    m_scroll->setWidget(m_content);
+    m_content->setAutoFillBackground(false);
 
     connect(&m_settings, &Settings::valueChanged, this, [this](const QString &key) {
         if (key == SpeechLanguage::kDefaultsKey)
@@ -284,6 +311,8 @@ RecordingSetupPane::RecordingSetupPane(RecordingController *recorder, AccountSto
     }
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &RecordingSetupPane::applicationStateChanged);
     repaintOnColorChange(this);
+    // The row titles' colours are set, not read at paint time: a new look sets them again.
+    connect(&Appearance::shared(), &Appearance::colorsChanged, this, &RecordingSetupPane::refreshFromSettings);
 
     refreshFromSettings();
     refreshStartArea();
@@ -385,14 +414,16 @@ void RecordingSetupPane::refreshGlyph()
 
 void RecordingSetupPane::relayout()
 {
-    m_contentWidth = recording_setup::contentWidth(width());
+    // The width the column is given: the pane's, less a scroll bar while it shows.
+    const int width = m_scroll->viewport()->width();
+    m_contentWidth = recording_setup::contentWidth(width);
     m_controlWidth = recording_setup::controlAreaWidth(m_contentWidth);
     const int content = int(m_contentWidth);
     m_card->setFixedWidth(content);
     m_start->setFixedWidth(content);
     m_signIn->setFixedWidth(content);
     // Wrapping labels get the width they may use, or a centring layout squeezes them to one word a line.
-    m_subtitle->setFixedWidth(std::min(480, std::max(width() - 48, 0)));
+    m_subtitle->setFixedWidth(std::min(480, std::max(width - 48, 0)));
     m_error->setFixedWidth(content);
     for (QWidget *control : std::as_const(m_controls))
         control->setFixedWidth(int(m_controlWidth));
@@ -440,10 +471,12 @@ void RecordingSetupPane::hideEvent(QHideEvent *event)
         m_preview->stop();
 }
 
-void RecordingSetupPane::resizeEvent(QResizeEvent *event)
+bool RecordingSetupPane::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    relayout();
+    // The viewport has its new width once the column is resized to it.
+    if (watched == m_content && event->type() == QEvent::Resize)
+        relayout();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace pelko

@@ -10,6 +10,7 @@
 #include "audio/audio_input_device.h"
 
 class QLabel;
+class QScrollArea;
 
 namespace pelko {
 
@@ -63,7 +64,7 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildRows(QWidget *card);
@@ -83,6 +84,9 @@ private:
     QList<AudioInputDevice> m_devices;
     double m_contentWidth = 0;
     double m_controlWidth = 0;
+    // The column scrolls where the page is lower than it (the smallest window): its rows keep their height.
+    QScrollArea *m_scroll;
+    QWidget *m_content;
 
     QWidget *m_glyphCircle;
     AudioInputMicrophoneGlyph *m_glyph;

@@ -18,8 +18,13 @@ void ReviewMakeButtonStyle::paintBackground(QPainter &painter, const QRectF &rec
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(contentShape(rect), fill().withOpacity(state.enabled ? 1.0 : kDisabledFill).color());
+    painter.fillPath(contentShape(rect), (state.enabled ? fill() : themePanelHoverFill()).color());
     painter.restore();
+}
+
+std::optional<QColor> ReviewMakeButtonStyle::foreground(const ButtonState &state) const
+{
+    return (state.enabled ? foregroundColor() : disabledTextColor()).color();
 }
 
 QList<Shadow> ReviewMakeButtonStyle::shadows() const

@@ -1,6 +1,7 @@
 #pragma once
 // The Make Review buttons of the review area: on-brand text at app font 16 semibold on a brand capsule 50 points
-// high; disabled, the capsule fades to 40 % and loses its shadow. The sheet's button spans the footer, the pane's
+// high; disabled, it is a grey capsule with the disabled text colour, without its shadow (the on-brand text on a
+// faded brand capsule read at under 2:1). The sheet's button spans the footer, the pane's
 // is at least 220 points wide and carries a brand shadow.
 #include "ui/review/review_capsule_style.h"
 
@@ -10,12 +11,14 @@ class ReviewMakeButtonStyle : public ReviewCapsuleStyle
 {
 public:
     static constexpr qreal kHeight = 50;
-    static constexpr qreal kDisabledFill = 0.40;
 
     ReviewMakeButtonStyle(qreal padding, qreal minimumWidth, bool shadow);
 
     qreal minimumWidth() const override { return m_minimumWidth; }
     void paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &state) const override;
+    std::optional<QColor> foreground(const ButtonState &state) const override;
+    // The disabled look is its own colours, not a fade.
+    qreal opacity(const ButtonState &) const override { return 1.0; }
     QList<Shadow> shadows() const override;
     qreal shadowCornerRadius() const override { return kHeight / 2; }
     // The shadow is drawn only while the button is enabled.

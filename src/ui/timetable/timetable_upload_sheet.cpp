@@ -50,8 +50,9 @@ namespace timetable_upload_sheet_detail {
 
 using Kind = TimetableImporter::Kind;
 
-// A pill of the class row: icon and text in the brand colour on a capsule of the brand colour at 12 %, as wide as
-// it is given, 36 high; the text shrinks to 0.8 before it is cut.
+// A pill of the class row: icon and text in the deep brand colour on a capsule of the brand colour at 12 %, as wide
+// as it is given, 36 high; the text shrinks to 0.8 before it is cut. The brand colour itself read at under 3:1 on
+// its own tint over the card.
 class PillStyle : public ButtonStyle
 {
 public:
@@ -59,7 +60,7 @@ public:
     std::optional<TextStyle> textStyle() const override { return TextStyle{13, FontWeight::semibold}; }
     qreal horizontalPadding() const override { return 12; }
     std::optional<qreal> height() const override { return m_height; }
-    std::optional<QColor> foreground(const ButtonState &) const override { return themeBrandColor().color(); }
+    std::optional<QColor> foreground(const ButtonState &) const override { return themeBrandDeep().color(); }
     // Inert while another kind's import runs.
     qreal opacity(const ButtonState &state) const override
     {

@@ -14,6 +14,7 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/page_header.h"
+#include "ui/kit/plain_text_label.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
@@ -121,7 +122,9 @@ TrashView::TrashView(LibraryStore *context, ProcessingCoordinator *coordinator, 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     m_title = new OneLineText(QString(), TextStyle{22, FontWeight::semibold}, primaryTextColor(), this);
-    m_explanation = new OneLineText(QString(), TextStyle{12, FontWeight::regular}, secondaryTextColor(), this);
+    // The explanation wraps beside the two buttons rather than losing its end in a narrow window.
+    m_explanation = makePlainTextLabel(QString(), 12, FontWeight::regular, secondaryTextColor(), this);
+    m_explanation->setWordWrap(true);
     titles->addWidget(m_title);
     titles->addWidget(m_explanation);
     header->addLayout(titles, 1);

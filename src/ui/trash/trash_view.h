@@ -17,6 +17,7 @@ class OneLineText;
 class ProcessingCoordinator;
 class SpringAnimation;
 class StyledButton;
+class TextLabel;
 class TrashList;
 
 class TrashView : public QWidget
@@ -57,7 +58,7 @@ private:
     QPointer<LibraryStore> m_context;
     QPointer<ProcessingCoordinator> m_coordinator;
     OneLineText *m_title;
-    OneLineText *m_explanation;
+    TextLabel *m_explanation;
     StyledButton *m_restoreAll;
     StyledButton *m_deleteAll;
     TrashList *m_list;

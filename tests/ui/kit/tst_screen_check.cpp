@@ -1,9 +1,12 @@
+#include "core/dialog_center.h"
 #include "kit_looks.h"
 #include "menu_icon_contrast.h"
+#include "support/animation_stepper.h"
 #include "support/log_capture.h"
 #include "support/screen_check.h"
 #include "support/test_registry.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/dialog_host.h"
 #include "ui/kit/fitted_text.h"
 #include "ui/kit/page_header.h"
 #include "ui/kit/sheet_icon_button.h"
@@ -25,6 +28,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTest>
+#include <QUuid>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -519,6 +523,43 @@ private Q_SLOTS:
             return finding.widget.contains(u"#beneath"_s);
         });
         QVERIFY2(found == seen, qPrintable(listed(findings)));
+    }
+
+    // A dialog's scrim dims the window and takes its clicks: a cut label under it is not measured while the dialog
+    // is up (the scrim, not the window, gives it its colours), and is found again once the dialog is gone.
+    void contentUnderADialogsScrimIsNotSeen()
+    {
+        using namespace screen_check_test;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *label = new TextLabel;
+        label->setObjectName(u"beneath"_s);
+        label->setText(u"A title much wider than its room"_s);
+        label->setFixedWidth(60);
+        layout->addWidget(label);
+        layout->addStretch(1);
+        window.resize(480, 320);
+        auto *host = new DialogHost(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto beneathFound = [&window] {
+            const QList<test::ScreenFinding> findings = findingsOn({&window});
+            return std::any_of(findings.begin(), findings.end(), [](const test::ScreenFinding &finding) {
+                return finding.widget.contains(u"#beneath"_s);
+            });
+        };
+        DialogCenter::shared().setAlertPresenter({});
+        DialogCenter::shared().present(
+            DialogModel{QUuid::createUuid(), u"Up to date"_s, u"You have the newest version."_s,
+                        {DialogAction{QUuid::createUuid(), u"OK"_s, DialogAction::Kind::normal, {}}}});
+        test::stepAnimations(host, 1500);
+        QVERIFY(host->card());
+        test::stepAnimations(host->card(), 1500);
+        QVERIFY(!beneathFound());
+        DialogCenter::shared().dismiss();
+        test::stepAnimations(host, 1500);
+        QTRY_VERIFY(!host->isVisible() || !host->card());
+        QVERIFY(beneathFound());
     }
 
     // Warnings of Qt's own categories are kept while the watch lives, and still reach the handler before it (here

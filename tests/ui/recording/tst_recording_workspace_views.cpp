@@ -385,15 +385,23 @@ private Q_SLOTS:
         pane.show();
         QCOMPARE(pane.summaryPicker()->labelTitle(), u"Recording language"_s);
         QVERIFY(!pane.summaryRow()->isEnabled());
-        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(pane.summaryRow()->graphicsEffect());
+        // Off, the row's control fades and its title takes the disabled text colour, which still reads at 3:1.
+        auto *control = pane.summaryRow()->findChild<QWidget *>(u"rowControl"_s);
+        QVERIFY(control);
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(control->graphicsEffect());
         QVERIFY(effect);
         QCOMPARE(effect->opacity(), 0.48);
+        QVERIFY(!pane.summaryRow()->graphicsEffect());
+        auto *title = pane.summaryRow()->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(title);
+        QCOMPARE(title->palette().color(QPalette::Disabled, QPalette::WindowText), disabledTextColor().color());
         QCOMPARE(*m_settings->stringValue(u"summary.languageSource"_s), u"translation"_s);
 
         pane.translateSwitch()->setChecked(true);
         QCOMPARE(m_settings->boolValue(u"phone.translateBeforeStart"_s), std::optional<bool>(true));
         QCOMPARE(pane.summaryPicker()->labelTitle(), u"Translation language"_s);
         QVERIFY(pane.summaryRow()->isEnabled());
+        QCOMPARE(title->palette().color(QPalette::WindowText), secondaryTextColor().color());
     }
 
     // The preview runs while the pane is on screen and the application active, and is not restarted while a
