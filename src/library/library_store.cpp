@@ -9,9 +9,13 @@
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThreadPool>
+#include <QtConcurrentRun>
 #include <atomic>
+#include <fcntl.h>
 #include <span>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 // Quiet below info unless the logging rules ask for it: the maintenance notes every checkpoint at debug.
 Q_LOGGING_CATEGORY(lcLibraryStore, "pelko.library", QtInfoMsg)
@@ -176,6 +180,52 @@ quint64 bit(int property)
     return quint64(1) << property;
 }
 
+// A deferred save's transaction: NORMAL for its length, FULL again afterwards whatever its outcome.
+class DeferredSync
+{
+public:
+    explicit DeferredSync(QSqlDatabase &db) : m_db(db)
+    {
+        QSqlQuery(m_db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    ~DeferredSync() { QSqlQuery(m_db).exec(QStringLiteral("PRAGMA synchronous=FULL")); }
+    DeferredSync(const DeferredSync &) = delete;
+    DeferredSync &operator=(const DeferredSync &) = delete;
+
+private:
+    QSqlDatabase &m_db;
+};
+
+void raiseTo(std::atomic<quint64> &value, quint64 atLeast)
+{
+    quint64 now = value.load();
+    while (now < atLeast && !value.compare_exchange_weak(now, atLeast)) {
+    }
+}
+
+// SQLite keeps the log beside the database, under the database's name with "-wal" added.
+QString logPath(const QString &databasePath)
+{
+    return databasePath + QStringLiteral("-wal");
+}
+
+bool syncFile(const QString &path, int flags)
+{
+    const int file = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    const bool synced = ::fsync(file) == 0;
+    ::close(file);
+    return synced;
+}
+
+// The log's content and its name in the folder (the log is made anew when the library opens). A sync through a
+// descriptor of our own syncs the file's data, whoever wrote it.
+bool syncLog(const QString &log)
+{
+    return syncFile(log, O_RDONLY) && syncFile(QFileInfo(log).absolutePath(), O_RDONLY | O_DIRECTORY);
+}
+
 // Undoes an open transaction unless it was committed.
 class Transaction
 {
@@ -300,6 +350,8 @@ LibraryStore::~LibraryStore()
         if (auto saved = save(); !saved)
             qCWarning(lcLibraryStore).noquote() << "changes lost when closing the library:" << saved.error().detail;
     }
+    if (hasUnsyncedSaves() && !syncSavesToDiskNow())
+        qCWarning(lcLibraryStore) << "the library's last saves could not be synced to the disk";
     stopMaintenance();
     forgetStatements();
     m_db.close();
@@ -360,7 +412,8 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
     if (!isInMemory()) {
         if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.next())
             return std::unexpected(library_store_detail::openError(query.lastError()));
-        if (query.value(0).toString() != u"wal")
+        m_logged = query.value(0).toString() == u"wal";
+        if (!m_logged)
             qCWarning(lcLibraryStore) << "the library runs without write-ahead logging:" << query.value(0).toString();
         // A committed save survives a power cut too, not only a crash.
         query.exec(QStringLiteral("PRAGMA synchronous=FULL"));
@@ -910,7 +963,44 @@ LibraryStore::writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRo
     return transaction.commit(Kind::writeFailed);
 }
 
-std::expected<void, LibraryStoreError> LibraryStore::save()
+// Shared with the pool, which may outlive the store. Every deferred save starts a sync of the log at once, one at
+// a time (saves that come meanwhile are taken by one more sync): the log's unsynced data then stays about one
+// save's worth, as without deferring, and whatever syncs it next (the first commit after the log starts over
+// syncs the log's new header, on the saving thread) finds little to write.
+struct LibraryStore::LogSyncs {
+    QString log;
+    std::atomic<quint64> synced = 0; // the deferred saves known to be on the disk
+    std::atomic<quint64> wanted = 0;
+    std::atomic<bool> running = false;
+
+    void start(const std::shared_ptr<LogSyncs> &self, quint64 upTo)
+    {
+        library_store_detail::raiseTo(wanted, upTo);
+        if (running.exchange(true))
+            return;
+        QThreadPool::globalInstance()->start([self] {
+            for (;;) {
+                const quint64 target = self->wanted.load();
+                const bool ok = library_store_detail::syncLog(self->log);
+                if (ok)
+                    library_store_detail::raiseTo(self->synced, target);
+                self->running = false;
+                // A failed sync is not tried again until the next save or an asked-for sync.
+                if (!ok || self->wanted.load() <= self->synced.load() || self->running.exchange(true))
+                    return;
+            }
+        });
+    }
+    bool syncNow(quint64 upTo)
+    {
+        if (!library_store_detail::syncLog(log))
+            return false;
+        library_store_detail::raiseTo(synced, upTo);
+        return true;
+    }
+};
+
+std::expected<void, LibraryStoreError> LibraryStore::save(DiskSync sync)
 {
     if (auto ok = usable(); !ok)
         return ok;
@@ -918,6 +1008,10 @@ std::expected<void, LibraryStoreError> LibraryStore::save()
         return {};
     if (m_readOnly)
         return std::unexpected(LibraryStoreError{LibraryStoreError::Kind::writeFailed, QStringLiteral("read-only")});
+    // In the log's mode a commit is whole or absent after any end (the log's frames are checksummed), and only
+    // the last ones can be lost to a power cut: NORMAL leaves the sync of the log to the next FULL commit or to
+    // syncSavesToDisk().
+    const bool deferred = sync == DiskSync::deferred && m_logged;
     // Read before the write: afterwards nothing tells a new record from an edited one.
     LibrarySave done{this, {}, {}};
     for (Table &table : m_tables) {
@@ -931,10 +1025,24 @@ std::expected<void, LibraryStoreError> LibraryStore::save()
             done.updated.append(identityOf(*record));
     }
     std::vector<std::pair<StoredRecord *, qint64>> newRows;
-    if (auto written = writeChanges(newRows); !written)
-        return written;
+    {
+        // Only this transaction: a save the signals below lead to is an ordinary one.
+        std::optional<library_store_detail::DeferredSync> syncing;
+        if (deferred)
+            syncing.emplace(m_db);
+        if (auto written = writeChanges(newRows); !written)
+            return written;
+    }
     if (m_maintenance)
         m_maintenance->committed();
+    // A FULL commit synced the log, and with it every frame of the deferred saves before it.
+    if (deferred) {
+        if (!m_logSyncs)
+            m_logSyncs = std::make_shared<LogSyncs>(library_store_detail::logPath(m_filePath));
+        m_logSyncs->start(m_logSyncs, ++m_deferredSaves);
+    } else if (m_logSyncs) {
+        library_store_detail::raiseTo(m_logSyncs->synced, m_deferredSaves);
+    }
 
     // Written for good: memory follows the database.
     for (Table &table : m_tables) {
@@ -957,6 +1065,23 @@ std::expected<void, LibraryStoreError> LibraryStore::save()
     Q_EMIT LibrarySaves::shared().didSave(done);
     Q_EMIT saved();
     return {};
+}
+
+bool LibraryStore::hasUnsyncedSaves() const
+{
+    return m_logSyncs && m_logSyncs->synced.load() < m_deferredSaves;
+}
+
+QFuture<bool> LibraryStore::syncSavesToDisk()
+{
+    if (!hasUnsyncedSaves())
+        return QtFuture::makeReadyFuture(true);
+    return QtConcurrent::run([syncs = m_logSyncs, upTo = m_deferredSaves] { return syncs->syncNow(upTo); });
+}
+
+bool LibraryStore::syncSavesToDiskNow()
+{
+    return !hasUnsyncedSaves() || m_logSyncs->syncNow(m_deferredSaves);
 }
 
 void LibraryStore::rollback()
@@ -997,6 +1122,9 @@ void LibraryStore::setAutosaveEnabled(bool enabled)
 
 void LibraryStore::retire()
 {
+    // Closing checkpoints the log too, but only when no other connection reads it.
+    if (hasUnsyncedSaves() && !syncSavesToDiskNow())
+        qCWarning(lcLibraryStore) << "the library's last saves could not be synced to the disk";
     m_autosave = false;
     m_retired = true;
     stopMaintenance();

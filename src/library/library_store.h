@@ -12,6 +12,7 @@
 #include "model/course_category.h"
 #include "model/meeting_project.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -140,9 +141,23 @@ public:
     bool isRemoved(const StoredRecord &record) const;
 
     bool hasChanges() const;
+    // When a save's commit is on the disk. `now`: before save() returns, so that it survives a power cut too.
+    // `deferred`: once the log is synced, which the save starts on the pool (syncSavesToDisk() waits for it, and
+    // the next save made `now` does it too); until then the commit survives the program ending or crashing but not
+    // a power cut, and the save does not wait for the disk. For
+    // writes that could be made again (what the server sent), by a caller that records them as done only after
+    // the sync. A store without a write-ahead log saves `now` either way.
+    enum class DiskSync { now, deferred };
     // Writes every insert, edit and removal in one transaction. On failure nothing is written and the changes
     // stay pending.
-    std::expected<void, LibraryStoreError> save();
+    std::expected<void, LibraryStoreError> save(DiskSync sync = DiskSync::now);
+    // Whether a deferred save is not yet synced to the disk.
+    bool hasUnsyncedSaves() const;
+    // Syncs the deferred saves made so far to the disk on the pool, without holding up this thread; true when
+    // they are all there. A store destroyed meanwhile has synced them as it closed.
+    QFuture<bool> syncSavesToDisk();
+    // The same, waiting for the disk here.
+    bool syncSavesToDiskNow();
     // Forgets unsaved changes: edited records read their stored values again, removed ones come back, new ones
     // are dropped (deleteLater).
     void rollback();
@@ -227,6 +242,12 @@ private:
     bool m_autosave = true;
     bool m_autosavePending = false;
     bool m_retired = false;
+    // The database keeps a write-ahead log, so a commit may leave its sync to the disk for later.
+    bool m_logged = false;
+    // Deferred saves committed, and what the pool knows of their syncs (see library_store.cpp).
+    quint64 m_deferredSaves = 0;
+    struct LogSyncs;
+    std::shared_ptr<LogSyncs> m_logSyncs;
 };
 
 } // namespace pelko

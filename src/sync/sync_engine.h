@@ -183,7 +183,7 @@ public:
     std::optional<Date> pendingDeleteTime(const QString &kind, const QString &id) const;
     // Before the engine changes the store with server items: what the user changed is saved as their own first.
     void beginRemoteChanges(LibraryStore &context);
-    void saveRemoteChanges(LibraryStore &context);
+    void saveRemoteChanges(LibraryStore &context, LibraryStore::DiskSync sync = LibraryStore::DiskSync::now);
     void flushRemoteChanges(LibraryStore &context);
     // Throw the run's cancellation when the run no longer belongs to the signed-in user (or to the loaded stores).
     void ensureSameUser() const;
@@ -246,9 +246,10 @@ public:
     // One page of server items applied in order. The recording payloads are decoded and fingerprinted on the
     // thread pool first; a recording whose agreed fingerprint it still has is not applied again, and the fingerprint
     // of one applied is made on the pool too. Saves and yields after every kItemsPerSave items: a save of two 200 KB
-    // recordings holds the main thread a few milliseconds, one of five more than a frame, and a save for each item
-    // waits for the disk five times as often. Throws the run's cancellation when the run stopped belonging to its
-    // user. No save at the end: the caller saves.
+    // recordings holds the main thread a few milliseconds, one of five more than a frame. The saves leave their
+    // sync to the disk (from a few to hundreds of milliseconds each on the main thread) to the pool, and the page
+    // ends once all of them are on the disk: the caller may then record the page as applied. Throws the run's
+    // cancellation when the run stopped belonging to its user.
     QCoro::Task<> applyPage(QList<SyncAPI::Item> items, SyncStateFile &state, LibraryStore &context);
     static constexpr int kItemsPerSave = 2;
 

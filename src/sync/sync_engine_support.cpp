@@ -68,13 +68,13 @@ void SyncEngine::beginRemoteChanges(LibraryStore &context)
     m_remoteUnsaved = true;
 }
 
-void SyncEngine::saveRemoteChanges(LibraryStore &context)
+void SyncEngine::saveRemoteChanges(LibraryStore &context, LibraryStore::DiskSync sync)
 {
     m_remoteUnsaved = false;
     if (!context.hasChanges())
         return;
     m_savingRemote = true;
-    (void)context.save(); // a failed save leaves the changes for the next one
+    (void)context.save(sync); // a failed save leaves the changes for the next one
     m_savingRemote = false;
 }
 

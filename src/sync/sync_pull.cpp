@@ -14,7 +14,10 @@
 #include "sync/sync_wire.h"
 #include "timetable/timetable_store.h"
 
+#include <QCoroFuture>
 #include <QCoroTimer>
+#include <QFuture>
+#include <QLoggingCategory>
 #include <QSet>
 #include <algorithm>
 #include <chrono>
@@ -100,11 +103,22 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> items, SyncStateFile &s
         }
         if (++applied % kItemsPerSave != 0)
             continue;
-        saveRemoteChanges(context);
+        saveRemoteChanges(context, LibraryStore::DiskSync::deferred);
         auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
         co_await std::move(pause);
         if (!self || !library)
             throw SyncRunError::cancelled();
+        ensureRunValid();
+    }
+    saveRemoteChanges(context, LibraryStore::DiskSync::deferred);
+    if (context.hasUnsyncedSaves()) {
+        QFuture<bool> syncing = context.syncSavesToDisk();
+        const bool synced = co_await syncing;
+        if (!self || !library)
+            throw SyncRunError::cancelled();
+        // SyncRun::saveState tries once more before it records the page, and records nothing if that fails too.
+        if (!synced)
+            qCWarning(lcSync) << "a page of server items could not be synced to the disk";
         ensureRunValid();
     }
 }

@@ -4,7 +4,9 @@
 #include "core/bilingual_text.h"
 #include "core/notification_hub.h"
 #include "library/library_store.h"
+#include "sync/sync_wire.h"
 
+#include <QLoggingCategory>
 #include <algorithm>
 #include <cmath>
 
@@ -57,6 +59,12 @@ QCoro::Task<> SyncRun::execute(SyncEngine::RunBody body)
 
 void SyncRun::saveState() const
 {
+    // The state never records as applied server items that a power cut could still take from the library: they
+    // would not be asked for again.
+    if (m_contextAlive && m_context.hasUnsyncedSaves() && !m_context.syncSavesToDiskNow()) {
+        qCWarning(lcSync) << "the sync state is kept as it was: the library's saves could not be synced to the disk";
+        return;
+    }
     SyncStateFile::save(m_state, m_userID);
 }
 

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QFuture>
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -458,6 +459,60 @@ private Q_SLOTS:
         QCOMPARE(store->fetchProjects().error().kind, LibraryStoreError::Kind::outOfService);
         project->setTitle(u"not saved"_qs);
         QVERIFY(!store->save());
+    }
+
+    // A save that leaves its sync to the disk for later is still a save: read back after any of the ways the
+    // library ends or syncs, and reported unsynced until one of them.
+    void deferredSavesAreKeptAndSynced_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("synced on the pool") << u"pool"_qs;
+        QTest::newRow("synced here") << u"here"_qs;
+        QTest::newRow("an ordinary save after it") << u"save"_qs;
+        QTest::newRow("the store closed") << u"close"_qs;
+        QTest::newRow("the store retired") << u"retire"_qs;
+    }
+    void deferredSavesAreKeptAndSynced()
+    {
+        QFETCH(QString, then);
+        QList<QUuid> ids;
+        {
+            auto store = tst_library_store_detail::openStore(m_path);
+            QVERIFY(store);
+            for (const QString &title : {u"first"_qs, u"second"_qs}) {
+                ids.append(store->insert(std::make_unique<MeetingProject>(title, SourceKind::text))->id());
+                QVERIFY(store->save(LibraryStore::DiskSync::deferred));
+            }
+            QVERIFY(store->hasUnsyncedSaves());
+            if (then == u"pool") {
+                QFuture<bool> syncing = store->syncSavesToDisk();
+                QTRY_VERIFY_WITH_TIMEOUT(syncing.isFinished(), pelko::test::kHangLimitMs);
+                QVERIFY(syncing.result());
+            } else if (then == u"here") {
+                QVERIFY(store->syncSavesToDiskNow());
+            } else if (then == u"save") {
+                ids.append(store->insert(std::make_unique<MeetingProject>(u"third"_qs, SourceKind::text))->id());
+                QVERIFY(store->save());
+            } else if (then == u"retire") {
+                store->retire();
+            }
+            if (then != u"close")
+                QVERIFY(!store->hasUnsyncedSaves());
+        }
+        auto store = tst_library_store_detail::openStore(m_path);
+        QVERIFY(store);
+        QCOMPARE(store->fetchProjects()->size(), ids.size());
+        for (const QUuid &id : std::as_const(ids))
+            QVERIFY(store->project(id));
+    }
+
+    void aStoreInMemoryHasNoSavesToSync()
+    {
+        auto store = std::move(*LibraryStore::openInMemory());
+        store->insert(std::make_unique<MeetingProject>(u"kept"_qs, SourceKind::text));
+        QVERIFY(store->save(LibraryStore::DiskSync::deferred));
+        QVERIFY(!store->hasUnsyncedSaves());
+        QVERIFY(store->syncSavesToDiskNow());
     }
 
     // A library whose folder is gone (an external disk not connected) is not made anew elsewhere, and says why.

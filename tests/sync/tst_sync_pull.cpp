@@ -221,6 +221,31 @@ private Q_SLOTS:
         QCOMPARE(now->title(), title);
     }
 
+    // Its saves leave the disk to one sync at the end, which the page waits for: once applied, the page may be
+    // recorded as applied, and a program quitting then keeps every item of it.
+    void anAppliedPageIsOnTheDiskAndOutlastsTheLibraryClosing()
+    {
+        f.engine->setRunUserID(f.userID);
+        QList<SyncAPI::Item> page;
+        QList<QUuid> ids;
+        for (const QString &title : {u"One"_s, u"Two"_s, u"Three"_s}) {
+            ids.append(QUuid::createUuid());
+            page.append(f.item(u"recording"_s, f.upper(ids.last()), f.bytes(f.serverCopy(title).toJson()),
+                               f.clock->now()));
+        }
+        QCoro::Task<> applying = f.engine->applyPage(page, f.state, *f.store);
+        QTRY_VERIFY_WITH_TIMEOUT(applying.isReady(), test::kHangLimitMs);
+        QVERIFY(!f.store->hasChanges());
+        QVERIFY(!f.store->hasUnsyncedSaves());
+        const QString path = f.store->filePath();
+        f.store.reset();
+        f.store = std::move(*LibraryStore::open(path));
+        f.store->setAutosaveEnabled(false);
+        QCOMPARE(f.store->fetchProjects()->size(), ids.size());
+        for (const QUuid &id : std::as_const(ids))
+            QVERIFY(f.store->project(id));
+    }
+
     void aUserSwitchDuringAFetchEndsTheRunQuietlyWithTheStateSaved()
     {
         f.storeRecording(u"Talk"_s);
