@@ -158,7 +158,7 @@ QMenu *openSubmenu(QMenu *menu, QAction *entry)
     QTest::keyClick(menu, Qt::Key_Right);
     QMenu *sub = entry->menu();
     if (sub && !sub->isVisible())
-        QTest::qWaitFor([sub] { return sub->isVisible(); }, 1000);
+        (void)QTest::qWaitFor([sub] { return sub->isVisible(); }, 1000);
     return sub && sub->isVisible() ? sub : nullptr;
 }
 

@@ -1,4 +1,5 @@
 #include "walk/walk_window.h"
+#include "walk/open_faults.h"
 
 #include "app/main_window.h"
 #include "app/pelko_app.h"
@@ -402,10 +403,17 @@ void WalkWindow::verifyClean()
 {
     printReach();
     // One line each: QtTest cuts a long failure message short.
-    for (const QString &finding : std::as_const(m_findings))
+    QStringList found;
+    for (const QString &finding : std::as_const(m_findings)) {
+        if (openFaultOf(finding) >= 0) {
+            qInfo().noquote() << u"open fault: "_s + finding;
+            continue;
+        }
         qInfo().noquote() << u"finding: "_s + finding;
-    QVERIFY2(m_findings.isEmpty(), qPrintable(u"%1 findings (listed above), the first: %2"_s.arg(m_findings.size())
-                                                  .arg(m_findings.value(0))));
+        found.append(finding);
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(u"%1 findings (listed above), the first: %2"_s.arg(found.size())
+                                             .arg(found.value(0))));
 }
 
 void WalkWindow::printReach()

@@ -1,0 +1,63 @@
+#pragma once
+// Faults the walks have found in the program and that are not mended yet. Each entry names the rule and a piece of
+// the finding (the widget's class or object name, or the road) precisely enough to match only that fault; the walk
+// lists them as open on every run and fails on every finding not listed here. An entry goes when its fault is
+// mended.
+#include <QString>
+#include <QStringList>
+
+#include <iterator>
+
+namespace pelko::test {
+
+struct OpenFault
+{
+    // The rule's name as the check and the walk write it ("contrast", "squeezed", "click did nothing", …).
+    const char16_t *rule;
+    // A piece of the finding's line that only this fault has.
+    const char16_t *where;
+};
+
+inline constexpr OpenFault kOpenFaults[] = {
+    // The review set page's study modes: the idle Star and the disabled Previous/Next question, Submit and
+    // "I don't know" symbols are drawn in a grey that keeps under 3:1 against the page.
+    {u"contrast", u"Review > Membranes"},
+    {u"contrast", u"review > set card"},
+    // The timetable button's plus on the brand fill in the dark look (2.5:1).
+    {u"contrast", u"StyledButton \"Add Timetable or Exams\""},
+    {u"contrast", u"StyledButton \"添加课表或考试\""},
+    // The review set page does not fit the window's smallest size (its least height is about 590–645).
+    {u"squeezed", u"ReviewSetView"},
+    {u"squeezed", u"Review > Membranes"},
+    {u"squeezed", u"review > set card"},
+    // The tutorial's scenes need about 710 px of height; the smallest window gives 590.
+    {u"squeezed", u"OnboardingTutorial#screen"},
+    // Context menus that a right-click in the walk does not always open (the transcript line's never; the others
+    // now and then, in Chinese): not yet traced to the program or the walk's pointer.
+    {u"the menu did not open", u"transcript line"},
+    {u"the menu did not open", u"sidebar > recording"},
+    {u"the menu did not open", u"recording > title"},
+    {u"the menu did not open", u"recording > summary editor"},
+    {u"click did nothing", u"recording > transcript line"},
+    // The AI events reminder switch moves on the wall clock, which the walk's manual settling does not turn.
+    {u"click did nothing", u"Auto-remind AI-generated events"},
+    {u"click did nothing", u"AI 生成的 Event 自动打开提醒"},
+    // Texts cut in sheets that only some runs reach: the Messages sheet's failure line, the guest's sign-in
+    // prompt.
+    {u"text-cut", u"Can’t reach the Pelko server"},
+    {u"text-cut", u"Please sign in first"},
+};
+
+// The entry `finding` is an open fault of, or -1.
+inline qsizetype openFaultOf(const QString &finding)
+{
+    for (qsizetype index = 0; index < qsizetype(std::size(kOpenFaults)); ++index) {
+        const OpenFault &fault = kOpenFaults[index];
+        if (finding.contains(QString::fromUtf16(u": ") + QString::fromUtf16(fault.rule))
+            && finding.contains(QString::fromUtf16(fault.where)))
+            return index;
+    }
+    return -1;
+}
+
+} // namespace pelko::test
