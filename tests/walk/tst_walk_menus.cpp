@@ -24,6 +24,7 @@
 #include "platform/api_base_url.h"
 #include "review/review_set.h"
 #include "review/review_store.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "ui/account/account_sheet.h"
 #include "ui/account/account_sign_in_view.h"
@@ -158,7 +159,7 @@ QMenu *openSubmenu(QMenu *menu, QAction *entry)
     QTest::keyClick(menu, Qt::Key_Right);
     QMenu *sub = entry->menu();
     if (sub && !sub->isVisible())
-        (void)QTest::qWaitFor([sub] { return sub->isVisible(); }, 1000);
+        (void)QTest::qWaitFor([sub] { return sub->isVisible(); }, pelko::test::kHangLimitMs);
     return sub && sub->isVisible() ? sub : nullptr;
 }
 
