@@ -566,9 +566,11 @@ private:
         const QSize size = node.widget->size();
         QSize least = layout->totalMinimumSize();
         // Text that wraps needs fewer lines, so less height, the wider it is: the least height is the one for the
-        // width the widget has.
+        // width the widget has. It is the layout's least height at that width, not its preferred one: a part that
+        // may shrink (a stage that scales, a card that gives up its margin) counts at its own least height, so a
+        // wrapping title above it does not turn the whole column's preferred height into a floor.
         if (layout->hasHeightForWidth())
-            least.setHeight(layout->totalHeightForWidth(size.width()));
+            least.setHeight(layout->totalMinimumHeightForWidth(size.width()));
         if (size.width() < least.width() || size.height() < least.height())
             add(u"squeezed"_s, node.widget,
                 u"is %1, smaller than its layout's least size %2"_s.arg(sizeText(size), sizeText(least)));

@@ -26,12 +26,6 @@ inline constexpr OpenFault kOpenFaults[] = {
     // The timetable button's plus on the brand fill in the dark look (2.5:1).
     {u"contrast", u"StyledButton \"Add Timetable or Exams\""},
     {u"contrast", u"StyledButton \"添加课表或考试\""},
-    // The review set page does not fit the window's smallest size (its least height is about 590–645).
-    {u"squeezed", u"ReviewSetView"},
-    {u"squeezed", u"Review > Membranes"},
-    {u"squeezed", u"review > set card"},
-    // The tutorial's scenes need about 710 px of height; the smallest window gives 590.
-    {u"squeezed", u"OnboardingTutorial#screen"},
     // Context menus that a right-click in the walk does not always open (the transcript line's never; the others
     // now and then, in Chinese): not yet traced to the program or the walk's pointer.
     {u"the menu did not open", u"transcript line"},

@@ -82,6 +82,29 @@ protected:
     }
 };
 
+// A drawing that scales to the room it is given: it asks for 200 px of height and needs none.
+class ScalingStage final : public QWidget
+{
+public:
+    ScalingStage() { setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding); }
+    QSize sizeHint() const override { return {200, 200}; }
+};
+
+// A column of a title that wraps over `part`, held at `height`.
+QWidget *wrappedTitleOver(QWidget *part, int height)
+{
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *title = new TextLabel;
+    title->setWordWrap(true);
+    title->setText(u"A title that wraps to two lines in a narrow window"_s);
+    layout->addWidget(title);
+    layout->addWidget(part, 1);
+    column->setFixedHeight(height);
+    return column;
+}
+
 // A window 320 px wide and as tall as its content asks at that width.
 void fitTo320(QWidget *window)
 {
@@ -132,6 +155,8 @@ std::unique_ptr<QWidget> cleanWindow()
     chinese->setFont(QFont(u"DejaVu Sans"_s));
     layout->addWidget(chinese);
     layout->addWidget(new FittedText(TextStyle{15, FontWeight::semibold}, primaryTextColor(), 2));
+    // A wrapping title over a stage that scales, given less than the stage asks for but all the title needs.
+    layout->addWidget(wrappedTitleOver(new ScalingStage, 120));
     // The spin box's editor is announced as the box; a tool button that paints its own face asks for no icon.
     auto *count = new QSpinBox;
     count->setAccessibleName(u"Count"_s);
@@ -318,6 +343,15 @@ const QList<Fault> &faults()
              }
              row->setFixedHeight(20);
              addToWindow(window, row);
+             return {};
+         }},
+        {"column under a wrapping title squeezed under its parts", "squeezed", "squeezedColumn",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *part = new QWidget;
+             part->setMinimumHeight(60);
+             QWidget *column = wrappedTitleOver(part, 40);
+             column->setObjectName(u"squeezedColumn"_s);
+             addToWindow(window, column);
              return {};
          }},
         {"scroll content painting short of its area", "pane-cut", "shortContent",
