@@ -64,8 +64,8 @@ void BM_KeystrokeRestyle(benchmark::State &state)
 }
 BENCHMARK(BM_KeystrokeRestyle)->Arg(200)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
-// The whole keystroke in a shown view, layout included; Qt repositions the blocks after the edited one, so this
-// grows with the length of the text below the caret.
+// The whole keystroke in a shown view, layout included. The editor's layout lays out the edited paragraph only
+// and moves the ones below only when its height changed, so this must not grow with the text below the caret.
 void BM_KeystrokeInView(benchmark::State &state)
 {
     pelko::DocTextView view;

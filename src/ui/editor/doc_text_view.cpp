@@ -5,6 +5,7 @@
 #include "ui/editor/block_handle_view.h"
 #include "ui/editor/doc_block_drag.h"
 #include "ui/editor/doc_caret.h"
+#include "ui/editor/doc_flow_layout.h"
 #include "ui/editor/doc_text_document.h"
 #include "ui/editor/doc_text_view_host.h"
 #include "ui/editor/editor_key.h"
@@ -57,6 +58,8 @@ DocTextView::DocTextView(QWidget *parent)
     : QTextEdit(parent)
     , m_layout(nullptr)
 {
+    // A keystroke lays out its own paragraph, not every paragraph below it.
+    DocFlowLayout::install(document());
     m_layout = DocLayoutManager(document());
     appliedSizeDelta = DocStyle::darkSizeDrop();
     configure();

@@ -1,0 +1,274 @@
+#include "support/test_registry.h"
+#include "ui/editor/doc_flow_layout.h"
+#include "ui/editor/doc_style.h"
+#include "ui/editor/doc_text_view.h"
+#include "ui/editor/editor_fixtures.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko {
+namespace doc_flow_layout_test {
+
+using Edit = std::function<void(QTextCursor &)>;
+
+int positionIn(const QTextDocument &document, int block, int offset)
+{
+    return document.findBlockByNumber(block).position() + offset;
+}
+
+// Edits of the long document below, by name.
+const std::vector<std::pair<const char *, Edit>> &edits()
+{
+    static const std::vector<std::pair<const char *, Edit>> all{
+        {"a character mid-paragraph", [](QTextCursor &c) {
+             c.setPosition(positionIn(*c.document(), 12, 5));
+             c.insertText(u"x"_s);
+         }},
+        {"a line more", [](QTextCursor &c) {
+             c.setPosition(positionIn(*c.document(), 10, 3));
+             c.insertText(u"many more words to push this paragraph onto another line of its own "_s);
+         }},
+        {"a new paragraph", [](QTextCursor &c) {
+             c.setPosition(positionIn(*c.document(), 8, 4));
+             c.insertBlock();
+         }},
+        {"two paragraphs joined", [](QTextCursor &c) {
+             c.setPosition(positionIn(*c.document(), 9, 0));
+             c.deletePreviousChar();
+         }},
+        {"paragraphs removed", [](QTextCursor &c) {
+             c.setPosition(positionIn(*c.document(), 3, 2));
+             c.setPosition(positionIn(*c.document(), 7, 4), QTextCursor::KeepAnchor);
+             c.removeSelectedText();
+         }},
+        {"text pasted over paragraphs", [](QTextCursor &c) {
+             c.setPosition(positionIn(*c.document(), 2, 1));
+             c.setPosition(positionIn(*c.document(), 4, 1), QTextCursor::KeepAnchor);
+             c.insertText(u"one\ntwo\nthree"_s);
+         }},
+        {"larger margins", [](QTextCursor &c) {
+             c.setPosition(positionIn(*c.document(), 6, 0));
+             QTextBlockFormat format = c.blockFormat();
+             format.setTopMargin(30);
+             format.setBottomMargin(25);
+             c.setBlockFormat(format);
+         }},
+        {"the last paragraph", [](QTextCursor &c) {
+             c.movePosition(QTextCursor::End);
+             c.insertText(u" and a last word"_s);
+         }},
+        {"everything", [](QTextCursor &c) {
+             c.select(QTextCursor::Document);
+             c.insertText(u"all new"_s);
+         }},
+    };
+    return all;
+}
+
+// The editor's text next to the same text laid out by Qt's own document layout, for the same width and device.
+struct LaidOutPair {
+    std::unique_ptr<DocTextView> view;
+    std::unique_ptr<QTextDocument> reference;
+};
+
+std::unique_ptr<DocTextView> shownView(const SummaryDocument &document, int width, bool notes)
+{
+    auto view = std::make_unique<DocTextView>();
+    if (notes) {
+        view->sideInset = 16;
+        DocStyle::addNotesStorage(view->document());
+    }
+    view->loadDocument(document);
+    view->resize(width, 500);
+    view->show();
+    return view;
+}
+
+std::unique_ptr<QTextDocument> referenceOf(const DocTextView &view)
+{
+    std::unique_ptr<QTextDocument> reference(view.document()->clone());
+    reference->documentLayout()->setPaintDevice(view.viewport());
+    reference->setTextWidth(view.document()->textWidth());
+    return reference;
+}
+
+// Every paragraph and line where Qt's layout puts it; the first difference is returned, empty when none.
+QString firstDifference(const QTextDocument &ours, const QTextDocument &theirs)
+{
+    if (ours.blockCount() != theirs.blockCount())
+        return u"block count %1 against %2"_s.arg(ours.blockCount()).arg(theirs.blockCount());
+    if (ours.documentLayout()->documentSize() != theirs.documentLayout()->documentSize())
+        return u"document size"_s;
+    QTextBlock other = theirs.begin();
+    for (QTextBlock block = ours.begin(); block.isValid(); block = block.next(), other = other.next()) {
+        const QRectF mine = ours.documentLayout()->blockBoundingRect(block);
+        const QRectF expected = theirs.documentLayout()->blockBoundingRect(other);
+        const QString where = u"paragraph %1 "_s.arg(block.blockNumber());
+        if (mine != expected)
+            return where + u"at (%1, %2, %3 × %4), expected (%5, %6, %7 × %8)"_s.arg(mine.x()).arg(mine.y())
+                .arg(mine.width()).arg(mine.height()).arg(expected.x()).arg(expected.y()).arg(expected.width())
+                .arg(expected.height());
+        const QTextLayout *a = block.layout();
+        const QTextLayout *b = other.layout();
+        if (a->lineCount() != b->lineCount())
+            return where + u"has %1 lines, expected %2"_s.arg(a->lineCount()).arg(b->lineCount());
+        for (int i = 0; i < a->lineCount(); ++i) {
+            const QTextLine x = a->lineAt(i);
+            const QTextLine y = b->lineAt(i);
+            if (x.position() != y.position() || x.textStart() != y.textStart() || x.textLength() != y.textLength()
+                || x.width() != y.width() || x.naturalTextRect() != y.naturalTextRect())
+                return where + u"line %1 differs"_s.arg(i);
+        }
+    }
+    return {};
+}
+
+SummaryDocument longDocument()
+{
+    using Kind = DocBlock::Kind;
+    std::vector<DocBlock> blocks;
+    const Kind kinds[] = {Kind::h2, Kind::text, Kind::bullet, Kind::numbered, Kind::quote, Kind::todo, Kind::code};
+    for (int i = 0; i < 40; ++i)
+        blocks.push_back(editor_test::paragraph(kinds[i % 7], u"Paragraph %1 of a summary that runs long enough to wrap "
+                                                              "over more than one line in a narrow column"_s.arg(i)));
+    return editor_test::documentOf(std::move(blocks));
+}
+
+} // namespace doc_flow_layout_test
+
+class DocFlowLayoutTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void viewUsesTheFlowLayout()
+    {
+        DocTextView view;
+        QVERIFY(qobject_cast<DocFlowLayout *>(view.document()->documentLayout()));
+    }
+
+    void placesTextAsQtsLayout_data()
+    {
+        QTest::addColumn<SummaryDocument>("document");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("notes");
+        QTest::newRow("every kind") << editor_test::everyKindDocument(false) << 900 << false;
+        QTest::newRow("every kind, Chinese") << editor_test::everyKindDocument(true) << 900 << false;
+        QTest::newRow("every kind, narrow") << editor_test::everyKindDocument(false) << 260 << false;
+        QTest::newRow("notes") << editor_test::everyKindDocument(false) << 500 << true;
+        QTest::newRow("long, wrapping") << doc_flow_layout_test::longDocument() << 320 << false;
+        QTest::newRow("chapters") << editor_test::chainedDocument() << 600 << false;
+        QTest::newRow("empty") << SummaryDocument() << 600 << false;
+    }
+    void placesTextAsQtsLayout()
+    {
+        QFETCH(SummaryDocument, document);
+        QFETCH(int, width);
+        QFETCH(bool, notes);
+        const auto view = doc_flow_layout_test::shownView(document, width, notes);
+        const auto reference = doc_flow_layout_test::referenceOf(*view);
+        QCOMPARE(doc_flow_layout_test::firstDifference(*view->document(), *reference), QString());
+    }
+
+    // Each edit lays out only what it touched and moves what is below; the result is the full layout's.
+    void editsEndAsAFullLayout_data()
+    {
+        QTest::addColumn<int>("edit");
+        const auto &edits = doc_flow_layout_test::edits();
+        for (int i = 0; i < int(edits.size()); ++i)
+            QTest::newRow(edits[size_t(i)].first) << i;
+    }
+    void editsEndAsAFullLayout()
+    {
+        QFETCH(int, edit);
+        const auto view = doc_flow_layout_test::shownView(doc_flow_layout_test::longDocument(), 320, false);
+        QTextCursor cursor(view->document());
+        doc_flow_layout_test::edits()[size_t(edit)].second(cursor);
+        const auto reference = doc_flow_layout_test::referenceOf(*view);
+        QCOMPARE(doc_flow_layout_test::firstDifference(*view->document(), *reference), QString());
+        // Undo takes the text back to where it was laid out before.
+        view->document()->undo();
+        const auto undone = doc_flow_layout_test::referenceOf(*view);
+        QCOMPARE(doc_flow_layout_test::firstDifference(*view->document(), *undone), QString());
+    }
+
+    void hitTestsAsQtsLayout()
+    {
+        const auto view = doc_flow_layout_test::shownView(editor_test::everyKindDocument(false), 420, false);
+        const auto reference = doc_flow_layout_test::referenceOf(*view);
+        const QAbstractTextDocumentLayout *ours = view->document()->documentLayout();
+        const QAbstractTextDocumentLayout *theirs = reference->documentLayout();
+        const QSizeF size = theirs->documentSize();
+        int checked = 0;
+        for (qreal y = -12; y < size.height() + 12; y += 1.5) {
+            for (qreal x = -8; x < size.width() + 8; x += 7) {
+                for (Qt::HitTestAccuracy accuracy : {Qt::FuzzyHit, Qt::ExactHit}) {
+                    const int mine = ours->hitTest(QPointF(x, y), accuracy);
+                    const int expected = theirs->hitTest(QPointF(x, y), accuracy);
+                    if (mine != expected)
+                        QFAIL(qPrintable(u"(%1, %2): %3, expected %4"_s.arg(x).arg(y).arg(mine).arg(expected)));
+                    ++checked;
+                }
+            }
+        }
+        QVERIFY(checked > 1000);
+    }
+
+    // The text, a selection, a line-wide highlight and the cursor are painted as Qt's layout paints them.
+    void paintsAsQtsLayout_data()
+    {
+        QTest::addColumn<QRectF>("clip");
+        QTest::newRow("whole") << QRectF();
+        QTest::newRow("a band in the middle") << QRectF(0, 180, 420, 120);
+    }
+    void paintsAsQtsLayout()
+    {
+        QFETCH(QRectF, clip);
+        const auto view = doc_flow_layout_test::shownView(editor_test::everyKindDocument(false), 420, false);
+        const auto reference = doc_flow_layout_test::referenceOf(*view);
+        const auto render = [&](QTextDocument &document) {
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = clip;
+            context.cursorPosition = doc_flow_layout_test::positionIn(document, 4, 3);
+            QAbstractTextDocumentLayout::Selection selection;
+            selection.cursor = QTextCursor(&document);
+            selection.cursor.setPosition(doc_flow_layout_test::positionIn(document, 2, 4));
+            selection.cursor.setPosition(doc_flow_layout_test::positionIn(document, 6, 2), QTextCursor::KeepAnchor);
+            selection.format.setBackground(Qt::yellow);
+            QAbstractTextDocumentLayout::Selection line;
+            line.cursor = QTextCursor(&document);
+            line.cursor.setPosition(doc_flow_layout_test::positionIn(document, 12, 1));
+            line.format.setBackground(Qt::cyan);
+            line.format.setProperty(QTextFormat::FullWidthSelection, true);
+            context.selections = {selection, line};
+            const QSize size = document.documentLayout()->documentSize().toSize() + QSize(1, 1);
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            document.documentLayout()->draw(&painter, context);
+            painter.end();
+            return image;
+        };
+        const QImage mine = render(*view->document());
+        const QImage expected = render(*reference);
+        QVERIFY(mine == expected);
+    }
+};
+
+PELKO_TEST(DocFlowLayoutTest)
+
+} // namespace pelko
+
+#include "tst_doc_flow_layout.moc"
