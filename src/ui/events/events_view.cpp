@@ -12,6 +12,7 @@
 #include "model/course_category.h"
 #include "model/meeting_project.h"
 #include "onboarding/first_visit_tips.h"
+#include "platform/reduce_motion.h"
 #include "timetable/timetable_store.h"
 #include "ui/events/calendar_sync_button.h"
 #include "ui/events/events_card_background.h"
@@ -22,6 +23,7 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/plain_text_label.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/status_badge.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
@@ -29,6 +31,7 @@
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
 #include "ui/kit/tinted_symbol.h"
+#include "ui/kit/visibility_fade.h"
 #include "ui/onboarding/first_visit_tip.h"
 #include "ui/onboarding/pelko_loader.h"
 #include "ui/timetable/timetable_courses_card.h"
@@ -619,7 +622,7 @@ void EventsView::buildCalendarRow(QVBoxLayout *column)
     m_calendar = new MonthCalendar(m_month, m_selectedDay, card);
     cardColumn->addWidget(m_calendar);
     connect(m_calendar, &MonthCalendar::monthChanged, this, [this](Date month) { m_month = month; });
-    connect(m_calendar, &MonthCalendar::selectedChanged, this, [this] { setSelectedDay(m_calendar->selected()); });
+    connect(m_calendar, &MonthCalendar::selectedChanged, this, [this] { chooseDay(m_calendar->selected()); });
 
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(10);
@@ -678,6 +681,15 @@ void EventsView::setSelectedDay(const std::optional<Date> &day)
         m_calendar->setSelected(day);
     m_courses->setDate(day.value_or(Date::now()));
     refresh();
+}
+
+void EventsView::chooseDay(const std::optional<Date> &day)
+{
+    // The calendar tells of the day it is given, which comes back here: the outer choice keeps its motion.
+    const bool outer = m_listMotion;
+    m_listMotion = true;
+    setSelectedDay(day);
+    m_listMotion = outer;
 }
 
 void EventsView::setShowDone(bool show)
@@ -877,9 +889,14 @@ void EventsView::rebuildList()
             m_listLayout->addWidget(rows);
         }
     }
+    const bool fades = m_listMotion && isVisible() && !ReduceMotion::shared().isOn();
     for (int i = 0; i < m_listLayout->count(); ++i) {
-        if (QWidget *widget = m_listLayout->itemAt(i)->widget())
-            widget->show();
+        if (QWidget *widget = m_listLayout->itemAt(i)->widget()) {
+            if (fades)
+                showFading(widget, standardSpring());
+            else
+                widget->show();
+        }
     }
     settleLayout();
 }
@@ -1066,7 +1083,7 @@ QWidget *EventsView::makeDayHeader(Date day)
     auto *clear = d::plainButton(new TintedSymbol(u"xmark.circle.fill"_s, d::tertiaryColor(), 20, nullptr), header);
     clear->setFixedSize(30, 30);
     clear->setAccessibleName(bilingualText(u"显示全部日期"_s, u"Show All Dates"));
-    connect(clear, &StyledButton::clicked, this, [this] { setSelectedDay(std::nullopt); });
+    connect(clear, &StyledButton::clicked, this, [this] { chooseDay(std::nullopt); });
     row->addWidget(clear);
     row->addStretch(1);
     return header;

@@ -119,6 +119,9 @@ public:
     Date month() const { return m_month; }
     const std::optional<Date> &selectedDay() const { return m_selectedDay; }
     void setSelectedDay(const std::optional<Date> &day);
+    // A day picked in the calendar, or the day view closed, by the user: the list that replaces the shown one fades
+    // in along the toggle spring (at once with reduce motion on or unseen).
+    void chooseDay(const std::optional<Date> &day);
     bool showDone() const { return m_showDone; }
     void setShowDone(bool show);
     const QSet<QString> &showAllSections() const { return m_showAllSections; }
@@ -219,6 +222,8 @@ private:
     QList<QLabel *> m_statCounts;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
+    // The list being built comes in along the toggle spring.
+    bool m_listMotion = false;
     QMenu *m_newMenu = nullptr;
     QPointer<NewEventSheet> m_addSheet;
     QPointer<NewEventSheet> m_editSheet;

@@ -3,8 +3,10 @@
 #include "platform/reduce_motion.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/tabular_text.h"
+#include "ui/kit/text_roll.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
@@ -65,75 +67,64 @@ void TextLabel::rollText(const QString &text)
     const QString before = this->text();
     if (text == before)
         return;
-    const bool rolls = m_tabularDigits && textFormat() == Qt::PlainText && !wordWrap() && !before.isEmpty() &&
-                       !before.contains(u'\n') && !text.contains(u'\n') && isVisible() &&
-                       !ReduceMotion::shared().isOn();
+    const bool oneLine = m_tabularDigits && textFormat() == Qt::PlainText && !wordWrap() && !before.contains(u'\n') &&
+                         !text.contains(u'\n');
     setText(text);
-    if (!rolls) {
-        if (m_roll)
-            m_roll->stop();
-        m_rolledFrom.clear();
-        m_rollProgress = 1;
-        return;
-    }
-    if (!m_roll) {
-        m_roll = new SpringAnimation(this);
-        m_roll->setSpring(standardSpring());
-        connect(m_roll, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-            m_rollProgress = value.toReal();
-            update();
-        });
-        connect(m_roll, &QAbstractAnimation::finished, this, [this] {
-            m_rolledFrom.clear();
-            m_rollProgress = 1;
-            update();
-        });
-    }
-    m_rolledFrom = before;
-    m_rollProgress = 0;
-    m_roll->animate(0.0, 1.0);
+    if (!m_roll)
+        m_roll = new TextRoll(this);
+    m_roll->start(oneLine ? before : QString());
 }
 
-void TextLabel::paintRoll(QPainter &painter, const QPointF &baseline, const QString &line)
+void TextLabel::fadeText(const QString &text, const QEasingCurve &curve, int milliseconds)
 {
-    // What the two texts share at their start and at their end stays; the part between rolls (a count going from
-    // 9 to 10 rolls only its number).
-    const QString &old = m_rolledFrom;
-    qsizetype prefix = 0;
-    while (prefix < line.size() && prefix < old.size() && line.at(prefix) == old.at(prefix))
-        ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < line.size() - prefix && suffix < old.size() - prefix &&
-           line.at(line.size() - 1 - suffix) == old.at(old.size() - 1 - suffix))
-        ++suffix;
-    const QFontMetricsF metrics(font());
-    const qreal distance = lineDistance();
-    const qreal progress = std::clamp(m_rollProgress, 0.0, 1.0);
-    const qreal opacity = painter.opacity();
-    // The shared start and end are drawn as runs, as the still text draws them; the changed middle rolls.
-    const auto paintText = [&](const QString &text, qreal shift, qreal alpha, bool withShared) {
-        const QString start = text.left(prefix);
-        const QString middle = text.mid(prefix, text.size() - prefix - suffix);
-        const qreal middleX = baseline.x() + tabularTextWidth(metrics, start);
-        if (withShared) {
-            painter.setOpacity(opacity);
-            drawTabularText(painter, baseline, start);
-            drawTabularText(painter, QPointF(middleX + tabularTextWidth(metrics, middle), baseline.y()),
-                            text.right(suffix));
-        }
-        painter.setOpacity(opacity * alpha);
-        drawTabularText(painter, QPointF(middleX, baseline.y() + shift), middle);
-    };
-    // The new text: its shared parts in place, the changed part coming up from below.
-    paintText(line, (1 - m_rollProgress) * distance, progress, true);
-    // The old text's changed part leaving upwards.
-    paintText(old, -m_rollProgress * distance, 1 - progress, false);
-    painter.setOpacity(opacity);
+    const QString before = this->text();
+    if (text == before)
+        return;
+    const bool fades = textFormat() == Qt::PlainText && isVisible() && !ReduceMotion::shared().isOn();
+    if (fades && !m_hasFaded) {
+        m_hasFaded = true;
+        updateGeometry();
+    }
+    setText(text);
+    if (!fades) {
+        if (m_fade)
+            m_fade->stop();
+        m_fadedFrom.clear();
+        m_fadeProgress = 1;
+        return;
+    }
+    if (!m_fade) {
+        m_fade = new SpringAnimation(this);
+        connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_fadeProgress = value.toReal();
+            update();
+        });
+        connect(m_fade, &QAbstractAnimation::finished, this, [this] {
+            m_fadedFrom.clear();
+            m_fadeProgress = 1;
+            update();
+        });
+    }
+    // A fade under way gives way to the new one from the text it was heading for.
+    m_fadedFrom = before;
+    m_fadeProgress = 0;
+    m_fade->setTimingCurve(curve, Milliseconds(milliseconds));
+    m_fade->animate(0.0, 1.0);
+}
+
+QString TextLabel::rolledFrom() const
+{
+    return m_roll ? m_roll->from() : QString();
+}
+
+qreal TextLabel::rollProgress() const
+{
+    return m_roll ? m_roll->progress() : 1;
 }
 
 bool TextLabel::drawsItself() const
 {
-    return (m_tabularDigits || m_extraLineSpacing > 0) && textFormat() == Qt::PlainText;
+    return (m_tabularDigits || m_extraLineSpacing > 0 || m_hasFaded) && textFormat() == Qt::PlainText;
 }
 
 qreal TextLabel::lineDistance() const
@@ -149,11 +140,11 @@ QMargins TextLabel::frameMargins() const
     return contentsMargins() + QMargins(m, m, m, m);
 }
 
-QStringList TextLabel::lines(qreal width) const
+QStringList TextLabel::lines(const QString &text, qreal width) const
 {
     if (!wordWrap())
-        return text().split(u'\n');
-    return wrappedLines(text(), font(), std::max<qreal>(1, width));
+        return text.split(u'\n');
+    return wrappedLines(text, font(), std::max<qreal>(1, width));
 }
 
 qreal TextLabel::lineWidth(const QFontMetricsF &metrics, const QString &line) const
@@ -165,10 +156,10 @@ qreal TextLabel::lineWidth(const QFontMetricsF &metrics, const QString &line) co
     return m_tabularDigits ? tabularTextWidth(metrics, shown) : metrics.horizontalAdvance(shown);
 }
 
-QSizeF TextLabel::textSize(qreal width) const
+QSizeF TextLabel::textSize(const QString &text, qreal width) const
 {
     const QFontMetricsF metrics(font());
-    const QStringList shown = lines(width);
+    const QStringList shown = lines(text, width);
     qreal widest = 0;
     for (const QString &line : shown)
         widest = std::max(widest, lineWidth(metrics, line));
@@ -228,20 +219,44 @@ void TextLabel::paintEvent(QPaintEvent *event)
         return;
     }
     QPainter painter(this);
+    const QRectF area = QRectF(contentsRect()).marginsRemoved(QMarginsF(margin(), margin(), margin(), margin()));
+    if (m_fadedFrom.isEmpty()) {
+        paintLines(painter, text(), area, true);
+        return;
+    }
+    // Both texts go into one picture, added to each other: a pixel the two share adds up to itself, so only what
+    // differs is seen to fade.
+    const qreal ratio = devicePixelRatioF();
+    QImage picture((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter mixing(&picture);
+        const qreal progress = std::clamp(m_fadeProgress, 0.0, 1.0);
+        mixing.setOpacity(1 - progress);
+        paintLines(mixing, m_fadedFrom, area, false);
+        mixing.setCompositionMode(QPainter::CompositionMode_Plus);
+        mixing.setOpacity(progress);
+        paintLines(mixing, text(), area, false);
+    }
+    painter.drawImage(QPointF(0, 0), picture);
+}
+
+void TextLabel::paintLines(QPainter &painter, const QString &text, const QRectF &area, bool rolls)
+{
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font());
     painter.setPen(palette().color(foregroundRole()));
-    const QRectF area = QRectF(contentsRect()).marginsRemoved(QMarginsF(margin(), margin(), margin(), margin()));
     const Qt::Alignment alignment = QStyle::visualAlignment(layoutDirection(), this->alignment());
     const QFontMetricsF metrics(font());
-    const QStringList shown = lines(area.width());
-    const qreal height = textSize(area.width()).height();
+    const QStringList shown = lines(text, area.width());
+    const qreal height = textSize(text, area.width()).height();
     qreal y = alignedOrigin(area, alignment, {0, height}).y();
     for (const QString &line : shown) {
         const qreal x = alignedOrigin(area, alignment, {lineWidth(metrics, line), 0}).x();
         const QPointF baseline(x, y + metrics.ascent() + (lineDistance() - metrics.height()) / 2);
-        if (m_tabularDigits && !m_rolledFrom.isEmpty() && shown.size() == 1)
-            paintRoll(painter, baseline, line);
+        if (rolls && m_tabularDigits && m_roll && m_roll->isRolling() && shown.size() == 1)
+            m_roll->paint(painter, baseline, line, lineDistance());
         else if (m_tabularDigits)
             drawTabularText(painter, baseline, line);
         else

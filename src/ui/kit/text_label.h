@@ -4,6 +4,7 @@
 // in layouts, tests and accessibility as one; with neither option it is exactly a QLabel.
 #include <QLabel>
 
+class QEasingCurve;
 class QFontMetricsF;
 class QPainter;
 class QPointF;
@@ -11,6 +12,7 @@ class QPointF;
 namespace pelko {
 
 class SpringAnimation;
+class TextRoll;
 
 // The lines `text` wraps into at `width` in `font`, at word boundaries or anywhere within a long word; a line break
 // starts a new line.
@@ -32,8 +34,16 @@ public:
     // On one line of tabular digits only; otherwise, with reduce motion on, or off screen, the text changes at once.
     void rollText(const QString &text);
     // The text rolling away, and how far the roll is from 0 to 1 (1 and no text when nothing rolls).
-    QString rolledFrom() const { return m_rolledFrom; }
-    qreal rollProgress() const { return m_rollProgress; }
+    QString rolledFrom() const;
+    qreal rollProgress() const;
+
+    // Sets the text so that the old one dissolves into it over `duration` along `curve`: what the two share stays
+    // exactly as it is, the rest cross-fades. A label that has faded once draws its text itself from then on, so
+    // nothing shifts as a fade starts or ends. With reduce motion on, or off screen, the text changes at once.
+    void fadeText(const QString &text, const QEasingCurve &curve, int milliseconds);
+    // The text fading away (empty when none), and how far the fade is from 0 to 1.
+    QString fadedFrom() const { return m_fadedFrom; }
+    qreal fadeProgress() const { return m_fadeProgress; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -45,18 +55,23 @@ protected:
 private:
     bool drawsItself() const;
     // The lines the text takes at `width` (wrapped only when word wrap is on).
-    QStringList lines(qreal width) const;
+    QStringList lines(qreal width) const { return lines(text(), width); }
+    QStringList lines(const QString &text, qreal width) const;
     qreal lineWidth(const QFontMetricsF &metrics, const QString &line) const;
-    QSizeF textSize(qreal width) const;
+    QSizeF textSize(qreal width) const { return textSize(text(), width); }
+    QSizeF textSize(const QString &text, qreal width) const;
     QMargins frameMargins() const;
     qreal lineDistance() const;
-    void paintRoll(QPainter &painter, const QPointF &baseline, const QString &line);
+    // Draws the lines of `text` in `area` as the label places its own.
+    void paintLines(QPainter &painter, const QString &text, const QRectF &area, bool rolls);
 
     bool m_tabularDigits = false;
     qreal m_extraLineSpacing = 0;
-    QString m_rolledFrom;
-    qreal m_rollProgress = 1;
-    SpringAnimation *m_roll = nullptr;
+    TextRoll *m_roll = nullptr;
+    bool m_hasFaded = false;
+    QString m_fadedFrom;
+    qreal m_fadeProgress = 1;
+    SpringAnimation *m_fade = nullptr;
 };
 
 } // namespace pelko

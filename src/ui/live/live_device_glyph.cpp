@@ -5,6 +5,7 @@
 #include "ui/kit/spring.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/tabular_text.h"
+#include "ui/kit/text_roll.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/live/live_status_line.h"
 
@@ -132,7 +133,7 @@ void LiveDeviceGlyph::paintEvent(QPaintEvent *)
 
 LiveStatusText::LiveStatusText(const LiveSession &session, const LiveClock &clock, TextStyle style, Clock &ticks,
                                QWidget *parent)
-    : QWidget(parent), m_session(session), m_clock(clock), m_style(style), m_ticks(ticks)
+    : QWidget(parent), m_session(session), m_clock(clock), m_style(style), m_ticks(ticks), m_roll(new TextRoll(this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_text = liveStatusLine(m_session, m_clock, std::nullopt);
@@ -165,12 +166,13 @@ bool LiveStatusText::isTicking() const
     return m_timer && m_timer->isActive();
 }
 
-void LiveStatusText::refresh()
+void LiveStatusText::refresh(bool rolls)
 {
     const QString text = liveStatusLine(m_session, m_clock, std::nullopt);
     if (text == m_text)
         return;
     const bool wider = text.size() != m_text.size();
+    m_roll->start(rolls ? m_text : QString());
     m_text = text;
     setAccessibleName(text);
     if (wider)
@@ -196,10 +198,20 @@ void LiveStatusText::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(font);
     const qreal baseline = (height() - metrics.height()) / 2 + metrics.ascent();
     if (tabularTextWidth(metrics, m_text) <= width()) {
-        drawTabularText(painter, QPointF(0, baseline), m_text);
+        m_roll->paint(painter, QPointF(0, baseline), m_text, metrics.height());
         return;
     }
     painter.drawText(QPointF(0, baseline), shownText());
+}
+
+QString LiveStatusText::rollingFrom() const
+{
+    return m_roll->from();
+}
+
+qreal LiveStatusText::rollProgress() const
+{
+    return m_roll->progress();
 }
 
 QString LiveStatusText::shownText() const
@@ -229,7 +241,8 @@ QString LiveStatusText::shownText() const
 void LiveStatusText::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    refresh();
+    // Back on screen the line is brought up to date as it stands; only the ticks seen from here on roll.
+    refresh(false);
     if (!m_timer)
         m_timer = m_ticks.repeat(Milliseconds(1000), this, [this] { refresh(); });
 }

@@ -15,6 +15,7 @@ class QRectF;
 namespace pelko {
 
 class SpringAnimation;
+class TextRoll;
 
 // Paints the symbol `name` into `rect` in the theme's brand fill (a gradient where the theme has one).
 void paintBrandSymbol(QPainter &painter, const QRectF &rect, const QString &name);
@@ -60,7 +61,8 @@ private:
 };
 
 // The session's status line, redrawn once a second while it is on screen, its digits at equal widths so the clock
-// does not jitter. Names come from other devices and are drawn as plain text.
+// does not jitter; a new line rolls its changed digits up into place as counting numbers do (at once with reduce
+// motion on). Names come from other devices and are drawn as plain text.
 class LiveStatusText : public QWidget
 {
     Q_OBJECT
@@ -79,6 +81,9 @@ public:
     // The line as it fits the present width.
     QString shownText() const;
     bool isTicking() const;
+    // The line rolling away while the new one rolls in; empty at rest.
+    QString rollingFrom() const;
+    qreal rollProgress() const;
 
     QSize sizeHint() const override;
 
@@ -92,7 +97,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void refresh();
+    // `rolls`: the change may roll its digits (a tick seen on screen), or it shows at once.
+    void refresh(bool rolls = true);
 
     LiveSession m_session;
     LiveClock m_clock;
@@ -101,6 +107,7 @@ private:
     Clock &m_ticks;
     QString m_text;
     std::unique_ptr<RepeatingTimer> m_timer;
+    TextRoll *m_roll;
 };
 
 } // namespace pelko

@@ -10,6 +10,7 @@
 #include "ui/kit/shape_effect.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
+#include "ui/kit/visibility_fade.h"
 #include "ui/kit/surfaces.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
@@ -302,8 +303,9 @@ void NotesLockCard::setClaiming(bool claiming)
         return;
     m_claiming = claiming;
     m_button->setEnabled(!claiming);
-    m_loader->setVisible(claiming);
-    m_symbol->setVisible(!claiming);
+    // The loader and the pencil cross-fade in their shared slot along the toggle spring.
+    setVisibleFading(m_loader, claiming, standardSpring());
+    setVisibleFading(m_symbol, !claiming, standardSpring());
     m_button->updateGeometry();
 }
 

@@ -39,6 +39,8 @@ public:
     const LivePresence::Editor &editor() const { return m_editor; }
     void setEditor(const LivePresence::Editor &editor);
     bool claiming() const { return m_claiming; }
+    // While a claim runs the loader takes the pencil's place, the two cross-fading along the toggle spring (at
+    // once with reduce motion on or unseen), and the button takes no clicks.
     void setClaiming(bool claiming);
 
     // The title in full, and as shown (at most two lines, the second cut short with "…").
@@ -46,6 +48,8 @@ public:
     QLabel *titleLabel() const { return m_title; }
     StyledButton *editHereButton() const { return m_button; }
     PelkoLoader *loader() const { return m_loader; }
+    // The pencil the loader takes the place of while a claim runs.
+    QWidget *penSymbol() const { return m_symbol; }
 
     // Sets the card up for a width of at most `maxWidth` and says the size it then takes.
     QSize fittedSize(int maxWidth);

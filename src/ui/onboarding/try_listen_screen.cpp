@@ -15,6 +15,7 @@
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/visibility_fade.h"
 #include "ui/onboarding/onboarding_button_style.h"
@@ -28,6 +29,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <cmath>
+#include <initializer_list>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -255,7 +257,7 @@ TryListenScreen::TryListenScreen(bool compact, AppLanguage lang, std::function<v
     m_heard->setObjectName(u"heard"_s);
     m_translation = makePlainTextLabel({}, 15, FontWeight::regular, secondaryTextColor(), textArea);
     m_translation->setObjectName(u"translation"_s);
-    for (QLabel *label : {m_message, m_heard, m_translation}) {
+    for (QLabel *label : std::initializer_list<QLabel *>{m_message, m_heard, m_translation}) {
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -370,7 +372,11 @@ void TryListenScreen::refreshTexts()
     const bool showHeard = message.isEmpty();
     m_message->setText(message);
     m_message->setHidden(showHeard);
-    m_heard->setText(showHeard ? heard : QString());
+    // New words dissolve into the ones shown; the first words, and words coming back after a message, show at once.
+    if (showHeard && !m_heard->isHidden() && !m_heard->text().isEmpty() && !m_reduceMotion)
+        m_heard->fadeText(heard, easeOutCurve(), kHeardFadeMilliseconds);
+    else
+        m_heard->setText(showHeard ? heard : QString());
     m_heard->setHidden(!showHeard);
     const bool showTranslation = showHeard && m_translated && !m_translated->isEmpty();
     m_translation->setText(showTranslation ? *m_translated : QString());

@@ -24,6 +24,7 @@ class Clock;
 class RepeatingTimer;
 class StyledButton;
 class SystemTranslationBridge;
+class TextLabel;
 class TranslationPackProvider;
 
 // What the demo listens to and translates between, for an in-app language.
@@ -75,6 +76,9 @@ public:
     QWidget *continueBox() const { return m_continueBox; }
     // What the text area shows now.
     QString shownText() const;
+    // The words heard so far; a change of them dissolves into the new words over kHeardFadeMilliseconds.
+    TextLabel *heardLabel() const { return m_heard; }
+    static constexpr int kHeardFadeMilliseconds = 200;
     void setReduceMotion(bool reduceMotion);
 
 Q_SIGNALS:
@@ -115,7 +119,7 @@ private:
     QWidget *m_ring = nullptr;
     QWidget *m_meter = nullptr;
     QLabel *m_message = nullptr;
-    QLabel *m_heard = nullptr;
+    TextLabel *m_heard = nullptr;
     QLabel *m_translation = nullptr;
     QWidget *m_continueBox = nullptr;
     StyledButton *m_continue = nullptr;

@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "model/course_category.h"
 #include "model/meeting_project.h"
+#include "platform/reduce_motion.h"
 #include "review/review_set.h"
 #include "review/review_store.h"
 #include "ui/homepage/ask_card_surfaces.h"
@@ -271,9 +272,17 @@ QWidget *TodayView::makePickerButtonFace()
 // MARK: rows
 
 PickerRow::PickerRow(const QUuid &id, const QString &title, const QString &subtitle, PickState state, QWidget *parent)
-    : QAbstractButton(parent), m_id(id), m_title(title), m_subtitle(subtitle), m_state(state)
+    : QAbstractButton(parent), m_id(id), m_title(title), m_subtitle(subtitle), m_state(state),
+      m_press(new SpringAnimation(this))
 {
     setAttribute(Qt::WA_Hover);
+    m_press->setSpring(pressSpring());
+    connect(m_press, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_pressScale = value.toReal();
+        update();
+    });
+    connect(this, &QAbstractButton::pressed, this, [this] { pressTo(kPressedScale); });
+    connect(this, &QAbstractButton::released, this, [this] { pressTo(1); });
     // The face draws the title and the second line itself, so they are handed to accessibility here.
     setAccessibleName(title);
     setAccessibleDescription(subtitle);
@@ -298,6 +307,17 @@ QSize PickerRow::sizeHint() const
     return QSize(300, int(std::ceil(title.height() + 2 + sub.height() + 14)));
 }
 
+void PickerRow::pressTo(qreal scale)
+{
+    if (ReduceMotion::shared().isOn() || !isVisible()) {
+        m_press->stop();
+        m_pressScale = scale;
+        update();
+        return;
+    }
+    m_press->animate(m_pressScale, scale);
+}
+
 void PickerRow::enterEvent(QEnterEvent *event)
 {
     QAbstractButton::enterEvent(event);
@@ -318,11 +338,11 @@ void PickerRow::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(rowOpacity());
     QRectF face = rect();
-    if (isDown()) {
+    if (m_pressScale != 1) {
         // The slight press shrink about the centre.
         const QPointF c = face.center();
         painter.translate(c);
-        painter.scale(0.98, 0.98);
+        painter.scale(m_pressScale, m_pressScale);
         painter.translate(-c);
     }
     QPainterPath shape;

@@ -11,6 +11,7 @@ class QScrollArea;
 namespace pelko {
 
 class LiveSegmented;
+class SpringAnimation;
 
 // A picker row: a circle or a check, a title and a second line, on a rounded face tinted while picked. Dimmed and
 // inactive when covered (60 %) or at the limit (45 %).
@@ -26,6 +27,10 @@ public:
     QString title() const { return m_title; }
     qreal rowOpacity() const;
     bool checked() const { return m_state == PickState::picked || m_state == PickState::covered; }
+    // The scale the face is drawn at: it shrinks to kPressedScale about its centre while pressed and back on
+    // release, along the press spring (at once with reduce motion on).
+    qreal pressScale() const { return m_pressScale; }
+    static constexpr qreal kPressedScale = 0.98;
 
     QSize sizeHint() const override;
 
@@ -35,11 +40,15 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    void pressTo(qreal scale);
+
     QUuid m_id;
     QString m_title;
     QString m_subtitle;
     PickState m_state;
     bool m_hovering = false;
+    qreal m_pressScale = 1;
+    SpringAnimation *m_press;
 };
 
 // The whole-folder button of a folder block: "Select All" / "Deselect All" on a small capsule, 40 % at the limit.

@@ -1,7 +1,7 @@
 // The events page on a real library, events store and settings file at a fixed now: its sections and units, the
-// search narrowing the list, the tiles and the dots, the day view and the empty states, the cards' checkbox, menu
-// and Open Recording, saving an edited found event, the New Event menu with and without a timetable, the menus'
-// icons in either look, a calendar file handed in while the page shows, and pictures of the whole page.
+// search narrowing the list, the tiles and the dots, the day view (fading in when a day is clicked) and the empty
+// states, the cards' checkbox, menu and Open Recording, saving an edited found event, the New Event menu with and
+// without a timetable, the menus' icons in either look, a calendar file handed in while the page shows, and pictures of the whole page.
 #include "core/app_language.h"
 #include "core/clock.h"
 #include "core/settings.h"
@@ -11,6 +11,8 @@
 #include "library/library_store.h"
 #include "model/course_category.h"
 #include "model/meeting_project.h"
+#include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/text_measures.h"
 #include "support/time_zone_override.h"
@@ -20,6 +22,7 @@
 #include "ui/events/month_calendar.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/menu_icon_contrast.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/kit/styled_button.h"
 #include "ui/timetable/timetable_import_state.h"
 
@@ -325,6 +328,69 @@ private Q_SLOTS:
         QVERIFY(view.findChildren<EventCard *>().isEmpty());
         view.setShowDone(true);
         QCOMPARE(view.findChildren<EventCard *>().size(), 7);
+    }
+
+    void choosingADayFadesTheListIn_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    // A day clicked in the calendar brings the day view in along the toggle spring, and Show All Dates brings the
+    // sections back the same way; with reduce motion each stands at once.
+    void choosingADayFadesTheListIn()
+    {
+        namespace d = tst_events_view_detail;
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        d::Fixture f;
+        f.seed();
+        EventsView &view = f.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        MonthCalendar *calendar = view.monthCalendar();
+        const QList<std::optional<Date>> cells = calendar->days();
+        qsizetype index = -1;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (cells[i] && calendar->calendar().isDate(*cells[i], d::at(20, 0)))
+                index = i;
+        }
+        QVERIFY(index >= 0);
+        // Read without giving the widget an effect it did not have.
+        const auto opacity = [](QWidget *widget) {
+            const auto *effect = qobject_cast<ShapeEffect *>(widget->graphicsEffect());
+            return effect ? effect->opacity() : 1.0;
+        };
+        const auto fadesIn = [&](QWidget *part, const QString &picture) {
+            if (reduceMotion) {
+                QCOMPARE(opacity(part), 1.0);
+                return;
+            }
+            test::stepAnimations(&view, 60);
+            QVERIFY2(opacity(part) > 0 && opacity(part) < 1, qPrintable(QString::number(opacity(part))));
+            test::saveWidgetPng(&view, picture);
+            test::stepAnimations(&view, 2000);
+            QCOMPARE(opacity(part), 1.0);
+        };
+
+        QTest::mouseClick(calendar, Qt::LeftButton, {}, calendar->cellRect(int(index)).center().toPoint());
+        QCOMPARE(view.selectedDay(), std::optional<Date>(d::at(20, 0)));
+        auto *header = view.listArea()->findChild<QWidget *>(u"DayHeader"_s);
+        QVERIFY(header);
+        fadesIn(header, u"events-day-view-fading-in"_s);
+
+        StyledButton *clear = nullptr;
+        for (StyledButton *button : header->findChildren<StyledButton *>()) {
+            if (button->accessibleName() == u"Show All Dates"_s)
+                clear = button;
+        }
+        QVERIFY(clear);
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QCOMPARE(view.selectedDay(), std::nullopt);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QWidget *> sections = view.listArea()->findChildren<QWidget *>(u"EventSection"_s);
+        QVERIFY(!sections.isEmpty());
+        fadesIn(sections.first(), u"events-sections-fading-in"_s);
     }
 
     void limitsOfSectionsAndCompleted()

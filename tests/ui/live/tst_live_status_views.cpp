@@ -1,7 +1,8 @@
 // The device glyph and the status text of another device's recording: the symbol for each platform word, the
 // paused colour on its spring and the cross-fade of a new symbol; the status text ticking once a second of manual
-// time only while it is on screen. Pictures in both looks and languages go to the test artifacts.
+// time only while it is on screen, its changed digits rolling into place. Pictures in both looks and languages go to the test artifacts.
 #include "core/clock.h"
+#include "platform/reduce_motion.h"
 #include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
@@ -11,6 +12,7 @@
 #include "ui/live/live_glass.h"
 
 #include <QHBoxLayout>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <array>
@@ -157,6 +159,50 @@ private Q_SLOTS:
         QVERIFY(row.text->isTicking());
         QCOMPARE(row.text->text(), u"Lin’s iPhone <b>15</b> is recording · 01:05"_s);
         AppLanguage::resetForTesting();
+    }
+
+    void aTickRollsTheChangedDigits_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    // A tick seen on screen rolls the digits that changed up into place along the standard spring; coming back on
+    // screen shows the present line at once, and with reduce motion every tick shows at once.
+    void aTickRollsTheChangedDigits()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] {
+            ReduceMotion::shared().setOn(false);
+            AppLanguage::resetForTesting();
+        });
+        kit_test::useLook(u"light"_s);
+        AppLanguage::applyLive(AppLanguage::en);
+        StatusRow row(session(u"recording"_s), clockAt(59, true), *m_clock);
+        row.glass->resize(row.glass->sizeHint().expandedTo(QSize(200, 36)));
+        row.glass->show();
+        QVERIFY(QTest::qWaitForWindowExposed(row.glass.get()));
+        QCOMPARE(row.text->rollingFrom(), QString());
+        m_clock->advance(Milliseconds(1000));
+        QCOMPARE(row.text->text(), u"Lin’s iPhone <b>15</b> is recording · 01:00"_s);
+        if (!reduceMotion) {
+            QCOMPARE(row.text->rollingFrom(), u"Lin’s iPhone <b>15</b> is recording · 00:59"_s);
+            QCOMPARE(row.text->rollProgress(), 0.0);
+            test::stepAnimations(row.glass.get(), 60);
+            QVERIFY2(row.text->rollProgress() > 0 && row.text->rollProgress() < 1,
+                     qPrintable(QString::number(row.text->rollProgress())));
+            test::saveWidgetPng(row.glass.get(), u"live-status-rolling"_s);
+            test::stepAnimations(row.glass.get(), 2000);
+        }
+        QCOMPARE(row.text->rollingFrom(), QString());
+        QCOMPARE(row.text->rollProgress(), 1.0);
+
+        row.glass->hide();
+        m_clock->advance(Milliseconds(5000));
+        row.glass->show();
+        QCOMPARE(row.text->text(), u"Lin’s iPhone <b>15</b> is recording · 01:05"_s);
+        QCOMPARE(row.text->rollingFrom(), QString());
     }
 
     void aStoppedClockGivesTheSameTextEveryTick()

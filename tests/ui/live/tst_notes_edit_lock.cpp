@@ -1,22 +1,25 @@
 // The editing lock around a real notes editor, with the presence model talking to the fake server's little lock
 // and a second device played by the test: a locked editor takes no clicks, keys or focus and only "Edit Here"
-// answers; two quick clicks claim once; a take-over by a third device changes only the card's title; the lock
-// going leaves the editor as it was. Pictures of the card over the notes, in both looks and languages, go to the
+// answers, its loader cross-fading in for the pencil; two quick clicks claim once; a take-over by a third device
+// changes only the card's title; the lock going leaves the editor as it was. Pictures of the card over the notes, in both looks and languages, go to the
 // test artifacts.
 #include "core/bilingual_text.h"
 #include "live/notes/live_notes_fixture.h"
 #include "live/notes/notes_edit_state.h"
+#include "platform/reduce_motion.h"
 #include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/editor/doc_text_view.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/kit/styled_button.h"
 #include "ui/live/notes_edit_lock.h"
 #include "ui/onboarding/pelko_loader.h"
 
 #include <QApplication>
 #include <QGraphicsBlurEffect>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QTest>
 #include <memory>
@@ -159,6 +162,41 @@ private Q_SLOTS:
         QVERIFY(m_editor->toPlainText().endsWith(u"Mine."_s));
         QCOMPARE(underTheMiddle()->window(), m_lock.get());
         QVERIFY(underTheMiddle() == m_editor->viewport() || m_editor->isAncestorOf(underTheMiddle()));
+    }
+
+    void claimingCrossFadesTheLoaderAndThePencil_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    // A click on Edit Here brings the loader into the pencil's slot along the toggle spring while the pencil
+    // fades out of it; with reduce motion the loader stands there at once.
+    void claimingCrossFadesTheLoaderAndThePencil()
+    {
+        QFETCH(bool, reduceMotion);
+        AppLanguage::applyLive(AppLanguage::en);
+        open(true);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        NotesLockCard *card = m_lock->card();
+        QVERIFY(card);
+        QWidget *pen = card->penSymbol();
+        QVERIFY(pen->isVisibleTo(card));
+        QTest::mouseClick(card->editHereButton(), Qt::LeftButton);
+        QVERIFY(m_model->claiming());
+        QVERIFY(card->loader()->isVisibleTo(card));
+        if (!reduceMotion) {
+            test::stepAnimations(card, 60);
+            const qreal loader = ShapeEffect::of(card->loader())->opacity();
+            const qreal pencil = ShapeEffect::of(pen)->opacity();
+            QVERIFY2(loader > 0 && loader < 1, qPrintable(QString::number(loader)));
+            QVERIFY2(pencil > 0 && pencil < 1, qPrintable(QString::number(pencil)));
+            QVERIFY(pen->isVisibleTo(card));
+            test::stepAnimations(card, 1000);
+        }
+        QVERIFY(!pen->isVisibleTo(card));
+        QCOMPARE(ShapeEffect::of(card->loader())->opacity(), 1.0);
     }
 
     void aThirdDeviceTakingOverChangesOnlyTheTitle()

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -229,6 +230,34 @@ private Q_SLOTS:
         QCOMPARE(effect->scale(), 1.0);
         QCOMPARE(effect->offset(), QPointF());
         QCOMPARE(m_host->form()->geometry(), m_host->formGeometry());
+    }
+
+    void leavingMotion_data() { motion_data(); }
+    // Closing takes the form out the way it came, along the standard spring, with the dimming fading alongside;
+    // it takes no clicks meanwhile and is gone, the window as before, once the motion ends.
+    void leavingMotion()
+    {
+        QFETCH(int, layout);
+        QFETCH(bool, reduceMotion);
+        makeHost(reduceMotion);
+        QPointer<QWidget> form = present(tst_app_popup_host_detail::makeNotice(AppPopupNotice::Layout(layout)));
+        QVERIFY(form);
+        m_host->close();
+        QVERIFY(closed());
+        SpringAnimation *motion = m_host->motion();
+        QCOMPARE(motion->state(), QAbstractAnimation::Running);
+        motion->pause();
+        motion->setCurrentTime(motion->duration() / 4);
+        QVERIFY(form);
+        const ShapeEffect *effect = ShapeEffect::of(form);
+        QVERIFY2(effect->opacity() > 0 && effect->opacity() < 1, qPrintable(QString::number(effect->opacity())));
+        QCOMPARE(effect->scale() != 1 || !effect->offset().isNull(), !reduceMotion);
+        QVERIFY(form->testAttribute(Qt::WA_TransparentForMouseEvents));
+        if (m_host->backdropOpacity() > 0)
+            QVERIFY(cornerDimming() > 0.01 && cornerDimming() < m_host->backdropOpacity() - 0.01);
+        motion->setCurrentTime(motion->duration());
+        QVERIFY(!form);
+        QVERIFY(!m_host->isVisible());
     }
 
     void placementAndDimming()

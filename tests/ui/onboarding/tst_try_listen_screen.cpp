@@ -1,6 +1,6 @@
 // The try-out's listening screen on the manual clock: the language table, the five seconds of listening, what the
-// text area says in each case, the translation through a scripted session host, leaving while listening, and the
-// pictures of each state.
+// text area says in each case (new words dissolving into the heard ones), the translation through a scripted
+// session host, leaving while listening, and the pictures of each state.
 #include "audio/audio_capture_sink.h"
 #include "core/app_language.h"
 #include "core/clock.h"
@@ -19,6 +19,7 @@
 #include "ui/kit/shape_effect.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/onboarding/try_listen_screen.h"
@@ -306,6 +307,58 @@ private Q_SLOTS:
         QCOMPARE(ShapeEffect::of(box)->opacity(), 1.0);
         // The press bounce still has the button's own effect to itself.
         QCOMPARE(ShapeEffect::of(view->continueButton())->opacity(), 1.0);
+    }
+
+    void newWordsDissolveIntoTheHeardOnes_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    // The first words replace the prompt at once; words heard after them dissolve into the shown ones over the
+    // ease-out of 0.2 s. With reduce motion every change shows at once.
+    void newWordsDissolveIntoTheHeardOnes()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        auto view = screen(AppLanguage::en, services());
+        view->setReduceMotion(reduceMotion);
+        TextLabel *heard = view->heardLabel();
+        m_engine->sendFinal(u"Hello"_s);
+        QTRY_COMPARE(view->shownText(), u"Hello"_s);
+        QCOMPARE(heard->fadedFrom(), QString());
+
+        // The fade is held where it starts until the test steps it, so the wait below counts for nothing.
+        std::optional<QString> fadingFrom;
+        QPointer<QAbstractAnimation> fade;
+        connect(&view->model(), &ListenModel::volatileChanged, this, [&] {
+            fadingFrom = heard->fadedFrom();
+            for (QAbstractAnimation *animation : heard->findChildren<QAbstractAnimation *>())
+                if (animation->state() == QAbstractAnimation::Running) {
+                    fade = animation;
+                    animation->pause();
+                }
+        });
+        m_engine->sendVolatile(u"world"_s);
+        QTRY_COMPARE(view->shownText(), u"Hello world"_s);
+        QVERIFY(fadingFrom);
+        if (reduceMotion) {
+            QCOMPARE(*fadingFrom, QString());
+            QVERIFY(!fade);
+            return;
+        }
+        QCOMPARE(*fadingFrom, u"Hello"_s);
+        QVERIFY(fade);
+        fade->resume();
+        test::stepAnimations(view.get(), TryListenScreen::kHeardFadeMilliseconds / 2);
+        QCOMPARE_GT(heard->fadeProgress(), 0.0);
+        QCOMPARE_LT(heard->fadeProgress(), 1.0);
+        test::saveWidgetPng(view.get(), u"try-listen-heard-dissolving"_s);
+        test::stepAnimations(view.get(), TryListenScreen::kHeardFadeMilliseconds);
+        QCOMPARE(heard->fadedFrom(), QString());
+        QCOMPARE(heard->fadeProgress(), 1.0);
+        QCOMPARE(heard->text(), u"Hello world"_s);
     }
 
     void dotOpacity()

@@ -24,6 +24,7 @@
 #include "ui/today/today_recent.h"
 #include "ui/today/today_view.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
 #include <QScopeGuard>
@@ -373,6 +374,63 @@ private Q_SLOTS:
         QCOMPARE(ShapeEffect::of(holder)->scale(), 1.0);
         QCOMPARE(f.opened, QList<QUuid>{done->id()});
         QCOMPARE(ShapeEffect::of(holder)->shadows().size(), 1);
+    }
+
+    void pickerRowAndFilterPressSprings_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    // A picker row held down shrinks to 98 % about its centre along the press spring and grows back on release;
+    // a Recent filter segment dips and springs back as the plain bounce buttons do. With reduce motion the row
+    // takes its pressed size at once and the segment does not bounce.
+    void pickerRowAndFilterPressSprings()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        today_lists_test::Fixture f;
+        MeetingProject *limits = f.add(u"Limits"_s, 1, true);
+        TodayView &page = f.open();
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+        TodayPickerContent content(page);
+        content.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&content));
+        QPointer<PickerRow> row = content.rowsOf(limits->id()).value(0);
+        QVERIFY(row);
+        QTest::mousePress(row, Qt::LeftButton);
+        if (!reduceMotion) {
+            QCOMPARE(row->pressScale(), 1.0);
+            test::stepAnimations(row, 30);
+            QVERIFY2(row->pressScale() < 1 && row->pressScale() > PickerRow::kPressedScale,
+                     qPrintable(QString::number(row->pressScale())));
+            test::stepAnimations(row, 2000);
+        }
+        QCOMPARE(row->pressScale(), PickerRow::kPressedScale);
+        QTest::mouseRelease(row, Qt::LeftButton);
+        QVERIFY(row);
+        if (!reduceMotion) {
+            test::stepAnimations(row, 30);
+            QVERIFY2(row->pressScale() < 1 && row->pressScale() > PickerRow::kPressedScale,
+                     qPrintable(QString::number(row->pressScale())));
+            test::stepAnimations(row, 2000);
+        }
+        QCOMPARE(row->pressScale(), 1.0);
+
+        QWidget *segment = f.column()->filterSegments().value(0);
+        QVERIFY(segment);
+        auto *button = qobject_cast<QAbstractButton *>(segment);
+        QVERIFY(button);
+        QTest::mousePress(button, Qt::LeftButton);
+        test::stepAnimations(segment, 45);
+        const qreal pressed = ShapeEffect::of(segment)->scale();
+        QVERIFY2(reduceMotion ? pressed == 1.0 : pressed < 1 && pressed >= 0.96, qPrintable(QString::number(pressed)));
+        QTest::mouseRelease(button, Qt::LeftButton);
+        test::stepAnimations(segment, 3000);
+        QCOMPARE(ShapeEffect::of(segment)->scale(), 1.0);
     }
 
     void pickerGroupsAndSharedChecks()
