@@ -32,13 +32,6 @@ inline constexpr OpenFault kOpenFaults[] = {
     {u"squeezed", u"review > set card"},
     // The tutorial's scenes need about 710 px of height; the smallest window gives 590.
     {u"squeezed", u"OnboardingTutorial#screen"},
-    // Context menus that a right-click in the walk does not always open (the transcript line's never; the others
-    // now and then, in Chinese): not yet traced to the program or the walk's pointer.
-    {u"the menu did not open", u"transcript line"},
-    {u"the menu did not open", u"sidebar > recording"},
-    {u"the menu did not open", u"recording > title"},
-    {u"the menu did not open", u"recording > summary editor"},
-    {u"click did nothing", u"recording > transcript line"},
     // The AI events reminder switch moves on the wall clock, which the walk's manual settling does not turn.
     {u"click did nothing", u"Auto-remind AI-generated events"},
     {u"click did nothing", u"AI 生成的 Event 自动打开提醒"},
