@@ -32,9 +32,6 @@ inline constexpr OpenFault kOpenFaults[] = {
     {u"squeezed", u"review > set card"},
     // The tutorial's scenes need about 710 px of height; the smallest window gives 590.
     {u"squeezed", u"OnboardingTutorial#screen"},
-    // The AI events reminder switch moves on the wall clock, which the walk's manual settling does not turn.
-    {u"click did nothing", u"Auto-remind AI-generated events"},
-    {u"click did nothing", u"AI 生成的 Event 自动打开提醒"},
     // Texts cut in sheets that only some runs reach: the Messages sheet's failure line, the guest's sign-in
     // prompt.
     {u"text-cut", u"Can’t reach the Pelko server"},
