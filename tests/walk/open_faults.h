@@ -26,16 +26,6 @@ inline constexpr OpenFault kOpenFaults[] = {
     // The timetable button's plus on the brand fill in the dark look (2.5:1).
     {u"contrast", u"StyledButton \"Add Timetable or Exams\""},
     {u"contrast", u"StyledButton \"添加课表或考试\""},
-    // Context menus that a right-click in the walk does not always open (the transcript line's never; the others
-    // now and then, in Chinese): not yet traced to the program or the walk's pointer.
-    {u"the menu did not open", u"transcript line"},
-    {u"the menu did not open", u"sidebar > recording"},
-    {u"the menu did not open", u"recording > title"},
-    {u"the menu did not open", u"recording > summary editor"},
-    {u"click did nothing", u"recording > transcript line"},
-    // The AI events reminder switch moves on the wall clock, which the walk's manual settling does not turn.
-    {u"click did nothing", u"Auto-remind AI-generated events"},
-    {u"click did nothing", u"AI 生成的 Event 自动打开提醒"},
     // Texts cut in sheets that only some runs reach: the Messages sheet's failure line, the guest's sign-in
     // prompt.
     {u"text-cut", u"Can’t reach the Pelko server"},

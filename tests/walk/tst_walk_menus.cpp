@@ -45,6 +45,8 @@
 #include "ui/sidebar/account/account_area.h"
 #include "ui/sidebar/account/account_menu_card.h"
 #include "ui/sidebar/account/menu_row.h"
+#include "ui/sidebar/app_sidebar.h"
+#include "ui/transcript/transcript_view.h"
 #include "walk/walk_window.h"
 
 #include <QAbstractButton>
@@ -60,6 +62,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -75,28 +78,42 @@ const QUuid kSet{u"8a3f0d5b-4c6e-4f9a-b1c2-d3e4f5a6b7c8"_s};
 const QUuid kEvent{u"9b4a1e6c-5d7f-4a0b-c2d3-e4f5a6b7c8d9"_s};
 
 // What the window shows for the walk: a summarized recording in a folder, with a transcript and notes; one in the
-// bin; a review set and a manual event (added once the window is up, for the account it shows).
+// bin; a review set and a manual event (added once the window is up, for the account it shows). Each context menu
+// finds the library so again: an entry an earlier menu chose (Delete, Move to Folder, Restore, Delete Forever,
+// the folder's Delete) would otherwise take away the row, card or page a later menu opens on.
 void fillLibrary(LibraryStore &library)
 {
-    auto folder = std::make_unique<CourseCategory>(u"Biology"_s, 0);
-    folder->setId(kFolder);
-    library.insert(std::move(folder));
-    auto project = std::make_unique<MeetingProject>(u"Membranes lecture"_s, SourceKind::recording);
-    project->setId(kRecording);
-    project->setStatusRaw(u"completed"_s);
-    project->setProgress(1.0);
-    project->setCategoryID(kFolder);
-    project->setTranscript(
-        {TranscriptSegment{.id = 0, .start = 1.0, .end = 4.0, .text = u"The membrane keeps the cell apart."_s},
-         TranscriptSegment{.id = 1, .start = 5.0, .end = 7.0, .text = u"Water moves through it by osmosis."_s}});
-    MeetingSummary summary;
-    summary.overview = u"How a membrane lets water through."_s;
-    project->setSummary(summary);
-    library.insert(std::move(project));
-    auto binned = std::make_unique<MeetingProject>(u"Old seminar"_s, SourceKind::recording);
-    binned->setId(kBinned);
-    binned->setDeletedAt(Date::now());
-    library.insert(std::move(binned));
+    if (!library.category(kFolder)) {
+        auto folder = std::make_unique<CourseCategory>(u"Biology"_s, 0);
+        folder->setId(kFolder);
+        library.insert(std::move(folder));
+    }
+    MeetingProject *project = library.project(kRecording);
+    if (!project) {
+        auto made = std::make_unique<MeetingProject>(u"Membranes lecture"_s, SourceKind::recording);
+        made->setId(kRecording);
+        made->setStatusRaw(u"completed"_s);
+        made->setProgress(1.0);
+        made->setTranscript(
+            {TranscriptSegment{.id = 0, .start = 1.0, .end = 4.0, .text = u"The membrane keeps the cell apart."_s},
+             TranscriptSegment{.id = 1, .start = 5.0, .end = 7.0, .text = u"Water moves through it by osmosis."_s}});
+        MeetingSummary summary;
+        summary.overview = u"How a membrane lets water through."_s;
+        made->setSummary(summary);
+        project = library.insert(std::move(made));
+    }
+    if (project->deletedAt())
+        project->setDeletedAt(std::nullopt);
+    if (project->categoryID() != kFolder)
+        project->setCategoryID(kFolder);
+    MeetingProject *binned = library.project(kBinned);
+    if (!binned) {
+        auto made = std::make_unique<MeetingProject>(u"Old seminar"_s, SourceKind::recording);
+        made->setId(kBinned);
+        binned = library.insert(std::move(made));
+    }
+    if (!binned->deletedAt())
+        binned->setDeletedAt(Date::now());
     QVERIFY(library.save());
 }
 
@@ -161,6 +178,33 @@ QMenu *openSubmenu(QMenu *menu, QAction *entry)
     if (sub && !sub->isVisible())
         (void)QTest::qWaitFor([sub] { return sub->isVisible(); }, pelko::test::kHangLimitMs);
     return sub && sub->isVisible() ? sub : nullptr;
+}
+
+// The middle of a transcript's first line, in the view's coordinates: the top of the view lies under the page's
+// title and tab bar, and the space under the lines holds no line.
+QPoint firstLine(TranscriptView *view)
+{
+    const std::optional<QRectF> frame =
+        view->shownLines().isEmpty() ? std::nullopt : view->rowFrame(view->shownLines().first().id);
+    if (!frame)
+        return view->rect().center();
+    const QPointF inViewport = frame->center() - QPointF(0, view->verticalScrollBar()->value());
+    return view->viewport()->mapTo(view, inViewport.toPoint());
+}
+
+// The walk's folder opened by its chevron, as a user opens it to reach the recordings filed in it.
+void expandFolder(WalkWindow &walk)
+{
+    auto *sidebar = walk.root() ? walk.root()->findChild<AppSidebar *>() : nullptr;
+    if (!sidebar)
+        return;
+    sidebar->flush();
+    StyledButton *chevron = sidebar->folderChevron(kFolder);
+    if (sidebar->expandedIDs().contains(kFolder) || !chevron)
+        return;
+    QTest::mouseClick(chevron, Qt::LeftButton, {}, chevron->rect().center());
+    walk.settle();
+    sidebar->flush();
 }
 
 // Which entries a row chooses. A row's look takes every fourth entry, so the four looks of an account together
@@ -414,6 +458,8 @@ class WalkMenusTest : public QObject
         using namespace pelko::tst_walk_menus_detail;
         const auto on = [&walk](Route route, std::function<QWidget *()> find, std::function<void()> also = {}) {
             return std::pair{[&walk, route, also] {
+                                 walk.closeWindows();
+                                 fillLibrary(walk.library());
                                  show(walk, route);
                                  if (also)
                                      also();
@@ -446,7 +492,7 @@ class WalkMenusTest : public QObject
                  return findShown(walk.root()->sidebar(), "QAbstractButton", [](QWidget *row) {
                      return row->objectName().startsWith(u"recording-");
                  });
-             })},
+             }, [&walk] { expandFolder(walk); })},
             {u"recording > title"_s, on(Route::detail(kRecording), inPage("pelko::EditableTitle"),
                                         detailTab(ProjectDetailView::Tab::summary))},
             {u"recording > summary editor"_s, on(Route::detail(kRecording), inPage("pelko::DocTextView"),
@@ -463,9 +509,8 @@ class WalkMenusTest : public QObject
             const QString trail = host.trail;
             const auto find = host.where.second;
             const auto at = [](QWidget *widget) {
-                // A transcript's first line, not the empty space under the lines.
-                return widget->inherits("pelko::TranscriptView") ? QPoint(widget->width() / 2, 24)
-                                                                 : widget->rect().center();
+                auto *transcript = qobject_cast<TranscriptView *>(widget);
+                return transcript ? firstLine(transcript) : widget->rect().center();
             };
             MenuWalk(walk, share, trail, rightClick(walk, trail, find, at), host.where.first).run();
         }

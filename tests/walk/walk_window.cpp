@@ -35,6 +35,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSet>
 #include <QTest>
 #include <QThread>
@@ -88,6 +89,23 @@ void dismiss(QWidget *widget)
         widget->close();
     if (widget->isVisible())
         widget->hide();
+}
+
+// Scrolls every scroll area holding `widget` until the widget lies inside it, as a user scrolls to a control
+// before clicking it: a click on one scrolled out of sight would change nothing the screen shows.
+void scrollIntoView(QWidget *widget)
+{
+    if (!widget)
+        return;
+    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(parent);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(widget))
+            continue;
+        const QRect place(widget->mapTo(area->viewport(), QPoint(0, 0)), widget->size());
+        if (!area->viewport()->rect().contains(place))
+            area->ensureWidgetVisible(widget);
+    }
+    QCoreApplication::processEvents();
 }
 
 } // namespace walk_window_detail
@@ -318,6 +336,7 @@ bool WalkWindow::clicked(QObject *control, bool enabled, const QString &label, c
 
 bool WalkWindow::click(QAbstractButton *button, const QString &label)
 {
+    walk_window_detail::scrollIntoView(button);
     return clicked(button, button && button->isEnabled(), label, [button] {
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     });
@@ -330,6 +349,7 @@ bool WalkWindow::click(QAction *action, const QString &label)
 
 bool WalkWindow::clickWidget(QWidget *widget, const QString &label)
 {
+    walk_window_detail::scrollIntoView(widget);
     return clicked(widget, widget && widget->isEnabled(), label, [widget] {
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     });

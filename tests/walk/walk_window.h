@@ -106,10 +106,10 @@ public:
     // trail. The trail joins the reach. Returns whether the screen passed.
     bool visit(const QString &trail);
 
-    // A real press and release in the middle of `button`, or `action` triggered as its menu entry or shortcut
-    // would; the screen's fingerprint before and after: an enabled control whose click changed nothing visible,
-    // opened no window, dialog or link, records a "click did nothing" finding. Returns whether the click changed
-    // something.
+    // A real press and release in the middle of `button` (scrolled into sight first, as a user scrolls to it), or
+    // `action` triggered as its menu entry or shortcut would; the screen's fingerprint before and after: an enabled
+    // control whose click changed nothing visible, opened no window, dialog or link, records a "click did nothing"
+    // finding. Returns whether the click changed something.
     bool click(QAbstractButton *button, const QString &label);
     bool click(QAction *action, const QString &label);
     // The same for a widget that takes clicks without being a button (a row, a card).
