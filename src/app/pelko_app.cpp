@@ -163,6 +163,9 @@ void keepTranslated(QAction *action, const QString &zh, const QString &en)
 // same colour.
 class ContentBackdrop : public QWidget
 {
+public:
+    ContentBackdrop() { setAttribute(Qt::WA_OpaquePaintEvent); }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {

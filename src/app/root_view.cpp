@@ -61,7 +61,12 @@ namespace root_view_detail {
 class SurfaceFill : public QWidget
 {
 public:
-    explicit SurfaceFill(QWidget *parent = nullptr) : QWidget(parent) { repaintOnColorChange(this); }
+    explicit SurfaceFill(QWidget *parent = nullptr) : QWidget(parent)
+    {
+        // Every pixel is painted opaque: what lies under the island's fill is not painted first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        repaintOnColorChange(this);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -111,6 +116,8 @@ RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingC
     , m_metrics(std::make_unique<ToolbarMetrics>())
 {
     setObjectName(u"RootView"_s);
+    // The backdrop covers the whole view opaque, so the window's own background is not filled under it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     repaintOnColorChange(this);
     m_shownRoute = m_router.currentRoute();
 

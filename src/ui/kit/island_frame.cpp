@@ -31,6 +31,16 @@ void islandShadow(QWidget *widget, qreal cornerRadius)
     repaintOnColorChange(widget);
 }
 
+QString islandLayerKey(const QWidget &widget)
+{
+    return QStringLiteral("%1:%2:%3x%4:%5")
+        .arg(int(Appearance::currentColorScheme()))
+        .arg(ThemeStore::shared().current().id)
+        .arg(widget.width())
+        .arg(widget.height())
+        .arg(widget.devicePixelRatioF());
+}
+
 IslandBackdrop::IslandBackdrop(QWidget *parent)
     : QWidget(parent)
 {
@@ -169,13 +179,7 @@ void IslandFrame::paintSurroundings(QPainter &painter) const
 {
     const ColorScheme scheme = Appearance::currentColorScheme();
     const qreal dpr = devicePixelRatioF();
-    const QString key = QStringLiteral("%1:%2:%3:%4x%5:%6")
-                            .arg(int(scheme))
-                            .arg(ThemeStore::shared().current().id)
-                            .arg(m_panel)
-                            .arg(width())
-                            .arg(height())
-                            .arg(dpr);
+    const QString key = islandLayerKey(*this) + QStringLiteral(":%1").arg(m_panel);
     if (key != m_surroundingsKey) {
         // Backdrop and shadows with the islands cut out, edges smoothed; painted over the content's corners and
         // the gap, so it is drawn once per size, split and look and then only copied.

@@ -19,6 +19,9 @@ AdaptiveColor islandBackdropColor();
 QList<Shadow> islandShadow();
 // Gives `widget`, a filled rounded rectangle of `cornerRadius` such as the sidebar's panel, the islands' shadows.
 void islandShadow(QWidget *widget, qreal cornerRadius);
+// What a picture of the backdrop and shadows painted for `widget` depends on: the look, the theme, the widget's
+// size and its device pixel ratio. A layer kept under this key is drawn anew only when it changes.
+QString islandLayerKey(const QWidget &widget);
 
 class IslandBackdrop : public QWidget
 {

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QTransform>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -178,6 +179,25 @@ QPixmap blurredShape(const QSizeF &size, qreal cornerRadius, qreal radius, const
     return pixmap;
 }
 
+// Whether a piece of the stand-in drawn into `target` looks the same without smoothing. The middle row and column
+// of the stand-in do not change along the way they are stretched (they are one point long that way), so only the
+// other way matters: there the piece must lie on whole device pixels, unscaled. The smoothed draw of a piece as
+// long as an island's side resamples every pixel of it; the plain one copies them.
+bool stretchesAlike(const QTransform &device, qreal dpr, const QRectF &target, bool middleRow, bool middleColumn)
+{
+    if (!middleRow && !middleColumn)
+        return false;
+    // The stand-in was drawn at `dpr` pixels a point: any other scale resamples it the other way too.
+    if (device.type() > QTransform::TxScale || !qFuzzyCompare(device.m11(), dpr) || !qFuzzyCompare(device.m22(), dpr))
+        return false;
+    const QRectF placed = device.mapRect(target);
+    const auto whole = [](qreal value) { return std::abs(value - std::round(value)) < 1e-6; };
+    const bool acrossWhole = whole(placed.left()) && whole(placed.right());
+    const bool downWhole = whole(placed.top()) && whole(placed.bottom());
+    // Stretched across (the middle column), it must sit on whole pixels down, and the other way round.
+    return (middleColumn || acrossWhole) && (middleRow || downWhole);
+}
+
 // One shadow; `covered`: the shape is then painted opaque over it or cut out of it, so its inside is left out.
 void paintShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius, const QColor &color, qreal radius,
                  const QPointF &offset, bool covered);
@@ -239,7 +259,7 @@ void paintShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius, con
     const qreal reach = std::ceil(cornerRadius * 1.28) + 1;
     const QRectF inside = shape.adjusted(reach, reach, -reach, -reach);
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QTransform device = painter.deviceTransform();
     for (size_t row = 0; row < 3; ++row) {
         for (size_t column = 0; column < 3; ++column) {
             const QRectF target(QPointF(targetX[column], targetY[row]), QPointF(targetX[column + 1], targetY[row + 1]));
@@ -247,8 +267,11 @@ void paintShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius, con
                 continue;
             const QRectF source(QPointF(sourceX[column], sourceY[row]) * dpr,
                                 QPointF(sourceX[column + 1], sourceY[row + 1]) * dpr);
-            if (target.width() > 0 && target.height() > 0 && source.width() > 0 && source.height() > 0)
+            if (target.width() > 0 && target.height() > 0 && source.width() > 0 && source.height() > 0) {
+                painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                                      !shadow_detail::stretchesAlike(device, dpr, target, row == 1, column == 1));
                 painter.drawPixmap(target, pixmap, source);
+            }
         }
     }
     painter.restore();

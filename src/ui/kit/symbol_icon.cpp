@@ -258,15 +258,25 @@ void ensureIconTheme()
 }
 
 // The picture the desktop's icon theme (or our resources) has for a symbol, in whatever colour it was drawn.
+// Made once per name: each new QIcon looks its file up in the theme again and parses the picture again for every
+// size it is asked for, while one kept keeps its pictures (a theme icon follows a change of theme by itself).
 QIcon sourceIcon(const QString &name)
 {
+    static QHash<QString, QIcon> made;
+    if (const auto found = made.constFind(name); found != made.cend())
+        return *found;
     const QString source = table().value(name);
     if (source.isEmpty())
         return {};
-    if (source.startsWith(u":/"))
-        return QIcon(source);
-    ensureIconTheme();
-    return QIcon::fromTheme(source);
+    QIcon icon;
+    if (source.startsWith(u":/")) {
+        icon = QIcon(source);
+    } else {
+        ensureIconTheme();
+        icon = QIcon::fromTheme(source);
+    }
+    made.insert(name, icon);
+    return icon;
 }
 
 // `source`'s shape painted into `rect` (kept square and centred) in `color`.

@@ -11,9 +11,12 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace pelko {
 
@@ -201,6 +204,39 @@ private Q_SLOTS:
         picture = island.grab().toImage();
         for (const QPoint at : {QPoint(0, 0), QPoint(12, 12), QPoint(259, 399), QPoint(130, 200)})
             QCOMPARE(picture.pixelColor(at), QColor(Qt::red));
+    }
+
+    // The corners over the content are drawn from a kept layer: after a change of look or size they are what an
+    // island made in that look and size shows.
+    void islandCornersFollowLookAndSize()
+    {
+        const auto redIsland = [](QSize size) {
+            auto island = std::make_unique<SidebarIsland>();
+            auto *content = new QWidget;
+            content->setAutoFillBackground(true);
+            QPalette palette = content->palette();
+            palette.setColor(QPalette::Window, Qt::red);
+            content->setPalette(palette);
+            island->setContent(content);
+            island->resize(size);
+            island->show();
+            QCoreApplication::processEvents();
+            return island;
+        };
+        kit_test::useLook(u"light"_qs);
+        const auto kept = redIsland(QSize(260, 400));
+        const QImage light = kept->grab().toImage();
+        kit_test::useLook(u"dark"_qs);
+        QCoreApplication::processEvents();
+        const QImage dark = kept->grab().toImage();
+        QVERIFY(dark != light);
+        QCOMPARE(dark, redIsland(QSize(260, 400))->grab().toImage());
+        kept->resize(240, 300);
+        QCoreApplication::processEvents();
+        QCOMPARE(kept->grab().toImage(), redIsland(QSize(240, 300))->grab().toImage());
+        kit_test::useLook(u"light"_qs);
+        QCoreApplication::processEvents();
+        QCOMPARE(kept->grab().toImage(), redIsland(QSize(240, 300))->grab().toImage());
     }
 
     void islandPictures_data() { kit_test::addLookAndLanguageRows(); }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QRegion>
 #include <cmath>
 
@@ -123,30 +124,48 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        // The layer is as tall as the window, and every paint of the island's content under the corners repaints
+        // it: it is drawn once for each size and look and then only copied.
+        const QString key = islandLayerKey(*this);
+        if (key != m_layerKey || m_layer.isNull()) {
+            m_layer = paintLayer();
+            m_layerKey = key;
+        }
+        QPainter(this).drawPixmap(0, 0, m_layer);
+    }
+
+private:
+    QPixmap paintLayer() const
+    {
         const qreal dpr = devicePixelRatioF();
         QImage layer(size() * dpr, QImage::Format_ARGB32_Premultiplied);
         layer.setDevicePixelRatio(dpr);
         layer.fill(Qt::transparent);
         {
             QPainter painter(&layer);
+            // Only what the mask lets show is ever copied out.
+            if (!mask().isEmpty())
+                painter.setClipRegion(mask());
             const QRectF shape = m_island->islandRect();
             sidebar_row_button_detail::paintIsland(painter, QRectF(rect()), shape, false);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setCompositionMode(QPainter::CompositionMode_Clear);
             painter.fillPath(continuousRoundedRect(shape, kRadius), Qt::black);
         }
-        QPainter painter(this);
-        painter.drawImage(0, 0, layer);
+        return QPixmap::fromImage(std::move(layer));
     }
 
-private:
     SidebarIsland *m_island;
+    QPixmap m_layer;
+    QString m_layerKey;
 };
 
 SidebarIsland::SidebarIsland(QWidget *parent)
     : QWidget(parent)
     , m_corners(new Corners(this))
 {
+    // On, it paints every pixel opaque, so what lies under it is not painted first (off, the content fills it).
+    setAttribute(Qt::WA_OpaquePaintEvent, m_on);
     repaintOnColorChange(this);
     repaintOnColorChange(m_corners);
     m_corners->refresh();
@@ -157,6 +176,7 @@ void SidebarIsland::setOn(bool on)
     if (on == m_on)
         return;
     m_on = on;
+    setAttribute(Qt::WA_OpaquePaintEvent, on);
     relayout();
     update();
 }
