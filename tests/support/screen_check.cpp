@@ -296,7 +296,7 @@ QList<QWidget *> visibleWindows()
 {
     QList<QWidget *> windows;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && !widget->isMinimized() && widget->windowType() != Qt::ToolTip
+        if (isShownWindow(widget) && !widget->isMinimized() && widget->windowType() != Qt::ToolTip
             && widget->windowType() != Qt::Desktop)
             windows.append(widget);
     }
@@ -1093,6 +1093,18 @@ bool isQtWarning(QtMsgType type, const QMessageLogContext &context)
 
 } // namespace screen_check_detail
 
+bool isShownWindow(const QWidget *widget)
+{
+    return widget->isWindow() && widget->isVisible() && !widget->testAttribute(Qt::WA_DontShowOnScreen);
+}
+
+QImage screenPicture()
+{
+    using namespace screen_check_detail;
+    settleLayouts();
+    return screen_check_detail::screenPicture(grabWindows(visibleWindows()));
+}
+
 QString ScreenFinding::toString() const
 {
     return rule + QStringLiteral(": ") + widget + QStringLiteral(": ") + detail;
@@ -1123,7 +1135,7 @@ QStringList checkScreenAt(const QString &trail)
     const QString folder = artifactsFolder() + u"/walk"_s;
     QDir().mkpath(folder);
     const QString path = folder + u'/' + safeName(trail) + u".png"_s;
-    screenPicture(pictures).save(path, "PNG");
+    screen_check_detail::screenPicture(pictures).save(path, "PNG");
     QStringList lines;
     for (const ScreenFinding &finding : findings)
         lines << u"%1: %2 (picture: %3)"_s.arg(trail, finding.toString(), path);

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+class QImage;
 class QWidget;
 
 namespace pelko::test {
@@ -30,6 +31,15 @@ QList<ScreenFinding> checkWindows(const QList<QWidget *> &windows);
 // picture of each visible window is written to the test artifacts folder under a name made from the trail, and
 // each finding comes back as one line that names the trail and the picture.
 QStringList checkScreenAt(const QString &trail);
+
+// Whether `widget` is a window the user sees: a visible top-level widget that is put on screen. A widget embedded
+// in a graphics scene (the tutorial stage's mock controls) is a visible top-level widget too, but never shown as a
+// window: its proxy draws it inside the view's window, and its own buffer is never painted, so its pixels are
+// whatever that memory held and its place is not where it is drawn.
+bool isShownWindow(const QWidget *widget);
+
+// The screen as the check reads it and as a finding's picture shows it: every window the user sees, in its place.
+QImage screenPicture();
 
 // What is visible now, to tell whether a click changed anything: the visible top-level widgets and their pixels.
 QByteArray screenFingerprint();

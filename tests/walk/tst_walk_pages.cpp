@@ -15,6 +15,7 @@
 #include "model/transcript_segment.h"
 #include "review/review_set.h"
 #include "review/review_store.h"
+#include "support/screen_check.h"
 #include "support/test_registry.h"
 #include "ui/detail/project_detail_view.h"
 #include "ui/live/live_segmented.h"
@@ -192,7 +193,7 @@ public:
             return true;
         MainWindow *main = m_walk.window();
         for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (top != main && top->isVisible())
+            if (top != main && test::isShownWindow(top))
                 return true;
         }
         return false;

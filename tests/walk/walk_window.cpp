@@ -60,12 +60,12 @@ QJsonObject user()
                        {u"providers"_s, QJsonArray{u"email"_s}}};
 }
 
-// The visible top-level widgets now, to tell a window a click opened.
+// The windows shown now, to tell a window a click opened (a mock control the tutorial's stage makes is none).
 QSet<QWidget *> visibleTopLevels()
 {
     QSet<QWidget *> shown;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible())
+        if (isShownWindow(widget))
             shown.insert(widget);
     }
     return shown;
@@ -410,7 +410,8 @@ void WalkWindow::closeWindows()
     closeAll(&QApplication::activeModalWidget);
     MainWindow *main = window();
     for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top != main && top->isVisible() && !qobject_cast<QMenu *>(top))
+        // A widget a graphics scene holds is part of the window that shows the scene, not a window to close.
+        if (top != main && isShownWindow(top) && !qobject_cast<QMenu *>(top))
             top->close();
     }
     DialogCenter::shared().dismiss();

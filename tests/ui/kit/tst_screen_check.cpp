@@ -14,10 +14,15 @@
 #include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QLoggingCategory>
@@ -64,6 +69,23 @@ protected:
     {
         QPainter painter;
         painter.setPen(Qt::red);
+    }
+};
+
+// A faint circle on a clear background, as the tutorial's tap hint is drawn.
+class TranslucentDot final : public QWidget
+{
+public:
+    TranslucentDot() { setAttribute(Qt::WA_TranslucentBackground); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 36));
+        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
 };
 
@@ -619,6 +641,48 @@ private Q_SLOTS:
             QVERIFY2(line.contains(u"QPainter::"_s), qPrintable(line));
         QVERIFY(test::LogCapture::all().contains(u"QPainter::setPen"_s));
         QVERIFY(test::LogCapture::all().contains(u"a warning of our own"_s));
+    }
+
+    // A widget a graphics scene holds (drawn by its proxy, scaled, inside the view's window) is a visible top-level
+    // widget that is never put on screen: it is no window of the check's, and the screen's picture where it would
+    // stand is the window's own drawing, not the widget's unpainted buffer.
+    void aWidgetInAGraphicsSceneIsNoWindow()
+    {
+        QWidget window;
+        window.resize(240, 160);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor(230, 236, 244));
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        auto *scene = new QGraphicsScene(&window);
+        auto *view = new QGraphicsView(scene, &window);
+        view->setGeometry(window.rect());
+        view->setFrameShape(QFrame::NoFrame);
+        view->setStyleSheet(u"background: transparent"_s);
+        view->setTransform(QTransform::fromScale(0.5, 0.5));
+        auto *dot = new screen_check_test::TranslucentDot;
+        dot->resize(60, 60);
+        QGraphicsProxyWidget *proxy = scene->addWidget(dot);
+        proxy->setPos(40, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(dot->isWindow() && dot->isVisible());
+        const QImage screen = test::screenPicture();
+        const QImage drawn = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint at = dot->mapToGlobal(QPoint()) - window.mapToGlobal(QPoint());
+        // Other windows of earlier tests may still be open: the picture starts at the top left of them all.
+        QRect bounds;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (test::isShownWindow(top))
+                bounds |= QRect(top->mapToGlobal(QPoint()), top->size());
+        }
+        const QPoint origin = window.mapToGlobal(QPoint()) - bounds.topLeft();
+        for (int y = at.y(); y < at.y() + dot->height() && y < window.height(); ++y) {
+            for (int x = at.x(); x < at.x() + dot->width() && x < window.width(); ++x)
+                QCOMPARE(screen.pixelColor(origin + QPoint(x, y)), drawn.pixelColor(x, y));
+        }
+        QVERIFY(!test::isShownWindow(dot));
+        QVERIFY(test::isShownWindow(&window));
     }
 
     // What is on the screen changes the fingerprint; the same screen twice gives the same one.
