@@ -10,7 +10,6 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QStandardPaths>
-#include <QTransform>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -299,16 +298,7 @@ void paintTinted(QPainter &painter, const QRectF &rect, const QString &name, con
         tinted = QPixmap::fromImage(std::move(image));
         QPixmapCache::insert(key, tinted);
     }
-    QRectF target(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
-    // Under a plain move, the picture lands on whole device pixels at its own size: drawn at a fraction of a pixel,
-    // or stretched by one, a thin stroke is smeared over two pixels at half strength and reads far fainter than its
-    // colour.
-    if (painter.transform().type() <= QTransform::TxTranslate) {
-        const QSizeF own = QSizeF(pixels, pixels) / dpr;
-        const QPointF corner = painter.transform().map(rect.center() - QPointF(own.width() / 2, own.height() / 2)) * dpr;
-        const QPointF snapped(std::round(corner.x()) / dpr, std::round(corner.y()) / dpr);
-        target = QRectF(painter.transform().inverted().map(snapped), own);
-    }
+    const QRectF target(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(target, tinted, QRectF(tinted.rect()));
