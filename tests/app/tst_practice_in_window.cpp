@@ -2,7 +2,8 @@
 // "I don't know" clicked and then "Try again". The page fills the window's height below the set's header (up to
 // the body's limit), and the buttons it shows lie within it, where a click reaches them. And a set studied from
 // end to end in one window: its cards flipped and moved through, its quiz answered to the result, a practice
-// answer typed, graded by the fake server and tried again, each mode chosen by a click on its tab.
+// answer typed, graded by the fake server and tried again, each mode chosen by a click on its tab. And the study
+// modes' symbols, as drawn in either look, readable against the page.
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
@@ -12,8 +13,10 @@
 #include "review/review_store.h"
 #include "support/fake_server.h"
 #include "support/hang_limit.h"
+#include "support/screen_check.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
+#include "ui/kit/kit_looks.h"
 #include "ui/live/live_segmented.h"
 #include "ui/review/practice_answer_box.h"
 #include "ui/review/review_practice_mode.h"
@@ -28,6 +31,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 #include <memory>
 
@@ -117,6 +121,17 @@ ReviewSet studySet()
     item.points = {u"Controls what goes in and out"_s, u"Keeps the inside apart"_s};
     set.practice = QList<ReviewPracticeItem>{item};
     return set;
+}
+
+// The contrast findings of the screen check on `window` as it is drawn now.
+QStringList contrastFindings(QWidget *window)
+{
+    QStringList faint;
+    for (const test::ScreenFinding &finding : test::checkWindows({window})) {
+        if (finding.rule == u"contrast"_s)
+            faint.append(finding.toString());
+    }
+    return faint;
 }
 
 } // namespace pelko::tst_practice_in_window_detail
@@ -289,6 +304,48 @@ private Q_SLOTS:
         QTRY_VERIFY(!practice->result());
         QCOMPARE(practice->answer(), u"It lets things in and out."_s);
         QCOMPARE(m_server->requests("POST", u"/v1/review/grade"_s).size(), 1);
+        window->close();
+    }
+
+    // The study modes' symbols as drawn, in the light and the dark look: the flashcard's idle star, the card and
+    // question arrows at the first and last position, "I don't know" and Submit before an answer is typed each keep
+    // 3:1 against what is behind them.
+    void studySymbolsKeepTheirContrast_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::addColumn<qint64>("mode");
+        for (const QString &look : {u"light"_s, u"dark"_s}) {
+            QTest::newRow(qPrintable(look + u", cards"_s)) << look << qint64(pelko::ReviewSetMode::cards);
+            QTest::newRow(qPrintable(look + u", practice"_s)) << look << qint64(pelko::ReviewSetMode::practice);
+        }
+    }
+    void studySymbolsKeepTheirContrast()
+    {
+        using namespace pelko;
+        using namespace pelko::tst_practice_in_window_detail;
+        QFETCH(QString, look);
+        QFETCH(qint64, mode);
+        kit_test::useLook(look);
+        const auto back = qScopeGuard([] { kit_test::useLook(u"light"_s); });
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        window->resize(1240, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const ReviewSet set = studySet();
+        app.review().upsertSet(set);
+        app.reviewUI().present(set.id, false);
+        auto *root = qobject_cast<RootView *>(window->centralWidget());
+        QVERIFY(root);
+        ReviewSetBody *body = nullptr;
+        QTRY_VERIFY(root->page() && (body = root->page()->findChild<ReviewSetBody *>()) && body->isVisible());
+        if (mode == ReviewSetMode::practice)
+            QVERIFY(chooseTab<ReviewPracticeMode>(*body, mode, window));
+        else
+            QVERIFY(chooseTab<ReviewCardsMode>(*body, mode, window));
+        // Whatever the switch between modes still fades in passes; a colour that stays faint never does.
+        QStringList faint;
+        QTest::qWaitFor([&] { return (faint = contrastFindings(window)).isEmpty(); }, 5000);
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(u'\n')));
         window->close();
     }
 };

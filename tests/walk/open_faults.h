@@ -19,16 +19,15 @@ struct OpenFault
 };
 
 inline constexpr OpenFault kOpenFaults[] = {
-    // The review set page's study modes: the idle Star and the disabled Previous/Next question, Submit and
-    // "I don't know" symbols are drawn in a grey that keeps under 3:1 against the page.
-    {u"contrast", u"Review > Membranes"},
-    {u"contrast", u"review > set card"},
-    // The timetable button's plus on the brand fill in the dark look (2.5:1).
+    // Practice chosen on the review set page: now and then the walk looks while the slide between modes still
+    // shows its opening picture, taken before the practice page's sections faded in, so no symbol is drawn yet.
+    {u"contrast", u"Review > Membranes > Practice: contrast"},
+    {u"contrast", u"Review > Membranes > 自测: contrast"},
+    // The timetable button's plus on the brand fill in the dark look (2.5:1), in some runs, measured after the
+    // walk's click while the upload sheet it opened is up; the button alone, unclicked, keeps 3:1. Not yet traced.
     {u"contrast", u"StyledButton \"Add Timetable or Exams\""},
     {u"contrast", u"StyledButton \"添加课表或考试\""},
-    // Texts cut in sheets that only some runs reach: the Messages sheet's failure line, the guest's sign-in
-    // prompt.
-    {u"text-cut", u"Can’t reach the Pelko server"},
+    // A text cut in a sheet that only some runs reach: the guest's sign-in prompt.
     {u"text-cut", u"Please sign in first"},
 };
 

@@ -354,7 +354,14 @@ QWidget *InboxView::makeEmptyState()
     m_errorText->setWordWrap(true);
     m_errorText->setAlignment(Qt::AlignHCenter);
     m_errorText->setMaximumWidth(320);
-    column->addWidget(m_errorText, 0, Qt::AlignHCenter);
+    // As wide as the sheet allows up to its limit, centred by the spaces either side: a box row asks a wrapping text
+    // for its height at the width it gives it, where a column would ask at its own whole width and cut the lines.
+    m_errorText->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *errorRow = new QHBoxLayout;
+    errorRow->addStretch(1);
+    errorRow->addWidget(m_errorText, 1000);
+    errorRow->addStretch(1);
+    column->addLayout(errorRow);
     column->addStretch(1);
     return m_empty;
 }

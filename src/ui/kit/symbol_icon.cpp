@@ -173,8 +173,9 @@ const QHash<QString, QString> &table()
         {u"applewatch"_s, u"preferences-system-time-symbolic"_s},
         {u"pc"_s, u"video-display-symbolic"_s},
         {u"gearshape"_s, u"emblem-system-symbolic"_s},
-        // The flashcards' star and the end of a card round.
-        {u"star"_s, u"non-starred-symbolic"_s},
+        // The flashcards' star and the end of a card round. Our own outline: the theme's empty star is drawn at a
+        // third of its colour, too faint to see once tinted in a quiet colour.
+        {u"star"_s, u":/icons/star.svg"_s},
         {u"star.fill"_s, u"starred-symbolic"_s},
         {u"rectangle.stack"_s, u"view-paged-symbolic"_s},
         // The review history's badges and its Unstar, the practice's "I don't know". Our own mark: the theme's
@@ -183,7 +184,7 @@ const QHash<QString, QString> &table()
         // The account menu's Get Help.
         {u"questionmark.circle"_s, u"help-browser-symbolic"_s},
         {u"arrow.counterclockwise"_s, u"object-rotate-left-symbolic"_s},
-        {u"star.slash"_s, u"non-starred-symbolic"_s},
+        {u"star.slash"_s, u":/icons/star.svg"_s},
         // The help centre and the privacy summary.
         {u"envelope.fill"_s, u"mail-unread-symbolic"_s},
         {u"bubble.left.and.exclamationmark.bubble.right"_s, u"chat-message-new-symbolic"_s},

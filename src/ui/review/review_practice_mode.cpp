@@ -6,6 +6,7 @@
 #include "review/review_store.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
@@ -312,6 +313,43 @@ void removeCard(ReviewStore &store, const QUuid &setID, const QString &cardID)
     set->cards.removeIf([&](const ReviewCard &card) { return card.id == cardID; });
     store.upsertSet(*set);
 }
+
+// The question chevrons: the page's text colour while they lead somewhere, the disabled text colour at the first
+// or last question (faded to a third, the symbol all but vanished against the page).
+class ChevronStyle : public PlainBounceStyle
+{
+public:
+    std::optional<QColor> foreground(const ButtonState &state) const override
+    {
+        if (state.enabled)
+            return std::nullopt;
+        return disabledTextColor().color();
+    }
+};
+
+// Submit: a primary button that, while there is no answer to send, is a grey one in the disabled text colour, as
+// the review area's other disabled calls to action (white on a faded brand fill read at under 2:1).
+class SubmitStyle : public PrimaryButtonStyle
+{
+public:
+    std::optional<QColor> foreground(const ButtonState &state) const override
+    {
+        if (state.enabled)
+            return PrimaryButtonStyle::foreground(state);
+        return disabledTextColor().color();
+    }
+    void paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &state) const override
+    {
+        if (state.enabled) {
+            PrimaryButtonStyle::paintBackground(painter, rect, state);
+            return;
+        }
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(continuousRoundedRect(rect, 9), themePanelHoverFill().color());
+        painter.restore();
+    }
+};
 
 } // namespace review_practice_mode_detail
 
@@ -975,12 +1013,11 @@ QWidget *ReviewPracticeMode::buildNavigator()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     auto chevron = [&](const QString &symbol, const QString &label, bool enabled, int target) {
-        auto *button = new StyledButton(std::make_unique<PlainBounceStyle>());
+        auto *button = new StyledButton(std::make_unique<ChevronStyle>());
         button->setSymbolName(symbol);
         button->setFixedSize(32, 32);
         button->setAccessibleName(label);
         button->setEnabled(enabled);
-        setPracticeOpacity(button, enabled ? 1 : 0.35);
         connect(button, &QAbstractButton::clicked, this, [this, target] { goToQuestion(target); });
         return button;
     };
@@ -1053,7 +1090,7 @@ QWidget *ReviewPracticeMode::buildActionRow()
     giveUpButton->setSymbolName(QStringLiteral("questionmark"));
     PracticeButtonWidth{false, 148}.apply(giveUpButton);
     connect(giveUpButton, &QAbstractButton::clicked, this, &ReviewPracticeMode::giveUp);
-    auto *submitButton = new StyledButton(std::make_unique<PrimaryButtonStyle>(),
+    auto *submitButton = new StyledButton(std::make_unique<review_practice_mode_detail::SubmitStyle>(),
                                           bilingualText(QStringLiteral("提交"), u"Submit"));
     submitButton->setSymbolName(QStringLiteral("checkmark"));
     PracticeButtonWidth{false, 144}.apply(submitButton);

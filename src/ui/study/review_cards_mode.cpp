@@ -90,8 +90,8 @@ private:
 };
 
 // The previous and next capsules: brand when they can be used, grey when not (the first card's Previous). The grey
-// is told apart from the brand by its hue, yet its arrow still reads at 3:1 on the page in light and dark; at 40 %
-// it faded to 1.6:1.
+// is told apart from the brand by its hue, yet its arrow still reads at 3:1 on the page in light and dark; the
+// secondary colour at 40 % faded to 1.6:1.
 class StepButtonStyle : public PlainBounceStyle
 {
 public:
@@ -100,7 +100,9 @@ public:
     std::optional<qreal> fixedWidth() const override { return 52; }
     std::optional<QColor> foreground(const ButtonState &state) const override
     {
-        return state.enabled ? themeBrandColor().color() : secondaryTextColor().withOpacity(0.85).color();
+        // Enabled, the deeper brand stop: the brand colour itself on its own 10 % fill kept 2.9:1 in the light look.
+        // Disabled, the quietest text colour that still keeps 3:1 against the page, as the other study modes'.
+        return state.enabled ? themeBrandDeep().color() : disabledTextColor().color();
     }
     void paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &state) const override
     {

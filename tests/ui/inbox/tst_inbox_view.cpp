@@ -1,14 +1,18 @@
 // The inbox sheet in a host of its own, against the fake server through a real inbox store: the empty, loading
 // and error states, opening and marking, the menu's rules, selecting mode, Escape, closing with deletions pending,
 // the toast inside the sheet, and pictures of every state.
+#include "core/app_language.h"
 #include "core/internet_date.h"
 #include "notices/inbox_fixture.h"
 #include "support/animation_stepper.h"
+#include "support/screen_check.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 #include "support/time_zone_override.h"
 #include "support/widget_snapshot.h"
+#include "ui/kit/sheet_dialog.h"
 #include "ui/kit/sheet_icon_button.h"
+#include "ui/kit/theme_colors.h"
 #include "ui/inbox/inbox_view.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/kit_looks.h"
@@ -19,6 +23,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTest>
 
@@ -167,6 +172,44 @@ private Q_SLOTS:
         QVERIFY(view.listArea()->isVisible());
         QVERIFY(!view.errorText()->isVisible());
         QCOMPARE(view.cards().size(), 2);
+    }
+
+    // The failure line as the sheet shows it over the smallest window: its wrapped lines all have room.
+    void errorLineIsWholeInTheSheet_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("en") << false;
+        QTest::newRow("zh") << true;
+    }
+    void errorLineIsWholeInTheSheet()
+    {
+        QFETCH(bool, chinese);
+        AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);
+        const auto language = qScopeGuard([] { AppLanguage::resetForTesting(); });
+        server().route("GET", u"/v1/notifications"_s, test::FakeResponse::json(500, QJsonObject()));
+        QWidget host;
+        host.resize(960, 620);
+        host.show();
+        auto *view = new InboxView([] {}, &inbox(), m_fixture.toasts.get());
+        auto *sheet = new SheetDialog(view, [] { return themeSurfaceColor(); }, [] {}, &host);
+        sheet->open();
+        QTRY_VERIFY(!inbox().isLoading());
+        QCoreApplication::processEvents();
+        test::stepAnimations(sheet, 1500);
+        QCoreApplication::processEvents();
+        QVERIFY(view->errorText()->isVisible());
+        QStringList cut;
+        for (const test::ScreenFinding &finding : test::checkWindows({sheet})) {
+            if (finding.rule == u"text-cut"_s)
+                cut.append(finding.toString());
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+        QLabel *line = view->errorText();
+        QVERIFY2(line->height() >= line->heightForWidth(line->width()),
+                 qPrintable(u"%1 px for text that needs %2 at %3 px"_s.arg(line->height())
+                                .arg(line->heightForWidth(line->width()))
+                                .arg(line->width())));
+        delete sheet;
     }
 
     void openingMarksReadAndBackLeavesItOut()
