@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -33,8 +34,31 @@ AnchoredText::AnchoredText(const QString &anchor, const QString &text, qreal siz
     setWordWrap(true);
     setTextFormat(Qt::RichText);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // From the top: the height it asks for is short of the document's by the spacing under the last line, which
+    // is cut off below.
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
     applyAppFont(this, size, FontWeight::regular);
     render();
+}
+
+int AnchoredText::trailingSpacing() const
+{
+    return m_lineSpacing > 0 ? int(std::ceil(m_lineSpacing)) : 0;
+}
+
+int AnchoredText::heightForWidth(int width) const
+{
+    return QLabel::heightForWidth(width) - trailingSpacing();
+}
+
+QSize AnchoredText::sizeHint() const
+{
+    return QLabel::sizeHint() - QSize(0, trailingSpacing());
+}
+
+QSize AnchoredText::minimumSizeHint() const
+{
+    return QLabel::minimumSizeHint() - QSize(0, trailingSpacing());
 }
 
 bool AnchoredText::answersTo(const QString &anchor) const

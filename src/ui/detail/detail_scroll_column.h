@@ -29,11 +29,17 @@ public:
     QString plainText() const { return m_text; }
     void setHighlight(const QString &query, const QString &activeAnchor);
     bool isActiveMatch() const { return m_active; }
-    // Points added after each line, beyond the font's own line distance.
+    // Points added between lines, beyond the font's own line distance; none under the last line.
     void setExtraLineSpacing(qreal points);
+
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 private:
     void render();
+    // What Qt's line distance puts under the last line too, which the label leaves out of its height.
+    int trailingSpacing() const;
 
     QString m_text;
     qreal m_lineSpacing = 0;

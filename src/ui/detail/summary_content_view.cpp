@@ -31,6 +31,31 @@ AnchoredText *anchored(const QString &anchor, const QString &text, qreal size,
     return label;
 }
 
+// The bullets of the lists. A bullet is a symbol and keeps 3:1 against the page, which the faint tertiary text
+// colour does not reach; the quietest colour that does is the one of text that is off.
+const AdaptiveColor &bulletColor()
+{
+    return disabledTextColor();
+}
+
+// A detail of a section: smaller and quieter than a key point, its bullet 8 points before the text.
+QWidget *detailRow(const QString &anchor, const QString &text)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(detailLabel(u"•"_s, 15, FontWeight::regular, bulletColor().color()), 0, Qt::AlignTop);
+    AnchoredText *label = anchored(anchor, text, 15);
+    label->setExtraLineSpacing(4);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, primaryTextColor().withOpacity(0.85).color());
+    label->setPalette(palette);
+    layout->addWidget(label);
+    layout->addStretch(1);
+    return row;
+}
+
 QFrame *divider()
 {
     auto *line = new QFrame;
@@ -146,6 +171,8 @@ SummaryContentView::SummaryContentView(const MeetingSummary &summary, const QLis
         AnchoredText *title = d::anchored(base, section.title, 19, FontWeight::semibold);
         title->setTextInteractionFlags(Qt::NoTextInteraction);
         column->addWidget(title);
+        auto *keyPoints = new QVBoxLayout;
+        keyPoints->setSpacing(10);
         for (qsizetype j = 0; j < section.keyPoints.size(); ++j) {
             const KeyPoint &point = section.keyPoints.at(j);
             QList<qint64> sources;
@@ -154,8 +181,14 @@ SummaryContentView::SummaryContentView(const MeetingSummary &summary, const QLis
             QWidget *row = sourcedRow(base + u"-kp"_s + QString::number(j), point.text, sources, u"•"_s);
             if (auto *text = row->findChild<AnchoredText *>())
                 text->setExtraLineSpacing(5);
-            column->addWidget(row);
+            keyPoints->addWidget(row);
         }
+        if (keyPoints->count() > 0)
+            column->addLayout(keyPoints);
+        else
+            delete keyPoints;
+        auto *details = new QVBoxLayout;
+        details->setSpacing(6);
         // A shown detail stands for every group item with its text (the list merges repeats), so it answers to
         // the anchors of all of them and a match on any lands on it.
         QHash<QString, QStringList> anchorsOfText;
@@ -167,13 +200,14 @@ SummaryContentView::SummaryContentView(const MeetingSummary &summary, const QLis
         }
         for (const QString &detail : section.allPoints()) {
             const QStringList anchors = anchorsOfText.value(detail);
-            QWidget *row = sourcedRow(anchors.value(0), detail, {}, u"•"_s);
-            if (auto *text = row->findChild<AnchoredText *>()) {
-                text->setAliases(anchors.mid(1));
-                text->setExtraLineSpacing(4);
-            }
-            column->addWidget(row);
+            QWidget *row = d::detailRow(anchors.value(0), detail);
+            row->findChild<AnchoredText *>()->setAliases(anchors.mid(1));
+            details->addWidget(row);
         }
+        if (details->count() > 0)
+            column->addLayout(details);
+        else
+            delete details;
         sectionsLayout->addLayout(column);
     }
     layout->addWidget(sections);
@@ -295,7 +329,9 @@ QWidget *SummaryContentView::sourcedRow(const QString &anchor, const QString &te
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addWidget(detailLabel(bullet, 16, FontWeight::regular, secondaryTextColor().color()), 0, Qt::AlignTop);
+    // The action items' box is a secondary symbol; the list bullets share the list bullet colour.
+    const AdaptiveColor &markColor = bullet == u"•"_s ? d::bulletColor() : secondaryTextColor();
+    layout->addWidget(detailLabel(bullet, 16, FontWeight::regular, markColor.color()), 0, Qt::AlignTop);
     // The chip follows the text; the stretch after them keeps a short item at the leading edge.
     layout->addWidget(d::anchored(anchor, text, 16));
     if (!sources.isEmpty()) {

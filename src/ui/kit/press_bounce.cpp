@@ -1,8 +1,11 @@
 #include "ui/kit/press_bounce.h"
 
+#include "platform/reduce_motion.h"
 #include "ui/kit/shape_effect.h"
 #include "ui/kit/spring.h"
 
+#include <QPainter>
+#include <QPointF>
 #include <QWidget>
 #include <cmath>
 
@@ -94,6 +97,39 @@ qreal TapBounce::scaleAt(double seconds)
     if (seconds < 0.22)
         return springSegment(overshootSpring, 0.96, 1.03, seconds - 0.08, 0.14);
     return springSegment(settling, 1.03, 1.0, seconds - 0.22, 0.22);
+}
+
+SymbolBounce::SymbolBounce(QWidget *target) : QObject(target), m_target(target) {}
+
+void SymbolBounce::play()
+{
+    if (!m_target || !m_target->isVisible() || ReduceMotion::shared().isOn())
+        return;
+    if (!m_animation) {
+        m_animation = new SpringAnimation(this);
+        m_animation->setTimingCurve(QEasingCurve(QEasingCurve::Linear),
+                                    Milliseconds(std::lround(TapBounce::kDuration * 1000)));
+        connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_scale = TapBounce::scaleAt(value.toReal() * TapBounce::kDuration);
+            if (m_target)
+                m_target->update();
+        });
+        connect(m_animation, &QAbstractAnimation::finished, this, [this] {
+            m_scale = 1;
+            if (m_target)
+                m_target->update();
+        });
+    }
+    m_animation->animate(0.0, 1.0);
+}
+
+void SymbolBounce::apply(QPainter &painter, const QPointF &centre) const
+{
+    if (m_scale == 1)
+        return;
+    painter.translate(centre);
+    painter.scale(m_scale, m_scale);
+    painter.translate(-centre);
 }
 
 } // namespace pelko

@@ -1,10 +1,13 @@
 #pragma once
 // Elastic answers to touches. PressBounce shrinks a control while it is held and lets it spring back past its size
 // on release; TapBounce plays one short dip-and-overshoot each time its trigger changes. Both scale the whole
-// widget about its centre through its ShapeEffect, children and shadows included.
+// widget about its centre through its ShapeEffect, children and shadows included. SymbolBounce plays the same
+// dip-and-overshoot on a symbol the widget paints itself, which reads the scale while painting.
 #include <QObject>
 #include <QPointer>
 
+class QPainter;
+class QPointF;
 class QWidget;
 
 namespace pelko {
@@ -67,6 +70,25 @@ private:
     int m_trigger = 0;
     qreal m_scale = 1.0;
     SpringAnimation *m_animation;
+};
+
+class SymbolBounce : public QObject
+{
+    Q_OBJECT
+public:
+    // Owned by `target`, which is repainted on every step.
+    explicit SymbolBounce(QWidget *target);
+
+    // Plays the bounce once from its start; nothing with reduce motion on or the target not shown.
+    void play();
+    qreal scale() const { return m_scale; }
+    // Scales `painter` about `centre` by the bounce, when it is under way.
+    void apply(QPainter &painter, const QPointF &centre) const;
+
+private:
+    QPointer<QWidget> m_target;
+    qreal m_scale = 1.0;
+    SpringAnimation *m_animation = nullptr;
 };
 
 } // namespace pelko

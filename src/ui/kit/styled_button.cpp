@@ -159,22 +159,14 @@ void StyledButton::setSymbolName(const QString &name)
 
 void StyledButton::bounceSymbol()
 {
-    if (!isVisible() || ReduceMotion::shared().isOn())
-        return;
-    if (!m_bounceAnimation) {
-        m_bounceAnimation = new SpringAnimation(this);
-        m_bounceAnimation->setTimingCurve(QEasingCurve(QEasingCurve::Linear),
-                                          Milliseconds(qRound64(TapBounce::kDuration * 1000)));
-        connect(m_bounceAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-            m_symbolBounce = TapBounce::scaleAt(value.toReal() * TapBounce::kDuration);
-            update();
-        });
-        connect(m_bounceAnimation, &QAbstractAnimation::finished, this, [this] {
-            m_symbolBounce = 1;
-            update();
-        });
-    }
-    m_bounceAnimation->animate(0.0, 1.0);
+    if (!m_symbolBounce)
+        m_symbolBounce = new SymbolBounce(this);
+    m_symbolBounce->play();
+}
+
+qreal StyledButton::symbolBounceScale() const
+{
+    return m_symbolBounce ? m_symbolBounce->scale() : 1.0;
 }
 
 void StyledButton::replaceSymbol(const QString &name, const Spring &spring)
@@ -361,12 +353,8 @@ void StyledButton::paintEvent(QPaintEvent *)
     if (m_content)
         return;
     const QColor color = m_style->foreground(state).value_or(palette().color(QPalette::WindowText));
-    if (m_symbolBounce != 1) {
-        const QPointF centre = QRectF(rect()).center();
-        painter.translate(centre);
-        painter.scale(m_symbolBounce, m_symbolBounce);
-        painter.translate(-centre);
-    }
+    if (m_symbolBounce)
+        m_symbolBounce->apply(painter, QRectF(rect()).center());
     if (m_replacedSymbol.isEmpty()) {
         paintButtonLabel(painter, rect(), labelFont(), color, text(), m_symbolName);
         return;

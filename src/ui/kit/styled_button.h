@@ -14,6 +14,7 @@
 namespace pelko {
 
 class PressBounce;
+class SymbolBounce;
 class Spring;
 class SpringAnimation;
 
@@ -89,7 +90,7 @@ public:
     // inside the button so the press bounce keeps the button's own scale; with reduce motion on, or off screen,
     // nothing moves.
     void bounceSymbol();
-    qreal symbolBounceScale() const { return m_symbolBounce; }
+    qreal symbolBounceScale() const;
     // A view as the label, in place of text and symbol; it takes no clicks of its own.
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
@@ -140,8 +141,7 @@ private:
     QString m_replacedSymbol;
     qreal m_symbolReplace = 1;
     SpringAnimation *m_symbolAnimation = nullptr;
-    qreal m_symbolBounce = 1;
-    SpringAnimation *m_bounceAnimation = nullptr;
+    SymbolBounce *m_symbolBounce = nullptr;
     QPointer<QWidget> m_content;
     QString m_derivedName;
     PressBounce *m_bounce = nullptr;

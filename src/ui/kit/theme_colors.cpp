@@ -160,6 +160,12 @@ const AdaptiveColor &secondaryTextColor()
     return color;
 }
 
+const AdaptiveColor &tertiaryTextColor()
+{
+    static const AdaptiveColor color = secondaryTextColor().withOpacity(0.6);
+    return color;
+}
+
 const AdaptiveColor &disabledTextColor()
 {
     static const AdaptiveColor color(QColor::fromRgbF(0, 0, 0, 0.44f), QColor::fromRgbF(1, 1, 1, 0.38f));

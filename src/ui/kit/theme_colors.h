@@ -53,6 +53,9 @@ const AdaptiveColor &inactiveGlassTint();
 // The desktop-independent label colours of body text and of quieter text.
 const AdaptiveColor &primaryTextColor();
 const AdaptiveColor &secondaryTextColor();
+// Faint text below secondary, the secondary colour at 60 % (black at 30 %, white at 33 %): under 3:1 against the
+// pages, so never the colour of a symbol that has to be seen.
+const AdaptiveColor &tertiaryTextColor();
 // Text of a control that is off: quieter than secondary text, yet still 3:1 against the pages, panels and sheets in
 // light and dark (secondary text faded by half fell to under 2:1).
 const AdaptiveColor &disabledTextColor();

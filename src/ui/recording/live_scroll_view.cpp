@@ -26,6 +26,7 @@
 #include "ui/transcript/transcript_selection_model.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -86,7 +87,11 @@ LiveScrollView::LiveScrollView(RecordingController &recorder, QWidget *parent)
     , m_selection(new TranscriptSelectionModel(this))
     , m_toolbarView(new FormatToolbar(&m_selection->toolbar(), viewport()))
     , m_quoteSource(new TranscriptQuoteSource(this))
+    , m_dotsElement(new QLabel(viewport()))
 {
+    m_dotsElement->setObjectName(u"listeningDots"_s);
+    m_dotsElement->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_dotsElement->hide();
     setFocusPolicy(Qt::StrongFocus);
     m_toolbarView->hide();
     connect(&ChatQuoteState::shared(), &ChatQuoteState::quoteChanged, viewport(), qOverload<>(&QWidget::update));
@@ -313,6 +318,25 @@ void LiveScrollView::updateRange()
     bar->setSingleStep(20);
     bar->setRange(0, std::max(0, int(std::ceil(document - page))));
     updateBottomVisible();
+    placeDotsElement();
+}
+
+void LiveScrollView::placeDotsElement()
+{
+    using namespace live_scroll_view_detail;
+    if (!showsVolatileRow()) {
+        m_dotsElement->hide();
+        return;
+    }
+    // Over the three dots as paintEvent draws them, bottom edge on the first line's baseline.
+    const QRectF tail = tailFrame().translated(0, -visibleTop());
+    const double baseline = tail.top() + kVolatilePaddingV + QFontMetricsF(appFont(kVolatileSize, FontWeight::regular)).ascent();
+    const double width = 3 * ListeningDots::kDot + 2 * ListeningDots::kSpacing;
+    m_dotsElement->setGeometry(
+        QRectF(tail.left() + kVolatilePaddingH, baseline - ListeningDots::kHeight, width, ListeningDots::kHeight)
+            .toAlignedRect());
+    m_dotsElement->setAccessibleName(appLocalized(u"正在识别"_s));
+    m_dotsElement->show();
 }
 
 double LiveScrollView::visibleTop() const
@@ -696,6 +720,7 @@ void LiveScrollView::hideEvent(QHideEvent *event)
 void LiveScrollView::scrollContentsBy(int, int)
 {
     viewport()->update();
+    placeDotsElement();
     // The rows near the visible area change with the position; reported after the anchor's own step is done.
     QMetaObject::invokeMethod(this, &LiveScrollView::reportFrames, Qt::QueuedConnection);
 }

@@ -142,6 +142,7 @@ private:
     void volatileChanged(const QString &from, const QString &to);
     void updateBackToLatest();
     void updateDots();
+    void placeDotsElement();
     // Scrolls so that the point `anchorY` (0 top ... 1 bottom) of `frame` sits at the same point of the visible
     // area below the header.
     void scrollToFrame(const QRectF &frame, double anchorY, Motion motion);
@@ -184,6 +185,8 @@ private:
     FadeTransition *m_backToLatestFade;
     QWidget *m_indicatorInset;
     std::unique_ptr<RepeatingTimer> m_dots;
+    // What assistive technology finds where the dots are painted: they are drawn on the viewport, not a widget.
+    QWidget *m_dotsElement;
 
     TranscriptSelectionModel *m_selection;
     FormatToolbar *m_toolbarView;

@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/dynamic_color.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
 #include "ui/review/practice_budget.h"
@@ -149,6 +150,8 @@ PracticeAnswerBox::PracticeAnswerBox(QWidget *parent)
     , m_glow(new PracticeTween(0, this))
     , m_paint(new PracticeTween(0, this))
     , m_budgetOpacity(new PracticeTween(1, this))
+    , m_heightMotion(new PracticeTween(1, this))
+    , m_hoverMotion(new PracticeTween(1, this))
     , m_sink(new PracticeBadgeSink(this))
     , m_frame(new Frame(this))
     , m_editor(new PracticeAnswerEdit(m_frame))
@@ -192,6 +195,8 @@ PracticeAnswerBox::PracticeAnswerBox(QWidget *parent)
     });
     connect(m_budgetOpacity, &PracticeTween::valueChanged, this,
             [this](qreal opacity) { setPracticeOpacity(m_budget, opacity); });
+    connect(m_heightMotion, &PracticeTween::valueChanged, this, [this] { layOut(width(), true); });
+    connect(m_hoverMotion, &PracticeTween::valueChanged, m_canvas, &PracticeConnectorCanvas::setHoverProgress);
     syncBudget();
     syncContent();
 }
@@ -239,7 +244,14 @@ void PracticeAnswerBox::setPhase(PracticePhase phase)
 {
     if (phase == m_phase)
         return;
+    const bool gradedChanged = (phase == PracticePhase::graded) != (m_phase == PracticePhase::graded);
     m_phase = phase;
+    if (m_appeared && gradedChanged) {
+        // The box keeps the height it shows and moves to the new one from there.
+        m_heightFrom = m_frame->height() - 2 * practice_answer_box_detail::kInset;
+        m_heightMotion->set(0);
+        m_heightMotion->animate(1, heightCurve());
+    }
     if (m_appeared)
         transition(phase);
     syncBudget();
@@ -319,6 +331,11 @@ PracticeCurve PracticeAnswerBox::ringCurve() const
 PracticeCurve PracticeAnswerBox::paintCurve() const
 {
     return m_reduce ? PracticeCurve::easeOut(0.26) : PracticeCurve::spring(0.8, 1);
+}
+
+PracticeCurve PracticeAnswerBox::heightCurve() const
+{
+    return m_reduce ? PracticeCurve::easeOut(0.2) : PracticeCurve::spring(0.45, 0.9);
 }
 
 void PracticeAnswerBox::transition(PracticePhase phase)
@@ -514,10 +531,21 @@ void PracticeAnswerBox::setHovered(int index, bool inside)
 {
     // Leaving a card clears the hover only while it still names that card, so moving straight from one card to
     // the next keeps the next one hovered whatever order the two reports come in.
+    const std::optional<int> before = m_hovered;
     if (inside)
         m_hovered = index;
     else if (m_hovered == index)
         m_hovered.reset();
+    if (m_hovered != before) {
+        // The curves move from how they are drawn now, even halfway through the last change.
+        m_canvas->holdHover();
+        if (m_reduce) {
+            m_hoverMotion->set(1);
+        } else {
+            m_hoverMotion->set(0);
+            m_hoverMotion->animate(1, PracticeCurve::spring(standardSpring()));
+        }
+    }
     syncNotes();
 }
 
@@ -542,6 +570,8 @@ qreal PracticeAnswerBox::layOut(int width, bool apply)
         if (m_phase != PracticePhase::graded)
             content = std::max(content, m_inputHeight - 2 * kInset);
     }
+    if (m_heightMotion->isRunning() || m_heightMotion->value() != 1)
+        content = m_heightFrom + (content - m_heightFrom) * m_heightMotion->value();
     const qreal frameHeight = content + 2 * kInset;
     if (apply) {
         m_frame->setGeometry(QRectF(margin, 0, boxWidth, frameHeight).toRect());

@@ -123,6 +123,8 @@ private:
     // The ring's and the graded presentation's motion: springs, or short ease-outs with motion reduced.
     PracticeCurve ringCurve() const;
     PracticeCurve paintCurve() const;
+    // The box's height between graded and not graded: a spring, or a short ease-out with motion reduced.
+    PracticeCurve heightCurve() const;
     void transition(PracticePhase phase);
     void stepGraded(int token);
     void stepInput(int token);
@@ -158,6 +160,11 @@ private:
     PracticeTween *m_glow;
     PracticeTween *m_paint;
     PracticeTween *m_budgetOpacity;
+    // From the content height shown when the phase went into or out of graded (0) to the one it has now (1).
+    PracticeTween *m_heightMotion;
+    qreal m_heightFrom = 0;
+    // Takes the curves from the hover as it was to the hover as it is.
+    PracticeTween *m_hoverMotion;
     PracticeBadgeSink *m_sink;
     Frame *m_frame;
     PracticeAnswerEdit *m_editor;

@@ -312,6 +312,34 @@ qreal PracticeConnectorCanvas::emphasis(int index, std::optional<int> hovered)
     return *hovered == index ? 1.0 : 0.35;
 }
 
+void PracticeConnectorCanvas::holdHover()
+{
+    QHash<int, Stroke> held;
+    for (auto it = m_badges.cbegin(); it != m_badges.cend(); ++it)
+        held.insert(it.key(), Stroke{shownEmphasis(it.key()), shownLineWidth(it.key())});
+    m_heldHover = held;
+}
+
+void PracticeConnectorCanvas::setHoverProgress(qreal progress)
+{
+    m_hoverProgress = progress;
+    update();
+}
+
+qreal PracticeConnectorCanvas::shownEmphasis(int index) const
+{
+    const qreal target = emphasis(index, m_hovered);
+    const auto held = m_heldHover.constFind(index);
+    return held == m_heldHover.cend() ? target : held->emphasis + (target - held->emphasis) * m_hoverProgress;
+}
+
+qreal PracticeConnectorCanvas::shownLineWidth(int index) const
+{
+    const qreal target = lineWidth(index, m_hovered);
+    const auto held = m_heldHover.constFind(index);
+    return held == m_heldHover.cend() ? target : held->width + (target - held->width) * m_hoverProgress;
+}
+
 QPainterPath PracticeConnectorCanvas::curve(QPointF markCentre, qreal margin, const QRectF &card)
 {
     const QPointF start(markCentre.x() + margin + 9, markCentre.y());
@@ -341,8 +369,8 @@ void PracticeConnectorCanvas::paintEvent(QPaintEvent *)
     const QMap<int, QPainterPath> paths = curves();
     for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
         QColor color = practiceAccent().color();
-        color.setAlphaF(float(emphasis(it.key(), m_hovered) * m_paint));
-        painter.setPen(QPen(color, lineWidth(it.key(), m_hovered), Qt::SolidLine, Qt::RoundCap));
+        color.setAlphaF(float(std::clamp(shownEmphasis(it.key()), 0.0, 1.0) * m_paint));
+        painter.setPen(QPen(color, std::max(0.0, shownLineWidth(it.key())), Qt::SolidLine, Qt::RoundCap));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(it.value());
         painter.setPen(Qt::NoPen);

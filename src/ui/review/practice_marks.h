@@ -145,6 +145,13 @@ public:
     // The curves drawn now, by index.
     QMap<int, QPainterPath> curves() const;
 
+    // A change of the hover moves each curve's strength and width from how it is drawn when the change begins
+    // (holdHover) to how the new hover asks, by `progress` from 0 to 1.
+    void holdHover();
+    void setHoverProgress(qreal progress);
+    qreal shownEmphasis(int index) const;
+    qreal shownLineWidth(int index) const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -154,6 +161,12 @@ private:
     std::optional<int> m_hovered;
     qreal m_paint = 0;
     qreal m_margin = 0;
+    struct Stroke {
+        qreal emphasis;
+        qreal width;
+    };
+    QHash<int, Stroke> m_heldHover;
+    qreal m_hoverProgress = 1;
 };
 
 } // namespace pelko

@@ -366,9 +366,14 @@ ReviewPracticeMode::ReviewPracticeMode(const ReviewSet &set, ReviewStore &store,
     , m_grader(&ReviewGenerator::grade)
     , m_progress(new PracticeTween(0, this))
     , m_gaveUpFade(new PracticeTween(1, this))
+    , m_notesScroll(new PracticeTween(0, this))
     , m_column(new QVBoxLayout(this))
 {
     m_column->setContentsMargins(16, 0, 16, 24);
+    connect(m_notesScroll, &PracticeTween::valueChanged, this, [this](qreal y) {
+        if (m_notesBar)
+            m_notesBar->setValue(int(std::lround(y)));
+    });
     m_firstItemID = items().isEmpty() ? std::nullopt : std::optional(items().first().id);
     m_remoteTick = m_store.remoteTick().value(m_set.id);
     connect(&m_store, &ReviewStore::remoteTickChanged, this, [this] {
@@ -844,7 +849,15 @@ void ReviewPracticeMode::scrollToNotes()
     QWidget *notes = m_content ? m_content->findChild<QWidget *>(QStringLiteral("practiceNotes")) : nullptr;
     if (!proxy || !proxy->widget() || !notes)
         return;
-    proxy->verticalScrollBar()->setValue(notes->mapTo(proxy->widget(), QPoint(0, 0)).y());
+    QScrollBar *bar = proxy->verticalScrollBar();
+    const int target = std::min(notes->mapTo(proxy->widget(), QPoint(0, 0)).y(), bar->maximum());
+    // From where the bar stands now: the user may have scrolled since the last move.
+    m_notesBar = bar;
+    m_notesScroll->set(bar->value());
+    if (m_reduce)
+        bar->setValue(target);
+    else
+        m_notesScroll->animate(target, PracticeCurve::spring(standardSpring()));
 }
 
 QList<QAbstractButton *> ReviewPracticeMode::buttons() const

@@ -18,6 +18,7 @@
 
 class QLabel;
 class QAbstractButton;
+class QScrollBar;
 class QShortcut;
 class QVBoxLayout;
 
@@ -163,6 +164,9 @@ private:
     int m_progressIndex = -1;
     PracticeTween *m_gaveUpFade;
     bool m_gaveUpLeaving = false;
+    // The scroll to the notes, on the bar it moves.
+    PracticeTween *m_notesScroll;
+    QPointer<QScrollBar> m_notesBar;
     qint64 m_remoteTick = 0;
 
     QVBoxLayout *m_column;

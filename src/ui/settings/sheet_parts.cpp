@@ -225,11 +225,6 @@ void SheetSymbol::paintEvent(QPaintEvent *)
     paintSymbol(painter, QRectF(-m_size / 2, -m_size / 2, m_size, m_size), m_name, m_color().color());
 }
 
-AdaptiveColor tertiaryTextColor()
-{
-    return secondaryTextColor().withOpacity(0.6);
-}
-
 SheetScrollArea::SheetScrollArea(QWidget *parent)
     : QScrollArea(parent)
 {

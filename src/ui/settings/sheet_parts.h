@@ -155,9 +155,6 @@ private:
     qreal m_turn = 0;
 };
 
-// The tertiary label colour: the secondary one, fainter.
-AdaptiveColor tertiaryTextColor();
-
 // The vertical scroll area under a sheet's header: no frame, no horizontal bar, and the sheet's background
 // showing through (a scroll area would fill its content with the palette's window colour).
 class SheetScrollArea : public QScrollArea

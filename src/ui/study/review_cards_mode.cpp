@@ -5,6 +5,7 @@
 #include "processing/review_translator.h"
 #include "review/review_store.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/press_bounce.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -121,7 +123,12 @@ public:
 class EndSymbol : public QWidget
 {
 public:
-    EndSymbol(const QString &name, QWidget *parent) : QWidget(parent), m_name(name) { setFixedSize(64, 64); }
+    EndSymbol(const QString &name, QWidget *parent) : QWidget(parent), m_name(name), m_bounce(new SymbolBounce(this))
+    {
+        setFixedSize(64, 64);
+    }
+
+    SymbolBounce *bounce() const { return m_bounce; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -141,11 +148,13 @@ protected:
             shape.fillRect(QRectF(QPointF(0, 0), frame.size()),
                            themeBrandFill().verticalBrush(QRectF(QPointF(0, 0), frame.size())));
         }
+        m_bounce->apply(painter, QRectF(rect()).center());
         painter.drawImage(frame.topLeft(), mask);
     }
 
 private:
     QString m_name;
+    SymbolBounce *m_bounce;
 };
 
 
@@ -583,6 +592,10 @@ void ReviewCardsMode::buildViews()
     column->setContentsMargins(16, 4, 16, 10);
     column->setSpacing(12);
     m_stack = new ReviewSlideStack(ReviewSlideStack::Motion{50, 0.96, Spring::fromResponse(0.42, 0.86)}, this);
+    connect(m_stack, &ReviewSlideStack::settled, this, [this] {
+        if (std::exchange(m_endBouncePending, false) && m_endBounce)
+            m_endBounce->play();
+    });
     column->addWidget(m_stack, 1);
 
     m_navigation = new QWidget(this);
@@ -657,6 +670,7 @@ QWidget *ReviewCardsMode::makeEndView()
     column->addStretch(1);
     const qsizetype unrated = unratedCount();
     auto *symbol = new EndSymbol(unrated > 0 ? u"rectangle.stack"_s : u"checkmark.seal.fill"_s, view);
+    m_endBounce = symbol->bounce();
     column->addWidget(symbol, 0, Qt::AlignHCenter);
     m_endButton = nullptr;
     const auto addTitle = [this, view, column](const QString &text) {
@@ -693,6 +707,11 @@ QWidget *ReviewCardsMode::makeEndView()
     return view;
 }
 
+qreal ReviewCardsMode::endSymbolScale() const
+{
+    return m_endBounce ? m_endBounce->scale() : 1.0;
+}
+
 void ReviewCardsMode::refresh()
 {
     if (!m_stack)
@@ -713,6 +732,9 @@ void ReviewCardsMode::refresh()
             m_endTitle = nullptr;
             view = makeEndView();
         }
+        // Arriving at the end bounces its symbol once the view has slid in and can be seen; opening a round that is
+        // over already does not.
+        m_endBouncePending = !current && !first;
         if (first)
             m_stack->replace(view, true);
         else

@@ -26,6 +26,7 @@ class ReviewStore;
 class ReviewTranslator;
 class ReviewUI;
 class StyledButton;
+class SymbolBounce;
 
 class ReviewCardsMode : public QWidget
 {
@@ -87,6 +88,8 @@ public:
     QWidget *endView() const;
     QLabel *endTitle() const { return m_endTitle; }
     StyledButton *endButton() const { return m_endButton; }
+    // The scale of the end view's symbol: 1 at rest, away from 1 while it bounces.
+    qreal endSymbolScale() const;
     QLabel *counterLabel() const { return m_counter; }
     StyledButton *previousButton() const { return m_previous; }
     StyledButton *nextButton() const { return m_next; }
@@ -137,6 +140,8 @@ private:
     std::optional<int> m_shownTick;
     QLabel *m_endTitle = nullptr;
     StyledButton *m_endButton = nullptr;
+    QPointer<SymbolBounce> m_endBounce;
+    bool m_endBouncePending = false;
     QWidget *m_navigation = nullptr;
     StyledButton *m_previous = nullptr;
     StyledButton *m_next = nullptr;

@@ -5,6 +5,7 @@
 #include "review/review_store.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/press_bounce.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/status_badge.h"
 #include "ui/kit/symbol_icon.h"
@@ -50,14 +51,17 @@ const AdaptiveColor &quizGreen()
     return systemGreenColor();
 }
 
-// A right or wrong mark: a filled green or red circle with a white check or cross.
-void paintMarkCircle(QPainter &painter, const QRectF &circle, bool right, qreal inset)
+// A right or wrong mark: a filled green or red circle with a white check or cross; `bounce` moves the symbol alone.
+void paintMarkCircle(QPainter &painter, const QRectF &circle, bool right, qreal inset,
+                     const SymbolBounce *bounce = nullptr)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush((right ? quizGreen() : dangerColor()).color());
     painter.drawEllipse(circle);
+    if (bounce)
+        bounce->apply(painter, circle.center());
     paintSymbol(painter, circle.adjusted(inset, inset, -inset, -inset), right ? u"checkmark"_s : u"xmark"_s,
                 Qt::white);
     painter.restore();
@@ -66,7 +70,7 @@ void paintMarkCircle(QPainter &painter, const QRectF &circle, bool right, qreal 
 class MarkCircle : public QWidget
 {
 public:
-    MarkCircle(bool right, QWidget *parent) : QWidget(parent), m_right(right)
+    MarkCircle(bool right, QWidget *parent) : QWidget(parent), m_right(right), m_bounce(new SymbolBounce(this))
     {
         setFixedSize(24, 24);
         setObjectName(right ? u"checkmark"_s : u"xmark"_s);
@@ -76,11 +80,12 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        paintMarkCircle(painter, QRectF(rect()), m_right, 6.5);
+        paintMarkCircle(painter, QRectF(rect()), m_right, 6.5, m_bounce);
     }
 
 private:
     bool m_right;
+    SymbolBounce *m_bounce;
 };
 
 // A text with a symbol after it, for labels whose symbol trails.
@@ -714,6 +719,7 @@ QWidget *ReviewQuizMode::makeQuestionContent(qint64 index, QScrollArea *proxy)
     content->setProperty("questionIndex", index);
     content->setProperty("proxy", QVariant::fromValue(static_cast<QObject *>(proxy)));
     content->setProperty("quizSwipe", true);
+    content->setProperty("unpicked", !m_model.answers().contains(index));
     content->installEventFilter(this);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 6, 0, 16);
@@ -788,6 +794,9 @@ void ReviewQuizMode::updatePicks()
         rows.at(i)->setAttribute(Qt::WA_TransparentForMouseEvents, pick.has_value());
         rows.at(i)->setFocusPolicy(pick ? Qt::NoFocus : Qt::TabFocus);
     }
+    // A pick made while the question is shown, not one it was opened with.
+    const bool picking = pick && content->property("unpicked").toBool();
+    content->setProperty("unpicked", !pick);
     QWidget *card = content->findChild<QWidget *>(u"explain-"_s + QString::number(index));
     const bool hadCard = card != nullptr;
     if (card && (!pick || card->property("pick").toLongLong() != *pick)) {
@@ -798,6 +807,14 @@ void ReviewQuizMode::updatePicks()
         card = makeFeedback(index, *pick);
         auto *column = static_cast<QVBoxLayout *>(content->layout());
         column->insertWidget(column->count() - 1, card);
+        if (picking) {
+            // Shown now rather than on the layout's next turn, so that its mark bounces as it comes in.
+            card->show();
+            const QString mark = *pick == question.answer ? u"checkmark"_s : u"xmark"_s;
+            if (QWidget *circle = card->findChild<QWidget *>(mark))
+                if (auto *bounce = circle->findChild<SymbolBounce *>(QString(), Qt::FindDirectChildrenOnly))
+                    bounce->play();
+        }
         if (!hadCard) {
             auto *proxy = qobject_cast<QScrollArea *>(content->property("proxy").value<QObject *>());
             QPointer<QWidget> target(card);

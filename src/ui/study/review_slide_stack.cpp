@@ -108,6 +108,7 @@ void ReviewSlideStack::finish()
     m_pictures->entering = QPixmap();
     if (m_view)
         m_view->setGeometry(contentsRect());
+    Q_EMIT settled();
 }
 
 void ReviewSlideStack::resizeEvent(QResizeEvent *event)

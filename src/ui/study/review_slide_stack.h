@@ -33,6 +33,10 @@ public:
     // The direction of the last replacement.
     bool isForward() const { return m_forward; }
 
+Q_SIGNALS:
+    // The last replacement came to rest: its view stands in the stack and is drawn as itself.
+    void settled();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

@@ -6,12 +6,18 @@
 #include "support/widget_snapshot.h"
 #include "ui/detail/detail_scroll_column.h"
 #include "ui/detail/summary_content_view.h"
+#include "ui/kit/app_font.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/theme_colors.h"
 #include "model/document/summary_document.h"
 #include "ui/transcript/page_search_match.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 
 using namespace pelko;
 using namespace Qt::StringLiterals;
@@ -59,6 +65,37 @@ MeetingSummary filled(const QString &text)
     section.explanations = {text + u" detail"_s};
     summary.sections << section;
     return summary;
+}
+
+// WCAG's contrast of `color` laid over the opaque `background`.
+double contrastOver(QColor color, QColor background)
+{
+    const auto over = [&](float a, float b) { return a * color.alphaF() + b * (1 - color.alphaF()); };
+    const QColor shown = QColor::fromRgbF(over(color.redF(), background.redF()), over(color.greenF(), background.greenF()),
+                                          over(color.blueF(), background.blueF()));
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double one = luminance(shown);
+    const double other = luminance(background);
+    return (std::max(one, other) + 0.05) / (std::min(one, other) + 0.05);
+}
+
+// The lowest row with ink in `label` drawn at its own height for `width`, counted from its bottom edge.
+int inkAboveBottom(QLabel &label, int width)
+{
+    label.resize(width, label.heightForWidth(width));
+    QImage picture(label.size(), QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    label.render(&picture);
+    for (int y = picture.height() - 1; y >= 0; --y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(picture.pixel(x, y)) > 128)
+                return picture.height() - 1 - y;
+        }
+    }
+    return -1;
 }
 
 } // namespace summary_content_test
@@ -197,6 +234,90 @@ private Q_SLOTS:
         const AnchoredText *tall = three.findChild<AnchoredText *>(anchor);
         QVERIFY(short_ && tall);
         QCOMPARE(test::extraLineGap(short_, tall, 400), gap);
+    }
+
+    // Spacing goes between lines only: one line is as tall with it as without, three are taller by two gaps, and
+    // the last line is drawn whole with as little room under it as a text without spacing has.
+    void lineSpacingGoesBetweenLines_data()
+    {
+        QTest::addColumn<qreal>("gap");
+        QTest::newRow("4") << 4.0;
+        QTest::newRow("5") << 5.0;
+        QTest::newRow("6") << 6.0;
+    }
+    void lineSpacingGoesBetweenLines()
+    {
+        QFETCH(qreal, gap);
+        for (const QString &text : {u"Ag"_s, u"A\nB\ng"_s}) {
+            AnchoredText plain(u"plain"_s, text, 16);
+            AnchoredText spaced(u"spaced"_s, text, 16);
+            spaced.setExtraLineSpacing(gap);
+            const int lines = int(text.count(u'\n')) + 1;
+            QCOMPARE(spaced.heightForWidth(400) - plain.heightForWidth(400), int(gap) * (lines - 1));
+            QCOMPARE(spaced.sizeHint().height() - plain.sizeHint().height(), int(gap) * (lines - 1));
+            QCOMPARE(summary_content_test::inkAboveBottom(spaced, 400), summary_content_test::inkAboveBottom(plain, 400));
+        }
+    }
+
+    // A section's key points lie 10 points apart; its details, quieter, 6 apart: 15-point text in the primary colour
+    // at 85 %, bullets 8 points before it. Every list bullet is fainter than secondary text yet keeps 3:1 against
+    // the page, as a symbol must.
+    void sectionListsAndBullets_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::newRow("light") << u"light"_s;
+        QTest::newRow("dark") << u"dark"_s;
+    }
+    void sectionListsAndBullets()
+    {
+        QFETCH(QString, look);
+        kit_test::useLook(look);
+        const auto restore = qScopeGuard([] { kit_test::useLook(u"light"_s); });
+        MeetingSummary summary = summary_content_test::bare();
+        TopicSection section;
+        section.title = u"Second law"_s;
+        section.keyPoints << KeyPoint{u"Heat flows"_s, std::nullopt} << KeyPoint{u"Entropy grows"_s, std::nullopt};
+        section.explanations = {u"Ice melts"_s, u"Gas spreads"_s};
+        summary.sections << section;
+        summary.decisions << SourcedItem{u"Read chapter four"_s, {}};
+        SummaryContentView view(summary, {}, SummaryStyle(SummaryStyle::standard), {});
+        view.resize(700, view.sizeHint().height());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto rowOf = [&](const QString &anchor) {
+            const AnchoredText *text = view.findChild<AnchoredText *>(anchor);
+            return text ? QRect(text->parentWidget()->mapTo(&view, QPoint()), text->parentWidget()->size()) : QRect();
+        };
+        const QList<QString> labels = summaryGroupLabels();
+        const QString detail0 = summaryItemAnchor(0, labels.at(0), 0);
+        const QString detail1 = summaryItemAnchor(0, labels.at(0), 1);
+        QCOMPARE(rowOf(u"s-sec0-kp1"_s).top() - rowOf(u"s-sec0-kp0"_s).bottom() - 1, 10);
+        QCOMPARE(rowOf(detail1).top() - rowOf(detail0).bottom() - 1, 6);
+        QCOMPARE(rowOf(detail0).top() - rowOf(u"s-sec0-kp1"_s).bottom() - 1, 12);
+
+        const AnchoredText *detail = view.findChild<AnchoredText *>(detail0);
+        const AnchoredText *point = view.findChild<AnchoredText *>(u"s-sec0-kp0"_s);
+        QCOMPARE(detail->font().pixelSize(), appFont(15, FontWeight::regular).pixelSize());
+        QCOMPARE(point->font().pixelSize(), appFont(16, FontWeight::regular).pixelSize());
+        QCOMPARE(detail->palette().color(QPalette::WindowText), primaryTextColor().withOpacity(0.85).color());
+        const auto bulletOf = [](const AnchoredText *text) {
+            for (QLabel *label : text->parentWidget()->findChildren<QLabel *>())
+                if (label->text() == u"•"_s)
+                    return label;
+            return static_cast<QLabel *>(nullptr);
+        };
+        QLabel *detailBullet = bulletOf(detail);
+        QVERIFY(detailBullet);
+        QCOMPARE(detailBullet->font().pixelSize(), appFont(15, FontWeight::regular).pixelSize());
+        QCOMPARE(detail->mapTo(&view, QPoint()).x() - detailBullet->mapTo(&view, QPoint()).x() - detailBullet->width(), 8);
+        const QColor page = themeWindowBackground().color();
+        for (const QString &anchor : {detail0, u"s-sec0-kp0"_s, u"s-dec0"_s}) {
+            QLabel *bullet = bulletOf(view.findChild<AnchoredText *>(anchor));
+            QVERIFY2(bullet, qPrintable(anchor));
+            const QColor color = bullet->palette().color(QPalette::WindowText);
+            QCOMPARE_LT(color.alphaF(), secondaryTextColor().color().alphaF());
+            QCOMPARE_GE(summary_content_test::contrastOver(color, page), 3.0);
+        }
     }
 
     void timelineDividersAndJumps()

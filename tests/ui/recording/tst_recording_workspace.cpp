@@ -20,6 +20,7 @@
 #include "ui/recording/end_recording_confirm.h"
 #include "ui/chat/chat_panel_state.h"
 #include "ui/kit/shape_effect.h"
+#include "ui/recording/listening_dots.h"
 #include "ui/recording/live_scroll_view.h"
 #include "ui/recording/recording_fades.h"
 #include "ui/recording/recording_workspace_rules.h"
@@ -30,7 +31,9 @@
 #include "ui/transcript/transcript_selection_model.h"
 #include "ui/editor/format_toolbar.h"
 
+#include <QAccessible>
 #include <QImage>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
@@ -416,6 +419,53 @@ private Q_SLOTS:
         settle();
         QCOMPARE(list->verticalScrollBar()->value(), before);
         QVERIFY(list->showsVolatileRow());
+    }
+
+    void listeningDotsAreAnnounced_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("en") << int(AppLanguage::en) << u"Recognizing"_s;
+        QTest::newRow("zh") << int(AppLanguage::zhHans) << u"正在识别"_s;
+    }
+    // The dots beside the words not yet final are painted, yet assistive technology finds them under their name, over
+    // the place they are drawn, and only while they are there.
+    void listeningDotsAreAnnounced()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, name);
+        AppLanguage::applyLive(AppLanguage::Value(language));
+        const auto restore = qScopeGuard([] { AppLanguage::resetForTesting(); });
+        auto page = makePage();
+        recordLines({u"One."_s});
+        LiveScrollView *list = page->liveScroll();
+        const auto element = [&]() -> QAccessibleInterface * {
+            QAccessibleInterface *viewport = QAccessible::queryAccessibleInterface(list->viewport());
+            for (int i = 0; viewport && i < viewport->childCount(); ++i) {
+                QAccessibleInterface *child = viewport->child(i);
+                if (child && child->text(QAccessible::Name) == name)
+                    return child;
+            }
+            return nullptr;
+        };
+        settle();
+        QVERIFY(!element() || element()->state().invisible);
+        m_recorder->transcriber()->onVolatile(u"Growing"_s);
+        settle();
+        QVERIFY(list->showsVolatileRow());
+        QAccessibleInterface *dots = element();
+        QVERIFY(dots);
+        QVERIFY(!dots->state().invisible);
+        QCOMPARE(dots->role(), QAccessible::StaticText);
+        // Inside the volatile row, at its leading edge, above the words.
+        const QRect row = list->tailFrame().translated(0, -list->verticalScrollBar()->value()).toAlignedRect();
+        const QRect at = QRect(list->viewport()->mapFromGlobal(dots->rect().topLeft()), dots->rect().size());
+        QVERIFY2(row.contains(at), qPrintable(u"%1,%2 %3x%4"_s.arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())));
+        // The dots' height, on whole pixels.
+        QVERIFY(at.height() >= int(ListeningDots::kHeight) && at.height() <= int(ListeningDots::kHeight) + 1);
+        m_recorder->transcriber()->onVolatile(QString());
+        settle();
+        QVERIFY(!element() || element()->state().invisible);
     }
 
     void tailPlaceholders()

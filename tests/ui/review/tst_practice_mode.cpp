@@ -634,8 +634,16 @@ private Q_SLOTS:
         QCOMPARE(page->answer(), u"one"_s);
     }
 
+    void aClickOnTheGradedAnswerScrollsToTheNotes_data()
+    {
+        QTest::addColumn<bool>("reduce");
+        QTest::newRow("spring") << false;
+        QTest::newRow("reduced") << true;
+    }
+    // Along the standard spring, or at once with motion reduced.
     void aClickOnTheGradedAnswerScrollsToTheNotes()
     {
+        QFETCH(bool, reduce);
         m_fixture->store.recordPractice(m_set.id, u"q1"_s,
                                         ReviewStore::PracticeInput{u"one"_s, grade(u"partial"_s, 50), false}, false);
         QScrollArea area;
@@ -643,12 +651,16 @@ private Q_SLOTS:
         area.setWidgetResizable(true);
         auto *page = new ReviewPracticeMode(m_set, m_fixture->store, nullptr, nullptr, nullptr, {});
         page->setGrader(m_held.grader());
+        page->setReduceMotion(reduce);
         page->setMinimumHeight(2000);
         area.setWidget(page);
         area.resize(800, 400);
         area.show();
         advance(2000);
-        QWidget *notes = page->findChild<QWidget *>(u"practiceNotes"_s);
+        // The notes shown: a page built anew may still hold the old ones, hidden, until they are deleted.
+        QWidget *notes = nullptr;
+        for (QWidget *shown : page->findChildren<QWidget *>(u"practiceNotes"_s))
+            notes = shown->isVisibleTo(page) ? shown : notes;
         QVERIFY(notes);
         QCOMPARE(area.verticalScrollBar()->value(), 0);
         // On the graded answer's text, where the user clicks.
@@ -656,9 +668,16 @@ private Q_SLOTS:
         const QPoint middle = box->rect().center();
         QWidget *under = box->childAt(middle) ? box->childAt(middle) : box;
         QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(box, middle));
-        advance(100);
-        QVERIFY(area.verticalScrollBar()->value() > 0);
-        QCOMPARE(area.verticalScrollBar()->value(), notes->mapTo(page, QPoint(0, 0)).y());
+        const int target = notes->mapTo(page, QPoint(0, 0)).y();
+        QVERIFY(target > 0);
+        if (!reduce) {
+            QCOMPARE(area.verticalScrollBar()->value(), 0);
+            advance(50);
+            const int halfway = area.verticalScrollBar()->value();
+            QVERIFY2(halfway > 0 && halfway < target, qPrintable(u"%1 of %2"_s.arg(halfway).arg(target)));
+            advance(1000);
+        }
+        QCOMPARE(area.verticalScrollBar()->value(), target);
     }
 
     void pictures_data()

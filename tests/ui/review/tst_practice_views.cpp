@@ -373,6 +373,86 @@ private Q_SLOTS:
         QCOMPARE(canvas.curves().keys(), QList<int>({0}));
     }
 
+    void curvesEaseIntoTheHover_data()
+    {
+        QTest::addColumn<bool>("reduce");
+        QTest::newRow("spring") << false;
+        QTest::newRow("reduced") << true;
+    }
+    // A hover moves the curves' strength and width along the standard spring, from how they were drawn; with
+    // motion reduced they change at once.
+    void curvesEaseIntoTheHover()
+    {
+        QFETCH(bool, reduce);
+        auto box = makeBox(1200, PracticePhase::graded, twoNotes(false), joined(twoNotes(false)));
+        box->setReduceMotion(reduce);
+        box->answerText()->repaint();
+        QCoreApplication::processEvents();
+        PracticeConnectorCanvas *canvas = box->connectors();
+        QCOMPARE(canvas->curves().size(), 2);
+        QCOMPARE(canvas->shownEmphasis(1), 0.7);
+        const auto strictlyBetween = [](qreal value, qreal a, qreal b) {
+            return value > std::min(a, b) && value < std::max(a, b);
+        };
+        Q_EMIT box->noteCards().at(1)->hoverChanged(1, true);
+        if (!reduce) {
+            advance(48);
+            QVERIFY2(strictlyBetween(canvas->shownEmphasis(1), 0.7, 1.0), qPrintable(QString::number(canvas->shownEmphasis(1))));
+            QVERIFY(strictlyBetween(canvas->shownLineWidth(1), 1.2, 2.0));
+            QVERIFY(strictlyBetween(canvas->shownEmphasis(0), 0.7, 0.35));
+            // Leaving halfway: back from where the curve stands, not from full strength.
+            const qreal halfway = canvas->shownEmphasis(1);
+            Q_EMIT box->noteCards().at(1)->hoverChanged(1, false);
+            QCOMPARE(canvas->shownEmphasis(1), halfway);
+            advance(2000);
+            QCOMPARE(canvas->shownEmphasis(1), 0.7);
+            Q_EMIT box->noteCards().at(1)->hoverChanged(1, true);
+            advance(2000);
+        }
+        QCOMPARE(canvas->shownEmphasis(1), 1.0);
+        QCOMPARE(canvas->shownLineWidth(1), 2.0);
+        QCOMPARE(canvas->shownEmphasis(0), 0.35);
+        QCOMPARE(canvas->shownLineWidth(0), 1.2);
+    }
+
+    void boxHeightFollowsTheGrade_data()
+    {
+        QTest::addColumn<bool>("reduce");
+        QTest::newRow("spring") << false;
+        QTest::newRow("reduced") << true;
+    }
+    // Into and out of the graded phase the box moves to its new height (a spring, or a short ease-out with motion
+    // reduced) instead of jumping: from the three lines the field had to the two the grade needs, and back.
+    void boxHeightFollowsTheGrade()
+    {
+        QFETCH(bool, reduce);
+        const PracticeGrade grade = twoNotes(false);
+        const int graded = makeBox(600, PracticePhase::graded, grade, joined(grade))->frame()->height();
+        auto box = makeBox(600, PracticePhase::input, {}, joined(grade));
+        box->setReduceMotion(reduce);
+        const int typing = box->frame()->height();
+        QVERIFY2(graded < typing, qPrintable(u"%1 %2"_s.arg(graded).arg(typing)));
+        box->setResult(grade);
+        box->setPhase(PracticePhase::grading);
+        advance(2000);
+        QCOMPARE(box->frame()->height(), typing);
+        const auto strictlyBetween = [](int value, int a, int b) { return value > std::min(a, b) && value < std::max(a, b); };
+
+        box->setPhase(PracticePhase::graded);
+        advance(64);
+        QVERIFY2(strictlyBetween(box->frame()->height(), typing, graded), qPrintable(QString::number(box->frame()->height())));
+        advance(3000);
+        QCOMPARE(box->frame()->height(), graded);
+
+        box->setResult({});
+        box->setPhase(PracticePhase::input);
+        advance(64);
+        QVERIFY2(strictlyBetween(box->frame()->height(), graded, typing), qPrintable(QString::number(box->frame()->height())));
+        advance(3000);
+        QCOMPARE(box->frame()->height(), typing);
+        QVERIFY(box->isEditable());
+    }
+
     void phaseTransitions_data()
     {
         QTest::addColumn<bool>("reduce");

@@ -471,6 +471,46 @@ private Q_SLOTS:
         QCOMPARE(star->symbolBounceScale(), 1.0);
     }
 
+    // Rating the last card bounces the end view's symbol once the view has slid in; a round opened when it is over
+    // already, or reduce motion on, shows the symbol standing still.
+    void endSymbolBouncesOnArrival_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    void endSymbolBouncesOnArrival()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        test::StudyFixture study;
+        const ReviewSet set = study.storedSet(1);
+        auto mode = makeMode(study, set);
+        QVERIFY(QTest::qWaitForWindowExposed(mode.get()));
+        QVERIFY(mode->pressKey(Qt::Key_3));
+        QVERIFY(!mode->card());
+        // Through the slide, in frames, to the first frame of the bounce.
+        for (int frame = 0; frame < 500 && mode->endSymbolScale() == 1.0; ++frame)
+            test::stepAnimations(mode.get(), 4);
+        if (reduceMotion) {
+            QCOMPARE(mode->endSymbolScale(), 1.0);
+        } else {
+            test::stepAnimations(mode.get(), 56);
+            QCOMPARE_LT(mode->endSymbolScale(), 1.0);
+            test::stepAnimations(mode.get(), 160);
+            QCOMPARE_GT(mode->endSymbolScale(), 1.0);
+        }
+        test::stepAnimations(mode.get(), 400);
+        QCOMPARE(mode->endSymbolScale(), 1.0);
+
+        auto again = makeMode(study, set);
+        QVERIFY(QTest::qWaitForWindowExposed(again.get()));
+        QVERIFY(!again->card());
+        test::stepAnimations(again.get(), 60);
+        QCOMPARE(again->endSymbolScale(), 1.0);
+    }
+
     void chipLabel_data()
     {
         QTest::addColumn<QString>("title");

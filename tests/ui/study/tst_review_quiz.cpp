@@ -5,10 +5,13 @@
 #include "core/settings.h"
 #include "core/stored_json.h"
 #include "study_fixture.h"
+#include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/text_measures.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/press_bounce.h"
 #include "ui/review/review_page_scroll.h"
 #include "ui/kit/styled_button.h"
 #include "ui/study/review_quiz_mode.h"
@@ -18,6 +21,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -493,6 +497,58 @@ private Q_SLOTS:
         QTest::mouseClick(other, Qt::LeftButton, {}, other->rect().center());
         QCOMPARE(model.answers().value(0), pick);
         QCOMPARE(states(*mode), expected);
+    }
+
+    void answerMarkBouncesOnAPick_data()
+    {
+        QTest::addColumn<qint64>("pick");
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("right") << qint64(0) << false;
+        QTest::newRow("wrong") << qint64(2) << false;
+        QTest::newRow("reduce motion") << qint64(0) << true;
+    }
+    // A pick bounces the feedback's check or cross (a dip, then past its size, then back); a question opened with
+    // its pick made, or reduce motion on, shows the mark standing still.
+    void answerMarkBouncesOnAPick()
+    {
+        QFETCH(qint64, pick);
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        test::StudyFixture study;
+        const ReviewSet set = stored(study, quizSet(3));
+        ReviewQuizModel model(set.id, study.store());
+        auto mode = makeMode(study, set, model);
+        QCoreApplication::processEvents();
+        const auto markBounce = [](const ReviewQuizMode &shown) -> SymbolBounce * {
+            QWidget *card = shown.feedbackCard();
+            return card ? card->findChild<SymbolBounce *>() : nullptr;
+        };
+        model.answer(set, 0, pick);
+        SymbolBounce *bounce = markBounce(*mode);
+        QVERIFY(bounce);
+        QCOMPARE(bounce->scale(), 1.0);
+        test::stepAnimations(mode->feedbackCard(), 60);
+        if (reduceMotion) {
+            QCOMPARE(bounce->scale(), 1.0);
+        } else {
+            QCOMPARE_LT(bounce->scale(), 1.0);
+            test::stepAnimations(mode->feedbackCard(), 160);
+            QCOMPARE_GT(bounce->scale(), 1.0);
+        }
+        test::stepAnimations(mode->feedbackCard(), 400);
+        QCOMPARE(bounce->scale(), 1.0);
+
+        // Away and back: the question comes back with its pick, and its mark stands still.
+        QVERIFY(mode->pressKey(Qt::Key_Right));
+        test::stepAnimations(mode.get(), 1000);
+        QVERIFY(mode->pressKey(Qt::Key_Left));
+        test::stepAnimations(mode.get(), 1000);
+        QCoreApplication::processEvents();
+        QCOMPARE(mode->shownIndex(), 0);
+        QVERIFY(markBounce(*mode));
+        test::stepAnimations(mode->feedbackCard(), 60);
+        QCOMPARE(markBounce(*mode)->scale(), 1.0);
     }
 
     void keysAndDragsMoveWithinTheList_data()
