@@ -307,24 +307,25 @@ QRectF DocFlowLayout::blockBoundingRect(const QTextBlock &block) const
     return rect;
 }
 
-int DocFlowLayout::blockAbove(int y) const
+int DocFlowLayout::firstBlockReaching(int y) const
 {
+    // The paragraphs' text bottoms only grow down the flow. A search by tops less their top margins would start
+    // too late where the margins are scaled down for the device (a 72 dpi screen): the gap above a paragraph is
+    // then smaller than its margin, and a point on the line above would be taken for one before that paragraph.
     int low = 0;
     int high = m_document->blockCount() - 1;
-    int found = 0;
+    int found = high;
     while (low <= high) {
         const int middle = (low + high) / 2;
-        const QTextBlock block = m_document->findBlockByNumber(middle);
-        const QTextLayout *layout = block.layout();
-        const int top = fixed(layout->position().y() + layout->boundingRect().top()) - fixed(block.blockFormat().topMargin());
-        if (top < y) {
+        const QTextLayout *layout = m_document->findBlockByNumber(middle).layout();
+        if (fixed(layout->position().y() + layout->boundingRect().bottom()) >= y) {
             found = middle;
-            low = middle + 1;
-        } else {
             high = middle - 1;
+        } else {
+            low = middle + 1;
         }
     }
-    return found;
+    return std::max(found, 0);
 }
 
 int DocFlowLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
@@ -335,7 +336,8 @@ int DocFlowLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) c
     const QPointF at(real(fixed(point.x())), real(fixed(point.y())));
     enum Hit { before, after, inside, exact };
     Hit hit = before;
-    QTextBlock block = m_document->findBlockByNumber(blockAbove(fixed(at.y())));
+    // Every paragraph above this one ends above the point, so the walk from here ends where one from the top would.
+    QTextBlock block = m_document->findBlockByNumber(firstBlockReaching(fixed(at.y())));
     int position = block.position();
     QTextLayout *hitLayout = nullptr;
     for (; block.isValid(); block = block.next()) {
@@ -389,9 +391,7 @@ void DocFlowLayout::draw(QPainter *painter, const PaintContext &context)
     const QRectF clip = context.clip.isValid() ? (context.clip & frameClip) : frameClip;
     QTextBlock block = m_document->begin();
     if (context.clip.isValid()) {
-        block = m_document->findBlockByNumber(blockAbove(fixed(context.clip.top())));
-        while (block.previous().isValid() && blockBoundingRect(block.previous()).bottom() >= context.clip.top())
-            block = block.previous();
+        block = m_document->findBlockByNumber(firstBlockReaching(fixed(context.clip.top())));
     }
     for (; block.isValid(); block = block.next()) {
         const QTextLayout *layout = block.layout();

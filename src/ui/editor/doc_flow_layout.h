@@ -61,8 +61,8 @@ private:
     qreal deviceScale() const;
     int contentsBottom() const;
     void reportSize();
-    // The number of the last paragraph whose top, less its top margin, lies above `y`; 0 when none.
-    int blockAbove(int y) const;
+    // The number of the first paragraph whose text reaches down to `y` or below; the last one when none does.
+    int firstBlockReaching(int y) const;
 
     QTextDocument *m_document;
     std::vector<Extent> m_extents;

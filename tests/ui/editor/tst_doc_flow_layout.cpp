@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -204,10 +205,32 @@ private Q_SLOTS:
         QCOMPARE(doc_flow_layout_test::firstDifference(*view->document(), *undone), QString());
     }
 
+    // A click anywhere lands where it lands with Qt's layout, on the screen's device and on devices whose
+    // resolution scales the paragraphs' margins down (72 dpi) or up.
+    void hitTestsAsQtsLayout_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("the screen") << 0;
+        QTest::newRow("72 dpi") << 72;
+        QTest::newRow("144 dpi") << 144;
+    }
     void hitTestsAsQtsLayout()
     {
+        QFETCH(int, dpi);
         const auto view = doc_flow_layout_test::shownView(editor_test::everyKindDocument(false), 420, false);
-        const auto reference = doc_flow_layout_test::referenceOf(*view);
+        QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+        if (dpi > 0) {
+            const int dotsPerMeter = int(std::lround(dpi / 0.0254));
+            device.setDotsPerMeterX(dotsPerMeter);
+            device.setDotsPerMeterY(dotsPerMeter);
+            QCOMPARE(device.logicalDpiY(), dpi);
+            view->document()->documentLayout()->setPaintDevice(&device);
+            view->document()->setTextWidth(view->document()->textWidth() + 1); // laid out again for the device
+        }
+        std::unique_ptr<QTextDocument> reference(view->document()->clone());
+        reference->documentLayout()->setPaintDevice(dpi > 0 ? static_cast<QPaintDevice *>(&device) : view->viewport());
+        reference->setTextWidth(view->document()->textWidth());
+        QCOMPARE(doc_flow_layout_test::firstDifference(*view->document(), *reference), QString());
         const QAbstractTextDocumentLayout *ours = view->document()->documentLayout();
         const QAbstractTextDocumentLayout *theirs = reference->documentLayout();
         const QSizeF size = theirs->documentSize();
@@ -224,6 +247,8 @@ private Q_SLOTS:
             }
         }
         QVERIFY(checked > 1000);
+        // The device is the view's again before it goes.
+        view->document()->documentLayout()->setPaintDevice(view->viewport());
     }
 
     // The text, a selection, a line-wide highlight and the cursor are painted as Qt's layout paints them.
