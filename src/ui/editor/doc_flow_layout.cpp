@@ -235,8 +235,12 @@ void DocFlowLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     int y = m_frame.top;
     const QTextBlock before = first.previous();
     if (before.isValid())
-        y = blockTop(before) + m_extents[size_t(firstNumber - 1)].height + marginBetween(before, first);
+        y = blockTop(before) + m_extents[size_t(firstNumber - 1)].height;
+    // Repainted from the bottom of the paragraph above, not the edited one's new top: a margin that grew leaves
+    // old text in the gap.
     const int top = y;
+    if (before.isValid())
+        y += marginBetween(before, first);
     QTextBlock block = first;
     for (int number = firstNumber; number <= lastNumber; ++number, block = block.next()) {
         if (number > firstNumber)
@@ -246,7 +250,8 @@ void DocFlowLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     }
 
     // The paragraphs below keep their lines; they move only when the edited ones changed height.
-    bool moved = false;
+    // An edit of the last paragraph that shrinks it leaves its old lines below the new end.
+    bool moved = !last.next().isValid();
     if (const QTextBlock next = last.next(); next.isValid()) {
         const int shift = y + marginBetween(last, next) - blockTop(next);
         if (shift != 0) {

@@ -6,12 +6,14 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -70,6 +72,11 @@ const std::vector<std::pair<const char *, Edit>> &edits()
         {"the last paragraph", [](QTextCursor &c) {
              c.movePosition(QTextCursor::End);
              c.insertText(u" and a last word"_s);
+         }},
+        {"the last paragraph shortened", [](QTextCursor &c) {
+             c.movePosition(QTextCursor::End);
+             c.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+             c.insertText(u"short"_s);
          }},
         {"everything", [](QTextCursor &c) {
              c.select(QTextCursor::Document);
@@ -135,6 +142,18 @@ QString firstDifference(const QTextDocument &ours, const QTextDocument &theirs)
         }
     }
     return {};
+}
+
+// Where each line of the text is drawn, in the document's coordinates.
+std::vector<QRectF> lineRects(const QTextDocument &document)
+{
+    std::vector<QRectF> rects;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i)
+            rects.push_back(layout->lineAt(i).naturalTextRect().translated(layout->position()));
+    }
+    return rects;
 }
 
 SummaryDocument longDocument()
@@ -203,6 +222,39 @@ private Q_SLOTS:
         view->document()->undo();
         const auto undone = doc_flow_layout_test::referenceOf(*view);
         QCOMPARE(doc_flow_layout_test::firstDifference(*view->document(), *undone), QString());
+    }
+
+    // An edit asks for a repaint of every place a line was drawn before and is not now, or old text stays on
+    // screen: above a paragraph whose top margin grew, below the end of a text that got shorter.
+    void editsRepaintWhatTheyUncover_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("larger margins") << u"larger margins"_s;
+        QTest::newRow("the last paragraph shortened") << u"the last paragraph shortened"_s;
+        QTest::newRow("a character mid-paragraph") << u"a character mid-paragraph"_s;
+    }
+    void editsRepaintWhatTheyUncover()
+    {
+        QFETCH(QString, edit);
+        const auto view = doc_flow_layout_test::shownView(doc_flow_layout_test::longDocument(), 320, false);
+        const std::vector<QRectF> before = doc_flow_layout_test::lineRects(*view->document());
+        QList<QRectF> repainted;
+        connect(view->document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
+                [&repainted](const QRectF &rect) { repainted.append(rect); });
+        QTextCursor cursor(view->document());
+        for (const auto &[name, change] : doc_flow_layout_test::edits()) {
+            if (QString::fromLatin1(name) == edit)
+                change(cursor);
+        }
+        const std::vector<QRectF> after = doc_flow_layout_test::lineRects(*view->document());
+        QVERIFY(!repainted.isEmpty());
+        for (size_t i = 0; i < before.size(); ++i) {
+            if (i < after.size() && after[i] == before[i])
+                continue;
+            const bool covered = std::any_of(repainted.cbegin(), repainted.cend(),
+                                             [&](const QRectF &rect) { return rect.contains(before[i]); });
+            QVERIFY2(covered, qPrintable(u"line %1 drawn at y %2 is not repainted"_s.arg(i).arg(before[i].y())));
+        }
     }
 
     // A click anywhere lands where it lands with Qt's layout, on the screen's device and on devices whose
