@@ -151,6 +151,13 @@ struct LibraryMaintenance::Worker {
         // Until a save has started the log over, the log a held pass left is no longer than it was then.
         if (pass->log < heldLog)
             heldLog = 0;
+        if (pass->left == 0 && pass->log > 0) {
+            std::unique_lock turn(owner.m_writeLock);
+            // A save that came meanwhile has found the log copied and started it over itself.
+            if (owner.m_logPages == pass->log)
+                startLogOver();
+            return true;
+        }
         if (pass->log < kCheckpointPages || pass->left > kPassPages || pass->log <= heldLog + kPassPages)
             return pass->left == 0;
         std::unique_lock turn(owner.m_writeLock);
@@ -158,7 +165,32 @@ struct LibraryMaintenance::Worker {
         if (!held || held->left > 0)
             return false;
         heldLog = held->log;
+        startLogOver();
         return true;
+    }
+
+    // The first commit after a checkpoint has copied the whole log writes the log anew from its start, and SQLite
+    // syncs the log's new header inside that commit, whatever the connection's synchronous says: a save would
+    // wait for the disk there, on the main thread. The worker makes that commit instead, at once, while saves
+    // wait for their turn (the caller holds it): it writes the database's first page as it is (the schema version
+    // read and written back), so that the library holds what it held. One that fails (another program writing)
+    // leaves the start to the next save.
+    void startLogOver()
+    {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return;
+        bool written = query.exec(QStringLiteral("PRAGMA user_version")) && query.next();
+        if (written) {
+            const qint64 version = query.value(0).toLongLong();
+            query.finish();
+            written = query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version))
+                && query.exec(QStringLiteral("COMMIT"));
+        }
+        if (!written) {
+            qCDebug(lcLibraryStore).noquote() << "the log is started over by the next save:" << query.lastError().text();
+            query.exec(QStringLiteral("ROLLBACK"));
+        }
     }
 
     void close()

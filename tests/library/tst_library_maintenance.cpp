@@ -57,6 +57,28 @@ qint64 logSize(const QString &path)
     return QFileInfo(path + u"-wal").size();
 }
 
+// The log header's checkpoint count and salts, which change each time the log starts over from its beginning.
+QByteArray logGeneration(const QString &path)
+{
+    QFile log(path + u"-wal");
+    return log.open(QIODevice::ReadOnly) ? log.read(24).mid(12) : QByteArray();
+}
+
+int schemaVersion(const QString &path)
+{
+    int version = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("version"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery query(db);
+        if (db.open() && query.exec(QStringLiteral("PRAGMA user_version")) && query.next())
+            version = query.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("version"));
+    return version;
+}
+
 QByteArray fileDigest(const QString &path)
 {
     QFile file(path);
@@ -142,6 +164,42 @@ private Q_SLOTS:
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    }
+
+    // The first commit after a checkpoint that copied the whole log starts the log over and waits for the disk to
+    // take the log's new header, whatever the commit's own sync. The worker makes that commit as it checkpoints, so
+    // the next save (one of a sync's, which leaves its sync to the pool) only adds to the log; and what the library
+    // holds is what it held.
+    void theWorkerStartsTheLogOverAfterACheckpoint()
+    {
+        namespace detail = tst_library_maintenance_detail;
+        auto opened = LibraryStore::open(m_path);
+        QVERIFY(opened && (*opened)->maintenance());
+        std::unique_ptr<LibraryStore> store = std::move(*opened);
+        store->setAutosaveEnabled(false);
+        QSignalSpy checkpoints(store->maintenance(), &LibraryMaintenance::checkpointFinished);
+        constexpr int kProjects = 4;
+        for (int n = 0; n < kProjects; ++n)
+            QVERIFY(detail::saveProject(*store, n));
+        const QByteArray before = detail::logGeneration(m_path);
+        QCOMPARE(before.size(), 12);
+        m_clock->advance(LibraryMaintenance::kQuietTime);
+        QVERIFY(checkpoints.wait());
+        QCOMPARE(checkpoints.takeFirst().first().toBool(), true);
+        const QByteArray started = detail::logGeneration(m_path);
+        QVERIFY(started != before);
+        QCOMPARE(detail::schemaVersion(m_path), LibraryStore::kSchemaVersion);
+
+        auto project = std::make_unique<MeetingProject>(QStringLiteral("project %1").arg(kProjects), SourceKind::recording);
+        project->setNotesDocData(detail::notesOf(kProjects));
+        store->insert(std::move(project));
+        QVERIFY(store->save(LibraryStore::DiskSync::deferred));
+        QCOMPARE(detail::logGeneration(m_path), started);
+        QVERIFY(store->syncSavesToDiskNow());
+        store.reset();
+        auto reopened = LibraryStore::open(m_path);
+        QVERIFY(reopened);
+        QVERIFY(detail::holdsProjects(**reopened, kProjects + 1));
     }
 
     // A burst of saves without a pause (a sync applying a batch) gets its checkpoint when the log passes its limit,
