@@ -3,6 +3,7 @@
 #include "library/library_search_index.h"
 
 #include <QLoggingCategory>
+#include <QPromise>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -270,10 +271,12 @@ int LibraryMaintenance::logPagesAfterCommit(void *maintenance, sqlite3 *, const 
     return SQLITE_OK;
 }
 
-void LibraryMaintenance::committed()
+void LibraryMaintenance::committed(bool deferred)
 {
     if (m_closed)
         return;
+    if (deferred)
+        m_deferredBurst = true;
     ++m_commits;
     requestRound(false);
     armQuietCheckpoint();
@@ -294,6 +297,33 @@ void LibraryMaintenance::close()
     m_thread.quit();
     m_thread.wait();
     m_workerContext.reset();
+}
+
+QFuture<bool> LibraryMaintenance::checkpointNow()
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> done = promise->future();
+    promise->start();
+    if (m_closed) {
+        promise->addResult(false);
+        promise->finish();
+        return done;
+    }
+    QMetaObject::invokeMethod(
+        m_workerContext.get(),
+        [this, promise] {
+            m_deferredBurst = false;
+            const bool whole = !m_worker->closing && m_worker->open() && m_worker->checkpointPass() == true;
+            // The writer's pause ends its burst, as a quiet second would.
+            if (whole) {
+                m_worker->logAtCheckpoint = 0;
+                m_worker->pacing = false;
+            }
+            promise->addResult(whole);
+            promise->finish();
+        },
+        Qt::QueuedConnection);
+    return done;
 }
 
 void LibraryMaintenance::requestRound(bool checkpoint, bool merge)
@@ -318,8 +348,12 @@ void LibraryMaintenance::requestRound(bool checkpoint, bool merge)
             if (logPages < m_worker->logAtCheckpoint)
                 m_worker->logAtCheckpoint = 0;
             const bool quiet = m_checkpointWanted.exchange(false);
+            if (quiet)
+                m_deferredBurst = false;
             m_worker->pacing = m_worker->pacing || logPages >= kCheckpointPages;
-            const bool checkpointDue = quiet || (m_worker->pacing && logPages - m_worker->logAtCheckpoint >= kPassPages);
+            const bool heldOff = m_deferredBurst && logPages < kCheckpointPages * kDeferredLogFactor;
+            const bool checkpointDue =
+                quiet || (!heldOff && m_worker->pacing && logPages - m_worker->logAtCheckpoint >= kPassPages);
             bool checkpointed = false;
             if (checkpointDue) {
                 checkpointed = m_worker->checkpointPass() == true;

@@ -2,11 +2,14 @@
 #include "library/library_maintenance.h"
 #include "library/library_store.h"
 #include "support/file_size_limit.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -200,6 +203,38 @@ private Q_SLOTS:
         auto reopened = LibraryStore::open(m_path);
         QVERIFY(reopened);
         QVERIFY(detail::holdsProjects(**reopened, kProjects + 1));
+    }
+
+    // Saves that leave their sync for later and come back to back (a sync applying a page of items) get no
+    // checkpoint pass while the log stays within its allowance for them, so none lets the log start over under a
+    // save; their writer has it copied and started over once it pauses, and the library holds every save.
+    void deferredSavesLeaveTheCheckpointToTheirPause()
+    {
+        namespace detail = tst_library_maintenance_detail;
+        auto opened = LibraryStore::open(m_path);
+        QVERIFY(opened && (*opened)->maintenance());
+        std::unique_ptr<LibraryStore> store = std::move(*opened);
+        store->setAutosaveEnabled(false);
+        QSignalSpy checkpoints(store->maintenance(), &LibraryMaintenance::checkpointFinished);
+        constexpr int kProjects = 120; // 12 MB: past the limit of ordinary saves, within the allowance
+        static_assert(kProjects * 25 > LibraryMaintenance::kCheckpointPages);
+        static_assert(kProjects * 30 < LibraryMaintenance::kCheckpointPages * LibraryMaintenance::kDeferredLogFactor);
+        for (int n = 0; n < kProjects; ++n) {
+            auto project = std::make_unique<MeetingProject>(QStringLiteral("project %1").arg(n), SourceKind::recording);
+            project->setNotesDocData(detail::notesOf(n));
+            store->insert(std::move(project));
+            QVERIFY(store->save(LibraryStore::DiskSync::deferred));
+        }
+        const QByteArray grown = detail::logGeneration(m_path);
+        QFuture<bool> checkpointing = store->checkpointLog();
+        QTRY_VERIFY_WITH_TIMEOUT(checkpointing.isFinished(), test::kHangLimitMs);
+        QVERIFY(checkpointing.result());
+        QCoreApplication::processEvents();
+        QCOMPARE(checkpoints.count(), 0);
+        QVERIFY(detail::logGeneration(m_path) != grown);
+        QVERIFY(QFileInfo(m_path).size() > 12'000'000);
+        QVERIFY(store->syncSavesToDiskNow());
+        QVERIFY(detail::holdsProjects(*store, kProjects));
     }
 
     // A burst of saves without a pause (a sync applying a batch) gets its checkpoint when the log passes its limit,
