@@ -3,6 +3,7 @@
 #include "library/library_search_index.h"
 
 #include <QLoggingCategory>
+#include <QPromise>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -151,6 +152,13 @@ struct LibraryMaintenance::Worker {
         // Until a save has started the log over, the log a held pass left is no longer than it was then.
         if (pass->log < heldLog)
             heldLog = 0;
+        if (pass->left == 0 && pass->log > 0) {
+            std::unique_lock turn(owner.m_writeLock);
+            // A save that came meanwhile has found the log copied and started it over itself.
+            if (owner.m_logPages == pass->log)
+                startLogOver();
+            return true;
+        }
         if (pass->log < kCheckpointPages || pass->left > kPassPages || pass->log <= heldLog + kPassPages)
             return pass->left == 0;
         std::unique_lock turn(owner.m_writeLock);
@@ -158,7 +166,32 @@ struct LibraryMaintenance::Worker {
         if (!held || held->left > 0)
             return false;
         heldLog = held->log;
+        startLogOver();
         return true;
+    }
+
+    // The first commit after a checkpoint has copied the whole log writes the log anew from its start, and SQLite
+    // syncs the log's new header inside that commit, whatever the connection's synchronous says: a save would
+    // wait for the disk there, on the main thread. The worker makes that commit instead, at once, while saves
+    // wait for their turn (the caller holds it): it writes the database's first page as it is (the schema version
+    // read and written back), so that the library holds what it held. One that fails (another program writing)
+    // leaves the start to the next save.
+    void startLogOver()
+    {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return;
+        bool written = query.exec(QStringLiteral("PRAGMA user_version")) && query.next();
+        if (written) {
+            const qint64 version = query.value(0).toLongLong();
+            query.finish();
+            written = query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version))
+                && query.exec(QStringLiteral("COMMIT"));
+        }
+        if (!written) {
+            qCDebug(lcLibraryStore).noquote() << "the log is started over by the next save:" << query.lastError().text();
+            query.exec(QStringLiteral("ROLLBACK"));
+        }
     }
 
     void close()
@@ -238,10 +271,12 @@ int LibraryMaintenance::logPagesAfterCommit(void *maintenance, sqlite3 *, const 
     return SQLITE_OK;
 }
 
-void LibraryMaintenance::committed()
+void LibraryMaintenance::committed(bool deferred)
 {
     if (m_closed)
         return;
+    if (deferred)
+        m_deferredBurst = true;
     ++m_commits;
     requestRound(false);
     armQuietCheckpoint();
@@ -262,6 +297,33 @@ void LibraryMaintenance::close()
     m_thread.quit();
     m_thread.wait();
     m_workerContext.reset();
+}
+
+QFuture<bool> LibraryMaintenance::checkpointNow()
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> done = promise->future();
+    promise->start();
+    if (m_closed) {
+        promise->addResult(false);
+        promise->finish();
+        return done;
+    }
+    QMetaObject::invokeMethod(
+        m_workerContext.get(),
+        [this, promise] {
+            m_deferredBurst = false;
+            const bool whole = !m_worker->closing && m_worker->open() && m_worker->checkpointPass() == true;
+            // The writer's pause ends its burst, as a quiet second would.
+            if (whole) {
+                m_worker->logAtCheckpoint = 0;
+                m_worker->pacing = false;
+            }
+            promise->addResult(whole);
+            promise->finish();
+        },
+        Qt::QueuedConnection);
+    return done;
 }
 
 void LibraryMaintenance::requestRound(bool checkpoint, bool merge)
@@ -286,8 +348,12 @@ void LibraryMaintenance::requestRound(bool checkpoint, bool merge)
             if (logPages < m_worker->logAtCheckpoint)
                 m_worker->logAtCheckpoint = 0;
             const bool quiet = m_checkpointWanted.exchange(false);
+            if (quiet)
+                m_deferredBurst = false;
             m_worker->pacing = m_worker->pacing || logPages >= kCheckpointPages;
-            const bool checkpointDue = quiet || (m_worker->pacing && logPages - m_worker->logAtCheckpoint >= kPassPages);
+            const bool heldOff = m_deferredBurst && logPages < kCheckpointPages * kDeferredLogFactor;
+            const bool checkpointDue =
+                quiet || (!heldOff && m_worker->pacing && logPages - m_worker->logAtCheckpoint >= kPassPages);
             bool checkpointed = false;
             if (checkpointDue) {
                 checkpointed = m_worker->checkpointPass() == true;

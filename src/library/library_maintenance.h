@@ -15,6 +15,7 @@
 // the log empty.
 #include "core/clock.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -67,8 +68,17 @@ public:
     static void unwatchCommits(QSqlDatabase &db);
     // The library's search index leaves its merges to the worker (LibrarySearchIndex::leaveMergesToSteps).
     void mergeSearchIndex() { m_mergeSearchIndex = true; }
-    // A save committed.
-    void committed();
+    // While saves that leave their sync to the disk for later keep coming (a sync applying a page of items), the log
+    // grows up to this many times kCheckpointPages without a checkpoint pass: a pass that copies all of it lets the
+    // log start over, and whoever starts it over waits for the disk to take the log's new header while holding
+    // the library's writes back, a save included. The burst's writer asks for the checkpoint once it pauses
+    // (checkpointNow).
+    static constexpr int kDeferredLogFactor = 4;
+
+    // A save committed; `deferred` when it left its sync to the disk for later.
+    void committed(bool deferred = false);
+    // Copies the log into the database file and starts it over, on the worker; true when the whole log was copied.
+    QFuture<bool> checkpointNow();
     // Empties the log (a TRUNCATE checkpoint) and stops the worker. The library's own connection must not be in a
     // transaction. Nothing is done after it.
     void close();
@@ -102,6 +112,7 @@ private:
     std::atomic<int> m_commits = 0;
     std::atomic<int> m_logPages = 0;
     std::atomic<bool> m_mergeSearchIndex = false;
+    std::atomic<bool> m_deferredBurst = false;
     std::unique_ptr<ScheduledCall> m_quietCheckpoint;
     std::unique_ptr<ScheduledCall> m_quietMerge;
     bool m_closed = false;

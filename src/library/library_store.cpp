@@ -1034,7 +1034,7 @@ std::expected<void, LibraryStoreError> LibraryStore::save(DiskSync sync)
             return written;
     }
     if (m_maintenance)
-        m_maintenance->committed();
+        m_maintenance->committed(deferred);
     // A FULL commit synced the log, and with it every frame of the deferred saves before it.
     if (deferred) {
         if (!m_logSyncs)
@@ -1077,6 +1077,13 @@ QFuture<bool> LibraryStore::syncSavesToDisk()
     if (!hasUnsyncedSaves())
         return QtFuture::makeReadyFuture(true);
     return QtConcurrent::run([syncs = m_logSyncs, upTo = m_deferredSaves] { return syncs->syncNow(upTo); });
+}
+
+QFuture<bool> LibraryStore::checkpointLog()
+{
+    if (!m_maintenance)
+        return QtFuture::makeReadyFuture(false);
+    return m_maintenance->checkpointNow();
 }
 
 bool LibraryStore::syncSavesToDiskNow()

@@ -158,6 +158,10 @@ public:
     QFuture<bool> syncSavesToDisk();
     // The same, waiting for the disk here.
     bool syncSavesToDiskNow();
+    // Deferred saves that come back to back leave the log to grow (see LibraryMaintenance::kDeferredLogFactor):
+    // their writer asks for the checkpoint when it pauses. Copies the log into the database file and starts it over
+    // on the maintenance's thread; true when all of it was copied (false without maintenance).
+    QFuture<bool> checkpointLog();
     // Forgets unsaved changes: edited records read their stored values again, removed ones come back, new ones
     // are dropped (deleteLater).
     void rollback();

@@ -248,7 +248,8 @@ public:
     // of one applied is made on the pool too. Saves and yields after every kItemsPerSave items: a save of two 200 KB
     // recordings holds the main thread a few milliseconds, one of five more than a frame. The saves leave their
     // sync to the disk (from a few to hundreds of milliseconds each on the main thread) to the pool, and the page
-    // ends once all of them are on the disk: the caller may then record the page as applied. Throws the run's
+    // ends once all of them are on the disk (the caller may then record the page as applied) and the library's log,
+    // which grew with them, is copied into its file and started over off this thread. Throws the run's
     // cancellation when the run stopped belonging to its user.
     QCoro::Task<> applyPage(QList<SyncAPI::Item> items, SyncStateFile &state, LibraryStore &context);
     static constexpr int kItemsPerSave = 2;

@@ -112,6 +112,8 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> items, SyncStateFile &s
     }
     saveRemoteChanges(context, LibraryStore::DiskSync::deferred);
     if (context.hasUnsyncedSaves()) {
+        // The page's saves left the log to grow: it is copied and started over now, while nothing here saves.
+        QFuture<bool> checkpointing = context.checkpointLog();
         QFuture<bool> syncing = context.syncSavesToDisk();
         const bool synced = co_await syncing;
         if (!self || !library)
@@ -119,6 +121,11 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> items, SyncStateFile &s
         // SyncRun::saveState tries once more before it records the page, and records nothing if that fails too.
         if (!synced)
             qCWarning(lcSync) << "a page of server items could not be synced to the disk";
+        // Not copied (another program reading the log): the library's next quiet second tries again.
+        const bool checkpointed = co_await checkpointing;
+        if (!self || !library)
+            throw SyncRunError::cancelled();
+        (void)checkpointed;
         ensureRunValid();
     }
 }

@@ -2,11 +2,14 @@
 #include "library/library_maintenance.h"
 #include "library/library_store.h"
 #include "support/file_size_limit.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -55,6 +58,28 @@ bool holdsProjects(LibraryStore &store, int count)
 qint64 logSize(const QString &path)
 {
     return QFileInfo(path + u"-wal").size();
+}
+
+// The log header's checkpoint count and salts, which change each time the log starts over from its beginning.
+QByteArray logGeneration(const QString &path)
+{
+    QFile log(path + u"-wal");
+    return log.open(QIODevice::ReadOnly) ? log.read(24).mid(12) : QByteArray();
+}
+
+int schemaVersion(const QString &path)
+{
+    int version = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("version"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery query(db);
+        if (db.open() && query.exec(QStringLiteral("PRAGMA user_version")) && query.next())
+            version = query.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("version"));
+    return version;
 }
 
 QByteArray fileDigest(const QString &path)
@@ -142,6 +167,74 @@ private Q_SLOTS:
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    }
+
+    // The first commit after a checkpoint that copied the whole log starts the log over and waits for the disk to
+    // take the log's new header, whatever the commit's own sync. The worker makes that commit as it checkpoints, so
+    // the next save (one of a sync's, which leaves its sync to the pool) only adds to the log; and what the library
+    // holds is what it held.
+    void theWorkerStartsTheLogOverAfterACheckpoint()
+    {
+        namespace detail = tst_library_maintenance_detail;
+        auto opened = LibraryStore::open(m_path);
+        QVERIFY(opened && (*opened)->maintenance());
+        std::unique_ptr<LibraryStore> store = std::move(*opened);
+        store->setAutosaveEnabled(false);
+        QSignalSpy checkpoints(store->maintenance(), &LibraryMaintenance::checkpointFinished);
+        constexpr int kProjects = 4;
+        for (int n = 0; n < kProjects; ++n)
+            QVERIFY(detail::saveProject(*store, n));
+        const QByteArray before = detail::logGeneration(m_path);
+        QCOMPARE(before.size(), 12);
+        m_clock->advance(LibraryMaintenance::kQuietTime);
+        QVERIFY(checkpoints.wait());
+        QCOMPARE(checkpoints.takeFirst().first().toBool(), true);
+        const QByteArray started = detail::logGeneration(m_path);
+        QVERIFY(started != before);
+        QCOMPARE(detail::schemaVersion(m_path), LibraryStore::kSchemaVersion);
+
+        auto project = std::make_unique<MeetingProject>(QStringLiteral("project %1").arg(kProjects), SourceKind::recording);
+        project->setNotesDocData(detail::notesOf(kProjects));
+        store->insert(std::move(project));
+        QVERIFY(store->save(LibraryStore::DiskSync::deferred));
+        QCOMPARE(detail::logGeneration(m_path), started);
+        QVERIFY(store->syncSavesToDiskNow());
+        store.reset();
+        auto reopened = LibraryStore::open(m_path);
+        QVERIFY(reopened);
+        QVERIFY(detail::holdsProjects(**reopened, kProjects + 1));
+    }
+
+    // Saves that leave their sync for later and come back to back (a sync applying a page of items) get no
+    // checkpoint pass while the log stays within its allowance for them, so none lets the log start over under a
+    // save; their writer has it copied and started over once it pauses, and the library holds every save.
+    void deferredSavesLeaveTheCheckpointToTheirPause()
+    {
+        namespace detail = tst_library_maintenance_detail;
+        auto opened = LibraryStore::open(m_path);
+        QVERIFY(opened && (*opened)->maintenance());
+        std::unique_ptr<LibraryStore> store = std::move(*opened);
+        store->setAutosaveEnabled(false);
+        QSignalSpy checkpoints(store->maintenance(), &LibraryMaintenance::checkpointFinished);
+        constexpr int kProjects = 120; // 12 MB: past the limit of ordinary saves, within the allowance
+        static_assert(kProjects * 25 > LibraryMaintenance::kCheckpointPages);
+        static_assert(kProjects * 30 < LibraryMaintenance::kCheckpointPages * LibraryMaintenance::kDeferredLogFactor);
+        for (int n = 0; n < kProjects; ++n) {
+            auto project = std::make_unique<MeetingProject>(QStringLiteral("project %1").arg(n), SourceKind::recording);
+            project->setNotesDocData(detail::notesOf(n));
+            store->insert(std::move(project));
+            QVERIFY(store->save(LibraryStore::DiskSync::deferred));
+        }
+        const QByteArray grown = detail::logGeneration(m_path);
+        QFuture<bool> checkpointing = store->checkpointLog();
+        QTRY_VERIFY_WITH_TIMEOUT(checkpointing.isFinished(), test::kHangLimitMs);
+        QVERIFY(checkpointing.result());
+        QCoreApplication::processEvents();
+        QCOMPARE(checkpoints.count(), 0);
+        QVERIFY(detail::logGeneration(m_path) != grown);
+        QVERIFY(QFileInfo(m_path).size() > 12'000'000);
+        QVERIFY(store->syncSavesToDiskNow());
+        QVERIFY(detail::holdsProjects(*store, kProjects));
     }
 
     // A burst of saves without a pause (a sync applying a batch) gets its checkpoint when the log passes its limit,
