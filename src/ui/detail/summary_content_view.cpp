@@ -6,8 +6,10 @@
 #include "ui/detail/detail_label.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/kit/tinted_symbol.h"
 #include "ui/transcript/page_search_match.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +17,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -278,7 +282,7 @@ SummaryContentView::SummaryContentView(const MeetingSummary &summary, const QLis
             auto *stackLayout = new QVBoxLayout(stack);
             stackLayout->setContentsMargins(0, 0, 0, 0);
             stackLayout->setSpacing(3);
-            stackLayout->addWidget(sourcedRow(u"s-act"_s + QString::number(i), item.task, item.sources, u"☐"_s));
+            stackLayout->addWidget(sourcedRow(u"s-act"_s + QString::number(i), item.task, item.sources, QString()));
             QStringList meta;
             if (item.owner)
                 meta << appLocalized(CatalogueKey(u"负责人：%@"_s, {*item.owner}));
@@ -329,9 +333,19 @@ QWidget *SummaryContentView::sourcedRow(const QString &anchor, const QString &te
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    // The action items' box is a secondary symbol; the list bullets share the list bullet colour.
-    const AdaptiveColor &markColor = bullet == u"•"_s ? d::bulletColor() : secondaryTextColor();
-    layout->addWidget(detailLabel(bullet, 16, FontWeight::regular, markColor.color()), 0, Qt::AlignTop);
+    if (bullet.isEmpty()) {
+        // The action items' box: a 13-point square in the secondary colour, centred on the first line's capitals
+        // as a symbol stands on the text's baseline.
+        const QFontMetricsF metrics(appFont(16, FontWeight::regular));
+        auto *box = new TintedSymbol(u"square"_s, secondaryTextColor(), 13);
+        auto *column = new QVBoxLayout;
+        column->setContentsMargins(0, std::max(0, qRound(metrics.ascent() - metrics.capHeight() / 2 - 6.5)), 0, 0);
+        column->addWidget(box);
+        column->addStretch(1);
+        layout->addLayout(column);
+    } else {
+        layout->addWidget(detailLabel(bullet, 16, FontWeight::regular, d::bulletColor().color()), 0, Qt::AlignTop);
+    }
     // The chip follows the text; the stretch after them keeps a short item at the leading edge.
     layout->addWidget(d::anchored(anchor, text, 16));
     if (!sources.isEmpty()) {

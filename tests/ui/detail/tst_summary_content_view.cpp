@@ -9,9 +9,11 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/kit/tinted_symbol.h"
 #include "model/document/summary_document.h"
 #include "ui/transcript/page_search_match.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QScopeGuard>
@@ -280,6 +282,9 @@ private Q_SLOTS:
         section.explanations = {u"Ice melts"_s, u"Gas spreads"_s};
         summary.sections << section;
         summary.decisions << SourcedItem{u"Read chapter four"_s, {}};
+        ActionItem action;
+        action.task = u"Hand in the lab report"_s;
+        summary.actionItems << action;
         SummaryContentView view(summary, {}, SummaryStyle(SummaryStyle::standard), {});
         view.resize(700, view.sizeHint().height());
         view.show();
@@ -318,6 +323,16 @@ private Q_SLOTS:
             QCOMPARE_LT(color.alphaF(), secondaryTextColor().color().alphaF());
             QCOMPARE_GE(summary_content_test::contrastOver(color, page), 3.0);
         }
+        // An action item's box is the 13-point square symbol, its middle on the first line's capitals.
+        const AnchoredText *task = view.findChild<AnchoredText *>(u"s-act0"_s);
+        QVERIFY(task);
+        const auto *box = task->parentWidget()->findChild<TintedSymbol *>();
+        QVERIFY(box);
+        QCOMPARE(box->symbolName(), u"square"_s);
+        QCOMPARE(box->size(), QSize(13, 13));
+        const QFontMetricsF metrics(task->font());
+        const qreal capsMiddle = task->mapTo(&view, QPoint()).y() + metrics.ascent() - metrics.capHeight() / 2;
+        QVERIFY(qAbs(box->mapTo(&view, QPoint()).y() + 6.5 - capsMiddle) <= 1.5);
     }
 
     void timelineDividersAndJumps()
