@@ -37,6 +37,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QTest>
+#include <algorithm>
 
 using namespace pelko;
 using namespace Qt::StringLiterals;
@@ -786,13 +787,25 @@ private Q_SLOTS:
         QVERIFY(alphaCard->isVisible());
 
         // A new interrupted recording: the number of recordings changes (eased) and its banner fades in.
-        page.withStatus(u"Cut"_s, u"interrupted"_s);
+        MeetingProject *cut = page.withStatus(u"Cut"_s, u"interrupted"_s);
         view.reload();
         QCOMPARE(view.banners().size(), 1);
         QCOMPARE(view.banners().first()->isVisible(), reduceMotion);
         midway(100, "new banner");
         atEnd();
         QVERIFY(view.banners().first()->isVisible());
+        // Into the bin: the banner goes, its picture fading out in a place of its size that closes once it is gone.
+        const QRect bannerPlace = view.banners().first()->geometry();
+        QWidget *bannerBox = view.banners().first()->parentWidget();
+        cut->setDeletedAt(page.library.clock->now());
+        view.reload();
+        QVERIFY(view.banners().isEmpty());
+        midway(100, "leaving banner");
+        if (!reduceMotion)
+            QVERIFY(std::ranges::any_of(pictures(), [&](FadingPicture *p) { return p->geometry() == bannerPlace; }));
+        atEnd();
+        QTRY_COMPARE(bannerBox->height(), 0);
+        QVERIFY(alphaCard->isVisible());
 
         // A quick-filter chip dips while held and springs back on release; not with reduce motion.
         QAbstractButton *chip = nullptr;
