@@ -8,6 +8,7 @@
 #include "events/events_state.h"
 #include "library/library_filtering.h"
 #include "library/library_store.h"
+#include "platform/reduce_motion.h"
 #include "model/course_category.h"
 #include "model/meeting_project.h"
 #include "recording/recording_controller.h"
@@ -20,7 +21,9 @@
 #include "ui/kit/dynamic_color.h"
 #include "ui/kit/header_frost.h"
 #include "ui/kit/home_grouping.h"
+#include "ui/kit/picture_fade.h"
 #include "ui/kit/plain_text_label.h"
+#include "ui/kit/press_bounce.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
@@ -65,6 +68,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(34);
         repaintOnColorChange(this);
+        PressBounce::follow(this);
     }
     QSize sizeHint() const override
     {
@@ -438,11 +442,14 @@ void HomeView::scheduleAutoFile()
 
 void HomeView::rebuild()
 {
-    rebuildBanners();
-    rebuildMain();
+    GridMotion motion = std::exchange(m_motion, std::nullopt).value_or(GridMotion());
+    if (ReduceMotion::shared().isOn())
+        motion = GridMotion();
+    rebuildBanners(motion);
+    rebuildMain(motion);
 }
 
-void HomeView::rebuildBanners()
+void HomeView::rebuildBanners(const GridMotion &motion)
 {
     const QList<MeetingProject *> interrupted = interruptedProjects();
     QList<MeetingProject *> current;
@@ -450,14 +457,44 @@ void HomeView::rebuildBanners()
         current.append(banner->project());
     if (current == interrupted)
         return;
-    qDeleteAll(m_banners);
+    const auto setUp = [motion](SpringAnimation &animation) { motion.setUp(animation); };
+    const bool fades = motion.moves() && isVisible();
+    QHash<MeetingProject *, InterruptedBanner *> byProject;
+    for (InterruptedBanner *banner : std::as_const(m_banners))
+        byProject.insert(banner->project(), banner);
     m_banners.clear();
-    for (MeetingProject *project : interrupted) {
-        auto *banner = new InterruptedBanner(project, m_sources.environment, m_bannerBox);
-        m_bannerLayout->addWidget(banner);
-        m_banners.append(banner);
+    for (MeetingProject *project : interrupted)
+        m_banners.append(byProject.take(project));
+    // A banner that goes leaves a picture of itself fading out in a place of its size, which closes once it is gone.
+    for (InterruptedBanner *banner : std::as_const(byProject)) {
+        FadingPicture *picture = fades ? fadeOutAsPicture(banner, setUp) : nullptr;
+        if (picture) {
+            auto *place = new QWidget(m_bannerBox);
+            place->setFixedSize(banner->size());
+            delete m_bannerLayout->replaceWidget(banner, place);
+            place->show();
+            picture->raise();
+            connect(picture, &QObject::destroyed, place, [this, place] {
+                delete place;
+                m_bannerLayout->setContentsMargins(0, 0, 0, m_bannerLayout->count() > 0 ? 12 : 0);
+            });
+        }
+        delete banner;
     }
-    m_bannerLayout->setContentsMargins(0, 0, 0, m_banners.isEmpty() ? 0 : 12);
+    // Banners that stay keep their place; new ones go in after the one before them, fading in.
+    QWidget *previous = nullptr;
+    for (qsizetype i = 0; i < m_banners.size(); ++i) {
+        if (!m_banners[i]) {
+            m_banners[i] = new InterruptedBanner(interrupted[i], m_sources.environment, m_bannerBox);
+            m_bannerLayout->insertWidget(previous ? m_bannerLayout->indexOf(previous) + 1 : 0, m_banners[i]);
+            if (fades)
+                fadeInAsPicture(m_banners[i], setUp);
+            else
+                m_banners[i]->show(); // at once, not at the layout's next turn
+        }
+        previous = m_banners[i];
+    }
+    m_bannerLayout->setContentsMargins(0, 0, 0, m_bannerLayout->count() > 0 ? 12 : 0);
 }
 
 ToolbarDateButton *HomeView::makeDateButton(QWidget *parent)
@@ -475,16 +512,21 @@ ToolbarDateButton *HomeView::makeDateButton(QWidget *parent)
     return button;
 }
 
-void HomeView::rebuildMain()
+void HomeView::rebuildMain(const GridMotion &motion)
 {
     // The folder's list and the filtered one are read once per redraw: a library of thousands is walked twice.
     const QList<MeetingProject *> folder = folderList();
     const QList<MeetingProject *> filtered = projectsMatching(folder, m_filterDate, m_searchQuery);
     const Content now = contentFor(folder, filtered);
     m_suggestionCounts.reset();
-    const GridMotion motion = std::exchange(m_motion, std::nullopt).value_or(GridMotion());
     if (m_main && m_grid && now == Content::grid && updateGridBlock(filtered, motion))
         return;
+    // Under a motion, a content that replaces another fades in as a picture of the old one, taken while it still
+    // holds its cards, fades out where it stood.
+    const bool fades = motion.moves() && isVisible();
+    const auto setUp = [motion](SpringAnimation &animation) { motion.setUp(animation); };
+    if (fades && m_main && !(m_grid && now == Content::grid))
+        fadeOutAsPicture(m_main, setUp);
     // Cards outlive the block they sat in: a redraw places the same cards again, a rename in progress included.
     for (const QPointer<RecordingCard> &card : std::as_const(m_cards)) {
         if (card && card->parentWidget() != this) {
@@ -527,7 +569,10 @@ void HomeView::rebuildMain()
     }
     m_main->setParent(content);
     m_column->insertWidget(2, m_main);
-    m_main->show();
+    if (fades)
+        fadeInAsPicture(m_main, setUp);
+    else
+        m_main->show();
 }
 
 QWidget *HomeView::makeEmptyLibrary()
@@ -746,10 +791,16 @@ QStringList HomeView::dayHeaders() const
 
 QList<RecordingCard *> HomeView::builtCards() const
 {
+    // A card, or the content holding it, on its way in is on show as a picture of itself.
     QList<RecordingCard *> cards;
-    for (const QPointer<RecordingCard> &card : m_cards)
-        if (card && card->isVisibleTo(this))
+    const bool mainEntering = m_main && enteringPicture(m_main);
+    for (const QPointer<RecordingCard> &card : m_cards) {
+        if (!card)
+            continue;
+        const bool entering = enteringPicture(card) && card->parentWidget() && card->parentWidget()->isVisibleTo(this);
+        if (card->isVisibleTo(this) || entering || (mainEntering && m_main->isAncestorOf(card) && card->isVisibleTo(m_main)))
             cards.append(card);
+    }
     return cards;
 }
 
@@ -848,10 +899,18 @@ void HomeGridView::setContent(const QList<MeetingProject *> &shown, bool twoColu
     const QList<QPointer<RecordingCard>> previous = std::exchange(m_placed, {});
     m_moves.removeIf([](const auto &entry) { return entry.value().isNull(); });
     update();
-    materialize(motion);
-    for (const QPointer<RecordingCard> &card : previous)
-        if (card && !m_placed.contains(card))
-            card->hide();
+    const GridMotion moving = ReduceMotion::shared().isOn() ? GridMotion() : motion;
+    materialize(moving);
+    // Cards no longer listed go at once; under a motion, a picture of each one in sight fades out where it stood.
+    const QRect seen = seenArea();
+    for (const QPointer<RecordingCard> &card : previous) {
+        if (!card || m_placed.contains(card))
+            continue;
+        if (moving.moves() && card->parentWidget() == this && card->geometry().intersects(seen))
+            fadeOutAsPicture(card, [moving](SpringAnimation &animation) { moving.setUp(animation); });
+        settleEntering(card);
+        card->hide();
+    }
 }
 
 void HomeGridView::layOut(const QList<MeetingProject *> &shown, int columns, qreal width, int headerHeight,
@@ -907,13 +966,23 @@ void HomeGridView::materializeTop()
         place(topArea());
 }
 
+QRect HomeGridView::seenArea() const
+{
+    if (!m_scroll || !m_scroll->viewport() || !isVisible())
+        return {};
+    return QRect(mapFrom(m_scroll->viewport(), QPoint(0, 0)), m_scroll->viewport()->size());
+}
+
 void HomeGridView::place(const QRect &visible, const GridMotion &motion)
 {
+    const QRect seen = motion.moves() ? seenArea() : QRect();
     for (const Slot &slot : std::as_const(m_slots)) {
         if (!slot.rect.intersects(visible))
             continue;
         RecordingCard *card = m_maker(slot.project);
-        const bool onShow = card->parentWidget() == this && !card->isHidden();
+        // A card fading in is on show: only its picture is seen for now.
+        const bool entering = card->parentWidget() == this && enteringPicture(card);
+        const bool onShow = card->parentWidget() == this && (!card->isHidden() || entering);
         if (card->parentWidget() != this)
             card->setParent(this);
         const QPointer<SpringAnimation> move = m_moves.value(card);
@@ -927,11 +996,24 @@ void HomeGridView::place(const QRect &visible, const GridMotion &motion)
                 move->stop();
             card->setGeometry(slot.rect);
         }
-        if (card->isHidden())
-            card->show();
+        if (card->isHidden() && !entering) {
+            // Cards that come into sight under a motion fade in; the others, and those out of sight, show at once.
+            if (motion.moves() && slot.rect.intersects(seen))
+                fadeInAsPicture(card, [motion](SpringAnimation &animation) { motion.setUp(animation); });
+            else
+                card->show();
+        }
         if (!m_placed.contains(card))
             m_placed.append(card);
     }
+}
+
+void GridMotion::setUp(SpringAnimation &animation) const
+{
+    if (spring)
+        animation.setSpring(*spring);
+    else
+        animation.setTimingCurve(curve, duration);
 }
 
 void HomeGridView::glide(RecordingCard *card, const QPoint &to, const GridMotion &motion)
@@ -941,10 +1023,7 @@ void HomeGridView::glide(RecordingCard *card, const QPoint &to, const GridMotion
         move = new SpringAnimation(card);
         connect(move, &QVariantAnimation::valueChanged, card, [card](const QVariant &at) { card->move(at.toPoint()); });
     }
-    if (motion.spring)
-        move->setSpring(*motion.spring);
-    else
-        move->setTimingCurve(motion.curve, motion.duration);
+    motion.setUp(*move);
     move->animate(card->pos(), to);
 }
 

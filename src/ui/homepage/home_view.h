@@ -36,8 +36,9 @@ class MeetingProject;
 class RecordingCard;
 class ToolbarDateButton;
 
-// How the cards already on show reach their new places when the grid is laid out again: at once, or gliding along
-// a spring or a timing curve. Cards that come or go appear and leave at once.
+// How the page changes when it is drawn again: at once, or along a spring or a timing curve. Cards already on show
+// glide to their new places, cards that come fade in and cards that go fade out where they stood; so do banners and
+// a content that replaces another.
 struct GridMotion {
     std::optional<Spring> spring;
     QEasingCurve curve;
@@ -46,6 +47,8 @@ struct GridMotion {
     static GridMotion along(const Spring &spring) { return {spring, {}, {}}; }
     static GridMotion timed(const QEasingCurve &curve, Milliseconds duration) { return {std::nullopt, curve, duration}; }
     bool moves() const { return spring || duration.count() > 0; }
+    // Gives an animation this motion's spring or curve.
+    void setUp(SpringAnimation &animation) const;
 };
 
 // The start of the day of each date asked for and the header text of each day: grouping thousands of recordings
@@ -144,8 +147,8 @@ private:
     void scheduleReload();
     QList<MeetingProject *> openTodosOf(const QList<MeetingProject *> &list) const;
     void scheduleAutoFile();
-    void rebuildBanners();
-    void rebuildMain();
+    void rebuildBanners(const GridMotion &motion);
+    void rebuildMain(const GridMotion &motion);
     QWidget *makeEmptyLibrary();
     QWidget *makeEmptyFolder(const CourseCategory &folder);
     QWidget *makeNoResults();
@@ -277,6 +280,8 @@ private:
                 const Calendar &calendar, Date now);
     QRect topArea() const;
     void place(const QRect &visible, const GridMotion &motion = {});
+    // The part of the view seen through the scroll area now; only there do cards fade as they come and go.
+    QRect seenArea() const;
     void glide(RecordingCard *card, const QPoint &to, const GridMotion &motion);
 
     QScrollArea *m_scroll;

@@ -4,6 +4,7 @@
 #include "ui/kit/shape_effect.h"
 #include "ui/kit/spring.h"
 
+#include <QAbstractButton>
 #include <QPainter>
 #include <QPointF>
 #include <QWidget>
@@ -27,6 +28,17 @@ PressBounce::PressBounce(QWidget *target, qreal pressedScale, qreal overshoot)
             m_animation->animate(m_scale, 1.0);
         }
     });
+}
+
+PressBounce *PressBounce::follow(QAbstractButton *button, qreal pressedScale, qreal overshoot)
+{
+    auto *bounce = new PressBounce(button, pressedScale, overshoot);
+    connect(button, &QAbstractButton::pressed, bounce, [bounce] {
+        if (!ReduceMotion::shared().isOn())
+            bounce->setPressed(true);
+    });
+    connect(button, &QAbstractButton::released, bounce, [bounce] { bounce->setPressed(false); });
+    return bounce;
 }
 
 const Spring &PressBounce::releaseSpring()

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QAbstractButton;
 class QPainter;
 class QPointF;
 class QWidget;
@@ -21,6 +22,8 @@ class PressBounce : public QObject
 public:
     // Owned by `target`.
     PressBounce(QWidget *target, qreal pressedScale, qreal overshoot);
+    // Bounces `button` on its own presses, as the plain bounce buttons do (not with reduce motion). Owned by it.
+    static PressBounce *follow(QAbstractButton *button, qreal pressedScale = 0.96, qreal overshoot = 1.03);
 
     bool isPressed() const { return m_isPressed; }
     // Pressing dips to the pressed scale in 0.09 s; releasing springs to the overshoot, then settles at 1.

@@ -2,6 +2,7 @@
 
 #include "core/bilingual_text.h"
 #include "model/course_category.h"
+#include "platform/reduce_motion.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/shape_paths.h"
@@ -242,12 +243,14 @@ void NotesChapterList::centreCurrent()
 
 NotesOutlinePages::NotesOutlinePages(Params params, QWidget *parent)
     : QWidget(parent), m_params(std::move(params)), m_onChapters(m_params.onChapters), m_row(new QWidget(this)),
-      m_slide(new SpringAnimation(this))
+      m_slide(new SpringAnimation(this)), m_grow(new SpringAnimation(this))
 {
     setObjectName(u"NotesOutlinePages"_s);
     m_slide->setSpring(notes_outline_pages_detail::slideSpring());
+    m_grow->setSpring(notes_outline_pages_detail::slideSpring());
     connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { setOffset(value.toReal()); });
-    connect(m_slide, &QAbstractAnimation::finished, this, [this] { placePages(false); });
+    connect(m_slide, &QAbstractAnimation::finished, this, [this] { slidePages(false); });
+    connect(m_grow, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { setHeight(value.toReal()); });
     rebuild();
 }
 
@@ -256,7 +259,8 @@ void NotesOutlinePages::update(Params params)
     const size_t chaptersBefore = m_params.chapters.size();
     params.onChapters = m_onChapters;
     m_params = std::move(params);
-    rebuild();
+    // New chapters (after a course pick) grow or shrink the chapter page along the spring.
+    rebuild(m_params.chapters.size() != chaptersBefore);
     if (m_params.chapters.size() != chaptersBefore && m_onChapters && m_chapterList)
         m_chapterList->centreCurrent();
 }
@@ -310,7 +314,7 @@ QSize NotesOutlinePages::sizeHint() const
     return QSize(kPageWidth, int(std::lround(m_height > 0 ? m_height : shownHeight())));
 }
 
-void NotesOutlinePages::rebuild()
+void NotesOutlinePages::rebuild(bool growing)
 {
     // Later: a rebuild may come from a click on a row of the old pages.
     for (QWidget *old : {m_coursePage, m_chapterPage})
@@ -327,7 +331,8 @@ void NotesOutlinePages::rebuild()
     m_row->setGeometry(0, 0, 2 * kPageWidth, int(std::ceil(std::max(
         coursePageHeight(int(m_params.categories.size()), m_params.rowHeight),
         chapterPageHeight(int(m_params.chapters.size()), m_params.rowHeight, m_params.emptyNoteHeight)))));
-    placePages(false);
+    slidePages(false);
+    fitHeight(growing);
     if (m_chapterList) {
         m_chapterList->setCurrent(m_params.visibleChapter);
         if (m_onChapters)
@@ -461,25 +466,49 @@ void NotesOutlinePages::buildChapterPage()
     m_chapterPage->show();
 }
 
+bool NotesOutlinePages::moves(bool animated) const
+{
+    return animated && isVisible() && !ReduceMotion::shared().isOn();
+}
+
 void NotesOutlinePages::placePages(bool animated)
 {
+    slidePages(animated);
+    fitHeight(animated);
+}
+
+void NotesOutlinePages::slidePages(bool animated)
+{
     const qreal target = m_onChapters ? -kPageWidth : 0;
-    const qreal height = shownHeight();
     // The page out of sight takes no clicks and is left out of the accessibility tree; while sliding both show.
     QWidget *shown = m_onChapters ? m_chapterPage : m_coursePage;
     QWidget *other = m_onChapters ? m_coursePage : m_chapterPage;
     shown->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     shown->show();
     other->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    if (animated && isVisible() && m_offset != target) {
+    if (moves(animated) && m_offset != target) {
         other->show();
-        m_height = std::max(m_height, height);
         m_slide->animate(m_offset, target);
     } else {
         m_slide->stop();
         setOffset(target);
         other->hide();
     }
+}
+
+void NotesOutlinePages::fitHeight(bool animated)
+{
+    const qreal height = shownHeight();
+    if (moves(animated) && m_height > 0 && std::abs(m_height - height) >= 0.5) {
+        m_grow->animate(m_height, height);
+        return;
+    }
+    m_grow->stop();
+    setHeight(height);
+}
+
+void NotesOutlinePages::setHeight(qreal height)
+{
     m_height = height;
     setFixedSize(kPageWidth, int(std::lround(height)));
 }

@@ -117,11 +117,17 @@ public:
     QSize sizeHint() const override;
 
 private:
-    void rebuild();
+    // `growing`: the height follows the new pages along the spring.
+    void rebuild(bool growing = false);
     void buildCoursePage();
     void buildChapterPage();
+    // Slides to the page shown and takes its height, along the spring when `animated` (and seen, and motion is on).
     void placePages(bool animated);
+    void slidePages(bool animated);
+    void fitHeight(bool animated);
     void setOffset(qreal offset);
+    void setHeight(qreal height);
+    bool moves(bool animated) const;
 
     Params m_params;
     bool m_onChapters;
@@ -132,6 +138,8 @@ private:
     QAbstractButton *m_back = nullptr;
     NotesChapterList *m_chapterList = nullptr;
     SpringAnimation *m_slide;
+    // The height follows the pages: the popover grows or shrinks with them.
+    SpringAnimation *m_grow;
     qreal m_offset = 0;
     qreal m_height = 0;
 };

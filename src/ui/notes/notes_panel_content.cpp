@@ -22,6 +22,7 @@
 #include "ui/kit/surfaces.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/kit/theme_store.h"
 #include "ui/live/notes_edit_lock.h"
 #include "ui/notes/notes_category_menu.h"
 #include "ui/notes/notes_format_sheet.h"
@@ -30,11 +31,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QEnterEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -52,7 +55,10 @@ bool isStored(const MeetingProject *recording)
 constexpr qreal kMenuButtonSide = 32;
 constexpr qreal kMenuButtonPadding = 9.75;
 constexpr qreal kChapterRowHeight = 36;
-constexpr qreal kPopoverGap = 6;
+constexpr qreal kPopoverGap = 1;
+// The popover's arrow, pointing up at the button it hangs from.
+constexpr qreal kArrowHeight = 7;
+constexpr qreal kArrowHalfWidth = 9;
 
 // The round corner button with the three-line symbol; quieter while the running recording has no course.
 class ChapterMenuButton : public QAbstractButton
@@ -109,7 +115,7 @@ public:
     {
         setAttribute(Qt::WA_TranslucentBackground);
         auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(6, 6, 6, 6);
+        layout->setContentsMargins(6, 6 + int(kArrowHeight), 6, 6);
         layout->setSizeConstraint(QLayout::SetFixedSize);
         layout->addWidget(content);
         repaintOnColorChange(this);
@@ -119,13 +125,38 @@ public:
         m_onClosed = nullptr;
         close();
     }
+    // Where the arrow's tip stands, across the popover: above the middle of the button.
+    void setArrowX(qreal x)
+    {
+        m_arrowX = x;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        paintCardBackground(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 12, themeSurfaceColor());
+        const QRectF card = QRectF(rect()).adjusted(2, 2 + kArrowHeight, -2, -2);
+        constexpr qreal radius = 12;
+        paintCardBackground(painter, card, radius, themeSurfaceColor());
+        // The arrow is part of the card: its fill covers the card's edge under it, its sides carry the edge on.
+        const qreal x = std::clamp(m_arrowX.value_or(card.center().x()), card.left() + radius + kArrowHalfWidth,
+                                   std::max(card.left() + radius + kArrowHalfWidth,
+                                            card.right() - radius - kArrowHalfWidth));
+        const ColorScheme scheme = Appearance::currentColorScheme();
+        const QPointF tip(x, card.top() - kArrowHeight + 0.5);
+        QPainterPath arrow(QPointF(x - kArrowHalfWidth, card.top() + 1));
+        arrow.lineTo(tip);
+        arrow.lineTo(x + kArrowHalfWidth, card.top() + 1);
+        arrow.closeSubpath();
+        painter.fillPath(arrow, themeSurfaceColor().resolved(scheme));
+        QPainterPath sides(QPointF(x - kArrowHalfWidth - 0.5, card.top() + 0.5));
+        sides.lineTo(tip);
+        sides.lineTo(x + kArrowHalfWidth + 0.5, card.top() + 0.5);
+        painter.setPen(QPen(ThemeStore::shared().cardStrokeColor().resolved(scheme), 1.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(sides);
     }
     void hideEvent(QHideEvent *event) override
     {
@@ -136,6 +167,7 @@ protected:
 
 private:
     std::function<void()> m_onClosed;
+    std::optional<qreal> m_arrowX;
 };
 
 } // namespace notes_panel_content_detail
@@ -635,6 +667,7 @@ void NotesPanelContent::setChaptersShown(bool shown)
         at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - popover->width())));
     }
     popover->move(at);
+    popover->setArrowX(anchor.x() - at.x());
     popover->show();
     if (auto *list = qobject_cast<NotesChapterList *>(chapterList()))
         list->centreCurrent();

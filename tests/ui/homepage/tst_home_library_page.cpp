@@ -20,18 +20,24 @@
 #include "ui/homepage/recording_card.h"
 #include "ui/homepage/recording_hover_preview.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/picture_fade.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/kit/status_badge.h"
 #include "ui/homepage/suggested_category_chip.h"
 #include "courses/course_auto_file.h"
 #include "core/date_formatters.h"
 #include "core/calendar.h"
+#include "platform/reduce_motion.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
 
+#include <QAbstractButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QMenu>
 #include <QScrollArea>
 #include <QTest>
+#include <algorithm>
 
 using namespace pelko;
 using namespace Qt::StringLiterals;
@@ -686,6 +692,133 @@ private Q_SLOTS:
         view.reload();
         view.setLibraryFilter(LibraryFilter::category(folder->id()));
         QCOMPARE(at(made[2]), first);
+    }
+
+    void pageMotion_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+
+    // Under the search spring and the eased changes of the library, a card that leaves fades out where it stood, one
+    // that comes fades in before it takes clicks, a content that replaces another cross-fades with it and a new
+    // banner fades in; a quick-filter chip dips while pressed. With reduce motion every change shows at once.
+    void pageMotion()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        Page page;
+        MeetingProject *alpha = page.library.recording(u"Alpha"_s);
+        MeetingProject *beta = page.library.recording(u"Beta"_s);
+        beta->setCreatedAt(page.library.clock->now().addingTimeInterval(-60));
+        HomeView view(page.sources());
+        view.resize(1000, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_COMPARE(view.builtCards().size(), 2);
+        test::stepAnimations(&view, 2000);
+        const auto cardOf = [&view](MeetingProject *project) -> RecordingCard * {
+            for (RecordingCard *card : view.builtCards())
+                if (card->project() == project)
+                    return card;
+            return nullptr;
+        };
+        RecordingCard *alphaCard = cardOf(alpha);
+        QVERIFY(alphaCard);
+        const auto pictures = [&view] {
+            QList<FadingPicture *> shown;
+            for (FadingPicture *picture : view.findChildren<FadingPicture *>())
+                if (picture->isVisible())
+                    shown.append(picture);
+            return shown;
+        };
+        const auto between = [](qreal value) { return value > 0.05 && value < 0.95; };
+        // Steps a little way in and looks at every picture; then to the end, where none is left.
+        const auto midway = [&](int milliseconds, const char *what) {
+            if (reduceMotion) {
+                QVERIFY2(pictures().isEmpty(), what);
+                return;
+            }
+            test::stepAnimations(&view, milliseconds);
+            QVERIFY2(!pictures().isEmpty(), what);
+            for (FadingPicture *picture : pictures())
+                QVERIFY2(between(picture->opacity()), qPrintable(QString::number(picture->opacity()) + u' ' + what));
+        };
+        const auto atEnd = [&] {
+            test::stepAnimations(&view, 2000);
+            QVERIFY(pictures().isEmpty());
+        };
+
+        // A search that leaves Alpha out: its card goes at once, its picture fades out where it stood.
+        const QRect alphaPlace = alphaCard->geometry();
+        view.setSearchQuery(u"beta"_s);
+        QVERIFY(!alphaCard->isVisible());
+        if (!reduceMotion)
+            QCOMPARE(pictures().size(), 1);
+        midway(80, "leaving card");
+        if (!reduceMotion)
+            QCOMPARE(pictures().first()->geometry(), alphaPlace);
+        atEnd();
+
+        // Back again: its picture fades in, the card itself shows once the picture is whole.
+        view.setSearchQuery({});
+        QCOMPARE(alphaCard->isVisible(), reduceMotion);
+        QVERIFY(view.builtCards().contains(alphaCard));
+        midway(80, "coming card");
+        atEnd();
+        QVERIFY(alphaCard->isVisible());
+        QCOMPARE(alphaCard->geometry(), alphaPlace);
+
+        // Nothing found: the grid's picture fades out as the message fades in; and back.
+        view.setSearchQuery(u"zzz"_s);
+        QCOMPARE(view.content(), HomeView::Content::noResults);
+        midway(80, "grid to message");
+        if (!reduceMotion) {
+            QCOMPARE(pictures().size(), 2);
+            test::saveWidgetPng(&view, u"home_page-grid_to_message-midway"_s);
+        }
+        atEnd();
+        view.setSearchQuery({});
+        QCOMPARE(view.content(), HomeView::Content::grid);
+        midway(80, "message to grid");
+        atEnd();
+        QVERIFY(alphaCard->isVisible());
+
+        // A new interrupted recording: the number of recordings changes (eased) and its banner fades in.
+        MeetingProject *cut = page.withStatus(u"Cut"_s, u"interrupted"_s);
+        view.reload();
+        QCOMPARE(view.banners().size(), 1);
+        QCOMPARE(view.banners().first()->isVisible(), reduceMotion);
+        midway(100, "new banner");
+        atEnd();
+        QVERIFY(view.banners().first()->isVisible());
+        // Into the bin: the banner goes, its picture fading out in a place of its size that closes once it is gone.
+        const QRect bannerPlace = view.banners().first()->geometry();
+        QWidget *bannerBox = view.banners().first()->parentWidget();
+        cut->setDeletedAt(page.library.clock->now());
+        view.reload();
+        QVERIFY(view.banners().isEmpty());
+        midway(100, "leaving banner");
+        if (!reduceMotion)
+            QVERIFY(std::ranges::any_of(pictures(), [&](FadingPicture *p) { return p->geometry() == bannerPlace; }));
+        atEnd();
+        QTRY_COMPARE(bannerBox->height(), 0);
+        QVERIFY(alphaCard->isVisible());
+
+        // A quick-filter chip dips while held and springs back on release; not with reduce motion.
+        QAbstractButton *chip = nullptr;
+        for (QAbstractButton *button : view.findChildren<QAbstractButton *>())
+            if (button->isVisible() && button->text() == view.chipLabels().first())
+                chip = button;
+        QVERIFY(chip);
+        QTest::mousePress(chip, Qt::LeftButton);
+        test::stepAnimations(&view, 60);
+        QCOMPARE(ShapeEffect::of(chip)->scale() < 0.99, !reduceMotion);
+        QTest::mouseRelease(chip, Qt::LeftButton);
+        test::stepAnimations(&view, 2000);
+        QCOMPARE(ShapeEffect::of(chip)->scale(), 1.0);
     }
 
     void lazyCards()

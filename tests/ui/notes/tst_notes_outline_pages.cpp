@@ -2,14 +2,18 @@
 // the chapter marker.
 #include "core/app_language.h"
 #include "model/course_category.h"
+#include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/notes/notes_outline_pages.h"
 
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +72,48 @@ private Q_SLOTS:
         QFETCH(qreal, chapterPage);
         QCOMPARE(NotesOutlinePages::coursePageHeight(courses, 36), coursePage);
         QCOMPARE(NotesOutlinePages::chapterPageHeight(chapters, 36, 60), chapterPage);
+    }
+
+    void heightFollowsThePages_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+
+    // The popover's height follows the pages along the toggle spring: on to the chapters and back, and when a course
+    // pick brings other chapters. With reduce motion it takes the new height at once.
+    void heightFollowsThePages()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        nop::Courses courses({u"Biology"_s, u"Physics"_s});
+        NotesOutlinePages::Params params;
+        params.selected = courses.list.first()->id();
+        params.categories = courses.list;
+        params.chapters = nop::chapters(8);
+        NotesOutlinePages pages(params);
+        pages.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pages));
+        const int courseHeight = 146, eightChapters = 337, twoChapters = 121;
+        QCOMPARE(pages.height(), courseHeight);
+        const auto grows = [&](int from, int to, const char *what) {
+            if (!reduceMotion) {
+                test::stepAnimations(&pages, 60);
+                QVERIFY2(pages.height() > std::min(from, to) && pages.height() < std::max(from, to),
+                         qPrintable(QString::number(pages.height()) + u' ' + what));
+                test::stepAnimations(&pages, 2000);
+            }
+            QCOMPARE(pages.height(), to);
+        };
+        pages.setOnChapters(true);
+        grows(courseHeight, eightChapters, "on to the chapters");
+        params.chapters = nop::chapters(2);
+        pages.update(params);
+        grows(eightChapters, twoChapters, "fewer chapters");
+        pages.setOnChapters(false);
+        grows(twoChapters, courseHeight, "back to the courses");
     }
 
     void aRecordingInNoCourseOpensOnTheCoursePage()

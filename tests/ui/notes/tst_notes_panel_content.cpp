@@ -22,6 +22,8 @@
 
 #include <QCoroTask>
 #include <QInputMethodEvent>
+#include <QImage>
+#include <QAbstractButton>
 #include <QTest>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -427,6 +429,31 @@ private Q_SLOTS:
         QCOMPARE(content.currentChapter(), qint64(2));
         content.setChaptersShown(true);
         QVERIFY(content.outlinePages()->chapterList()->rows().at(2)->isCurrent());
+    }
+
+    // The chapters popover's arrow is part of its card and points up at the middle of the button it hangs from.
+    void chaptersPopoverPointsAtItsButton()
+    {
+        npt::Page page;
+        Settings::standard().setBool(ChainedNotes::kChainedSetting.toString(), true);
+        page.library.add(u"Cells"_s, 100, npt::notesOf({u"Membranes"_s}));
+        MeetingProject *second = page.library.add(u"Energy"_s, 200, npt::notesOf({u"ATP"_s}));
+        NotesPanelContent &content = page.open(second);
+        page.settle();
+        content.setChaptersShown(true);
+        page.settle();
+        QWidget *popover = content.chapterPopover();
+        QVERIFY(popover);
+        QAbstractButton *button = content.chapterMenuButton();
+        const int tipX = button->mapToGlobal(QPoint(button->width() / 2, 0)).x() - popover->mapToGlobal(QPoint()).x();
+        const QImage picture = popover->grab().toImage();
+        const qreal ratio = picture.devicePixelRatio();
+        const auto alphaAt = [&](int x, int y) { return qAlpha(picture.pixel(int(x * ratio), int(y * ratio))); };
+        QVERIFY2(alphaAt(tipX, 6) > 200, qPrintable(QString::number(tipX)));
+        QCOMPARE(alphaAt(tipX - 16, 6), 0);
+        QCOMPARE(alphaAt(tipX + 16, 6), 0);
+        // The card itself starts below the arrow.
+        QVERIFY(alphaAt(tipX - 16, 12) > 200);
     }
 
     void pictures_data() { kit_test::addLookAndLanguageRows(); }

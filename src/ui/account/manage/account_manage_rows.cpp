@@ -17,8 +17,10 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/shape_paths.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/onboarding/pelko_loader.h"
+#include "ui/recording/recording_fades.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -157,6 +159,10 @@ QWidget *AccountManageView::buildNameRow()
         saveName();
     });
     layout->addWidget(m_saveName);
+    m_saveName->hide();
+    // Grows from a hundredth of its size: nothing at all would leave the effect no picture to scale.
+    m_saveNameFade = new FadeTransition(m_saveName, 0.01);
+    m_saveNameFade->setSpring(standardSpring());
     return row;
 }
 

@@ -20,6 +20,7 @@
 #include "ui/account/manage/sync_status_pill.h"
 #include "ui/account/widgets/account_button_styles.h"
 #include "ui/kit/button_styles.h"
+#include "ui/recording/recording_fades.h"
 #include "ui/kit/fitted_text.h"
 #include "ui/kit/sheet_icon_button.h"
 #include "ui/kit/theme_colors.h"
@@ -160,6 +161,7 @@ void AccountManageView::clearForm()
     m_scroll->setWidget(m_form);
     m_signInSlot = nullptr;
     m_avatarButton = m_photoChange = m_saveName = m_emailChange = m_sendCode = m_confirm = nullptr;
+    m_saveNameFade = nullptr;
     m_emailCancel = m_codeCancel = m_devices = m_signOut = nullptr;
     m_headerAvatar = m_rowAvatar = nullptr;
     m_name = nullptr;
@@ -344,7 +346,7 @@ void AccountManageView::refresh()
     m_nameField->setEnabled(!pending);
     const bool showLoader = m_busy && m_savingName;
     m_nameLoader->setVisible(showLoader);
-    m_saveName->setVisible(!showLoader && canSaveName());
+    m_saveNameFade->setShown(!showLoader && canSaveName());
 
     // The e-mail area.
     // The one that goes gives its place to the one that comes, which fades in.

@@ -36,6 +36,7 @@ class AccountStore;
 class AccountText;
 class CodeField;
 class ErrorLine;
+class FadeTransition;
 class FittedText;
 class ManageFormSection;
 class PelkoLoader;
@@ -224,6 +225,8 @@ private:
     StyledButton *m_photoChange = nullptr;
     QLineEdit *m_nameField = nullptr;
     StyledButton *m_saveName = nullptr;
+    // The Save capsule comes and goes growing from nothing about its centre as it fades.
+    FadeTransition *m_saveNameFade = nullptr;
     PelkoLoader *m_nameLoader = nullptr;
     ErrorLine *m_errorLine = nullptr;
     QWidget *m_emailArea = nullptr;

@@ -36,6 +36,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <utility>
 
 using namespace pelko;
 using namespace pelko::test;
@@ -517,6 +518,51 @@ private Q_SLOTS:
         QVERIFY(!view->reviewNotice()->isVisibleTo(view.get()));
     }
 
+    void saveCapsuleGrowsAndShrinks_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+
+    // The Save capsule comes growing from nothing about its centre as it fades in, along the standard spring, and
+    // goes the same way back before it gives up its place; with reduce motion it is there or gone at once.
+    void saveCapsuleGrowsAndShrinks()
+    {
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        signIn();
+        auto view = settledPage();
+        QLineEdit *field = view->nameField();
+        StyledButton *save = view->saveNameButton();
+        const auto look = [save] { return std::pair(ShapeEffect::of(save)->scale(), ShapeEffect::of(save)->opacity()); };
+        const auto between = [](double value) { return value > 0.02 && value < 0.98; };
+        field->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), kHangLimitMs);
+        field->selectAll();
+        QTest::keyClicks(field, u"Bo"_s);
+        QVERIFY(save->isVisibleTo(view.get()));
+        if (!reduceMotion) {
+            test::stepAnimations(view.get(), 60);
+            const auto [scale, opacity] = look();
+            QVERIFY2(between(scale) && between(opacity), qPrintable(QString::number(scale)));
+            test::stepAnimations(view.get(), 2000);
+        }
+        QCOMPARE(look(), std::pair(1.0, 1.0));
+
+        field->selectAll();
+        QTest::keyClicks(field, u"Ana"_s);
+        if (!reduceMotion) {
+            test::stepAnimations(view.get(), 60);
+            QVERIFY(save->isVisibleTo(view.get()));
+            const auto [scale, opacity] = look();
+            QVERIFY2(between(scale) && between(opacity), qPrintable(QString::number(scale)));
+            test::stepAnimations(view.get(), 2000);
+        }
+        QVERIFY(!save->isVisibleTo(view.get()));
+    }
+
     void saveButtonFollowsTheDraft()
     {
         signIn();
@@ -532,6 +578,7 @@ private Q_SLOTS:
         QVERIFY(view->saveNameButton()->isVisibleTo(view.get()));
         field->selectAll();
         QTest::keyClicks(field, u"  Ana "_s);
+        test::stepAnimations(view.get(), 2000);
         QVERIFY(!view->saveNameButton()->isVisibleTo(view.get()));
 
         field->selectAll();
@@ -541,6 +588,7 @@ private Q_SLOTS:
         QTest::mouseClick(view->saveNameButton(), Qt::LeftButton);
         QVERIFY(view->busy() && view->savingName());
         QVERIFY(view->nameLoader()->isVisibleTo(view.get()));
+        test::stepAnimations(view.get(), 2000);
         QVERIFY(!view->saveNameButton()->isVisibleTo(view.get()));
         QCOMPARE(tst_account_manage_detail::setting(QString(kProfileReviewLastFieldKey)), u"name"_s);
         // Return and a second save while it runs do nothing.
