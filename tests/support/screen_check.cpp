@@ -57,6 +57,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -351,7 +352,10 @@ struct Sample {
     int pixels = 0;
 };
 
-Sample sample(const QImage &image, const QRect &region)
+// Without `desktop`, only the pixels the window paints whole are read: one it leaves see-through shows the desktop,
+// which is no part of the design. With it, a pixel the window paints at least half is read as it shows over that
+// desktop colour (a translucent panel's backdrop is most of what is behind its symbols); fainter ones still are not.
+Sample sample(const QImage &image, const QRect &region, std::optional<QRgb> desktop = std::nullopt)
 {
     struct Bin {
         int count = 0;
@@ -364,10 +368,19 @@ Sample sample(const QImage &image, const QRect &region)
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb pixel = line[x];
-            // A pixel the window leaves see-through shows the desktop, which is no part of the design.
-            if (qAlpha(pixel) < 250)
+            QRgb pixel = line[x];
+            if (qAlpha(pixel) < (desktop ? 128 : 250))
                 continue;
+            if (desktop && qAlpha(pixel) < 255) {
+                const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+                const int alpha = qAlpha(pixel);
+                const auto over = [&](int painted, int behind) {
+                    const int own = premultiplied ? painted : painted * alpha / 255;
+                    return std::clamp(own + behind * (255 - alpha) / 255, 0, 255);
+                };
+                pixel = qRgb(over(qRed(pixel), qRed(*desktop)), over(qGreen(pixel), qGreen(*desktop)),
+                             over(qBlue(pixel), qBlue(*desktop)));
+            }
             Bin &bin = bins[(qRed(pixel) >> 3) << 10 | (qGreen(pixel) >> 3) << 5 | (qBlue(pixel) >> 3)];
             ++bin.count;
             bin.r += qRed(pixel);
@@ -395,6 +408,15 @@ Sample sample(const QImage &image, const QRect &region)
         }
     }
     return result;
+}
+
+// The contrast in a region as a user sees it over any desktop: where the window is translucent, the worse of a
+// white and a black desktop behind it.
+Sample contrastSample(const QImage &image, const QRect &region)
+{
+    const Sample light = sample(image, region, qRgb(255, 255, 255));
+    const Sample dark = sample(image, region, qRgb(0, 0, 0));
+    return dark.pixels > 0 && dark.ratio < light.ratio ? dark : light;
 }
 
 class Checker
@@ -938,7 +960,7 @@ private:
         const QRect shown = region & m_window->rect();
         if (shown.isEmpty() || m_picture.isNull())
             return;
-        const Sample measured = sample(m_picture, pixels(shown));
+        const Sample measured = contrastSample(m_picture, pixels(shown));
         if (measured.pixels == 0 || measured.ratio >= kLeastContrast)
             return;
         add(u"contrast"_s, widget,

@@ -363,16 +363,25 @@ bool WalkWindow::clickAt(QWidget *widget, const QPoint &at, const QString &label
 
 bool WalkWindow::contextClick(QWidget *widget, const QPoint &at, const QString &label)
 {
+    walk_window_detail::scrollIntoView(widget);
     return clicked(widget, widget && widget->isEnabled(), label, [widget, at] {
-        // The window system hands the events to the widget under the pointer (a text view's viewport, a title's
-        // label), from which an unhandled one goes up to its parents.
-        QWidget *target = widget->childAt(at);
+        // As the window system delivers a right-click: to the widget under the pointer (a text view's viewport, a
+        // title's label, or whatever lies over the widget there), from which an unhandled event goes up to its
+        // parents; the context menu event follows the press, and the release goes to a menu the press opened.
+        QWidget *top = widget->window();
+        const QPoint inTop = widget->mapTo(top, at);
+        QWidget *target = top->childAt(inTop);
         if (!target)
-            target = widget;
-        const QPoint point = target->mapFrom(widget, at);
-        QTest::mouseClick(target, Qt::RightButton, {}, point);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, point, target->mapToGlobal(point));
+            target = top;
+        const QPoint point = target->mapFrom(top, inTop);
+        const QPoint global = target->mapToGlobal(point);
+        QTest::mousePress(target, Qt::RightButton, {}, point);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, global);
         QApplication::sendEvent(target, &event);
+        QWidget *release = QApplication::activePopupWidget();
+        if (!release)
+            release = target;
+        QTest::mouseRelease(release, Qt::RightButton, {}, release->mapFromGlobal(global));
     });
 }
 

@@ -116,8 +116,9 @@ public:
     bool clickWidget(QWidget *widget, const QString &label);
     // A left click at `at` in `widget` (an entry of an open menu, where it is drawn), with the same check.
     bool clickAt(QWidget *widget, const QPoint &at, const QString &label);
-    // A right-click at `at` in `widget` as the window system delivers it: the press and release, then the context
-    // menu event; with the same check (a right-click that opens no menu and changes nothing is a finding).
+    // A right-click at `at` in `widget` (scrolled into sight first) as the window system delivers it to what lies
+    // under the pointer there: the press, the context menu event, then the release; with the same check (a
+    // right-click that opens no menu and changes nothing is a finding).
     bool contextClick(QWidget *widget, const QPoint &at, const QString &label);
 
     // How a dialog, menu or file dialog that a click runs in a nested event loop is answered: `answer` sees the

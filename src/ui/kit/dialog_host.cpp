@@ -220,15 +220,26 @@ bool DialogHost::eventFilter(QObject *watched, QEvent *event)
         if (m_card)
             placeCard(m_card);
     }
+    // The content it covers is usually made before it is put in its window, and the host stays hidden (so gets no
+    // Show of its own) until a dialog comes: the content's own move into a window, or its showing there, names the
+    // window that now holds the host.
+    if (watched == parentWidget() && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show))
+        registerWindow();
     return QWidget::eventFilter(watched, event);
 }
 
 bool DialogHost::event(QEvent *event)
 {
     // The window it sits in may change after construction; it registers whichever one holds it now.
-    if (m_source == Source::center && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show))
-        DialogCenter::shared().registerHostWindow(window());
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        registerWindow();
     return QWidget::event(event);
+}
+
+void DialogHost::registerWindow()
+{
+    if (m_source == Source::center)
+        DialogCenter::shared().registerHostWindow(window());
 }
 
 void DialogHost::sync()
@@ -247,6 +258,8 @@ void DialogHost::showDialog(const std::optional<DialogModel> &model)
         m_card = nullptr;
     }
     m_shownId = model ? model->id : QUuid();
+    // Once its dialog has closed, the fading dimming is only a picture: clicks go through it to the window.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !model);
     if (!model) {
         m_scrimAnimation->animate(m_scrim, 0.0);
         return;

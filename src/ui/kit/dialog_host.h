@@ -62,6 +62,8 @@ private:
     enum class Source { center, own };
     DialogHost(QWidget *parent, Source source);
 
+    // Records the window it sits in now as one that holds DialogCenter's host (a host of the center only).
+    void registerWindow();
     void sync();
     void showDialog(const std::optional<DialogModel> &model);
     void placeCard(QWidget *card);

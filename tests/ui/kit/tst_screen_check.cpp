@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLoggingCategory>
+#include <QColor>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -579,6 +580,55 @@ private Q_SLOTS:
             return finding.widget.contains(u"#beneath"_s);
         });
         QVERIFY2(found == seen, qPrintable(listed(findings)));
+    }
+
+    void symbolOnATranslucentPanel_data()
+    {
+        QTest::addColumn<QColor>("backdrop");
+        QTest::addColumn<QColor>("symbol");
+        QTest::addColumn<bool>("faint");
+        QTest::newRow("light on a dark panel, 70%") << QColor(11, 13, 17, 178) << QColor(226, 232, 239) << false;
+        QTest::newRow("light on a dark panel, 96%") << QColor(11, 13, 17, 245) << QColor(226, 232, 239) << false;
+        QTest::newRow("light on a light panel") << QColor(240, 240, 240, 230) << QColor(226, 232, 239) << true;
+        QTest::newRow("dark on a dark panel") << QColor(11, 13, 17, 230) << QColor(44, 44, 48) << true;
+    }
+    // A frameless panel painted translucent (the floating captions) lets the desktop through its backdrop: its
+    // symbols are measured against that backdrop as it shows over a light or a dark desktop, not against their own
+    // edges.
+    void symbolOnATranslucentPanel()
+    {
+        using namespace screen_check_test;
+        QFETCH(QColor, backdrop);
+        QFETCH(QColor, symbol);
+        QFETCH(bool, faint);
+        class Panel final : public QWidget
+        {
+        public:
+            explicit Panel(QColor fill) : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), m_fill(fill)
+            {
+                setAttribute(Qt::WA_TranslucentBackground);
+            }
+
+        protected:
+            void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_fill); }
+
+        private:
+            QColor m_fill;
+        };
+        Panel panel(backdrop);
+        auto *layout = new QHBoxLayout(&panel);
+        auto *button = new StyledButton(std::make_unique<FixedColourStyle>(symbol));
+        button->setObjectName(u"panelIcon"_s);
+        // A filled symbol: many of its pixels lie on its own anti-aliased edge.
+        button->setSymbolName(u"circle.lefthalf.filled"_s);
+        button->setAccessibleName(u"Close"_s);
+        layout->addWidget(button);
+        panel.resize(200, 60);
+        const QList<test::ScreenFinding> findings = findingsOn({&panel});
+        const bool found = std::any_of(findings.begin(), findings.end(), [](const test::ScreenFinding &finding) {
+            return finding.rule == u"contrast"_s && finding.widget.contains(u"#panelIcon"_s);
+        });
+        QVERIFY2(found == faint, qPrintable(listed(findings)));
     }
 
     // A dialog's scrim dims the window and takes its clicks: a cut label under it is not measured while the dialog
