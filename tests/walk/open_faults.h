@@ -19,14 +19,6 @@ struct OpenFault
 };
 
 inline constexpr OpenFault kOpenFaults[] = {
-    // Practice chosen on the review set page: now and then the walk looks while the slide between modes still
-    // shows its opening picture, taken before the practice page's sections faded in, so no symbol is drawn yet.
-    {u"contrast", u"Review > Membranes > Practice: contrast"},
-    {u"contrast", u"Review > Membranes > 自测: contrast"},
-    // The timetable button's plus on the brand fill in the dark look (2.5:1), in some runs, measured after the
-    // walk's click while the upload sheet it opened is up; the button alone, unclicked, keeps 3:1. Not yet traced.
-    {u"contrast", u"StyledButton \"Add Timetable or Exams\""},
-    {u"contrast", u"StyledButton \"添加课表或考试\""},
     // A text cut in a sheet that only some runs reach: the guest's sign-in prompt.
     {u"text-cut", u"Please sign in first"},
 };

@@ -71,6 +71,15 @@ QSet<QWidget *> visibleTopLevels()
     return shown;
 }
 
+// Every top-level widget now, guarded: moving one window's animations on may delete another.
+QList<QPointer<QWidget>> topLevels()
+{
+    QList<QPointer<QWidget>> tops;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        tops.append(top);
+    return tops;
+}
+
 // A name for the modal or popup widget a click brought up: its title, else its class and object name.
 QString describe(const QWidget *widget)
 {
@@ -252,26 +261,54 @@ void WalkWindow::resize(Size size)
     QCoreApplication::processEvents();
 }
 
-void WalkWindow::settle(double seconds)
+void WalkWindow::step(bool clock)
 {
-    for (double passed = 0; passed < seconds; passed += 0.1) {
+    if (clock)
         m_clock->advance(std::chrono::milliseconds(100));
-        QCoreApplication::processEvents();
-        stepAnimations(qApp, 100);
-        // Stepping one window's animations may end another window (a menu that closes, a transition's layer).
-        QList<QPointer<QWidget>> tops;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            tops.append(top);
-        for (const QPointer<QWidget> &top : tops) {
-            if (top)
-                stepAnimations(top, 100);
-        }
-        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    stepAnimations(qApp, 100);
+    // Stepping one window's animations may end another window (a menu that closes, a transition's layer).
+    for (const QPointer<QWidget> &top : walk_window_detail::topLevels()) {
+        if (top)
+            stepAnimations(top, 100);
     }
+    QCoreApplication::processEvents();
+}
+
+void WalkWindow::letIn()
+{
     // The fake server answers over a socket: one short real wait lets its replies in.
     QTest::qWait(2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+void WalkWindow::settle(double seconds)
+{
+    for (double passed = 0; passed < seconds; passed += 0.1)
+        step(true);
+    letIn();
+}
+
+void WalkWindow::settleAtRest()
+{
+    settle();
+    // A spring may outlast a settle (the slide between study modes, a button's bounce after its release), and a
+    // screen looked at in motion shows what no user sees at rest: a picture of a view standing in for the view, a
+    // symbol blurred by its scale. A motion still going after the limit counts as one that never ends. The manual
+    // clock stands still meanwhile, so what waits on it (a control that hides after a pause) comes no nearer.
+    const auto moving = [] {
+        if (endingAnimationRunning(qApp))
+            return true;
+        for (const QPointer<QWidget> &top : walk_window_detail::topLevels()) {
+            if (top && endingAnimationRunning(top))
+                return true;
+        }
+        return false;
+    };
+    for (int extra = 0; extra < kRestSteps && moving(); ++extra)
+        step(false);
+    letIn();
 }
 
 QString WalkWindow::prefix(const QString &trail) const
@@ -287,7 +324,7 @@ void WalkWindow::note(const QString &trail, const QString &what)
 
 bool WalkWindow::visit(const QString &trail)
 {
-    settle();
+    settleAtRest();
     const QStringList found = checkScreenAt(prefix(trail));
     m_findings.append(found);
     QStringList warned;

@@ -100,6 +100,10 @@ public:
     // Turns of the event loop with the manual clock and the running animations moved on by `seconds` in small
     // steps; what was left for deletion goes.
     void settle(double seconds = 0.3);
+    // A settle, then on until no animation that ends by itself runs (at most kRestSteps tenths of a second more).
+    void settleAtRest();
+    // Longer than any spring of the program lasts.
+    static constexpr int kRestSteps = 30;
 
     // The screen as `trail` (the clicks that led there, "settings > Account") reached it, settled: the screen check
     // and the warnings printed since the last visit, each recorded as a finding under the look, the size and the
@@ -144,6 +148,10 @@ public:
 private:
     QString prefix(const QString &trail) const;
     bool clicked(QObject *control, bool enabled, const QString &label, const std::function<void()> &press);
+    // A tenth of a second of the animations, and of the manual clock when `clock`.
+    void step(bool clock);
+    // The fake server's replies and the deletions left for later.
+    void letIn();
     void answerNested();
 
     WalkAccount m_account;
