@@ -115,6 +115,10 @@ void ReviewSlideStack::resizeEvent(QResizeEvent *event)
 {
     QStackedWidget::resizeEvent(event);
     m_pictures->setGeometry(rect());
+    // The stack's layout has just placed the current view over the stack; mid-slide it must keep waiting outside
+    // the clip, or it shows through the part-transparent pictures.
+    if (isSliding() && m_view)
+        m_view->move(width() + kParkingGap, 0);
 }
 
 } // namespace pelko

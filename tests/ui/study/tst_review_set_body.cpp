@@ -117,6 +117,23 @@ private Q_SLOTS:
         QCOMPARE(body->modeStack()->isForward(), forward);
     }
 
+    // A resize while a new view slides in (choosing Practice widens the column) keeps the real view waiting
+    // outside the stack, so only the sliding pictures show.
+    void aResizeMidSlideKeepsTheNewViewOutside()
+    {
+        ReviewSlideStack stack{ReviewSlideStack::Motion{}};
+        stack.resize(400, 300);
+        stack.replace(new QWidget, true);
+        stack.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stack));
+        auto *coming = new QWidget;
+        stack.replace(coming, true);
+        QVERIFY(stack.isSliding());
+        stack.resize(600, 300);
+        QVERIFY(stack.isSliding());
+        QCOMPARE_GE(coming->x(), stack.width());
+    }
+
     void practiceIsWider()
     {
         test::StudyFixture study;
