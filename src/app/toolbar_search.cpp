@@ -49,7 +49,8 @@ ToolbarSearch::ToolbarSearch(AppRouter &router, ToolbarRecorder &recorder, QWidg
 {
     setObjectName(u"ToolbarSearch"_s);
     setFixedHeight(int(kHeight));
-    repaintOnColorChange(this);
+    // The field's colours are set on its palette in the look of the moment, so a change of look sets them anew.
+    connect(&Appearance::shared(), &Appearance::colorsChanged, this, &ToolbarSearch::refresh);
 
     m_glyph = new SymbolGlyph(u"magnifyingglass"_s, 13, secondaryTextColor(), this);
     m_field = new QLineEdit(this);
