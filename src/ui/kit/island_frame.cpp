@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRegion>
 #include <cmath>
 
@@ -67,15 +68,9 @@ public:
     {
         setGeometry(m_frame->rect());
         setVisible(m_frame->isOn());
-        QRegion region(m_frame->contentRect().toAlignedRect());
-        for (const IslandShape &island : m_frame->islands()) {
-            // Whole pixels inside the island's straight part are the content's own.
-            const qreal reach = std::ceil(island.cornerRadius * 1.28) + 1;
-            const QRectF r = island.rect;
-            region -= QRegion(r.adjusted(reach, 0, -reach, 0).toRect());
-            region -= QRegion(r.adjusted(0, reach, 0, -reach).toRect());
-        }
-        setMask(region);
+        // Whole points inside the islands are the content's own; a point an island's edge crosses (a split
+        // between whole points) is not.
+        setMask(QRegion(m_frame->contentRect().toAlignedRect()) - m_frame->islandInsides(1));
         raise();
         update();
     }
@@ -175,6 +170,26 @@ void IslandFrame::paintEvent(QPaintEvent *)
     paintSurroundings(painter);
 }
 
+QRegion IslandFrame::islandInsides(qreal scale) const
+{
+    // Each island's inner cross: the whole pixels well inside it (its corners' curve reaches about 1.28 radii in),
+    // less one for the smoothed edge.
+    QRegion insides;
+    const auto whole = [scale](const QRectF &logical) {
+        const QRectF r(logical.topLeft() * scale, logical.size() * scale);
+        const int left = int(std::ceil(r.left())) + 1, top = int(std::ceil(r.top())) + 1;
+        const int right = int(std::floor(r.right())) - 1, bottom = int(std::floor(r.bottom())) - 1;
+        return right > left && bottom > top ? QRegion(left, top, right - left, bottom - top) : QRegion();
+    };
+    for (const IslandShape &island : islands()) {
+        const qreal reach = std::ceil(island.cornerRadius * 1.28) + 1;
+        const QRectF r = island.rect;
+        insides += whole(r.adjusted(reach, 0, -reach, 0));
+        insides += whole(r.adjusted(0, reach, 0, -reach));
+    }
+    return insides;
+}
+
 void IslandFrame::paintSurroundings(QPainter &painter) const
 {
     const ColorScheme scheme = Appearance::currentColorScheme();
@@ -182,22 +197,33 @@ void IslandFrame::paintSurroundings(QPainter &painter) const
     const QString key = islandLayerKey(*this) + QStringLiteral(":%1").arg(m_panel);
     if (key != m_surroundingsKey) {
         // Backdrop and shadows with the islands cut out, edges smoothed; painted over the content's corners and
-        // the gap, so it is drawn once per size, split and look and then only copied.
-        QImage image((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(dpr);
-        image.fill(Qt::transparent);
-        QPainter layer(&image);
-        layer.setRenderHint(QPainter::Antialiasing);
-        layer.fillRect(rect(), islandBackdropColor().resolved(scheme));
-        for (const IslandShape &island : islands())
-            paintShadowsAround(layer, island.rect, island.cornerRadius, islandShadow(), scheme);
-        layer.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        layer.fillPath(islandPair().path(contentRect()), Qt::black);
-        layer.end();
-        m_surroundings = std::move(image);
+        // the gap, so it is drawn once per size, split and look and then only copied. Only the band around the
+        // islands and their corners is drawn (in a few pictures, one per rectangle of that band): inside them
+        // the layer is clear, and a window-sized picture cost more to fill, draw and copy than all the rest.
+        m_surroundings.clear();
+        const QColor backdrop = islandBackdropColor().resolved(scheme);
+        const QList<Shadow> shadows = islandShadow();
+        const QList<IslandShape> shapes = islands();
+        const QPainterPath cut = islandPair().path(contentRect());
+        const QRegion band = QRegion(QRect(QPoint(0, 0), (QSizeF(size()) * dpr).toSize())) - islandInsides(dpr);
+        for (const QRect &piece : band) {
+            QImage image(piece.size(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(backdrop);
+            QPainter layer(&image);
+            layer.setRenderHint(QPainter::Antialiasing);
+            layer.translate(-QPointF(piece.topLeft()) / dpr);
+            for (const IslandShape &island : shapes)
+                paintShadowsAround(layer, island.rect, island.cornerRadius, shadows, scheme);
+            layer.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            layer.fillPath(cut, Qt::black);
+            layer.end();
+            m_surroundings.push_back({piece, std::move(image)});
+        }
         m_surroundingsKey = key;
     }
-    painter.drawImage(QPointF(0, 0), m_surroundings);
+    for (const SurroundingsPiece &piece : m_surroundings)
+        painter.drawImage(QRectF(QPointF(piece.rect.topLeft()) / dpr, QSizeF(piece.rect.size()) / dpr), piece.image);
 }
 
 HeroReveal::HeroReveal(const QUuid &projectID, QWidget *parent)

@@ -8,8 +8,10 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QUuid>
 #include <QWidget>
+#include <vector>
 
 namespace pelko {
 
@@ -68,13 +70,19 @@ private:
     class Overlay;
     void relayout();
     void paintSurroundings(QPainter &painter) const;
+    // The pixels, at `scale` pixels a point, that lie wholly inside the islands, their edges' smoothing included.
+    QRegion islandInsides(qreal scale) const;
 
     bool m_on = true;
     qreal m_panel = 0;
     QPointer<QWidget> m_fill;
     QPointer<QWidget> m_content;
     Overlay *m_overlay;
-    mutable QImage m_surroundings;
+    struct SurroundingsPiece {
+        QRect rect; // device pixels
+        QImage image;
+    };
+    mutable std::vector<SurroundingsPiece> m_surroundings;
     mutable QString m_surroundingsKey;
 };
 
