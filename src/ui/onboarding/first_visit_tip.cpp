@@ -113,7 +113,7 @@ void TipBubble::appear()
 {
     if (ReduceMotion::shared().isOn())
         return;
-    m_appear = 0;
+    setAppearance(0);
     springAppearance(1.0);
 }
 
@@ -134,15 +134,20 @@ SpringAnimation *TipBubble::springAppearance(qreal to)
     m_motion = new SpringAnimation(this);
     m_motion->setSpring(Spring::fromResponse(0.34, 0.52));
     connect(m_motion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_appear = value.toReal();
-        update();
+        setAppearance(value.toReal());
     });
-    connect(m_motion, &QAbstractAnimation::finished, this, [this, to] {
-        m_appear = to;
-        update();
-    });
+    connect(m_motion, &QAbstractAnimation::finished, this, [this, to] { setAppearance(to); });
     m_motion->animate(m_appear, to);
     return m_motion;
+}
+
+void TipBubble::setAppearance(qreal appear)
+{
+    m_appear = appear;
+    // The shadow is drawn by the effect: it fades with the bubble, or it would stay behind it as a box of shadow
+    // around nothing.
+    ShapeEffect::of(this)->setOpacity(std::clamp(appear, 0.0, 1.0));
+    update();
 }
 
 void TipBubble::paintEvent(QPaintEvent *)
@@ -155,7 +160,6 @@ void TipBubble::paintEvent(QPaintEvent *)
         const QPointF anchor = m_beside ? QPointF(0, body.center().y())
                                         : QPointF(body.center().x(), m_below ? 0 : height());
         const qreal scale = 0.8 + 0.2 * m_appear;
-        painter.setOpacity(std::clamp(m_appear, 0.0, 1.0));
         painter.translate(anchor);
         painter.scale(scale, scale);
         painter.translate(-anchor);

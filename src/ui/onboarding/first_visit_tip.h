@@ -55,6 +55,7 @@ protected:
 private:
     // Springs the appearance from where it is to `to`, replacing a motion under way.
     SpringAnimation *springAppearance(qreal to);
+    void setAppearance(qreal appear);
 
     QString m_text;
     bool m_below;

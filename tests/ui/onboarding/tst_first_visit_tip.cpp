@@ -9,6 +9,7 @@
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/onboarding/first_visit_tip.h"
 
 #include <QCoreApplication>
@@ -221,8 +222,12 @@ private Q_SLOTS:
             test::stepAnimations(bubble, 60);
             QVERIFY2(bubble->appearProgress() > 0 && bubble->appearProgress() < 1,
                      qPrintable(QString::number(bubble->appearProgress())));
+            // The shadow, drawn by the bubble's effect, fades with it and is gone before the bubble goes.
+            const qreal shadow = ShapeEffect::of(bubble)->opacity();
+            QVERIFY2(shadow > 0 && shadow < 1, qPrintable(QString::number(shadow)));
             test::stepAnimations(bubble, 2000);
             QCOMPARE(bubble->appearProgress(), 0.0);
+            QCOMPARE(ShapeEffect::of(bubble)->opacity(), 0.0);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!bubble);
