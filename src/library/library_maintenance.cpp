@@ -154,10 +154,15 @@ struct LibraryMaintenance::Worker {
             heldLog = 0;
         if (pass->left == 0 && pass->log > 0) {
             std::unique_lock turn(owner.m_writeLock);
-            // A save that came meanwhile has found the log copied and started it over itself.
-            if (owner.m_logPages == pass->log)
+            if (owner.m_logPages == pass->log) {
                 startLogOver();
-            return true;
+                return true;
+            }
+            // A save that came meanwhile found the log copied and started it over itself.
+            if (owner.m_logPages < pass->log)
+                return true;
+            // Saves added to the log while the pass copied it, so it cannot start over; past its limit, the pass
+            // below that holds saves back copies the rest.
         }
         if (pass->log < kCheckpointPages || pass->left > kPassPages || pass->log <= heldLog + kPassPages)
             return pass->left == 0;
