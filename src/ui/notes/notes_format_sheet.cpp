@@ -1,6 +1,7 @@
 #include "ui/notes/notes_format_sheet.h"
 
 #include "core/bilingual_text.h"
+#include "platform/reduce_motion.h"
 #include "ui/chat/chat_panel_state.h"
 #include "ui/editor/notes_editor_bridge.h"
 #include "ui/editor/toolbar_chip.h"
@@ -9,7 +10,9 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/arrow_overlay.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/kit/shape_paths.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/notes/notes_format_panel.h"
@@ -22,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -316,6 +320,11 @@ NotesFormatSheet::NotesFormatSheet(NotesEditorBridge &bridge, ChatPanelState &st
     m_listLayout->setSpacing(1);
     m_list->hide();
     column->addWidget(m_list);
+    m_listFade = new SpringAnimation(this);
+    m_listFade->setTimingCurve(easeOutCurve(), Milliseconds(kListFadeMilliseconds));
+    connect(m_listFade, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setListOpacity(value.toReal()); });
+    connect(m_listFade, &QAbstractAnimation::finished, this, &NotesFormatSheet::listFaded);
 
     for (const auto signal : {&NotesEditorBridge::boldChanged, &NotesEditorBridge::italicChanged,
                               &NotesEditorBridge::strikeChanged, &NotesEditorBridge::textStyleChanged,
@@ -373,15 +382,58 @@ QList<StyleRow *> NotesFormatSheet::kindRows() const
     return m_rows;
 }
 
-void NotesFormatSheet::rebuildList()
+void NotesFormatSheet::discardRows(QList<StyleRow *> &rows)
 {
     // Later, not now: the rows go from within a row's own click.
-    for (StyleRow *row : std::as_const(m_rows)) {
+    for (StyleRow *row : std::as_const(rows)) {
         m_listLayout->removeWidget(row);
         row->hide();
         row->deleteLater();
     }
-    m_rows.clear();
+    rows.clear();
+}
+
+void NotesFormatSheet::setListOpacity(qreal opacity)
+{
+    m_listOpacity = opacity;
+    // Each row draws through an effect of its own (its press bounce), and an effect inside another is not drawn, so
+    // the rows fade one by one rather than the list as a whole.
+    setPartsLook(m_list, opacity);
+}
+
+void NotesFormatSheet::fadeList(qreal to)
+{
+    m_listFade->animate(m_listOpacity, to);
+}
+
+void NotesFormatSheet::listFaded()
+{
+    if (m_listFade->endValue().toReal() != 0)
+        return;
+    // The closed list gives up its place only now that it can no longer be seen.
+    discardRows(m_leavingRows);
+    m_list->hide();
+    m_list->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    setListOpacity(1);
+    fitHeight();
+    Q_EMIT contentResized();
+}
+
+void NotesFormatSheet::rebuildList()
+{
+    const bool moves = !ReduceMotion::shared().isOn() && isVisible();
+    const bool leaving = m_listFade->state() == QAbstractAnimation::Running && m_listFade->endValue().toReal() == 0;
+    const bool wasShown = !m_list->isHidden() && !leaving;
+    discardRows(m_leavingRows);
+    if (!m_open && moves && wasShown) {
+        // The list fades out where it stands, keeping the sheet's height until it has gone.
+        m_leavingRows = std::exchange(m_rows, {});
+        m_list->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        fadeList(0);
+        refresh();
+        return;
+    }
+    discardRows(m_rows);
     if (m_open) {
         const std::optional<DocBlockKind> current = currentKind(*m_open);
         for (const DocBlockKind kind : *m_open == Group::paragraph ? paragraphKinds() : listKinds()) {
@@ -392,7 +444,19 @@ void NotesFormatSheet::rebuildList()
             m_rows.append(row);
         }
     }
+    m_list->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     m_list->setVisible(bool(m_open));
+    if (m_open && moves && !wasShown) {
+        // A list that was hidden comes in from clear; one on its way out comes back from where it stands.
+        setListOpacity(leaving ? m_listOpacity : 0);
+        fadeList(1);
+    } else if (!moves) {
+        m_listFade->stop();
+        setListOpacity(1);
+    } else {
+        // Another group's rows take the list's opacity of the moment (it may still be fading in).
+        setListOpacity(m_listOpacity);
+    }
     refresh();
     fitHeight();
     Q_EMIT contentResized();

@@ -24,6 +24,7 @@ class ChatPanelState;
 class FormatPanelAnchor;
 class FormatPanelAnchorRef;
 class NotesEditorBridge;
+class SpringAnimation;
 class StyledButton;
 class StyleRow;
 class ToolbarChip;
@@ -35,6 +36,8 @@ public:
     enum class Group { paragraph, list };
     static constexpr qreal kWidth = 300;
     static constexpr qreal kCornerRadius = 22;
+    // How long the list of a group takes to fade in as it opens and out as it closes, along the ease-out curve.
+    static constexpr int kListFadeMilliseconds = 160;
 
     // Called on every movement of a header drag with the pointer's global position, and once more with `ended`
     // true when the button is released.
@@ -63,8 +66,12 @@ public:
     ToolbarChip *largerChip() const { return m_larger; }
     ToolbarChip *smallerChip() const { return m_smaller; }
     StyledButton *groupButton(Group group) const { return group == Group::paragraph ? m_styleButton : m_listButton; }
-    // The rows of the open group's list; empty while none is open.
+    // The rows of the open group's list; empty while none is open (a closed list's rows may still be fading out).
     QList<StyleRow *> kindRows() const;
+    // The list below the group buttons: shown while a group is open and while a closed one fades out.
+    QWidget *kindList() const { return m_list; }
+    // How far the list has faded in: 0 clear, 1 whole.
+    qreal kindListOpacity() const { return m_listOpacity; }
     // The title the group button shows in the secondary style: the group's current kind is none.
     bool showsGroupTitle(Group group) const;
     // What the group's current kind is, as the bridge reports it.
@@ -81,6 +88,10 @@ private:
     void refresh();
     void rebuildList();
     void fitHeight();
+    void discardRows(QList<StyleRow *> &rows);
+    void setListOpacity(qreal opacity);
+    void fadeList(qreal to);
+    void listFaded();
 
     QPointer<NotesEditorBridge> m_bridge;
     ChatPanelState &m_state;
@@ -100,6 +111,10 @@ private:
     QWidget *m_list;
     QVBoxLayout *m_listLayout;
     QList<StyleRow *> m_rows;
+    // The rows of a list that is fading out after its group closed; they take no presses.
+    QList<StyleRow *> m_leavingRows;
+    SpringAnimation *m_listFade;
+    qreal m_listOpacity = 1;
 };
 
 class FormatSheetSlot : public QWidget

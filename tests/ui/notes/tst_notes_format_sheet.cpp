@@ -1,13 +1,18 @@
 // The notes format sheet over a window with a notes editor: its chips and groups act on the editor through the
 // bridge, the slot shows and hides the panel from the side panel's state, and presses elsewhere close an unpinned
 // sheet while still reaching what they were aimed at.
+#include "platform/reduce_motion.h"
+#include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/editor/doc_style.h"
 #include "ui/editor/toolbar_chip.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/kit/styled_button.h"
 #include "ui/notes/format_window_fixture.h"
+
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +37,23 @@ void press(QAbstractButton *button)
     QTest::mouseClick(button->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                       button->mapTo(button->window(), button->rect().center()));
     QCoreApplication::processEvents();
+}
+
+// The opacity the rows of the sheet's kind list are drawn at (each through its own effect); -1 when they differ.
+qreal rowsOpacity(const QList<StyleRow *> &rows)
+{
+    qreal opacity = rows.isEmpty() ? -1 : ShapeEffect::of(rows.first())->opacity();
+    for (StyleRow *row : rows)
+        if (ShapeEffect::of(row)->opacity() != opacity)
+            return -1;
+    return opacity;
+}
+
+// A press and release delivered to `button` itself, without a turn of the event loop, so no animation moves on
+// before the test steps it.
+void clickNow(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
 }
 
 Kind kindOf(notes_test::FormatWindow &w, int paragraph)
@@ -246,6 +268,104 @@ private Q_SLOTS:
         QVERIFY(!w.slot->isWatchingPresses());
     }
 
+    void kindListFades_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::addColumn<bool>("closeByPicking");
+        QTest::newRow("group button") << false << false;
+        QTest::newRow("picked kind") << false << true;
+        QTest::newRow("reduce motion, group button") << true << false;
+        QTest::newRow("reduce motion, picked kind") << true << true;
+    }
+
+    // A group's list fades in over its place as the group opens, and fades out where it stood when the group closes
+    // (by its button or by a picked kind), the sheet keeping its height until the list has gone; the rows of a list
+    // on its way out take no presses. With reduce motion the list is there or gone at once.
+    void kindListFades()
+    {
+        QFETCH(bool, reduceMotion);
+        QFETCH(bool, closeByPicking);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        notes_test::SettingsFile file;
+        notes_test::FormatWindow w;
+        w.select(1, 0, 0);
+        w.open();
+        NotesFormatSheet *sheet = w.sheet();
+        QVERIFY(sheet);
+        test::stepAnimations(&w.window, 2000);
+        const auto between = [](qreal value) { return value > 0.05 && value < 0.95; };
+        const int closedHeight = sheet->height();
+
+        fst::clickNow(sheet->groupButton(NotesFormatSheet::Group::paragraph));
+        QVERIFY(sheet->kindList()->isVisible());
+        const int openHeight = sheet->height();
+        QVERIFY(openHeight > closedHeight);
+        QCOMPARE(sheet->kindRows().size(), 7);
+        if (!reduceMotion) {
+            test::stepAnimations(sheet, NotesFormatSheet::kListFadeMilliseconds / 2);
+            QVERIFY2(between(fst::rowsOpacity(sheet->kindRows())), qPrintable(QString::number(fst::rowsOpacity(sheet->kindRows()))));
+            QCOMPARE(sheet->kindListOpacity(), fst::rowsOpacity(sheet->kindRows()));
+            test::stepAnimations(sheet, NotesFormatSheet::kListFadeMilliseconds);
+        }
+        QCOMPARE(fst::rowsOpacity(sheet->kindRows()), 1.0);
+
+        const QList<StyleRow *> rows = sheet->kindRows();
+        const QPoint heading = rows.at(1)->mapTo(&w.window, rows.at(1)->rect().center());
+        fst::ActionLog log;
+        log.attachTo(w.bridge);
+        if (closeByPicking)
+            fst::clickNow(rows.at(3));
+        else
+            fst::clickNow(sheet->groupButton(NotesFormatSheet::Group::paragraph));
+        QVERIFY(!sheet->openGroup());
+        QVERIFY(sheet->kindRows().isEmpty());
+        const QList<FormatAction> sent = log.actions;
+        if (!reduceMotion) {
+            test::stepAnimations(sheet, NotesFormatSheet::kListFadeMilliseconds / 2);
+            QVERIFY(sheet->kindList()->isVisible());
+            QCOMPARE(sheet->height(), openHeight);
+            QVERIFY2(between(fst::rowsOpacity(rows)), qPrintable(QString::number(fst::rowsOpacity(rows))));
+            // A press where a going row stands lands on no row: it sends nothing and leaves the sheet open.
+            QWidget *hit = w.window.childAt(heading);
+            while (hit && !qobject_cast<StyleRow *>(hit))
+                hit = hit->parentWidget();
+            QVERIFY(!hit);
+            w.clickAt(heading);
+            QCOMPARE(log.actions, sent);
+            QVERIFY(w.state.formatSheetOpen());
+            test::stepAnimations(sheet, NotesFormatSheet::kListFadeMilliseconds);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(!sheet->kindList()->isVisible());
+        QCOMPARE(sheet->height(), closedHeight);
+        QCOMPARE(w.card().height(), closedHeight);
+    }
+
+    // A list on its way out comes back from where it stands when its group opens again.
+    void aLeavingListComesBackFromWhereItStands()
+    {
+        notes_test::SettingsFile file;
+        notes_test::FormatWindow w;
+        w.open();
+        NotesFormatSheet *sheet = w.sheet();
+        QVERIFY(sheet);
+        test::stepAnimations(&w.window, 2000);
+        using Group = NotesFormatSheet::Group;
+        sheet->toggleGroup(Group::list);
+        test::stepAnimations(sheet, 1000);
+        sheet->toggleGroup(Group::list);
+        test::stepAnimations(sheet, NotesFormatSheet::kListFadeMilliseconds / 2);
+        const qreal midway = sheet->kindListOpacity();
+        QVERIFY(midway > 0.05 && midway < 0.95);
+        sheet->toggleGroup(Group::list);
+        QCOMPARE(sheet->kindRows().size(), 5);
+        QCOMPARE(fst::rowsOpacity(sheet->kindRows()), midway);
+        test::stepAnimations(sheet, 1000);
+        QCOMPARE(fst::rowsOpacity(sheet->kindRows()), 1.0);
+        QVERIFY(sheet->kindList()->isVisible());
+    }
+
     void pictures_data() { kit_test::addLookAndLanguageRows(); }
     void pictures()
     {
@@ -257,6 +377,7 @@ private Q_SLOTS:
         w.open();
         using Group = NotesFormatSheet::Group;
         const auto save = [&](const QString &name) {
+            test::stepAnimations(&w.window, 2000);
             QCoreApplication::processEvents();
             test::saveWidgetPng(&w.window, u"notes-format-sheet-"_s + name + u'-' + look.suffix());
         };
