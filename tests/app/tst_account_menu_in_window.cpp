@@ -1,6 +1,6 @@
 // The account menu and its sheets in the main window, signed in against the fake server: the first-visit tip beside
-// the menu leaves its entries to be seen and clicked, and the account sheet's "Sign out?" is the styled card over the
-// sheet, clicked through as a user does.
+// the menu leaves its entries to be seen and clicked, the account sheet's "Sign out?" is the styled card over the
+// sheet, and the sheet's e-mail editors pass one to the next with a cross-fade, clicked through as a user does.
 #include "account/account_store.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
@@ -17,16 +17,20 @@
 #include "onboarding/first_visit_tips.h"
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
+#include "platform/reduce_motion.h"
 #include "support/animation_stepper.h"
 #include "support/fake_server.h"
 #include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/account/manage/account_manage_view.h"
+#include "ui/account/widgets/code_field.h"
 #include "ui/homepage/home_view.h"
 #include "ui/kit/dialog_host.h"
 #include "ui/kit/header_frost.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/picture_fade.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/library/library_toolbar.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
@@ -37,13 +41,18 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QImage>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +76,46 @@ void click(QWidget *widget)
 {
     QVERIFY(widget && widget->isVisible());
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+// Every first-visit tip up to the appearance tip is seen: none stands over the menu or its sheets.
+void markTipsSeen()
+{
+    for (int id = 0; id <= int(FirstVisitTipID::appearance); ++id)
+        Settings::standard().setBool(FirstVisitTips::seenKey(FirstVisitTipID(id)), true);
+}
+
+// Account › the account header: the account sheet with its manage page, on screen and active.
+void openAccountSheet(AccountArea *area, QDialog *&sheet, AccountManageView *&manage)
+{
+    QVERIFY(area);
+    click(area->findChild<QAbstractButton *>(u"accountButton"_s));
+    QVERIFY(area->card());
+    click(area->card()->accountHeader());
+    QTRY_VERIFY_WITH_TIMEOUT((sheet = area->sheet(AccountArea::Sheet::account)) && sheet->isVisible(),
+                             test::kHangLimitMs);
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    QApplication::setActiveWindow(sheet);
+    QTRY_VERIFY_WITH_TIMEOUT((manage = sheet->findChild<AccountManageView *>()) && manage->isVisible(),
+                             test::kHangLimitMs);
+}
+
+// The picture a form of the e-mail area leaves fading where it stood, while one does.
+FadingPicture *leavingPicture(QWidget *emailArea)
+{
+    for (FadingPicture *picture : emailArea->findChildren<FadingPicture *>(Qt::FindDirectChildrenOnly)) {
+        if (picture->isVisible())
+            return picture;
+    }
+    return nullptr;
+}
+
+// A click where a user clicks: into the window at the middle of `widget`, found there as the window finds it.
+void clickInWindow(QWidget *widget)
+{
+    QVERIFY(widget && widget->isVisible());
+    const QPoint at = widget->mapTo(widget->window(), widget->rect().center());
+    QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {}, at);
 }
 
 } // namespace pelko::tst_account_menu_in_window_detail
@@ -142,26 +191,18 @@ private Q_SLOTS:
     {
         using namespace pelko;
         namespace d = tst_account_menu_in_window_detail;
-        for (int id = 0; id <= int(FirstVisitTipID::appearance); ++id)
-            Settings::standard().setBool(FirstVisitTips::seenKey(FirstVisitTipID(id)), true);
+        d::markTipsSeen();
         m_server->route("POST", u"/v1/auth/logout"_s, test::FakeResponse::json(200, QJsonObject{{u"ok"_s, true}}));
         PelkoApp app;
         MainWindow *window = app.openMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QApplication::setActiveWindow(window);
         auto *area = window->findChild<AccountArea *>();
-        QVERIFY(area);
-        d::click(area->findChild<QAbstractButton *>(u"accountButton"_s));
-        QVERIFY(area->card());
-        d::click(area->card()->accountHeader());
         QDialog *sheet = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((sheet = area->sheet(AccountArea::Sheet::account)) && sheet->isVisible(),
-                                 test::kHangLimitMs);
-        QVERIFY(QTest::qWaitForWindowExposed(sheet));
-        QApplication::setActiveWindow(sheet);
         AccountManageView *manage = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((manage = sheet->findChild<AccountManageView *>()) && manage->isVisible(),
-                                 test::kHangLimitMs);
+        d::openAccountSheet(area, sheet, manage);
+        if (QTest::currentTestFailed())
+            return;
         d::click(manage->signOutButton());
 
         DialogHost *host = nullptr;
@@ -195,6 +236,105 @@ private Q_SLOTS:
         window->close();
     }
 
+    void emailEditorsCrossFade_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+
+    // The e-mail area of the account sheet, clicked through as a user does: the form that goes (the row, the
+    // new-address entry, the code entry) fades out where it stood while the next fades in over it, and the area's
+    // height follows the new form, all on the settle spring; the leaving form takes no clicks and keeps what was
+    // typed. With reduce motion each form stands there at once.
+    void emailEditorsCrossFade()
+    {
+        using namespace pelko;
+        namespace d = tst_account_menu_in_window_detail;
+        QFETCH(bool, reduceMotion);
+        ReduceMotion::shared().setOn(reduceMotion);
+        const auto restore = qScopeGuard([] { ReduceMotion::shared().setOn(false); });
+        d::markTipsSeen();
+        m_server->route("POST", u"/v1/me/email/start"_s, test::FakeResponse::json(200, QJsonObject{{u"ok"_s, true}}));
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QApplication::setActiveWindow(window);
+        QDialog *sheet = nullptr;
+        AccountManageView *manage = nullptr;
+        d::openAccountSheet(window->findChild<AccountArea *>(), sheet, manage);
+        if (QTest::currentTestFailed())
+            return;
+        test::stepAnimations(sheet, 2000);
+        QWidget *area = manage->emailRow()->parentWidget();
+        const auto opacity = [](QWidget *widget) { return ShapeEffect::of(widget)->opacity(); };
+        const auto between = [](qreal value, qreal from, qreal to) {
+            return value > std::min(from, to) && value < std::max(from, to);
+        };
+        // The height a form stands at in the area: its own for the area's width, within its bounds.
+        const auto ownHeight = [area](QWidget *form) {
+            const int height = form->hasHeightForWidth() ? form->heightForWidth(area->width()) : form->sizeHint().height();
+            return std::clamp(height, form->minimumHeight(), std::max(form->minimumHeight(), form->maximumHeight()));
+        };
+        // From the form shown to `next`: midway both are seen, the leaving one as a picture at part strength over
+        // the place it had, the area asking for a height between the two; at the end only `next`, whole, and the
+        // area as high as it.
+        const auto passesTo = [&](QWidget *next, int from, const char *what) {
+            if (!reduceMotion) {
+                test::stepAnimations(sheet, 60);
+                FadingPicture *leaving = d::leavingPicture(area);
+                QVERIFY2(leaving, what);
+                QVERIFY2(between(leaving->opacity(), 0, 1), qPrintable(QString::number(leaving->opacity())));
+                QVERIFY2(between(opacity(next), 0, 1), qPrintable(QString::number(opacity(next))));
+                const int to = ownHeight(next);
+                const int asked = area->heightForWidth(area->width());
+                QVERIFY2(between(asked, from, to),
+                         qPrintable(u"%1: %2 between %3 and %4"_s.arg(what).arg(asked).arg(from).arg(to)));
+                // The sheet as it is drawn midway, its layouts caught up.
+                QCoreApplication::processEvents();
+                test::saveWidgetPng(sheet, u"account-email-area-"_s + QString::fromLatin1(what));
+            }
+            test::stepAnimations(sheet, 2000);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY2(!d::leavingPicture(area), what);
+            QCOMPARE(opacity(next), 1.0);
+            QVERIFY(next->isVisible());
+            QTRY_COMPARE_WITH_TIMEOUT(area->height(), ownHeight(next), test::kHangLimitMs);
+            QCOMPARE(next->geometry(), QRect(0, 0, area->width(), area->height()));
+        };
+
+        QCOMPARE(area->height(), ownHeight(manage->emailRow()));
+        d::click(manage->emailChangeButton());
+        QCOMPARE(manage->editing(), AccountManageView::Editing::email);
+        passesTo(manage->emailEntry(), area->height(), "row-to-entry");
+        if (QTest::currentTestFailed())
+            return;
+        QTest::keyClicks(manage->emailField(), u"new@example.com"_s);
+        d::click(manage->sendCodeButton());
+        QTRY_VERIFY_WITH_TIMEOUT(manage->editing() == AccountManageView::Editing::emailCode, test::kHangLimitMs);
+        QWidget *codeEntry = manage->codeField()->parentWidget();
+        passesTo(codeEntry, area->height(), "entry-to-code");
+        if (QTest::currentTestFailed())
+            return;
+        // The address typed in the entry that went is the one the code went to.
+        QCOMPARE(manage->emailDraft(), u"new@example.com"_s);
+
+        const int codeHeight = area->height();
+        d::click(manage->cancelEmailButton());
+        QCOMPARE(manage->editing(), AccountManageView::Editing::none);
+        if (!reduceMotion) {
+            // Midway the code entry's picture still stands over the row, but a click on the row's Change goes to it.
+            test::stepAnimations(sheet, 60);
+            QVERIFY(d::leavingPicture(area));
+            d::clickInWindow(manage->emailChangeButton());
+            QCOMPARE(manage->editing(), AccountManageView::Editing::email);
+            QCOMPARE(manage->emailDraft(), QString());
+            d::click(manage->cancelEmailButton());
+        }
+        passesTo(manage->emailRow(), codeHeight, "code-to-row");
+        window->close();
+    }
+
     // All Recordings scrolled down: the cards pass under the toolbar row behind a band that is solid down to the
     // row's lower edge, so none of them shows through the title.
     void scrolledCardsStayBehindTheTitleBand_data()
@@ -208,8 +348,7 @@ private Q_SLOTS:
         using namespace pelko;
         namespace d = tst_account_menu_in_window_detail;
         QFETCH(QString, look);
-        for (int id = 0; id <= int(FirstVisitTipID::appearance); ++id)
-            Settings::standard().setBool(FirstVisitTips::seenKey(FirstVisitTipID(id)), true);
+        d::markTipsSeen();
         LibraryStore &library = LibraryContainer::shared().container(u"menu-user"_s);
         for (int i = int(library.fetchProjects()->size()); i < 40; ++i)
             library.insert(std::make_unique<MeetingProject>(u"Lecture %1"_s.arg(i), SourceKind::recording));

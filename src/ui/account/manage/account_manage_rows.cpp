@@ -9,6 +9,7 @@
 #include "core/localized_text.h"
 #include "core/settings.h"
 #include "core/snackbar_center.h"
+#include "platform/reduce_motion.h"
 #include "ui/account/account_text.h"
 #include "ui/account/widgets/account_button_styles.h"
 #include "ui/account/widgets/code_field.h"
@@ -16,9 +17,11 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/picture_fade.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/kit/visibility_fade.h"
 #include "ui/onboarding/pelko_loader.h"
 #include "ui/recording/recording_fades.h"
 
@@ -27,7 +30,11 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -107,6 +114,109 @@ QString trimmedName(const QString &text)
 {
     return text.trimmed();
 }
+
+// The e-mail area: one of its forms at a time (the row, the new-address entry, the code entry), each hanging from
+// the top at its own height while the area shows as much of it as its height allows. On a change the form that goes
+// leaves a picture of itself fading out where it stood, which takes no clicks, and is hidden with what was typed in
+// it; the one that comes fades in beneath that picture, and the area's height follows it, all along one spring.
+// With reduce motion, or while the area is not on screen, the new form stands there at once.
+class SwitchingArea final : public QWidget
+{
+public:
+    SwitchingArea()
+        : m_glide(new SpringAnimation(this))
+    {
+        QObject::connect(m_glide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_height = value.toReal();
+            updateGeometry();
+        });
+        QObject::connect(m_glide, &QAbstractAnimation::finished, this, [this] { updateGeometry(); });
+    }
+
+    void addPart(QWidget *part)
+    {
+        part->setParent(this);
+        part->hide();
+    }
+
+    void switchTo(QWidget *part, const Spring &spring)
+    {
+        if (part == m_current)
+            return;
+        QWidget *leaving = m_current;
+        m_current = part;
+        const bool moves = leaving && isVisible() && !ReduceMotion::shared().isOn();
+        const qreal from = gliding() ? m_height : height();
+        if (leaving) {
+            if (moves)
+                fadeOutAsPicture(leaving, [spring](SpringAnimation &fade) { fade.setSpring(spring); });
+            leaving->hide();
+        }
+        place();
+        if (moves) {
+            showFading(part, spring);
+            m_glide->setSpring(spring);
+            m_height = from;
+            m_glide->animate(from, qreal(partHeight(width())));
+        } else {
+            m_glide->stop();
+            part->show();
+        }
+        updateGeometry();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return gliding() ? int(std::lround(m_height)) : partHeight(width);
+    }
+    QSize sizeHint() const override
+    {
+        return {m_current ? m_current->sizeHint().width() : 0, heightForWidth(width())};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {m_current ? m_current->minimumSizeHint().width() : 0, heightForWidth(width())};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+    bool event(QEvent *event) override
+    {
+        // A form's own size changed (a hint that wraps anew): the area takes it.
+        if (event->type() == QEvent::LayoutRequest) {
+            place();
+            updateGeometry();
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    bool gliding() const { return m_glide->state() == QAbstractAnimation::Running; }
+    int partHeight(int width) const
+    {
+        if (!m_current)
+            return 0;
+        // A form of a fixed height (the row) keeps it, whatever its texts would wrap to.
+        const int height = m_current->hasHeightForWidth() ? m_current->heightForWidth(width)
+                                                          : m_current->sizeHint().height();
+        return std::clamp(height, m_current->minimumHeight(), std::max(m_current->minimumHeight(),
+                                                                       m_current->maximumHeight()));
+    }
+    void place()
+    {
+        if (m_current)
+            m_current->setGeometry(0, 0, width(), partHeight(width()));
+    }
+
+    SpringAnimation *m_glide;
+    QPointer<QWidget> m_current;
+    qreal m_height = 0;
+};
 
 } // namespace account_manage_rows_detail
 
@@ -238,11 +348,9 @@ void AccountManageView::saveName()
 QWidget *AccountManageView::buildEmailRow()
 {
     using namespace account_manage_rows_detail;
-    m_emailArea = new QWidget;
+    auto *area = new SwitchingArea;
+    m_emailArea = area;
     m_emailArea->setObjectName(u"ManageEmailArea"_s);
-    auto *area = new QVBoxLayout(m_emailArea);
-    area->setContentsMargins(0, 0, 0, 0);
-    area->setSpacing(0);
 
     auto *display = new QWidget;
     QHBoxLayout *row = inlineRow(display, bilingualText(u"邮箱"_s, u"Email"_s));
@@ -256,8 +364,16 @@ QWidget *AccountManageView::buildEmailRow()
     m_emailEditor = buildEmailEditor();
     m_codeEditor = buildCodeEditor();
     for (QWidget *page : {m_emailDisplay, m_emailEditor, m_codeEditor})
-        area->addWidget(page);
+        area->addPart(page);
     return m_emailArea;
+}
+
+void AccountManageView::showEmailForm()
+{
+    QWidget *form = m_editing == Editing::email       ? m_emailEditor
+                    : m_editing == Editing::emailCode ? m_codeEditor
+                                                      : m_emailDisplay;
+    static_cast<account_manage_rows_detail::SwitchingArea *>(m_emailArea)->switchTo(form, settleSpring());
 }
 
 QWidget *AccountManageView::buildEmailEditor()

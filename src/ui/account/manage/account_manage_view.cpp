@@ -35,7 +35,6 @@
 #include <QShowEvent>
 #include <QUuid>
 #include <QVBoxLayout>
-#include <array>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -349,18 +348,7 @@ void AccountManageView::refresh()
     m_saveNameFade->setShown(!showLoader && canSaveName());
 
     // The e-mail area.
-    // The one that goes gives its place to the one that comes, which fades in.
-    const std::array<std::pair<QWidget *, bool>, 3> emailArea{
-        std::pair{m_emailDisplay, m_editing != Editing::email && m_editing != Editing::emailCode},
-        std::pair{m_emailEditor, m_editing == Editing::email}, std::pair{m_codeEditor, m_editing == Editing::emailCode}};
-    for (const auto &[part, shown] : emailArea) {
-        if (!shown)
-            part->hide();
-    }
-    for (const auto &[part, shown] : emailArea) {
-        if (shown)
-            showFading(part, settleSpring());
-    }
+    showEmailForm();
     setEmailValue(emailRowValue(user.email));
     m_emailChange->setEnabled(!m_busy);
     m_emailCancel->setEnabled(!m_busy);

@@ -176,6 +176,8 @@ private:
     QWidget *buildEmailRow();
     QWidget *buildEmailEditor();
     QWidget *buildCodeEditor();
+    // The e-mail area's form for `editing`; the one it replaces fades out in its place as it fades in.
+    void showEmailForm();
     void userChanged();
     void refresh();
     void syncNameDraft();

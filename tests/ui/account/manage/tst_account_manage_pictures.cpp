@@ -2,6 +2,7 @@
 // and the code editor open, and scrolled to its lower sections; light and dark, English and Chinese.
 #include "account/account_store_fixture.h"
 #include "core/settings.h"
+#include "support/animation_stepper.h"
 #include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
@@ -33,6 +34,8 @@ class AccountManagePicturesTest : public QObject
     }
     static void snap(AccountManageView &view, const QString &name)
     {
+        // The state at rest: a form that replaced another has faded in and the area taken its height.
+        stepAnimations(&view, 2000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         QTest::qWait(20);
