@@ -184,16 +184,7 @@ void EventsReminderSync::reloadRecordings()
 
 void EventsReminderSync::recordingsEdited()
 {
-    if (m_inputsPending)
-        return;
-    m_inputsPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_inputsPending = false;
-            inputsChanged();
-        },
-        Qt::QueuedConnection);
+    m_inputsChange.schedule();
 }
 
 QList<StudyEvent> EventsReminderSync::rows()

@@ -9,6 +9,7 @@
 // trigger. The main window's root view owns one for the life of its content. Main thread.
 #include "core/cancel_token.h"
 #include "core/clock.h"
+#include "core/next_turn_call.h"
 #include "timetable/timetable.h"
 
 #include <QCoroTask>
@@ -117,7 +118,7 @@ private:
     Inputs m_inputs;
     QPointer<LibraryStore> m_context;
     bool m_appeared = false;
-    bool m_inputsPending = false;
+    NextTurnCall m_inputsChange{this, [this] { inputsChanged(); }};
     bool m_lastAutoRemind = true;
     std::optional<Timetable> m_lastTimetable;
     QList<MeetingProject *> m_recordings;

@@ -128,16 +128,7 @@ void CourseSuggestionSlot::finishFade()
 void CourseSuggestionSlot::scheduleRecount()
 {
     // Suggestions are often written many at a time (an undo, a library scan): one count after them is enough.
-    if (m_recountPending)
-        return;
-    m_recountPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_recountPending = false;
-            sync();
-        },
-        Qt::QueuedConnection);
+    m_recount.schedule();
 }
 
 void CourseSuggestionSlot::removeChip(bool animated)

@@ -5,6 +5,7 @@
 // every other recording waiting for the same course, into the course's folder and offers Undo in a toast;
 // dismissing turns the suggestion down for good. The chip fades in when it comes and out when it goes, along the
 // standard spring (at once with reduce motion on or unseen).
+#include "core/next_turn_call.h"
 #include "library/library_store.h"
 
 #include <QHash>
@@ -67,7 +68,7 @@ private:
     QPointer<LibraryStore> m_context;
     QString m_key;
     QString m_suggestionPrefix;
-    bool m_recountPending = false;
+    NextTurnCall m_recount{this, [this] { sync(); }};
     std::optional<Counts> m_counts;
     ChipFactory m_factory;
     QPointer<QWidget> m_chip;

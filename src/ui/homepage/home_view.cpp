@@ -366,18 +366,12 @@ void HomeView::gridWidthChanged(qreal width)
 
 void HomeView::scheduleReload()
 {
-    if (m_reloadPending)
-        return;
-    m_reloadPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_reloadPending)
-            reload();
-    });
+    m_reload.schedule();
 }
 
 void HomeView::reload()
 {
-    m_reloadPending = false;
+    m_reload.cancel();
     m_todoMemo.reset();
     LibraryStore *context = m_sources.environment.context;
     const qsizetype before = m_projects.size();

@@ -11,6 +11,7 @@
 #include "core/app_language.h"
 #include "core/calendar.h"
 #include "core/date.h"
+#include "core/next_turn_call.h"
 #include "model/library_filter.h"
 #include "ui/kit/spring.h"
 
@@ -177,7 +178,7 @@ private:
     bool m_loaded = false;
     int m_gridFilter = 0;
     bool m_twoColumns = true;
-    bool m_reloadPending = false;
+    NextTurnCall m_reload{this, [this] { reload(); }};
     // How the next redraw moves the cards on show: the day and the number of recordings ease in and out, the
     // search springs; the folder and the quick filter move nothing.
     std::optional<GridMotion> m_motion;

@@ -55,7 +55,7 @@ public:
 };
 
 // A circle that darkens while the pointer is over it; the circle is where a click counts.
-class DismissStyle : public PlainBounceStyle
+class DismissStyle : public CircleBounceStyle
 {
 public:
     std::optional<qreal> height() const override { return SuggestedCategoryChip::kDismissSide; }
@@ -71,12 +71,6 @@ public:
         paintSymbol(painter, QRectF(rect.center().x() - cross / 2, rect.center().y() - cross / 2, cross, cross),
                     u"xmark"_s, secondaryTextColor().color());
         painter.restore();
-    }
-    QPainterPath contentShape(const QRectF &rect) const override
-    {
-        QPainterPath path;
-        path.addEllipse(rect);
-        return path;
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace pelko {
 namespace button_styles_detail {
@@ -135,6 +136,13 @@ QList<Shadow> ToolbarPillStyle::shadows() const
 QPainterPath ToolbarPillStyle::contentShape(const QRectF &rect) const
 {
     return capsulePath(rect);
+}
+
+QPainterPath CircleBounceStyle::contentShape(const QRectF &rect) const
+{
+    QPainterPath circle;
+    circle.addEllipse(rect);
+    return circle;
 }
 
 } // namespace pelko

@@ -110,4 +110,11 @@ public:
     std::optional<QColor> foreground(const ButtonState &) const override { return std::nullopt; }
 };
 
+// A plain bouncing button that takes clicks in its circle only, not in the corners of its rectangle.
+class CircleBounceStyle : public PlainBounceStyle
+{
+public:
+    QPainterPath contentShape(const QRectF &rect) const override;
+};
+
 } // namespace pelko

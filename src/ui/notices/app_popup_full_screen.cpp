@@ -23,7 +23,7 @@ namespace pelko {
 namespace app_popup_full_screen_detail {
 
 // The round close button: "xmark" at 15 points bold on the themed glass, 40 × 40, taking clicks in its circle.
-class RoundCloseStyle final : public PlainBounceStyle
+class RoundCloseStyle final : public CircleBounceStyle
 {
 public:
     std::optional<TextStyle> textStyle() const override { return TextStyle{15, FontWeight::bold}; }
@@ -36,12 +36,6 @@ public:
         painter.setPen(Qt::NoPen);
         painter.setBrush(themePanelFill().color());
         painter.drawEllipse(rect);
-    }
-    QPainterPath contentShape(const QRectF &rect) const override
-    {
-        QPainterPath circle;
-        circle.addEllipse(rect);
-        return circle;
     }
 };
 

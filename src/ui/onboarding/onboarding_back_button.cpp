@@ -15,7 +15,7 @@ namespace pelko {
 namespace onboarding_back_button_detail {
 
 // The plain bounce over a circle of the themed glass background, the chevron in the secondary colour.
-class BackButtonStyle : public PlainBounceStyle
+class BackButtonStyle : public CircleBounceStyle
 {
 public:
     std::optional<TextStyle> textStyle() const override { return TextStyle{15, FontWeight::semibold}; }
@@ -32,12 +32,6 @@ public:
         painter.fillPath(continuousRoundedRect(rect, OnboardingBackButton::kSize / 2),
                          themePanelFill().resolved(Appearance::currentColorScheme()));
         painter.restore();
-    }
-    QPainterPath contentShape(const QRectF &rect) const override
-    {
-        QPainterPath circle;
-        circle.addEllipse(rect);
-        return circle;
     }
 };
 

@@ -32,13 +32,6 @@ std::optional<QColor> OnboardingCircleControlStyle::foreground(const ButtonState
     return secondaryTextColor().resolved(Appearance::currentColorScheme());
 }
 
-QPainterPath OnboardingCircleControlStyle::contentShape(const QRectF &rect) const
-{
-    QPainterPath circle;
-    circle.addEllipse(rect);
-    return circle;
-}
-
 QPainterPath OnboardingButtonStyle::contentShape(const QRectF &rect) const
 {
     return continuousRoundedRect(rect, kCornerRadius);

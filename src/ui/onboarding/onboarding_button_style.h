@@ -30,7 +30,7 @@ private:
 
 // The round symbol control of the self-playing players (pause, play, next, replay): the symbol alone, 12 points
 // semibold in the secondary colour, in a circle of `size` that takes the click, with the plain press bounce.
-class OnboardingCircleControlStyle : public PlainBounceStyle
+class OnboardingCircleControlStyle : public CircleBounceStyle
 {
 public:
     explicit OnboardingCircleControlStyle(qreal size) : m_size(size) {}
@@ -38,7 +38,6 @@ public:
     std::optional<qreal> height() const override { return m_size; }
     std::optional<qreal> fixedWidth() const override { return m_size; }
     std::optional<QColor> foreground(const ButtonState &state) const override;
-    QPainterPath contentShape(const QRectF &rect) const override;
 
 private:
     qreal m_size;

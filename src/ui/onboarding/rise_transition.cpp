@@ -1,10 +1,9 @@
 #include "ui/onboarding/rise_transition.h"
 
+#include "ui/kit/picture_fade.h"
 #include "ui/kit/spring.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QLabel>
-#include <QPainter>
 #include <QWidget>
 #include <algorithm>
 
@@ -12,36 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 namespace rise_transition_detail {
-
-// A picture of a screen drawn at an opacity of its own: fading it needs no graphics effect.
-class FadingPicture final : public QLabel
-{
-public:
-    explicit FadingPicture(const QPixmap &picture, QWidget *parent)
-        : QLabel(parent)
-    {
-        setPixmap(picture);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    void setOpacity(qreal opacity)
-    {
-        if (qFuzzyCompare(opacity, m_opacity))
-            return;
-        m_opacity = opacity;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setOpacity(m_opacity);
-        painter.drawPixmap(rect(), pixmap());
-    }
-
-private:
-    qreal m_opacity = 1;
-};
 
 // Qt draws no graphics effect inside another one (the inner one finds its painter taken): a screen whose parts fade
 // with effects of their own cannot be faded with one.
@@ -77,9 +46,8 @@ void RiseTransition::replace(QWidget *next, const Spring *spring)
         // The old screen goes at once (a listening screen lets the microphone go as it hides); a picture of it
         // fades out in its place.
         if (animated && m_current->isVisible()) {
-            auto *leaving = new rise_transition_detail::FadingPicture(m_current->grab(), m_area);
-            leaving->setObjectName(u"leaving"_s);
-            m_leaving = leaving;
+            m_leaving = new FadingPicture(m_current->grab(), m_area);
+            m_leaving->setObjectName(u"leaving"_s);
             m_leavingRect = m_current->geometry();
             m_leaving->show();
         }
@@ -94,9 +62,8 @@ void RiseTransition::replace(QWidget *next, const Spring *spring)
             // A picture of the new screen at rest rises and fades in; the screen itself runs on out of sight (it
             // stays shown, so nothing in it stops as if it had been hidden) and takes the picture's place at rest.
             m_current->setGeometry(m_restRect());
-            auto *entering = new rise_transition_detail::FadingPicture(m_current->grab(), m_area);
-            entering->setObjectName(u"entering"_s);
-            m_entering = entering;
+            m_entering = new FadingPicture(m_current->grab(), m_area);
+            m_entering->setObjectName(u"entering"_s);
             m_entering->show();
         } else {
             m_current->setGraphicsEffect(new QGraphicsOpacityEffect(m_current));
@@ -131,8 +98,7 @@ void RiseTransition::place()
     const QRect rising = m_restRect().translated(0, qRound(kInsertRise * (1 - m_progress)));
     if (m_entering) {
         m_entering->setGeometry(rising);
-        static_cast<rise_transition_detail::FadingPicture *>(m_entering)
-            ->setOpacity(qBound<qreal>(0, m_progress, 1));
+        m_entering->setOpacity(qBound<qreal>(0, m_progress, 1));
     }
     if (m_current) {
         // Out of sight below the area while its picture stands in for it.
@@ -143,7 +109,7 @@ void RiseTransition::place()
     }
     if (m_leaving) {
         m_leaving->setGeometry(m_leavingRect.translated(0, -qRound(kRemoveRise * m_progress)));
-        static_cast<rise_transition_detail::FadingPicture *>(m_leaving)->setOpacity(qBound<qreal>(0, 1 - m_progress, 1));
+        m_leaving->setOpacity(qBound<qreal>(0, 1 - m_progress, 1));
     }
 }
 

@@ -6,11 +6,11 @@
 #include <QRect>
 #include <functional>
 
-class QLabel;
 class QWidget;
 
 namespace pelko {
 
+class FadingPicture;
 class Spring;
 class SpringAnimation;
 
@@ -25,8 +25,8 @@ public:
     RiseTransition(QWidget *area, std::function<QRect()> restRect, QObject *parent = nullptr);
 
     QWidget *current() const { return m_current; }
-    QLabel *leaving() const { return m_leaving; }
-    QLabel *entering() const { return m_entering; }
+    FadingPicture *leaving() const { return m_leaving; }
+    FadingPicture *entering() const { return m_entering; }
     qreal progress() const { return m_progress; }
     // Puts `next` (a child of the area) in place of the current screen, moving along `spring` when given and at
     // once otherwise; the old screen's picture fades out only when it was on screen. The old screen is deleted
@@ -41,9 +41,9 @@ private:
     QWidget *m_area;
     std::function<QRect()> m_restRect;
     QWidget *m_current = nullptr;
-    QLabel *m_leaving = nullptr;
+    FadingPicture *m_leaving = nullptr;
     // A picture of the new screen that rises in its place when the screen cannot be faded itself.
-    QLabel *m_entering = nullptr;
+    FadingPicture *m_entering = nullptr;
     QRect m_leavingRect;
     qreal m_progress = 1;
     SpringAnimation *m_animation;

@@ -32,7 +32,7 @@ namespace pelko {
 namespace review_lecture_row_detail {
 
 // The round chapter button: the symbol on a circle of 32 points, brand on a soft brand fill while the chips are open.
-class ChapterButtonStyle : public PlainBounceStyle
+class ChapterButtonStyle : public CircleBounceStyle
 {
 public:
     explicit ChapterButtonStyle(bool open) : m_open(open) {}
@@ -51,12 +51,6 @@ public:
         painter.setBrush((m_open ? themeBrandColor().withOpacity(0.14) : primaryTextColor().withOpacity(0.05)).color());
         painter.drawEllipse(rect);
         painter.restore();
-    }
-    QPainterPath contentShape(const QRectF &rect) const override
-    {
-        QPainterPath circle;
-        circle.addEllipse(rect);
-        return circle;
     }
 
 private:

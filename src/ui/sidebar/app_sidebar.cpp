@@ -403,18 +403,12 @@ void AppSidebar::reload()
 
 void AppSidebar::scheduleRebuild()
 {
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_rebuildPending)
-            rebuild();
-    });
+    m_rebuild.schedule();
 }
 
 void AppSidebar::flush()
 {
-    if (m_rebuildPending)
+    if (m_rebuild.pending())
         rebuild();
 }
 
@@ -431,7 +425,7 @@ void AppSidebar::routeChanged()
 
 void AppSidebar::rebuild()
 {
-    m_rebuildPending = false;
+    m_rebuild.cancel();
     reload();
     syncNavigationRows();
 

@@ -7,6 +7,7 @@
 #include "model/library_filter.h"
 #include "model/route.h"
 #include "core/date.h"
+#include "core/next_turn_call.h"
 #include "ui/courses/folder_color_picker.h"
 #include "ui/sidebar/support/inline_name_field.h"
 
@@ -270,7 +271,7 @@ private:
     BottomSlot m_slot = BottomSlot::none;
     std::optional<QString> m_slotSession;
 
-    bool m_rebuildPending = false;
+    NextTurnCall m_rebuild{this, [this] { rebuild(); }};
     QScrollArea *m_scroll;
     QWidget *m_content;
     QVBoxLayout *m_folderLayout;

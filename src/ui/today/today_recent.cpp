@@ -51,19 +51,11 @@ class FilterSegment : public QAbstractButton
 {
 public:
     // Dips while held and springs back past its size, as the plain bounce buttons do (not with reduce motion).
-    FilterSegment(const QString &text, bool selected)
-        : m_selected(selected), m_bounce(new PressBounce(this, kPressedScale, kOvershoot))
+    FilterSegment(const QString &text, bool selected) : m_selected(selected), m_bounce(PressBounce::follow(this))
     {
         setText(text);
         setCursor(Qt::PointingHandCursor);
-        connect(this, &QAbstractButton::pressed, m_bounce, [this] {
-            if (!ReduceMotion::shared().isOn())
-                m_bounce->setPressed(true);
-        });
-        connect(this, &QAbstractButton::released, m_bounce, [this] { m_bounce->setPressed(false); });
     }
-    static constexpr qreal kPressedScale = 0.96;
-    static constexpr qreal kOvershoot = 1.03;
     bool selected() const { return m_selected; }
     PressBounce *pressBounce() const { return m_bounce; }
     QSize sizeHint() const override

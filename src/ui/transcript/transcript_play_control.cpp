@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 
 using namespace Qt::StringLiterals;
 
@@ -23,7 +22,7 @@ namespace pelko {
 namespace transcript_play_control_detail {
 
 // The plain bouncing button on a brand-coloured circle, which is also where a click counts.
-class CircleBounceStyle final : public PlainBounceStyle
+class BrandCircleStyle final : public CircleBounceStyle
 {
 public:
     std::optional<qreal> height() const override { return 24; }
@@ -34,12 +33,6 @@ public:
         painter.setPen(Qt::NoPen);
         painter.setBrush(themeBrandColor().color());
         painter.drawEllipse(rect);
-    }
-    QPainterPath contentShape(const QRectF &rect) const override
-    {
-        QPainterPath circle;
-        circle.addEllipse(rect);
-        return circle;
     }
 };
 
@@ -65,7 +58,7 @@ void setTextColor(QLabel *label, const QColor &color)
 TranscriptPlayControl::TranscriptPlayControl(TranscriptPlayer &player, QWidget *parent)
     : QWidget(parent),
       m_player(player),
-      m_button(new StyledButton(std::make_unique<transcript_play_control_detail::CircleBounceStyle>(), {}, this)),
+      m_button(new StyledButton(std::make_unique<transcript_play_control_detail::BrandCircleStyle>(), {}, this)),
       m_glyph(new PlayGlyph(10, player, m_button)),
       m_elapsed(transcript_play_control_detail::timeLabel(this, Qt::AlignRight)),
       m_scrubber(new PlaybackScrubber(player, 24, this)),

@@ -161,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(ToolbarPillStyle(Kind::primary).shadows().size(), 1);
     }
 
-    // Clicks count inside the pill's capsule only; a plain button takes its whole rectangle.
+    // Clicks count inside the pill's capsule only; a plain button takes its whole rectangle, a round one its circle.
     void clickableShapes()
     {
         StyledButton capsule(button_styles_test::pill(Kind::secondary), u"Share"_s);
@@ -177,6 +177,14 @@ private Q_SLOTS:
         QSignalSpy plainClicks(&plain, &QAbstractButton::clicked);
         QTest::mouseClick(&plain, Qt::LeftButton, {}, QPoint(1, 1));
         QCOMPARE(plainClicks.count(), 1);
+
+        StyledButton round(std::make_unique<CircleBounceStyle>(), u"×"_s);
+        round.resize(32, 32);
+        QSignalSpy roundClicks(&round, &QAbstractButton::clicked);
+        QTest::mouseClick(&round, Qt::LeftButton, {}, QPoint(3, 3));
+        QCOMPARE(roundClicks.count(), 0);
+        QTest::mouseClick(&round, Qt::LeftButton, {}, QPoint(16, 29));
+        QCOMPARE(roundClicks.count(), 1);
     }
 
     // The press-down pill acts as the pointer goes down, once per press, wherever it is released.

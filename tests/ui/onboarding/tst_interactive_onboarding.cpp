@@ -13,6 +13,7 @@
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/picture_fade.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/onboarding/interactive_onboarding_view.h"
@@ -200,14 +201,14 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QRect rest = onboarding->screenRect(InteractiveOnboarding::Screen::done);
         // The screen rises itself, or a picture of it where its parts fade with effects of their own.
-        auto *entering = onboarding->findChild<QLabel *>(u"entering"_s);
+        auto *entering = onboarding->findChild<FadingPicture *>(u"entering"_s);
         QCOMPARE(entering ? entering->y() : onboarding->currentScreen()->y(), rest.y() + 24);
-        auto *leaving = onboarding->findChild<QLabel *>(u"leaving"_s);
+        auto *leaving = onboarding->findChild<FadingPicture *>(u"leaving"_s);
         QVERIFY2(leaving, "a picture of the old screen fades out");
         test::stepAnimations(onboarding.get(), 2000);
         QCOMPARE(onboarding->currentScreen()->y(), rest.y());
         QVERIFY(!onboarding->currentScreen()->graphicsEffect());
-        QVERIFY(!onboarding->findChild<QLabel *>(u"entering"_s));
+        QVERIFY(!onboarding->findChild<FadingPicture *>(u"entering"_s));
     }
 
     // Paused on the recording scene, Try It, then Back in the try-out's bar: the tutorial comes back where it was

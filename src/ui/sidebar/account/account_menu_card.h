@@ -3,6 +3,7 @@
 // language, bin, appearance, settings, help and the "Learn More" group, in groups between thin dividers. Most rows
 // only call the action the area hands in; the bin, settings, About and "Learn More" rows act here. The card is
 // made at every opening, so the group always starts collapsed.
+#include "core/next_turn_call.h"
 #include "ui/kit/adaptive_color.h"
 
 #include <QPointer>
@@ -116,7 +117,7 @@ private:
     AccountMenuActions m_actions;
     QVBoxLayout *m_rows;
     std::optional<QString> m_expanded;
-    bool m_refreshPending = false;
+    NextTurnCall m_refresh{this, [this] { refresh(); }};
     MenuRow *m_signIn;
     StyledButton *m_header;
     Header *m_headerLabel;
