@@ -307,6 +307,46 @@ private Q_SLOTS:
         window->close();
     }
 
+    // The quiz's header row, with and without a chapter named for the question: "Question 1" stands at the row's
+    // start at its own width and the dots end at the row's end.
+    void quizHeaderKeepsItsEnds_data()
+    {
+        QTest::addColumn<QString>("chapter");
+        QTest::newRow("with a chapter") << u"Transport"_s;
+        QTest::newRow("without a chapter") << QString();
+    }
+    void quizHeaderKeepsItsEnds()
+    {
+        using namespace pelko;
+        using namespace pelko::tst_practice_in_window_detail;
+        QFETCH(QString, chapter);
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        window->resize(1240, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        ReviewSet set = studySet();
+        for (ReviewQuestion &question : set.questions)
+            question.chapter = chapter.isEmpty() ? std::nullopt : std::optional<QString>(chapter);
+        app.review().upsertSet(set);
+        app.reviewUI().present(set.id, false);
+        auto *root = qobject_cast<RootView *>(window->centralWidget());
+        QVERIFY(root);
+        ReviewSetBody *body = nullptr;
+        QTRY_VERIFY(root->page() && (body = root->page()->findChild<ReviewSetBody *>()) && body->isVisible());
+        auto *quiz = chooseTab<ReviewQuizMode>(*body, ReviewSetMode::quiz, window);
+        QVERIFY(quiz);
+        QLabel *number = quiz->questionNumber();
+        QWidget *dots = quiz->dots();
+        QVERIFY(number && number->isVisible() && dots && dots->isVisible());
+        test::saveWidgetPng(window, u"review_in_window-quiz-header"_s);
+        QWidget *row = number->parentWidget();
+        QCOMPARE(dots->parentWidget(), row);
+        QCOMPARE(number->x(), 0);
+        QCOMPARE(number->width(), number->sizeHint().width());
+        QCOMPARE(dots->geometry().right(), row->contentsRect().right());
+        window->close();
+    }
+
     // The study modes' symbols as drawn, in the light and the dark look: the flashcard's idle star, the card and
     // question arrows at the first and last position, "I don't know" and Submit before an answer is typed each keep
     // 3:1 against what is behind them.
