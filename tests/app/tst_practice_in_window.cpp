@@ -93,6 +93,20 @@ Mode *chooseTab(ReviewSetBody &body, qint64 mode, const QWidget *window)
     return view;
 }
 
+// The set stored and its page presented in the window; its body once it shows, or null.
+ReviewSetBody *presentSet(PelkoApp &app, MainWindow *window, const ReviewSet &set)
+{
+    app.review().upsertSet(set);
+    app.reviewUI().present(set.id, false);
+    auto *root = qobject_cast<RootView *>(window->centralWidget());
+    ReviewSetBody *body = nullptr;
+    [&] {
+        QVERIFY(root);
+        QTRY_VERIFY(root->page() && (body = root->page()->findChild<ReviewSetBody *>()) && body->isVisible());
+    }();
+    return body;
+}
+
 ReviewSet studySet()
 {
     ReviewSet set;
@@ -227,13 +241,8 @@ private Q_SLOTS:
         MainWindow *window = app.openMainWindow();
         window->resize(1240, 800);
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        const ReviewSet set = studySet();
-        app.review().upsertSet(set);
-        app.reviewUI().present(set.id, false);
-        auto *root = qobject_cast<RootView *>(window->centralWidget());
-        QVERIFY(root);
-        ReviewSetBody *body = nullptr;
-        QTRY_VERIFY(root->page() && (body = root->page()->findChild<ReviewSetBody *>()) && body->isVisible());
+        ReviewSetBody *body = presentSet(app, window, studySet());
+        QVERIFY(body);
 
         // Cards: a click turns the card to its answer, Next brings the second card's question.
         auto *cards = chooseTab<ReviewCardsMode>(*body, ReviewSetMode::cards, window);
@@ -327,12 +336,8 @@ private Q_SLOTS:
         ReviewSet set = studySet();
         for (ReviewQuestion &question : set.questions)
             question.chapter = chapter.isEmpty() ? std::nullopt : std::optional<QString>(chapter);
-        app.review().upsertSet(set);
-        app.reviewUI().present(set.id, false);
-        auto *root = qobject_cast<RootView *>(window->centralWidget());
-        QVERIFY(root);
-        ReviewSetBody *body = nullptr;
-        QTRY_VERIFY(root->page() && (body = root->page()->findChild<ReviewSetBody *>()) && body->isVisible());
+        ReviewSetBody *body = presentSet(app, window, set);
+        QVERIFY(body);
         auto *quiz = chooseTab<ReviewQuizMode>(*body, ReviewSetMode::quiz, window);
         QVERIFY(quiz);
         QLabel *number = quiz->questionNumber();
