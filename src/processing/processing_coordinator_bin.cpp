@@ -86,8 +86,10 @@ void ProcessingCoordinator::moveToBin(const QList<MeetingProject *> &projects, L
     for (MeetingProject *project : projects)
         binRecording(*project, context);
 
-    const QString message =
-        appLocalized(CatalogueKey(u"已删除 %lld 条录音"_s, {QString::number(projects.size())}));
+    // One recording is named in the singular.
+    const QString message = projects.size() == 1
+        ? bilingualText(u"已删除 1 条录音"_s, u"Deleted 1 recording"_s)
+        : appLocalized(CatalogueKey(u"已删除 %lld 条录音"_s, {QString::number(projects.size())}));
     auto undo = [binned = processing_coordinator_bin_detail::guarded(projects),
                  context = QPointer<LibraryStore>(&context), coordinator = QPointer<ProcessingCoordinator>(this),
                  wereWaiting] {

@@ -17,6 +17,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QLineEdit>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -137,6 +138,9 @@ private Q_SLOTS:
         sheet->titleField()->setFocus(Qt::MouseFocusReason);
         QTest::keyClicks(sheet->titleField(), u"Lab report"_s);
         sheet->dateEdit()->setDate(QDate::currentDate().addDays(2));
+        const QString notes = u"Bring the build report"_s;
+        QTest::mouseClick(sheet->notesField(), Qt::LeftButton, {}, sheet->notesField()->rect().center());
+        QTest::keyClicks(sheet->notesField(), notes);
         QTRY_VERIFY(sheet->addButton()->isEnabled());
         test::saveWidgetPng(sheet->window(), u"events_in_window-new-event"_s);
         QTest::mouseClick(sheet->addButton(), Qt::LeftButton, {}, sheet->addButton()->rect().center());
@@ -154,6 +158,12 @@ private Q_SLOTS:
         QVERIFY(!view->findChild<QWidget *>(u"EventsEmptyState"_s) || !view->findChild<QWidget *>(u"EventsEmptyState"_s)->isVisible());
         QTest::qWait(300);
         test::saveWidgetPng(window, u"events_in_window-listed"_s);
+        // Short notes stand whole on one line of the card, cut only where the card's width ends.
+        QLabel *notesLabel = card->notesLabel();
+        QVERIFY(notesLabel && notesLabel->isVisible());
+        QVERIFY2(QFontMetrics(notesLabel->font()).horizontalAdvance(notes) < notesLabel->width(),
+                 qPrintable(u"the notes label is %1 px wide"_s.arg(notesLabel->width())));
+        QCOMPARE(notesLabel->text(), notes);
         QVERIFY(!card->isDone());
         const QString key = card->event().id;
         QTest::mouseClick(card->checkbox(), Qt::LeftButton, {}, card->checkbox()->rect().center());

@@ -93,6 +93,20 @@ Mode *chooseTab(ReviewSetBody &body, qint64 mode, const QWidget *window)
     return view;
 }
 
+// The set stored and its page presented in the window; its body once it shows, or null.
+ReviewSetBody *presentSet(PelkoApp &app, MainWindow *window, const ReviewSet &set)
+{
+    app.review().upsertSet(set);
+    app.reviewUI().present(set.id, false);
+    auto *root = qobject_cast<RootView *>(window->centralWidget());
+    ReviewSetBody *body = nullptr;
+    [&] {
+        QVERIFY(root);
+        QTRY_VERIFY(root->page() && (body = root->page()->findChild<ReviewSetBody *>()) && body->isVisible());
+    }();
+    return body;
+}
+
 ReviewSet studySet()
 {
     ReviewSet set;
@@ -227,13 +241,8 @@ private Q_SLOTS:
         MainWindow *window = app.openMainWindow();
         window->resize(1240, 800);
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        const ReviewSet set = studySet();
-        app.review().upsertSet(set);
-        app.reviewUI().present(set.id, false);
-        auto *root = qobject_cast<RootView *>(window->centralWidget());
-        QVERIFY(root);
-        ReviewSetBody *body = nullptr;
-        QTRY_VERIFY(root->page() && (body = root->page()->findChild<ReviewSetBody *>()) && body->isVisible());
+        ReviewSetBody *body = presentSet(app, window, studySet());
+        QVERIFY(body);
 
         // Cards: a click turns the card to its answer, Next brings the second card's question.
         auto *cards = chooseTab<ReviewCardsMode>(*body, ReviewSetMode::cards, window);
@@ -304,6 +313,42 @@ private Q_SLOTS:
         QTRY_VERIFY(!practice->result());
         QCOMPARE(practice->answer(), u"It lets things in and out."_s);
         QCOMPARE(m_server->requests("POST", u"/v1/review/grade"_s).size(), 1);
+        window->close();
+    }
+
+    // The quiz's header row, with and without a chapter named for the question: "Question 1" stands at the row's
+    // start at its own width and the dots end at the row's end.
+    void quizHeaderKeepsItsEnds_data()
+    {
+        QTest::addColumn<QString>("chapter");
+        QTest::newRow("with a chapter") << u"Transport"_s;
+        QTest::newRow("without a chapter") << QString();
+    }
+    void quizHeaderKeepsItsEnds()
+    {
+        using namespace pelko;
+        using namespace pelko::tst_practice_in_window_detail;
+        QFETCH(QString, chapter);
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        window->resize(1240, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        ReviewSet set = studySet();
+        for (ReviewQuestion &question : set.questions)
+            question.chapter = chapter.isEmpty() ? std::nullopt : std::optional<QString>(chapter);
+        ReviewSetBody *body = presentSet(app, window, set);
+        QVERIFY(body);
+        auto *quiz = chooseTab<ReviewQuizMode>(*body, ReviewSetMode::quiz, window);
+        QVERIFY(quiz);
+        QLabel *number = quiz->questionNumber();
+        QWidget *dots = quiz->dots();
+        QVERIFY(number && number->isVisible() && dots && dots->isVisible());
+        test::saveWidgetPng(window, u"review_in_window-quiz-header"_s);
+        QWidget *row = number->parentWidget();
+        QCOMPARE(dots->parentWidget(), row);
+        QCOMPARE(number->x(), 0);
+        QCOMPARE(number->width(), number->sizeHint().width());
+        QCOMPARE(dots->geometry().right(), row->contentsRect().right());
         window->close();
     }
 

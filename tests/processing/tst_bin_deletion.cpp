@@ -102,7 +102,7 @@ private Q_SLOTS:
         tst_bin_deletion_detail::Coordinator coordinator;
         MeetingProject *project = m_fixture.addRecording();
         coordinator.moveToBin({project}, *m_fixture.store);
-        QCOMPARE(SnackbarCenter::shared().current()->message, u"Deleted 1 recordings"_s);
+        QCOMPARE(SnackbarCenter::shared().current()->message, u"Deleted 1 recording"_s);
         m_fixture.clock->advance(5999ms);
         QVERIFY(SnackbarCenter::shared().current());
         m_fixture.clock->advance(1ms);

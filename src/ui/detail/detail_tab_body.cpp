@@ -254,10 +254,13 @@ void DetailTabBody::buildGlossary()
     DetailScrollColumn *column = makeColumn(8);
     const std::optional<MeetingSummary> &summary = m_page.summary();
     if (summary && !summary->terms.isEmpty()) {
-        column->addRow(detail_tab_body_detail::secondaryLabel(
-            appLocalized(CatalogueKey(u"共 %lld 个术语 · 解释是这次内容里的意思，不是通用词典释义"_s,
-                                      {QString::number(summary->terms.size())})),
-            13));
+        // One term is named in the singular.
+        const QString count = summary->terms.size() == 1
+            ? bilingualText(u"共 1 个术语 · 解释是这次内容里的意思，不是通用词典释义"_s,
+                            u"1 term · Explanations give the meaning in this session, not a general dictionary definition"_s)
+            : appLocalized(CatalogueKey(u"共 %lld 个术语 · 解释是这次内容里的意思，不是通用词典释义"_s,
+                                        {QString::number(summary->terms.size())}));
+        column->addRow(detail_tab_body_detail::secondaryLabel(count, 13));
         column->addRow(new GlossaryTable(summary->terms));
         return;
     }
@@ -273,7 +276,9 @@ void DetailTabBody::buildReview()
     MeetingProject *project = m_page.project();
     if (m_page.services().makeReviewPane && project) {
         QWidget *pane = m_page.services().makeReviewPane(*project);
-        layout()->setContentsMargins(0, top, 0, 0);
+        // Inset from the page's sides and bottom, so the pane's last line (an error under the start view) does
+        // not sit on the page's edge.
+        layout()->setContentsMargins(16, top, 16, 30);
         layout()->addWidget(pane);
         return;
     }

@@ -48,6 +48,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSizePolicy>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -291,6 +292,11 @@ EventCard::EventCard(EventsView &page, const StudyEvent &event, bool done, bool 
             d::symbolLabel(u"text.alignleft"_s, *event.notes, 13.5, secondaryTextColor(), &m_notes, this, true, 2));
         m_notes->setProperty("fullText", *event.notes);
         m_notes->setWordWrap(false);
+        // The lines are cut for the width the row gives the label, which it learns only when the card's layout
+        // first runs (after the card's own resize): the label's resizes cut them again. Its size hint, the cut
+        // text, must not hold the row to the width of an earlier cut.
+        m_notes->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_notes->installEventFilter(this);
         cutNotes();
     }
     if (event.location && !event.location->isEmpty())
@@ -327,6 +333,13 @@ void EventCard::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
     cutNotes();
+}
+
+bool EventCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_notes && event->type() == QEvent::Resize)
+        cutNotes();
+    return QFrame::eventFilter(watched, event);
 }
 
 void EventCard::cutNotes()

@@ -613,7 +613,11 @@ void ReviewQuizMode::build()
     m_questionLabel = new StudyCapsuleLabel(QString(), 12.5, FontWeight::semibold, themeBrandColor(), 9, 24, header);
     m_chapter = makeReviewTextLabel(QString(), 12, FontWeight::regular, secondaryTextColor(), header);
     m_chapter->setMinimumWidth(0);
-    m_chapter->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The chapter takes the row's free room, hidden too (a question without one): the label stays at the start
+    // and the dots at the end instead of both drifting to the middle of their halves.
+    QSizePolicy chapterPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    chapterPolicy.setRetainSizeWhenHidden(true);
+    m_chapter->setSizePolicy(chapterPolicy);
     m_questionDots = new ReviewQuizDots(m_set, m_model, header);
     headerRow->addWidget(m_questionLabel);
     headerRow->addWidget(m_chapter, 1);

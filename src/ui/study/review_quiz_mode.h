@@ -130,6 +130,8 @@ public:
     QWidget *feedbackCard() const;
     QLabel *feedbackTitle() const;
     ReviewQuizDots *dots() const { return m_questionDots; }
+    // The header's "Question N" capsule.
+    QLabel *questionNumber() const { return m_questionLabel; }
     QWidget *results() const { return m_results; }
     ReviewQuizDots *resultDots() const { return m_resultDots; }
     QLabel *resultTitle() const { return m_resultTitle; }

@@ -1,0 +1,195 @@
+// A summarised recording's page in the main window, its tabs chosen by a click as the user chooses them: the
+// Glossary's count names one term in the singular and more in the plural, and the Review tab's error line, after
+// Make Review failed on the server, stands clear of the page's bottom edge. And the recording deleted from its card's
+// menu on the library page: the toast names one recording in the singular.
+#include "app/main_window.h"
+#include "app/pelko_app.h"
+#include "app/root_view.h"
+#include "core/settings.h"
+#include "core/snackbar_center.h"
+#include "library/library_store.h"
+#include "model/meeting_project.h"
+#include "model/meeting_summary.h"
+#include "platform/api_base_url.h"
+#include "platform/keychain_store.h"
+#include "support/fake_server.h"
+#include "support/hang_limit.h"
+#include "support/test_registry.h"
+#include "support/widget_snapshot.h"
+#include "ui/detail/detail_title_bar.h"
+#include "ui/detail/project_detail_view.h"
+#include "ui/homepage/recording_card.h"
+#include "ui/review/lecture_review_pane.h"
+#include "ui/review/review_error_text.h"
+#include "ui/kit/styled_button.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko::tst_recording_tabs_in_window_detail {
+
+// The window with one summarised recording holding `terms` glossary terms, its page open.
+struct Window {
+    PelkoApp app;
+    MainWindow *window = nullptr;
+    ProjectDetailView *page = nullptr;
+
+    void open(int terms)
+    {
+        window = app.openMainWindow();
+        window->resize(1240, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto made = std::make_unique<MeetingProject>(u"Membranes"_s, SourceKind::subtitle);
+        made->setIsAutoTitle(false);
+        made->setStatusRaw(u"completed"_s);
+        made->setProgress(1.0);
+        MeetingSummary summary;
+        summary.overview = u"Water crosses a membrane by osmosis."_s;
+        for (int i = 1; i <= terms; ++i)
+            summary.terms.append(GlossaryTerm{u"Term %1"_s.arg(i), u"术语"_s, u"What it means."_s});
+        made->setSummary(summary);
+        MeetingProject *project = app.library().store().insert(std::move(made));
+        QVERIFY(app.library().store().save());
+        app.router().navigate(Route::detail(project->id()));
+        auto *root = qobject_cast<RootView *>(window->centralWidget());
+        QVERIFY(root);
+        QTRY_VERIFY(root->page() && (page = root->page()->findChild<ProjectDetailView *>()) && page->isVisible());
+        QTest::qWait(300);
+    }
+
+    // A click on the tab's button in the page's tab row.
+    void choose(ProjectDetailView::Tab tab)
+    {
+        QAbstractButton *button = page->tabBar() ? page->tabBar()->button(int(tab)) : nullptr;
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QTRY_COMPARE(page->tab(), tab);
+        QTest::qWait(300);
+    }
+};
+
+} // namespace pelko::tst_recording_tabs_in_window_detail
+
+class RecordingTabsInWindowTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<pelko::test::FakeServer> m_server;
+
+private Q_SLOTS:
+    void init()
+    {
+        pelko::Settings::setStandard(std::make_shared<pelko::Settings>());
+        m_server = std::make_unique<pelko::test::FakeServer>();
+        QVERIFY(m_server->start());
+        qputenv(pelko::kAPIBaseURLVariable, m_server->baseUrl().toString().toUtf8());
+        QVERIFY(pelko::KeychainStore::save(u"{\"session_token\":\"tok\",\"user\":{\"id\":\"u\",\"providers\":[]}}"_s,
+                                           pelko::KeychainStore::Key::accountSession));
+    }
+    void cleanup()
+    {
+        pelko::KeychainStore::remove(pelko::KeychainStore::Key::accountSession);
+        qunsetenv(pelko::kAPIBaseURLVariable);
+        m_server.reset();
+    }
+
+    void glossaryCountsItsTerms_data()
+    {
+        QTest::addColumn<int>("terms");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("one") << 1 << u"1 term · "_s;
+        QTest::newRow("two") << 2 << u"2 terms · "_s;
+    }
+    void glossaryCountsItsTerms()
+    {
+        using namespace pelko;
+        QFETCH(int, terms);
+        QFETCH(QString, count);
+        tst_recording_tabs_in_window_detail::Window shown;
+        shown.open(terms);
+        QVERIFY(!QTest::currentTestFailed());
+        shown.choose(ProjectDetailView::Tab::glossary);
+        QVERIFY(!QTest::currentTestFailed());
+        test::saveWidgetPng(shown.window, u"recording_tabs_in_window-glossary"_s);
+        QLabel *line = nullptr;
+        for (QLabel *label : shown.page->findChildren<QLabel *>()) {
+            if (label->isVisible() && label->text().contains(u"Explanations give"_s))
+                line = label;
+        }
+        QVERIFY(line);
+        QVERIFY2(line->text().startsWith(count), qPrintable(line->text()));
+        shown.window->close();
+    }
+
+    void reviewErrorStandsClearOfThePageEdge()
+    {
+        using namespace pelko;
+        // Every route answers 404 unless scripted: the job is refused as interrupted.
+        tst_recording_tabs_in_window_detail::Window shown;
+        shown.open(1);
+        QVERIFY(!QTest::currentTestFailed());
+        shown.choose(ProjectDetailView::Tab::review);
+        QVERIFY(!QTest::currentTestFailed());
+        LectureReviewPane *pane = nullptr;
+        QTRY_VERIFY((pane = shown.page->findChild<LectureReviewPane *>()) && pane->makeButton()
+                    && pane->makeButton()->isVisible() && pane->makeButton()->isEnabled());
+        QTest::mouseClick(pane->makeButton(), Qt::LeftButton, {}, pane->makeButton()->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(pane->errorText() && pane->errorText()->isVisible()
+                                     && pane->content() == LectureReviewPane::Content::start,
+                                 test::kHangLimitMs);
+        QTest::qWait(600);
+        test::saveWidgetPng(shown.window, u"recording_tabs_in_window-review-error"_s);
+        QLabel *text = pane->errorText()->label();
+        QVERIFY(text && text->isVisible());
+        const int textBottom = text->mapTo(shown.window, QPoint(0, text->height())).y();
+        const int pageBottom = shown.page->mapTo(shown.window, QPoint(0, shown.page->height())).y();
+        QVERIFY2(pageBottom - textBottom >= 24,
+                 qPrintable(u"the error line ends %1 px above the page's bottom edge"_s.arg(pageBottom - textBottom)));
+        const int textLeft = text->mapTo(shown.window, QPoint(0, 0)).x();
+        const int pageLeft = shown.page->mapTo(shown.window, QPoint(0, 0)).x();
+        QVERIFY2(textLeft - pageLeft >= 24,
+                 qPrintable(u"the error line starts %1 px from the page's left edge"_s.arg(textLeft - pageLeft)));
+        shown.window->close();
+    }
+
+    void deleteFromTheCardNamesOneRecording()
+    {
+        using namespace pelko;
+        tst_recording_tabs_in_window_detail::Window shown;
+        shown.open(0);
+        QVERIFY(!QTest::currentTestFailed());
+        shown.app.router().navigate(Route::home());
+        RecordingCard *card = nullptr;
+        QTRY_VERIFY([&] {
+            card = nullptr;
+            for (RecordingCard *each : shown.window->findChildren<RecordingCard *>())
+                card = each->isVisible() && each->project() && each->project()->title() == u"Membranes"_s ? each : card;
+            return card != nullptr;
+        }());
+        QAbstractButton *more = nullptr;
+        for (QAbstractButton *button : card->findChildren<QAbstractButton *>())
+            more = button->isVisible() && button->accessibleName() == u"More Actions"_s ? button : more;
+        QVERIFY(more);
+        QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) && menu->isVisible());
+        QAction *remove = nullptr;
+        for (QAction *action : menu->actions())
+            remove = action->text() == u"Delete"_s ? action : remove;
+        QVERIFY(remove);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(remove).center());
+        QTRY_VERIFY(SnackbarCenter::shared().current());
+        QCOMPARE(SnackbarCenter::shared().current()->message, u"Deleted 1 recording"_s);
+        SnackbarCenter::shared().dismiss(SnackbarCenter::shared().current()->id);
+        shown.window->close();
+    }
+};
+
+PELKO_TEST(RecordingTabsInWindowTest)
+#include "tst_recording_tabs_in_window.moc"
