@@ -5,6 +5,7 @@
 #include "app/pelko_app.h"
 #include "app/root_view.h"
 #include "core/app_language.h"
+#include "core/app_paths.h"
 #include "core/clock.h"
 #include "core/dialog_center.h"
 #include "core/settings.h"
@@ -132,6 +133,9 @@ QList<Look> Look::all()
 WalkWindow::WalkWindow(WalkAccount account, const Look &look) : m_account(account), m_look(look)
 {
     TestEnvironment::instance().freshFolders(u"walk"_s);
+    // The library and the stores live under the application's folder, which is looked up once and kept: without
+    // this, every walk of a run would find the recordings, courses and sets of the walks before it.
+    resetAppSupportFolderForTesting();
     Settings::setStandard(std::make_shared<Settings>());
     LibraryContainer::resetForTesting();
     m_clock = std::make_shared<ManualClock>();
@@ -293,6 +297,11 @@ void WalkWindow::settle(double seconds)
 void WalkWindow::settleAtRest()
 {
     settle();
+    untilRest();
+}
+
+void WalkWindow::untilRest()
+{
     // A spring may outlast a settle (the slide between study modes, a button's bounce after its release), and a
     // screen looked at in motion shows what no user sees at rest: a picture of a view standing in for the view, a
     // symbol blurred by its scale. A motion still going after the limit counts as one that never ends. The manual
@@ -358,13 +367,16 @@ bool WalkWindow::clicked(QObject *control, bool enabled, const QString &label, c
     m_closer.start();
     press();
     settle();
-    m_closer.stop();
-    m_clickTrail = outerTrail;
     bool opened = m_links.opened.size() > linksBefore || m_nestedAnswered > nestedBefore;
     for (QWidget *shown : walk_window_detail::visibleTopLevels())
         opened = opened || !windowsBefore.contains(shown);
-    // The pixels are compared only when nothing opened (a grab of every window costs); an empty fingerprint tells
-    // nothing.
+    // The pixels are compared only when nothing opened (a grab of every window costs), and only once the motions
+    // the click started have ended: a press's bounce or a fade still under way differs from the screen before it
+    // while the screen it comes to rest on may not. An empty fingerprint tells nothing.
+    if (!opened)
+        untilRest();
+    m_closer.stop();
+    m_clickTrail = outerTrail;
     const bool changed = opened || before.isEmpty() || before != screenFingerprint();
     if (enabled && !changed)
         note(label, u"click did nothing: an enabled control whose click changed nothing visible and opened nothing"_s);

@@ -102,6 +102,9 @@ public:
     void settle(double seconds = 0.3);
     // A settle, then on until no animation that ends by itself runs (at most kRestSteps tenths of a second more).
     void settleAtRest();
+    // On from here, without the clock, until no animation that ends by itself runs (the second half of
+    // settleAtRest()).
+    void untilRest();
     // Longer than any spring of the program lasts.
     static constexpr int kRestSteps = 30;
 
@@ -111,9 +114,10 @@ public:
     bool visit(const QString &trail);
 
     // A real press and release in the middle of `button` (scrolled into sight first, as a user scrolls to it), or
-    // `action` triggered as its menu entry or shortcut would; the screen's fingerprint before and after: an enabled
-    // control whose click changed nothing visible, opened no window, dialog or link, records a "click did nothing"
-    // finding. Returns whether the click changed something.
+    // `action` triggered as its menu entry or shortcut would; the screen's fingerprint before and after, once the
+    // motions the click started have come to rest (a press's bounce is no change): an enabled control whose click
+    // changed nothing visible, opened no window, dialog or link, records a "click did nothing" finding. Returns
+    // whether the click changed something.
     bool click(QAbstractButton *button, const QString &label);
     bool click(QAction *action, const QString &label);
     // The same for a widget that takes clicks without being a button (a row, a card).

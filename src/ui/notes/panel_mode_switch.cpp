@@ -78,7 +78,10 @@ PanelModeSwitch::PanelModeSwitch(ChatPanelState &state, QWidget *parent)
         button->setContent(label);
         button->setFixedSize(kSegment);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setCheckable(false);
+        // The segments are one exclusive choice: the selected one is checked (assistive technologies say so), and
+        // a click on it leaves it checked and the page as it is.
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
         button->setToolTip(item.label);
         button->setAccessibleName(item.label);
         connect(button, &QAbstractButton::clicked, this, [this, mode] {
@@ -125,6 +128,9 @@ void PanelModeSwitch::modeChanged(bool)
         StyledButton *button = segment(item.mode);
         const bool selected = item.mode == m_state.mode();
         button->setAccessibleDescription(selected ? bilingualText(u"已选中"_s, u"Selected"_s) : QString());
+        // Checking one unchecks the other; an exclusive choice cannot be unchecked by itself.
+        if (selected)
+            button->setChecked(true);
         if (button->content())
             button->content()->update();
     }

@@ -172,6 +172,10 @@ void MacReviewPage::rebuildChips()
     row->setSpacing(8);
     for (qsizetype i = 0; i < filters.size(); ++i) {
         auto *chip = new StyledButton(mac_review_page_detail::chipStyle(colors.at(i), false), names.at(i), m_chipRow);
+        // The chips are one exclusive choice: the chosen one is checked (assistive technologies say so), and a click
+        // on it leaves it chosen.
+        chip->setCheckable(true);
+        chip->setAutoExclusive(true);
         const QString filter = filters.at(i);
         connect(chip, &StyledButton::clicked, this, [this, filter] { chooseCategory(filter); });
         row->addWidget(chip);
@@ -186,9 +190,20 @@ void MacReviewPage::rebuildChips()
 
 void MacReviewPage::restyleChips()
 {
-    for (qsizetype i = 0; i < m_chips.size(); ++i)
-        m_chips.at(i)->setButtonStyle(
-            mac_review_page_detail::chipStyle(m_chipColors.at(i), m_chipFilters.at(i) == m_category));
+    for (qsizetype i = 0; i < m_chips.size(); ++i) {
+        StyledButton *chip = m_chips.at(i);
+        const bool chosen = m_chipFilters.at(i) == m_category;
+        chip->setButtonStyle(mac_review_page_detail::chipStyle(m_chipColors.at(i), chosen));
+        // Checking the chosen chip unchecks the others; a chip that is no longer chosen while none is (a filter of a
+        // deleted course) can only be unchecked outside the exclusive choice.
+        if (chosen) {
+            chip->setChecked(true);
+        } else if (chip->isChecked()) {
+            chip->setAutoExclusive(false);
+            chip->setChecked(false);
+            chip->setAutoExclusive(true);
+        }
+    }
 }
 
 } // namespace pelko

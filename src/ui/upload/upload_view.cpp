@@ -494,8 +494,11 @@ void UploadView::pasteFromClipboard()
 {
     const QClipboard *clipboard = QGuiApplication::clipboard();
     const QMimeData *data = clipboard ? clipboard->mimeData() : nullptr;
-    if (!data || !data->hasText())
+    if (!data || !data->hasText() || data->text().isEmpty()) {
+        SnackbarCenter::shared().show(bilingualText(u"剪贴板里没有文字"_s, u"The clipboard holds no text"_s), {},
+                                      kEmptyClipboardSeconds);
         return;
+    }
     replacePastedText(data->text(),
                       bilingualText(u"已换成剪贴板的文字"_s, LocalizedText(u"Replaced with the clipboard text"_s)));
 }

@@ -47,6 +47,8 @@ public:
     // User-perceived characters a pasted text needs, once trimmed, before it can be started.
     static constexpr qsizetype kMinimumPastedCharacters = 20;
     static constexpr double kUndoSeconds = 6;
+    // How long the note that the clipboard held no text stays.
+    static constexpr double kEmptyClipboardSeconds = 4;
     static constexpr int kContentWidth = 520;
 
     struct Environment {
@@ -115,6 +117,8 @@ public:
     // The options as they are now, to be applied to a project later.
     std::function<void(MeetingProject &)> optionsSnapshot() const;
     QCoro::Task<> startFileImport(PendingFile file, QString title, bool isAutoTitle, TranscriptionEngine engine);
+    // The clipboard's text in place of the pasted text; a clipboard without text says so in the toast, so the
+    // click is not left without an answer.
     void pasteFromClipboard();
     void clearPastedText();
     void replacePastedText(const QString &text, const QString &message);

@@ -53,6 +53,9 @@ private Q_SLOTS:
         pmt::click(modeSwitch.segment(Mode::notes));
         QCOMPARE(changes, 0);
         QVERIFY(state.formatSheetOpen());
+        // It is the chosen one of an exclusive choice, and says so; the click leaves it chosen.
+        QVERIFY(modeSwitch.segment(Mode::notes)->isChecked());
+        QVERIFY(!modeSwitch.segment(Mode::chat)->isChecked());
     }
 
     void switchingToChatClosesTheSheet_data()
@@ -78,11 +81,15 @@ private Q_SLOTS:
         QVERIFY(!state.formatSheetOpen());
         QVERIFY(!state.formatSheetPinned());
         QCOMPARE(settings.stringValue(ChatPanelState::kModeKey), std::optional(u"chat"_s));
+        QVERIFY(modeSwitch.segment(Mode::chat)->isChecked());
+        QVERIFY(!modeSwitch.segment(Mode::notes)->isChecked());
         // The thumb slides over to the chat segment.
         QTRY_COMPARE(modeSwitch.thumbOffset(), 0.0);
         // A change from elsewhere moves it too.
         state.switchMode(Mode::notes, true);
         QTRY_COMPARE(modeSwitch.thumbOffset(), 50.0);
+        QVERIFY(modeSwitch.segment(Mode::notes)->isChecked());
+        QVERIFY(!modeSwitch.segment(Mode::chat)->isChecked());
     }
 
     void theSelectedIconTakesTheBrandFill()

@@ -557,6 +557,17 @@ private Q_SLOTS:
         page.chips().at(2)->click();
         QCOMPARE(page.category(), uuidText(biology->id()));
         QCOMPARE(page.chosenChip(), page.chips().at(2));
+        // The chips are one exclusive choice: the chosen one says so, and a click on it leaves it chosen.
+        const auto checked = [&page] {
+            QList<bool> states;
+            for (StyledButton *chip : page.chips())
+                states.append(chip->isChecked());
+            return states;
+        };
+        QCOMPARE(checked(), (QList<bool>{false, false, true}));
+        page.chips().at(2)->click();
+        QCOMPARE(page.category(), uuidText(biology->id()));
+        QCOMPARE(checked(), (QList<bool>{false, false, true}));
         QCOMPARE(page.list()->listedSets().size(), 1);
         QCOMPARE(page.list()->listedSets().first().id, inBiology.id);
         page.newSetButton()->click();
@@ -576,6 +587,12 @@ private Q_SLOTS:
         QCOMPARE(page.category(), filter);
         QVERIFY(!page.chosenChip());
         QCOMPARE(page.chips().size(), 2);
+        QCOMPARE(checked(), (QList<bool>{false, false}));
+        // Back to all courses from a filter no chip stands for, and on to one no chip stands for again.
+        page.chips().first()->click();
+        QCOMPARE(checked(), (QList<bool>{true, false}));
+        page.chooseCategory(filter);
+        QCOMPARE(checked(), (QList<bool>{false, false}));
     }
 
     void cardsGlideOnAFilterChange_data()
