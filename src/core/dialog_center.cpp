@@ -1,6 +1,7 @@
 #include "core/dialog_center.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pelko {
 
@@ -17,8 +18,12 @@ DialogCenter::DialogCenter(QObject *parent)
 
 void DialogCenter::present(DialogModel model)
 {
-    if (m_alertPresenter && m_alertPresenter(model))
+    if (m_alertPresenter && m_alertPresenter(model)) {
+        // A dialog presented again under its id stays one entry.
+        m_alerts.removeAll(model.id);
+        m_alerts.append(model.id);
         return;
+    }
     m_current = std::move(model);
     Q_EMIT currentDialogChanged();
 }
@@ -35,10 +40,42 @@ void DialogCenter::choose(const QUuid &dialogId, const QUuid &actionId)
 
 void DialogCenter::dismiss()
 {
+    // Taken first: closing an alert reports it closed, which edits the list.
+    const QList<QUuid> alerts = std::exchange(m_alerts, {});
+    for (const QUuid &id : alerts) {
+        if (m_alertCloser)
+            m_alertCloser(id);
+    }
     if (!m_current)
         return;
     m_current.reset();
     Q_EMIT currentDialogChanged();
+}
+
+void DialogCenter::dismiss(const QUuid &dialogId)
+{
+    if (m_alerts.removeAll(dialogId) > 0 && m_alertCloser)
+        m_alertCloser(dialogId);
+    if (!m_current || m_current->id != dialogId)
+        return;
+    m_current.reset();
+    Q_EMIT currentDialogChanged();
+}
+
+bool DialogCenter::isShown(const QUuid &dialogId) const
+{
+    return (m_current && m_current->id == dialogId) || m_alerts.contains(dialogId);
+}
+
+void DialogCenter::setAlertPresenter(AlertPresenter presenter, AlertCloser closer)
+{
+    m_alertPresenter = std::move(presenter);
+    m_alertCloser = std::move(closer);
+}
+
+void DialogCenter::alertClosed(const QUuid &dialogId)
+{
+    m_alerts.removeAll(dialogId);
 }
 
 void DialogCenter::registerHostWindow(QObject *window)

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <iterator>
+#include <array>
 
 namespace pelko::test {
 
@@ -18,15 +18,13 @@ struct OpenFault
     const char16_t *where;
 };
 
-inline constexpr OpenFault kOpenFaults[] = {
-    // A text cut in a sheet that only some runs reach: the guest's sign-in prompt.
-    {u"text-cut", u"Please sign in first"},
-};
+// Empty while every fault the walks found is mended; entries are added as {rule, where}, the count with them.
+inline constexpr std::array<OpenFault, 0> kOpenFaults{};
 
 // The entry `finding` is an open fault of, or -1.
 inline qsizetype openFaultOf(const QString &finding)
 {
-    for (qsizetype index = 0; index < qsizetype(std::size(kOpenFaults)); ++index) {
+    for (qsizetype index = 0; index < qsizetype(kOpenFaults.size()); ++index) {
         const OpenFault &fault = kOpenFaults[index];
         if (finding.contains(QString::fromUtf16(u": ") + QString::fromUtf16(fault.rule))
             && finding.contains(QString::fromUtf16(fault.where)))

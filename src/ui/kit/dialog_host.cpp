@@ -140,9 +140,9 @@ void installDialogAlerts()
         QWidget *target = dialogAlertTarget(QApplication::activeWindow());
         if (!target)
             return false;
-        DialogHost::showOnWindow(model, target);
+        DialogHost::showCenterAlert(model, target);
         return true;
-    });
+    }, &DialogHost::closeAlert);
 }
 
 void animateCardTransition(QWidget *card, bool entering, const Spring &spring, qreal enterScale,
@@ -197,20 +197,55 @@ DialogHost::DialogHost(QWidget *parent, Source source)
     hide();
 }
 
-DialogHost::~DialogHost() = default;
+DialogHost::~DialogHost()
+{
+    // The window it showed an alert on has gone, and the alert with it.
+    if (m_ownIsCenterAlert && m_own)
+        DialogCenter::shared().alertClosed(m_own->id);
+}
 
-DialogHost *DialogHost::showOnWindow(const DialogModel &model, QWidget *window)
+DialogHost *DialogHost::ownHost(QWidget *window, bool make)
 {
     DialogHost *host = nullptr;
     for (DialogHost *candidate : window->findChildren<DialogHost *>(Qt::FindDirectChildrenOnly)) {
         if (candidate->m_source == Source::own)
             host = candidate;
     }
-    if (!host)
+    if (!host && make)
         host = new DialogHost(window, Source::own);
-    host->m_own = model;
-    host->showDialog(host->m_own);
     return host;
+}
+
+DialogHost *DialogHost::showOnWindow(const DialogModel &model, QWidget *window)
+{
+    DialogHost *host = ownHost(window, true);
+    host->setOwn(model, false);
+    return host;
+}
+
+DialogHost *DialogHost::showCenterAlert(const DialogModel &model, QWidget *window)
+{
+    DialogHost *host = ownHost(window, true);
+    host->setOwn(model, true);
+    return host;
+}
+
+void DialogHost::closeAlert(const QUuid &dialogId)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        DialogHost *host = ownHost(top, false);
+        if (host && host->m_ownIsCenterAlert && host->m_own && host->m_own->id == dialogId)
+            host->setOwn(std::nullopt, false);
+    }
+}
+
+void DialogHost::setOwn(const std::optional<DialogModel> &model, bool centerAlert)
+{
+    if (m_ownIsCenterAlert && m_own)
+        DialogCenter::shared().alertClosed(m_own->id);
+    m_own = model;
+    m_ownIsCenterAlert = centerAlert;
+    showDialog(m_own);
 }
 
 bool DialogHost::eventFilter(QObject *watched, QEvent *event)
@@ -315,8 +350,7 @@ void DialogHost::choose(const QUuid &dialogId, const QUuid &actionId)
     if (!m_own || m_own->id != dialogId)
         return;
     const std::function<void()> action = m_own->actionFor(actionId);
-    m_own.reset();
-    showDialog(std::nullopt);
+    setOwn(std::nullopt, false);
     if (action)
         action();
 }

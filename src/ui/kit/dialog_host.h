@@ -47,6 +47,11 @@ public:
     // first cancel one (none: Escape does nothing), as in the sheet beneath. The dialog closes, then the chosen
     // action runs, once; DialogCenter's current dialog is left alone.
     static DialogHost *showOnWindow(const DialogModel &model, QWidget *window);
+    // The same for a dialog DialogCenter presents as an alert: the center hears when it closes, and its dismiss()
+    // takes it away again (closeAlert).
+    static DialogHost *showCenterAlert(const DialogModel &model, QWidget *window);
+    // Closes the alert of `dialogId` that showCenterAlert showed, wherever it is, without running an action.
+    static void closeAlert(const QUuid &dialogId);
 
     // The card of the current dialog, null when none.
     QWidget *card() const { return m_card; }
@@ -61,11 +66,16 @@ protected:
 private:
     enum class Source { center, own };
     DialogHost(QWidget *parent, Source source);
+    // The host of Source::own on `window` (a sheet's alerts sit on the sheet itself), made when `make` asks.
+    static DialogHost *ownHost(QWidget *window, bool make);
 
     // Records the window it sits in now as one that holds DialogCenter's host (a host of the center only).
     void registerWindow();
     void sync();
     void showDialog(const std::optional<DialogModel> &model);
+    // Sets the dialog a host of Source::own shows (none: it closes); the one it showed is reported closed to the
+    // center when the center presented it.
+    void setOwn(const std::optional<DialogModel> &model, bool centerAlert);
     void placeCard(QWidget *card);
     void choose(const QUuid &dialogId, const QUuid &actionId);
     // A key the card did not use itself; true when it was taken.
@@ -73,6 +83,7 @@ private:
 
     Source m_source;
     std::optional<DialogModel> m_own; // the dialog of a host of Source::own
+    bool m_ownIsCenterAlert = false;   // m_own was presented by DialogCenter
     QPointer<QWidget> m_card;
     QUuid m_shownId;
     qreal m_scrim = 0; // 0...1 of the scrim's full opacity

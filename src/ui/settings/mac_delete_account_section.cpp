@@ -75,8 +75,8 @@ MacDeleteAccountSection::MacDeleteAccountSection(AccountStore &account, Recordin
 
 MacDeleteAccountSection::~MacDeleteAccountSection()
 {
-    if (m_step > 0 && DialogCenter::shared().current() && DialogCenter::shared().current()->id == m_dialogID)
-        DialogCenter::shared().dismiss();
+    if (m_step > 0)
+        DialogCenter::shared().dismiss(m_dialogID);
 }
 
 bool MacDeleteAccountSection::wipe() const
@@ -200,8 +200,8 @@ void MacDeleteAccountSection::setStep(int step)
         return;
     const int previous = m_step;
     m_step = step;
-    if (previous > 0 && DialogCenter::shared().current() && DialogCenter::shared().current()->id == m_dialogID)
-        DialogCenter::shared().dismiss();
+    if (previous > 0)
+        DialogCenter::shared().dismiss(m_dialogID);
     if (step > 0)
         presentStep(step);
 }
@@ -242,8 +242,7 @@ void MacDeleteAccountSection::presentStep(int step)
 void MacDeleteAccountSection::dialogChanged()
 {
     // Closed by any other means than its buttons (Escape): back to idle.
-    const std::optional<DialogModel> &current = DialogCenter::shared().current();
-    if (m_step > 0 && (!current || current->id != m_dialogID))
+    if (m_step > 0 && !DialogCenter::shared().isShown(m_dialogID))
         m_step = 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -28,8 +29,8 @@ AccountDeletionPrompt::AccountDeletionPrompt(AccountDeletionFlow &flow, QObject 
 
 AccountDeletionPrompt::~AccountDeletionPrompt()
 {
-    if (m_dialogID && DialogCenter::shared().current() && DialogCenter::shared().current()->id == *m_dialogID)
-        DialogCenter::shared().dismiss();
+    if (m_dialogID)
+        DialogCenter::shared().dismiss(*m_dialogID);
 }
 
 QString AccountDeletionPrompt::title()
@@ -53,11 +54,12 @@ void AccountDeletionPrompt::sync()
     if (!m_flow)
         return;
     DialogCenter &dialogs = DialogCenter::shared();
-    const bool ours = m_dialogID && dialogs.current() && dialogs.current()->id == *m_dialogID;
+    // Over the window or as an alert over a sheet.
+    const bool ours = m_dialogID && dialogs.isShown(*m_dialogID);
     if (!m_flow->showSignInAgain()) {
-        m_dialogID.reset();
+        const std::optional<QUuid> shown = std::exchange(m_dialogID, std::nullopt);
         if (ours)
-            dialogs.dismiss();
+            dialogs.dismiss(*shown);
         return;
     }
     if (ours)
@@ -78,10 +80,7 @@ void AccountDeletionPrompt::sync()
 
 void AccountDeletionPrompt::dialogChanged()
 {
-    if (!m_dialogID)
-        return;
-    const auto &current = DialogCenter::shared().current();
-    if (current && current->id == *m_dialogID)
+    if (!m_dialogID || DialogCenter::shared().isShown(*m_dialogID))
         return;
     // Closed or put aside by another dialog: either way the notice is no longer up.
     m_dialogID.reset();
