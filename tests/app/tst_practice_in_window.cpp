@@ -389,7 +389,7 @@ private Q_SLOTS:
             QVERIFY(chooseTab<ReviewCardsMode>(*body, mode, window));
         // Whatever the switch between modes still fades in passes; a colour that stays faint never does.
         QStringList faint;
-        QTest::qWaitFor([&] { return (faint = contrastFindings(window)).isEmpty(); }, 5000);
+        static_cast<void>(QTest::qWaitFor([&] { return (faint = contrastFindings(window)).isEmpty(); }, 5000));
         QVERIFY2(faint.isEmpty(), qPrintable(faint.join(u'\n')));
         window->close();
     }
