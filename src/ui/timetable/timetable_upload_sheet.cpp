@@ -34,6 +34,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
@@ -466,6 +467,19 @@ void TimetableUploadSheet::syncTerm()
     const QString number = QString::number(stored->courses.size());
     m_warning->setText(bilingualText(u"再上传会替换现有的 "_s + number + u" 节课"_s,
                                      LocalizedText(u"A new upload replaces your %@ classes"_s, {number})));
+    // A saved timetable (this sheet's own upload, once reviewed) sets the term: the days shown, and those the next
+    // upload or Add Classes Manually starts from, follow it. The days the sheet opened with would otherwise go back
+    // into the stored timetable with a manual entry.
+    if (m_termStart == stored->termStart && m_termEnd == stored->termEnd)
+        return;
+    m_termStart = stored->termStart;
+    m_termEnd = stored->termEnd;
+    m_datesTouched = false;
+    const QSignalBlocker blockFirst(m_firstDay);
+    const QSignalBlocker blockLast(m_lastDay);
+    m_firstDay->setDate(timetableLocalDay(m_termStart));
+    m_lastDay->setMinimumDate(m_firstDay->date());
+    m_lastDay->setDate(timetableLocalDay(m_termEnd));
 }
 
 void TimetableUploadSheet::sync()

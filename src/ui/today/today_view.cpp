@@ -31,6 +31,7 @@
 #include "ui/today/weather_glyph.h"
 #include "ui/today/today_ask_card.h"
 #include "ui/today/today_conversation.h"
+#include "ui/today/today_upcoming.h"
 #include "ui/today/today_viewport.h"
 
 #include <QEvent>
@@ -43,6 +44,7 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <unicode/locid.h>
+#include <QBoxLayout>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -107,7 +109,7 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
     centre->addWidget(columnBox, 1);
     centre->addStretch(0);
     auto *column = new QVBoxLayout(columnBox);
-    column->setContentsMargins(32, 22, 32, 40);
+    column->setContentsMargins(kColumnSideMargin, 22, kColumnSideMargin, 40);
     column->setSpacing(18);
 
     // The header: the date line over the greeting.
@@ -137,13 +139,15 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
     column->addWidget(makeAskCard());
 
     // The lists row: Recent takes what the Next 7 Days column leaves.
-    auto *lists = new QHBoxLayout;
-    lists->setSpacing(22);
+    // The page scrolls up and down only: where the two side by side need more than the window's width, Next 7 Days
+    // goes under Recent instead of past the right edge, out of sight and reach (see arrangeLists()).
+    m_lists = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_lists->setSpacing(kListsSpacing);
     m_recentSlot->setContentsMargins(0, 0, 0, 0);
     m_upcomingSlot->setContentsMargins(0, 0, 0, 0);
-    lists->addLayout(m_recentSlot, 1);
-    lists->addLayout(m_upcomingSlot, 0);
-    column->addLayout(lists);
+    m_lists->addLayout(m_recentSlot, 1);
+    m_lists->addLayout(m_upcomingSlot, 0);
+    column->addLayout(m_lists);
     column->addStretch(1);
     m_page->setWidget(body);
     // After setWidget, which turns it on: the page lies on the window's backdrop.
@@ -434,6 +438,7 @@ void TodayView::rebuildLists()
     const QList<StudyEvent> open = openEvents();
     m_recentSlot->addWidget(makeRecentColumn(open));
     m_upcomingSlot->addWidget(makeUpcomingColumn(open), 0, Qt::AlignTop);
+    arrangeLists();
     refreshHintItems();
     refreshCard();
     // A change made under an animation brings the new lists in along its spring.
@@ -515,9 +520,29 @@ bool TodayView::eventFilter(QObject *watched, QEvent *event)
         // Views that show the time of day keep the clock going from here on.
         AppClock::shared().start();
     }
-    if (watched == m_page->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_page->viewport() && event->type() == QEvent::Resize) {
+        arrangeLists();
         reportViewport();
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void TodayView::arrangeLists()
+{
+    QWidget *recent = recentColumn();
+    QWidget *upcoming = upcomingColumn();
+    if (!recent || !upcoming)
+        return;
+    // Decided from the viewport, not from the laid-out column, so the choice cannot feed back on itself.
+    const int width = std::min(m_page->viewport()->width(), int(kColumnMaxWidth)) - 2 * kColumnSideMargin;
+    const bool sideBySide = recent->minimumSizeHint().width() + kListsSpacing + UpcomingColumn::kWidth <= width;
+    m_lists->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    if (sideBySide) {
+        upcoming->setFixedWidth(UpcomingColumn::kWidth);
+    } else {
+        upcoming->setMinimumWidth(0);
+        upcoming->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
 }
 
 void TodayView::reportViewport()

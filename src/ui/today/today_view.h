@@ -26,6 +26,7 @@
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
+class QBoxLayout;
 class QVBoxLayout;
 
 namespace pelko {
@@ -108,6 +109,9 @@ public:
     static constexpr qsizetype kSummarySearchLength = 24;
     static constexpr Milliseconds kSummarySearchDelay{450};
     static constexpr int kColumnMaxWidth = 1180;
+    static constexpr int kColumnSideMargin = 32;
+    // Between Recent and Next 7 Days, side by side or one under the other.
+    static constexpr int kListsSpacing = 22;
 
     explicit TodayView(Sources sources, qreal topInset = 0, QWidget *parent = nullptr);
     ~TodayView() override;
@@ -289,6 +293,8 @@ private:
     void userMayHaveChanged();
     void refreshThread();
     void reportViewport();
+    // Recent and Next 7 Days side by side where both fit across the page, else one under the other.
+    void arrangeLists();
     void setPicks(QList<QUuid> *list, const QList<QUuid> &value);
     void rebuildLists();
     void showPopover(bool shown);
@@ -330,6 +336,7 @@ private:
     QVBoxLayout *m_chipsSlot;
     QVBoxLayout *m_recentSlot;
     QVBoxLayout *m_upcomingSlot;
+    QBoxLayout *m_lists = nullptr;
 
     QLabel *m_dateLine = nullptr;
     QLabel *m_greeting = nullptr;

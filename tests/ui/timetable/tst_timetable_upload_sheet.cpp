@@ -89,6 +89,26 @@ private Q_SLOTS:
         QCOMPARE(stored->replaceWarning()->text(), u"A new upload replaces your 12 classes"_s);
     }
 
+    // A timetable saved while the sheet is open (its own upload, reviewed and saved) sets the term the sheet shows
+    // and the one Add Classes Manually starts from; the days the sheet opened with would otherwise go back into
+    // the stored timetable with the manual entry.
+    void termFollowsTheSavedTimetable()
+    {
+        using namespace tst_timetable_upload_sheet_detail;
+        auto sheet = m_fixture.openSheet();
+        QCOMPARE(sheet->firstDay()->date(), QDate(2026, 3, 2));
+        Fixture::holdTimetable(meetings(2));
+        QCOMPARE(sheet->firstDay()->date(), QDate(2026, 2, 16));
+        QCOMPARE(sheet->lastDay()->date(), QDate(2026, 7, 10));
+        QCOMPARE(sheet->lastDay()->minimumDate(), QDate(2026, 2, 16));
+        QVERIFY(!sheet->datesTouched());
+        QTest::mouseClick(sheet->addClassesManuallyButton(), Qt::LeftButton);
+        QVERIFY(sheet->classDraft());
+        QCOMPARE(sheet->classDraft()->timetable.termStart, Fixture::at(QDate(2026, 2, 16), 0, 0));
+        QCOMPARE(sheet->classDraft()->timetable.termEnd, Fixture::at(QDate(2026, 7, 10), 0, 0));
+        sheet->pickers().editor()->reject();
+    }
+
     void anotherKindRunning()
     {
         using namespace tst_timetable_upload_sheet_detail;
