@@ -5,6 +5,8 @@
 #include "events/local_reminders.h"
 #include "integrations/summary_ready_notification.h"
 #include "library/library_store.h"
+#include "model/meeting_project.h"
+#include "model/transcript_segment.h"
 #include "platform/local_notification_center.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
@@ -104,6 +106,12 @@ QWidget *makeProjectDetailPage(MeetingProject &project, AppRouter &router, Libra
                 (void)context->save();
         };
         return tools;
+    };
+    services.retranslate = [context = QPointer<LibraryStore>(context)](MeetingProject &project,
+                                                                       const QList<TranscriptSegment> &lines) {
+        ProcessingCoordinator *coordinator = ProcessingCoordinator::current();
+        if (coordinator && context)
+            coordinator->translateSegments(lines, project, *context);
     };
     services.makeReviewPane = project_detail_wiring_detail::reviewPaneMaker();
     auto *page = new ProjectDetailView(project, std::move(services), topInset);

@@ -84,19 +84,24 @@ void PracticeAnswerBox::Frame::paintEvent(QPaintEvent *)
     const QColor hairline = dividerColor().color();
     const qreal ring = m_box->ring();
     painter.setBrush(Qt::NoBrush);
-    auto halo = [&](const QPainterPath &path, qreal opacity) {
-        // A blur of radius 4 as widening strokes of falling strength.
+    auto halo = [&](qreal fraction) {
+        // A blur of radius 4 as widening strokes of falling strength. Only the half of each stroke inside the
+        // box can show (the frame's rectangle cuts the rest), so each is drawn as that inner half along a rounded
+        // outline of its own: a whole stroke on the box's outline leaks past the rounded corners, where the
+        // rectangle cuts it into faint square corners.
         for (int i = 0; i < 3; ++i) {
-            painter.setPen(QPen(alpha(brand, 0.28 * opacity * (0.5 - i * 0.15)), 6 + i * 3, Qt::SolidLine,
-                                Qt::RoundCap));
-            painter.drawPath(path);
+            const qreal width = 6 + i * 3;
+            const qreal inset = width / 4;
+            painter.setPen(QPen(alpha(brand, 0.28 * (0.5 - i * 0.15)), width / 2, Qt::SolidLine, Qt::RoundCap));
+            painter.drawPath(
+                trimmed(roundedPath(box.adjusted(inset, inset, -inset, -inset), kRadius - inset), fraction));
         }
     };
     if (m_box->m_reduce) {
         const bool active = ring < 0.999 || m_box->m_focused;
         painter.setOpacity(ring);
         if (active) {
-            halo(roundedPath(box, kRadius), 1);
+            halo(1);
             painter.setPen(QPen(brand, 2));
             painter.drawPath(roundedPath(box.adjusted(1, 1, -1, -1), kRadius - 1));
         } else {
@@ -111,7 +116,7 @@ void PracticeAnswerBox::Frame::paintEvent(QPaintEvent *)
         painter.drawPath(trimmed(roundedPath(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5), ring));
     }
     if (v > 0.001) {
-        halo(trimmed(roundedPath(box, kRadius), v), 1);
+        halo(v);
         painter.setPen(QPen(brand, 2, Qt::SolidLine, Qt::RoundCap));
         painter.drawPath(trimmed(roundedPath(box.adjusted(1, 1, -1, -1), kRadius - 1), v));
     }

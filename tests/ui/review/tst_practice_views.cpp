@@ -18,10 +18,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -525,6 +528,53 @@ private Q_SLOTS:
         QTest::mouseClick(editable->frame(), Qt::LeftButton, {}, QPoint(3, 3));
         QCOMPARE(taps, 1);
         QVERIFY(editable->editor()->hasFocus() || QApplication::focusWidget() == editable->editor());
+    }
+
+    void focusGlowFollowsTheRoundedCorners_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::addColumn<bool>("reduce");
+        QTest::newRow("light") << u"light"_s << false;
+        QTest::newRow("dark") << u"dark"_s << false;
+        QTest::newRow("light, reduced motion") << u"light"_s << true;
+        QTest::newRow("dark, reduced motion") << u"dark"_s << true;
+    }
+    // The glow of the focused box stays inside its rounded outline: the corners of the frame's rectangle beyond
+    // the rounding look as they do without focus, with no faint square corner of glow.
+    void focusGlowFollowsTheRoundedCorners()
+    {
+        QFETCH(QString, look);
+        QFETCH(bool, reduce);
+        kit_test::useLook(look);
+        const auto backToLight = qScopeGuard([] { kit_test::useLook(u"light"_s); });
+        auto box = makeBox(600, PracticePhase::input, {}, u"An answer"_s);
+        box->setReduceMotion(reduce);
+        box->activateWindow();
+        QTest::mouseClick(box->frame(), Qt::LeftButton, {}, QPoint(300, 30));
+        advance(1000);
+        QVERIFY(box->editor()->hasFocus());
+        QCOMPARE(box->glow(), 1.0);
+        const QImage focused = box->frame()->grab().toImage();
+        test::saveWidgetPng(box->frame(), u"practice-box-focus-corners-"_s + look + (reduce ? u"-reduced"_s : QString()));
+        box->editor()->clearFocus();
+        advance(1000);
+        QCOMPARE(box->glow(), 0.0);
+        const QImage idle = box->frame()->grab().toImage();
+        // The glow is drawn: a pixel just inside the straight top edge changes.
+        const int middle = focused.width() / 2;
+        QVERIFY(focused.pixelColor(middle, 1) != idle.pixelColor(middle, 1));
+        const int right = focused.width() - 1;
+        const int bottom = focused.height() - 1;
+        // The rounding of radius 16 leaves about 4.7 pixels of each corner's diagonal outside the box.
+        for (int d = 0; d <= 3; ++d) {
+            for (const QPoint &p : {QPoint(d, d), QPoint(right - d, d), QPoint(d, bottom - d),
+                                    QPoint(right - d, bottom - d), QPoint(d, 0), QPoint(0, d)}) {
+                QVERIFY2(focused.pixelColor(p) == idle.pixelColor(p),
+                         qPrintable(u"(%1, %2): %3 with focus, %4 without"_s.arg(p.x()).arg(p.y())
+                                        .arg(focused.pixelColor(p).name(QColor::HexArgb),
+                                             idle.pixelColor(p).name(QColor::HexArgb))));
+            }
+        }
     }
 
     void shimmerFrameRate()
