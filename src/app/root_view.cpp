@@ -18,6 +18,7 @@
 #include "onboarding/permission_primer.h"
 #include "notices/whats_new_state.h"
 #include "processing/processing_coordinator.h"
+#include "ui/chat/chat_panel.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/dialog_host.h"
@@ -237,7 +238,7 @@ void RootView::columnVisibilityChanged()
 {
     // The workspace and the upload page hide the sidebar without it being the user's choice.
     const Route::Kind kind = m_router.currentRoute().kind();
-    if (kind != Route::Kind::workspace && kind != Route::Kind::upload)
+    if (kind != Route::Kind::workspace && kind != Route::Kind::upload && !m_foldedForRoom)
         Settings::standard().setBool(QString::fromLatin1(kCollapsedKey), isCollapsed());
     if (m_services.sidebarVisibleChanged)
         m_services.sidebarVisibleChanged(!isCollapsed());
@@ -247,6 +248,9 @@ void RootView::columnVisibilityChanged()
 
 void RootView::toggleSidebar()
 {
+    // From here the sidebar is where the user put it.
+    m_foldedForRoom = false;
+    m_shownWhileCrowded = isCollapsed() && sidebarCrowdsPage();
     setColumnVisibility(isCollapsed() ? ColumnVisibility::all : ColumnVisibility::detailOnly, true);
     if (m_router.currentRoute().kind() != Route::Kind::workspace)
         Settings::standard().setBool(QString::fromLatin1(kCollapsedKey), isCollapsed());
@@ -327,11 +331,39 @@ void RootView::setChatPanel(bool open, qreal width)
     m_chatWidth = width;
     updateToolbarRow();
     updateIsland();
+    fitSidebarToRoom();
 }
 
 qreal RootView::sidePanelInset() const
 {
     return showsProjectPage() && m_chatOpen ? m_chatWidth + kSidePanelGap : 0;
+}
+
+bool RootView::sidebarCrowdsPage() const
+{
+    if (!showsProjectPage() || !m_chatOpen)
+        return false;
+    // The panel narrows to its least width before it takes from the page's, so both at their least is what has
+    // to fit; the window's width decides, never the page's (which the sidebar itself narrows).
+    const qreal needed =
+        ChatPanel::kPageRoom + ChatPanel::kMinWidth + ChatPanel::kGutter + 2 * IslandFrame::kPadding;
+    return width() - sidebarWidth() < needed;
+}
+
+void RootView::fitSidebarToRoom()
+{
+    if (!m_started)
+        return;
+    const bool crowded = sidebarCrowdsPage();
+    if (!crowded)
+        m_shownWhileCrowded = false;
+    if (crowded && !isCollapsed() && !m_shownWhileCrowded) {
+        m_foldedForRoom = true;
+        setColumnVisibility(ColumnVisibility::detailOnly, true);
+    } else if (!crowded && m_foldedForRoom) {
+        m_foldedForRoom = false;
+        setColumnVisibility(preferredVisibility(m_router.currentRoute()), true);
+    }
 }
 
 bool RootView::coverFlowShowing() const
@@ -353,7 +385,14 @@ void RootView::routeChanged()
     const QString &search = m_router.searchQuery();
     m_router.setPageQuery(route.kind() == Route::Kind::detail && !root_view_detail::isBlankQuery(search) ? search
                                                                                                           : QString());
-    const ColumnVisibility preferred = preferredVisibility(route);
+    // A sidebar folded for room stays folded from one crowded page to the next, so it does not come and go.
+    ColumnVisibility preferred = preferredVisibility(route);
+    const bool crowded = sidebarCrowdsPage();
+    if (!crowded)
+        m_shownWhileCrowded = false;
+    m_foldedForRoom = preferred == ColumnVisibility::all && crowded && !m_shownWhileCrowded;
+    if (m_foldedForRoom)
+        preferred = ColumnVisibility::detailOnly;
     if (preferred != m_columnVisibility)
         setColumnVisibility(preferred, true);
 
@@ -651,6 +690,7 @@ void RootView::startUp()
             InterruptedProcessingRepair::markInterruptedProcessingFailed(*context, m_services.repair);
     }
     setColumnVisibility(preferredVisibility(m_router.currentRoute()), false);
+    fitSidebarToRoom();
     runLookAccountStep();
     if (m_services.sidebarVisibleChanged)
         m_services.sidebarVisibleChanged(!isCollapsed());
@@ -702,6 +742,7 @@ void RootView::resizeEvent(QResizeEvent *event)
     m_metrics->setWindowWidth(width());
     reportSidebarWidth(sidebarWidth());
     relayout();
+    fitSidebarToRoom();
 }
 
 void RootView::paintEvent(QPaintEvent *)

@@ -135,6 +135,9 @@ public:
     // The side panel of a recording's page (the chat): open and how wide.
     void setChatPanel(bool open, qreal width);
     qreal sidePanelInset() const;
+    // Whether the recording's page and its open side panel, each at its least width, lack room beside the sidebar
+    // at the window's width.
+    bool sidebarCrowdsPage() const;
     // Onboarding, or What's New while nothing else runs: the toggle is hidden and disabled.
     bool coverFlowShowing() const;
 
@@ -174,6 +177,8 @@ private:
     void runLookAccountStep();
     void routeChanged();
     void columnVisibilityChanged();
+    // Folds the sidebar while it crowds the page, and brings it back once it no longer does.
+    void fitSidebarToRoom();
     void replacePage();
     void tagFrameLog();
     void updateToggle();
@@ -197,6 +202,10 @@ private:
     qreal m_toolbarInset = kDefaultToolbarInset;
     bool m_windowFullScreen = false;
     bool m_chatOpen = false;
+    // The sidebar is folded for want of room, not by the user's choice (which is not stored then).
+    bool m_foldedForRoom = false;
+    // The user showed the sidebar while it crowds the page: it stays until the room comes back.
+    bool m_shownWhileCrowded = false;
     qreal m_chatWidth = 0;
     bool m_menuHelp = false;
     bool m_menuFeedback = false;

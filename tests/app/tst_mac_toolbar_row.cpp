@@ -268,6 +268,10 @@ private Q_SLOTS:
         // Before the panel has been open on a recording's page the room is left alone.
         QVERIFY(qIsInf(f.row->toolbarMaxWidth()));
         f.root->setChatPanel(true, 380);
+        // At this width the sidebar folds for the panel; the user brings it back beside it.
+        QVERIFY(f.root->isCollapsed());
+        f.root->toggleSidebar();
+        QVERIFY(!f.row->sidebarCollapsed());
         QVERIFY(f.row->aiPanelOpen());
         QCOMPARE(f.row->searchWidth(), 150.0);
         QCOMPARE(f.row->search()->width(), 150);
