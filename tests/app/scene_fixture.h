@@ -30,6 +30,7 @@
 #include "ui/chat/ai_chat_toolbar_control.h"
 #include "ui/chat/chat_panel.h"
 #include "ui/chat/chat_panel_state.h"
+#include "ui/kit/dialog_host.h"
 #include "ui/recording/end_recording_confirm.h"
 #include "ui/recording/recording_workspace_view.h"
 
@@ -217,6 +218,19 @@ public:
 
     // A press and a release in the middle of `button`, as the window system delivers them.
     static void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
+
+    // The button of the dialog card on screen with `title`, or none.
+    QAbstractButton *dialogButton(const QString &title) const
+    {
+        const auto *host = root->findChild<DialogHost *>();
+        if (!host || !host->card())
+            return nullptr;
+        for (QAbstractButton *button : host->card()->findChildren<QAbstractButton *>()) {
+            if (button->text() == title)
+                return button;
+        }
+        return nullptr;
+    }
 
     // Closes every popup, modal dialog and window a click opened, leaving the main window.
     void closeWindows() const

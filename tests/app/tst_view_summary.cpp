@@ -7,30 +7,12 @@
 #include "support/widget_snapshot.h"
 #include "app/recording_toolbar_buttons.h"
 #include "ui/detail/project_detail_view.h"
-#include "ui/kit/dialog_host.h"
 #include "ui/kit/styled_button.h"
 #include "ui/recording/finished_row.h"
 
 #include <QLineEdit>
 
 using namespace Qt::StringLiterals;
-
-namespace pelko::tst_view_summary_detail {
-
-// The button of the dialog card on screen with `title`, or none.
-QAbstractButton *dialogButton(const RootView &root, const QString &title)
-{
-    const auto *host = root.findChild<DialogHost *>();
-    if (!host || !host->card())
-        return nullptr;
-    for (QAbstractButton *button : host->card()->findChildren<QAbstractButton *>()) {
-        if (button->text() == title)
-            return button;
-    }
-    return nullptr;
-}
-
-} // namespace pelko::tst_view_summary_detail
 
 class ViewSummaryTest : public QObject
 {
@@ -47,7 +29,6 @@ private Q_SLOTS:
     void endAndSummarizeThenViewSummary()
     {
         using namespace pelko;
-        using namespace pelko::tst_view_summary_detail;
         using Phase = RecordingController::Phase;
         QFETCH(QString, summaryPath);
         test::Scene scene;
@@ -91,7 +72,7 @@ private Q_SLOTS:
 
         test::Scene::click(scene.row->recordingButtons()->stopButton());
         scene.settle(1.0);
-        QAbstractButton *endAndSummarize = dialogButton(*scene.root, u"End and Summarize"_s);
+        QAbstractButton *endAndSummarize = scene.dialogButton(u"End and Summarize"_s);
         QVERIFY2(endAndSummarize, "the end-recording dialog offers no \"End and Summarize\"");
         test::Scene::click(endAndSummarize);
 
