@@ -97,7 +97,8 @@ public:
     static inline const QString kSummaryJobsPath = QStringLiteral("/v1/summaries/jobs");
     static inline const QString kSummaryCompletionsPath = QStringLiteral("/v1/summaries/completions");
 
-    // The gateway writes the summary on `summaryPath`; every other route of the server answers 404.
+    // The gateway writes the summary on `summaryPath` and answers the program's own filing question; every other
+    // route of the server answers 404.
     void setUp(const QString &summaryPath = kSummaryJobsPath)
     {
         m_up = true;
@@ -130,6 +131,7 @@ public:
                                   {QStringLiteral("cardSummary"), QStringLiteral("Release plan")}};
         server->route("POST", summaryPath,
                       chatReply(QString::fromUtf8(QJsonDocument(summary).toJson(QJsonDocument::Compact)), 1200, 300));
+        routeUnpromptedGatewayReplies(*server);
 
         coordinator = std::make_unique<ProcessingCoordinator>();
         coordinator->setRunServices({&RecordingStore::folderPath, {}});

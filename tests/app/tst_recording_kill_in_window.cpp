@@ -182,6 +182,7 @@ private Q_SLOTS:
         const QJsonObject summary{{u"overview"_s, u"Cells and membranes."_s}, {u"cardSummary"_s, u"Cells"_s}};
         m_server->route("POST", test::Scene::kSummaryJobsPath,
                         test::chatReply(QString::fromUtf8(QJsonDocument(summary).toJson(QJsonDocument::Compact)), 1200, 300));
+        test::routeUnpromptedGatewayReplies(*m_server);
         PelkoApp app;
         MainWindow *window = app.openMainWindow();
         window->resize(1240, 800);

@@ -19,6 +19,7 @@
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
 #include "support/animation_stepper.h"
+#include "support/gateway_replies.h"
 #include "support/test_environment.h"
 #include "ui/account/code_send_register.h"
 #include "ui/chat/chat_panel_state.h"
@@ -159,6 +160,9 @@ WalkWindow::WalkWindow(WalkAccount account, const Look &look) : m_account(accoun
 
     m_server = std::make_unique<FakeServer>();
     m_server->start();
+    // The program asks the gateway on its own while a walk looks on: the home page's reminder line once an event is
+    // due, the events page's scan of older recordings for dates.
+    routeUnpromptedGatewayReplies(*m_server);
     qputenv(kAPIBaseURLVariable, m_server->baseUrl().toString().toUtf8());
     KeychainStore::clearCacheForTesting();
     if (m_account == WalkAccount::signedIn) {
