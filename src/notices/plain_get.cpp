@@ -16,9 +16,6 @@ QCoro::Task<PlainGetReply> plainGet(QNetworkRequest request, Clock &clock, Milli
     QNetworkAccessManager &session = manager ? *manager : NetworkPolicy::session();
     PendingReply reply(session.get(request));
     QNetworkReply *const pending = reply.get();
-    // The policy's session guards its replies itself; another one (the pictures' cached session) does not.
-    if (&session != &NetworkPolicy::session())
-        AbortedReplyGuard::install(pending);
     std::unique_ptr<ScheduledCall> limit = clock.callAfter(timeout, pending, [pending] { pending->abort(); });
     if (bodyLimit) {
         // Stop reading at the limit rather than take a body of any size into memory.

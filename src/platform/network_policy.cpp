@@ -3,7 +3,6 @@
 #include "platform/api_base_url.h"
 #include "core/bilingual_text.h"
 #include "platform/device_model_name.h"
-#include "platform/pending_reply.h"
 #include "core/notification_hub.h"
 
 #include <QCoreApplication>
@@ -67,9 +66,7 @@ protected:
         // The device name is for the maker's server only; a user's own endpoint never learns it.
         if (!request.hasRawHeader(kDeviceModelHeader) && isMakerAPIURL(request.url()))
             request.setRawHeader(kDeviceModelHeader, NetworkPolicy::deviceModel().toUtf8());
-        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, outgoingData);
-        AbortedReplyGuard::install(reply);
-        return reply;
+        return QNetworkAccessManager::createRequest(op, request, outgoingData);
     }
 };
 

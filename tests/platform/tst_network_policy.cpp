@@ -3,16 +3,13 @@
 #include "platform/network_policy.h"
 #include "core/notification_hub.h"
 #include "support/fake_server.h"
-#include "support/hang_limit.h"
 #include "support/test_registry.h"
 
 #include <QJsonObject>
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QStringList>
 #include <QTest>
-#include <memory>
 
 using namespace pelko;
 using namespace pelko::test;
@@ -56,33 +53,6 @@ public:
                 });
     }
     QList<QVariantMap> posts;
-};
-
-// Keeps every warning printed while it lives, and passes each message on.
-class MessageCatcher
-{
-public:
-    MessageCatcher() { previous = qInstallMessageHandler(&MessageCatcher::handle); }
-    ~MessageCatcher()
-    {
-        qInstallMessageHandler(previous);
-        messages().clear();
-    }
-    static QStringList &messages()
-    {
-        static QStringList caught;
-        return caught;
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type == QtWarningMsg || type == QtCriticalMsg)
-            messages().append(message);
-        if (previous)
-            previous(type, context, message);
-    }
-    static inline QtMessageHandler previous = nullptr;
 };
 
 } // namespace
@@ -244,48 +214,6 @@ private Q_SLOTS:
         QCOMPARE(spy.posts.size(), userInfo.isEmpty() ? 0 : 1);
         if (!userInfo.isEmpty())
             QCOMPARE(spy.posts.first(), userInfo);
-    }
-
-    void abortedReplyTakesNoLateError_data()
-    {
-        QTest::addColumn<int>("status");
-        QTest::newRow("not found") << 404;
-        QTest::newRow("server error") << 503;
-        QTest::newRow("refused session") << 401;
-    }
-
-    // A request cancelled while the server's refusal is on its way (a long poll stopped at sign-out): the answer the
-    // network thread has already read must not reach the cancelled reply as a second error, which Qt reports with a
-    // warning.
-    void abortedReplyTakesNoLateError()
-    {
-        QFETCH(int, status);
-        m_server.route("GET", u"/refused"_s, FakeResponse::text(status, ""));
-        m_server.route("GET", u"/after"_s, FakeResponse::text(200, "ok"));
-        tst_network_policy_detail::MessageCatcher catcher;
-
-        // The refusal's headers reach this thread while the rest of the answer, already read by the network
-        // thread, is still queued for the reply: the reply is cancelled then.
-        std::unique_ptr<QNetworkReply> reply(
-            NetworkPolicy::session().get(QNetworkRequest(m_server.baseUrl().resolved(QUrl(u"/refused"_s)))));
-        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [raw = reply.get()] {
-            if (raw->isRunning())
-                raw->abort();
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), kHangLimitMs);
-        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
-
-        // The network thread handles its work in order: whatever it still had for the first reply reaches this
-        // thread before the second reply's answer does.
-        std::unique_ptr<QNetworkReply> after(
-            NetworkPolicy::session().get(QNetworkRequest(m_server.baseUrl().resolved(QUrl(u"/after"_s)))));
-        QTRY_VERIFY_WITH_TIMEOUT(after->isFinished(), kHangLimitMs);
-        QCOMPARE(after->readAll(), QByteArray("ok"));
-        QCoreApplication::processEvents();
-
-        const QStringList &warnings = tst_network_policy_detail::MessageCatcher::messages();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
-        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
     }
 
     void sessionReplacedOnlyFromTheMaker()
