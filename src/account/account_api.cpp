@@ -121,7 +121,7 @@ QCoro::Task<AccountResult<QByteArray>> AccountAPI::send(AccountRequest request) 
     }
     QNetworkReply *const pending = reply.get();
     std::unique_ptr<ScheduledCall> timeout =
-        Clock::shared().callAfter(kTimeout, pending, [pending] { pending->abort(); });
+        Clock::shared().callAfter(kTimeout, pending, [pending] { abortReply(pending); });
     co_await pending;
     timeout.reset();
 

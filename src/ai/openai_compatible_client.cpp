@@ -6,6 +6,7 @@
 #include "model/summary_purpose.h"
 #include "platform/api_base_url.h"
 #include "platform/network_policy.h"
+#include "platform/pending_reply.h"
 
 #include <QCoroNetworkReply>
 #include <QFile>
@@ -272,10 +273,7 @@ QCoro::Task<AsyncResult<LLMExchange, LLMFailure>> OpenAICompatibleClient::perfor
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) {
         r->deleteLater();
     });
-    const quint64 onCancel = cancel.onCancel([reply] {
-        if (reply)
-            reply->abort();
-    });
+    const quint64 onCancel = cancel.onCancel([reply] { abortReply(reply); });
     auto finishing = qCoro(reply.data()).waitForFinished();
     co_await std::move(finishing);
     cancel.removeCallback(onCancel);

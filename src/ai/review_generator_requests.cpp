@@ -60,7 +60,8 @@ QCoro::Task<Exchange> exchange(QString method, QString path, std::optional<QJson
                                                                static_cast<QIODevice *>(nullptr)));
     }
     QNetworkReply *const pending = reply.get();
-    std::unique_ptr<ScheduledCall> limit = Clock::shared().callAfter(timeout, pending, [pending] { pending->abort(); });
+    std::unique_ptr<ScheduledCall> limit =
+        Clock::shared().callAfter(timeout, pending, [pending] { abortReply(pending); });
     co_await pending;
     limit.reset();
 

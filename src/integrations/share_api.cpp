@@ -43,7 +43,7 @@ QCoro::Task<AsyncResult<QByteArray, ShareAPI::Failure>> ShareAPI::send(QByteArra
     QNetworkReply *const pending = reply.get();
     // The time-out runs on the app's clock, so a reply that never comes is given up after 20 s of its time.
     std::unique_ptr<ScheduledCall> timeout =
-        Clock::shared().callAfter(std::chrono::milliseconds(kTimeoutMs), pending, [pending] { pending->abort(); });
+        Clock::shared().callAfter(std::chrono::milliseconds(kTimeoutMs), pending, [pending] { abortReply(pending); });
     co_await pending;
     timeout.reset();
     co_return {classify(method, *reply)};

@@ -16,12 +16,12 @@ QCoro::Task<PlainGetReply> plainGet(QNetworkRequest request, Clock &clock, Milli
     QNetworkAccessManager &session = manager ? *manager : NetworkPolicy::session();
     PendingReply reply(session.get(request));
     QNetworkReply *const pending = reply.get();
-    std::unique_ptr<ScheduledCall> limit = clock.callAfter(timeout, pending, [pending] { pending->abort(); });
+    std::unique_ptr<ScheduledCall> limit = clock.callAfter(timeout, pending, [pending] { abortReply(pending); });
     if (bodyLimit) {
         // Stop reading at the limit rather than take a body of any size into memory.
         QObject::connect(pending, &QNetworkReply::readyRead, pending, [pending, most = *bodyLimit] {
             if (pending->bytesAvailable() >= most)
-                pending->abort();
+                abortReply(pending);
         });
     }
     co_await pending;

@@ -170,7 +170,7 @@ QCoro::Task<SyncAPI::Result<QByteArray>> SyncAPI::sendTo(QString baseURL, QStrin
                                                           static_cast<QIODevice *>(nullptr)));
     QNetworkReply *const pending = reply.get();
     std::unique_ptr<ScheduledCall> timeout = Clock::shared().callAfter(
-        std::chrono::seconds(kTimeoutSeconds), pending, [pending] { pending->abort(); });
+        std::chrono::seconds(kTimeoutSeconds), pending, [pending] { abortReply(pending); });
     co_await pending;
     timeout.reset();
 

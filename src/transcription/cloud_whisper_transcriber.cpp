@@ -4,6 +4,7 @@
 #include "core/server_error_message.h"
 #include "model/clock_text.h"
 #include "platform/network_policy.h"
+#include "platform/pending_reply.h"
 #include "transcription/audio_extraction.h"
 #include "transcription/sentence_merging.h"
 
@@ -217,10 +218,7 @@ QCoro::Task<CloudWhisperTranscriber::Segments> CloudWhisperTranscriber::uploadCh
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) {
         r->deleteLater();
     });
-    const quint64 onCancel = m_cancel.onCancel([reply] {
-        if (reply)
-            reply->abort();
-    });
+    const quint64 onCancel = m_cancel.onCancel([reply] { abortReply(reply); });
     auto finishing = qCoro(reply.data()).waitForFinished();
     co_await std::move(finishing);
     m_cancel.removeCallback(onCancel);

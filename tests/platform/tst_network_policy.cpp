@@ -1,8 +1,11 @@
 #include "platform/api_base_url.h"
 #include "core/app_language.h"
 #include "platform/network_policy.h"
+#include "platform/pending_reply.h"
 #include "core/notification_hub.h"
 #include "support/fake_server.h"
+#include "support/hang_limit.h"
+#include "support/log_capture.h"
 #include "support/test_registry.h"
 
 #include <QJsonObject>
@@ -10,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
+#include <memory>
 
 using namespace pelko;
 using namespace pelko::test;
@@ -214,6 +218,44 @@ private Q_SLOTS:
         QCOMPARE(spy.posts.size(), userInfo.isEmpty() ? 0 : 1);
         if (!userInfo.isEmpty())
             QCOMPARE(spy.posts.first(), userInfo);
+    }
+
+    // A request cancelled while the server's refusal is on its way (a long poll stopped at sign-out): the answer the
+    // network thread has already read must not reach the cancelled reply as a second error, which Qt reports with a
+    // warning.
+    void abortedReplyTakesNoLateError_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("not found") << 404;
+        QTest::newRow("server error") << 503;
+        QTest::newRow("refused session") << 401;
+    }
+    void abortedReplyTakesNoLateError()
+    {
+        QFETCH(int, status);
+        m_server.route("GET", u"/refused"_s, FakeResponse::text(status, ""));
+        m_server.route("GET", u"/after"_s, FakeResponse::text(200, "ok"));
+        const LogCapture log;
+
+        // The refusal's headers reach this thread while the rest of the answer, already read by the network
+        // thread, is still queued for the reply: the reply is cancelled then.
+        std::unique_ptr<QNetworkReply> reply(
+            NetworkPolicy::session().get(QNetworkRequest(m_server.baseUrl().resolved(QUrl(u"/refused"_s)))));
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
+                         [raw = reply.get()] { abortReply(raw); });
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), kHangLimitMs);
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+
+        // The network thread handles its work in order: whatever it still had for the first reply reaches this
+        // thread before the second reply's answer does.
+        std::unique_ptr<QNetworkReply> after(
+            NetworkPolicy::session().get(QNetworkRequest(m_server.baseUrl().resolved(QUrl(u"/after"_s)))));
+        QTRY_VERIFY_WITH_TIMEOUT(after->isFinished(), kHangLimitMs);
+        QCOMPARE(after->readAll(), QByteArray("ok"));
+        QCoreApplication::processEvents();
+
+        QVERIFY2(LogCapture::warnings().isEmpty(), qPrintable(LogCapture::warnings().join(u'\n')));
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
     }
 
     void sessionReplacedOnlyFromTheMaker()

@@ -166,10 +166,7 @@ QCoro::Task<LiveReply> LiveAPI::send(QString method, QString path, std::optional
     const live_api_detail::ReplyPointer reply(
         NetworkPolicy::session().sendCustomRequest(*request, method.toLatin1(), payload));
     QPointer<QNetworkReply> guarded(reply.get());
-    const auto abort = [guarded] {
-        if (guarded && guarded->isRunning())
-            guarded->abort();
-    };
+    const auto abort = [guarded] { abortReply(guarded); };
     const std::unique_ptr<ScheduledCall> deadline = Clock::shared().callAfter(
         Milliseconds(qint64(std::max(timeout, 0.0) * 1000.0)), reply.get(), abort);
     const quint64 cancelCallback = cancel.onCancel(abort);
@@ -214,8 +211,7 @@ void LiveAPI::postAndWait(const QString &path, const QJsonObject &body, double t
     const std::unique_ptr<ScheduledCall> deadline =
         realTime.callAfter(Milliseconds(qint64(std::max(timeout, 0.0) * 1000.0)), &wait, [&wait] { wait.quit(); });
     wait.exec(QEventLoop::ExcludeUserInputEvents);
-    if (reply->isRunning())
-        reply->abort();
+    abortReply(reply.get());
 }
 
 } // namespace pelko

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/date_formatters.h"
 #include "platform/network_policy.h"
+#include "platform/pending_reply.h"
 #include "ui/inbox/inbox_message_body.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
@@ -139,7 +140,7 @@ std::optional<QImage> InboxAvatarCache::image(const QUrl &url)
     QNetworkReply *reply = NetworkPolicy::session().get(request);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > kMaxBytes)
-            reply->abort();
+            abortReply(reply);
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
         reply->deleteLater();
