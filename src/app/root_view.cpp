@@ -350,17 +350,23 @@ bool RootView::sidebarCrowdsPage() const
     return width() - sidebarWidth() < needed;
 }
 
+bool RootView::sidebarFoldsForRoom()
+{
+    const bool crowded = sidebarCrowdsPage();
+    // Leaving the crowding forgets that the user opened the sidebar again while it lasted.
+    if (!crowded)
+        m_shownWhileCrowded = false;
+    return crowded && !m_shownWhileCrowded;
+}
+
 void RootView::fitSidebarToRoom()
 {
     if (!m_started)
         return;
-    const bool crowded = sidebarCrowdsPage();
-    if (!crowded)
-        m_shownWhileCrowded = false;
-    if (crowded && !isCollapsed() && !m_shownWhileCrowded) {
+    if (sidebarFoldsForRoom() && !isCollapsed()) {
         m_foldedForRoom = true;
         setColumnVisibility(ColumnVisibility::detailOnly, true);
-    } else if (!crowded && m_foldedForRoom) {
+    } else if (m_foldedForRoom && !sidebarCrowdsPage()) {
         m_foldedForRoom = false;
         setColumnVisibility(preferredVisibility(m_router.currentRoute()), true);
     }
@@ -387,10 +393,8 @@ void RootView::routeChanged()
                                                                                                           : QString());
     // A sidebar folded for room stays folded from one crowded page to the next, so it does not come and go.
     ColumnVisibility preferred = preferredVisibility(route);
-    const bool crowded = sidebarCrowdsPage();
-    if (!crowded)
-        m_shownWhileCrowded = false;
-    m_foldedForRoom = preferred == ColumnVisibility::all && crowded && !m_shownWhileCrowded;
+    const bool folds = sidebarFoldsForRoom();
+    m_foldedForRoom = preferred == ColumnVisibility::all && folds;
     if (m_foldedForRoom)
         preferred = ColumnVisibility::detailOnly;
     if (preferred != m_columnVisibility)

@@ -138,6 +138,8 @@ public:
     // Whether the recording's page and its open side panel, each at its least width, lack room beside the sidebar
     // at the window's width.
     bool sidebarCrowdsPage() const;
+    // The chat panel crowds the page and the user has not opened the sidebar again since: fold it for room.
+    bool sidebarFoldsForRoom();
     // Onboarding, or What's New while nothing else runs: the toggle is hidden and disabled.
     bool coverFlowShowing() const;
 
