@@ -130,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(read);
         QCOMPARE(AppConfigPayload::decode(*read->encode()), read);
 
-        for (const QByteArray bad : {QByteArray(R"({"latest":{"build":"216"}})"), QByteArray(R"({"soft_update":1})"),
+        for (const QByteArray &bad : {QByteArray(R"({"latest":{"build":"216"}})"), QByteArray(R"({"soft_update":1})"),
                                      QByteArray(R"({"latest":{"notes":["x"]}})"),
                                      QByteArray(R"({"latest":{"notes":{"en":[1]}}})"),
                                      QByteArray(R"({"min_supported_build":2.5})"), QByteArray(R"({"flags":[]})"),

@@ -192,7 +192,7 @@ private Q_SLOTS:
         using tst_recording_handover_detail::texts;
         m_seed = TakeoverSeed{{}, std::nullopt, false};
         const auto controller = makeController();
-        MeetingProject *project = seedWhileSpeaking(*controller);
+        seedWhileSpeaking(*controller);
         m_fixture.advance(2.0);
         QVERIFY(!controller->seedPending());
         QCOMPARE(texts(controller->segments()), (QStringList{u"0 Earlier here."_s, u"1 Spoken here."_s}));

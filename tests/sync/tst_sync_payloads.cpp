@@ -323,7 +323,8 @@ private Q_SLOTS:
         QCOMPARE(*malformed, (EventMarkPayload{.eventID = u"K"_s}));
         const SyncDecoded<EventMarkPayload> fromFile = EventMarkPayload::decode(test::syncFixture(u"event_mark.json"_s));
         QVERIFY(fromFile && fromFile->done && fromFile->hidden == false);
-        for (const QByteArray json : {QByteArray(R"({"done":true})"), QByteArray(R"({"eventID":null})"), QByteArray("[")})
+        for (const QByteArray &json :
+             {QByteArray(R"({"done":true})"), QByteArray(R"({"eventID":null})"), QByteArray("[")})
             QVERIFY(!EventMarkPayload::decode(json));
     }
 

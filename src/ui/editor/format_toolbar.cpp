@@ -275,7 +275,6 @@ FormatToolbar::FormatToolbar(FormatToolbarModel *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
 {
-    using Panel = FormatToolbarModel::Panel;
     setAttribute(Qt::WA_TranslucentBackground);
     m_chevron = new SpringAnimation(this);
     m_chevron->setSpring(FormatToolbarModel::toolbarSpring());

@@ -84,10 +84,10 @@ LiveScrollView::LiveScrollView(RecordingController &recorder, QWidget *parent)
     , m_reflow(new ReflowAnchor(this))
     , m_scroll(new SpringAnimation(this))
     , m_backToLatest(new StyledButton(std::make_unique<live_scroll_view_detail::BackToLatestStyle>(), QString(), this))
+    , m_dotsElement(new QLabel(viewport()))
     , m_selection(new TranscriptSelectionModel(this))
     , m_toolbarView(new FormatToolbar(&m_selection->toolbar(), viewport()))
     , m_quoteSource(new TranscriptQuoteSource(this))
-    , m_dotsElement(new QLabel(viewport()))
 {
     m_dotsElement->setObjectName(u"listeningDots"_s);
     m_dotsElement->setAttribute(Qt::WA_TransparentForMouseEvents);

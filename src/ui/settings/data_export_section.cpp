@@ -201,10 +201,10 @@ DataExportSection::DataExportSection(DataExportCenter &center, std::function<Lib
     , m_progressText(data_export_section_detail::progressText())
     , m_bar(new data_export_section_detail::ExportProgressBar)
     , m_cancel(new StyledButton(std::make_unique<data_export_section_detail::CancelCapsuleStyle>()))
-    , m_footer(new SettingsText(TextStyle{12, FontWeight::regular}, secondaryTextColor()))
     , m_buttonFade(new QGraphicsOpacityEffect(m_buttonHolder))
     , m_progressFade(new data_export_section_detail::ScaleFadeEffect(m_progress))
     , m_swap(new SpringAnimation(this))
+    , m_footer(new SettingsText(TextStyle{12, FontWeight::regular}, secondaryTextColor()))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -213,10 +213,11 @@ TimetableNoTimetableContents::TimetableNoTimetableContents(QWidget *parent) : QW
                                  {13, FontWeight::semibold}, [] { return QColor(Qt::white); }, brand, 14, 34, {}, {}}),
                              bilingualText(u"添加课表或考试"_s, u"Add Timetable or Exams"_s), this);
     m_add->setSymbolName(u"plus"_s);
-    auto *tip = new FirstVisitTipModifier(m_add, FirstVisitTipID::timetablePhoto,
-                                          bilingualText(u"上传课表照片，自动生成课表。"_s,
-                                                        u"Upload a photo of your timetable and Pelko fills it in."_s),
-                                          false, Qt::AlignHCenter);
+    // The tip is the button's child and lives as long as it does.
+    new FirstVisitTipModifier(m_add, FirstVisitTipID::timetablePhoto,
+                              bilingualText(u"上传课表照片，自动生成课表。"_s,
+                                            u"Upload a photo of your timetable and Pelko fills it in."_s),
+                              false, Qt::AlignHCenter);
     connect(m_add, &QAbstractButton::clicked, this, &TimetableNoTimetableContents::uploadClicked);
     addRow->addStretch(1);
     addRow->addWidget(m_add);

@@ -80,9 +80,11 @@ class SignInMethodsSectionTest : public QObject
         auto section = std::make_unique<SignInMethodsSection>(f.store.get(), *f.store->user());
         section->show();
         if (googleOffered)
-            QTest::qWaitFor([this] { return f.store->googleAvailable(); }, kHangLimitMs);
+            QTest::qVerify(QTest::qWaitFor([this] { return f.store->googleAvailable(); }, kHangLimitMs),
+                           "Google offered", "", __FILE__, __LINE__);
         else
-            QTest::qWaitFor([this] { return f.count("GET", u"/v1/auth/config"_s) == 1; }, kHangLimitMs);
+            QTest::qVerify(QTest::qWaitFor([this] { return f.count("GET", u"/v1/auth/config"_s) == 1; }, kHangLimitMs),
+                           "the sign-in options asked for", "", __FILE__, __LINE__);
         QTest::qWait(20);
         return section;
     }

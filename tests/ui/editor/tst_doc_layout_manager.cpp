@@ -29,7 +29,8 @@ std::unique_ptr<DocTextView> shownView(const SummaryDocument &document, int widt
     view->loadDocument(document);
     view->resize(width, 900);
     view->show();
-    QTest::qWaitForWindowExposed(view.get());
+    QTest::qVerify(QTest::qWaitForWindowExposed(view.get()),
+                   "the view shown", "", __FILE__, __LINE__);
     return view;
 }
 

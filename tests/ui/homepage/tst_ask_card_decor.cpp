@@ -493,7 +493,7 @@ private Q_SLOTS:
         td::TestSettings settings;
         kit_test::RowLook look;
         QFETCH(bool, chinese);
-        for (const QString theme : {u"PelkoBlue"_s, u"Dusk"_s}) {
+        for (const QString &theme : {u"PelkoBlue"_s, u"Dusk"_s}) {
             td::useTheme(theme);
             for (const qreal ratio : {1.0, 2.0}) {
                 QWidget card;

@@ -402,7 +402,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("look");
         QTest::addColumn<bool>("chinese");
-        for (const QString look : {u"light"_s, u"dark"_s})
+        for (const QString &look : {u"light"_s, u"dark"_s})
             for (const bool chinese : {false, true})
                 QTest::newRow(qPrintable(look + (chinese ? u"-zh"_s : u"-en"_s))) << look << chinese;
     }

@@ -82,7 +82,7 @@ private Q_SLOTS:
             QCOMPARE(menu->frame.top(), button->frame.top() + 50);
             // Over the grid and the classes card it overlaps.
             QVERIFY(menu->frame.intersects(findTutorialNode(nodes, u"events.classes"_s)->frame));
-            for (const QString id : {u"events.calendar"_s, u"events.classes"_s, u"events.classes.title"_s})
+            for (const QString &id : {u"events.calendar"_s, u"events.classes"_s, u"events.classes.title"_s})
                 QVERIFY(menu->z > findTutorialNode(nodes, id)->z);
             QVERIFY(findTutorialNode(nodes, u"events.menu.row.0.label"_s)->z > findTutorialNode(nodes, u"events.menu"_s)->z);
         }

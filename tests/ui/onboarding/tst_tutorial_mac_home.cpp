@@ -118,7 +118,7 @@ private Q_SLOTS:
         const TutorialNodes before = tst_tutorial_mac_home_detail::home(3).nodes();
         ThemeStore::shared().restoreChosen(ColorTheme::theme(u"Dusk"_s));
         const TutorialNodes after = tst_tutorial_mac_home_detail::home(3).nodes();
-        for (const QString id : {u"home.question"_s, u"home.field"_s}) {
+        for (const QString &id : {u"home.question"_s, u"home.field"_s}) {
             const TutorialNode *a = findTutorialNode(before, id);
             const TutorialNode *b = findTutorialNode(after, id);
             QVERIFY2(a->fill != b->fill || a->stroke != b->stroke, qPrintable(id));

@@ -175,9 +175,9 @@ private Q_SLOTS:
     void pictures()
     {
         AnimalAvatarStore::shared().setLocal(AvatarAnimal::koala, u"U1"_s);
-        for (const QString look : {u"light"_s, u"dark"_s}) {
+        for (const QString &look : {u"light"_s, u"dark"_s}) {
             kit_test::useLook(look);
-            for (const QString theme : {u"PelkoBlue"_s, u"Dusk"_s}) {
+            for (const QString &theme : {u"PelkoBlue"_s, u"Dusk"_s}) {
                 tst_account_avatar_detail::UseTheme use(theme);
                 QWidget row;
                 row.setAutoFillBackground(true);

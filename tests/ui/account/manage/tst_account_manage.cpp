@@ -217,7 +217,9 @@ class AccountManageViewTest : public QObject
     std::unique_ptr<AccountManageView> settledPage()
     {
         auto view = page();
-        QTest::qWaitFor([this] { return f.count("GET", u"/v1/me/profile-review"_s) >= 1; }, kHangLimitMs);
+        const bool asked =
+            QTest::qWaitFor([this] { return f.count("GET", u"/v1/me/profile-review"_s) >= 1; }, kHangLimitMs);
+        QTest::qVerify(asked, "the profile review asked for", "", __FILE__, __LINE__);
         QTest::qWait(30);
         return view;
     }
