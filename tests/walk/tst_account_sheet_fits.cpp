@@ -1,7 +1,9 @@
 // The signed-in account sheet, opened from the account menu as a user opens it. Its header stacks the avatar, the
 // name and the e-mail line down the middle: the name stood at the left edge of the stack instead, under nothing.
 // The photo options ("Change" beside the photo) are a dialog of four choices; side by side in the dialog's card
-// their labels were cut at both ends ("oose from Libr").
+// their labels were cut at both ends ("oose from Libr"). Signing out builds the window's content anew, and the
+// "Signed out" toast rose to where the content's bottom middle lay before the new content took the window's size.
+#include "account/account_store.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "model/route.h"
@@ -10,6 +12,7 @@
 #include "ui/account/manage/account_manage_view.h"
 #include "ui/kit/dialog_host.h"
 #include "ui/kit/fitted_text.h"
+#include "ui/kit/snackbar_host.h"
 #include "ui/kit/styled_button.h"
 #include "ui/sidebar/account/account_area.h"
 #include "ui/sidebar/account/account_menu_card.h"
@@ -148,6 +151,51 @@ private Q_SLOTS:
         }
         walk.visit(u"account > Account > Photo > Change"_s);
         walk.closeWindows();
+        walk.verifyClean();
+    }
+
+    void signedOutToastStandsAtTheBottom_data() { looks_data(); }
+    void signedOutToastStandsAtTheBottom()
+    {
+        using namespace pelko;
+        using namespace pelko::test;
+        QFETCH(int, look);
+        WalkWindow walk(WalkAccount::signedIn, Look::all().at(look));
+        walk.start();
+        QVERIFY(!QTest::currentTestFailed());
+        walk.app().router().navigate(Route::home());
+        walk.settleAtRest();
+        AccountManageView *page = tst_account_sheet_fits_detail::openManagePage(walk);
+        QVERIFY2(page, "the account sheet with its manage page did not open");
+        walk.click(page->signOutButton(), u"account > Account > Sign Out"_s);
+        walk.settleAtRest();
+        QWidget *card = tst_account_sheet_fits_detail::shownDialogCard();
+        QVERIFY2(card, "no dialog asks before signing out");
+        StyledButton *confirm = nullptr;
+        for (StyledButton *button : card->findChildren<StyledButton *>()) {
+            if (button->text() == page->signOutButton()->text())
+                confirm = button;
+        }
+        QVERIFY(confirm);
+        walk.click(confirm, u"account > Account > Sign Out > Sign Out"_s);
+        walk.settleAtRest();
+        QVERIFY(!walk.app().account().isSignedIn());
+
+        SnackbarToast *toast = nullptr;
+        for (SnackbarToast *shown : walk.window()->findChildren<SnackbarToast *>())
+            toast = shown->isVisible() ? shown : toast;
+        QVERIFY2(toast, "no toast says the account signed out");
+        const QWidget *area = toast->parentWidget();
+        const QPoint wanted((area->width() - toast->width()) / 2,
+                            area->height() - int(SnackbarToast::kBottomMargin) - toast->height());
+        QVERIFY2((toast->pos() - wanted).manhattanLength() <= 1,
+                 qPrintable(u"the toast stands at (%1, %2) in its %3×%4 area, not at (%5, %6)"_s.arg(toast->x())
+                                .arg(toast->y())
+                                .arg(area->width())
+                                .arg(area->height())
+                                .arg(wanted.x())
+                                .arg(wanted.y())));
+        walk.visit(u"account > Account > Sign Out > Sign Out"_s);
         walk.verifyClean();
     }
 };
