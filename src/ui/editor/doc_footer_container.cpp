@@ -19,6 +19,9 @@ DocFooterContainer::DocFooterContainer(DocTextView *textView, QWidget *footer, Q
     // The text first, the footer's host above it in the stacking order.
     m_textView->stackUnder(m_host);
     m_textView->installEventFilter(this);
+    // The text column's side margin is the viewport's place in the view. The view sets it in its own resize
+    // handling, after this container has seen the resize, so the footer follows the viewport as it moves.
+    m_textView->viewport()->installEventFilter(this);
     m_host->setAutoFillBackground(false);
     // A footer asks its parent, the host, to lay out again when its height for a width changes.
     m_host->installEventFilter(this);
@@ -30,6 +33,7 @@ DocFooterContainer::DocFooterContainer(DocTextView *textView, QWidget *footer, Q
 DocFooterContainer::~DocFooterContainer()
 {
     m_textView->removeEventFilter(this);
+    m_textView->viewport()->removeEventFilter(this);
 }
 
 void DocFooterContainer::setFooter(QWidget *footer)
@@ -105,6 +109,8 @@ void DocFooterContainer::followSuperviewWidth()
 bool DocFooterContainer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_textView && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        layoutContents();
+    else if (watched == m_textView->viewport() && event->type() == QEvent::Move)
         layoutContents();
     else if (watched == m_host && event->type() == QEvent::LayoutRequest)
         measureFooter();

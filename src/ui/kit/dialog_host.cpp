@@ -14,7 +14,7 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -32,6 +32,25 @@ constexpr qreal kCardRadius = 20;
 constexpr qreal kEnterScale = 0.96;
 constexpr int kSideMargin = 16;
 constexpr const char *kWidthProperty = "pelkoDialogWidth";
+constexpr int kCardPadding = 22;
+constexpr int kButtonSpacing = 10;
+
+// The buttons side by side after a stretch when their whole labels fit across the card's inside; otherwise one
+// under another at its full width, in the same order, so no label is cut (a dialog of four or five choices, such
+// as the photo options, does not fit a row in a 400-point card).
+void fitButtonRow(QBoxLayout &row, int width)
+{
+    int needed = 0;
+    int buttons = 0;
+    for (int index = 0; index < row.count(); ++index) {
+        if (QWidget *button = row.itemAt(index)->widget()) {
+            needed += button->sizeHint().width();
+            ++buttons;
+        }
+    }
+    needed += kButtonSpacing * std::max(0, buttons - 1);
+    row.setDirection(needed <= width - 2 * kCardPadding ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
 
 // The overlay's card: title, message, buttons. It takes focus when shown and hands the keys it does not use to
 // its host; Escape never goes further, so it neither closes the sheet beneath nor reaches the window.
@@ -301,12 +320,14 @@ void DialogHost::showDialog(const std::optional<DialogModel> &model)
     }
     auto *card = new dialog_host_detail::DialogCard(this, [this](int key) { return cardKey(key); });
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(22, 22, 22, 22);
+    column->setContentsMargins(dialog_host_detail::kCardPadding, dialog_host_detail::kCardPadding,
+                               dialog_host_detail::kCardPadding, dialog_host_detail::kCardPadding);
     column->setSpacing(10);
     column->addWidget(dialog_host_detail::makeLabel(model->title, 17, FontWeight::semibold, card));
     column->addWidget(dialog_host_detail::makeMessageLabel(model->message, card));
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
+    auto *buttons = new QBoxLayout(QBoxLayout::LeftToRight);
+    buttons->setObjectName(u"dialogButtons"_s);
+    buttons->setSpacing(dialog_host_detail::kButtonSpacing);
     buttons->setContentsMargins(0, 10, 0, 0);
     buttons->addStretch();
     for (const DialogAction &action : model->actions) {
@@ -335,6 +356,8 @@ void DialogHost::placeCard(QWidget *card)
     // A sheet may be narrower than the dialog asks for: the card keeps a margin to its sides.
     const int wanted = card->property(dialog_host_detail::kWidthProperty).toInt();
     card->setFixedWidth(std::max(0, std::min(wanted, width() - 2 * dialog_host_detail::kSideMargin)));
+    if (auto *buttons = card->findChild<QBoxLayout *>(u"dialogButtons"_s))
+        dialog_host_detail::fitButtonRow(*buttons, card->width());
     const int height = card->layout()->hasHeightForWidth() ? card->layout()->totalHeightForWidth(card->width())
                                                            : card->sizeHint().height();
     const QSize size(card->width(), height);

@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPointer>
 #include <QShortcut>
 #include <QTextLayout>
 #include <QTimer>
@@ -286,12 +287,17 @@ void SnackbarHost::animate(SnackbarToast *toast, bool entering, bool bouncy)
     const QPoint rest = entering ? toastGeometry(toast).topLeft() : toast->pos();
     auto *animation = new SpringAnimation(toast);
     animation->setSpring(bouncy ? bouncySpring() : standardSpring());
+    // An entering toast rises to its place as it stands at each step: the area may take another size meanwhile (a
+    // window's content built anew takes the window's size only after its first toast came).
+    QPointer<SnackbarHost> host(this);
     // 0 is off stage (faded, 16 points lower, at 96 %), 1 in place.
-    connect(animation, &QVariantAnimation::valueChanged, toast, [toast, effect, rest](const QVariant &value) {
+    connect(animation, &QVariantAnimation::valueChanged, toast,
+            [toast, effect, rest, entering, host](const QVariant &value) {
         const qreal t = value.toReal();
         effect->setOpacity(std::clamp(t, 0.0, 1.0));
         effect->setScale(snackbar_host_detail::kEnterScale + (1 - snackbar_host_detail::kEnterScale) * t);
-        toast->move(rest + QPoint(0, qRound(snackbar_host_detail::kRiseOffset * (1 - t))));
+        const QPoint place = entering && host ? host->toastGeometry(toast).topLeft() : rest;
+        toast->move(place + QPoint(0, qRound(snackbar_host_detail::kRiseOffset * (1 - t))));
     });
     if (!entering)
         connect(animation, &QAbstractAnimation::finished, toast, &QObject::deleteLater);

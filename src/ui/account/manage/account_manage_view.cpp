@@ -251,7 +251,9 @@ QWidget *AccountManageView::buildProfileHeader()
 
     m_name = new FittedText({22, FontWeight::bold}, primaryTextColor(), 1, 0.7, header);
     column->addSpacing(2);
-    column->addWidget(m_name);
+    // At its own width in the middle of the stack, as the avatar and the e-mail line stand; a long name is given
+    // the stack's width, where it shrinks and then ends in an ellipsis.
+    column->addWidget(m_name, 0, Qt::AlignHCenter);
 
     m_emailLine = new AccountText({}, {13.5, FontWeight::regular}, &accountSecondaryColor, header);
     m_emailLine->setAlignment(Qt::AlignHCenter);
