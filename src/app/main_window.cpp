@@ -2,6 +2,7 @@
 
 #include "core/app_language.h"
 #include "core/notification_hub.h"
+#include "ui/kit/keyboard_focus_ring.h"
 
 #include <QGuiApplication>
 
@@ -11,6 +12,8 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Pelko"));
+    // Every window of the program, sheets and dialogs too, shows where Tab took the keyboard.
+    KeyboardFocusRing::install();
     setMinimumSize(960, 620);
     resize(1320, 840);
     connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString &name) {
