@@ -98,6 +98,9 @@ MacToolbarRow::MacToolbarRow(ToolbarMetrics &metrics, AppRouter &router, Toolbar
 
     m_pill->installEventFilter(this);
     m_group->installEventFilter(this);
+    // What the row holds asks for other room as it changes (the library's title comes and goes with the page and
+    // follows the folder's name): the field's width is fitted again before the row lays itself out.
+    m_bar->installEventFilter(this);
     connect(&m_router, &AppRouter::stackChanged, this, &MacToolbarRow::refresh);
     connect(&m_router, &AppRouter::forwardStackChanged, this, &MacToolbarRow::refresh);
     connect(&m_recorder, &ToolbarRecorder::changed, this, &MacToolbarRow::refresh);
@@ -204,12 +207,18 @@ void MacToolbarRow::relayout()
     const qreal top = (height() - kRowHeight) / 2 + kRowDrop;
     m_bar->setGeometry(QRectF(leading, top, std::max<qreal>(0, width() - leading - kTrailingPadding), kRowHeight)
                            .toAlignedRect());
-    // In the smallest window the field gives way to what else the row holds (the chat control on a recording's
-    // page), rather than the row squeezing the buttons beside it.
-    m_search->setSearchWidth(std::min(searchWidth(), std::max<qreal>(kSearchMinimumWidth, searchRoom())));
+    fitSearch();
     m_bar->layout()->activate();
     measureBackGap();
     measureGroupEdge();
+}
+
+void MacToolbarRow::fitSearch()
+{
+    // In the smallest window the field gives way to what else the row holds (the chat control on a recording's
+    // page, the library's title with its count), rather than the row squeezing the buttons beside it.
+    using namespace toolbarGeometry;
+    m_search->setSearchWidth(std::min(searchWidth(), std::max<qreal>(kSearchMinimumWidth, searchRoom())));
 }
 
 qreal MacToolbarRow::searchRoom() const
@@ -297,6 +306,8 @@ void MacToolbarRow::mouseDoubleClickEvent(QMouseEvent *event)
 
 bool MacToolbarRow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_bar && event->type() == QEvent::LayoutRequest)
+        fitSearch();
     if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
         if (watched == m_pill)
             measureBackGap();
