@@ -154,6 +154,7 @@ void MacToolbarRow::setChatControl(QWidget *control)
 
 void MacToolbarRow::setLibraryTitle(QWidget *title)
 {
+    m_libraryTitle = title;
     title->setParent(m_bar);
     static_cast<QHBoxLayout *>(m_bar->layout())->insertWidget(1, title);
 }
@@ -223,8 +224,10 @@ void MacToolbarRow::fitSearch()
 
 qreal MacToolbarRow::searchRoom() const
 {
-    // The bar's width less the least widths of everything else on it, with the spacing between what shows.
-    const auto othersWidth = [](const QLayout *layout, const QWidget *skipped) {
+    // The bar's width less the least widths of everything else on it, with the spacing between what shows. The
+    // library's title counts at its own width: the field gives way to it down to the field's least width before
+    // the title is shortened.
+    const auto othersWidth = [this](const QLayout *layout, const QWidget *skipped) {
         int width = 0;
         int shown = 0;
         for (int i = 0; i < layout->count(); ++i) {
@@ -234,7 +237,7 @@ qreal MacToolbarRow::searchRoom() const
                 continue;
             ++shown;
             if (widget != skipped)
-                width += item->minimumSize().width();
+                width += widget && widget == m_libraryTitle ? item->sizeHint().width() : item->minimumSize().width();
         }
         return width + std::max(0, shown - 1) * layout->spacing();
     };

@@ -105,6 +105,7 @@ private:
     UploadToolbarButton *m_upload;
     ToolbarActions *m_actions;
     QWidget *m_trailingSpace;
+    QWidget *m_libraryTitle = nullptr;
     QPointer<QWidget> m_chatControl;
 };
 
