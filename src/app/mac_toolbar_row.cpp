@@ -98,6 +98,9 @@ MacToolbarRow::MacToolbarRow(ToolbarMetrics &metrics, AppRouter &router, Toolbar
 
     m_pill->installEventFilter(this);
     m_group->installEventFilter(this);
+    // What the row holds asks for other room as it changes (the library's title comes and goes with the page and
+    // follows the folder's name): the field's width is fitted again before the row lays itself out.
+    m_bar->installEventFilter(this);
     connect(&m_router, &AppRouter::stackChanged, this, &MacToolbarRow::refresh);
     connect(&m_router, &AppRouter::forwardStackChanged, this, &MacToolbarRow::refresh);
     connect(&m_recorder, &ToolbarRecorder::changed, this, &MacToolbarRow::refresh);
@@ -151,6 +154,7 @@ void MacToolbarRow::setChatControl(QWidget *control)
 
 void MacToolbarRow::setLibraryTitle(QWidget *title)
 {
+    m_libraryTitle = title;
     title->setParent(m_bar);
     static_cast<QHBoxLayout *>(m_bar->layout())->insertWidget(1, title);
 }
@@ -204,18 +208,26 @@ void MacToolbarRow::relayout()
     const qreal top = (height() - kRowHeight) / 2 + kRowDrop;
     m_bar->setGeometry(QRectF(leading, top, std::max<qreal>(0, width() - leading - kTrailingPadding), kRowHeight)
                            .toAlignedRect());
-    // In the smallest window the field gives way to what else the row holds (the chat control on a recording's
-    // page), rather than the row squeezing the buttons beside it.
-    m_search->setSearchWidth(std::min(searchWidth(), std::max<qreal>(kSearchMinimumWidth, searchRoom())));
+    fitSearch();
     m_bar->layout()->activate();
     measureBackGap();
     measureGroupEdge();
 }
 
+void MacToolbarRow::fitSearch()
+{
+    // In the smallest window the field gives way to what else the row holds (the chat control on a recording's
+    // page, the library's title with its count), rather than the row squeezing the buttons beside it.
+    using namespace toolbarGeometry;
+    m_search->setSearchWidth(std::min(searchWidth(), std::max<qreal>(kSearchMinimumWidth, searchRoom())));
+}
+
 qreal MacToolbarRow::searchRoom() const
 {
-    // The bar's width less the least widths of everything else on it, with the spacing between what shows.
-    const auto othersWidth = [](const QLayout *layout, const QWidget *skipped) {
+    // The bar's width less the least widths of everything else on it, with the spacing between what shows. The
+    // library's title counts at its own width: the field gives way to it down to the field's least width before
+    // the title is shortened.
+    const auto othersWidth = [this](const QLayout *layout, const QWidget *skipped) {
         int width = 0;
         int shown = 0;
         for (int i = 0; i < layout->count(); ++i) {
@@ -225,7 +237,7 @@ qreal MacToolbarRow::searchRoom() const
                 continue;
             ++shown;
             if (widget != skipped)
-                width += item->minimumSize().width();
+                width += widget && widget == m_libraryTitle ? item->sizeHint().width() : item->minimumSize().width();
         }
         return width + std::max(0, shown - 1) * layout->spacing();
     };
@@ -297,6 +309,8 @@ void MacToolbarRow::mouseDoubleClickEvent(QMouseEvent *event)
 
 bool MacToolbarRow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_bar && event->type() == QEvent::LayoutRequest)
+        fitSearch();
     if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
         if (watched == m_pill)
             measureBackGap();

@@ -75,6 +75,7 @@ private:
     void relayout();
     // The width the search field may take beside the rest of the row as it is now laid out.
     qreal searchRoom() const;
+    void fitSearch();
     void measureBackGap();
     void measureGroupEdge();
     void updateChatControlWidth();
@@ -104,6 +105,7 @@ private:
     UploadToolbarButton *m_upload;
     ToolbarActions *m_actions;
     QWidget *m_trailingSpace;
+    QWidget *m_libraryTitle = nullptr;
     QPointer<QWidget> m_chatControl;
 };
 

@@ -22,6 +22,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -434,16 +435,42 @@ void ToolbarLibraryTitle::recount()
     update();
 }
 
-QSize ToolbarLibraryTitle::sizeHint() const
+qreal ToolbarLibraryTitle::capsuleWidth() const
 {
-    namespace d = library_toolbar_detail;
-    const QFontMetricsF title(appFont(17, FontWeight::semibold));
     const QFontMetricsF count(appFont(12, FontWeight::medium));
     // The capsule is as wide as the count's final text, so the row does not twitch while the number moves.
-    const qreal capsule = count.horizontalAdvance(resultCountText(m_count, m_filterDate, m_query))
-                          + 2 * d::kCapsulePadding;
+    return count.horizontalAdvance(resultCountText(m_count, m_filterDate, m_query))
+           + 2 * library_toolbar_detail::kCapsulePadding;
+}
+
+QSize ToolbarLibraryTitle::sizeHint() const
+{
+    const QFontMetricsF title(appFont(17, FontWeight::semibold));
     const qreal titleWidth = std::min<qreal>(title.horizontalAdvance(titleText()), kMaxTitleWidth);
-    return QSize(int(std::ceil(titleWidth + d::kTitleGap + capsule)), kHeight);
+    return QSize(int(std::ceil(titleWidth + library_toolbar_detail::kTitleGap + capsuleWidth())), kHeight);
+}
+
+QSize ToolbarLibraryTitle::minimumSizeHint() const
+{
+    const QFontMetricsF title(appFont(17, FontWeight::semibold));
+    const QString text = titleText();
+    const qreal shortest = std::min(title.horizontalAdvance(text),
+                                    title.horizontalAdvance(text.left(1) + QChar(0x2026)));
+    return QSize(int(std::ceil(shortest + library_toolbar_detail::kTitleGap + capsuleWidth())), kHeight);
+}
+
+ToolbarLibraryTitle::Parts ToolbarLibraryTitle::parts() const
+{
+    namespace d = library_toolbar_detail;
+    const QFontMetricsF titleMetrics(appFont(17, FontWeight::semibold));
+    const qreal capsule = capsuleWidth();
+    // The title gets what the capsule and the gap leave of the width, at most its own limit.
+    const qreal room = std::clamp<qreal>(width() - d::kTitleGap - capsule, 0, kMaxTitleWidth);
+    Parts parts;
+    parts.title = titleMetrics.elidedText(titleText(), Qt::ElideRight, room);
+    const qreal titleWidth = titleMetrics.horizontalAdvance(parts.title);
+    parts.capsule = QRectF(titleWidth + d::kTitleGap, (height() - d::kCapsuleHeight) / 2.0, capsule, d::kCapsuleHeight);
+    return parts;
 }
 
 void ToolbarLibraryTitle::paintEvent(QPaintEvent *)
@@ -451,27 +478,19 @@ void ToolbarLibraryTitle::paintEvent(QPaintEvent *)
     namespace d = library_toolbar_detail;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const Parts shown = parts();
     const QFont titleFont = appFont(17, FontWeight::semibold);
-    const QFontMetricsF titleMetrics(titleFont);
-    const QString title =
-        titleMetrics.elidedText(titleText(), Qt::ElideRight, std::min<qreal>(kMaxTitleWidth, width()));
-    const qreal titleWidth = titleMetrics.horizontalAdvance(title);
+    const qreal titleWidth = QFontMetricsF(titleFont).horizontalAdvance(shown.title);
     painter.setFont(titleFont);
     painter.setPen(primaryTextColor().color());
-    painter.drawText(QRectF(0, 0, titleWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, title);
+    painter.drawText(QRectF(0, 0, titleWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, shown.title);
 
-    const QFont countFont = appFont(12, FontWeight::medium);
-    const QFontMetricsF countMetrics(countFont);
-    const qreal capsuleWidth =
-        countMetrics.horizontalAdvance(resultCountText(m_count, m_filterDate, m_query)) + 2 * d::kCapsulePadding;
-    const QRectF capsule(titleWidth + d::kTitleGap, (height() - d::kCapsuleHeight) / 2.0, capsuleWidth,
-                         d::kCapsuleHeight);
     painter.setPen(Qt::NoPen);
     painter.setBrush(themePanelHoverFill().color());
-    painter.drawRoundedRect(capsule, d::kCapsuleHeight / 2, d::kCapsuleHeight / 2);
-    painter.setFont(countFont);
+    painter.drawRoundedRect(shown.capsule, d::kCapsuleHeight / 2, d::kCapsuleHeight / 2);
+    painter.setFont(appFont(12, FontWeight::medium));
     painter.setPen(d::secondaryColor());
-    painter.drawText(capsule.translated(0, -0.5), Qt::AlignCenter, countText());
+    painter.drawText(shown.capsule.translated(0, -0.5), Qt::AlignCenter, countText());
 }
 
 void ToolbarLibraryTitle::changeEvent(QEvent *event)

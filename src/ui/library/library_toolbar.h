@@ -9,6 +9,8 @@
 
 #include <QList>
 #include <QPointer>
+#include <QRectF>
+#include <QString>
 #include <QWidget>
 #include <optional>
 #include <set>
@@ -110,6 +112,15 @@ public:
     QString countText() const;
 
     QSize sizeHint() const override;
+    // The count's capsule with a first character of the title and its ellipsis: a row short of room shortens the
+    // title, never the count.
+    QSize minimumSizeHint() const override;
+    // Where the title (elided to what the width leaves it) and the count's capsule are drawn.
+    struct Parts {
+        QString title;
+        QRectF capsule;
+    };
+    Parts parts() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -117,6 +128,7 @@ protected:
 
 private:
     void recount();
+    qreal capsuleWidth() const;
 
     QList<MeetingProject *> m_projects;
     QList<CourseCategory *> m_categories;
