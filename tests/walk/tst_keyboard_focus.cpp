@@ -300,6 +300,58 @@ private Q_SLOTS:
         QVERIFY(walk.visit(u"upload > keys > Right > Left"_s));
         walk.verifyClean();
     }
+
+    void accountMenuMovesWithTheArrows_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light, en") << false << u"en"_s;
+        QTest::newRow("dark, zh-Hans") << true << u"zh-Hans"_s;
+    }
+    // The account menu, opened from the keyboard, is a menu: the down arrow goes to the row below, the up arrow back.
+    void accountMenuMovesWithTheArrows()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        test::WalkWindow walk(test::WalkAccount::guest, test::Look{dark, language});
+        walk.start();
+        QVERIFY(!QTest::currentTestFailed());
+        QWidget *window = walk.window();
+        tst_keyboard_focus_detail::activate(walk, window);
+        auto *area = walk.root()->findChild<AccountArea *>();
+        QVERIFY(area && area->chevron());
+        QWidget *chevron = tst_keyboard_focus_detail::keyTo(
+            walk, window, [area](QWidget *focused) { return focused == area->chevron(); });
+        QVERIFY2(chevron, "Tab reaches the account menu's chevron");
+        QTest::keyClick(chevron, Qt::Key_Space);
+        walk.settleAtRest();
+        AccountMenuCard *card = area->card();
+        QVERIFY(card && card->isVisible());
+        tst_keyboard_focus_detail::activate(walk, card->window());
+
+        const auto press = [&walk](Qt::Key key) {
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QTest::keyClick(focused, key);
+            walk.settle(0.1);
+        };
+        const auto rowY = [card]() {
+            QWidget *focused = QApplication::focusWidget();
+            return focused && card->isAncestorOf(focused) && qobject_cast<QAbstractButton *>(focused)
+                     ? focused->mapTo(card, QPoint(0, 0)).y()
+                     : -1;
+        };
+        press(Qt::Key_Down);
+        const int first = rowY();
+        QVERIFY2(first >= 0, "the down arrow goes to a row of the menu");
+        press(Qt::Key_Down);
+        const int second = rowY();
+        QVERIFY2(second > first, qPrintable(u"the down arrow goes on to the row below (%1 after %2)"_s.arg(second).arg(first)));
+        press(Qt::Key_Up);
+        QCOMPARE(rowY(), first);
+        QVERIFY(walk.visit(u"account menu > keys > Down, Down, Up"_s));
+        walk.verifyClean();
+    }
 };
 
 } // namespace pelko
