@@ -15,6 +15,7 @@
 #include "walk/walk_window.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QColor>
 #include <QImage>
@@ -350,6 +351,48 @@ private Q_SLOTS:
         press(Qt::Key_Up);
         QCOMPARE(rowY(), first);
         QVERIFY(walk.visit(u"account menu > keys > Down, Down, Up"_s));
+        walk.verifyClean();
+    }
+
+    void uploadChoicesAreNamed_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light, en") << false << u"en"_s;
+        QTest::newRow("dark, zh-Hans") << true << u"zh-Hans"_s;
+    }
+    // Tabbing through the upload page's options with a screen reader: each picker and field the focus reaches is
+    // announced by what it sets, not only by the value it shows ("English", "On-device (free)") or by nothing.
+    void uploadChoicesAreNamed()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        test::WalkWindow walk(test::WalkAccount::signedIn, test::Look{dark, language});
+        walk.start();
+        QVERIFY(!QTest::currentTestFailed());
+        QWidget *window = walk.window();
+        tst_keyboard_focus_detail::activate(walk, window);
+        QTest::keyClick(window, Qt::Key_U, Qt::ControlModifier);
+        walk.settleAtRest();
+        auto *upload = walk.root()->findChild<UploadView *>();
+        QVERIFY(upload && upload->isVisible());
+
+        QStringList unnamed;
+        int reached = 0;
+        tst_keyboard_focus_detail::keyTo(walk, window, [&](QWidget *focused) {
+            if (upload->isAncestorOf(focused)
+                && (qobject_cast<MenuPickerBase *>(focused) || qobject_cast<QLineEdit *>(focused))) {
+                ++reached;
+                QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(focused);
+                const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
+                if (name.trimmed().isEmpty())
+                    unnamed << QString::fromLatin1(focused->metaObject()->className());
+            }
+            return false;
+        }, 30);
+        QVERIFY2(reached >= 2, "Tab reaches the upload options");
+        unnamed.removeDuplicates();
+        QVERIFY2(unnamed.isEmpty(), qPrintable(u"without a name: "_s + unnamed.join(u", "_s)));
         walk.verifyClean();
     }
 };
