@@ -1,6 +1,8 @@
 // A keyboard user in the real window: Tab and Shift+Tab show where the focus went, a click hides that again.
 #include "app/main_window.h"
 #include "app/root_view.h"
+#include "core/app_language.h"
+#include "core/dialog_center.h"
 #include "support/test_registry.h"
 #include "ui/kit/menu_picker_views.h"
 #include "ui/live/live_segmented.h"
@@ -10,6 +12,7 @@
 #include "ui/settings/settings_view.h"
 #include "ui/sidebar/account/account_area.h"
 #include "ui/sidebar/account/account_menu_card.h"
+#include "ui/sidebar/account/language_picker_sheet.h"
 #include "ui/sidebar/account/menu_row.h"
 #include "ui/upload/upload_view.h"
 #include "walk/walk_window.h"
@@ -393,6 +396,64 @@ private Q_SLOTS:
         QVERIFY2(reached >= 2, "Tab reaches the upload options");
         unnamed.removeDuplicates();
         QVERIFY2(unnamed.isEmpty(), qPrintable(u"without a name: "_s + unnamed.join(u", "_s)));
+        walk.verifyClean();
+    }
+
+    void languageListMovesWithTheArrows_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light, en") << false << u"en"_s;
+        QTest::newRow("dark, zh-Hans") << true << u"zh-Hans"_s;
+    }
+    // The language sheet is a list: the down arrow moves the choice to the row below and Return confirms it.
+    void languageListMovesWithTheArrows()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        test::WalkWindow walk(test::WalkAccount::guest, test::Look{dark, language});
+        walk.start();
+        QVERIFY(!QTest::currentTestFailed());
+        auto *area = walk.root()->findChild<AccountArea *>();
+        QVERIFY(area && area->chevron());
+        walk.click(area->chevron(), u"account menu"_s);
+        QVERIFY(area->card());
+        walk.click(area->card()->languageRow(), u"account menu > Language"_s);
+        walk.settleAtRest();
+        LanguagePickerSheet *sheet = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!sheet && top->isVisible())
+                sheet = top->findChild<LanguagePickerSheet *>();
+        }
+        QVERIFY(sheet);
+        tst_keyboard_focus_detail::activate(walk, sheet->window());
+        sheet->setFocus(Qt::OtherFocusReason);
+        const QList<QAbstractButton *> rows = sheet->rows();
+        qsizetype current = -1;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (rows.at(i)->objectName() == language)
+                current = i;
+        }
+        QVERIFY(current >= 0 && current + 1 < rows.size());
+        const QString below = rows.at(current + 1)->objectName();
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        walk.settle();
+        QCOMPARE(sheet->draft(), below);
+        QVERIFY(walk.visit(u"account menu > Language > Down"_s));
+        // Return confirms the row the arrow moved to: once the sheet has gone, the program asks to restart into it.
+        QStringList titles;
+        QObject::connect(&DialogCenter::shared(), &DialogCenter::currentDialogChanged, sheet, [&titles] {
+            if (DialogCenter::shared().current())
+                titles << DialogCenter::shared().current()->title;
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        walk.settle(1.0);
+        const QString name = AppLanguage::fromRaw(below)->nativeName();
+        QVERIFY2(titles.size() == 1, qPrintable(u"one restart question, not %1"_s.arg(titles.size())));
+        QVERIFY2(DialogCenter::shared().current() && DialogCenter::shared().current()->message.contains(name),
+                 qPrintable(u"the question names %1"_s.arg(name)));
+        walk.closeWindows();
         walk.verifyClean();
     }
 };
