@@ -1,15 +1,32 @@
 // A keyboard user in the real window: Tab and Shift+Tab show where the focus went, a click hides that again.
 #include "app/main_window.h"
+#include "app/root_view.h"
+#include "core/app_language.h"
+#include "core/dialog_center.h"
 #include "support/test_registry.h"
+#include "ui/kit/menu_picker_views.h"
+#include "ui/live/live_segmented.h"
+#include "ui/settings/appearance_page.h"
+#include "ui/settings/appearance_tiles.h"
+#include "ui/settings/mac_settings_page.h"
+#include "ui/settings/settings_view.h"
+#include "ui/sidebar/account/account_area.h"
+#include "ui/sidebar/account/account_menu_card.h"
+#include "ui/sidebar/account/language_picker_sheet.h"
+#include "ui/sidebar/account/menu_row.h"
+#include "ui/upload/upload_view.h"
 #include "walk/walk_window.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QColor>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +52,29 @@ double bandShare(const QImage &window, const QRect &control, const QColor &color
         }
     }
     return all ? double(inColor) / all : 0;
+}
+
+// Makes `window` the active one, as the window system does for the window a user works in.
+void activate(test::WalkWindow &walk, QWidget *window)
+{
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    walk.settle();
+}
+
+// Presses `key` (Tab or Shift+Tab) on whatever has the focus, at most `presses` times, until `wanted` says yes to the
+// focused widget; returns that widget, or none.
+QWidget *keyTo(test::WalkWindow &walk, QWidget *window, const std::function<bool(QWidget *)> &wanted, int presses = 80,
+               Qt::Key key = Qt::Key_Tab)
+{
+    for (int press = 0; press < presses; ++press) {
+        QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        QTest::keyClick(focused, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        walk.settle(0.1);
+        if (QApplication::focusWidget() && wanted(QApplication::focusWidget()))
+            return QApplication::focusWidget();
+    }
+    return nullptr;
 }
 
 } // namespace pelko::tst_keyboard_focus_detail
@@ -68,18 +108,12 @@ private Q_SLOTS:
         walk.start();
         QVERIFY(!QTest::currentTestFailed());
         QWidget *window = walk.window();
-        window->activateWindow();
-        QApplication::setActiveWindow(window);
-        walk.settle();
+        tst_keyboard_focus_detail::activate(walk, window);
 
         // On to the first button the key reaches.
-        QAbstractButton *button = nullptr;
-        for (int press = 0; press < 30 && !button; ++press) {
-            QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : window;
-            QTest::keyClick(focused, Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
-            walk.settle(0.1);
-            button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
-        }
+        auto *button = qobject_cast<QAbstractButton *>(tst_keyboard_focus_detail::keyTo(
+            walk, window, [](QWidget *focused) { return qobject_cast<QAbstractButton *>(focused) != nullptr; }, 30,
+            Qt::Key(key)));
         QVERIFY2(button, "the keys reach a button of the window");
         if (thenClick) {
             QTest::mouseClick(button, Qt::LeftButton);
@@ -96,6 +130,330 @@ private Q_SLOTS:
             QVERIFY2(share > 0.4, qPrintable(u"%1 is outlined in the accent (%2 of the band around it is)"_s
                                                  .arg(button->accessibleName())
                                                  .arg(share)));
+        walk.verifyClean();
+    }
+
+    void pickersTakeTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("opener");
+        QTest::newRow("settings, Space, light, en") << false << u"en"_s << int(Qt::Key_Comma) << int(Qt::Key_Space);
+        QTest::newRow("settings, Down, dark, zh-Hans") << true << u"zh-Hans"_s << int(Qt::Key_Comma) << int(Qt::Key_Down);
+        QTest::newRow("workspace, Return, light, en") << false << u"en"_s << int(Qt::Key_2) << int(Qt::Key_Return);
+    }
+    // A pop-up menu control (the summaries' purpose, the microphone, the recording language) is a choice like any
+    // other: Tab reaches it, a key opens its menu and the arrows and Return pick another entry. A choice the
+    // keyboard cannot get to leaves a keyboard user with the value it happens to have.
+    void pickersTakeTheKeyboard()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        QFETCH(int, page);
+        QFETCH(int, opener);
+        test::WalkWindow walk(test::WalkAccount::guest, test::Look{dark, language});
+        walk.start();
+        QVERIFY(!QTest::currentTestFailed());
+        QWidget *window = walk.window();
+        tst_keyboard_focus_detail::activate(walk, window);
+        QTest::keyClick(window, Qt::Key(page), Qt::ControlModifier);
+        walk.settleAtRest();
+
+        auto *picker = qobject_cast<MenuPickerBase *>(tst_keyboard_focus_detail::keyTo(
+            walk, window, [](QWidget *focused) { return qobject_cast<MenuPickerBase *>(focused) != nullptr; }));
+        QVERIFY2(picker, "Tab reaches a pop-up menu control of the page");
+        const QString before = picker->selection();
+        QTest::keyClick(picker, Qt::Key(opener));
+        walk.settle();
+        QMenu *menu = picker->menu();
+        QVERIFY2(menu->isVisible(), "the key opens the control's menu");
+        QVERIFY(menu->activeAction() && menu->activeAction()->isChecked());
+        // The entry after the chosen one, or before it when the chosen one is the last.
+        const QList<QAction *> entries = menu->actions();
+        const bool last = entries.indexOf(menu->activeAction()) == entries.size() - 1;
+        QTest::keyClick(menu, last ? Qt::Key_Up : Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        walk.settle();
+        QVERIFY(!menu->isVisible());
+        QVERIFY2(picker->selection() != before, qPrintable(u"the keys chose another entry than %1"_s.arg(before)));
+        QVERIFY(walk.visit(u"keys > %1 > another entry"_s.arg(picker->accessibleName())));
+        walk.verifyClean();
+    }
+
+    void settingsRowsOpenByKeyboard_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("page");
+        QTest::newRow("Offline, light, en") << false << u"en"_s << int(MacSettingsPage::offline);
+        QTest::newRow("Export, dark, zh-Hans") << true << u"zh-Hans"_s << int(MacSettingsPage::export_);
+    }
+    // The rows of the settings' last section open a page each; with the keyboard as with the pointer: Tab reaches
+    // the row, Space opens its page.
+    void settingsRowsOpenByKeyboard()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        QFETCH(int, page);
+        test::WalkWindow walk(test::WalkAccount::guest, test::Look{dark, language});
+        walk.start();
+        QVERIFY(!QTest::currentTestFailed());
+        QWidget *window = walk.window();
+        tst_keyboard_focus_detail::activate(walk, window);
+        QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+        walk.settleAtRest();
+        auto *settings = walk.root()->findChild<SettingsView *>();
+        QVERIFY(settings && settings->isVisible());
+
+        QString wanted;
+        for (const MacSettingsPageInfo &info : macSettingsPages()) {
+            if (int(info.page) == page)
+                wanted = u"more-"_s + info.raw;
+        }
+        QWidget *row = tst_keyboard_focus_detail::keyTo(
+            walk, window, [&wanted](QWidget *focused) { return focused->objectName() == wanted; });
+        QVERIFY2(row, qPrintable(u"Tab reaches the row %1"_s.arg(wanted)));
+        QTest::keyClick(row, Qt::Key_Space);
+        walk.settleAtRest();
+        QVERIFY2(settings->subpage() && int(*settings->subpage()) == page, "Space opens the row's page");
+        QVERIFY(walk.visit(u"settings > keys > %1"_s.arg(wanted)));
+        walk.verifyClean();
+    }
+
+    void appearanceTilesTakeTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light, en") << false << u"en"_s;
+        QTest::newRow("dark, zh-Hans") << true << u"zh-Hans"_s;
+    }
+    // The Appearance page's mode tiles: Tab reaches a tile of another look and Space chooses it.
+    void appearanceTilesTakeTheKeyboard()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        test::WalkWindow walk(test::WalkAccount::signedIn, test::Look{dark, language});
+        walk.start();
+        QVERIFY(!QTest::currentTestFailed());
+        auto *area = walk.root()->findChild<AccountArea *>();
+        QVERIFY(area && area->mainButton());
+        walk.click(area->mainButton(), u"account menu"_s);
+        QVERIFY(area->card());
+        walk.click(area->card()->appearanceRow(), u"account menu > Appearance"_s);
+        walk.settleAtRest();
+        AppearancePage *page = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!page && top->isVisible())
+                page = top->findChild<AppearancePage *>();
+        }
+        QVERIFY(page);
+        QWidget *sheet = page->window();
+        tst_keyboard_focus_detail::activate(walk, sheet);
+
+        auto *tile = qobject_cast<ModeTile *>(tst_keyboard_focus_detail::keyTo(walk, sheet, [](QWidget *focused) {
+            auto *candidate = qobject_cast<ModeTile *>(focused);
+            return candidate && !candidate->isChecked();
+        }));
+        QVERIFY2(tile, "Tab reaches a mode tile of another look");
+        QTest::keyClick(tile, Qt::Key_Space);
+        walk.settleAtRest();
+        QVERIFY2(tile->isChecked(), "Space chooses the tile's look");
+        QVERIFY(walk.visit(u"account menu > Appearance > keys > mode"_s));
+        walk.verifyClean();
+    }
+
+    void segmentedSwitchTakesTheArrows_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light, en") << false << u"en"_s;
+        QTest::newRow("dark, zh-Hans") << true << u"zh-Hans"_s;
+    }
+    // A segmented switch (the upload page's file or pasted text, a review set's study modes) is reached by Tab and
+    // moved by the arrows; the upload page follows it into pasting and back.
+    void segmentedSwitchTakesTheArrows()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        test::WalkWindow walk(test::WalkAccount::signedIn, test::Look{dark, language});
+        walk.start();
+        QVERIFY(!QTest::currentTestFailed());
+        QWidget *window = walk.window();
+        tst_keyboard_focus_detail::activate(walk, window);
+        QTest::keyClick(window, Qt::Key_U, Qt::ControlModifier);
+        walk.settleAtRest();
+        auto *upload = walk.root()->findChild<UploadView *>();
+        QVERIFY(upload && upload->isVisible());
+        QCOMPARE(upload->mode(), UploadView::Mode::file);
+
+        auto *modes = qobject_cast<LiveSegmented *>(tst_keyboard_focus_detail::keyTo(
+            walk, window, [](QWidget *focused) { return qobject_cast<LiveSegmented *>(focused) != nullptr; }));
+        QVERIFY2(modes, "Tab reaches the upload page's mode switch");
+        QTest::keyClick(modes, Qt::Key_Right);
+        walk.settleAtRest();
+        QCOMPARE(upload->mode(), UploadView::Mode::paste);
+        QVERIFY(walk.visit(u"upload > keys > Right"_s));
+        // The right arrow on the last segment stays there; the left one goes back.
+        QTest::keyClick(modes, Qt::Key_Right);
+        walk.settleAtRest();
+        QCOMPARE(upload->mode(), UploadView::Mode::paste);
+        QTest::keyClick(modes, Qt::Key_Left);
+        walk.settleAtRest();
+        QCOMPARE(upload->mode(), UploadView::Mode::file);
+        QVERIFY(walk.visit(u"upload > keys > Right > Left"_s));
+        walk.verifyClean();
+    }
+
+    void accountMenuMovesWithTheArrows_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light, en") << false << u"en"_s;
+        QTest::newRow("dark, zh-Hans") << true << u"zh-Hans"_s;
+    }
+    // The account menu, opened from the keyboard, is a menu: the down arrow goes to the row below, the up arrow back.
+    void accountMenuMovesWithTheArrows()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        test::WalkWindow walk(test::WalkAccount::guest, test::Look{dark, language});
+        walk.start();
+        QVERIFY(!QTest::currentTestFailed());
+        QWidget *window = walk.window();
+        tst_keyboard_focus_detail::activate(walk, window);
+        auto *area = walk.root()->findChild<AccountArea *>();
+        QVERIFY(area && area->chevron());
+        QWidget *chevron = tst_keyboard_focus_detail::keyTo(
+            walk, window, [area](QWidget *focused) { return focused == area->chevron(); });
+        QVERIFY2(chevron, "Tab reaches the account menu's chevron");
+        QTest::keyClick(chevron, Qt::Key_Space);
+        walk.settleAtRest();
+        AccountMenuCard *card = area->card();
+        QVERIFY(card && card->isVisible());
+        tst_keyboard_focus_detail::activate(walk, card->window());
+
+        const auto press = [&walk](Qt::Key key) {
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QTest::keyClick(focused, key);
+            walk.settle(0.1);
+        };
+        const auto rowY = [card]() {
+            QWidget *focused = QApplication::focusWidget();
+            return focused && card->isAncestorOf(focused) && qobject_cast<QAbstractButton *>(focused)
+                     ? focused->mapTo(card, QPoint(0, 0)).y()
+                     : -1;
+        };
+        press(Qt::Key_Down);
+        const int first = rowY();
+        QVERIFY2(first >= 0, "the down arrow goes to a row of the menu");
+        press(Qt::Key_Down);
+        const int second = rowY();
+        QVERIFY2(second > first, qPrintable(u"the down arrow goes on to the row below (%1 after %2)"_s.arg(second).arg(first)));
+        press(Qt::Key_Up);
+        QCOMPARE(rowY(), first);
+        QVERIFY(walk.visit(u"account menu > keys > Down, Down, Up"_s));
+        walk.verifyClean();
+    }
+
+    void uploadChoicesAreNamed_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light, en") << false << u"en"_s;
+        QTest::newRow("dark, zh-Hans") << true << u"zh-Hans"_s;
+    }
+    // Tabbing through the upload page's options with a screen reader: each picker and field the focus reaches is
+    // announced by what it sets, not only by the value it shows ("English", "On-device (free)") or by nothing.
+    void uploadChoicesAreNamed()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        test::WalkWindow walk(test::WalkAccount::signedIn, test::Look{dark, language});
+        walk.start();
+        QVERIFY(!QTest::currentTestFailed());
+        QWidget *window = walk.window();
+        tst_keyboard_focus_detail::activate(walk, window);
+        QTest::keyClick(window, Qt::Key_U, Qt::ControlModifier);
+        walk.settleAtRest();
+        auto *upload = walk.root()->findChild<UploadView *>();
+        QVERIFY(upload && upload->isVisible());
+
+        QStringList unnamed;
+        int reached = 0;
+        tst_keyboard_focus_detail::keyTo(walk, window, [&](QWidget *focused) {
+            if (upload->isAncestorOf(focused)
+                && (qobject_cast<MenuPickerBase *>(focused) || qobject_cast<QLineEdit *>(focused))) {
+                ++reached;
+                QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(focused);
+                const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
+                if (name.trimmed().isEmpty())
+                    unnamed << QString::fromLatin1(focused->metaObject()->className());
+            }
+            return false;
+        }, 30);
+        QVERIFY2(reached >= 2, "Tab reaches the upload options");
+        unnamed.removeDuplicates();
+        QVERIFY2(unnamed.isEmpty(), qPrintable(u"without a name: "_s + unnamed.join(u", "_s)));
+        walk.verifyClean();
+    }
+
+    void languageListMovesWithTheArrows_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light, en") << false << u"en"_s;
+        QTest::newRow("dark, zh-Hans") << true << u"zh-Hans"_s;
+    }
+    // The language sheet is a list: the down arrow moves the choice to the row below and Return confirms it.
+    void languageListMovesWithTheArrows()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        test::WalkWindow walk(test::WalkAccount::guest, test::Look{dark, language});
+        walk.start();
+        QVERIFY(!QTest::currentTestFailed());
+        auto *area = walk.root()->findChild<AccountArea *>();
+        QVERIFY(area && area->chevron());
+        walk.click(area->chevron(), u"account menu"_s);
+        QVERIFY(area->card());
+        walk.click(area->card()->languageRow(), u"account menu > Language"_s);
+        walk.settleAtRest();
+        LanguagePickerSheet *sheet = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!sheet && top->isVisible())
+                sheet = top->findChild<LanguagePickerSheet *>();
+        }
+        QVERIFY(sheet);
+        tst_keyboard_focus_detail::activate(walk, sheet->window());
+        sheet->setFocus(Qt::OtherFocusReason);
+        const QList<QAbstractButton *> rows = sheet->rows();
+        qsizetype current = -1;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (rows.at(i)->objectName() == language)
+                current = i;
+        }
+        QVERIFY(current >= 0 && current + 1 < rows.size());
+        const QString below = rows.at(current + 1)->objectName();
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        walk.settle();
+        QCOMPARE(sheet->draft(), below);
+        QVERIFY(walk.visit(u"account menu > Language > Down"_s));
+        // Return confirms the row the arrow moved to: once the sheet has gone, the program asks to restart into it.
+        QStringList titles;
+        QObject::connect(&DialogCenter::shared(), &DialogCenter::currentDialogChanged, sheet, [&titles] {
+            if (DialogCenter::shared().current())
+                titles << DialogCenter::shared().current()->title;
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        walk.settle(1.0);
+        const QString name = AppLanguage::fromRaw(below)->nativeName();
+        QVERIFY2(titles.size() == 1, qPrintable(u"one restart question, not %1"_s.arg(titles.size())));
+        QVERIFY2(DialogCenter::shared().current() && DialogCenter::shared().current()->message.contains(name),
+                 qPrintable(u"the question names %1"_s.arg(name)));
+        walk.closeWindows();
         walk.verifyClean();
     }
 };

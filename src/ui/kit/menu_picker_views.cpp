@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -76,6 +77,8 @@ QList<QPair<QString, QString>> nativePairs(const QList<TranslationLanguage> &sor
 MenuPickerBase::MenuPickerBase(QWidget *parent) : QWidget(parent), m_menu(new QMenu(this))
 {
     setCursor(Qt::PointingHandCursor);
+    // A choice the keyboard can make too: Tab reaches the control and the keys open its menu.
+    setFocusPolicy(Qt::StrongFocus);
     connect(&ThemeStore::shared(), &ThemeStore::currentChanged, this, qOverload<>(&QWidget::update));
     connect(&Appearance::shared(), &Appearance::colorSchemeChanged, this, qOverload<>(&QWidget::update));
 }
@@ -114,10 +117,37 @@ void MenuPickerBase::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return QWidget::mouseReleaseEvent(event);
-    // A disabled widget (or one in a disabled form) gets no clicks, so the menu stays shut there by itself. The
-    // entries are made anew from the choices as they are now.
+    // A disabled widget (or one in a disabled form) gets no clicks, so the menu stays shut there by itself.
+    openMenu();
+}
+
+void MenuPickerBase::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!(event->modifiers() & ~Qt::KeypadModifier)) {
+            openMenu();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MenuPickerBase::openMenu()
+{
     rebuildMenu();
     m_menu->popup(mapToGlobal(QPoint(0, height())));
+    for (QAction *action : m_menu->actions()) {
+        if (action->isChecked())
+            m_menu->setActiveAction(action);
+    }
 }
 
 void MenuPickerBase::changeEvent(QEvent *event)

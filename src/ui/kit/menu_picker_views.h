@@ -33,9 +33,14 @@ protected:
     virtual void selectionDidChange() {}
     void addChoice(QMenu *menu, const QString &id, const QString &title);
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // Space, Return and the up and down arrows open the menu, as a click does.
+    void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    // The entries made anew from the choices as they are now, opened under the control with the chosen one
+    // current, so the arrows and Return go on from there.
+    void openMenu();
     QString m_selection;
     QMenu *m_menu;
 };

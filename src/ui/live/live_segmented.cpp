@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -145,6 +146,8 @@ LiveSegmented::LiveSegmented(const QStringList &items, qreal hPad, qreal minScal
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    // A choice the keyboard can make too: Tab reaches the switch and the arrows move the choice.
+    setFocusPolicy(Qt::StrongFocus);
     m_slide->setSpring(pressSpring());
     connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_pill = value.toRectF();
@@ -323,6 +326,21 @@ void LiveSegmented::mouseReleaseEvent(QMouseEvent *event)
     m_bounce->setPressed(false);
     const int index = segmentAt(event->position());
     if (index < 0)
+        return;
+    setSelection(index);
+    Q_EMIT activated(index);
+}
+
+void LiveSegmented::keyPressEvent(QKeyEvent *event)
+{
+    const bool left = event->key() == Qt::Key_Left;
+    if ((!left && event->key() != Qt::Key_Right) || (event->modifiers() & ~Qt::KeypadModifier) || m_items.isEmpty())
+        return QWidget::keyPressEvent(event);
+    // The segment on that side as the switch is drawn.
+    const bool ascendsRight = segmentRect(0).center().x() <= segmentRect(int(m_items.size()) - 1).center().x();
+    const int step = left == ascendsRight ? -1 : 1;
+    const int index = isChosen(m_selection) ? std::clamp(m_selection + step, 0, int(m_items.size()) - 1) : 0;
+    if (index == m_selection)
         return;
     setSelection(index);
     Q_EMIT activated(index);

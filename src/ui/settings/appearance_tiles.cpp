@@ -42,7 +42,8 @@ AppearanceTile::AppearanceTile(QWidget *parent)
     , m_animation(new SpringAnimation(this))
 {
     setCheckable(true);
-    setFocusPolicy(Qt::NoFocus);
+    // A look the keyboard can choose too: Tab reaches each tile and Space picks it.
+    setFocusPolicy(Qt::StrongFocus);
     m_animation->setSpring(selectionSpring());
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_amount = value.toReal();

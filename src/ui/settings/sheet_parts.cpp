@@ -130,7 +130,8 @@ void SheetPanel::paintEvent(QPaintEvent *)
 SheetRowButton::SheetRowButton(bool bounces, QWidget *parent)
     : QAbstractButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    // A row opens something (a page, an answer, a sheet): Tab reaches it and Space opens it, as a click does.
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     // Children take their text role from the background role, which for a button is the button's: the texts
     // inside bring their own colours in the ordinary text role.

@@ -131,6 +131,10 @@ QWidget *UploadOptionsSection::addRow(const QString &label, QWidget *control, QL
     layout->addStretch();
     control->setParent(row);
     layout->addWidget(control);
+    // The control is announced by its row's label (a picker shows only its value, a field only its hint).
+    const bool named = qobject_cast<MenuPickerBase *>(control) || qobject_cast<QLineEdit *>(control);
+    if (named && control->accessibleName().isEmpty())
+        control->setAccessibleName(label);
     m_layout->addWidget(row);
     if (labelOut)
         *labelOut = text;
@@ -188,6 +192,7 @@ void UploadOptionsSection::refresh()
         m_titleField->setText(m_page.title());
     const bool media = m_page.needsTranscription();
     m_languageLabel->setText(appLocalized(media ? u"录音语言"_s : u"原文语言"_s));
+    m_languagePicker->setAccessibleName(m_languageLabel->text());
     m_languagePicker->setSelection(m_page.speechLanguage().toRaw());
 
     m_engineRow->setVisible(media);

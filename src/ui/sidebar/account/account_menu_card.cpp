@@ -368,6 +368,12 @@ void AccountMenuCard::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // A menu: the up and down arrows go from row to row, as Shift+Tab and Tab do.
+    if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        focusNextPrevChild(event->key() == Qt::Key_Down);
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

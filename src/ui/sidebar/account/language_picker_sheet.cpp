@@ -19,6 +19,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -186,6 +187,27 @@ void LanguagePickerSheet::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape) {
         if (m_onClose)
             m_onClose();
+        return;
+    }
+    // A list: the up and down arrows move the choice to the row above or below, which Return then confirms.
+    if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && !(event->modifiers() & ~Qt::KeypadModifier)
+        && !m_rows.isEmpty()) {
+        qsizetype index = -1;
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            if (m_rows.at(i)->objectName() == m_draft)
+                index = i;
+        }
+        const qsizetype next = index < 0 ? 0
+                             : std::clamp<qsizetype>(index + (event->key() == Qt::Key_Down ? 1 : -1), 0,
+                                                     m_rows.size() - 1);
+        QAbstractButton *row = m_rows.at(next);
+        setDraft(row->objectName());
+        for (QWidget *above = row->parentWidget(); above; above = above->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(above)) {
+                scroll->ensureWidgetVisible(row, 0, 0);
+                break;
+            }
+        }
         return;
     }
     QWidget::keyPressEvent(event);
