@@ -776,9 +776,13 @@ private:
             if (button->content() || button->text().isEmpty())
                 return;
             const QSizeF label = buttonLabelSize(button->labelFont(), button->text(), !button->symbolName().isEmpty());
-            if (label.width() > button->width() + 0.5)
+            // The style keeps its padding clear on either side of the label; a label that runs into it stands
+            // against the button's edge or past it.
+            const qreal room = button->width() - 2 * button->buttonStyle().horizontalPadding();
+            if (label.width() > room + 0.5)
                 cut(button, button->text(),
-                    u"needs %1 px, the button is %2 px wide"_s.arg(std::ceil(label.width())).arg(button->width()));
+                    u"needs %1 px, the button leaves it %2 px inside its padding"_s.arg(std::ceil(label.width()))
+                        .arg(room));
             return;
         }
         if (auto *fitted = qobject_cast<FittedText *>(widget)) {

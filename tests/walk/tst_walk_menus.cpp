@@ -11,6 +11,7 @@
 #include "app/pelko_app.h"
 #include "app/root_view.h"
 #include "core/date.h"
+#include "core/dialog_center.h"
 #include "core/settings.h"
 #include "events/event_records.h"
 #include "events/events_state.h"
@@ -25,6 +26,7 @@
 #include "review/review_set.h"
 #include "review/review_store.h"
 #include "support/hang_limit.h"
+#include "support/screen_check.h"
 #include "support/test_registry.h"
 #include "ui/account/account_sheet.h"
 #include "ui/account/account_sign_in_view.h"
@@ -63,7 +65,9 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -381,6 +385,17 @@ MenuWalk::Opener menuBarTitle(WalkWindow &walk, QMenu *menu)
     };
 }
 
+// The windows a user sees now.
+QSet<QWidget *> shownWindows()
+{
+    QSet<QWidget *> shown;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (test::isShownWindow(top))
+            shown.insert(top);
+    }
+    return shown;
+}
+
 } // namespace pelko::tst_walk_menus_detail
 
 class WalkMenusTest : public QObject
@@ -585,16 +600,41 @@ class WalkMenusTest : public QObject
         walk.closeWindows();
     }
 
-    // The signed-in account sheet's manage page: each of its buttons that opens something in front of it.
-    static void walkManage(WalkWindow &walk, QDialog *sheet, const QString &trail)
+    // The signed-in account sheet's manage page: each of its buttons that opens something in front of it (the photo
+    // options and the sign-out question, dialogs over the sheet; the list of devices, a sheet of its own), each
+    // visited and closed before the next.
+    static void walkManage(WalkWindow &walk, QDialog *shownSheet, const QString &trail)
     {
         using namespace pelko;
-        auto *manage = sheet->findChild<AccountManageView *>();
+        const QPointer<QDialog> sheet(shownSheet);
+        QPointer<AccountManageView> manage = sheet->findChild<AccountManageView *>();
         if (!manage) {
             walk.note(trail, u"the account sheet shows no manage page"_s);
             return;
         }
         walk.visit(trail + u" > manage"_s);
+        const std::pair<const char16_t *, StyledButton *(AccountManageView::*)() const> openers[] = {
+            {u"Photo > Change", &AccountManageView::photoChangeButton},
+            {u"Devices", &AccountManageView::devicesButton},
+            {u"Sign Out", &AccountManageView::signOutButton},
+        };
+        for (const auto &[name, pick] : openers) {
+            if (!manage || !sheet->isVisible()) {
+                walk.note(trail, u"the account sheet closed before \"%1\""_s.arg(QString::fromUtf16(name)));
+                return;
+            }
+            const QString road = trail + u" > manage > "_s + QString::fromUtf16(name);
+            const QSet<QWidget *> before = tst_walk_menus_detail::shownWindows();
+            if (!walk.click((manage->*pick)(), road))
+                continue;
+            walk.visit(road);
+            DialogCenter::shared().dismiss();
+            for (QWidget *shown : tst_walk_menus_detail::shownWindows()) {
+                if (!before.contains(shown))
+                    shown->close();
+            }
+            walk.settle(0.3);
+        }
     }
 
     // The guest's account button opens the sheet on its sign-in page; its e-mail road goes to the code page.

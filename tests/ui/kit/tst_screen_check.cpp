@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -277,6 +278,16 @@ const QList<Fault> &faults()
              auto *button = new StyledButton(std::make_unique<PrimaryButtonStyle>(), u"Download everything"_s);
              button->setObjectName(u"narrowButton"_s);
              button->setFixedWidth(50);
+             addToWindow(window, button);
+             return {};
+         }},
+        {"button label in its padding", "text-cut", "crowdedButton",
+         [](QWidget *window) -> QList<QWidget *> {
+             // Wide enough for the label alone, not for the padding the style keeps clear on either side of it: the
+             // label stands against the button's rounded edges.
+             auto *button = new StyledButton(std::make_unique<PrimaryButtonStyle>(), u"Choose from Library"_s);
+             button->setObjectName(u"crowdedButton"_s);
+             button->setFixedWidth(int(std::ceil(buttonLabelSize(button->labelFont(), button->text(), false).width())) + 4);
              addToWindow(window, button);
              return {};
          }},
