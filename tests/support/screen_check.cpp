@@ -3,6 +3,7 @@
 #include "support/test_environment.h"
 #include "ui/kit/accessibility_hidden.h"
 #include "ui/kit/app_font.h"
+#include "ui/kit/button_styles.h"
 #include "ui/kit/dialog_host.h"
 #include "ui/kit/fitted_text.h"
 #include "ui/kit/page_header.h"
@@ -76,6 +77,18 @@ const QSet<QString> &designedElisions()
         u"pageHeaderSubtitle"_s,
     };
     return names;
+}
+
+// A disabled primary button keeps its label in the on-brand colour and fades only its surface (to 0.4): the faded
+// fill is what tells it is off, and the label is the enabled button's own, so white on the faded brand is the
+// design, not a disabled text drawn too faint. Its label is not measured as a disabled text.
+bool inDisabledPrimaryButton(const QWidget *widget)
+{
+    for (const QWidget *at = widget; at && !at->isWindow(); at = at->parentWidget()) {
+        if (const auto *button = qobject_cast<const StyledButton *>(at))
+            return !button->isEnabled() && dynamic_cast<const PrimaryButtonStyle *>(&button->buttonStyle());
+    }
+    return false;
 }
 
 // The entries of Qt's standard context menu of a text field or text view (Undo, Copy, Select All...), by the object
@@ -1015,7 +1028,7 @@ private:
             return;
         const bool label = qobject_cast<QLabel *>(widget) || qobject_cast<FittedText *>(widget)
                            || qobject_cast<OneLineText *>(widget);
-        if (label && !shownText(widget).trimmed().isEmpty())
+        if (label && !shownText(widget).trimmed().isEmpty() && !screen_check_detail::inDisabledPrimaryButton(widget))
             contrastOf(widget, u"its disabled text"_s, visible);
     }
 

@@ -613,6 +613,16 @@ class WalkMenusTest : public QObject
             return;
         }
         walk.visit(trail + u" > manage"_s);
+        // The e-mail row opens its editor in place, on the page; its Cancel takes it back.
+        {
+            const QString road = trail + u" > manage > E-mail > Change"_s;
+            if (walk.click(manage->emailChangeButton(), road)) {
+                walk.visit(road);
+                if (StyledButton *cancel = manage ? manage->cancelEmailButton() : nullptr)
+                    walk.click(cancel, road + u" > Cancel"_s);
+                walk.settle(0.3);
+            }
+        }
         const std::pair<const char16_t *, StyledButton *(AccountManageView::*)() const> openers[] = {
             {u"Photo > Change", &AccountManageView::photoChangeButton},
             {u"Devices", &AccountManageView::devicesButton},
