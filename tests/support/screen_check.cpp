@@ -3,7 +3,6 @@
 #include "support/test_environment.h"
 #include "ui/kit/accessibility_hidden.h"
 #include "ui/kit/app_font.h"
-#include "ui/kit/button_styles.h"
 #include "ui/kit/dialog_host.h"
 #include "ui/kit/fitted_text.h"
 #include "ui/kit/page_header.h"
@@ -79,14 +78,24 @@ const QSet<QString> &designedElisions()
     return names;
 }
 
-// A disabled primary button keeps its label in the on-brand colour and fades only its surface (to 0.4): the faded
-// fill is what tells it is off, and the label is the enabled button's own, so white on the faded brand is the
-// design, not a disabled text drawn too faint. Its label is not measured as a disabled text.
-bool inDisabledPrimaryButton(const QWidget *widget)
+// A disabled filled button (the primary button, the sheets' and the quiz's brand capsules) keeps its label in the
+// on-brand colour and fades only its surface (to 0.4): the faded fill is what tells it is off, and the label is the
+// enabled button's own, so white on the faded brand is the design, not a disabled text drawn too faint. A button
+// whose style draws the same label, at the same opacity, on and off is such a button; its label is not measured as
+// a disabled text.
+bool inButtonFadingOnlyItsSurface(const QWidget *widget)
 {
     for (const QWidget *at = widget; at && !at->isWindow(); at = at->parentWidget()) {
-        if (const auto *button = qobject_cast<const StyledButton *>(at))
-            return !button->isEnabled() && dynamic_cast<const PrimaryButtonStyle *>(&button->buttonStyle());
+        if (const auto *button = qobject_cast<const StyledButton *>(at)) {
+            if (button->isEnabled())
+                return false;
+            const ButtonStyle &style = button->buttonStyle();
+            const ButtonState on;
+            ButtonState off;
+            off.enabled = false;
+            const std::optional<QColor> label = style.foreground(off);
+            return label && label == style.foreground(on) && style.opacity(off) == style.opacity(on);
+        }
     }
     return false;
 }
@@ -995,14 +1004,29 @@ private:
         const QRect visible = node.visible;
         const QPoint origin = node.rect.topLeft();
         if (auto *button = qobject_cast<StyledButton *>(widget)) {
+            if (button->content())
+                return;
+            const bool hasSymbol = !button->symbolName().isEmpty();
             // A symbol without a picture is an empty icon, not a faint one.
-            if (button->content() || button->symbolName().isEmpty() || symbolMissing(button->symbolName()))
+            if (hasSymbol && symbolMissing(button->symbolName()))
                 return;
             const QFont font = button->labelFont();
-            const qreal side = QFontInfo(font).pixelSize();
-            const QSizeF label = buttonLabelSize(font, button->text(), true);
-            const QRectF symbol(button->width() / 2.0 - label.width() / 2, button->height() / 2.0 - side / 2, side, side);
-            contrastOf(button, u"its symbol"_s, symbol.toAlignedRect().adjusted(-2, -2, 2, 2).translated(origin) & visible);
+            const QSizeF label = buttonLabelSize(font, button->text(), hasSymbol);
+            if (hasSymbol) {
+                const qreal side = QFontInfo(font).pixelSize();
+                const QRectF symbol(button->width() / 2.0 - label.width() / 2, button->height() / 2.0 - side / 2, side,
+                                    side);
+                contrastOf(button, u"its symbol"_s,
+                           symbol.toAlignedRect().adjusted(-2, -2, 2, 2).translated(origin) & visible);
+            }
+            // The label the button draws itself, in its style's colour for a button that is off.
+            if (!button->isEnabled() && !withoutMnemonic(button->text()).trimmed().isEmpty()
+                && !screen_check_detail::inButtonFadingOnlyItsSurface(button)) {
+                QRectF text(QPointF(), label);
+                text.moveCenter(QRectF(button->rect()).center());
+                contrastOf(button, u"its disabled label"_s,
+                           text.toAlignedRect().adjusted(-2, -2, 2, 2).translated(origin) & visible);
+            }
             return;
         }
         if (auto *box = qobject_cast<QCheckBox *>(widget); box || qobject_cast<QRadioButton *>(widget)) {
@@ -1028,7 +1052,7 @@ private:
             return;
         const bool label = qobject_cast<QLabel *>(widget) || qobject_cast<FittedText *>(widget)
                            || qobject_cast<OneLineText *>(widget);
-        if (label && !shownText(widget).trimmed().isEmpty() && !screen_check_detail::inDisabledPrimaryButton(widget))
+        if (label && !shownText(widget).trimmed().isEmpty() && !screen_check_detail::inButtonFadingOnlyItsSurface(widget))
             contrastOf(widget, u"its disabled text"_s, visible);
     }
 

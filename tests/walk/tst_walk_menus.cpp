@@ -553,12 +553,12 @@ class WalkMenusTest : public QObject
         return card;
     }
 
-    // The account menu with its Learn More group, and this row's share of its rows with the sheet each opens.
+    // The account menu with its Learn More group, and this row's share of its rows with the sheet each opens; the
+    // account sheet, its pages and what they open in every look and size.
     static void walkAccount(WalkWindow &walk, Pass &pass, int look)
     {
         using namespace pelko;
-        if (!pass.takesNext())
-            return;
+        const bool takesRows = pass.takesNext();
         show(walk, Route::home());
         auto *area = walk.window()->findChild<AccountArea *>();
         QVERIFY(area);
@@ -572,18 +572,24 @@ class WalkMenusTest : public QObject
             return;
         }
         walk.visit(u"account"_s);
+        const auto nameOf = [](const QAbstractButton *row) {
+            return row->accessibleName().isEmpty() ? row->text() : row->accessibleName();
+        };
+        const QString sheetRow = card->accountHeader() ? nameOf(card->accountHeader()) : QString();
         QStringList rows;
         for (QWidget *item : card->shownItems()) {
             if (auto *row = qobject_cast<QAbstractButton *>(item); row && row != card->moreRow())
-                rows.append(row->accessibleName().isEmpty() ? row->text() : row->accessibleName());
+                rows.append(nameOf(row));
         }
-        for (qsizetype index = look; index < rows.size(); index += 4) {
+        for (qsizetype index = 0; index < rows.size(); ++index) {
+            if (rows.at(index) != sheetRow && !(takesRows && index % 4 == look))
+                continue;
             const QString trail = u"account > "_s + rows.at(index);
             card = openAccountMenu(walk, area);
             QAbstractButton *row = nullptr;
             for (QWidget *item : card ? card->shownItems() : QList<QWidget *>()) {
                 auto *button = qobject_cast<QAbstractButton *>(item);
-                if (button && (button->accessibleName().isEmpty() ? button->text() : button->accessibleName()) == rows.at(index))
+                if (button && nameOf(button) == rows.at(index))
                     row = button;
             }
             if (!row) {
@@ -665,6 +671,9 @@ class WalkMenusTest : public QObject
             walk.click(form->emailButton(), u"account > sign in > e-mail"_s);
             walk.visit(u"account > sign in > e-mail"_s);
         }
+        // The code is sent once the terms are agreed to, as on the onboarding's sign-in step.
+        if (!form->agreed() && form->consentBox() && form->consentBox()->isVisible())
+            walk.click(form->consentBox(), u"account > sign in > agree"_s);
         if (form->emailField() && form->emailField()->isVisible()) {
             form->emailField()->setFocus(Qt::MouseFocusReason);
             QTest::keyClicks(form->emailField(), WalkWindow::kEmail);

@@ -60,6 +60,35 @@ private:
     QColor m_color;
 };
 
+// A quiet button whose label, while the button is off, is drawn barely apart from the window behind it.
+class FaintWhenOffStyle final : public SecondaryButtonStyle
+{
+public:
+    explicit FaintWhenOffStyle(QColor off) : m_off(off) {}
+    std::optional<QColor> foreground(const ButtonState &state) const override
+    {
+        return state.enabled ? SecondaryButtonStyle::foreground(state) : m_off;
+    }
+
+private:
+    QColor m_off;
+};
+
+// A brand capsule that, while off, keeps its white label and fades its fill (white on it reads under 2:1).
+class FadingFillStyle final : public ButtonStyle
+{
+public:
+    std::optional<TextStyle> textStyle() const override { return TextStyle{14, FontWeight::semibold}; }
+    std::optional<qreal> height() const override { return 36; }
+    std::optional<QColor> foreground(const ButtonState &) const override { return QColor(Qt::white); }
+    void paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &state) const override
+    {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(themeBrandColor().withOpacity(state.enabled ? 1.0 : 0.4).color());
+        painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+    }
+};
+
 // A widget that paints with a painter it never began: QPainter says so on every paint.
 class FaultyPainting final : public QWidget
 {
@@ -170,6 +199,12 @@ std::unique_ptr<QWidget> cleanWindow()
     rowLayout->addWidget(message);
     layout->addWidget(row);
     layout->addWidget(new StyledButton(std::make_unique<PrimaryButtonStyle>(), u"Continue"_s));
+    // Disabled filled buttons fade their surface alone, the label kept: that fade is what tells they are off.
+    for (StyledButton *off : {new StyledButton(std::make_unique<PrimaryButtonStyle>(), u"Save"_s),
+                              new StyledButton(std::make_unique<FadingFillStyle>(), u"Add"_s)}) {
+        off->setEnabled(false);
+        layout->addWidget(off);
+    }
     layout->addWidget(new SheetIconButton(u"xmark"_s, u"Close"_s, [] {}));
     auto *remember = new QCheckBox(u"Remember me"_s);
     remember->setChecked(true);
@@ -353,6 +388,16 @@ const QList<Fault> &faults()
              label->setPalette(palette);
              label->setEnabled(false);
              addToWindow(window, label);
+             return {};
+         }},
+        {"faint label of a disabled button", "contrast", "faintButton",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *button = new StyledButton(
+                 std::make_unique<FaintWhenOffStyle>(window->palette().color(QPalette::Window).darker(108)),
+                 u"Not available"_s);
+             button->setObjectName(u"faintButton"_s);
+             button->setEnabled(false);
+             addToWindow(window, button);
              return {};
          }},
         {"widget past the window's edge", "outside-window", "pastEdge",

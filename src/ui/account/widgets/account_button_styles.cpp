@@ -30,8 +30,10 @@ QPainterPath AuthButtonStyle::contentShape(const QRectF &rect) const
     return continuousRoundedRect(rect, kCornerRadius);
 }
 
-std::optional<QColor> TextLinkStyle::foreground(const ButtonState &) const
+std::optional<QColor> TextLinkStyle::foreground(const ButtonState &state) const
 {
+    if (!state.enabled)
+        return secondaryTextColor().resolved(Appearance::currentColorScheme());
     return themeBrandColor().color();
 }
 
@@ -44,7 +46,9 @@ StyledButton *makeTextLinkButton(const QString &title, qreal size, FontWeight we
 
 std::optional<QColor> PillButtonStyle::foreground(const ButtonState &) const
 {
-    return themeBrandColor().resolved(Appearance::currentColorScheme());
+    const ColorScheme scheme = Appearance::currentColorScheme();
+    const QColor brand = themeBrandColor().resolved(scheme);
+    return scheme == ColorScheme::light ? brand.darker(kLightLabelDarker) : brand;
 }
 
 void PillButtonStyle::paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &) const

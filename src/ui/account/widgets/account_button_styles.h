@@ -44,6 +44,9 @@ public:
     static constexpr qreal kHeight = 30;
     static constexpr qreal kInset = 14;
     static constexpr qreal kFillOpacity = 0.12;
+    // On the light window the brand colour over its own 12 % tint reads 2.9:1; the label and its symbol take the
+    // brand a shade deeper there (3.6:1). The dark window's tint is dark enough for the brand itself.
+    static constexpr int kLightLabelDarker = 118;
 
     std::optional<TextStyle> textStyle() const override { return TextStyle{12.5, FontWeight::semibold}; }
     qreal horizontalPadding() const override { return kInset; }
@@ -53,17 +56,15 @@ public:
     QPainterPath contentShape(const QRectF &rect) const override;
 };
 
-// The plain text buttons of the account views: a size and weight in the theme's brand colour, dimmed while
-// disabled, with the short bounce of plain buttons.
+// The plain text buttons of the account views: a size and weight in the theme's brand colour, in the secondary
+// text colour while disabled (the brand faded to show it off read under 2:1 on the light window), with the short
+// bounce of plain buttons.
 class TextLinkStyle final : public PlainBounceStyle
 {
 public:
-    static constexpr qreal kDisabledOpacity = 0.45;
-
     TextLinkStyle(qreal size, FontWeight weight) : m_size(size), m_weight(weight) {}
     std::optional<TextStyle> textStyle() const override { return TextStyle{m_size, m_weight}; }
     std::optional<QColor> foreground(const ButtonState &state) const override;
-    qreal opacity(const ButtonState &state) const override { return state.enabled ? 1.0 : kDisabledOpacity; }
 
 private:
     qreal m_size;
