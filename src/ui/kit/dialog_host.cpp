@@ -4,6 +4,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/key_alone.h"
 #include "ui/kit/shape_effect.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
@@ -74,7 +75,7 @@ protected:
     }
     void keyPressEvent(QKeyEvent *event) override
     {
-        const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+        const bool plain = pressedAlone(event);
         if ((plain && m_key(event->key())) || event->key() == Qt::Key_Escape) {
             event->accept();
             return;

@@ -2,6 +2,7 @@
 
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/key_alone.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
@@ -129,7 +130,7 @@ void MenuPickerBase::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Enter:
     case Qt::Key_Up:
     case Qt::Key_Down:
-        if (!(event->modifiers() & ~Qt::KeypadModifier)) {
+        if (pressedAlone(event)) {
             openMenu();
             return;
         }

@@ -3,6 +3,7 @@
 #include "platform/reduce_motion.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/key_alone.h"
 #include "ui/kit/press_bounce.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
@@ -334,7 +335,7 @@ void LiveSegmented::mouseReleaseEvent(QMouseEvent *event)
 void LiveSegmented::keyPressEvent(QKeyEvent *event)
 {
     const bool left = event->key() == Qt::Key_Left;
-    if ((!left && event->key() != Qt::Key_Right) || (event->modifiers() & ~Qt::KeypadModifier) || m_items.isEmpty())
+    if ((!left && event->key() != Qt::Key_Right) || !pressedAlone(event) || m_items.isEmpty())
         return QWidget::keyPressEvent(event);
     // The segment on that side as the switch is drawn.
     const bool ascendsRight = segmentRect(0).center().x() <= segmentRect(int(m_items.size()) - 1).center().x();

@@ -12,6 +12,7 @@
 #include "platform/reduce_motion.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/dynamic_color.h"
+#include "ui/kit/key_alone.h"
 #include "ui/kit/shape_effect.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
@@ -369,7 +370,7 @@ void AccountMenuCard::keyPressEvent(QKeyEvent *event)
         return;
     }
     // A menu: the up and down arrows go from row to row, as Shift+Tab and Tab do.
-    if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && !(event->modifiers() & ~Qt::KeypadModifier)) {
+    if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && pressedAlone(event)) {
         focusNextPrevChild(event->key() == Qt::Key_Down);
         event->accept();
         return;

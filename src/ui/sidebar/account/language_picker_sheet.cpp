@@ -7,6 +7,7 @@
 #include "recording/recording_controller.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/key_alone.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
@@ -190,7 +191,7 @@ void LanguagePickerSheet::keyPressEvent(QKeyEvent *event)
         return;
     }
     // A list: the up and down arrows move the choice to the row above or below, which Return then confirms.
-    if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && !(event->modifiers() & ~Qt::KeypadModifier)
+    if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && pressedAlone(event)
         && !m_rows.isEmpty()) {
         qsizetype index = -1;
         for (qsizetype i = 0; i < m_rows.size(); ++i) {
