@@ -33,6 +33,7 @@
 #include "ui/account/manage/account_manage_view.h"
 #include "ui/account/widgets/code_field.h"
 #include "ui/detail/project_detail_view.h"
+#include "ui/kit/sheet_icon_button.h"
 #include "ui/kit/styled_button.h"
 #include "ui/onboarding/interactive_onboarding_view.h"
 #include "ui/onboarding/onboarding_back_button.h"
@@ -667,21 +668,36 @@ class WalkMenusTest : public QObject
         walk.visit(u"account > sign in"_s);
         auto *form = sheet->findChild<AccountSignInView *>();
         QVERIFY(form);
+        // The e-mail road opens once the terms are agreed to, as on the onboarding's sign-in step.
+        if (!form->agreed() && form->consentBox() && form->consentBox()->isVisible())
+            walk.click(form->consentBox(), u"account > sign in > agree"_s);
         if (form->emailButton() && form->emailButton()->isVisible()) {
             walk.click(form->emailButton(), u"account > sign in > e-mail"_s);
             walk.visit(u"account > sign in > e-mail"_s);
         }
-        // The code is sent once the terms are agreed to, as on the onboarding's sign-in step.
-        if (!form->agreed() && form->consentBox() && form->consentBox()->isVisible())
-            walk.click(form->consentBox(), u"account > sign in > agree"_s);
         if (form->emailField() && form->emailField()->isVisible()) {
             form->emailField()->setFocus(Qt::MouseFocusReason);
             QTest::keyClicks(form->emailField(), WalkWindow::kEmail);
-            if (form->sendButton() && form->sendButton()->isEnabled()) {
-                walk.click(form->sendButton(), u"account > sign in > e-mail > send code"_s);
+            // A code sent in the other size holds Send back for a minute; its own road to the code page stays.
+            StyledButton *toCode = form->sendButton() && form->sendButton()->isEnabled() ? form->sendButton()
+                                                                                           : form->haveCodeButton();
+            if (toCode && toCode->isVisible() && toCode->isEnabled()) {
+                walk.click(toCode, u"account > sign in > e-mail > "_s + toCode->text());
                 walk.settle(0.6);
                 walk.visit(u"account > sign in > e-mail > code"_s);
+            } else {
+                walk.note(u"account > sign in > e-mail"_s, u"no way to the code page"_s);
             }
+        }
+        // Closed as a user closes it, back to the first step and its close button, so that the account button
+        // opens it again (Escape and the close button close the sheet from the first step only).
+        const QPointer<AccountSignInView> shown(form);
+        for (int step = 0; step < 3 && shown && sheet->isVisible(); ++step) {
+            if (shown->closeButton() && shown->closeButton()->isVisible())
+                walk.click(shown->closeButton(), u"account > sign in > close"_s);
+            else if (shown->backButton() && shown->backButton()->isVisible())
+                walk.click(shown->backButton(), u"account > sign in > back"_s);
+            walk.settle(0.3);
         }
         walk.closeWindows();
     }
