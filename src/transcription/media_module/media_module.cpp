@@ -347,7 +347,13 @@ public:
         m_encoder->time_base = AVRational{1, sampleRate};
         if (m_format->oformat->flags & AVFMT_GLOBALHEADER)
             m_encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (const int opened = avcodec_open2(m_encoder, codec, nullptr); opened < 0)
+        // The native AAC encoder's default search for the best quantisation spends about five seconds of a core
+        // on each minute of audio; its fast coder makes the same stream of speech several times quicker.
+        AVDictionary *options = nullptr;
+        av_dict_set(&options, "aac_coder", "fast", 0);
+        const int opened = avcodec_open2(m_encoder, codec, &options);
+        av_dict_free(&options);
+        if (opened < 0)
             return opened;
         m_stream = avformat_new_stream(m_format, nullptr);
         if (!m_stream)
