@@ -68,6 +68,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
+#include <QWindow>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -212,16 +213,18 @@ void expandFolder(WalkWindow &walk)
     sidebar->flush();
 }
 
-// Which entries a row chooses. A row's look takes every fourth entry, so the four looks of an account together
-// choose every entry once; what an entry opens is the same screen in every look but for colours and language, and
-// choosing every entry in every look and size would cost the walk several minutes (each click renders the screen
-// twice and the check renders it again). A row that chooses nothing still opens and visits every menu.
+// Which entries a row chooses: every entry of every menu, so that what each opens is seen in every look, but for
+// the summary editor's menu, whose entries but three edit the text in place (cut, copy, the styles and paragraph
+// kinds) and whose right-click selects the word under it, so that the menu changes with what an entry before left:
+// of its entries a row's look takes every fourth, and the four looks of an account together choose each once.
+// A row that chooses nothing still opens and visits every menu.
 struct Share
 {
     int look = 0;
     bool chooses = true;
+    bool everyEntry = true;
     int met = 0;
-    bool takesNext() { return chooses && met++ % 4 == look; }
+    bool takesNext() { return chooses && (everyEntry || met++ % 4 == look); }
 };
 
 // Which menus a size of a row walks: half in the smallest window and half at 1600×1000, the halves swapped between
@@ -475,6 +478,15 @@ class WalkMenusTest : public QObject
         const auto on = [&walk](Route route, std::function<QWidget *()> find, std::function<void()> also = {}) {
             return std::pair{[&walk, route, also] {
                                  walk.closeWindows();
+                                 // A rename left open in its row ends as a user ends it, by a click elsewhere in
+                                 // the window.
+                                 for (QLineEdit *field : walk.root()->sidebar()->findChildren<QLineEdit *>()) {
+                                     if (field->isVisible() && page(walk)) {
+                                         QTest::mouseClick(walk.window()->windowHandle(), Qt::LeftButton, {},
+                                                           page(walk)->mapTo(walk.window(), QPoint(2, 2)));
+                                         walk.settle();
+                                     }
+                                 }
                                  fillLibrary(walk.library());
                                  show(walk, route);
                                  if (also)
@@ -496,6 +508,7 @@ class WalkMenusTest : public QObject
         struct Host {
             QString trail;
             std::pair<std::function<void()>, std::function<QWidget *()>> where;
+            bool editsInPlace = false;
         };
         const QList<Host> hosts{
             {u"home > recording card"_s, on(Route::home(), inPage("pelko::RecordingCard"))},
@@ -512,7 +525,7 @@ class WalkMenusTest : public QObject
             {u"recording > title"_s, on(Route::detail(kRecording), inPage("pelko::EditableTitle"),
                                         detailTab(ProjectDetailView::Tab::summary))},
             {u"recording > summary editor"_s, on(Route::detail(kRecording), inPage("pelko::DocTextView"),
-                                                 detailTab(ProjectDetailView::Tab::summary))},
+                                                 detailTab(ProjectDetailView::Tab::summary)), true},
             {u"recording > transcript line"_s, on(Route::detail(kRecording), inPage("pelko::TranscriptView"),
                                                   detailTab(ProjectDetailView::Tab::transcript))},
             {u"review > set card"_s, on(Route::review(), inPage("pelko::ReviewSetCardView"))},
@@ -528,7 +541,10 @@ class WalkMenusTest : public QObject
                 auto *transcript = qobject_cast<TranscriptView *>(widget);
                 return transcript ? firstLine(transcript) : widget->rect().center();
             };
-            MenuWalk(walk, share, trail, rightClick(walk, trail, find, at), host.where.first).run();
+            Share inPlace{share.look, share.chooses, false};
+            MenuWalk(walk, host.editsInPlace ? inPlace : share, trail, rightClick(walk, trail, find, at),
+                     host.where.first)
+                .run();
         }
     }
 
