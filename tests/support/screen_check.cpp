@@ -42,6 +42,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QSplitter>
@@ -468,6 +469,7 @@ public:
             m_index.insert(m_nodes[size_t(i)].widget, i);
         for (const Node &node : m_nodes) {
             checkSqueezed(node);
+            checkCutSideways(node);
             checkPaneCut(node);
             checkText(node);
             checkCovered(node);
@@ -618,6 +620,23 @@ private:
         if (size.width() < least.width() || size.height() < least.height())
             add(u"squeezed"_s, node.widget,
                 u"is %1, smaller than its layout's least size %2"_s.arg(sizeText(size), sizeText(least)));
+    }
+
+    // A page that scrolls only up and down but holds content wider than itself: its least width (a row of columns,
+    // a header of buttons) is more than the window leaves it, and what lies past its right edge is cut off with no
+    // way to reach it.
+    void checkCutSideways(const Node &node)
+    {
+        const auto *scroll = qobject_cast<const QScrollArea *>(node.widget);
+        if (!scroll || !scroll->widget() || !scroll->widget()->isVisible()
+            || scroll->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            return;
+        const int room = scroll->viewport()->width();
+        const int width = scroll->widget()->width();
+        if (width > room)
+            add(u"cut-sideways"_s, node.widget,
+                u"holds a page %1 px wide in %2 px and does not scroll sideways: %3 px of it are cut off"_s.arg(width)
+                    .arg(room).arg(width - room));
     }
 
     // The part of the window its parents let `widget` show, when it was collected.
@@ -981,9 +1000,14 @@ private:
                             int(std::ceil((rect.bottom() + 1) * m_scale)) - 1));
     }
 
-    void contrastOf(const QWidget *widget, const QString &what, const QRect &region)
+    // The contrast of what `widget` draws in `drawn` (in the window), read with a margin of 2 px around it. A mark
+    // its parents show only in part (a control scrolled half out of its page) is not read: the part that shows may
+    // hold none of its pixels, and the page shows it whole once scrolled to it.
+    void contrastOf(const QWidget *widget, const QString &what, const QRect &drawn, const QRect &visible)
     {
-        const QRect shown = region & m_window->rect();
+        if (!visible.contains(drawn))
+            return;
+        const QRect shown = drawn.adjusted(-2, -2, 2, 2) & visible & m_window->rect();
         if (shown.isEmpty() || m_picture.isNull())
             return;
         const Sample measured = contrastSample(m_picture, pixels(shown));
@@ -1016,16 +1040,14 @@ private:
                 const qreal side = QFontInfo(font).pixelSize();
                 const QRectF symbol(button->width() / 2.0 - label.width() / 2, button->height() / 2.0 - side / 2, side,
                                     side);
-                contrastOf(button, u"its symbol"_s,
-                           symbol.toAlignedRect().adjusted(-2, -2, 2, 2).translated(origin) & visible);
+                contrastOf(button, u"its symbol"_s, symbol.toAlignedRect().translated(origin), visible);
             }
             // The label the button draws itself, in its style's colour for a button that is off.
             if (!button->isEnabled() && !withoutMnemonic(button->text()).trimmed().isEmpty()
                 && !screen_check_detail::inButtonFadingOnlyItsSurface(button)) {
                 QRectF text(QPointF(), label);
                 text.moveCenter(QRectF(button->rect()).center());
-                contrastOf(button, u"its disabled label"_s,
-                           text.toAlignedRect().adjusted(-2, -2, 2, 2).translated(origin) & visible);
+                contrastOf(button, u"its disabled label"_s, text.toAlignedRect().translated(origin), visible);
             }
             return;
         }
@@ -1037,7 +1059,7 @@ private:
             option.initFrom(widget);
             const QRect indicator = widget->style()->subElementRect(
                 box ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, widget);
-            contrastOf(widget, u"its check mark"_s, indicator.translated(origin) & visible);
+            contrastOf(widget, u"its check mark"_s, indicator.translated(origin), visible);
             return;
         }
         if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
@@ -1045,7 +1067,7 @@ private:
                 return;
             QRect icon(QPoint(0, 0), button->iconSize().boundedTo(button->size()));
             icon.moveCenter(button->rect().center());
-            contrastOf(button, u"its icon"_s, icon.adjusted(-2, -2, 2, 2).translated(origin) & visible);
+            contrastOf(button, u"its icon"_s, icon.translated(origin), visible);
             return;
         }
         if (widget->isEnabled())
@@ -1053,7 +1075,7 @@ private:
         const bool label = qobject_cast<QLabel *>(widget) || qobject_cast<FittedText *>(widget)
                            || qobject_cast<OneLineText *>(widget);
         if (label && !shownText(widget).trimmed().isEmpty() && !screen_check_detail::inButtonFadingOnlyItsSurface(widget))
-            contrastOf(widget, u"its disabled text"_s, visible);
+            contrastOf(widget, u"its disabled text"_s, node.rect, visible);
     }
 
     void checkMenu(QMenu *menu)
@@ -1073,7 +1095,9 @@ private:
             // The icon or check mark column at the row's leading end.
             if ((hasIcon && !qtStandardEditEntry(action)) || (action->isCheckable() && action->isChecked())) {
                 const QRect column(row.left(), row.top(), std::min(24, row.width()), row.height());
-                contrastOf(menu, u"entry \"%1\"'s %2"_s.arg(text, hasIcon ? u"icon"_s : u"check mark"_s), column);
+                // Read across the column itself, the margin inside it.
+                contrastOf(menu, u"entry \"%1\"'s %2"_s.arg(text, hasIcon ? u"icon"_s : u"check mark"_s),
+                           column.adjusted(2, 2, -2, -2), column);
             }
         }
     }

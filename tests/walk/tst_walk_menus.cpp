@@ -33,6 +33,7 @@
 #include "ui/account/manage/account_manage_view.h"
 #include "ui/account/widgets/code_field.h"
 #include "ui/detail/project_detail_view.h"
+#include "ui/editor/doc_text_view.h"
 #include "ui/kit/sheet_icon_button.h"
 #include "ui/kit/styled_button.h"
 #include "ui/onboarding/interactive_onboarding_view.h"
@@ -103,11 +104,15 @@ void fillLibrary(LibraryStore &library)
         made->setTranscript(
             {TranscriptSegment{.id = 0, .start = 1.0, .end = 4.0, .text = u"The membrane keeps the cell apart."_s},
              TranscriptSegment{.id = 1, .start = 5.0, .end = 7.0, .text = u"Water moves through it by osmosis."_s}});
-        MeetingSummary summary;
-        summary.overview = u"How a membrane lets water through."_s;
-        made->setSummary(summary);
         project = library.insert(std::move(made));
     }
+    // The summary as the fixture wrote it, whatever an entry before pasted or restyled in it.
+    MeetingSummary summary;
+    summary.overview = u"How a membrane lets water through."_s;
+    if (project->summaryDocData())
+        project->setSummaryDocData(std::nullopt);
+    if (!project->summary() || project->summary()->overview != summary.overview)
+        project->setSummary(summary);
     if (project->deletedAt())
         project->setDeletedAt(std::nullopt);
     if (project->categoryID() != kFolder)
@@ -215,8 +220,8 @@ void expandFolder(WalkWindow &walk)
 
 // Which entries a row chooses: every entry of every menu, so that what each opens is seen in every look, but for
 // the summary editor's menu, whose entries but three edit the text in place (cut, copy, the styles and paragraph
-// kinds) and whose right-click selects the word under it, so that the menu changes with what an entry before left:
-// of its entries a row's look takes every fourth, and the four looks of an account together choose each once.
+// kinds), so that each is chosen on a recording page built afresh around the summary put back: of its entries a
+// row's look takes every fourth, and the four looks of an account together choose each once in each size.
 // A row that chooses nothing still opens and visits every menu.
 struct Share
 {
@@ -225,16 +230,6 @@ struct Share
     bool everyEntry = true;
     int met = 0;
     bool takesNext() { return chooses && (everyEntry || met++ % 4 == look); }
-};
-
-// Which menus a size of a row walks: half in the smallest window and half at 1600×1000, the halves swapped between
-// the looks so that each menu is seen in both sizes in each colour scheme and each language.
-struct Pass
-{
-    int look = 0;
-    int size = 0;
-    int menu = 0;
-    bool takesNext() { return (menu++ + look + look / 2) % 2 == size; }
 };
 
 // One menu, walked: visited open (its submenus too), and this row's share of its enabled entries chosen in a menu
@@ -408,7 +403,6 @@ class WalkMenusTest : public QObject
 
     using WalkWindow = pelko::test::WalkWindow;
     using Share = pelko::tst_walk_menus_detail::Share;
-    using Pass = pelko::tst_walk_menus_detail::Pass;
 
     // The route's page shown, as the walk's starting point for a menu on it.
     static void show(WalkWindow &walk, const pelko::Route &route)
@@ -429,7 +423,7 @@ class WalkMenusTest : public QObject
 
     static QWidget *page(WalkWindow &walk) { return walk.root() ? walk.root()->page() : nullptr; }
 
-    static void walkMenuBar(WalkWindow &walk, Share &share, Pass &pass)
+    static void walkMenuBar(WalkWindow &walk, Share &share)
     {
         using namespace pelko;
         using namespace pelko::tst_walk_menus_detail;
@@ -442,8 +436,6 @@ class WalkMenusTest : public QObject
         }
         QVERIFY(!menus.isEmpty());
         for (QMenu *menu : menus) {
-            if (!pass.takesNext())
-                continue;
             // Quit ends the program and the walk with it.
             MenuWalk(walk, share, u"menu bar > "_s + entryName(menu->menuAction()), menuBarTitle(walk, menu),
                      [&walk] { show(walk, Route::home()); }, {u"quit"_s})
@@ -451,10 +443,8 @@ class WalkMenusTest : public QObject
         }
     }
 
-    static void walkTray(WalkWindow &walk, Share &share, Pass &pass)
+    static void walkTray(WalkWindow &walk, Share &share)
     {
-        if (!pass.takesNext())
-            return;
         using namespace pelko;
         using namespace pelko::tst_walk_menus_detail;
         QMenu *tray = walk.app().delegate().trayMenu();
@@ -471,7 +461,7 @@ class WalkMenusTest : public QObject
         MenuWalk(walk, share, u"tray"_s, open, [&walk] { show(walk, Route::home()); }, {u"quit"_s}).run();
     }
 
-    static void walkContextMenus(WalkWindow &walk, Share &share, Pass &pass)
+    static void walkContextMenus(WalkWindow &walk, Share &share)
     {
         using namespace pelko;
         using namespace pelko::tst_walk_menus_detail;
@@ -488,6 +478,11 @@ class WalkMenusTest : public QObject
                                      }
                                  }
                                  fillLibrary(walk.library());
+                                 // What an entry in the other size deleted comes back for this one.
+                                 if (!EventsState::shared().manualEvent(kEvent))
+                                     addEvent();
+                                 if (!walk.app().review().findSet(kSet))
+                                     walk.app().review().upsertSet(reviewSet());
                                  show(walk, route);
                                  if (also)
                                      also();
@@ -524,8 +519,14 @@ class WalkMenusTest : public QObject
              }, [&walk] { expandFolder(walk); })},
             {u"recording > title"_s, on(Route::detail(kRecording), inPage("pelko::EditableTitle"),
                                         detailTab(ProjectDetailView::Tab::summary))},
-            {u"recording > summary editor"_s, on(Route::detail(kRecording), inPage("pelko::DocTextView"),
-                                                 detailTab(ProjectDetailView::Tab::summary)), true},
+            // The editor opened afresh for each entry on the summary as the fixture wrote it: what an entry before
+            // cut or restyled is saved as the editor leaves the screen, and only then put back.
+            {u"recording > summary editor"_s, on(Route::detail(kRecording), inPage("pelko::DocTextView"), [&walk, detailTab] {
+                 show(walk, Route::home());
+                 fillLibrary(walk.library());
+                 show(walk, Route::detail(kRecording));
+                 detailTab(ProjectDetailView::Tab::summary)();
+             }), true},
             {u"recording > transcript line"_s, on(Route::detail(kRecording), inPage("pelko::TranscriptView"),
                                                   detailTab(ProjectDetailView::Tab::transcript))},
             {u"review > set card"_s, on(Route::review(), inPage("pelko::ReviewSetCardView"))},
@@ -533,13 +534,18 @@ class WalkMenusTest : public QObject
             {u"bin > recording"_s, on(Route::trash(), inPage("pelko::TrashRow"))},
         };
         for (const Host &host : hosts) {
-            if (!pass.takesNext())
-                continue;
             const QString trail = host.trail;
             const auto find = host.where.second;
+            // On the text, where a user right-clicks: a line of the transcript, the summary's first line.
             const auto at = [](QWidget *widget) {
-                auto *transcript = qobject_cast<TranscriptView *>(widget);
-                return transcript ? firstLine(transcript) : widget->rect().center();
+                if (auto *transcript = qobject_cast<TranscriptView *>(widget))
+                    return firstLine(transcript);
+                if (auto *editor = qobject_cast<DocTextView *>(widget)) {
+                    const QRectF line = editor->firstLineRect(TextRange{0, 1});
+                    if (!line.isEmpty())
+                        return editor->viewport()->mapTo(editor, line.center().toPoint());
+                }
+                return widget->rect().center();
             };
             Share inPlace{share.look, share.chooses, false};
             MenuWalk(walk, host.editsInPlace ? inPlace : share, trail, rightClick(walk, trail, find, at),
@@ -572,10 +578,9 @@ class WalkMenusTest : public QObject
 
     // The account menu with its Learn More group, and this row's share of its rows with the sheet each opens; the
     // account sheet, its pages and what they open in every look and size.
-    static void walkAccount(WalkWindow &walk, Pass &pass, int look)
+    static void walkAccount(WalkWindow &walk, int look)
     {
         using namespace pelko;
-        const bool takesRows = pass.takesNext();
         show(walk, Route::home());
         auto *area = walk.window()->findChild<AccountArea *>();
         QVERIFY(area);
@@ -599,7 +604,7 @@ class WalkMenusTest : public QObject
                 rows.append(nameOf(row));
         }
         for (qsizetype index = 0; index < rows.size(); ++index) {
-            if (rows.at(index) != sheetRow && !(takesRows && index % 4 == look))
+            if (rows.at(index) != sheetRow && index % 4 != look)
                 continue;
             const QString trail = u"account > "_s + rows.at(index);
             card = openAccountMenu(walk, area);
@@ -749,16 +754,15 @@ private Q_SLOTS:
         walk.app().delegate().applicationDidFinishLaunching();
         tst_walk_menus_detail::addEvent();
         walk.settle();
-        tst_walk_menus_detail::Share share{look, true};
         for (const Size size : {Size::smallest, Size::large}) {
             walk.resize(size);
-            tst_walk_menus_detail::Pass pass{look, size == Size::smallest ? 0 : 1};
-            walkMenuBar(walk, share, pass);
-            walkTray(walk, share, pass);
+            tst_walk_menus_detail::Share share{look, true};
+            walkMenuBar(walk, share);
+            walkTray(walk, share);
             // The guest's cards, rows and lines are the signed-in account's, with the same menus.
             if (signedIn)
-                walkContextMenus(walk, share, pass);
-            walkAccount(walk, pass, look);
+                walkContextMenus(walk, share);
+            walkAccount(walk, look);
         }
         walk.verifyClean();
     }
@@ -800,17 +804,13 @@ private Q_SLOTS:
         host->finishTransition();
         OnboardingView *flow = host->view();
         QVERIFY(flow);
-        // Each screen in one of the two sizes, the sizes taking turns from screen to screen and swapped between the
-        // looks (as the menus' are), so that each screen is seen in both sizes in each colour scheme and language;
-        // a change of step or screen first comes to rest.
-        tst_walk_menus_detail::Pass pass{look, 0};
-        const auto visitScreen = [&walk, flow, &pass](const QString &trail) {
+        // Each screen in both sizes, the one it came in first; a change of step or screen first comes to rest.
+        const auto visitScreen = [&walk, flow](const QString &trail) {
             flow->transition().finish();
             if (auto *tryOut = qobject_cast<InteractiveOnboardingView *>(flow->stepView()))
                 tryOut->finishTransition();
-            const Size size = pass.takesNext() ? Size::smallest : Size::large;
-            if (walk.size() != size)
-                walk.resize(size);
+            walk.visit(trail);
+            walk.resize(walk.size() == Size::smallest ? Size::large : Size::smallest);
             walk.visit(trail);
         };
 

@@ -48,6 +48,14 @@ void FittedText::setTabularDigits(bool on)
     update();
 }
 
+void FittedText::setKeptWhole(bool on)
+{
+    if (m_keptWhole == on)
+        return;
+    m_keptWhole = on;
+    updateGeometry();
+}
+
 void FittedText::setExtraLineSpacing(qreal points)
 {
     if (m_extraLineSpacing == points)
@@ -121,7 +129,11 @@ QSize FittedText::sizeHint() const
 
 QSize FittedText::minimumSizeHint() const
 {
-    return QSize(0, sizeHint().height());
+    if (!m_keptWhole)
+        return QSize(0, sizeHint().height());
+    const QFontMetricsF metrics(fontAt(m_minimumScale));
+    // A pixel more than the advance: the fit's wrapping measures the same line at the same width as one that fits.
+    return QSize(int(std::ceil(lineWidth(metrics, m_text.section(u'\n', 0, 0)))) + 1, sizeHint().height());
 }
 
 void FittedText::paintEvent(QPaintEvent *)

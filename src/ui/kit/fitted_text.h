@@ -24,6 +24,9 @@ public:
     void setColor(const AdaptiveColor &color);
     // Digits in cells of one width (see tabular_text.h), for dates and counts.
     void setTabularDigits(bool on);
+    // A text that shrinks but is never cut: its least width is its first line's at the smallest scale, so a layout
+    // short of room takes it from the widgets beside it (a card's title before its clock).
+    void setKeptWhole(bool on);
     // Points added between two lines, beyond the font's own line distance.
     qreal extraLineSpacing() const { return m_extraLineSpacing; }
     void setExtraLineSpacing(qreal points);
@@ -64,6 +67,7 @@ private:
     qreal m_minimumScale;
     QString m_text;
     bool m_tabularDigits = false;
+    bool m_keptWhole = false;
     qreal m_extraLineSpacing = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/dynamic_color.h"
+#include "ui/kit/fitted_text.h"
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
@@ -129,9 +130,15 @@ TimetableCardHeader::TimetableCardHeader(QWidget *parent) : QWidget(parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(new timetable_card_header_detail::SymbolView(u"graduationcap.fill"_s, 15, QColor::fromRgba(kCapGreen), this));
-    m_title = timetable_card_header_detail::titleLabel(this);
+    // In a narrow card (the events page beside its month calendar) the title and the clock shrink, then end in an
+    // ellipsis: the card never asks for more width than its row can give it. Today's title is kept whole and the
+    // clock beside it gives up its room first; a day's date shares the row with the way back instead.
+    m_title = new FittedText(TextStyle{17, FontWeight::bold}, primaryTextColor(), 1, 0.7, this);
+    m_title->setText(bilingualText(u"今天的课"_s, u"Today’s Classes"_s));
+    m_title->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     row->addWidget(m_title);
-    m_clock = makePlainTextLabel(QString(), 12.5, FontWeight::regular, secondaryTextColor(), this);
+    m_clock = new FittedText(TextStyle{12.5, FontWeight::regular}, secondaryTextColor(), 1, 0.8, this);
+    m_clock->setTabularDigits(true);
     m_clock->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     row->addWidget(m_clock);
     m_week = new BadgeLabel(this);
@@ -174,6 +181,7 @@ void TimetableCardHeader::refresh(Date day, bool isToday, const Timetable &timet
 {
     m_title->setText(isToday ? bilingualText(u"今天的课"_s, u"Today’s Classes"_s)
                              : timetableHeaderDateText(day, calendar));
+    m_title->setKeptWhole(isToday);
     m_clock->setVisible(isToday);
     if (isToday)
         m_clock->setText(timetableClockText(now, calendar));

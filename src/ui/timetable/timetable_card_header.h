@@ -16,6 +16,7 @@ class QMenu;
 namespace pelko {
 
 class FadeTransition;
+class FittedText;
 class StyledButton;
 
 // The shown day in the in-app language: weekday (wide), month (abbreviated) and day.
@@ -33,8 +34,8 @@ public:
 
     void refresh(Date day, bool isToday, const Timetable &timetable, Date now, const Calendar &calendar);
 
-    QLabel *titleLabel() const { return m_title; }
-    QLabel *clockLabel() const { return m_clock; }
+    FittedText *titleLabel() const { return m_title; }
+    FittedText *clockLabel() const { return m_clock; }
     // Hidden outside the term.
     QLabel *weekBadge() const { return m_week; }
     StyledButton *backToToday() const { return m_back; }
@@ -49,8 +50,8 @@ Q_SIGNALS:
     void addChosen();
 
 private:
-    QLabel *m_title;
-    QLabel *m_clock;
+    FittedText *m_title;
+    FittedText *m_clock;
     QLabel *m_week;
     StyledButton *m_back;
     FadeTransition *m_backFade;

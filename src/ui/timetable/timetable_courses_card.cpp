@@ -19,6 +19,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QSizePolicy>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <cmath>
@@ -253,6 +254,13 @@ void TimetableCoursesCard::timetableChanged()
 {
     const bool has = timetable().has_value();
     m_pages->setCurrentWidget(has ? m_deckPage : m_emptyPage);
+    // The card is as narrow as the page it shows allows: the hidden page's least width (the deck's header) does not
+    // hold the shown one wider than its row leaves it.
+    for (QWidget *page : {m_emptyPage, m_deckPage}) {
+        QSizePolicy policy = page->sizePolicy();
+        policy.setHorizontalPolicy(page == m_pages->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        page->setSizePolicy(policy);
+    }
     if (!has) {
         // No deck without a timetable: its cards and its swipe area go.
         dropCards();

@@ -284,6 +284,8 @@ UpcomingColumn::UpcomingColumn(TodayView &page, const QList<StudyEvent> &openEve
         m_moreText = bilingualText(u"更多（"_s + count + u"）"_s, LocalizedText(u"More (%@)"_s, {count}));
         m_more = new StyledButton(std::make_unique<PlainBounceStyle>());
         m_more->setObjectName(u"TodayUpcomingMore"_s);
+        // The words are drawn by the face, not held as the button's text: a screen reader reads them from here.
+        m_more->setAccessibleName(m_moreText);
         // The whole capsule is the click area.
         auto *capsule = new PanelCapsule;
         auto *inCapsule = new QHBoxLayout(capsule);

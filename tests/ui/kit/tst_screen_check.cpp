@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
@@ -29,8 +30,9 @@
 #include <QColor>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QRawFont>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTest>
@@ -449,6 +451,25 @@ const QList<Fault> &faults()
              addToWindow(window, area);
              return {};
          }},
+        {"page wider than a scroll area that scrolls only up and down", "cut-sideways", "narrowPage",
+         [](QWidget *window) -> QList<QWidget *> {
+             // Two columns whose least widths add up to more than the area gives its page.
+             auto *area = new QScrollArea;
+             area->setObjectName(u"narrowPage"_s);
+             area->setWidgetResizable(true);
+             area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+             area->setFixedSize(240, 80);
+             auto *page = new QWidget;
+             auto *columns = new QHBoxLayout(page);
+             for (int i = 0; i < 2; ++i) {
+                 auto *column = new QWidget;
+                 column->setMinimumWidth(160);
+                 columns->addWidget(column);
+             }
+             area->setWidget(page);
+             addToWindow(window, area);
+             return {};
+         }},
         {"list left its hint's height above empty room", "pane-cut", "cutList",
          [](QWidget *window) -> QList<QWidget *> {
              // The stretch under the list takes the room the list, which expands, was meant to fill.
@@ -584,6 +605,42 @@ private Q_SLOTS:
         row->resize(layout->totalMinimumSize().width(), 40);
         const QList<test::ScreenFinding> roomy = findingsOn({&window});
         QVERIFY2(roomy.isEmpty(), qPrintable(listed(roomy)));
+    }
+
+    // A page scrolled so that a button's symbol shows only in part: the strip that shows may hold no pixel of it,
+    // and is not read as a symbol in the colour of its background. Scrolled back, the faint symbol is found.
+    void symbolScrolledPartlyOutOfViewIsNotRead()
+    {
+        using namespace screen_check_test;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *area = new QScrollArea;
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setFixedHeight(120);
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *button = new StyledButton(std::make_unique<FixedColourStyle>(window.palette().color(QPalette::Window)));
+        button->setObjectName(u"scrolled"_s);
+        button->setSymbolName(u"xmark"_s);
+        button->setAccessibleName(u"Close"_s);
+        column->addWidget(button);
+        column->addSpacing(400);
+        area->setWidget(page);
+        layout->addWidget(area);
+        window.resize(320, 160);
+        const auto readAsFaint = [&] {
+            const QList<test::ScreenFinding> findings = findingsOn({&window});
+            return std::any_of(findings.begin(), findings.end(), [](const test::ScreenFinding &finding) {
+                return finding.rule == u"contrast"_s && finding.widget.contains(u"#scrolled"_s);
+            });
+        };
+        QVERIFY(readAsFaint());
+        // Scrolled up to a pixel under the symbol, within the margin read around it.
+        const int side = QFontInfo(button->labelFont()).pixelSize();
+        area->verticalScrollBar()->setValue(button->y() + button->height() / 2 + (side + 1) / 2 + 1);
+        QVERIFY(!readAsFaint());
     }
 
     void contentUnderAnOpaqueLayerIsNotSeen_data()

@@ -4,6 +4,7 @@
 #include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
+#include "ui/kit/fitted_text.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/shape_effect.h"
 #include "ui/kit/styled_button.h"
@@ -249,6 +250,34 @@ private Q_SLOTS:
         QVERIFY(card.noTimetableContents()->isVisible());
         QVERIFY(f.targets.isEmpty());
         QVERIFY(card.dayCards().isEmpty());
+    }
+
+    // Beside the events page's month calendar in the smallest window the card has 274 px: whichever page it shows,
+    // it asks for no more (a wider least width pushed the page past the window's edge, cut off), and today's title
+    // stays whole, shrunk at most to 0.7 of its size.
+    void fitsTheEventsPageRowInTheSmallestWindow()
+    {
+        constexpr int kRoom = 274;
+        Fixture f(2026, 9, 9, 10, 30);
+        TimetableCoursesCard &card = f.show(f.clock->now(), QSize(kRoom, 330));
+        QVERIFY2(card.minimumSizeHint().width() <= kRoom, qPrintable(QString::number(card.minimumSizeHint().width())));
+        f.store->save(tst_timetable_courses_card_detail::weekTimetable());
+        QCoreApplication::processEvents();
+        test::stepAnimations(card.header(), 3000);
+        QVERIFY(card.header()->isVisible() && !card.header()->backToToday()->isVisible());
+        QVERIFY2(card.minimumSizeHint().width() <= kRoom, qPrintable(QString::number(card.minimumSizeHint().width())));
+        const FittedText *title = card.header()->titleLabel();
+        // The header's new least width reaches the card's layout a turn of the event loop later.
+        QCoreApplication::processEvents();
+        const FittedText::Fit fit = title->fit(title->width());
+        QVERIFY2(!fit.truncated && fit.scale >= 0.7, qPrintable(u"%1 at %2"_s.arg(fit.lines.join(u' ')).arg(fit.scale)));
+        // Another day: its date and the way back to today.
+        card.step(3);
+        test::stepAnimations(card.header(), 3000);
+        QVERIFY(card.header()->backToToday()->isVisible());
+        QVERIFY2(card.minimumSizeHint().width() <= kRoom, qPrintable(QString::number(card.minimumSizeHint().width())));
+        f.store->deleteTimetable();
+        QVERIFY2(card.minimumSizeHint().width() <= kRoom, qPrintable(QString::number(card.minimumSizeHint().width())));
     }
 
     void timetablesFromElsewhereNeverBreakTheDeck()

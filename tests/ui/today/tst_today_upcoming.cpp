@@ -18,6 +18,7 @@
 #include "ui/today/today_upcoming.h"
 #include "ui/today/today_view.h"
 
+#include <QAccessible>
 #include <QDateTime>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -273,6 +274,9 @@ private Q_SLOTS:
         TodayView &page = f.open();
         QCOMPARE(f.rowTasks(), (QStringList{u"Read chapter 3"_s, u"Essay"_s, u"Quiz"_s}));
         QCOMPARE(f.column()->moreText(), u"More (2)"_s);
+        // Its words are drawn by its face; a screen reader reads them as the button's name.
+        QCOMPARE(QAccessible::queryAccessibleInterface(f.column()->moreButton())->text(QAccessible::Name),
+                 u"More (2)"_s);
         const QList<UpcomingRow *> rows = f.column()->rows();
         QVERIFY(rows.at(0)->overdue());
         QVERIFY(rows.at(0)->openButton() && rows.at(0)->sourceLine());
