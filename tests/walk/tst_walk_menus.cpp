@@ -218,22 +218,8 @@ void expandFolder(WalkWindow &walk)
     sidebar->flush();
 }
 
-// Which entries a row chooses: every entry of every menu, so that what each opens is seen in every look, but for
-// the summary editor's menu, whose entries but three edit the text in place (cut, copy, the styles and paragraph
-// kinds), so that each is chosen on a recording page built afresh around the summary put back: of its entries a
-// row's look takes every fourth, and the four looks of an account together choose each once in each size.
-// A row that chooses nothing still opens and visits every menu.
-struct Share
-{
-    int look = 0;
-    bool chooses = true;
-    bool everyEntry = true;
-    int met = 0;
-    bool takesNext() { return chooses && (everyEntry || met++ % 4 == look); }
-};
-
-// One menu, walked: visited open (its submenus too), and this row's share of its enabled entries chosen in a menu
-// opened afresh, what each opened visited, and the screen put back.
+// One menu, walked: visited open (its submenus too), and each of its enabled entries chosen in a menu opened afresh
+// on the screen put back, and what it opened visited.
 class MenuWalk
 {
 public:
@@ -241,9 +227,8 @@ public:
     // is open, whether it runs in an event loop of its own or not. Returns whether the menu opened.
     using Opener = std::function<bool(const std::function<void(QMenu *)> &act)>;
 
-    MenuWalk(WalkWindow &walk, Share &share, QString trail, Opener open, std::function<void()> reset,
-             QStringList skip = {})
-        : m_walk(walk), m_share(share), m_trail(std::move(trail)), m_open(std::move(open)), m_reset(std::move(reset)),
+    MenuWalk(WalkWindow &walk, QString trail, Opener open, std::function<void()> reset, QStringList skip = {})
+        : m_walk(walk), m_trail(std::move(trail)), m_open(std::move(open)), m_reset(std::move(reset)),
           m_skip(std::move(skip))
     {
     }
@@ -265,8 +250,6 @@ public:
         if (paths.isEmpty())
             m_walk.note(m_trail, u"the menu has no enabled entry"_s);
         for (const QStringList &path : paths) {
-            if (!m_share.takesNext())
-                continue;
             const QString trail = m_trail + u" > "_s + path.join(u" > "_s);
             if (m_reset)
                 m_reset();
@@ -328,7 +311,6 @@ private:
     }
 
     WalkWindow &m_walk;
-    Share &m_share;
     QString m_trail;
     Opener m_open;
     std::function<void()> m_reset;
@@ -402,7 +384,6 @@ class WalkMenusTest : public QObject
     Q_OBJECT
 
     using WalkWindow = pelko::test::WalkWindow;
-    using Share = pelko::tst_walk_menus_detail::Share;
 
     // The route's page shown, as the walk's starting point for a menu on it.
     static void show(WalkWindow &walk, const pelko::Route &route)
@@ -423,7 +404,7 @@ class WalkMenusTest : public QObject
 
     static QWidget *page(WalkWindow &walk) { return walk.root() ? walk.root()->page() : nullptr; }
 
-    static void walkMenuBar(WalkWindow &walk, Share &share)
+    static void walkMenuBar(WalkWindow &walk)
     {
         using namespace pelko;
         using namespace pelko::tst_walk_menus_detail;
@@ -437,13 +418,13 @@ class WalkMenusTest : public QObject
         QVERIFY(!menus.isEmpty());
         for (QMenu *menu : menus) {
             // Quit ends the program and the walk with it.
-            MenuWalk(walk, share, u"menu bar > "_s + entryName(menu->menuAction()), menuBarTitle(walk, menu),
+            MenuWalk(walk, u"menu bar > "_s + entryName(menu->menuAction()), menuBarTitle(walk, menu),
                      [&walk] { show(walk, Route::home()); }, {u"quit"_s})
                 .run();
         }
     }
 
-    static void walkTray(WalkWindow &walk, Share &share)
+    static void walkTray(WalkWindow &walk)
     {
         using namespace pelko;
         using namespace pelko::tst_walk_menus_detail;
@@ -458,10 +439,10 @@ class WalkMenusTest : public QObject
             act(tray);
             return true;
         };
-        MenuWalk(walk, share, u"tray"_s, open, [&walk] { show(walk, Route::home()); }, {u"quit"_s}).run();
+        MenuWalk(walk, u"tray"_s, open, [&walk] { show(walk, Route::home()); }, {u"quit"_s}).run();
     }
 
-    static void walkContextMenus(WalkWindow &walk, Share &share)
+    static void walkContextMenus(WalkWindow &walk)
     {
         using namespace pelko;
         using namespace pelko::tst_walk_menus_detail;
@@ -503,7 +484,6 @@ class WalkMenusTest : public QObject
         struct Host {
             QString trail;
             std::pair<std::function<void()>, std::function<QWidget *()>> where;
-            bool editsInPlace = false;
         };
         const QList<Host> hosts{
             {u"home > recording card"_s, on(Route::home(), inPage("pelko::RecordingCard"))},
@@ -526,7 +506,7 @@ class WalkMenusTest : public QObject
                  fillLibrary(walk.library());
                  show(walk, Route::detail(kRecording));
                  detailTab(ProjectDetailView::Tab::summary)();
-             }), true},
+             })},
             {u"recording > transcript line"_s, on(Route::detail(kRecording), inPage("pelko::TranscriptView"),
                                                   detailTab(ProjectDetailView::Tab::transcript))},
             {u"review > set card"_s, on(Route::review(), inPage("pelko::ReviewSetCardView"))},
@@ -547,10 +527,7 @@ class WalkMenusTest : public QObject
                 }
                 return widget->rect().center();
             };
-            Share inPlace{share.look, share.chooses, false};
-            MenuWalk(walk, host.editsInPlace ? inPlace : share, trail, rightClick(walk, trail, find, at),
-                     host.where.first)
-                .run();
+            MenuWalk(walk, trail, rightClick(walk, trail, find, at), host.where.first).run();
         }
     }
 
@@ -576,9 +553,9 @@ class WalkMenusTest : public QObject
         return card;
     }
 
-    // The account menu with its Learn More group, and this row's share of its rows with the sheet each opens; the
-    // account sheet, its pages and what they open in every look and size.
-    static void walkAccount(WalkWindow &walk, int look)
+    // The account menu with its Learn More group, each of its rows with the sheet it opens, the account sheet, its
+    // pages and what they open.
+    static void walkAccount(WalkWindow &walk)
     {
         using namespace pelko;
         show(walk, Route::home());
@@ -597,15 +574,12 @@ class WalkMenusTest : public QObject
         const auto nameOf = [](const QAbstractButton *row) {
             return row->accessibleName().isEmpty() ? row->text() : row->accessibleName();
         };
-        const QString sheetRow = card->accountHeader() ? nameOf(card->accountHeader()) : QString();
         QStringList rows;
         for (QWidget *item : card->shownItems()) {
             if (auto *row = qobject_cast<QAbstractButton *>(item); row && row != card->moreRow())
                 rows.append(nameOf(row));
         }
         for (qsizetype index = 0; index < rows.size(); ++index) {
-            if (rows.at(index) != sheetRow && index % 4 != look)
-                continue;
             const QString trail = u"account > "_s + rows.at(index);
             card = openAccountMenu(walk, area);
             QAbstractButton *row = nullptr;
@@ -756,13 +730,12 @@ private Q_SLOTS:
         walk.settle();
         for (const Size size : {Size::smallest, Size::large}) {
             walk.resize(size);
-            tst_walk_menus_detail::Share share{look, true};
-            walkMenuBar(walk, share);
-            walkTray(walk, share);
+            walkMenuBar(walk);
+            walkTray(walk);
             // The guest's cards, rows and lines are the signed-in account's, with the same menus.
             if (signedIn)
-                walkContextMenus(walk, share);
-            walkAccount(walk, look);
+                walkContextMenus(walk);
+            walkAccount(walk);
         }
         walk.verifyClean();
     }
