@@ -229,12 +229,9 @@ public:
             const QString step = trail + u" > "_s + describe(button);
             const Route before = router().currentRoute();
             m_walk.click(button, step);
-            // What one click opens is visited at the size the window has; the sizes take turns, so both see the
-            // page's clicks, and the pages and sheets themselves are visited at both.
-            if (somethingOpened(before)) {
-                m_walk.visit(step);
-                m_walk.resize(m_walk.size() == Size::large ? Size::smallest : Size::large);
-            }
+            // What a click opens is visited at both sizes, as the pages themselves are.
+            if (somethingOpened(before))
+                visitBoth(step);
             m_walk.closeWindows();
             if (router().currentRoute() != before)
                 back();
