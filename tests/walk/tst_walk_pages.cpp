@@ -31,8 +31,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -228,13 +230,78 @@ public:
             QAbstractButton *button = buttons.at(index);
             const QString step = trail + u" > "_s + describe(button);
             const Route before = router().currentRoute();
+            const QList<QWidget *> windowsBefore = shownWindows();
             m_walk.click(button, step);
-            // What a click opens is visited at both sizes, as the pages themselves are.
-            if (somethingOpened(before))
+            // What a click opens is visited at both sizes, as the pages themselves are; a sheet it opens has its
+            // own buttons walked.
+            if (somethingOpened(before)) {
                 visitBoth(step);
+                for (QWidget *sheet : shownWindows()) {
+                    if (!windowsBefore.contains(sheet) && !qobject_cast<QMenu *>(sheet) && !qobject_cast<QFileDialog *>(sheet))
+                        everySheetButton(sheet, step);
+                }
+            }
             m_walk.closeWindows();
             if (router().currentRoute() != before)
                 back();
+        }
+    }
+
+    // The windows shown now, the main window among them.
+    static QList<QWidget *> shownWindows()
+    {
+        QList<QWidget *> shown;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (test::isShownWindow(top))
+                shown.append(top);
+        }
+        return shown;
+    }
+
+    // A sheet's buttons in the order they are walked: those that end the sheet (close, cancel, done) last, so one
+    // pass reaches the others first.
+    QList<QAbstractButton *> sheetButtons(QWidget *sheet) const
+    {
+        static const QStringList ending{u"close"_s, u"cancel"_s, u"done"_s, u"关闭"_s, u"取消"_s, u"完成"_s};
+        const auto ends = [](const QAbstractButton *button) {
+            const QString names = (button->text() + u' ' + button->accessibleName()).toLower();
+            return std::any_of(ending.begin(), ending.end(), [&names](const QString &word) { return names.contains(word); });
+        };
+        QList<QAbstractButton *> buttons = pageButtons(sheet);
+        std::stable_partition(buttons.begin(), buttons.end(), [&ends](const QAbstractButton *button) { return !ends(button); });
+        return buttons;
+    }
+
+    // Every button of a sheet a page's button opened, in one pass while it stays open: what a click opens over the
+    // sheet (a menu, a dialog, a question, another window) is visited at both sizes and closed, the sheet left as
+    // the click left it.
+    void everySheetButton(QWidget *shown, const QString &trail)
+    {
+        const QPointer<QWidget> sheet = shown;
+        const qsizetype count = sheetButtons(sheet).size();
+        for (qsizetype index = 0; index < count && sheet && test::isShownWindow(sheet); ++index) {
+            const QList<QAbstractButton *> buttons = sheetButtons(sheet);
+            if (index >= buttons.size())
+                break;
+            QAbstractButton *button = buttons.at(index);
+            const QString step = trail + u" > "_s + describe(button);
+            const QList<QWidget *> windowsBefore = shownWindows();
+            const bool questionBefore = DialogCenter::shared().current().has_value();
+            m_walk.click(button, step);
+            QList<QWidget *> opened;
+            for (QWidget *window : shownWindows()) {
+                if (!windowsBefore.contains(window))
+                    opened.append(window);
+            }
+            const bool question = !questionBefore && DialogCenter::shared().current();
+            if (opened.isEmpty() && !question)
+                continue;
+            visitBoth(step);
+            for (QWidget *window : std::as_const(opened))
+                test::dismissWindow(window);
+            if (question)
+                DialogCenter::shared().dismiss();
+            m_walk.settle();
         }
     }
 

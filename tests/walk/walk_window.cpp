@@ -90,17 +90,6 @@ QString describe(const QWidget *widget)
                            : title;
 }
 
-// Closes `widget` as its user would leave it without choosing: a file dialog or any dialog rejected, a menu or
-// another popup closed; one that refuses is hidden.
-void dismiss(QWidget *widget)
-{
-    if (auto *dialog = qobject_cast<QDialog *>(widget))
-        dialog->reject();
-    else
-        widget->close();
-    if (widget->isVisible())
-        widget->hide();
-}
 
 // Scrolls every scroll area holding `widget` until the widget lies inside it, as a user scrolls to a control
 // before clicking it: a click on one scrolled out of sight would change nothing the screen shows.
@@ -120,6 +109,16 @@ void scrollIntoView(QWidget *widget)
 }
 
 } // namespace walk_window_detail
+
+void dismissWindow(QWidget *widget)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(widget))
+        dialog->reject();
+    else
+        widget->close();
+    if (widget->isVisible())
+        widget->hide();
+}
 
 QString Look::name() const
 {
@@ -455,7 +454,7 @@ void WalkWindow::answerNested()
     visit(trail);
     ++m_nestedAnswered;
     if (!(m_answer && m_answer(front)) && front->isVisible())
-        walk_window_detail::dismiss(front);
+        dismissWindow(front);
     m_closer.start();
 }
 
@@ -463,7 +462,7 @@ void WalkWindow::closeWindows()
 {
     const auto closeAll = [](QWidget *(*active)()) {
         while (QWidget *widget = active()) {
-            walk_window_detail::dismiss(widget);
+            dismissWindow(widget);
             if (active() == widget)
                 break;
         }

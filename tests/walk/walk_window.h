@@ -54,6 +54,10 @@ struct Look
 // The two window sizes a walk visits every screen at: the window's own minimum size and 1600×1000.
 enum class Size { smallest, large };
 
+// Closes `widget` as its user would leave it without choosing: a file dialog or any dialog rejected, a menu or
+// another popup closed; one that refuses is hidden.
+void dismissWindow(QWidget *widget);
+
 // Takes the links the program hands the desktop, so none leaves the test for a browser, a mail program or a file
 // manager.
 class WalkLinkSink : public QObject

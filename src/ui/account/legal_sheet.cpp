@@ -64,12 +64,16 @@ SheetIconButton *makeClosableSheetColumn(QWidget *page, const QString &title, co
 
 void dismissLegalSheet(QPointer<QDialog> &sheet, QObject *owner)
 {
-    if (sheet) {
-        sheet->disconnect(owner);
-        sheet->close();
-        sheet->deleteLater();
-    }
+    // Taken out of its slot first: closing the sheet runs its close action, which dismisses it again, and that call
+    // finds nothing left to close (it went on to close and free it, and this one then freed a null sheet).
+    const QPointer<QDialog> taken = sheet;
     sheet.clear();
+    if (!taken)
+        return;
+    taken->disconnect(owner);
+    taken->close();
+    if (taken)
+        taken->deleteLater();
 }
 
 } // namespace pelko

@@ -7,6 +7,7 @@
 #include "review/review_order.h"
 #include "ui/kit/folder_palette.h"
 #include "ui/kit/dynamic_color.h"
+#include "ui/kit/exclusive_chip.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/onboarding/first_visit_tip.h"
@@ -172,10 +173,7 @@ void MacReviewPage::rebuildChips()
     row->setSpacing(8);
     for (qsizetype i = 0; i < filters.size(); ++i) {
         auto *chip = new StyledButton(mac_review_page_detail::chipStyle(colors.at(i), false), names.at(i), m_chipRow);
-        // The chips are one exclusive choice: the chosen one is checked (assistive technologies say so), and a click
-        // on it leaves it chosen.
-        chip->setCheckable(true);
-        chip->setAutoExclusive(true);
+        makeExclusiveChip(chip);
         const QString filter = filters.at(i);
         connect(chip, &StyledButton::clicked, this, [this, filter] { chooseCategory(filter); });
         row->addWidget(chip);
@@ -194,15 +192,7 @@ void MacReviewPage::restyleChips()
         StyledButton *chip = m_chips.at(i);
         const bool chosen = m_chipFilters.at(i) == m_category;
         chip->setButtonStyle(mac_review_page_detail::chipStyle(m_chipColors.at(i), chosen));
-        // Checking the chosen chip unchecks the others; a chip that is no longer chosen while none is (a filter of a
-        // deleted course) can only be unchecked outside the exclusive choice.
-        if (chosen) {
-            chip->setChecked(true);
-        } else if (chip->isChecked()) {
-            chip->setAutoExclusive(false);
-            chip->setChecked(false);
-            chip->setAutoExclusive(true);
-        }
+        setChipChosen(chip, chosen);
     }
 }
 

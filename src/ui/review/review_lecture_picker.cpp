@@ -8,6 +8,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/dynamic_color.h"
+#include "ui/kit/exclusive_chip.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/surfaces.h"
@@ -226,6 +227,7 @@ void ReviewLecturePicker::rebuildChips()
             layout->setSpacing(8);
             for (qsizetype i = 0; i < filters.size(); ++i) {
                 auto *chip = new StyledButton(review_lecture_picker_detail::chipStyle(false), names.at(i), row);
+                makeExclusiveChip(chip);
                 const QString filter = filters.at(i);
                 connect(chip, &StyledButton::clicked, &m_state, [this, filter] { m_state.setCategory(filter); });
                 layout->addWidget(chip);
@@ -240,8 +242,11 @@ void ReviewLecturePicker::rebuildChips()
             m_chipScroll = scroll;
         }
     }
-    for (qsizetype i = 0; i < m_chips.size(); ++i)
-        m_chips.at(i)->setButtonStyle(review_lecture_picker_detail::chipStyle(m_chipFilters.at(i) == m_state.category()));
+    for (qsizetype i = 0; i < m_chips.size(); ++i) {
+        const bool chosen = m_chipFilters.at(i) == m_state.category();
+        m_chips.at(i)->setButtonStyle(review_lecture_picker_detail::chipStyle(chosen));
+        setChipChosen(m_chips.at(i), chosen);
+    }
 }
 
 void ReviewLecturePicker::refreshRows(const QList<MeetingProject *> &visible)

@@ -390,6 +390,34 @@ private Q_SLOTS:
         QCOMPARE(state.pickedLectures(), QList<MeetingProject *>{cell});
     }
 
+    // The course chips are one exclusive choice: the chosen one is checked (a screen reader says so), a click on
+    // another chooses it, and a click on the chosen one leaves it chosen.
+    void courseChipsAreOneChoice()
+    {
+        SheetArea area;
+        CourseCategory *bio = area.jobs.course(u"Bio"_s);
+        area.lecture(u"Cell"_s, {u"A"_s}, bio, 1);
+        NewReviewSetState state(area.jobs.library.get(), area.jobs.generator.get(), std::nullopt);
+        ReviewLecturePicker picker(state, area.context());
+        const QList<StyledButton *> chips = picker.courseChips();
+        QCOMPARE(chips.size(), 2);
+        const auto checked = [&chips] {
+            QList<bool> states;
+            for (const StyledButton *chip : chips)
+                states.append(chip->isChecked());
+            return states;
+        };
+        QCOMPARE(checked(), (QList<bool>{true, false}));
+        chips.at(1)->click();
+        QCOMPARE(state.category(), NewReviewSetState::uuidText(bio->id()));
+        QCOMPARE(checked(), (QList<bool>{false, true}));
+        chips.at(1)->click();
+        QCOMPARE(checked(), (QList<bool>{false, true}));
+        chips.at(0)->click();
+        QCOMPARE(state.category(), QString());
+        QCOMPARE(checked(), (QList<bool>{true, false}));
+    }
+
     // Chips narrow the choice; the last one off unpicks, and a tap picks again with every chapter.
     void chaptersAndRowTaps()
     {

@@ -19,6 +19,7 @@
 #include "recording/recording_controller.h"
 #include "support/fake_server.h"
 #include "support/hang_limit.h"
+#include "support/screen_check.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "sync/sync_engine.h"
@@ -37,9 +38,11 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -239,6 +242,34 @@ private Q_SLOTS:
         QCOMPARE(page.clearButton()->isEnabled(), m_exports->phase().kind == DataExportCenter::Phase::Kind::ready);
         m_exports->cancel();
         QVERIFY(page.clearButton()->isEnabled());
+    }
+
+    void legalSheetsCloseQuietly_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::newRow("privacy") << int(MacPrivacyDataSections::Sheet::privacy);
+        QTest::newRow("terms") << int(MacPrivacyDataSections::Sheet::terms);
+        QTest::newRow("licenses") << int(MacPrivacyDataSections::Sheet::licenses);
+    }
+    // A legal sheet opened from its row and left by Escape (the dialog rejected) closes once and is freed: its
+    // close action, run again from within the closing, freed a sheet already gone and Qt warned of the null one.
+    void legalSheetsCloseQuietly()
+    {
+        QFETCH(int, which);
+        const auto sheet = MacPrivacyDataSections::Sheet(which);
+        MacPrivacyDataSections page(environment());
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        test::WarningWatch warnings;
+        QTest::mouseClick(page.linkButton(sheet), Qt::LeftButton);
+        const QPointer<QDialog> dialog = page.sheet(sheet);
+        QVERIFY(dialog && dialog->isVisible());
+        dialog->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!dialog);
+        QVERIFY(!page.sheet(sheet));
+        const QStringList printed = warnings.take();
+        QVERIFY2(printed.isEmpty(), qPrintable(printed.join(u'\n')));
     }
 
     void lateMeasurementGoesNowhere()
