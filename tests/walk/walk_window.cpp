@@ -90,7 +90,6 @@ QString describe(const QWidget *widget)
                            : title;
 }
 
-
 // Scrolls every scroll area holding `widget` until the widget lies inside it, as a user scrolls to a control
 // before clicking it: a click on one scrolled out of sight would change nothing the screen shows.
 void scrollIntoView(QWidget *widget)
