@@ -11,6 +11,8 @@
 #include "app/upload_toolbar_button.h"
 #include "core/bilingual_text.h"
 #include "core/notification_hub.h"
+#include "ui/chat/ai_chat_toolbar_control.h"
+#include "ui/chat/chat_panel.h"
 #include "ui/kit/surfaces.h"
 #include "ui/shell/toolbar_geometry.h"
 #include "ui/shell/toolbar_glass_button_style.h"
@@ -21,6 +23,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QHBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -259,12 +262,29 @@ void MacToolbarRow::measureGroupEdge()
 {
     if (!aiPanelOpen() || !window())
         return;
-    const qreal maxX = m_group->mapTo(window(), QPoint(m_group->width(), 0)).x();
-    const qreal edge = toolbarGeometry::groupFullWidthMaxX(m_search->searchWidth(), maxX);
+    // Where the group would end with the field at full width: its start and its preferred width with the field's
+    // own taken out. Not the group's edge as laid out: squeezed or stretched, that edge stays put while the field's
+    // width changes with the chat control's room, and the two chased each other without end.
+    QLayout *groupLayout = m_group->layout();
+    const int field = groupLayout->itemAt(groupLayout->indexOf(m_search))->sizeHint().width();
+    const qreal start = m_group->mapTo(window(), QPoint(0, 0)).x();
+    const qreal edge = toolbarGeometry::groupFullWidthMaxX(field, start + groupLayout->sizeHint().width());
     if (!(edge > 0) || !toolbarGeometry::movedByAPoint(m_groupMinMaxX, edge))
         return;
     m_groupMinMaxX = edge;
     updateChatControlWidth();
+}
+
+qreal MacToolbarRow::leastWidth(bool sidebarCollapsed) const
+{
+    // The bar's least as it stands, with the field at its least and the chat control at the panel's least.
+    qreal bar = m_bar->layout()->minimumSize().width();
+    if (!m_search->isHidden())
+        bar += toolbarGeometry::kSearchMinimumWidth - m_search->width();
+    if (m_chatControl && !m_chatControl->isHidden() && aiPanelOpen())
+        bar += AIChatToolbarControl::headerWidth(ChatPanel::kMinWidth, ChatPanel::kMinWidth) - m_chatControl->width();
+    return toolbarGeometry::leadingInset(sidebarCollapsed, m_metrics.sidebarWidth()) + std::max<qreal>(0, bar)
+           + toolbarGeometry::kTrailingPadding;
 }
 
 void MacToolbarRow::updateChatControlWidth()

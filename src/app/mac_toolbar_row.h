@@ -43,6 +43,9 @@ public:
     bool showAI() const { return m_showAI; }
     bool aiPanelOpen() const { return m_showAI && m_chatOpen; }
     qreal leadingInset() const;
+    // The least width the row needs beside the sidebar shown or collapsed: its parts at their least, the search
+    // field and the chat control too.
+    qreal leastWidth(bool sidebarCollapsed) const;
     qreal searchWidth() const;
     qreal backGap() const { return m_backGap; }
     qreal toolbarGroupMinMaxX() const { return m_groupMinMaxX; }

@@ -251,6 +251,8 @@ void RootView::toggleSidebar()
     // From here the sidebar is where the user put it.
     m_foldedForRoom = false;
     m_shownWhileCrowded = isCollapsed() && sidebarCrowdsPage();
+    if (m_shownWhileCrowded)
+        widenWindowForSidebar();
     setColumnVisibility(isCollapsed() ? ColumnVisibility::all : ColumnVisibility::detailOnly, true);
     if (m_router.currentRoute().kind() != Route::Kind::workspace)
         Settings::standard().setBool(QString::fromLatin1(kCollapsedKey), isCollapsed());
@@ -345,9 +347,33 @@ bool RootView::sidebarCrowdsPage() const
         return false;
     // The panel narrows to its least width before it takes from the page's, so both at their least is what has
     // to fit; the window's width decides, never the page's (which the sidebar itself narrows).
-    const qreal needed =
-        ChatPanel::kPageRoom + ChatPanel::kMinWidth + ChatPanel::kGutter + 2 * IslandFrame::kPadding;
-    return width() - sidebarWidth() < needed;
+    return width() - sidebarWidth() < pageAndPanelLeastWidth();
+}
+
+qreal RootView::pageAndPanelLeastWidth()
+{
+    return ChatPanel::kPageRoom + ChatPanel::kMinWidth + ChatPanel::kGutter + 2 * IslandFrame::kPadding;
+}
+
+void RootView::widenWindowForSidebar()
+{
+    QWidget *top = window();
+    if (top == this || top->isMaximized() || top->isFullScreen())
+        return;
+    qreal least = sidebarWidth() + pageAndPanelLeastWidth();
+    if (auto *row = qobject_cast<MacToolbarRow *>(m_toolbarRow.data()))
+        least = std::max(least, row->leastWidth(false));
+    const int missing = int(std::ceil(least - width()));
+    if (missing <= 0)
+        return;
+    top->resize(top->width() + missing, top->height());
+    // Grown past the screen's edge, the window moves back in as far as the screen lets it.
+    if (const QScreen *screen = top->screen()) {
+        const QRect room = screen->availableGeometry();
+        const QRect frame = top->frameGeometry();
+        if (frame.right() > room.right())
+            top->move(std::max(room.left(), frame.left() - (frame.right() - room.right())), frame.top());
+    }
 }
 
 bool RootView::sidebarFoldsForRoom()

@@ -140,6 +140,8 @@ public:
     bool sidebarCrowdsPage() const;
     // The chat panel crowds the page and the user has not opened the sidebar again since: fold it for room.
     bool sidebarFoldsForRoom();
+    // The room a recording's page and its open side panel need together, each at its least width.
+    static qreal pageAndPanelLeastWidth();
     // Onboarding, or What's New while nothing else runs: the toggle is hidden and disabled.
     bool coverFlowShowing() const;
 
@@ -181,6 +183,10 @@ private:
     void columnVisibilityChanged();
     // Folds the sidebar while it crowds the page, and brings it back once it no longer does.
     void fitSidebarToRoom();
+    // The user shows the sidebar where the page and its panel leave it no room: rather than squeezing them under
+    // their least widths, the window widens by what is missing (a maximised or full-screen one cannot). Once it
+    // has, the sidebar folds for room again only when the window is narrowed.
+    void widenWindowForSidebar();
     void replacePage();
     void tagFrameLog();
     void updateToggle();

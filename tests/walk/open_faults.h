@@ -19,13 +19,7 @@ struct OpenFault
 };
 
 // Empty while every fault the walks found is mended; entries are added as {rule, where}, the count with them.
-inline constexpr std::array<OpenFault, 4> kOpenFaults{{
-    // Choosing recordings in the Home page's picker opens the chat panel beside a recording's page; with it open in
-    // the smallest window, the user showing the sidebar again (which stays shown, by the user's choice) leaves the
-    // page and the panel less than their least widths: the page is squeezed (688 px of 748), the toolbar's search
-    // and buttons overlap, and the panel covers the page's title and its last tab. Who gives way is not decided yet.
-    {u"squeezed", u"toolbar > sidebar toggle"},
-    {u"text-cut", u"toolbar > sidebar toggle"},
+inline constexpr std::array<OpenFault, 2> kOpenFaults{{
     // The account sheet's sync line, showing the last sync's error, asks for a sync when clicked; against a server
     // that fails at once the run ends before anything shows, and the line reads as before: the click gives no sign.
     {u"click did nothing", u"\"Something went wrong. Try again later.\""},

@@ -1,7 +1,8 @@
 // A recording's page with its side panel open at the window's smallest size: the page and the panel, each at its
 // least width, do not fit beside the sidebar, so the sidebar folds away by itself (the page squeezed under its
 // least width cut its summary mid-word, its Export button and the toolbar's search), and comes back by itself once
-// the room returns, unless the user hid it meanwhile.
+// the room returns, unless the user hid it meanwhile. The user showing it again widens the window by what the three
+// lack, rather than squeezing the page and the panel (which then covered the page's title and its last tab).
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
@@ -137,10 +138,15 @@ private Q_SLOTS:
             walk.app().router().navigate(Route::today());
             break;
         case Then::userShowsThenHides:
-            // Shown by the user while there is no room, it stays; hidden by the user, it stays hidden.
+            // Shown by the user while there is no room, it stays, the window widened to hold it; hidden by the
+            // user, it stays hidden.
             walk.click(root->sidebarToggleButton(), u"Release planning > chat > sidebar toggle"_s);
             walk.settleAtRest();
             QVERIFY(!root->isCollapsed());
+            QVERIFY(ChatPanelState::shared().isOpen());
+            QVERIFY2(!root->sidebarCrowdsPage(),
+                     qPrintable(u"the window stayed %1 px wide"_s.arg(walk.window()->width())));
+            walk.visit(u"Release planning > chat > sidebar toggle"_s);
             walk.click(root->sidebarToggleButton(), u"Release planning > chat > sidebar toggle again"_s);
             walk.settleAtRest();
             QVERIFY(root->isCollapsed());
