@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
+#include "core/clock.h"
 #include "core/dialog_center.h"
 #include "core/snackbar_center.h"
 #include "library/library_store.h"
@@ -15,6 +16,7 @@
 #include "model/transcript_segment.h"
 #include "review/review_set.h"
 #include "review/review_store.h"
+#include "timetable/timetable_store.h"
 #include "support/screen_check.h"
 #include "support/test_registry.h"
 #include "ui/detail/project_detail_view.h"
@@ -83,6 +85,37 @@ Seeded seed(LibraryStore &store)
     seeded.binned = binned->id();
     [&] { QVERIFY(store.save()); }();
     return seeded;
+}
+
+// A term around the walk's day with classes every day of the week, a long bilingual title and an evening class
+// among them, so Today and the events page show the timetable card with the day's classes as a student's would.
+Timetable walkTimetable()
+{
+    Timetable timetable;
+    timetable.id = QUuid::createUuid();
+    timetable.name = u"Spring term"_s;
+    const Date now = Clock::shared().now();
+    timetable.termStart = now.addingTimeInterval(-14 * 86400.0);
+    timetable.termEnd = now.addingTimeInterval(120 * 86400.0);
+    timetable.leadMinutes = 10;
+    for (int weekday = 1; weekday <= 7; ++weekday) {
+        TimetableCourse morning;
+        morning.title = u"线性代数 Linear Algebra and Its Applications MATH 2010"_s;
+        morning.weekday = weekday;
+        morning.start = 8 * 60 + 30;
+        morning.end = 10 * 60 + 5;
+        morning.location = u"Hall A, Science Building"_s;
+        morning.teacher = u"Dr. Lee"_s;
+        TimetableCourse evening;
+        evening.title = u"Cell Biology"_s;
+        evening.weekday = weekday;
+        evening.start = 19 * 60;
+        evening.end = 20 * 60 + 30;
+        evening.location = u"Lab 2"_s;
+        timetable.courses.append(morning);
+        timetable.courses.append(evening);
+    }
+    return timetable;
 }
 
 // A review set with cards, a quiz and practice, for the study modes.
@@ -355,7 +388,12 @@ private Q_SLOTS:
         const Seeded seeded = seed(walk.library());
         QVERIFY(!QTest::currentTestFailed());
         const ReviewSet set = studySet();
-        walk.start([&set](PelkoApp &app) { app.review().upsertSet(set); });
+        walk.start([&set, signedIn](PelkoApp &app) {
+            app.review().upsertSet(set);
+            // A guest keeps no timetable.
+            if (signedIn)
+                TimetableStore::shared().save(walkTimetable());
+        });
         QVERIFY(!QTest::currentTestFailed());
         PagesWalk pages(walk);
         QVERIFY(pages.sidebar());

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -130,9 +131,10 @@ TimetableCardHeader::TimetableCardHeader(QWidget *parent) : QWidget(parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(new timetable_card_header_detail::SymbolView(u"graduationcap.fill"_s, 15, QColor::fromRgba(kCapGreen), this));
-    // In a narrow card (the events page beside its month calendar) the title and the clock shrink, then end in an
-    // ellipsis: the card never asks for more width than its row can give it. Today's title is kept whole and the
-    // clock beside it gives up its room first; a day's date shares the row with the way back instead.
+    // In a narrow card (the events page beside its month calendar) the title and the clock shrink: the card never
+    // asks for more width than its row can give it. Today's title is kept whole; the clock beside it goes where it
+    // would not fit whole (cut to a few letters it told nothing, and the page above names the day already). A day's
+    // date shares the row with the way back instead, and ends in an ellipsis when short of room.
     m_title = new FittedText(TextStyle{17, FontWeight::bold}, primaryTextColor(), 1, 0.7, this);
     m_title->setText(bilingualText(u"今天的课"_s, u"Today’s Classes"_s));
     m_title->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -182,7 +184,7 @@ void TimetableCardHeader::refresh(Date day, bool isToday, const Timetable &timet
     m_title->setText(isToday ? bilingualText(u"今天的课"_s, u"Today’s Classes"_s)
                              : timetableHeaderDateText(day, calendar));
     m_title->setKeptWhole(isToday);
-    m_clock->setVisible(isToday);
+    m_clockWanted = isToday;
     if (isToday)
         m_clock->setText(timetableClockText(now, calendar));
     const std::optional<QString> week = timetableWeekBadgeText(timetable, day);
@@ -190,6 +192,30 @@ void TimetableCardHeader::refresh(Date day, bool isToday, const Timetable &timet
     if (week)
         m_week->setText(*week);
     m_backFade->setShown(!isToday);
+    fitClock();
+}
+
+void TimetableCardHeader::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitClock();
+}
+
+void TimetableCardHeader::fitClock()
+{
+    // It shows only where the whole row fits at its own size, so the layout never has to shrink it. The clock asks
+    // for no least width of its own: the row's width comes from the card, and showing or hiding the clock does not
+    // change the answer.
+    auto *row = static_cast<QBoxLayout *>(layout());
+    int others = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        QLayoutItem *item = row->itemAt(i);
+        if (item->widget() == m_clock || item->isEmpty())
+            continue;
+        others += item->sizeHint().width() + row->spacing();
+    }
+    const int room = contentsRect().width() - others;
+    m_clock->setVisible(m_clockWanted && room >= m_clock->sizeHint().width());
 }
 
 TimetableNoTimetableContents::TimetableNoTimetableContents(QWidget *parent) : QWidget(parent)

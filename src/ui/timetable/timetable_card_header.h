@@ -49,7 +49,14 @@ Q_SIGNALS:
     void editTimetableChosen();
     void addChosen();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Today's clock shows whole or not at all.
+    void fitClock();
+
+    bool m_clockWanted = false;
     FittedText *m_title;
     FittedText *m_clock;
     QLabel *m_week;

@@ -189,7 +189,12 @@ DeckSlot TimetableCoursesCard::slot(int offset, qreal width)
     const bool wide = width >= 420;
     const qreal b = wide ? 16 : 12;
     const qreal p = std::min(width * (wide ? 0.24 : 0.22), 170.0);
-    const qreal f = std::max(width - b - p - 8, 120.0);
+    // Narrower than its summary needs (the day and a class chip with its time), the next day's card does not peek:
+    // it waits hidden behind the front one, as the day before does, and the front card takes the room.
+    const bool peeks = p >= kPeekLeastWidth;
+    const qreal f = std::max(peeks ? width - b - p - 8 : width - 2 * b, 120.0);
+    if (!peeks && offset >= 1)
+        return {b, f, offset == 1 ? 0.94 : 0.84, 0, offset == 1 ? 9.0 : 6.0};
     if (offset == 0)
         return {b, f, 1, 1, 10};
     if (offset == -1)

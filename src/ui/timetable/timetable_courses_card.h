@@ -63,6 +63,8 @@ public:
     static constexpr double kSpringDamping = 0.9;
     static constexpr Milliseconds kRisingDelay{200};
     static constexpr Milliseconds kRisingClear{320};
+    // The least width of the peeking card: its padding, the day, and a class chip's marker, time and a few letters.
+    static constexpr double kPeekLeastWidth = 90;
 
     // Where swipe areas are registered; the app shell hands in the trackpad monitor's, which sits above the views.
     struct SwipeTargets {

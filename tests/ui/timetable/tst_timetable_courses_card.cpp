@@ -77,6 +77,7 @@ class TimetableDeckTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // A peek of 0 is a deck too narrow for the next day's summary: that card waits hidden behind the front one.
     void slotFollowsTheWidth_data()
     {
         QTest::addColumn<qreal>("width");
@@ -84,11 +85,13 @@ private Q_SLOTS:
         QTest::addColumn<qreal>("peek");
         QTest::addColumn<qreal>("front");
         QTest::newRow("600") << 600.0 << 16.0 << 144.0 << 432.0;
-        QTest::newRow("300") << 300.0 << 12.0 << 66.0 << 214.0;
         QTest::newRow("419") << 419.0 << 12.0 << 92.18 << 306.82;
         QTest::newRow("420") << 420.0 << 16.0 << 100.8 << 295.2;
         QTest::newRow("800 caps the peek") << 800.0 << 16.0 << 170.0 << 606.0;
-        QTest::newRow("150 keeps a front of 120") << 150.0 << 12.0 << 33.0 << 120.0;
+        QTest::newRow("409: short of the peek's least") << 409.0 << 12.0 << 0.0 << 385.0;
+        QTest::newRow("410: the peek's least") << 410.0 << 12.0 << 90.2 << 299.8;
+        QTest::newRow("300: too narrow to peek") << 300.0 << 12.0 << 0.0 << 276.0;
+        QTest::newRow("150 keeps a front of 120") << 150.0 << 12.0 << 0.0 << 126.0;
     }
     void slotFollowsTheWidth()
     {
@@ -98,15 +101,21 @@ private Q_SLOTS:
         QFETCH(qreal, front);
         const DeckSlot front0 = TimetableCoursesCard::slot(0, width);
         QCOMPARE(front0, (DeckSlot{inset, front0.width, 1, 1, 10}));
-        QVERIFY(qFuzzyCompare(front0.width, front));
+        QVERIFY2(qFuzzyCompare(front0.width, front), qPrintable(QString::number(front0.width)));
         const DeckSlot next = TimetableCoursesCard::slot(1, width);
-        QVERIFY(qFuzzyCompare(next.width, peek));
-        QVERIFY(qFuzzyCompare(next.x, width - peek));
         QCOMPARE(next.z, 9.0);
+        if (peek > 0) {
+            QVERIFY(qFuzzyCompare(next.width, peek));
+            QVERIFY(qFuzzyCompare(next.x, width - peek));
+            QCOMPARE(next.opacity, 1.0);
+            QVERIFY(qFuzzyCompare(TimetableCoursesCard::slot(5, width).x, width - 0.6 * peek));
+        } else {
+            QCOMPARE(next, (DeckSlot{inset, front, 0.94, 0, 9}));
+            QCOMPARE(TimetableCoursesCard::slot(5, width).x, inset);
+        }
         QCOMPARE(TimetableCoursesCard::slot(-1, width).scale, 0.95);
         QCOMPARE(TimetableCoursesCard::slot(-2, width).x, inset - 14);
         QCOMPARE(TimetableCoursesCard::slot(-7, width).x, inset - 18);
-        QVERIFY(qFuzzyCompare(TimetableCoursesCard::slot(5, width).x, width - 0.6 * peek));
         QCOMPARE(TimetableCoursesCard::slot(5, width).opacity, 0.0);
     }
 
@@ -271,6 +280,22 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         const FittedText::Fit fit = title->fit(title->width());
         QVERIFY2(!fit.truncated && fit.scale >= 0.7, qPrintable(u"%1 at %2"_s.arg(fit.lines.join(u' ')).arg(fit.scale)));
+        // The clock beside it is whole or gone, and no day's card is narrower than what it shows needs.
+        const FittedText *clock = card.header()->clockLabel();
+        QVERIFY2(clock->isHidden() || !clock->fit(clock->width()).truncated, qPrintable(clock->text()));
+        // Shown whole in a wide card, the clock does not hold the card wide when the window narrows again.
+        card.resize(600, 330);
+        QCoreApplication::processEvents();
+        QVERIFY(card.header()->clockLabel()->isVisible());
+        card.resize(kRoom, 330);
+        QCoreApplication::processEvents();
+        QVERIFY2(card.minimumSizeHint().width() <= kRoom, qPrintable(QString::number(card.minimumSizeHint().width())));
+        QVERIFY2(clock->isHidden() || !clock->fit(clock->width()).truncated, qPrintable(clock->text()));
+        test::stepAnimations(&card, 3000);
+        for (const TimetableDayCard *day : card.dayCards()) {
+            QVERIFY2(!day->isVisible() || day->width() >= day->minimumSizeHint().width(),
+                     qPrintable(u"%1 px of %2"_s.arg(day->width()).arg(day->minimumSizeHint().width())));
+        }
         // Another day: its date and the way back to today.
         card.step(3);
         test::stepAnimations(card.header(), 3000);
