@@ -19,11 +19,7 @@ struct OpenFault
 };
 
 // Empty while every fault the walks found is mended; entries are added as {rule, where}, the count with them.
-inline constexpr std::array<OpenFault, 2> kOpenFaults{{
-    // The account sheet's sync line, showing the last sync's error, asks for a sync when clicked; against a server
-    // that fails at once the run ends before anything shows, and the line reads as before: the click gives no sign.
-    {u"click did nothing", u"\"Something went wrong. Try again later.\""},
-    {u"click did nothing", u"\"出了点问题，请稍后再试。\""},
+inline constexpr std::array<OpenFault, 0> kOpenFaults{{
 }};
 
 // The entry `finding` is an open fault of, or -1.

@@ -107,6 +107,15 @@ void scrollIntoView(QWidget *widget)
     QCoreApplication::processEvents();
 }
 
+// Controls whose click asks the maker's server for something and may then read as before. The account sheet's sync
+// line asks for a sync at once; it shows the run while it goes and then how it ended in the sync engine's own words,
+// with no other sign, so a run that ends as the one before (the same error, or "Synced" in the same minute) leaves
+// the line as it was. Its click did something when a request reached the server.
+bool asksTheServer(const QObject *control)
+{
+    return control->objectName() == u"SyncStatusPill"_s;
+}
+
 } // namespace walk_window_detail
 
 void dismissWindow(QWidget *widget)
@@ -364,6 +373,7 @@ bool WalkWindow::clicked(QObject *control, bool enabled, const QString &label, c
     const QSet<QWidget *> windowsBefore = walk_window_detail::visibleTopLevels();
     const qsizetype linksBefore = m_links.opened.size();
     const int nestedBefore = m_nestedAnswered;
+    const qsizetype requestsBefore = m_server->requests().size();
     const QString outerTrail = m_clickTrail;
     m_clickTrail = label;
     m_closer.start();
@@ -379,7 +389,8 @@ bool WalkWindow::clicked(QObject *control, bool enabled, const QString &label, c
         untilRest();
     m_closer.stop();
     m_clickTrail = outerTrail;
-    const bool changed = opened || before.isEmpty() || before != screenFingerprint();
+    const bool changed = opened || before.isEmpty() || before != screenFingerprint()
+                         || (walk_window_detail::asksTheServer(control) && m_server->requests().size() > requestsBefore);
     if (enabled && !changed)
         note(label, u"click did nothing: an enabled control whose click changed nothing visible and opened nothing"_s);
     return changed;
