@@ -154,6 +154,15 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
     body->setAutoFillBackground(false);
 
     m_page->viewport()->installEventFilter(this);
+    // The area decides its bar from the range it had before a resize (at first the one of its default size, where
+    // the column overflows) and hides a bar that nothing is left to scroll only on the next turn. The first frame
+    // of the page then showed a bar over an empty range, the column laid out a bar's width narrower, and a second
+    // layout and paint followed at once. Laying the bars out again as soon as the range empties keeps that frame
+    // right; a bar coming back waits for Qt's own pass as before.
+    connect(m_page->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int minimum, int maximum) {
+        if (minimum == maximum)
+            m_page->setVerticalScrollBarPolicy(m_page->verticalScrollBarPolicy());
+    });
     m_card->installEventFilter(this);
 
     if (m_context) {
