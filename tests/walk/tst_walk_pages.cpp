@@ -305,11 +305,13 @@ public:
         return buttons;
     }
 
-    // Every button of a sheet a page's button opened, in one pass while it stays open: what a click opens over the
-    // sheet (a menu, a dialog, a question, another window) is visited at both sizes and closed, the sheet left as
+    // Every button of a sheet a page's button opened, in one pass while it stays open: the sheet as a click changed
+    // it is visited, and what a click opens over the sheet (a menu, a dialog, a question, another window) is visited
+    // at both sizes, has its own buttons walked so too (up to sheets three deep) and is closed, the sheet left as
     // the click left it.
-    void everySheetButton(QWidget *shown, const QString &trail)
+    void everySheetButton(QWidget *shown, const QString &trail, int depth = 1)
     {
+        constexpr int kDeepest = 3;
         const QPointer<QWidget> sheet = shown;
         const qsizetype count = sheetButtons(sheet).size();
         for (qsizetype index = 0; index < count && sheet && test::isShownWindow(sheet); ++index) {
@@ -320,18 +322,29 @@ public:
             const QString step = trail + u" > "_s + describe(button);
             const QList<QWidget *> windowsBefore = shownWindows();
             const bool questionBefore = DialogCenter::shared().current().has_value();
-            m_walk.click(button, step);
-            QList<QWidget *> opened;
+            const bool changed = m_walk.click(button, step);
+            // Guarded: a sheet walked below may close or delete another.
+            QList<QPointer<QWidget>> opened;
             for (QWidget *window : shownWindows()) {
                 if (!windowsBefore.contains(window))
                     opened.append(window);
             }
             const bool question = !questionBefore && DialogCenter::shared().current();
-            if (opened.isEmpty() && !question)
+            if (opened.isEmpty() && !question) {
+                // The sheet itself changed (another of its pages, a form opened in it): that is a screen too.
+                if (changed && sheet && test::isShownWindow(sheet))
+                    m_walk.visit(step);
                 continue;
+            }
             visitBoth(step);
-            for (QWidget *window : std::as_const(opened))
-                test::dismissWindow(window);
+            for (const QPointer<QWidget> &window : std::as_const(opened)) {
+                if (window && depth < kDeepest && !qobject_cast<QMenu *>(window) && !qobject_cast<QFileDialog *>(window))
+                    everySheetButton(window, step, depth + 1);
+            }
+            for (const QPointer<QWidget> &window : std::as_const(opened)) {
+                if (window && test::isShownWindow(window))
+                    test::dismissWindow(window);
+            }
             if (question)
                 DialogCenter::shared().dismiss();
             m_walk.settle();
@@ -388,13 +401,14 @@ private Q_SLOTS:
         const Seeded seeded = seed(walk.library());
         QVERIFY(!QTest::currentTestFailed());
         const ReviewSet set = studySet();
-        walk.start([&set, signedIn](PelkoApp &app) {
-            app.review().upsertSet(set);
-            // A guest keeps no timetable.
-            if (signedIn)
-                TimetableStore::shared().save(walkTimetable());
-        });
+        walk.start([&set](PelkoApp &app) { app.review().upsertSet(set); });
         QVERIFY(!QTest::currentTestFailed());
+        // Once the window has loaded the account's timetable (none); a guest keeps none.
+        if (signedIn) {
+            QVERIFY(TimetableStore::shared().userID().has_value());
+            TimetableStore::shared().save(walkTimetable());
+            QVERIFY(TimetableStore::shared().timetable().has_value());
+        }
         PagesWalk pages(walk);
         QVERIFY(pages.sidebar());
         const auto page = [&pages] { return pages.root() ? pages.root()->page() : nullptr; };
