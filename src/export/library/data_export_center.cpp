@@ -20,6 +20,7 @@
 #include <QCoroFuture>
 #include <QDir>
 #include <QFuture>
+#include <QCoroTimer>
 #include <QtConcurrentRun>
 
 #include <algorithm>
@@ -192,6 +193,10 @@ DataExportCenter::runExport(QPointer<LibraryStore> library, QString runFolder, A
     QList<QByteArray> encodedRecordings;
     QList<ExportAIEvent> aiEvents;
     for (qint64 i = 0; i < total; ++i) {
+        // Back to the event loop before each record, which redraws the progress: a worker already done when it is
+        // awaited goes on at once, and a small library was then exported to the end inside the call that started it.
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await std::move(pause);
         if (cancel.isCancelled())
             co_return cancelled();
         // The library may have changed while the last recording was written: look the record up again.
@@ -220,7 +225,6 @@ DataExportCenter::runExport(QPointer<LibraryStore> library, QString runFolder, A
         if (!project->deletedAt())
             aiEvents.append(ExportAIEvent::of(*project));
 
-        // The worker's finishing returns to the event loop, which redraws the progress before the next record.
         const QString folder = exportFolder.filePath(relative);
         QFuture<std::error_code> writing =
             QtConcurrent::run([snapshot, folder, cancel] { return snapshot.write(folder, &cancel); });

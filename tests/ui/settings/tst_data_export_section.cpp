@@ -180,6 +180,8 @@ private Q_SLOTS:
 
         m_section->hide();
         m_center->start(m_store.get());
+        // The export goes back to the event loop before its first record, however fast its workers are.
+        QCOMPARE(m_center->phase(), DataExportCenter::Phase::working(0, 1));
         m_section->show();
         QVERIFY(m_section->progressBlock()->isVisible());
         test::saveWidgetPng(m_section.get(), u"data_export_section_working-"_s + look.suffix());
