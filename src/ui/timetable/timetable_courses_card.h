@@ -1,9 +1,9 @@
 #pragma once
 // The today's-classes card: the account's term timetable one day at a time, as a small deck of day cards. The
-// front card holds the shown day's classes, the next day's card peeks out at the trailing edge with a summary,
-// and the previous day's card waits hidden behind the front one. Chevrons, a click on the peeking card and a
-// two-finger trackpad swipe over the deck move between days; the deck also follows the caller's date. Without a
-// timetable the card offers the upload instead.
+// front card holds the shown day's classes, the next day's card peeks out at the trailing edge with a summary
+// (where the deck is wide enough for one), and the previous day's card waits hidden behind the front one.
+// Chevrons, a click on the peeking card and a two-finger trackpad swipe over the deck move between days; the deck
+// also follows the caller's date. Without a timetable the card offers the upload instead.
 //
 // Days come from the ICU calendar of the process's time zone, fixed when the card is made, so a move lands on
 // the right date across a clock change. Mouse drags do not switch days: the chevrons and the peeking card do that
