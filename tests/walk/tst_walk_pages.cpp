@@ -347,7 +347,9 @@ public:
             }
             if (question)
                 DialogCenter::shared().dismiss();
-            m_walk.settle();
+            // At rest before the next button: a question still fading out when the next click brings up the same
+            // one (the photo's button and its row's Change ask the same) leaves the screen as it was before the click.
+            m_walk.settleAtRest();
         }
     }
 
