@@ -270,7 +270,7 @@ public:
             if (somethingOpened(before)) {
                 visitBoth(step);
                 for (QWidget *sheet : shownWindows()) {
-                    if (!windowsBefore.contains(sheet) && !qobject_cast<QMenu *>(sheet) && !qobject_cast<QFileDialog *>(sheet))
+                    if (!windowsBefore.contains(sheet) && hasOwnButtons(sheet))
                         everySheetButton(sheet, step);
                 }
             }
@@ -278,6 +278,12 @@ public:
             if (router().currentRoute() != before)
                 back();
         }
+    }
+
+    // A window whose buttons the walk clicks: not a menu (its entries are the menu walk's) nor a file dialog (Qt's).
+    static bool hasOwnButtons(const QWidget *window)
+    {
+        return !qobject_cast<const QMenu *>(window) && !qobject_cast<const QFileDialog *>(window);
     }
 
     // The windows shown now, the main window among them.
@@ -338,7 +344,7 @@ public:
             }
             visitBoth(step);
             for (const QPointer<QWidget> &window : std::as_const(opened)) {
-                if (window && depth < kDeepest && !qobject_cast<QMenu *>(window) && !qobject_cast<QFileDialog *>(window))
+                if (window && depth < kDeepest && hasOwnButtons(window))
                     everySheetButton(window, step, depth + 1);
             }
             for (const QPointer<QWidget> &window : std::as_const(opened)) {

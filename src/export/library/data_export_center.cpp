@@ -18,9 +18,9 @@
 #include "timetable/timetable_store.h"
 
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QDir>
 #include <QFuture>
-#include <QCoroTimer>
 #include <QtConcurrentRun>
 
 #include <algorithm>
