@@ -7,9 +7,12 @@
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
 
+#include <QBackingStore>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <QTest>
+#include <QWidget>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -41,6 +44,28 @@ QString describe(const QList<Shadow> &shadows)
 void useTheme(QStringView id)
 {
     ThemeStore::shared().adopt(ColorTheme::theme(id), Date::now());
+}
+
+// A plain rectangle in a colour that can change without asking for a repaint.
+class Swatch : public QWidget
+{
+public:
+    Swatch(QColor color, const QRect &geometry, QWidget *parent) : QWidget(parent), color(std::move(color))
+    {
+        setGeometry(geometry);
+    }
+    QColor color;
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), color); }
+};
+
+// The window's pixels as the window system was handed them (the offscreen platform keeps them in an image).
+QImage shownPixels(QWidget *window)
+{
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    QPaintDevice *device = window->backingStore() ? window->backingStore()->paintDevice() : nullptr;
+    return device && device->devType() == QInternal::Image ? *static_cast<QImage *>(device) : QImage();
 }
 
 } // namespace surfaces_test
@@ -180,6 +205,44 @@ private Q_SLOTS:
         const QRectF scaled = effect.boundingRectFor(QRectF(0, 0, 100, 40));
         QVERIFY(scaled.contains(QRectF(-5, -2, 110, 44)));
         QVERIFY(scaled.width() <= 112 && scaled.height() <= 46);
+    }
+
+    void effectsPaintTheirWidgetsInPlace()
+    {
+        // A shadowed card holding a shadowed button with a mark of its own, a later part of the card, and a panel
+        // of the window lying over the card.
+        using surfaces_test::Swatch;
+        QWidget window;
+        window.resize(320, 200);
+        window.setAutoFillBackground(true);
+        window.setPalette(QPalette(Qt::white));
+        const auto shadow = [] { return QList<Shadow>{{AdaptiveColor::fixed(QColor(0, 0, 0, 60)), 3, {0, 1}}}; };
+        auto *card = new Swatch(QColor(0xCC, 0xCC, 0xCC), QRect(40, 30, 200, 120), &window);
+        ShapeEffect::of(card)->setShadows(shadow, 8);
+        auto *button = new Swatch(Qt::blue, QRect(20, 20, 60, 40), card);
+        ShapeEffect::of(button)->setShadows(shadow, 8);
+        new Swatch(Qt::red, QRect(10, 10, 20, 20), button);
+        auto *part = new Swatch(Qt::green, QRect(120, 20, 70, 90), card);
+        auto *panel = new Swatch(Qt::yellow, QRect(200, 60, 100, 60), &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const auto colourAt = [&window](int x, int y) { return surfaces_test::shownPixels(&window).pixelColor(x, y); };
+        QCOMPARE(colourAt(80, 70), QColor(Qt::red)); // the button's mark, inside two effects
+        QCOMPARE(colourAt(65, 55), QColor(Qt::blue));
+        QCOMPARE(colourAt(180, 80), QColor(Qt::green));
+        QCOMPARE(colourAt(220, 80), QColor(Qt::yellow));
+        QCOMPARE(colourAt(50, 140), QColor(0xCC, 0xCC, 0xCC));
+
+        // A repaint of the button paints only where the button and its shadow are: the card's other part and the
+        // panel over it keep what they showed.
+        part->color = Qt::magenta;
+        panel->color = Qt::cyan;
+        button->update();
+        QCOMPARE(colourAt(80, 70), QColor(Qt::red));
+        QCOMPARE(colourAt(180, 80), QColor(Qt::green));
+        QCOMPARE(colourAt(220, 80), QColor(Qt::yellow));
+        QCOMPARE(colourAt(205, 100), QColor(Qt::yellow));
     }
 
     void symbolsComeFromTheIconTheme()
