@@ -5,8 +5,8 @@
 // installed; the probe then also waits for the content's first paint, prints its milliseconds as
 // "content-paint-ms", and ends the loop after that. Header-only, so that the bare comparison window of the start-up
 // benchmark measures itself the same way. With PELKO_STARTUP_TRACE set as well, mark() prints the milliseconds at
-// which each step of the start was reached, to find where the time goes, and the first paint lists the shared
-// libraries mapped by then ("mapped <path>").
+// which each step of the start was reached and the main thread's processor time by then, to find where the time goes
+// (and what of it was waiting), and the first paint lists the shared libraries mapped by then ("mapped <path>").
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <link.h>
 
 namespace pelko {
@@ -43,14 +44,18 @@ public:
         }
     }
 
-    // Prints "startup-mark <ms> <step>" when both PELKO_BENCH_T0 and PELKO_STARTUP_TRACE are set.
+    // Prints "startup-mark <ms> cpu=<ms> <step>" when both PELKO_BENCH_T0 and PELKO_STARTUP_TRACE are set.
     static void mark(const char *step)
     {
         static const qint64 t0 = qEnvironmentVariableIsSet("PELKO_STARTUP_TRACE")
                                      ? qEnvironmentVariable("PELKO_BENCH_T0").toLongLong()
                                      : 0;
         if (t0 > 0) {
-            std::printf("startup-mark %.3f %s\n", millisecondsSince(t0), step);
+            // Beside the wall clock, the main thread's own processor time: where the two part, it was waiting.
+            timespec cpu{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+            std::printf("startup-mark %.3f cpu=%.3f %s\n", millisecondsSince(t0),
+                        double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6, step);
             std::fflush(stdout);
         }
     }
@@ -82,6 +87,7 @@ protected:
             QMetaObject::invokeMethod(
                 this,
                 [this] {
+                    mark("content painted");
                     std::printf("content-paint-ms %.3f\n", millisecondsSince(m_t0));
                     std::fflush(stdout);
                     QCoreApplication::exit(0);
