@@ -93,26 +93,15 @@ void ShapeEffect::draw(QPainter *painter)
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
     }
     paintShadows(*painter, shape, m_cornerRadius, shadows(), Appearance::currentColorScheme());
-    // The widget is never drawn with drawSource(). drawSource() paints the widget straight onto the window's device
-    // while this effect's painter is still open on it, so a child with an effect of its own (a button on a card)
-    // opens a second painter on that device: Qt refuses it ("A paint device can only be painted by one painter at a
-    // time"), the child goes unpainted, and inside another effect's picture drawSource() also puts the child in the
-    // wrong place. A widget shown as it is (its shadows only) is rendered through this painter instead, where
-    // children with effects share it; a scaled or faded one is drawn from a picture of itself.
-    auto *widget = qobject_cast<QWidget *>(parent());
-    const QTransform placed = painter->worldTransform();
-    const QPoint at(qRound(placed.dx()), qRound(placed.dy()));
-    if (!scaled && m_opacity >= 1.0 && widget && widget->graphicsEffect() == this
-        && placed.type() <= QTransform::TxTranslate && QPointF(at) == QPointF(placed.dx(), placed.dy())) {
-        // Placed by the render's offset, not by the painter: Qt clips a nested effect's painting by its offset in
-        // the window alone, so an offset held in the painter's transform would clip that child away.
-        painter->resetTransform();
-        widget->render(painter, at, QRegion(), QWidget::DrawChildren);
-    } else {
-        QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-        painter->drawPixmap(offset, pixmap);
-    }
+    // The widget is always drawn from a picture of itself, never with drawSource(). drawSource() paints the widget
+    // straight onto the window's device while this effect's painter is still open on it, so a child with an effect
+    // of its own (a button on a card) opens a second painter on that device: Qt refuses it ("A paint device can
+    // only be painted by one painter at a time"), the child goes unpainted, and inside another effect's picture
+    // drawSource() also puts the child in the wrong place. The picture is rendered through one shared painter, in
+    // which children with effects paint correctly; it is also how a scaled or faded widget must be drawn anyway.
+    QPoint offset;
+    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    painter->drawPixmap(offset, pixmap);
     painter->restore();
 }
 
