@@ -10,9 +10,30 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace pelko {
+
+namespace island_frame_detail {
+
+// Qt's raster engine hands a fill or picture more than 95 rows tall to its worker threads in bands and waits for
+// them; for the narrow strips around the islands that waiting costs more than the drawing, so they are kept in
+// pieces short enough to be drawn on the spot.
+constexpr int kRowsDrawnInPlace = 95;
+
+std::vector<QRect> rowSlices(const QRegion &region)
+{
+    std::vector<QRect> slices;
+    for (const QRect &rect : region) {
+        for (int top = rect.top(); top <= rect.bottom(); top += kRowsDrawnInPlace)
+            slices.emplace_back(rect.left(), top, rect.width(), std::min(kRowsDrawnInPlace, rect.bottom() - top + 1));
+    }
+    return slices;
+}
+
+} // namespace island_frame_detail
 
 AdaptiveColor islandBackdropColor()
 {
@@ -206,7 +227,7 @@ void IslandFrame::paintSurroundings(QPainter &painter) const
         const QList<IslandShape> shapes = islands();
         const QPainterPath cut = islandPair().path(contentRect());
         const QRegion band = QRegion(QRect(QPoint(0, 0), (QSizeF(size()) * dpr).toSize())) - islandInsides(dpr);
-        for (const QRect &piece : band) {
+        for (const QRect &piece : island_frame_detail::rowSlices(band)) {
             QImage image(piece.size(), QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(dpr);
             image.fill(backdrop);
