@@ -18,11 +18,7 @@ namespace pelko {
 
 namespace island_frame_detail {
 
-// Qt's raster engine hands a fill or picture more than 95 rows tall to its worker threads in bands and waits for
-// them; for the narrow strips around the islands that waiting costs more than the drawing, so they are kept in
-// pieces short enough to be drawn on the spot.
-constexpr int kRowsDrawnInPlace = 95;
-
+// The region's rectangles cut across into pieces short enough to be drawn on the spot (kRowsDrawnInPlace).
 std::vector<QRect> rowSlices(const QRegion &region)
 {
     std::vector<QRect> slices;

@@ -270,7 +270,26 @@ void paintShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius, con
             if (target.width() > 0 && target.height() > 0 && source.width() > 0 && source.height() > 0) {
                 painter.setRenderHint(QPainter::SmoothPixmapTransform,
                                       !shadow_detail::stretchesAlike(device, dpr, target, row == 1, column == 1));
-                painter.drawPixmap(target, pixmap, source);
+                // The middle row is one point of the stand-in stretched down a whole side: drawn in pieces of the
+                // same source, which look the same, none tall enough to be handed to Qt's worker threads. The
+                // pieces meet on whole device pixels, so no row is drawn twice or left out.
+                const qreal top = target.top() * device.m22() + device.dy();
+                const qreal bottom = target.bottom() * device.m22() + device.dy();
+                const int pieces = row == 1 && device.type() <= QTransform::TxScale && device.m22() > 0
+                                       ? int(std::ceil((bottom - top) / kRowsDrawnInPlace))
+                                       : 1;
+                const auto edge = [&](int piece) {
+                    if (piece == 0)
+                        return target.top();
+                    if (piece == pieces)
+                        return target.bottom();
+                    return (std::round(top + (bottom - top) * piece / pieces) - device.dy()) / device.m22();
+                };
+                for (int piece = 0; piece < pieces; ++piece) {
+                    const qreal from = edge(piece);
+                    painter.drawPixmap(QRectF(target.left(), from, target.width(), edge(piece + 1) - from), pixmap,
+                                       source);
+                }
             }
         }
     }

@@ -25,6 +25,11 @@ struct Shadow {
 // How far the shadows reach beyond their shape on each side.
 QMarginsF shadowMargins(const QList<Shadow> &shadows);
 
+// Qt's raster engine hands any fill or picture more than this many rows tall to its worker threads in bands and
+// waits for them; for a narrow strip (a shadow's side, the band around the islands) that waiting costs more than the
+// drawing, so such strips are drawn in pieces no taller than this.
+constexpr int kRowsDrawnInPlace = 95;
+
 // One shadow of the rounded rectangle `shape` (continuous corners of `cornerRadius`; half the height or more makes
 // a capsule), painted in `color`.
 void paintShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius, const QColor &color, qreal radius,

@@ -194,6 +194,38 @@ private Q_SLOTS:
         QCOMPARE(paint(true), paint(false));
     }
 
+    // A shadow down a tall side is drawn in pieces (see kRowsDrawnInPlace); at every scale it stays one even
+    // shade all the way down, with no seam where two pieces meet.
+    void tallShadowsHaveNoSeams_data()
+    {
+        QTest::addColumn<qreal>("dpr");
+        QTest::newRow("1x") << qreal(1);
+        QTest::newRow("1.5x") << qreal(1.5);
+        QTest::newRow("2x") << qreal(2);
+    }
+    void tallShadowsHaveNoSeams()
+    {
+        QFETCH(qreal, dpr);
+        const QRectF shape(40.5, 30, 100, 600);
+        QImage image((QSizeF(200, 700) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            paintShadows(painter, shape, 12, {{AdaptiveColor::fixed(QColor(0, 0, 0, 120)), 8, {0, 2}}},
+                         ColorScheme::light);
+        }
+        for (const qreal outside : {1.0, 4.0, 9.0}) {
+            const int x = int((shape.left() - outside) * dpr);
+            const int first = int((shape.top() + 60) * dpr), last = int((shape.bottom() - 60) * dpr);
+            const int alpha = qAlpha(image.pixel(x, first));
+            QVERIFY(alpha > 0);
+            for (int y = first; y <= last; ++y)
+                QVERIFY2(qAlpha(image.pixel(x, y)) == alpha,
+                         qPrintable(u"at %1,%2: %3, not %4"_s.arg(x).arg(y).arg(qAlpha(image.pixel(x, y))).arg(alpha)));
+        }
+    }
+
     void effectReachesAsFarAsItsShadowsAndScale()
     {
         ShapeEffect effect;
