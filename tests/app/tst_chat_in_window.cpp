@@ -113,7 +113,12 @@ private Q_SLOTS:
             reply = ids.isEmpty() ? nullptr : qobject_cast<MacReplyRow *>(page->row(ids.last()));
             if (!reply || !reply->turn())
                 return false;
-            QCoreApplication::sendPostedEvents();
+            // A revealed line reaches the list through layout requests posted one from another (the view, the row,
+            // the list), and a pass over the posted events leaves those posted during it for the next: the check
+            // comes once they are all handled, wherever in the turn the line was revealed (late in a slow turn, the
+            // last request was still waiting and a row that does grow read as one that does not).
+            for (int hop = 0; hop < 4; ++hop)
+                QCoreApplication::sendPostedEvents();
             if (reply->replyView()->phase() == AIReplyView::Phase::typing) {
                 const QString fault = rowFault(reply, *page);
                 if (!fault.isEmpty()) {
