@@ -1192,6 +1192,11 @@ QImage screenPicture()
     return screen_check_detail::screenPicture(grabWindows(visibleWindows()));
 }
 
+QImage windowPicture(QWidget *window)
+{
+    return screen_check_detail::windowPicture(window);
+}
+
 QString ScreenFinding::toString() const
 {
     return rule + QStringLiteral(": ") + widget + QStringLiteral(": ") + detail;

@@ -41,6 +41,10 @@ bool isShownWindow(const QWidget *widget);
 // The screen as the check reads it and as a finding's picture shows it: every window the user sees, in its place.
 QImage screenPicture();
 
+// What one window shows: its repaints asked for are made now and, on the offscreen platform, its pixels are read as
+// they were handed to the window system, without painting it again.
+QImage windowPicture(QWidget *window);
+
 // What is visible now, to tell whether a click changed anything: the visible top-level widgets and their pixels.
 QByteArray screenFingerprint();
 

@@ -1,3 +1,4 @@
+#include "support/screen_check.h"
 #include "support/test_registry.h"
 #include "ui/kit/shadow.h"
 #include "ui/kit/shape_paths.h"
@@ -7,7 +8,6 @@
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
 
-#include <QBackingStore>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
@@ -59,14 +59,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), color); }
 };
-
-// The window's pixels as the window system was handed them (the offscreen platform keeps them in an image).
-QImage shownPixels(QWidget *window)
-{
-    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
-    QPaintDevice *device = window->backingStore() ? window->backingStore()->paintDevice() : nullptr;
-    return device && device->devType() == QInternal::Image ? *static_cast<QImage *>(device) : QImage();
-}
 
 } // namespace surfaces_test
 
@@ -259,7 +251,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        const auto colourAt = [&window](int x, int y) { return surfaces_test::shownPixels(&window).pixelColor(x, y); };
+        const auto colourAt = [&window](int x, int y) { return test::windowPicture(&window).pixelColor(x, y); };
         QCOMPARE(colourAt(80, 70), QColor(Qt::red)); // the button's mark, inside two effects
         QCOMPARE(colourAt(65, 55), QColor(Qt::blue));
         QCOMPARE(colourAt(180, 80), QColor(Qt::green));
