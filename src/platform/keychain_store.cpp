@@ -6,7 +6,11 @@
 #include <QHash>
 #include <QMutex>
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <future>
+#include <vector>
 
 namespace pelko {
 
@@ -22,11 +26,21 @@ Location otherLocation(Location location)
     return location == Location::dataProtection ? Location::login : Location::dataProtection;
 }
 
+// A read started on a thread of its own before anyone asked: the first read of its key takes its answer.
+struct ReadAhead {
+    KeychainStore::Key key;
+    std::future<std::optional<QString>> answer;
+};
+
 struct State {
     QMutex lock;
     QHash<KeychainStore::Key, QString> cache;
     std::shared_ptr<KeyStorage> storage;
     QString service = QString::fromLatin1(kKeychainService);
+    // Last, so that at exit a read still under way is waited for before the rest goes; it holds its own storage
+    // and service name, never this state. Dropped ones are only waited for.
+    std::vector<ReadAhead> ahead;
+    std::vector<std::future<std::optional<QString>>> dropped;
 };
 
 State &state()
@@ -57,6 +71,36 @@ void storeInCache(KeychainStore::Key key, const QString &text)
     State &s = state();
     QMutexLocker locker(&s.lock);
     s.cache.insert(key, text);
+}
+
+// The read ahead of `key` taken out of the state, or nothing when none was started.
+std::optional<std::future<std::optional<QString>>> takeReadAhead(KeychainStore::Key key)
+{
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    const auto it =
+        std::find_if(s.ahead.begin(), s.ahead.end(), [key](const ReadAhead &read) { return read.key == key; });
+    if (it == s.ahead.end())
+        return std::nullopt;
+    std::future<std::optional<QString>> answer = std::move(it->answer);
+    s.ahead.erase(it);
+    return answer;
+}
+
+// Forgets the reads ahead (of `key`, or all): what they find may be out of date once an item is written or removed,
+// or the storage replaced. Their threads are not waited for here; the state keeps them until they end.
+void dropReadsAhead(std::optional<KeychainStore::Key> key = std::nullopt)
+{
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    const auto kept = std::stable_partition(s.ahead.begin(), s.ahead.end(),
+                                            [key](const ReadAhead &read) { return key && read.key != *key; });
+    std::erase_if(s.dropped, [](const std::future<std::optional<QString>> &answer) {
+        return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    for (auto it = kept; it != s.ahead.end(); ++it)
+        s.dropped.push_back(std::move(it->answer));
+    s.ahead.erase(kept, s.ahead.end());
 }
 
 // The item's data as text: nothing unless it is valid UTF-8 and not empty.
@@ -98,11 +142,11 @@ std::optional<KeychainStore::Key> KeychainStore::keyFromRaw(QStringView raw)
     return std::nullopt;
 }
 
-std::optional<QString> KeychainStore::readFromKeychain(Key key)
+std::optional<QString> KeychainStore::readFrom(const std::shared_ptr<KeyStorage> &storage, const QString &service,
+                                               Key key)
 {
-    const auto storage = keychain_store_detail::currentStorage();
     for (keychain_store_detail::Location location : keychain_store_detail::kLocations) {
-        const KeyStorage::Item item = storage->copyMatching(location, KeychainStore::service(), toRaw(key));
+        const KeyStorage::Item item = storage->copyMatching(location, service, toRaw(key));
         if (item.status != keychain_store_detail::Status::success)
             continue;
         if (auto text = keychain_store_detail::itemText(item.data))
@@ -111,15 +155,39 @@ std::optional<QString> KeychainStore::readFromKeychain(Key key)
     return std::nullopt;
 }
 
+std::optional<QString> KeychainStore::readFromKeychain(Key key)
+{
+    return readFrom(keychain_store_detail::currentStorage(), KeychainStore::service(), key);
+}
+
 std::optional<QString> KeychainStore::read(Key key)
 {
     if (auto text = keychain_store_detail::cached(key))
         return text;
-    // Not found is not cached: the next read asks the key storage again.
-    auto text = readFromKeychain(key);
+    // Not found is not cached: the next read asks the key storage again. A read started ahead answers the first
+    // read, once.
+    std::optional<QString> text;
+    if (auto ahead = keychain_store_detail::takeReadAhead(key))
+        text = ahead->get();
+    else
+        text = readFromKeychain(key);
     if (text)
         keychain_store_detail::storeInCache(key, *text);
     return text;
+}
+
+void KeychainStore::readAhead(Key key)
+{
+    if (keychain_store_detail::cached(key))
+        return;
+    keychain_store_detail::dropReadsAhead(key);
+    auto answer = std::async(std::launch::async, [storage = keychain_store_detail::currentStorage(),
+                                                  service = KeychainStore::service(), key] {
+        return readFrom(storage, service, key);
+    });
+    keychain_store_detail::State &s = keychain_store_detail::state();
+    QMutexLocker locker(&s.lock);
+    s.ahead.push_back({key, std::move(answer)});
 }
 
 bool KeychainStore::save(const QString &value, Key key)
@@ -128,6 +196,7 @@ bool KeychainStore::save(const QString &value, Key key)
     if (trimmed.isEmpty())
         return false;
     const QByteArray data = trimmed.toUtf8();
+    keychain_store_detail::dropReadsAhead(key);
     const auto storage = keychain_store_detail::currentStorage();
     const QString account = toRaw(key);
     for (keychain_store_detail::Location location : keychain_store_detail::kLocations) {
@@ -148,6 +217,7 @@ bool KeychainStore::save(const QString &value, Key key)
 
 void KeychainStore::remove(Key key)
 {
+    keychain_store_detail::dropReadsAhead(key);
     {
         keychain_store_detail::State &s = keychain_store_detail::state();
         QMutexLocker locker(&s.lock);
@@ -185,6 +255,7 @@ KeychainStore::Lookup KeychainStore::lookup(Key key)
 
 void KeychainStore::setStorage(std::shared_ptr<KeyStorage> storage)
 {
+    keychain_store_detail::dropReadsAhead();
     keychain_store_detail::State &s = keychain_store_detail::state();
     QMutexLocker locker(&s.lock);
     s.storage = std::move(storage);
@@ -198,6 +269,7 @@ std::shared_ptr<KeyStorage> KeychainStore::storage()
 
 void KeychainStore::clearCacheForTesting()
 {
+    keychain_store_detail::dropReadsAhead();
     keychain_store_detail::State &s = keychain_store_detail::state();
     QMutexLocker locker(&s.lock);
     s.cache.clear();
@@ -212,6 +284,7 @@ QString KeychainStore::service()
 
 void KeychainStore::setServiceForTesting(const QString &service)
 {
+    keychain_store_detail::dropReadsAhead();
     keychain_store_detail::State &s = keychain_store_detail::state();
     QMutexLocker locker(&s.lock);
     s.service = service;

@@ -47,6 +47,10 @@ public:
 
     // The item's text from the cache or the key storage; nothing when it is absent or cannot be read.
     static std::optional<QString> read(Key key);
+    // Starts reading the item on a thread of its own, for a read that will come soon: that read (on any thread)
+    // then waits only for what is left of this one instead of asking the key storage itself. A write or removal
+    // of the item, or a new storage, drops it.
+    static void readAhead(Key key);
     // Stores `value` without its surrounding white space and verifies it by reading it back. False for a value
     // that is empty after trimming (the existing item stays) and when no place took the value.
     static bool save(const QString &value, Key key);
@@ -67,6 +71,8 @@ public:
 
 private:
     static std::optional<QString> readFromKeychain(Key key);
+    static std::optional<QString> readFrom(const std::shared_ptr<KeyStorage> &storage, const QString &service,
+                                           Key key);
 };
 
 } // namespace pelko

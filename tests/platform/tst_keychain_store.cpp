@@ -8,7 +8,11 @@
 #include "support/test_registry.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QProcess>
+#include <QSemaphore>
+#include <QSet>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +68,56 @@ QString secretTool(const QStringList &arguments, const QByteArray &input = {})
     process.waitForFinished();
     return QString::fromUtf8(process.readAllStandardOutput());
 }
+
+// Items in memory whose look-ups, once they have read the item, wait until the test lets them answer, and that
+// remember which threads asked.
+class GatedKeyStorage final : public KeyStorage
+{
+public:
+    explicit GatedKeyStorage(std::shared_ptr<InMemoryKeyStorage> items) : m_items(std::move(items)) {}
+
+    Item copyMatching(Location location, const QString &service, const QString &account) override
+    {
+        {
+            QMutexLocker locker(&m_mutex);
+            m_askers.insert(QThread::currentThread());
+        }
+        Item item = m_items->copyMatching(location, service, account);
+        m_read.release();
+        // Bounded, so a store that looked up on its caller's thread fails the test instead of hanging it.
+        m_answers.tryAcquire(1, int(test::kHangLimitMs));
+        return item;
+    }
+    Status update(Location location, const QString &service, const QString &account, const QByteArray &data) override
+    {
+        return m_items->update(location, service, account, data);
+    }
+    Status add(Location location, const QString &service, const QString &account, const QByteArray &data) override
+    {
+        return m_items->add(location, service, account, data);
+    }
+    Status remove(Location location, const QString &service, const QString &account) override
+    {
+        return m_items->remove(location, service, account);
+    }
+
+    // Lets `count` more look-ups answer.
+    void allow(int count) { m_answers.release(count); }
+    // Waits until `count` more look-ups have read the item.
+    bool read(int count) { return m_read.tryAcquire(count, int(test::kHangLimitMs)); }
+    QSet<QThread *> askers() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_askers;
+    }
+
+private:
+    std::shared_ptr<InMemoryKeyStorage> m_items;
+    QSemaphore m_answers;
+    QSemaphore m_read;
+    mutable QMutex m_mutex;
+    QSet<QThread *> m_askers;
+};
 
 } // namespace
 
@@ -196,6 +250,54 @@ private Q_SLOTS:
             QCOMPARE(result.text, u"key"_s);
         else
             QVERIFY(!KeychainStore::read(Key::practiceProgressKey));
+    }
+
+    // A read ahead looks the item up beside its caller, and the next read takes its answer instead of asking again;
+    // only that one read: "not found" is asked anew after it, as always.
+    void readAheadAnswersTheNextReadOnce_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::newRow("saved session") << true;
+        QTest::newRow("none saved") << false;
+    }
+    void readAheadAnswersTheNextReadOnce()
+    {
+        QFETCH(bool, present);
+        if (present)
+            m_storage->setItem(Location::login, KeychainStore::service(), u"account.session"_s, "session");
+        auto gated = std::make_shared<tst_keychain_store_detail::GatedKeyStorage>(m_storage);
+        KeychainStore::setStorage(gated);
+        const int before = m_storage->callCount();
+
+        KeychainStore::readAhead(Key::accountSession);
+        // The caller is back while the look-up waits to answer.
+        QVERIFY(gated->read(1));
+        gated->allow(100);
+        const std::optional<QString> expected = present ? std::optional(u"session"_s) : std::nullopt;
+        QCOMPARE(KeychainStore::read(Key::accountSession), expected);
+        QVERIFY(!gated->askers().contains(QThread::currentThread()));
+        const int oneLookUp = m_storage->callCount() - before;
+        QVERIFY(oneLookUp > 0);
+
+        // Found: kept in the cache. Not found: the next read asks the storage itself.
+        QCOMPARE(KeychainStore::read(Key::accountSession), expected);
+        QCOMPARE(m_storage->callCount() - before, present ? oneLookUp : 2 * oneLookUp);
+        QCOMPARE(gated->askers().contains(QThread::currentThread()), !present);
+    }
+
+    // What a read ahead found is out of date once the item is removed before the read it was for.
+    void removalBeforeTheReadOutdatesTheReadAhead()
+    {
+        m_storage->setItem(Location::login, KeychainStore::service(), u"account.session"_s, "old");
+        auto gated = std::make_shared<tst_keychain_store_detail::GatedKeyStorage>(m_storage);
+        KeychainStore::setStorage(gated);
+        KeychainStore::readAhead(Key::accountSession);
+        // Both places looked at: the read ahead holds "old" when the item goes.
+        gated->allow(1);
+        QVERIFY(gated->read(2));
+        KeychainStore::remove(Key::accountSession);
+        gated->allow(100);
+        QVERIFY(!KeychainStore::read(Key::accountSession));
     }
 
     void removeForgetsTheCachedText()
