@@ -3,10 +3,12 @@
 // the body's limit), and the buttons it shows lie within it, where a click reaches them. And a set studied from
 // end to end in one window: its cards flipped and moved through, its quiz answered to the result, a practice
 // answer typed, graded by the fake server and tried again, each mode chosen by a click on its tab. And the study
-// modes' symbols, as drawn in either look, readable against the page.
+// modes' symbols, as drawn in either look, readable against the page; and the Practice mode's intro and actions in
+// either language, their texts whole and their symbols drawn.
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
+#include "core/app_language.h"
 #include "core/settings.h"
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
@@ -146,6 +148,17 @@ QStringList contrastFindings(QWidget *window)
             faint.append(finding.toString());
     }
     return faint;
+}
+
+// The findings of the screen check on `window` under the rules `rules`, as it is drawn now.
+QStringList findingsUnder(QWidget *window, const QStringList &rules)
+{
+    QStringList found;
+    for (const test::ScreenFinding &finding : test::checkWindows({window})) {
+        if (rules.contains(finding.rule))
+            found.append(finding.toString());
+    }
+    return found;
 }
 
 } // namespace pelko::tst_practice_in_window_detail
@@ -349,6 +362,57 @@ private Q_SLOTS:
         QCOMPARE(number->x(), 0);
         QCOMPARE(number->width(), number->sizeHint().width());
         QCOMPARE(dots->geometry().right(), row->contentsRect().right());
+        window->close();
+    }
+
+    // The Practice mode's own screens in either language: the intro of a set without questions shows all the lines
+    // of its text, and the actions under a question's model answer after "I don't know" each draw their symbol.
+    void practiceScreensShowWholeTextsAndSymbols_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("withQuestions");
+        QTest::addColumn<QString>("giveUp");
+        QTest::addColumn<QString>("saveAsCard");
+        QTest::addColumn<QString>("rule");
+        QTest::newRow("en, intro") << u"en"_s << false << QString() << QString() << u"text-cut"_s;
+        QTest::newRow("zh-Hans, intro") << u"zh-Hans"_s << false << QString() << QString() << u"text-cut"_s;
+        QTest::newRow("en, gave up") << u"en"_s << true << u"I don’t know"_s << u"Save as card"_s << u"empty-icon"_s;
+        QTest::newRow("zh-Hans, gave up") << u"zh-Hans"_s << true << u"不知道"_s << u"存成卡片"_s << u"empty-icon"_s;
+    }
+    void practiceScreensShowWholeTextsAndSymbols()
+    {
+        using namespace pelko;
+        using namespace pelko::tst_practice_in_window_detail;
+        QFETCH(QString, language);
+        QFETCH(bool, withQuestions);
+        QFETCH(QString, giveUp);
+        QFETCH(QString, saveAsCard);
+        QFETCH(QString, rule);
+        AppLanguage::applyLive(*AppLanguage::fromRaw(language));
+        const auto back = qScopeGuard([] { AppLanguage::applyLive(AppLanguage::en); });
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        window->resize(1240, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        ReviewSet set = studySet();
+        if (!withQuestions)
+            set.practice.reset();
+        ReviewSetBody *body = presentSet(app, window, set);
+        QVERIFY(body);
+        auto *practice = chooseTab<ReviewPracticeMode>(*body, ReviewSetMode::practice, window);
+        QVERIFY(practice);
+        QCOMPARE(practice->showsIntro(), !withQuestions);
+        if (withQuestions) {
+            clickOnScreen(buttonNamed(*practice, giveUp), window);
+            QVERIFY(!QTest::currentTestFailed());
+            QTRY_VERIFY(practice->hasGivenUp());
+            // The model answer and the actions under it come in one after another.
+            QTRY_VERIFY(buttonNamed(*practice, saveAsCard));
+        }
+        QTest::qWait(600);
+        test::saveWidgetPng(window, u"practice_in_window-%1-%2"_s.arg(language, withQuestions ? u"gave-up"_s : u"intro"_s));
+        const QStringList found = findingsUnder(window, {rule});
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
         window->close();
     }
 

@@ -95,6 +95,7 @@ const QHash<QString, QString> &table()
         {u"strikethrough"_s, u"format-text-strikethrough-symbolic"_s},
         {u"doc.on.doc"_s, u"edit-copy-symbolic"_s},
         {u"ellipsis"_s, u"view-more-symbolic"_s},
+        {u"rectangle.on.rectangle"_s, u"edit-copy-symbolic"_s},
         {u"rectangle.on.rectangle.angled"_s, u"edit-copy-symbolic"_s},
         {u"square.stack.3d.up"_s, u"view-paged-symbolic"_s},
         {u"plus"_s, u"list-add-symbolic"_s},

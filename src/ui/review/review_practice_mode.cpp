@@ -883,7 +883,9 @@ QWidget *ReviewPracticeMode::buildIntro()
                                            u"Answer short questions in your own words. Each answer is checked line by line: right parts in green, wrong parts in red, plus the points you missed."),
                              13.5, FontWeight::regular, secondaryTextColor().color(), Qt::AlignHCenter);
     body->setMaximumWidth(460);
-    column->addWidget(body, 0, Qt::AlignHCenter);
+    // Centred by a row, not by the column's alignment: an aligned item gets its size hint and no height for its
+    // width, which leaves the wrapped text one line tall.
+    column->addLayout(reviewCentredRow(body));
     column->addSpacing(18);
     auto *button = new StyledButton(std::make_unique<PrimaryButtonStyle>(),
                                     running ? bilingualText(QStringLiteral("正在出题…"), u"Making questions…")
