@@ -4,7 +4,8 @@
 // end to end in one window: its cards flipped and moved through, its quiz answered to the result, a practice
 // answer typed, graded by the fake server and tried again, each mode chosen by a click on its tab. And the study
 // modes' symbols, as drawn in either look, readable against the page; and the Practice mode's intro and actions in
-// either language, their texts whole and their symbols drawn.
+// either language, their texts whole and their symbols drawn; and the translation menu that practice questions
+// made while Practice shows bring with them.
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
@@ -148,6 +149,14 @@ QStringList contrastFindings(QWidget *window)
             faint.append(finding.toString());
     }
     return faint;
+}
+
+// The main window of `app`, open at 1240×800 and on screen; null when it did not come up.
+MainWindow *openWindow(PelkoApp &app)
+{
+    MainWindow *window = app.openMainWindow();
+    window->resize(1240, 800);
+    return QTest::qWaitForWindowExposed(window) ? window : nullptr;
 }
 
 // The findings of the screen check on `window` under the rules `rules`, as it is drawn now.
@@ -391,9 +400,8 @@ private Q_SLOTS:
         AppLanguage::applyLive(*AppLanguage::fromRaw(language));
         const auto back = qScopeGuard([] { AppLanguage::applyLive(AppLanguage::en); });
         PelkoApp app;
-        MainWindow *window = app.openMainWindow();
-        window->resize(1240, 800);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        MainWindow *window = openWindow(app);
+        QVERIFY(window);
         ReviewSet set = studySet();
         if (!withQuestions)
             set.practice.reset();
@@ -413,6 +421,33 @@ private Q_SLOTS:
         test::saveWidgetPng(window, u"practice_in_window-%1-%2"_s.arg(language, withQuestions ? u"gave-up"_s : u"intro"_s));
         const QStringList found = findingsUnder(window, {rule});
         QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+        window->close();
+    }
+
+    // Practice questions made for a set while its Practice mode shows (the generator stores them in the set) bring
+    // the mode's translation menu into the tab row beside its questions.
+    void practiceQuestionsArrivingBringTheTranslationMenu()
+    {
+        using namespace pelko;
+        using namespace pelko::tst_practice_in_window_detail;
+        PelkoApp app;
+        MainWindow *window = openWindow(app);
+        QVERIFY(window);
+        ReviewSet set = studySet();
+        const QList<ReviewPracticeItem> made = *set.practice;
+        set.practice.reset();
+        ReviewSetBody *body = presentSet(app, window, set);
+        QVERIFY(body);
+        auto *practice = chooseTab<ReviewPracticeMode>(*body, ReviewSetMode::practice, window);
+        QVERIFY(practice);
+        QVERIFY(practice->showsIntro());
+        QVERIFY(body->translateMenuSlot()->isHidden());
+
+        set.practice = made;
+        app.review().upsertSet(set);
+        QTRY_VERIFY(!practice->showsIntro());
+        QTRY_VERIFY(body->translateMenuSlot()->isVisible());
+        QVERIFY(wholeOnScreen(body->translateMenuSlot(), window));
         window->close();
     }
 

@@ -187,6 +187,13 @@ void ReviewSetBody::setChanged()
         makeQuizModel();
         return;
     }
+    // Material that comes to the mode shown (practice questions made while Practice shows) brings its translation
+    // menu, and material that goes takes it away.
+    const bool material = hasContent(m_set, m_modes->mode());
+    if (m_translateMenu->isHidden() == material) {
+        m_translateMenu->setVisible(material);
+        chooseTabs();
+    }
     QWidget *view = modeView();
     if (auto *cards = qobject_cast<ReviewCardsMode *>(view))
         cards->setSet(m_set);
