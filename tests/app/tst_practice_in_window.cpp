@@ -19,6 +19,7 @@
 #include "support/screen_check.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
+#include "ui/kit/keyboard_focus_ring.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/live/live_segmented.h"
 #include "ui/review/practice_answer_box.h"
@@ -302,6 +303,11 @@ private Q_SLOTS:
         clickOnScreen(quiz->finishButton(), window);
         QVERIFY(!QTest::currentTestFailed());
         QTRY_VERIFY(quiz->results() && quiz->results()->isVisible());
+        // Finish went away under the pointer and Qt handed its focus on as Tab would; a click shows no focus ring
+        // (it had outlined the whole sidebar, where the focus landed).
+        QVERIFY2(!KeyboardFocusRing::ringedWidget(),
+                 qPrintable(u"the ring outlines %1"_s.arg(QString::fromLatin1(
+                     KeyboardFocusRing::ringedWidget() ? KeyboardFocusRing::ringedWidget()->metaObject()->className() : ""))));
         QTest::qWait(600);
         test::saveWidgetPng(window, u"review_in_window-quiz-result"_s);
         QCOMPARE(quiz->resultTitle()->text(), u"Finished"_s);

@@ -93,8 +93,10 @@ bool KeyboardFocusRing::eventFilter(QObject *watched, QEvent *event)
         auto *widget = qobject_cast<QWidget *>(watched);
         if (!widget)
             break;
+        // A focused control that hides or turns disabled hands the focus on with the reason Tab gives, also when
+        // a click made it go: only the keyboard's moves are ringed.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !m_pointerLast
             && !keyboard_focus_ring_detail::showsItsOwnFocus(widget))
             follow(widget);
         else
@@ -106,9 +108,13 @@ bool KeyboardFocusRing::eventFilter(QObject *watched, QEvent *event)
             && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason)
             drop();
         break;
+    case QEvent::KeyPress:
+        m_pointerLast = false;
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         // The user took the pointer: where it is says where they are.
+        m_pointerLast = true;
         drop();
         break;
     case QEvent::Move:

@@ -35,6 +35,8 @@ private:
 
     QPointer<QWidget> m_widget;
     QPointer<KeyboardFocusRingView> m_view;
+    // Whether the pointer, not the keyboard, was the last thing the user worked with.
+    bool m_pointerLast = false;
 };
 
 } // namespace pelko
