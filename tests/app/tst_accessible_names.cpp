@@ -1,12 +1,15 @@
 // What a screen reader hears of the main window: every control a user can press on each page — the sidebar's
-// rows, the toolbar's buttons, the page's own buttons, the chat panel's — has a name. A button drawn as an icon alone
+// rows, the toolbar's buttons, the page's own buttons, the chat panel's, the find bar a search on a recording's page
+// opens — has a name. A button drawn as an icon alone
 // has no text for the accessible name to fall back on, so it must be given one.
+#include "app/toolbar_search.h"
 #include "scene_fixture.h"
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QLineEdit>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -47,9 +50,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<bool>("chatOpen");
+        // Typed into the toolbar's search field once the page is shown.
+        QTest::addColumn<QString>("search");
         for (const char *page : {"today", "home", "events", "review", "settings", "upload", "detail"})
-            QTest::newRow(page) << QString::fromLatin1(page) << false;
-        QTest::newRow("detail, chat open") << u"detail"_s << true;
+            QTest::newRow(page) << QString::fromLatin1(page) << false << QString();
+        QTest::newRow("detail, chat open") << u"detail"_s << true << QString();
+        QTest::newRow("detail, searching") << u"detail"_s << false << u"release"_s;
     }
 
     void everyButtonHasAName()
@@ -57,6 +63,7 @@ private Q_SLOTS:
         using namespace pelko;
         QFETCH(QString, page);
         QFETCH(bool, chatOpen);
+        QFETCH(QString, search);
         test::Scene scene;
         scene.setUp();
         // A recording with a summary, so the library's cards and the recording's page have their buttons.
@@ -71,6 +78,12 @@ private Q_SLOTS:
         }
         ChatPanelState::shared().setOpen(chatOpen);
         scene.settle(1.0);
+        if (!search.isEmpty()) {
+            auto *field = scene.root->findChild<ToolbarSearch *>();
+            QVERIFY(field && field->isVisible());
+            QTest::keyClicks(field->field(), search);
+            scene.settle(1.0);
+        }
         const QStringList unnamed = tst_accessible_names_detail::unnamedButtons(scene.root.get());
         QVERIFY2(unnamed.isEmpty(), qPrintable(u"buttons without an accessible name:\n  "_s + unnamed.join(u"\n  "_s)));
     }

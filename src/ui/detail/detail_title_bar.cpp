@@ -278,17 +278,24 @@ DetailSearchBar::DetailSearchBar(std::function<void(int)> step, std::function<vo
     layout->addWidget(m_query);
     layout->addWidget(m_count);
     layout->addStretch(1);
-    const auto button = [this, layout](const QString &symbol, const QString &name, std::function<void()> action) {
+    // Drawn as icons alone: the name is what a screen reader says of each, the tooltip what the pointer shows.
+    const auto button = [this, layout](const QString &symbol, const QString &name, const QString &spoken,
+                                       const QString &tip, std::function<void()> action) {
         auto *b = new QToolButton;
         b->setObjectName(name);
         b->setIcon(symbolIcon(symbol));
         b->setAutoRaise(true);
+        b->setAccessibleName(spoken);
+        b->setToolTip(tip);
         connect(b, &QToolButton::clicked, this, std::move(action));
         layout->addWidget(b);
     };
-    button(u"chevron.up"_s, u"previous"_s, [step] { step(-1); });
-    button(u"chevron.down"_s, u"next"_s, [step] { step(1); });
-    button(u"xmark"_s, u"close"_s, std::move(close));
+    button(u"chevron.up"_s, u"previous"_s, bilingualText(u"上一个"_s, u"Previous"), appLocalized(u"上一个（⇧⏎）"_s),
+           [step] { step(-1); });
+    button(u"chevron.down"_s, u"next"_s, bilingualText(u"下一个"_s, u"Next"), appLocalized(u"下一个（⏎）"_s),
+           [step] { step(1); });
+    button(u"xmark"_s, u"close"_s, bilingualText(u"关闭搜索"_s, u"Close Search"), appLocalized(u"关闭搜索（Esc）"_s),
+           std::move(close));
 }
 
 void DetailSearchBar::show(const QString &query, int current, int total)
