@@ -180,6 +180,8 @@ ProjectDetailView::ProjectDetailView(MeetingProject &project, Services services,
 
     m_body = new DetailTabBody(*this, m_content);
     m_tabBar = new DetailTabBar(*this, m_content);
+    // The bar is placed at the height it asks for; it asks for more once the play control joins its row.
+    m_tabBar->installEventFilter(this);
     m_pinned = new PinnedBarContent(*m_layer, m_tabBar, m_content);
     m_tabBar->raise();
     m_titleBlock = new DetailTitleBlock(project, [this](const QString &title) { rename(title); });
@@ -663,7 +665,8 @@ void ProjectDetailView::resizeEvent(QResizeEvent *event)
 
 bool ProjectDetailView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_content && event->type() == QEvent::Resize)
+    if ((watched == m_content && event->type() == QEvent::Resize)
+        || (watched == m_tabBar && event->type() == QEvent::LayoutRequest))
         layoutLayers();
     return QWidget::eventFilter(watched, event);
 }
