@@ -28,6 +28,7 @@
 #include "ui/sidebar/app_sidebar.h"
 #include "ui/sidebar/support/sidebar_row_button.h"
 #include "ui/kit/styled_button.h"
+#include "walk/walk_timetable.h"
 #include "walk/walk_window.h"
 
 #include <QAbstractButton>
@@ -85,37 +86,6 @@ Seeded seed(LibraryStore &store)
     seeded.binned = binned->id();
     [&] { QVERIFY(store.save()); }();
     return seeded;
-}
-
-// A term around the walk's day with classes every day of the week, a long bilingual title and an evening class
-// among them, so Today and the events page show the timetable card with the day's classes as a student's would.
-Timetable walkTimetable()
-{
-    Timetable timetable;
-    timetable.id = QUuid::createUuid();
-    timetable.name = u"Spring term"_s;
-    const Date now = Clock::shared().now();
-    timetable.termStart = now.addingTimeInterval(-14 * 86400.0);
-    timetable.termEnd = now.addingTimeInterval(120 * 86400.0);
-    timetable.leadMinutes = 10;
-    for (int weekday = 1; weekday <= 7; ++weekday) {
-        TimetableCourse morning;
-        morning.title = u"线性代数 Linear Algebra and Its Applications MATH 2010"_s;
-        morning.weekday = weekday;
-        morning.start = 8 * 60 + 30;
-        morning.end = 10 * 60 + 5;
-        morning.location = u"Hall A, Science Building"_s;
-        morning.teacher = u"Dr. Lee"_s;
-        TimetableCourse evening;
-        evening.title = u"Cell Biology"_s;
-        evening.weekday = weekday;
-        evening.start = 19 * 60;
-        evening.end = 20 * 60 + 30;
-        evening.location = u"Lab 2"_s;
-        timetable.courses.append(morning);
-        timetable.courses.append(evening);
-    }
-    return timetable;
 }
 
 // A review set with cards, a quiz and practice, for the study modes.
@@ -414,7 +384,7 @@ private Q_SLOTS:
         // Once the window has loaded the account's timetable (none); a guest keeps none.
         if (signedIn) {
             QVERIFY(TimetableStore::shared().userID().has_value());
-            TimetableStore::shared().save(walkTimetable());
+            TimetableStore::shared().save(test::walkTimetable());
             QVERIFY(TimetableStore::shared().timetable().has_value());
         }
         PagesWalk pages(walk);

@@ -39,6 +39,16 @@ QColor brand()
     return dynamicColor(theme.brandL, theme.brandD).resolved(Appearance::currentColorScheme());
 }
 
+// The way back to today's label and symbol: the brand over its own 10 % tint reads 2.9:1 on the light window, so
+// they take the brand a shade deeper there (3.6:1); the dark window's tint is dark enough for the brand itself.
+constexpr int kLightBackLabelDarker = 118;
+
+QColor backLabel()
+{
+    const QColor color = brand();
+    return Appearance::currentColorScheme() == ColorScheme::light ? color.darker(kLightBackLabelDarker) : color;
+}
+
 QColor brandAt(qreal alpha)
 {
     QColor color = brand();
@@ -148,7 +158,7 @@ TimetableCardHeader::TimetableCardHeader(QWidget *parent) : QWidget(parent)
     row->addStretch(1);
 
     m_back = new StyledButton(std::make_unique<TimetableCapsuleStyle>(TimetableCapsuleStyle::Look{
-                                  {12, FontWeight::semibold}, brand, [] { return brandAt(0.1); }, 9, 26, {}, {}}),
+                                  {12, FontWeight::semibold}, backLabel, [] { return brandAt(0.1); }, 9, 26, {}, {}}),
                               bilingualText(u"今天"_s, u"Today"_s), this);
     m_back->setSymbolName(u"arrow.uturn.backward"_s);
     m_back->setAccessibleName(bilingualText(u"回到今天"_s, u"Back to Today"_s));
