@@ -196,7 +196,19 @@ TintedSymbol *rowSymbol(const QString &name, const AdaptiveColor &color, qreal s
 
 QDateTime localDateTime(QDate day, int hour, int minute)
 {
-    return QDateTime(day, QTime(hour, minute), QTimeZone::systemTimeZone());
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDateTime wanted(day, QTime(hour, minute), zone);
+    if (wanted.isValid())
+        return wanted;
+    // A time the clock skips on the day of a spring change reads as the first moment after the skip, the change
+    // itself: a time typed into that hour is kept as near as the clock allows, not dropped.
+    const QTimeZone::OffsetData change = zone.nextTransition(QDateTime(day.addDays(-1), QTime(12, 0), zone));
+    if (change.atUtc.isValid()) {
+        const QDateTime after = change.atUtc.toTimeZone(zone);
+        if (after.date() == day && after.time() > QTime(hour, minute))
+            return after;
+    }
+    return wanted;
 }
 
 } // namespace new_event_sheet_detail

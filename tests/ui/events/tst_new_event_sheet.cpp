@@ -39,7 +39,8 @@ inline Date at(int year, int month, int day, int hour = 0, int minute = 0)
 }
 
 struct Fixture {
-    Fixture() : zone(u"Asia/Shanghai"_s), clock(std::make_shared<ManualClock>(at(2026, 3, 18, 14, 20)))
+    explicit Fixture(const QString &timeZone = u"Asia/Shanghai"_s)
+        : zone(timeZone), clock(std::make_shared<ManualClock>(at(2026, 3, 18, 14, 20)))
     {
         Clock::setShared(clock);
         AppLanguage::applyLive(AppLanguage::en);
@@ -210,6 +211,47 @@ private Q_SLOTS:
         QVERIFY(!event.day);
         QVERIFY(!event.sourceProjectID);
         QVERIFY(event.sourceTitle.isEmpty());
+    }
+
+    // New York's clocks go from 02:00 to 03:00 on 14 March 2027. A time the clock skips that day is read as the
+    // first moment after the change, whether it is typed on that day or the event is moved there: dropped, the
+    // event kept its 9:00; saved at the day's midnight, it showed and reminded hours early.
+    void timeSkippedByTheClockChange_data()
+    {
+        QTest::addColumn<QTime>("start");
+        QTest::addColumn<QTime>("end");
+        QTest::addColumn<QTime>("savedStart");
+        QTest::addColumn<QTime>("savedEnd");
+        QTest::addColumn<int>("openedOn");
+        const auto row = [](const char *name, QTime start, QTime end, QTime savedStart, QTime savedEnd, int openedOn) {
+            QTest::newRow(name) << start << end << savedStart << savedEnd << openedOn;
+        };
+        row("start inside the skipped hour", QTime(2, 30), QTime(3, 30), QTime(3, 0), QTime(3, 30), 14);
+        row("start where the hour is skipped", QTime(2, 0), QTime(4, 0), QTime(3, 0), QTime(4, 0), 14);
+        row("end inside the skipped hour", QTime(0, 30), QTime(2, 45), QTime(0, 30), QTime(3, 0), 14);
+        row("both before the change", QTime(0, 30), QTime(1, 30), QTime(0, 30), QTime(1, 30), 14);
+        row("set on another day, moved to the change", QTime(2, 30), QTime(3, 30), QTime(3, 0), QTime(3, 30), 10);
+    }
+    void timeSkippedByTheClockChange()
+    {
+        namespace d = tst_new_event_sheet_detail;
+        QFETCH(QTime, start);
+        QFETCH(QTime, end);
+        QFETCH(QTime, savedStart);
+        QFETCH(QTime, savedEnd);
+        QFETCH(int, openedOn);
+        d::Fixture f(u"America/New_York"_s);
+        NewEventSheet &sheet = f.open(d::at(2027, 3, openedOn));
+        sheet.titleField()->setPlainText(u"Night lab"_s);
+        sheet.startEdit()->setTime(start);
+        sheet.endEdit()->setTime(end);
+        sheet.dateEdit()->setDate(QDate(2027, 3, 14));
+        QTest::mouseClick(sheet.addButton(), Qt::LeftButton);
+        QCOMPARE(f.saved.size(), 1);
+        const QDateTime saved = f.saved[0].date.toDateTime().toLocalTime();
+        QCOMPARE(saved, QDateTime(QDate(2027, 3, 14), savedStart, Qt::LocalTime));
+        QVERIFY(f.saved[0].endDate);
+        QCOMPARE(f.saved[0].endDate->toDateTime().toLocalTime(), QDateTime(QDate(2027, 3, 14), savedEnd, Qt::LocalTime));
     }
 
     void endPastMidnightIsOnTheNextDay()
