@@ -8,6 +8,7 @@
 #include "ui/kit/page_header.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/onboarding/permission_primer_host.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -561,7 +562,10 @@ private:
             return rect;
         // A dialog's scrim dims the window under it and takes its clicks: what lies beneath is neither reached nor
         // read while the dialog is up (its colours there are the scrim's), and is checked where no dialog covers it.
+        // A permission primer's dimming does the same while its card is up.
         if (const auto *host = qobject_cast<const DialogHost *>(widget); host && host->card())
+            return rect;
+        if (const auto *host = qobject_cast<const PermissionPrimerHost *>(widget); host && host->card())
             return rect;
         QRect largest;
         if (depth >= 3)

@@ -4,6 +4,7 @@
 #include "onboarding/onboarding_state.h"
 #include "onboarding/permission_primer.h"
 #include "support/animation_stepper.h"
+#include "support/screen_check.h"
 #include "support/task_result.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
@@ -15,6 +16,7 @@
 #include "ui/onboarding/permission_primer_card.h"
 #include "ui/onboarding/permission_primer_host.h"
 #include "ui/kit/kit_looks.h"
+#include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
 #include <QImage>
@@ -22,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -139,6 +142,39 @@ private Q_SLOTS:
         test::stepAnimations(host, 2000);
         QVERIFY(!host->isVisible());
         QVERIFY(!host->card());
+    }
+
+    // The host dims the window and takes every click outside its card: a cut title under it is not measured while
+    // the card is up (the dimming, not the window, gives it its colours), and is found again once the card is gone.
+    void contentUnderTheDimmingIsNotSeen()
+    {
+        tst_onboarding_controls_detail::Page page;
+        page.resize(700, 600);
+        auto *title = new TextLabel(&page);
+        title->setObjectName(u"beneath"_s);
+        title->setText(u"A title much wider than its room"_s);
+        title->setGeometry(24, 60, 60, 20);
+        auto *host = new PermissionPrimerHost(*m_primer, &page);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const auto beneathFound = [&page] {
+            QCoreApplication::processEvents();
+            const QList<test::ScreenFinding> findings = test::checkWindows({&page});
+            return std::any_of(findings.begin(), findings.end(), [](const test::ScreenFinding &finding) {
+                return finding.widget.contains(u"#beneath"_s);
+            });
+        };
+        QVERIFY(beneathFound());
+        const auto result = ask(PermissionKind::notifications);
+        test::stepAnimations(host, 1500);
+        QVERIFY(host->card());
+        test::stepAnimations(host->card(), 1500);
+        QVERIFY(!beneathFound());
+        m_primer->answer(false);
+        QCOMPARE(*result, std::optional(false));
+        test::stepAnimations(host, 2000);
+        QVERIFY(!host->isVisible());
+        QVERIFY(beneathFound());
     }
 
     void clickingNotNowDeclines()
