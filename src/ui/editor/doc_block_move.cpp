@@ -193,7 +193,7 @@ void DocTextView::nameUndoStep(const QString &catalogueKey)
 
 void DocTextView::undoBlockMove()
 {
-    undo();
+    undoStep();
 }
 
 QString DocTextView::undoActionName() const

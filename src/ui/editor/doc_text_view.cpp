@@ -25,7 +25,9 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -575,8 +577,39 @@ void DocTextView::keyPressEvent(QKeyEvent *event)
             event->accept(); // refused without a word
         return;
     }
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        stepHistory(event->matches(QKeySequence::Undo));
+        event->accept();
+        finishPendingEdit();
+        return;
+    }
     QTextEdit::keyPressEvent(event); // moves, copies, undo
     finishPendingEdit();
+}
+
+void DocTextView::stepHistory(bool back)
+{
+    // Qt's own undo and redo put the caret where they add up the runs the step changed, and a run whose format one
+    // step set twice (the style, then the look that comes with it) is counted twice: a character on, or past the
+    // end of the text, where Qt refuses the position with a warning and leaves the caret at the start. The end of
+    // the region the step changed is where the caret goes, as Qt has it for typing.
+    QTextDocument *text = document();
+    if (isReadOnly() || !(back ? text->isUndoAvailable() : text->isRedoAvailable()))
+        return;
+    std::optional<int> end;
+    const QMetaObject::Connection watch = connect(text, &QTextDocument::contentsChange, this,
+                                                  [&end](int from, int, int added) { end = std::max(end.value_or(0), from + added); });
+    if (back)
+        text->undo();
+    else
+        text->redo();
+    disconnect(watch);
+    if (!end)
+        return;
+    QTextCursor caret(text);
+    caret.setPosition(std::min(*end, text->characterCount() - 1));
+    setTextCursor(caret);
+    ensureCursorVisible();
 }
 
 void DocTextView::inputMethodEvent(QInputMethodEvent *event)

@@ -220,7 +220,7 @@ void EditorActions::deleteSelection(EditorActionHost &editor, DocTextView &view)
     SnackbarCenter::shared().show(appLocalized(u"已删除所选内容"_s),
                                   [target = QPointer<DocTextView>(&view)] {
                                       if (target)
-                                          target->undo();
+                                          target->undoStep();
                                   },
                                   kToastSeconds);
 }

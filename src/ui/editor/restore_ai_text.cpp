@@ -155,7 +155,7 @@ void RestoreAIText::restore(DocTextView &view, TextRange selection, const std::o
         : appLocalized(CatalogueKey(u"已恢复 %lld 段（%lld 段是你加的，没变）"_s, {n, QString::number(planned.ownCount)}));
     detail::showToast(message, [target = QPointer<DocTextView>(&view)] {
         if (target)
-            target->undo();
+            target->undoStep();
     });
 }
 

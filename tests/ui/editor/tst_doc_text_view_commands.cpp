@@ -1,3 +1,4 @@
+#include "support/log_capture.h"
 #include "support/test_registry.h"
 #include "core/clock.h"
 #include "core/snackbar_center.h"
@@ -317,6 +318,51 @@ private Q_SLOTS:
         QVERIFY(blocksOf(view) != before);
         view.undo();
         QCOMPARE(blocksOf(view), before);
+    }
+
+    void redoPutsTheCaretWithinTheText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("bold, the last word") << u"We planned the release."_s << 15 << 23 << int(Qt::Key_B) << QString() << 23;
+        QTest::newRow("italic, the last word") << u"We planned the release."_s << 15 << 23 << int(Qt::Key_I) << QString() << 23;
+        QTest::newRow("bold, the whole text") << u"Bring a map."_s << 0 << 12 << int(Qt::Key_B) << QString() << 12;
+        QTest::newRow("bold, a word inside") << u"Bring a map."_s << 6 << 7 << int(Qt::Key_B) << QString() << 7;
+        QTest::newRow("typing at the end") << u"Bring a map."_s << 12 << 12 << 0 << u" Now"_s << 16;
+        QTest::newRow("typing over a word") << u"Bring a map."_s << 6 << 7 << 0 << u"the"_s << 9;
+    }
+    // Redoing a step leaves the caret at the end of what it changed. A format change that reaches the end of the
+    // text used to put it at the start, with Qt warning of a position past the end.
+    void redoPutsTheCaretWithinTheText()
+    {
+        using namespace doc_text_view_commands_test;
+        QFETCH(QString, text);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, key);
+        QFETCH(QString, typed);
+        QFETCH(int, caret);
+        ShownView shown(editor_test::documentOf({editor_test::paragraph(Kind::text, text)}));
+        DocTextView &view = shown.view;
+        const test::LogCapture log;
+        placeCaret(view, to, from);
+        const QString before = blocksOf(view);
+        if (typed.isEmpty())
+            QTest::keyClick(&view, Qt::Key(key), Qt::ControlModifier);
+        else
+            QTest::keyClicks(&view, typed);
+        const QString changed = blocksOf(view);
+        QVERIFY(changed != before);
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(blocksOf(view), before);
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(blocksOf(view), changed);
+        QCOMPARE(view.textCursor().position(), caret);
+        QVERIFY2(test::LogCapture::warnings().isEmpty(), qPrintable(test::LogCapture::warnings().join(u'\n')));
     }
 
     void refusedCommandsChangeNothing()
