@@ -5,12 +5,16 @@
 // answer typed, graded by the fake server and tried again, each mode chosen by a click on its tab. And the study
 // modes' symbols, as drawn in either look, readable against the page; and the Practice mode's intro and actions in
 // either language, their texts whole and their symbols drawn; and the translation menu that practice questions
-// made while Practice shows bring with them.
+// made while Practice shows bring with them. And a recording's Review tab in the window at its smallest: the card's
+// answer and the quiz's results whole and apart, scrolled to where the pane is too short for them.
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
 #include "core/app_language.h"
 #include "core/settings.h"
+#include "library/library_store.h"
+#include "model/meeting_project.h"
+#include "model/meeting_summary.h"
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
 #include "review/review_store.h"
@@ -19,6 +23,8 @@
 #include "support/screen_check.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
+#include "ui/detail/detail_title_bar.h"
+#include "ui/detail/project_detail_view.h"
 #include "ui/kit/keyboard_focus_ring.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/live/live_segmented.h"
@@ -36,6 +42,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTest>
 #include <memory>
 
@@ -64,6 +71,15 @@ bool wholeOnScreen(const QWidget *widget, const QWidget *window)
         visible &= parent->rect();
     }
     return visible.size() == widget->size();
+}
+
+// Every scroll area that holds `widget` scrolled, innermost first, until it shows, as the user scrolls to it.
+void reveal(QWidget *widget)
+{
+    for (QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(w))
+            area->ensureWidgetVisible(widget, 0, 0);
+    }
 }
 
 // A click in the middle of `widget`, which must be whole on screen in `window`, where the user can reach it.
@@ -169,6 +185,52 @@ QStringList findingsUnder(QWidget *window, const QStringList &rules)
             found.append(finding.toString());
     }
     return found;
+}
+
+// The window at its smallest with a summarised recording's page open on its Review tab, showing `set` made as the
+// recording's own review set; the tab's set body once it shows, or null.
+ReviewSetBody *presentOnRecording(PelkoApp &app, MainWindow *window, ReviewSet set)
+{
+    ReviewSetBody *body = nullptr;
+    [&] {
+        auto made = std::make_unique<MeetingProject>(u"Cell biology lecture"_s, SourceKind::subtitle);
+        made->setIsAutoTitle(false);
+        made->setStatusRaw(u"completed"_s);
+        made->setProgress(1.0);
+        MeetingSummary summary;
+        summary.overview = u"Water crosses a membrane by osmosis."_s;
+        made->setSummary(summary);
+        MeetingProject *project = app.library().store().insert(std::move(made));
+        QVERIFY(app.library().store().save());
+        set.kind = u"lecture"_s;
+        set.recordingIDs = {project->id().toString(QUuid::WithoutBraces).toUpper()};
+        app.review().upsertSet(set);
+        window->resize(window->minimumSize());
+        app.router().navigate(Route::detail(project->id()));
+        auto *root = qobject_cast<RootView *>(window->centralWidget());
+        QVERIFY(root);
+        ProjectDetailView *page = nullptr;
+        QTRY_VERIFY(root->page() && (page = root->page()->findChild<ProjectDetailView *>()) && page->isVisible());
+        QAbstractButton *tab = page->tabBar() ? page->tabBar()->button(int(ProjectDetailView::Tab::review)) : nullptr;
+        QVERIFY(tab && tab->isVisible());
+        QTest::mouseClick(tab, Qt::LeftButton, {}, tab->rect().center());
+        QTRY_VERIFY((body = page->findChild<ReviewSetBody *>()) && body->isVisible());
+    }();
+    return body;
+}
+
+// A click on `widget` once scrolled to, as the user reaches it.
+void clickRevealed(QWidget *widget, const QWidget *window)
+{
+    QVERIFY(widget);
+    reveal(widget);
+    clickOnScreen(widget, window);
+}
+
+// The rectangle of `widget` in `window`'s coordinates.
+QRect inWindow(const QWidget *widget, const QWidget *window)
+{
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
 }
 
 } // namespace pelko::tst_practice_in_window_detail
@@ -454,6 +516,89 @@ private Q_SLOTS:
         QTRY_VERIFY(!practice->showsIntro());
         QTRY_VERIFY(body->translateMenuSlot()->isVisible());
         QVERIFY(wholeOnScreen(body->translateMenuSlot(), window));
+        window->close();
+    }
+
+    // A recording's Review tab with the window at its smallest, in either look and language: the card turned to its
+    // answer keeps at least its least size and the quiz's results keep their title under the score ring, each whole
+    // on screen once scrolled to, with no text cut or squeezed on the screen.
+    void smallWindowKeepsCardAndResultsWhole_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<qint64>("mode");
+        QTest::newRow("light, en, card answer") << u"light"_s << u"en"_s << qint64(pelko::ReviewSetMode::cards);
+        QTest::newRow("dark, zh-Hans, card answer") << u"dark"_s << u"zh-Hans"_s << qint64(pelko::ReviewSetMode::cards);
+        QTest::newRow("light, en, quiz results") << u"light"_s << u"en"_s << qint64(pelko::ReviewSetMode::quiz);
+        QTest::newRow("dark, zh-Hans, quiz results") << u"dark"_s << u"zh-Hans"_s << qint64(pelko::ReviewSetMode::quiz);
+    }
+    void smallWindowKeepsCardAndResultsWhole()
+    {
+        using namespace pelko;
+        using namespace pelko::tst_practice_in_window_detail;
+        QFETCH(QString, look);
+        QFETCH(QString, language);
+        QFETCH(qint64, mode);
+        kit_test::useLook(look);
+        AppLanguage::applyLive(*AppLanguage::fromRaw(language));
+        const auto back = qScopeGuard([] {
+            kit_test::useLook(u"light"_s);
+            AppLanguage::applyLive(AppLanguage::en);
+        });
+        PelkoApp app;
+        MainWindow *window = openWindow(app);
+        QVERIFY(window);
+        ReviewSetBody *body = presentOnRecording(app, window, studySet());
+        QVERIFY(body);
+        const QString picture = u"practice_in_window-small-%1-%2-%3"_s.arg(
+            look, language, mode == ReviewSetMode::cards ? u"card-answer"_s : u"quiz-results"_s);
+        QWidget *shown = nullptr;
+        QWidget *apartFrom = nullptr;
+        if (mode == ReviewSetMode::cards) {
+            auto *cards = chooseTab<ReviewCardsMode>(*body, mode, window);
+            QVERIFY(cards && cards->card());
+            clickRevealed(cards->card(), window);
+            QVERIFY(!QTest::currentTestFailed());
+            QTRY_VERIFY(cards->isFlipped() && !cards->card()->isTurning());
+            shown = cards->card();
+        } else {
+            auto *quiz = chooseTab<ReviewQuizMode>(*body, mode, window);
+            QVERIFY(quiz);
+            QTRY_COMPARE(quiz->choiceRows().size(), 3);
+            clickRevealed(quiz->choiceRows().at(0), window);
+            QVERIFY(!QTest::currentTestFailed());
+            QTRY_VERIFY(quiz->nextButton() && quiz->nextButton()->isVisible() && quiz->nextButton()->isEnabled());
+            clickRevealed(quiz->nextButton(), window);
+            QVERIFY(!QTest::currentTestFailed());
+            QTRY_COMPARE(quiz->choiceRows().size(), 2);
+            QTest::qWait(600); // the next question slides in
+            clickRevealed(quiz->choiceRows().at(0), window);
+            QVERIFY(!QTest::currentTestFailed());
+            QTRY_VERIFY(quiz->finishButton() && quiz->finishButton()->isVisible());
+            clickRevealed(quiz->finishButton(), window);
+            QVERIFY(!QTest::currentTestFailed());
+            QTRY_VERIFY(quiz->results() && quiz->results()->isVisible() && quiz->resultTitle() && quiz->scoreText());
+            QTest::qWait(600);
+            shown = quiz->resultTitle();
+            apartFrom = quiz->scoreText()->parentWidget();
+        }
+        reveal(shown);
+        QTest::qWait(100); // the scrolled view is drawn
+        test::saveWidgetPng(window, picture);
+        const QSize least = shown->minimumSizeHint();
+        QVERIFY2(shown->height() >= least.height() && shown->width() >= least.width(),
+                 qPrintable(u"%1 is %2×%3, less than its least %4×%5"_s.arg(
+                     QString::fromLatin1(shown->metaObject()->className())).arg(shown->width()).arg(shown->height())
+                                .arg(least.width()).arg(least.height())));
+        QVERIFY2(wholeOnScreen(shown, window),
+                 qPrintable(u"%1 is not whole on screen even when scrolled to"_s.arg(
+                     QString::fromLatin1(shown->metaObject()->className()))));
+        if (apartFrom) {
+            const QRect over = inWindow(shown, window) & inWindow(apartFrom, window);
+            QVERIFY2(over.isEmpty(), qPrintable(u"the results' title lies %1 px over the score ring"_s.arg(over.height())));
+        }
+        const QStringList found = findingsUnder(window, {u"text-cut"_s, u"squeezed"_s, u"pane-cut"_s});
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
         window->close();
     }
 

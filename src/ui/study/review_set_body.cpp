@@ -143,6 +143,14 @@ QWidget *ReviewSetBody::modeView() const
     return m_stack->view();
 }
 
+QWidget *ReviewSetBody::modeContent() const
+{
+    QWidget *view = modeView();
+    if (auto *scroll = qobject_cast<ReviewVerticalScroll *>(view))
+        return scroll->content();
+    return view;
+}
+
 void ReviewSetBody::select(qint64 mode)
 {
     m_modes->selectMode(mode);
@@ -194,19 +202,17 @@ void ReviewSetBody::setChanged()
         m_translateMenu->setVisible(material);
         chooseTabs();
     }
-    QWidget *view = modeView();
+    QWidget *view = modeContent();
     if (auto *cards = qobject_cast<ReviewCardsMode *>(view))
         cards->setSet(m_set);
     else if (auto *quiz = qobject_cast<ReviewQuizMode *>(view))
         quiz->setSet(m_set);
-    else if (auto *scroll = qobject_cast<ReviewVerticalScroll *>(view)) {
-        if (auto *practice = qobject_cast<ReviewPracticeMode *>(scroll->content()))
-            practice->setSet(m_set);
-        else if (auto *mistakes = qobject_cast<ReviewMistakesMode *>(scroll->content()))
-            mistakes->setSet(m_set);
-        else if (auto *cram = qobject_cast<ReviewCramMode *>(scroll->content()))
-            cram->setSet(m_set);
-    }
+    else if (auto *practice = qobject_cast<ReviewPracticeMode *>(view))
+        practice->setSet(m_set);
+    else if (auto *mistakes = qobject_cast<ReviewMistakesMode *>(view))
+        mistakes->setSet(m_set);
+    else if (auto *cram = qobject_cast<ReviewCramMode *>(view))
+        cram->setSet(m_set);
 }
 
 void ReviewSetBody::showMode()
@@ -253,10 +259,25 @@ QWidget *ReviewSetBody::makeModeView(qint64 mode)
             return new ReviewCramMode(set, context.library, context.translator, context.ui);
         });
     }
-    if (mode == ReviewSetMode::quiz && m_quiz)
-        return new ReviewQuizMode(m_set, *m_quiz, *m_context.store, m_context.translator, m_context.ui);
-    if (m_context.store)
-        return new ReviewCardsMode(m_set, *m_context.store, m_context.translator, m_context.ui);
+    // Cards and Quiz scroll in their frame as the other modes do: where the pane is shorter than the card with its
+    // buttons or the results with their ring, a layout squeezed below its least height draws them over one another.
+    if (mode == ReviewSetMode::quiz && m_quiz) {
+        const ReviewSet set = m_set;
+        const ReviewViewContext context = m_context;
+        QPointer<ReviewQuizModel> quiz(m_quiz);
+        return new ReviewVerticalScroll([set, context, quiz](QScrollArea *) -> QWidget * {
+            if (!quiz)
+                return new QWidget;
+            return new ReviewQuizMode(set, *quiz, *context.store, context.translator, context.ui);
+        });
+    }
+    if (m_context.store) {
+        const ReviewSet set = m_set;
+        const ReviewViewContext context = m_context;
+        return new ReviewVerticalScroll([set, context](QScrollArea *) -> QWidget * {
+            return new ReviewCardsMode(set, *context.store, context.translator, context.ui);
+        });
+    }
     // Without a store there is no progress to study from.
     return new QWidget;
 }

@@ -42,8 +42,10 @@ public:
     // Where the translation menu and status line go; empty until they are built.
     QWidget *translateMenuSlot() const { return m_translateMenu; }
     QWidget *translateStatusSlot() const { return m_translateStatus; }
-    // The view of the mode shown.
+    // The view of the mode shown: the frame it scrolls in.
     QWidget *modeView() const;
+    // The mode's own view inside that frame; none until the frame was first shown.
+    QWidget *modeContent() const;
     ReviewSlideStack *modeStack() const { return m_stack; }
     bool isLoaded() const { return m_loaded; }
     // The set's quiz, kept across mode switches and made anew when the set's material is replaced; none without a

@@ -358,10 +358,11 @@ private Q_SLOTS:
         body.show();
         ReviewQuizModel *model = body.quizModel();
         QVERIFY(model && model->isLoaded());
-        auto *mode = qobject_cast<ReviewQuizMode *>(body.modeView());
+        auto *mode = qobject_cast<ReviewQuizMode *>(body.modeContent());
         QVERIFY(mode);
-        QWidget *content = mode->questionContent();
-        QVERIFY(content);
+        // The mode's frame shows the question once its content was laid out.
+        QWidget *content = nullptr;
+        QTRY_VERIFY((content = mode->questionContent()));
 
         QSignalSpy changed(model, &ReviewQuizModel::answersChanged);
         saveQuiz(study, set, savedAnswers({{u"0"_s, 2}}, u"q0"_s));
@@ -399,12 +400,14 @@ private Q_SLOTS:
         page.resize(720, 500);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        auto *mode = qobject_cast<ReviewQuizMode *>(body->modeView());
+        auto *mode = qobject_cast<ReviewQuizMode *>(body->modeContent());
         QVERIFY(mode);
         // The navigation sits at the bottom of what the page shows.
         QCOMPARE(mode->questionPage()->minimumHeight(), page.viewport()->height() - 65);
         QTRY_VERIFY(mode->questionContent());
         QVERIFY(mode->questionContent()->findChildren<QScrollArea *>().isEmpty());
+        // The page scrolls once it has laid out the question page's height.
+        QTRY_VERIFY(page.verticalScrollBar()->maximum() > 0);
         // Another question brings the tabs to the top of the page.
         page.verticalScrollBar()->setValue(0);
         body->quizModel()->goTo(set, 2);

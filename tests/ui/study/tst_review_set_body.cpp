@@ -84,7 +84,7 @@ private Q_SLOTS:
         study.base.advanceDays(1);
         auto nextDay = makeBody(study, set, false);
         QCOMPARE(nextDay->modes()->mode(), ReviewSetMode::cards);
-        QVERIFY(qobject_cast<ReviewCardsMode *>(nextDay->modeView()));
+        QVERIFY(qobject_cast<ReviewCardsMode *>(nextDay->modeContent()));
     }
 
     void slideDirections_data()
@@ -167,13 +167,13 @@ private Q_SLOTS:
         study.store().upsertSet(set);
         QCOMPARE(body->modes()->mode(), ReviewSetMode::cards);
         QCOMPARE(body->modes()->lastMode(), ReviewSetMode::practice);
-        auto *cards = qobject_cast<ReviewCardsMode *>(body->modeView());
+        auto *cards = qobject_cast<ReviewCardsMode *>(body->modeContent());
         QVERIFY(cards);
         QCOMPARE(cards->order().first(), u"n1"_s);
         // Already on the cards: a new round on the new material all the same.
         set.cards[0].id = u"m1"_s;
         study.store().upsertSet(set);
-        cards = qobject_cast<ReviewCardsMode *>(body->modeView());
+        cards = qobject_cast<ReviewCardsMode *>(body->modeContent());
         QCOMPARE(cards->order().first(), u"m1"_s);
     }
 
@@ -186,7 +186,7 @@ private Q_SLOTS:
         body->openCard(u"c3"_s);
         QCOMPARE(body->modes()->mode(), ReviewSetMode::cards);
         QVERIFY(!body->modeStack()->isForward());
-        auto *cards = qobject_cast<ReviewCardsMode *>(body->modeView());
+        auto *cards = qobject_cast<ReviewCardsMode *>(body->modeContent());
         QVERIFY(cards);
         QCOMPARE(cards->currentCard()->id, u"c3"_s);
         QVERIFY(!study.ui.focusCard.contains(set.id));
