@@ -57,6 +57,9 @@ void ReviewVerticalScroll::follow()
     m_ownScroll->viewport()->setAutoFillBackground(false);
     m_content = m_build(m_ownScroll);
     m_ownScroll->setWidget(m_content);
+    // setWidget() has the content fill its ground with the window's colour, a box behind it on the page's.
+    if (m_content)
+        m_content->setAutoFillBackground(false);
     layout()->addWidget(m_ownScroll);
 }
 

@@ -103,6 +103,16 @@ QWidget *tallColumn(int rows)
     return column;
 }
 
+// A page that paints its own ground, in a colour no palette has.
+class PaintedGround : public QWidget
+{
+public:
+    static constexpr QRgb kGround = 0xff12a0c4;
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor::fromRgb(kGround)); }
+};
+
 } // namespace pelko::tst_review_study_widgets_detail
 
 namespace pelko {
@@ -218,6 +228,25 @@ private Q_SLOTS:
         QVERIFY(frame.ownScroll()->verticalScrollBar()->maximum() > 0);
         given->ensureWidgetVisible(content->findChild<QWidget *>(u"line19"_s));
         QCOMPARE(frame.ownScroll()->verticalScrollBar()->value(), frame.ownScroll()->verticalScrollBar()->maximum());
+    }
+
+    // Scrolling by itself on a page that paints its own ground (a recording's Review tab), the frame lets that
+    // ground show around its content, as it does inside the review page: no box of the window's colour behind it.
+    void verticalScrollAloneShowsThePagesGround()
+    {
+        tst_review_study_widgets_detail::PaintedGround page;
+        auto *frame = new ReviewVerticalScroll([](QScrollArea *) {
+            auto *content = new QWidget;
+            content->setMinimumHeight(400);
+            return content;
+        }, &page);
+        frame->setGeometry(0, 0, 300, 200);
+        page.resize(300, 200);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(frame->ownScroll());
+        const QImage picture = page.grab().toImage();
+        QCOMPARE(picture.pixel(40, 100), tst_review_study_widgets_detail::PaintedGround::kGround);
     }
 
     void verticalScrollInsideTheReviewPage()
