@@ -236,9 +236,8 @@ public:
 
     // The toast's Undo: the view's undo history takes back one step.
     void undoBlockMove();
-    // Undo and redo of the last step, the caret put at the end of what the step changed.
+    // Undo of the last step, the caret put at the end of what the step changed.
     void undoStep() { stepHistory(true); }
-    void redoStep() { stepHistory(false); }
     // Names the step just made (a catalogue key), for undoActionName().
     void nameUndoStep(const QString &catalogueKey);
     // The name of the step Undo would take back, when that step was named (in the in-app language); else empty.

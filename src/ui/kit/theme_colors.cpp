@@ -105,6 +105,13 @@ AdaptiveColor themeBrandColor()
     return dynamicColor(theme.brandL, theme.brandD);
 }
 
+QColor themeBrandOnItsTint(ColorScheme scheme)
+{
+    constexpr int kLightDarker = 118;
+    const QColor brand = themeBrandColor().resolved(scheme);
+    return scheme == ColorScheme::light ? brand.darker(kLightDarker) : brand;
+}
+
 AdaptiveColor themeOnBrandColor()
 {
     const ColorTheme &theme = theme_colors_detail::theme();

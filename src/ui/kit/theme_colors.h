@@ -36,6 +36,10 @@ AdaptiveColor themePressedFill();
 AdaptiveColor themeBrandColor();
 // Text drawn on brand fills.
 AdaptiveColor themeOnBrandColor();
+// A label and its symbol in the brand colour over a faint tint of it (10-12 %): on the light window the brand
+// itself reads 2.9:1 there, so it is taken a shade deeper (3.6-3.8:1); the dark window's tint is dark enough for
+// the brand itself.
+QColor themeBrandOnItsTint(ColorScheme scheme);
 // Glass tint: the theme's soft white at `lightOpacity` in the light look, black at 18 % in the dark. Made anew on
 // each call, not cached.
 AdaptiveColor themeGlassTint(qreal lightOpacity);

@@ -39,14 +39,10 @@ QColor brand()
     return dynamicColor(theme.brandL, theme.brandD).resolved(Appearance::currentColorScheme());
 }
 
-// The way back to today's label and symbol: the brand over its own 10 % tint reads 2.9:1 on the light window, so
-// they take the brand a shade deeper there (3.6:1); the dark window's tint is dark enough for the brand itself.
-constexpr int kLightBackLabelDarker = 118;
-
+// The way back to today's label and symbol, over the brand's own 10 % tint.
 QColor backLabel()
 {
-    const QColor color = brand();
-    return Appearance::currentColorScheme() == ColorScheme::light ? color.darker(kLightBackLabelDarker) : color;
+    return themeBrandOnItsTint(Appearance::currentColorScheme());
 }
 
 QColor brandAt(qreal alpha)

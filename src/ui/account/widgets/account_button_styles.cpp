@@ -46,9 +46,7 @@ StyledButton *makeTextLinkButton(const QString &title, qreal size, FontWeight we
 
 std::optional<QColor> PillButtonStyle::foreground(const ButtonState &) const
 {
-    const ColorScheme scheme = Appearance::currentColorScheme();
-    const QColor brand = themeBrandColor().resolved(scheme);
-    return scheme == ColorScheme::light ? brand.darker(kLightLabelDarker) : brand;
+    return themeBrandOnItsTint(Appearance::currentColorScheme());
 }
 
 void PillButtonStyle::paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &) const

@@ -44,9 +44,6 @@ public:
     static constexpr qreal kHeight = 30;
     static constexpr qreal kInset = 14;
     static constexpr qreal kFillOpacity = 0.12;
-    // On the light window the brand colour over its own 12 % tint reads 2.9:1; the label and its symbol take the
-    // brand a shade deeper there (3.8:1). The dark window's tint is dark enough for the brand itself.
-    static constexpr int kLightLabelDarker = 118;
 
     std::optional<TextStyle> textStyle() const override { return TextStyle{12.5, FontWeight::semibold}; }
     qreal horizontalPadding() const override { return kInset; }
