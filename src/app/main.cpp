@@ -17,10 +17,13 @@
 #include "ui/kit/first_frame.h"
 #include "ui/kit/first_paint_probe.h"
 #include "ui/kit/mac_frame_log.h"
+#include "ui/kit/symbol_icon.h"
+#include "ui/today/today_view.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -32,6 +35,9 @@ int main(int argc, char **argv)
     pelko::applyApplicationIdentity();
     // The desktop entry (resources/linux/pelko.desktop) that the desktop matches the windows against.
     QGuiApplication::setDesktopFileName(QStringLiteral("pelko"));
+    // The symbols this run draws are kept for the next start, whose first screen then reads no icon theme.
+    pelko::keepSymbolPixmapsIn(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                               QStringLiteral("/symbols.cache"));
 
     // A relaunch first lets the instance it replaces finish quitting, so it does not hand itself to that one.
     const QStringList arguments = pelko::SingleInstance::awaitEarlierExit(application.arguments().mid(1));
@@ -51,6 +57,7 @@ int main(int argc, char **argv)
     pelko::PelkoApp::runStartUpSteps();
     pelko::FirstPaintProbe::mark("start-up steps");
     pelko::FileStore::clearTempFolder();
+    pelko::TodayView::prepareDateLineInBackground();
     pelko::Appearance::shared();
     pelko::AppVisibility &visibility = pelko::AppVisibility::shared();
     // The live spectrum runs only while a window of ours is on screen.

@@ -1,6 +1,11 @@
 #include "ui/kit/symbol_icon.h"
 
+#include "ui/kit/symbol_pixmap_file.h"
+
 #include <QColor>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QPalette>
@@ -281,9 +286,70 @@ QIcon sourceIcon(const QString &name)
     return icon;
 }
 
-// `source`'s shape painted into `rect` (kept square and centred) in `color`.
-// `source` may be null: the picture is then looked up only when the cache does not have the tinted one.
-void paintTinted(QPainter &painter, const QRectF &rect, const QString &name, const QIcon *source, const QColor &color)
+// The pictures of the last run (see keepSymbolPixmapsIn()); empty until a file is named.
+struct KeptSymbols
+{
+    QString path;
+    bool loaded = false;
+    SymbolPixmapFile file;
+};
+
+KeptSymbols &kept()
+{
+    static KeptSymbols symbols;
+    return symbols;
+}
+
+QString stampOf(const QFileInfo &info)
+{
+    return info.filePath() + u' ' + QString::number(info.size()) + u' ' +
+           QString::number(info.lastModified().toMSecsSinceEpoch());
+}
+
+// What the kept pictures were drawn from: this program (its symbol table and resources), Qt's drawing of them and
+// the icon themes' files as they are now (a theme's update rewrites its index or its cache).
+QString keptSymbolsStamp()
+{
+    ensureIconTheme();
+    QStringList parts{QString::fromLatin1(qVersion()), stampOf(QFileInfo(QCoreApplication::applicationFilePath()))};
+    QStringList themes{QIcon::themeName(), QIcon::fallbackThemeName(), u"hicolor"_s};
+    themes.removeAll(QString());
+    themes.removeDuplicates();
+    parts << themes.join(u',');
+    for (const QString &folder : QIcon::themeSearchPaths()) {
+        for (const QString &theme : std::as_const(themes)) {
+            for (const QString &file : {u"index.theme"_s, u"icon-theme.cache"_s}) {
+                const QFileInfo info(folder + u'/' + theme + u'/' + file);
+                if (info.exists())
+                    parts << stampOf(info);
+            }
+        }
+    }
+    return parts.join(u'\n');
+}
+
+SymbolPixmapFile *keptFile()
+{
+    KeptSymbols &symbols = kept();
+    if (symbols.path.isEmpty())
+        return nullptr;
+    if (!symbols.loaded) {
+        symbols.loaded = true;
+        symbols.file.load(symbols.path, keptSymbolsStamp());
+    }
+    return &symbols.file;
+}
+
+// Whether the symbol has a picture: one was kept from the last run, or its source is found now.
+bool hasPicture(const QString &name)
+{
+    const SymbolPixmapFile *file = keptFile();
+    return (file && file->knows(name)) || !sourceIcon(name).isNull();
+}
+
+// The symbol's shape painted into `rect` (kept square and centred) in `color`. The picture is looked up only when
+// neither this run's cache nor the last run's file has the tinted one.
+void paintTinted(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color)
 {
     const qreal side = std::min(rect.width(), rect.height());
     if (side <= 0)
@@ -294,17 +360,22 @@ void paintTinted(QPainter &painter, const QRectF &rect, const QString &name, con
         u"pelko-symbol:%1:%2:%3"_s.arg(name).arg(pixels).arg(qulonglong(color.rgba()), 8, 16, QLatin1Char('0'));
     QPixmap tinted;
     if (!QPixmapCache::find(key, &tinted)) {
-        const QIcon icon = source ? *source : sourceIcon(name);
-        if (icon.isNull())
-            return;
-        QImage image =
-            icon.pixmap(QSize(pixels, pixels)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        if (image.size() != QSize(pixels, pixels))
-            image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        {
-            QPainter tint(&image);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(image.rect(), color);
+        SymbolPixmapFile *file = keptFile();
+        QImage image = file ? file->take(key) : QImage();
+        if (image.isNull()) {
+            const QIcon icon = sourceIcon(name);
+            if (icon.isNull())
+                return;
+            image = icon.pixmap(QSize(pixels, pixels)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            if (image.size() != QSize(pixels, pixels))
+                image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            {
+                QPainter tint(&image);
+                tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                tint.fillRect(image.rect(), color);
+            }
+            if (file)
+                file->add(key, image);
         }
         tinted = QPixmap::fromImage(std::move(image));
         QPixmapCache::insert(key, tinted);
@@ -327,14 +398,14 @@ public:
         QColor normal, active, disabled;
     };
 
-    SymbolIconEngine(const QString &name, QIcon source, const Tint &tint, int largest)
-        : m_name(name), m_source(std::move(source)), m_tint(tint), m_largest(largest)
+    SymbolIconEngine(const QString &name, const Tint &tint, int largest)
+        : m_name(name), m_tint(tint), m_largest(largest)
     {
     }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
-        paintTinted(*painter, QRectF(rect), m_name, &m_source, color(mode));
+        paintTinted(*painter, QRectF(rect), m_name, color(mode));
     }
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
@@ -349,7 +420,7 @@ public:
         pixmap.setDevicePixelRatio(scale);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
-        paintTinted(painter, QRectF(QPointF(0, 0), QSizeF(pixels) / scale), m_name, &m_source, color(mode));
+        paintTinted(painter, QRectF(QPointF(0, 0), QSizeF(pixels) / scale), m_name, color(mode));
         painter.end();
         return pixmap;
     }
@@ -358,7 +429,7 @@ public:
         return m_largest > 0 ? size.boundedTo(QSize(m_largest, m_largest)) : size;
     }
     QString iconName() override { return m_name; }
-    bool isNull() override { return m_source.isNull(); }
+    bool isNull() override { return !hasPicture(m_name); }
     QIconEngine *clone() const override { return new SymbolIconEngine(*this); }
     QString key() const override { return QString::fromLatin1(kEngineKey); }
 
@@ -394,17 +465,16 @@ private:
     }
 
     QString m_name;
-    QIcon m_source;
     Tint m_tint;
     int m_largest = 0;
 };
 
 QIcon makeIcon(const QString &name, const SymbolIconEngine::Tint &tint, int largest)
 {
-    QIcon source = sourceIcon(name);
-    if (source.isNull())
+    // The picture itself is read when the icon is first drawn and neither cache has it.
+    if (!hasPicture(name))
         return {};
-    return QIcon(new SymbolIconEngine(name, std::move(source), tint, largest));
+    return QIcon(new SymbolIconEngine(name, tint, largest));
 }
 
 } // namespace symbol_icon_detail
@@ -436,7 +506,27 @@ std::optional<QString> symbolNameOf(const QIcon &icon)
 
 void paintSymbol(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color)
 {
-    symbol_icon_detail::paintTinted(painter, rect, name, nullptr, color);
+    symbol_icon_detail::paintTinted(painter, rect, name, color);
+}
+
+bool saveKeptSymbolPixmaps()
+{
+    symbol_icon_detail::KeptSymbols &symbols = symbol_icon_detail::kept();
+    return symbols.loaded && symbols.file.save();
+}
+
+void keepSymbolPixmapsIn(const QString &path)
+{
+    symbol_icon_detail::KeptSymbols &symbols = symbol_icon_detail::kept();
+    symbols = {};
+    symbols.path = path;
+    static bool connected = false;
+    if (!path.isEmpty() && !connected && QCoreApplication::instance()) {
+        connected = true;
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+            saveKeptSymbolPixmaps();
+        });
+    }
 }
 
 } // namespace pelko

@@ -25,7 +25,18 @@ void paintSymbol(QPainter &painter, const QRectF &rect, const QString &name, con
 // `color` faded) where it is drawn disabled.
 QIcon tintedSymbolIcon(const QString &name, int size, const QColor &color, const QColor &active = {},
                        const QColor &disabled = {});
+// Keeps the tinted symbols drawn in a run in the file `path`, so that the next run draws them without reading the
+// icon theme (the file is read when a symbol is first needed, and written by saveKeptSymbolPixmaps() when the
+// application quits). An empty path keeps none.
+void keepSymbolPixmapsIn(const QString &path);
+// Writes the file named to keepSymbolPixmapsIn() when this run drew symbols it did not have; whether it wrote.
+bool saveKeptSymbolPixmaps();
 // The symbol name of an icon made by symbolIcon() or tintedSymbolIcon(); nothing for any other icon.
 std::optional<QString> symbolNameOf(const QIcon &icon);
+
+namespace symbol_icon_detail {
+// What a kept file must have been written with to be used in this run.
+QString keptSymbolsStamp();
+} // namespace symbol_icon_detail
 
 } // namespace pelko

@@ -40,6 +40,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QThreadPool>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextCursor>
@@ -205,6 +206,13 @@ QString TodayView::dateLineText(Date date)
     // Upper case by the rules of the same locale the text is written in.
     icu::UnicodeString text = toIcuText(skeletonDateText(date, u"EEEEMMMMd"_s, Calendar::current()));
     return fromIcuText(text.toUpper(appLanguageLocale()));
+}
+
+void TodayView::prepareDateLineInBackground()
+{
+    // The formatter cache is shared and locked: a screen that asks before this is done waits for it.
+    const Date now = AppClock::shared().now();
+    QThreadPool::globalInstance()->start([now] { (void)dateLineText(now); });
 }
 
 void TodayView::refreshHeader()

@@ -178,6 +178,9 @@ public:
 
     // The header's date line: wide weekday, month and day in the in-app language's locale, upper case.
     static QString dateLineText(Date date);
+    // Makes the date line's formatter on a worker thread (ICU takes a millisecond or two to build its pattern
+    // generator), so that the first screen, made while it runs, finds it made.
+    static void prepareDateLineInBackground();
     QLabel *dateLine() const { return m_dateLine; }
     QLabel *greeting() const { return m_greeting; }
     WeatherGlyph *weatherGlyph() const { return m_weatherGlyph; }

@@ -4,6 +4,7 @@
 #include "platform/reduce_motion.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
+#include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
 #include "ui/live/live_segmented.h"
 #include "ui/onboarding/onboarding_tutorial.h"

@@ -8,6 +8,7 @@
 #include "core/snackbar_center.h"
 #include "notices/inbox_fixture.h"
 #include "support/animation_stepper.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "sync/sync_engine.h"
@@ -29,6 +30,7 @@
 #include "ui/sidebar/account/sync_status_button.h"
 #include "sidebar_bench.h"
 
+#include <QBoxLayout>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QTest>
@@ -262,7 +264,7 @@ private Q_SLOTS:
         QVERIFY(!area.isOpen());
         QVERIFY(bench.sync->isLocalDirty());
         bench.account.clock->advance(std::chrono::seconds(3));
-        QTRY_COMPARE_WITH_TIMEOUT(bench.syncRuns, 1, kHangLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.syncRuns, 1, test::kHangLimitMs);
 
         // Hovering swaps them; the chevron then opens the menu and points down.
         bench.hover(true);
