@@ -11,9 +11,9 @@
 #include "model/meeting_project.h"
 #include "model/meeting_summary.h"
 #include "model/route.h"
-#include "model/transcript_segment.h"
 #include "support/test_registry.h"
 #include "ui/chat/chat_panel_state.h"
+#include "walk/walk_recordings.h"
 #include "walk/walk_window.h"
 
 #include <QAbstractButton>
@@ -29,14 +29,8 @@ enum class Then : quint8 { widenWindow, closePanel, leavePage, userShowsThenHide
 
 QUuid finishedRecording(LibraryStore &store)
 {
-    auto made = std::make_unique<MeetingProject>(u"Release planning"_s, SourceKind::recording);
-    MeetingProject *project = store.insert(std::move(made));
-    project->setStatusRaw(u"completed"_s);
-    project->setProgress(1.0);
-    project->setDurationSeconds(7.0);
-    project->setTranscript(
-        {TranscriptSegment{.id = 0, .start = 1.0, .end = 4.0, .text = u"We plan the release today."_s},
-         TranscriptSegment{.id = 1, .start = 5.0, .end = 7.0, .text = u"The beta goes out on Friday."_s}});
+    MeetingProject *project = test::finishedRecording(store, u"Release planning"_s);
+    // An overview long enough to be cut mid-word by a page squeezed under its least width.
     MeetingSummary summary;
     summary.overview = u"We planned the release of the beta, who tests it, and what goes out on Friday."_s;
     project->setSummary(summary);

@@ -12,8 +12,6 @@
 #include "library/library_store.h"
 #include "model/course_category.h"
 #include "model/meeting_project.h"
-#include "model/meeting_summary.h"
-#include "model/transcript_segment.h"
 #include "review/review_set.h"
 #include "review/review_store.h"
 #include "timetable/timetable_store.h"
@@ -28,6 +26,7 @@
 #include "ui/sidebar/app_sidebar.h"
 #include "ui/sidebar/support/sidebar_row_button.h"
 #include "ui/kit/styled_button.h"
+#include "walk/walk_recordings.h"
 #include "walk/walk_timetable.h"
 #include "walk/walk_window.h"
 
@@ -43,6 +42,7 @@ using namespace Qt::StringLiterals;
 
 namespace pelko::tst_walk_pages_detail {
 
+using test::finishedRecording;
 using test::Size;
 using test::WalkWindow;
 
@@ -55,22 +55,6 @@ struct Seeded
     QUuid loose;
     QUuid binned;
 };
-
-MeetingProject *finishedRecording(LibraryStore &store, const QString &title)
-{
-    auto made = std::make_unique<MeetingProject>(title, SourceKind::recording);
-    MeetingProject *project = store.insert(std::move(made));
-    project->setStatusRaw(u"completed"_s);
-    project->setProgress(1.0);
-    project->setDurationSeconds(7.0);
-    project->setTranscript(
-        {TranscriptSegment{.id = 0, .start = 1.0, .end = 4.0, .text = u"We plan the release today."_s},
-         TranscriptSegment{.id = 1, .start = 5.0, .end = 7.0, .text = u"The beta goes out on Friday."_s}});
-    MeetingSummary summary;
-    summary.overview = u"We planned the release."_s;
-    project->setSummary(summary);
-    return project;
-}
 
 Seeded seed(LibraryStore &store)
 {

@@ -26,6 +26,7 @@
 
 #include <QBoxLayout>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -67,6 +68,9 @@ ChatPage::ChatPage(MeetingProject *project, const QList<TranscriptSegment> &segm
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // The suggested questions are sized to the list's width. A page made out of sight and shown at its width at
+    // once gets its resize before the list has its own, so the list's resizes lay them out too.
+    m_scroll->viewport()->installEventFilter(this);
     m_list = new QWidget;
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setSpacing(kSpacing);
@@ -199,6 +203,13 @@ void ChatPage::relayout()
     const int extraTop = int(std::lround(std::max(0.0, header - m_topInset)));
     m_listLayout->setContentsMargins(kSpacing, kSpacing + extraTop, kSpacing, kSpacing + m_bars->bottomInset());
     layoutSuggestions();
+}
+
+bool ChatPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        layoutSuggestions();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ChatPage::resizeEvent(QResizeEvent *event)

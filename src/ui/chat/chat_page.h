@@ -66,6 +66,7 @@ public:
     QStringList rowIDs() const { return m_order; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
