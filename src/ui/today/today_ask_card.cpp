@@ -441,6 +441,8 @@ void TodayView::refreshCard()
     }
     m_chatToggle->setVisible(hasConversation());
     m_chatToggleLabel->setContent(chatToggleLabel(), m_chatOpen ? u"chevron.up"_s : u"chevron.down"_s);
+    // The label is painted, so the button has no text of its own to be read out by.
+    m_chatToggle->setAccessibleName(chatToggleLabel());
     m_chatToggle->setFixedSize(m_chatToggleLabel->sizeHint().width() + 26, 30);
 
     const bool chips = headerShowsChips();
