@@ -3,6 +3,8 @@
 // The photo options ("Change" beside the photo) are a dialog of four choices; side by side in the dialog's card
 // their labels were cut at both ends ("oose from Libr"). Signing out builds the window's content anew, and the
 // "Signed out" toast rose to where the content's bottom middle lay before the new content took the window's size.
+// The feedback form, reached from the help centre, is of a set size; the sheet took the height its layout hinted
+// instead and cut the form off above its screenshots and its send button.
 #include "account/account_store.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
@@ -10,15 +12,19 @@
 #include "support/test_registry.h"
 #include "ui/account/account_sheet.h"
 #include "ui/account/manage/account_manage_view.h"
+#include "ui/inbox/feedback_view.h"
 #include "ui/kit/dialog_host.h"
 #include "ui/kit/fitted_text.h"
 #include "ui/kit/snackbar_host.h"
 #include "ui/kit/styled_button.h"
+#include "ui/settings/help_center_view.h"
 #include "ui/sidebar/account/account_area.h"
 #include "ui/sidebar/account/account_menu_card.h"
+#include "ui/sidebar/account/menu_row.h"
 #include "walk/walk_window.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
@@ -28,6 +34,16 @@
 using namespace Qt::StringLiterals;
 
 namespace pelko::tst_account_sheet_fits_detail {
+
+// The window started and at rest on the home page, as a user finds it.
+void startAtHome(test::WalkWindow &walk)
+{
+    walk.start();
+    if (QTest::currentTestFailed())
+        return;
+    walk.app().router().navigate(Route::home());
+    walk.settleAtRest();
+}
 
 // The manage page of the account sheet, opened by the account menu's header row.
 AccountManageView *openManagePage(test::WalkWindow &walk)
@@ -98,10 +114,8 @@ private Q_SLOTS:
         using namespace pelko::test;
         QFETCH(int, look);
         WalkWindow walk(WalkAccount::signedIn, Look::all().at(look));
-        walk.start();
+        tst_account_sheet_fits_detail::startAtHome(walk);
         QVERIFY(!QTest::currentTestFailed());
-        walk.app().router().navigate(Route::home());
-        walk.settleAtRest();
         AccountManageView *page = tst_account_sheet_fits_detail::openManagePage(walk);
         QVERIFY2(page, "the account sheet with its manage page did not open");
         FittedText *name = page->nameLabel();
@@ -128,10 +142,8 @@ private Q_SLOTS:
         using namespace pelko::test;
         QFETCH(int, look);
         WalkWindow walk(WalkAccount::signedIn, Look::all().at(look));
-        walk.start();
+        tst_account_sheet_fits_detail::startAtHome(walk);
         QVERIFY(!QTest::currentTestFailed());
-        walk.app().router().navigate(Route::home());
-        walk.settleAtRest();
         AccountManageView *page = tst_account_sheet_fits_detail::openManagePage(walk);
         QVERIFY2(page, "the account sheet with its manage page did not open");
         QVERIFY(page->photoChangeButton() && page->photoChangeButton()->isEnabled());
@@ -154,6 +166,42 @@ private Q_SLOTS:
         walk.verifyClean();
     }
 
+    void feedbackFormShowsWhole_data() { looks_data(); }
+    void feedbackFormShowsWhole()
+    {
+        using namespace pelko;
+        using namespace pelko::test;
+        QFETCH(int, look);
+        WalkWindow walk(WalkAccount::signedIn, Look::all().at(look));
+        tst_account_sheet_fits_detail::startAtHome(walk);
+        QVERIFY(!QTest::currentTestFailed());
+        auto *area = walk.window()->findChild<AccountArea *>();
+        QVERIFY(area);
+        walk.click(area->mainButton(), u"account"_s);
+        QVERIFY(area->card() && area->card()->helpRow());
+        walk.click(area->card()->helpRow(), u"account > Get Help"_s);
+        walk.settleAtRest();
+        QDialog *help = area->sheet(AccountArea::Sheet::help);
+        QVERIFY2(help && help->isVisible(), "the help centre did not open");
+        auto *centre = help->findChild<HelpCenterView *>();
+        QVERIFY(centre && centre->feedbackButton());
+        walk.click(centre->feedbackButton(), u"account > Get Help > Send Feedback"_s);
+        walk.settleAtRest();
+        auto *sheet = qobject_cast<AccountSheet *>(area->sheet(AccountArea::Sheet::feedback));
+        QVERIFY2(sheet && sheet->isVisible(), "the feedback sheet did not open");
+        auto *form = sheet->findChild<FeedbackView *>();
+        QVERIFY(form);
+        // The form scrolls its own fields; the sheet only has to hold the whole of it.
+        const QRect shown(form->mapTo(sheet, QPoint(0, 0)), form->size());
+        QVERIFY2(sheet->rect().contains(shown),
+                 qPrintable(u"the form stands at y %1..%2, the sheet is %3 px high"_s.arg(shown.top())
+                                .arg(shown.bottom())
+                                .arg(sheet->height())));
+        walk.visit(u"account > Get Help > Send Feedback"_s);
+        walk.closeWindows();
+        walk.verifyClean();
+    }
+
     void signedOutToastStandsAtTheBottom_data() { looks_data(); }
     void signedOutToastStandsAtTheBottom()
     {
@@ -161,10 +209,8 @@ private Q_SLOTS:
         using namespace pelko::test;
         QFETCH(int, look);
         WalkWindow walk(WalkAccount::signedIn, Look::all().at(look));
-        walk.start();
+        tst_account_sheet_fits_detail::startAtHome(walk);
         QVERIFY(!QTest::currentTestFailed());
-        walk.app().router().navigate(Route::home());
-        walk.settleAtRest();
         AccountManageView *page = tst_account_sheet_fits_detail::openManagePage(walk);
         QVERIFY2(page, "the account sheet with its manage page did not open");
         walk.click(page->signOutButton(), u"account > Account > Sign Out"_s);

@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -187,7 +188,9 @@ void AccountSheet::fitHeight()
     const int width = this->width() > 0 ? maximumWidth() : kAccountWidth;
     const int height = m_content->hasHeightForWidth() ? m_content->heightForWidth(width)
                                                       : m_content->sizeHint().height();
-    int tallest = std::max(height, m_content->minimumSizeHint().height());
+    // A page of a set size (the feedback form) gives no hint of it: its own least and most heights bound the sheet.
+    int tallest = std::clamp(std::max(height, m_content->minimumSizeHint().height()), m_content->minimumHeight(),
+                             m_content->maximumHeight());
     if (m_outgoing)
         tallest = std::max(tallest, m_outgoing->height());
     setFixedHeight(tallest);

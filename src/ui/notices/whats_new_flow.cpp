@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -137,8 +138,9 @@ void WhatsNewPageDots::paintEvent(QPaintEvent *)
     qreal x = (width() - total) / 2;
     const qreal y = (height() - kDot) / 2;
     for (int i = 0; i < all.size(); ++i) {
-        // The colour follows the width: a dot turning wide turns to the brand colour with it.
-        const qreal share = (all.at(i) - kDot) / (kCurrentWidth - kDot);
+        // The colour follows the width: a dot turning wide turns to the brand colour with it. The width springs
+        // past its ends; the colour stops at them.
+        const qreal share = std::clamp((all.at(i) - kDot) / (kCurrentWidth - kDot), 0.0, 1.0);
         QColor color;
         color.setRgbF(rest.redF() + (brand.redF() - rest.redF()) * share,
                       rest.greenF() + (brand.greenF() - rest.greenF()) * share,

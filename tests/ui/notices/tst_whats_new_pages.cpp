@@ -30,6 +30,7 @@
 #include <QImage>
 #include <QLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -477,6 +478,25 @@ private Q_SLOTS:
         AppLanguage::applyLive(AppLanguage::zhHans);
         QCOMPARE(flow->dots()->accessibleName(), u"第 2 页，共 5 页"_s);
         AppLanguage::applyLive(AppLanguage::en);
+    }
+
+    // The wide dot springs past its width on the way: its colour stays between the resting and the brand colour
+    // (an alpha past 1 was a Qt warning at every frame of the glide, and the colour it asked for was not drawn).
+    void dotsKeepTheirColoursWhileGliding()
+    {
+        makeState(tst_whats_new_pages_detail::notes(4));
+        auto flow = makeFlow();
+        QVERIFY(QTest::qWaitForWindowExposed(flow.get()));
+        QTest::failOnWarning(QRegularExpression(u"QColor"_s));
+        QTest::mouseClick(flow->mainButton(), Qt::LeftButton, {}, flow->mainButton()->rect().center());
+        qreal widest = 0;
+        for (int frame = 0; frame < 200 && endingAnimationRunning(flow->dots()); ++frame) {
+            stepAnimations(flow->dots(), 8);
+            widest = std::max(widest, flow->dots()->widths().at(1));
+            (void)flow->dots()->grab();
+        }
+        QVERIFY2(widest > WhatsNewPageDots::kCurrentWidth, "the glide was expected to spring past its width");
+        QCOMPARE(flow->dots()->widths(), (QList<qreal>{6, 16, 6, 6, 6}));
     }
 
     void returnPressesTheMainButton()
