@@ -9,6 +9,7 @@
 #include "ui/account/terms_update_body.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
@@ -20,7 +21,6 @@
 #include "ui/onboarding/onboarding_button_style.h"
 #include "ui/onboarding/purpose_picker.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -57,12 +57,9 @@ void setOpacity(QWidget *widget, std::optional<qreal> opacity)
         widget->setGraphicsEffect(nullptr);
         return;
     }
-    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(widget);
-        widget->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(*opacity);
+    // Our own effect, not Qt's opacity effect: a page holds buttons that draw through effects of their own, and
+    // Qt's draws the page in device coordinates, where a child's effect cannot open its painter.
+    ShapeEffect::of(widget)->setOpacity(*opacity);
 }
 
 } // namespace whats_new_flow_detail
