@@ -4,6 +4,7 @@
 #include "app/pelko_app.h"
 #include "audio/bands/live_bands.h"
 #include "core/app_identity.h"
+#include "core/string_bundle.h"
 #include "integrations/share_link_store.h"
 #include "library/file_store.h"
 #include "library/library_container.h"
@@ -29,6 +30,8 @@
 int main(int argc, char **argv)
 {
     pelko::FirstPaintProbe::mark("main");
+    // The menus' titles are the first texts the window asks for, a few milliseconds from now.
+    pelko::StringBundle::prepareCatalogueInBackground();
     QApplication application(argc, argv);
     pelko::FirstPaintProbe::mark("application");
     pelko::AppStyle::install();

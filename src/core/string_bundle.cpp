@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QThreadPool>
 
 Q_LOGGING_CATEGORY(lcStrings, "pelko.strings")
 
@@ -78,33 +79,42 @@ QString StringBundle::lookup(const QString &key, const QString &defaultValue, co
     return tableIt->value(key, defaultValue);
 }
 
-std::optional<QString> StringBundle::catalogueText(const QString &source, const QString &code)
+namespace string_bundle_detail {
+
+using Catalogue = QHash<QString, QHash<QString, QString>>;
+
+// The catalogue, read on first use; whoever asks while another thread reads it waits for that read.
+std::shared_ptr<const Catalogue> catalogue()
 {
-    string_bundle_detail::Registry &r = string_bundle_detail::registry();
-    std::shared_ptr<const QHash<QString, QHash<QString, QString>>> catalogue;
-    {
-        QMutexLocker lock(&r.mutex);
-        if (!r.catalogue) {
-            auto loaded = std::make_shared<QHash<QString, QHash<QString, QString>>>();
-            const QDir folder(r.root + QStringLiteral("/catalogue"));
-            for (const QString &name : folder.entryList({QStringLiteral("*.json")}, QDir::Files)) {
-                QFile file(folder.filePath(name));
-                if (!file.open(QIODevice::ReadOnly))
-                    continue;
-                const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
-                for (auto it = object.begin(); it != object.end(); ++it) {
-                    const QJsonObject entries = it.value().toObject();
-                    auto &slot = (*loaded)[it.key()];
-                    for (auto e = entries.begin(); e != entries.end(); ++e) {
-                        if (e.value().isString())
-                            slot.insert(e.key(), e.value().toString());
-                    }
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    if (!r.catalogue) {
+        auto loaded = std::make_shared<Catalogue>();
+        const QDir folder(r.root + QStringLiteral("/catalogue"));
+        for (const QString &name : folder.entryList({QStringLiteral("*.json")}, QDir::Files)) {
+            QFile file(folder.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+            for (auto it = object.begin(); it != object.end(); ++it) {
+                const QJsonObject entries = it.value().toObject();
+                auto &slot = (*loaded)[it.key()];
+                for (auto e = entries.begin(); e != entries.end(); ++e) {
+                    if (e.value().isString())
+                        slot.insert(e.key(), e.value().toString());
                 }
             }
-            r.catalogue = std::move(loaded);
         }
-        catalogue = r.catalogue;
+        r.catalogue = std::move(loaded);
     }
+    return r.catalogue;
+}
+
+} // namespace string_bundle_detail
+
+std::optional<QString> StringBundle::catalogueText(const QString &source, const QString &code)
+{
+    const std::shared_ptr<const string_bundle_detail::Catalogue> catalogue = string_bundle_detail::catalogue();
     const auto entry = catalogue->constFind(source);
     if (entry == catalogue->cend())
         return std::nullopt;
@@ -112,6 +122,11 @@ std::optional<QString> StringBundle::catalogueText(const QString &source, const 
     if (text == entry->cend())
         return std::nullopt;
     return *text;
+}
+
+void StringBundle::prepareCatalogueInBackground()
+{
+    QThreadPool::globalInstance()->start([] { (void)string_bundle_detail::catalogue(); });
 }
 
 void StringBundle::setRootForTesting(const QString &root)

@@ -21,6 +21,9 @@ public:
 
     // The catalogue entry of `source` for `code`; nothing when the catalogue has none.
     static std::optional<QString> catalogueText(const QString &source, const QString &code);
+    // Reads the catalogue on a worker thread, so the first text asked for at start-up need not wait for the whole
+    // of it to be parsed; a lookup made before the read is done waits for it.
+    static void prepareCatalogueInBackground();
 
     // Tests point the resources at a folder of their own (same layout); an empty path restores ":/i18n".
     static void setRootForTesting(const QString &root);

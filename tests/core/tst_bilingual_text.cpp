@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 
 using namespace pelko;
@@ -274,6 +275,16 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         AppLanguage::applyLive(*AppLanguage::fromRaw(language));
         QCOMPARE(appLocalized(CatalogueKey(key, values)), expected);
+    }
+    void catalogueReadOnAWorker()
+    {
+        // A lookup made while the start-up's worker is still reading the catalogue waits for the whole of it.
+        StringBundle::setRootForTesting(m_tables.path());
+        StringBundle::prepareCatalogueInBackground();
+        QCOMPARE(StringBundle::catalogueText(u"文件过大"_s, u"ja"_s), u"ファイルが大きすぎます"_s);
+        QCOMPARE(StringBundle::catalogueText(u"最多 %lld 个文件（%@）"_s, u"en"_s), u"At most %lld files (%@)"_s);
+        QVERIFY(!StringBundle::catalogueText(u"未知"_s, u"en"_s));
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
     }
 };
 
