@@ -15,6 +15,8 @@ PACKAGES=(
   qcoro-qt6-dev
   # storage, secrets, text
   libsqlite3-dev libsecret-1-dev libicu-dev libssl-dev zlib1g-dev libzip-dev
+  # the system's font configuration, read ahead of the first window
+  libfontconfig-dev
   # spelling in the editor: the checker and the English dictionaries it offers
   libhunspell-dev hunspell-en-us hunspell-en-gb
   # audio, speech, vision

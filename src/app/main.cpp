@@ -9,9 +9,11 @@
 #include "library/file_store.h"
 #include "library/library_container.h"
 #include "model/meeting_project.h"
+#include "platform/font_configuration.h"
 #include "platform/single_instance.h"
 #include "processing/minutes_markdown.h"
 #include "sync/legacy_record_copier.h"
+#include "ui/kit/app_font.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/appearance.h"
@@ -30,8 +32,8 @@
 int main(int argc, char **argv)
 {
     pelko::FirstPaintProbe::mark("main");
-    // The menus' titles are the first texts the window asks for, a few milliseconds from now.
-    pelko::StringBundle::prepareCatalogueInBackground();
+    // The window's first text needs the system's fonts; their configuration is read while Qt starts.
+    pelko::font_configuration::readInBackground();
     QApplication application(argc, argv);
     pelko::FirstPaintProbe::mark("application");
     pelko::AppStyle::install();
@@ -53,6 +55,10 @@ int main(int argc, char **argv)
             std::printf("%s\n", answer.toLocal8Bit().constData());
         return 0;
     }
+    // Work for the window ahead of it, on workers, now that this launch is the one that opens it: the fonts, and the
+    // string catalogue that the menus' titles, the first texts asked for, are read from.
+    pelko::prepareFontsInBackground();
+    pelko::StringBundle::prepareCatalogueInBackground();
     pelko::SingleInstance instance;
     instance.listen();
     pelko::FirstPaintProbe::mark("single instance");

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <cerrno>
 #include <signal.h>
+#include <unistd.h>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -88,6 +89,15 @@ std::optional<SingleInstance::Request> decode(const QByteArray &line)
     return request;
 }
 
+bool isPrivateFolder(const QString &path)
+{
+    const QFileInfo folder(path);
+    constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther;
+    return folder.isDir() && !folder.isSymLink() && folder.ownerId() == uint(::getuid())
+           && !(folder.permissions() & others);
+}
+
 } // namespace single_instance_detail
 
 QString SingleInstance::defaultServerName()
@@ -125,8 +135,6 @@ SingleInstance::SingleInstance(const QString &serverName, QObject *parent)
     , m_serverName(serverName)
     , m_server(new QLocalServer(this))
 {
-    // Only this user may hand the application requests.
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
 }
 
@@ -142,7 +150,13 @@ bool SingleInstance::listen()
     probe.connectToServer(m_serverName);
     if (probe.waitForConnected(int(kHandOffTimeout.count())))
         return false;
-    QDir().mkpath(QFileInfo(m_serverName).absolutePath());
+    const QString folder = QFileInfo(m_serverName).absolutePath();
+    QDir().mkpath(folder);
+    // Only this user may hand the application requests. In a folder nobody else may enter (the runtime folder is
+    // one) the socket is private as it stands; elsewhere Qt makes it private itself, which it does by building it
+    // in a temporary folder beside it: a few file-system steps that cost milliseconds at every start on some disks.
+    m_server->setSocketOptions(single_instance_detail::isPrivateFolder(folder) ? QLocalServer::NoOptions
+                                                                                : QLocalServer::UserAccessOption);
     QLocalServer::removeServer(m_serverName);
     return m_server->listen(m_serverName);
 }

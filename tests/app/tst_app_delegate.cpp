@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QLocalSocket>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <algorithm>
@@ -510,6 +511,39 @@ private Q_SLOTS:
         SingleInstance after(name);
         QVERIFY(after.listen());
         QVERIFY(!SingleInstance::handOff({{}, QDir::tempPath()}, name + u"-nobody"_s));
+    }
+
+    // Nobody but this user can reach the instance's socket, whether its folder is private (the runtime folder) or
+    // open to others.
+    void theInstanceSocketIsThisUsersOnly_data()
+    {
+        QTest::addColumn<bool>("privateFolder");
+        QTest::newRow("private folder") << true;
+        QTest::newRow("open folder") << false;
+    }
+    void theInstanceSocketIsThisUsersOnly()
+    {
+        using namespace pelko;
+        QFETCH(bool, privateFolder);
+        const QString folder = test::TestEnvironment::instance().current() + (privateFolder ? u"/own"_s : u"/open"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        if (!privateFolder)
+            permissions |= QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(folder, permissions));
+        const QString name = folder + u"/pelko-instance"_s;
+        SingleInstance first(name);
+        QVERIFY(first.listen());
+        constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                              | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        const bool folderShut = !(QFileInfo(folder).permissions() & others);
+        const bool socketShut = !(QFileInfo(name).permissions() & others);
+        QVERIFY(folderShut || socketShut);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{u"pelko-instance"_s});
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        QVERIFY(socket.waitForConnected(1000));
     }
 
 private:

@@ -1,8 +1,10 @@
 #include "ui/kit/app_font.h"
 
+#include "platform/font_configuration.h"
 #include "ui/kit/appearance.h"
 
 #include <QFontDatabase>
+#include <QThreadPool>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -65,6 +67,16 @@ double fallbackFontWeight(double css)
     }
     // Only a value that is not a number gets here.
     return table.back().value;
+}
+
+void prepareFontsInBackground()
+{
+    QThreadPool::globalInstance()->start([] {
+        // After fontconfig's own configuration, which main() had read first, as early as it could.
+        font_configuration::awaitRead();
+        (void)QFontDatabase::families();
+        (void)app_font_detail::systemFamily();
+    });
 }
 
 QFont makeAppFont(bool dark, qreal size, FontWeight weight)

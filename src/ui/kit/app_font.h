@@ -34,6 +34,11 @@ QFont makeAppFont(bool dark, qreal size, FontWeight weight);
 QFont appFont(qreal size, FontWeight weight);
 QFont appFont(qreal size, FontWeight weight, ColorScheme scheme);
 
+// Reads the system's fonts on a worker thread while the application sets itself up: fontconfig's configuration and
+// the list of families take milliseconds to read, and the window's first text would wait for them. Text asked for
+// before the worker is done waits for it (the font database is locked), so nothing is read twice.
+void prepareFontsInBackground();
+
 // Keeps a widget's font at a size and weight through changes of look.
 class AppFontModifier : public QObject
 {

@@ -1,7 +1,10 @@
 #include "support/test_registry.h"
 #include "ui/kit/app_font.h"
 
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QTest>
+#include <QThreadPool>
 #include <QWidget>
 #include <cmath>
 #include <limits>
@@ -75,6 +78,24 @@ private Q_SLOTS:
         applyAppFont(&widget, 12, FontWeight::light);
         QCOMPARE(widget.findChildren<AppFontModifier *>().size(), 1);
         QCOMPARE(widget.font(), appFont(12, FontWeight::light));
+    }
+
+    // Text measured while the worker reads the fonts measures as it does once the worker is done.
+    void textMeasuresAlikeWhileTheFontsAreRead()
+    {
+        const QString sample = QStringLiteral("Today 今天 12:30");
+        const auto measure = [&sample] {
+            QList<qreal> widths;
+            for (const qreal size : {11.0, 13.0, 20.0})
+                for (const FontWeight weight : {FontWeight::regular, FontWeight::semibold})
+                    widths.append(QFontMetricsF(appFont(size, weight)).horizontalAdvance(sample));
+            return widths;
+        };
+        prepareFontsInBackground();
+        const QList<qreal> during = measure();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCOMPARE(during, measure());
+        QVERIFY(!QFontDatabase::families().isEmpty());
     }
 };
 
