@@ -4,6 +4,7 @@
 #include "app/pelko_app.h"
 #include "audio/bands/live_bands.h"
 #include "core/app_identity.h"
+#include "core/start_up_workers.h"
 #include "core/string_bundle.h"
 #include "integrations/share_link_store.h"
 #include "library/file_store.h"
@@ -113,5 +114,7 @@ int main(int argc, char **argv)
         }
     });
     pelko::FirstPaintProbe::mark("event loop");
-    return application.exec();
+    const int status = application.exec();
+    pelko::awaitStartUpWork();
+    return status;
 }

@@ -1,12 +1,13 @@
 #include "core/string_bundle.h"
 
+#include "core/start_up_workers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QMutex>
-#include <QThreadPool>
 
 Q_LOGGING_CATEGORY(lcStrings, "pelko.strings")
 
@@ -126,7 +127,7 @@ std::optional<QString> StringBundle::catalogueText(const QString &source, const 
 
 void StringBundle::prepareCatalogueInBackground()
 {
-    QThreadPool::globalInstance()->start([] { (void)string_bundle_detail::catalogue(); });
+    runAtStartUp([] { (void)string_bundle_detail::catalogue(); });
 }
 
 void StringBundle::setRootForTesting(const QString &root)

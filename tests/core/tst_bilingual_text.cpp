@@ -2,12 +2,12 @@
 #include "core/bilingual_text.h"
 #include "core/notification_hub.h"
 #include "core/settings.h"
+#include "core/start_up_workers.h"
 #include "core/string_bundle.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTest>
 
 using namespace pelko;
@@ -284,7 +284,7 @@ private Q_SLOTS:
         QCOMPARE(StringBundle::catalogueText(u"文件过大"_s, u"ja"_s), u"ファイルが大きすぎます"_s);
         QCOMPARE(StringBundle::catalogueText(u"最多 %lld 个文件（%@）"_s, u"en"_s), u"At most %lld files (%@)"_s);
         QVERIFY(!StringBundle::catalogueText(u"未知"_s, u"en"_s));
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        awaitStartUpWork();
     }
 };
 

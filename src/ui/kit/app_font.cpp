@@ -1,10 +1,10 @@
 #include "ui/kit/app_font.h"
 
+#include "core/start_up_workers.h"
 #include "platform/font_configuration.h"
 #include "ui/kit/appearance.h"
 
 #include <QFontDatabase>
-#include <QThreadPool>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -71,7 +71,7 @@ double fallbackFontWeight(double css)
 
 void prepareFontsInBackground()
 {
-    QThreadPool::globalInstance()->start([] {
+    runAtStartUp([] {
         // After fontconfig's own configuration, which main() had read first, as early as it could.
         font_configuration::awaitRead();
         (void)QFontDatabase::families();

@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/date_formatters.h"
 #include "core/icu_text.h"
+#include "core/start_up_workers.h"
 #include "core/detached_task.h"
 #include "events/events_state.h"
 #include "events/timetable_context.h"
@@ -40,7 +41,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QScrollArea>
-#include <QThreadPool>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextCursor>
@@ -212,7 +212,7 @@ void TodayView::prepareDateLineInBackground()
 {
     // The formatter cache is shared and locked: a screen that asks before this is done waits for it.
     const Date now = AppClock::shared().now();
-    QThreadPool::globalInstance()->start([now] { (void)dateLineText(now); });
+    runAtStartUp([now] { (void)dateLineText(now); });
 }
 
 void TodayView::refreshHeader()

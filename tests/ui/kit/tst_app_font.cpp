@@ -1,10 +1,10 @@
+#include "core/start_up_workers.h"
 #include "support/test_registry.h"
 #include "ui/kit/app_font.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QTest>
-#include <QThreadPool>
 #include <QWidget>
 #include <cmath>
 #include <limits>
@@ -93,7 +93,7 @@ private Q_SLOTS:
         };
         prepareFontsInBackground();
         const QList<qreal> during = measure();
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        awaitStartUpWork();
         QCOMPARE(during, measure());
         QVERIFY(!QFontDatabase::families().isEmpty());
     }
