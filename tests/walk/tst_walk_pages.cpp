@@ -163,7 +163,15 @@ public:
         // Signed in, the account button opens the menu; the guest's opens the sign-in sheet, and the guest reaches
         // the menu by the chevron beside it.
         const bool guest = m_walk.account() == test::WalkAccount::guest;
-        m_walk.click(guest ? area->chevron() : area->mainButton(), u"account menu"_s);
+        QAbstractButton *opener = guest ? area->chevron() : area->mainButton();
+        // The walk before may have left the sidebar folded away; the user opens it before reaching for its button.
+        if (opener && !opener->isVisible() && root()->sidebarToggleButton())
+            m_walk.click(root()->sidebarToggleButton(), trail + u" > sidebar toggle"_s);
+        if (opener && !opener->isVisible()) {
+            m_walk.note(trail, u"the account button stays out of sight"_s);
+            return false;
+        }
+        m_walk.click(opener, u"account menu"_s);
         AccountMenuCard *card = area->card();
         MenuRow *row = card ? (card->*pick)() : nullptr;
         if (!row || !row->isVisible()) {

@@ -2,9 +2,11 @@
 
 #include "ui/kit/appearance.h"
 
+#include <QBackingStore>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace pelko {
@@ -93,16 +95,39 @@ void ShapeEffect::draw(QPainter *painter)
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
     }
     paintShadows(*painter, shape, m_cornerRadius, shadows(), Appearance::currentColorScheme());
-    // The widget is always drawn from a picture of itself, never with drawSource(). drawSource() paints the widget
-    // straight onto the window's device while this effect's painter is still open on it, so a child with an effect
-    // of its own (a button on a card) opens a second painter on that device: Qt refuses it ("A paint device can
-    // only be painted by one painter at a time"), the child goes unpainted, and inside another effect's picture
-    // drawSource() also puts the child in the wrong place. The picture is rendered through one shared painter, in
-    // which children with effects paint correctly; it is also how a scaled or faded widget must be drawn anyway.
-    QPoint offset;
-    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-    painter->drawPixmap(offset, pixmap);
+    // A widget shown as it is, straight into the window, with no effect anywhere below it, is drawn in place with
+    // drawSource(): the common case (every shadowed button at rest). Anything else is drawn from a picture of
+    // itself. drawSource() paints onto the window's device while this effect's painter is still open on it, so a
+    // child with an effect of its own (a button on a card) would open a second painter on that device: Qt refuses
+    // it ("A paint device can only be painted by one painter at a time") and the child goes unpainted; inside
+    // another effect's picture or a grab, drawSource() puts the child in the wrong place. The picture is rendered
+    // through one shared painter, in which children with effects paint correctly, and a scaled or faded widget must
+    // be drawn that way anyway. The picture costs a walk of the whole window (Qt's render() sends every pending move
+    // and resize first), an image and a blend: at start-up about a tenth of the first frame's painting.
+    if (!scaled && m_opacity >= 1.0 && m_offset.isNull() && drawsStraightIntoItsWindow(painter)) {
+        drawSource(painter);
+    } else {
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        painter->drawPixmap(offset, pixmap);
+    }
     painter->restore();
+}
+
+bool ShapeEffect::drawsStraightIntoItsWindow(const QPainter *painter) const
+{
+    auto *widget = qobject_cast<QWidget *>(parent());
+    if (!widget || widget->graphicsEffect() != this)
+        return false;
+    // The window's own backing store, not a picture that another effect or a grab paints.
+    QBackingStore *store = widget->window()->backingStore();
+    if (!store || painter->device() != store->paintDevice())
+        return false;
+    const QList<QWidget *> below = widget->findChildren<QWidget *>();
+    return std::none_of(below.cbegin(), below.cend(), [](const QWidget *child) {
+        const QGraphicsEffect *effect = child->graphicsEffect();
+        return effect && effect->isEnabled();
+    });
 }
 
 void setPartsLook(QWidget *container, qreal opacity, const QPointF &offset)

@@ -39,6 +39,8 @@ protected:
     void draw(QPainter *painter) override;
 
 private:
+    bool drawsStraightIntoItsWindow(const QPainter *painter) const;
+
     qreal m_scale = 1.0;
     qreal m_opacity = 1.0;
     QPointF m_offset;

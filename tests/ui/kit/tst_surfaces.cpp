@@ -248,6 +248,10 @@ private Q_SLOTS:
         new Swatch(Qt::red, QRect(10, 10, 20, 20), button);
         auto *part = new Swatch(Qt::green, QRect(120, 20, 70, 90), card);
         auto *panel = new Swatch(Qt::yellow, QRect(200, 60, 100, 60), &window);
+        // A shadowed button of the window's own with nothing shadowed inside it: drawn straight into the window.
+        auto *leaf = new Swatch(Qt::darkGreen, QRect(250, 140, 50, 30), &window);
+        ShapeEffect::of(leaf)->setShadows(shadow, 8);
+        new Swatch(Qt::red, QRect(30, 10, 10, 10), leaf);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -257,13 +261,28 @@ private Q_SLOTS:
         QCOMPARE(colourAt(180, 80), QColor(Qt::green));
         QCOMPARE(colourAt(220, 80), QColor(Qt::yellow));
         QCOMPARE(colourAt(50, 140), QColor(0xCC, 0xCC, 0xCC));
+        QCOMPARE(colourAt(255, 145), QColor(Qt::darkGreen));
+        QCOMPARE(colourAt(285, 155), QColor(Qt::red));
+        QVERIFY2(colourAt(275, 171).lightness() < 255, "the leaf's shadow is under it"); // a pixel below its edge
+        QCOMPARE(colourAt(275, 180), QColor(Qt::white));
+
+        // Faded, it is drawn from a picture of itself over the window; at rest again, in place.
+        ShapeEffect::of(leaf)->setOpacity(0.5);
+        const QColor faded = colourAt(255, 145);
+        QVERIFY2(faded != QColor(Qt::darkGreen) && faded.green() > QColor(Qt::darkGreen).green(),
+                 qPrintable(faded.name()));
+        ShapeEffect::of(leaf)->setOpacity(1);
+        QCOMPARE(colourAt(255, 145), QColor(Qt::darkGreen));
+        QCOMPARE(colourAt(285, 155), QColor(Qt::red));
 
         // A repaint of the button paints only where the button and its shadow are: the card's other part and the
         // panel over it keep what they showed.
         part->color = Qt::magenta;
         panel->color = Qt::cyan;
         button->update();
+        leaf->update();
         QCOMPARE(colourAt(80, 70), QColor(Qt::red));
+        QCOMPARE(colourAt(285, 155), QColor(Qt::red));
         QCOMPARE(colourAt(180, 80), QColor(Qt::green));
         QCOMPARE(colourAt(220, 80), QColor(Qt::yellow));
         QCOMPARE(colourAt(205, 100), QColor(Qt::yellow));
