@@ -1,6 +1,8 @@
 #include "platform/font_configuration.h"
 
-#include <fontconfig/fontconfig.h>
+#include <dlfcn.h>
+#include <atomic>
+#include <cstring>
 #include <future>
 #include <mutex>
 
@@ -16,6 +18,51 @@ Read &read()
 {
     static Read state;
     return state;
+}
+
+std::atomic<int> &fileMatches()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
+// The font of `set` that is the file and face `pattern` names; a variable font's own entry is passed over, as its
+// named instances stand for it.
+FcPattern *fontOfFile(FcFontSet *set, const FcChar8 *file, int index)
+{
+    if (!set)
+        return nullptr;
+    for (int i = 0; i < set->nfont; ++i) {
+        FcPattern *font = set->fonts[i];
+        FcChar8 *fontFile = nullptr;
+        int fontIndex = 0;
+        FcBool variable = FcFalse;
+        if (FcPatternGetString(font, FC_FILE, 0, &fontFile) != FcResultMatch
+            || FcPatternGetInteger(font, FC_INDEX, 0, &fontIndex) != FcResultMatch || fontIndex != index
+            || std::strcmp(reinterpret_cast<const char *>(fontFile), reinterpret_cast<const char *>(file)) != 0)
+            continue;
+        if (FcPatternGetBool(font, FC_VARIABLE, 0, &variable) == FcResultMatch && variable)
+            continue;
+        return font;
+    }
+    return nullptr;
+}
+
+FcPattern *libraryFontMatch(FcConfig *config, FcPattern *pattern, FcResult *result)
+{
+    using Match = FcPattern *(*)(FcConfig *, FcPattern *, FcResult *);
+    static const Match library = reinterpret_cast<Match>(dlsym(RTLD_NEXT, "FcFontMatch"));
+    if (!library) {
+        if (result)
+            *result = FcResultNoMatch;
+        return nullptr;
+    }
+    return library(config, pattern, result);
+}
+
+int matchesByFile()
+{
+    return fileMatches().load();
 }
 
 } // namespace font_configuration_detail
@@ -38,3 +85,31 @@ void awaitRead()
 }
 
 } // namespace pelko::font_configuration
+
+// Qt (6.4) opens every size of a font by asking fontconfig for its best match, though it already names the font by
+// its file: a full match scores every installed font (a quarter of a millisecond each here), and the first window's
+// text opens seventeen sizes. A pattern that names a file and face is matched by that font whatever else it asks
+// (a font's file weighs above everything else in fontconfig's scoring), so this program answers it with that font,
+// prepared for the pattern exactly as fontconfig prepares its best match; anything else goes to fontconfig. Newer Qt
+// takes the same path itself. Defined in the program, this FcFontMatch is the one Qt's calls reach.
+extern "C" FcPattern *FcFontMatch(FcConfig *config, FcPattern *pattern, FcResult *result)
+{
+    using namespace pelko::font_configuration::font_configuration_detail;
+    FcChar8 *file = nullptr;
+    int index = 0;
+    if (pattern && FcPatternGetString(pattern, FC_FILE, 0, &file) == FcResultMatch
+        && FcPatternGetInteger(pattern, FC_INDEX, 0, &index) == FcResultMatch) {
+        FcPattern *font = fontOfFile(FcConfigGetFonts(config, FcSetSystem), file, index);
+        if (!font)
+            font = fontOfFile(FcConfigGetFonts(config, FcSetApplication), file, index);
+        if (font) {
+            if (FcPattern *prepared = FcFontRenderPrepare(config, pattern, font)) {
+                fileMatches().fetch_add(1, std::memory_order_relaxed);
+                if (result)
+                    *result = FcResultMatch;
+                return prepared;
+            }
+        }
+    }
+    return libraryFontMatch(config, pattern, result);
+}

@@ -1,4 +1,5 @@
 #include "core/start_up_workers.h"
+#include "platform/font_configuration.h"
 #include "support/test_registry.h"
 #include "ui/kit/app_font.h"
 
@@ -96,6 +97,17 @@ private Q_SLOTS:
         awaitStartUpWork();
         QCOMPARE(during, measure());
         QVERIFY(!QFontDatabase::families().isEmpty());
+    }
+
+    // Qt opens each size of a font through fontconfig's match; this program answers the ones that name the font's
+    // file without scoring every installed font.
+    void newFontSizesOpenThroughTheFileMatch()
+    {
+        const int before = font_configuration::font_configuration_detail::matchesByFile();
+        // A size no other test opens, so Qt opens the font anew for it.
+        QVERIFY(QFontMetricsF(appFont(47, FontWeight::semibold)).horizontalAdvance(QStringLiteral("Lecture")) > 0);
+        QVERIFY2(font_configuration::font_configuration_detail::matchesByFile() > before,
+                 "Qt's match did not reach this program's");
     }
 };
 
