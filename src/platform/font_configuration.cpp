@@ -2,7 +2,8 @@
 
 #include <dlfcn.h>
 #include <atomic>
-#include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <future>
 #include <mutex>
 
@@ -26,20 +27,38 @@ std::atomic<int> &fileMatches()
     return count;
 }
 
+// The fonts of a set by file, so a match by file looks at the few faces of one file, not at every font installed.
+// Remade when fontconfig hands out another set (the configuration was reread, or fonts were added).
+struct FilesIndex {
+    std::mutex lock;
+    const FcFontSet *set = nullptr;
+    int count = -1;
+    std::unordered_multimap<std::string_view, FcPattern *> fonts;
+};
+
 // The font of `set` that is the file and face `pattern` names; a variable font's own entry is passed over, as its
 // named instances stand for it.
-FcPattern *fontOfFile(FcFontSet *set, const FcChar8 *file, int index)
+FcPattern *fontOfFile(FcFontSet *set, FilesIndex &index, const FcChar8 *file, int face)
 {
     if (!set)
         return nullptr;
-    for (int i = 0; i < set->nfont; ++i) {
-        FcPattern *font = set->fonts[i];
-        FcChar8 *fontFile = nullptr;
-        int fontIndex = 0;
+    const std::lock_guard guard(index.lock);
+    if (index.set != set || index.count != set->nfont) {
+        index.fonts.clear();
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8 *fontFile = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &fontFile) == FcResultMatch)
+                index.fonts.emplace(reinterpret_cast<const char *>(fontFile), set->fonts[i]);
+        }
+        index.set = set;
+        index.count = set->nfont;
+    }
+    const auto [first, last] = index.fonts.equal_range(reinterpret_cast<const char *>(file));
+    for (auto it = first; it != last; ++it) {
+        FcPattern *font = it->second;
+        int fontFace = 0;
         FcBool variable = FcFalse;
-        if (FcPatternGetString(font, FC_FILE, 0, &fontFile) != FcResultMatch
-            || FcPatternGetInteger(font, FC_INDEX, 0, &fontIndex) != FcResultMatch || fontIndex != index
-            || std::strcmp(reinterpret_cast<const char *>(fontFile), reinterpret_cast<const char *>(file)) != 0)
+        if (FcPatternGetInteger(font, FC_INDEX, 0, &fontFace) != FcResultMatch || fontFace != face)
             continue;
         if (FcPatternGetBool(font, FC_VARIABLE, 0, &variable) == FcResultMatch && variable)
             continue;
@@ -99,9 +118,10 @@ extern "C" FcPattern *FcFontMatch(FcConfig *config, FcPattern *pattern, FcResult
     int index = 0;
     if (pattern && FcPatternGetString(pattern, FC_FILE, 0, &file) == FcResultMatch
         && FcPatternGetInteger(pattern, FC_INDEX, 0, &index) == FcResultMatch) {
-        FcPattern *font = fontOfFile(FcConfigGetFonts(config, FcSetSystem), file, index);
+        static FilesIndex systemFonts, applicationFonts;
+        FcPattern *font = fontOfFile(FcConfigGetFonts(config, FcSetSystem), systemFonts, file, index);
         if (!font)
-            font = fontOfFile(FcConfigGetFonts(config, FcSetApplication), file, index);
+            font = fontOfFile(FcConfigGetFonts(config, FcSetApplication), applicationFonts, file, index);
         if (font) {
             if (FcPattern *prepared = FcFontRenderPrepare(config, pattern, font)) {
                 fileMatches().fetch_add(1, std::memory_order_relaxed);
