@@ -2,10 +2,11 @@
 
 #include <dlfcn.h>
 #include <atomic>
-#include <string_view>
-#include <unordered_map>
+#include <cstring>
 #include <future>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace pelko::font_configuration {
 namespace font_configuration_detail {
@@ -27,42 +28,56 @@ std::atomic<int> &fileMatches()
     return count;
 }
 
-// The fonts of a set by file, so a match by file looks at the few faces of one file, not at every font installed.
-// Remade when fontconfig hands out another set (the configuration was reread, or fonts were added).
+// Where the fonts of a set stand in it, by file, so a match by file looks at the few faces of one file, not at
+// every font installed. Only places are kept, never fontconfig's own pointers: a configuration read anew hands out
+// another set, and every place found is checked against the set as it is now before it is used.
 struct FilesIndex {
     std::mutex lock;
     const FcFontSet *set = nullptr;
     int count = -1;
-    std::unordered_multimap<std::string_view, FcPattern *> fonts;
+    std::unordered_multimap<std::string, int> places;
+
+    void rebuild(FcFontSet *fonts)
+    {
+        places.clear();
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcChar8 *file = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+                places.emplace(reinterpret_cast<const char *>(file), i);
+        }
+        set = fonts;
+        count = fonts->nfont;
+    }
 };
 
-// The font of `set` that is the file and face `pattern` names; a variable font's own entry is passed over, as its
-// named instances stand for it.
-FcPattern *fontOfFile(FcFontSet *set, FilesIndex &index, const FcChar8 *file, int face)
+// Whether `font` is the file and face asked for; a variable font's own entry is passed over, as its named
+// instances stand for it.
+bool isFace(FcPattern *font, const char *file, int face)
 {
-    if (!set)
+    FcChar8 *fontFile = nullptr;
+    int fontFace = 0;
+    FcBool variable = FcFalse;
+    if (FcPatternGetString(font, FC_FILE, 0, &fontFile) != FcResultMatch
+        || std::strcmp(reinterpret_cast<const char *>(fontFile), file) != 0)
+        return false;
+    if (FcPatternGetInteger(font, FC_INDEX, 0, &fontFace) != FcResultMatch || fontFace != face)
+        return false;
+    return FcPatternGetBool(font, FC_VARIABLE, 0, &variable) != FcResultMatch || !variable;
+}
+
+// The font of `fonts` that is the file and face a pattern names, or none.
+FcPattern *fontOfFile(FcFontSet *fonts, FilesIndex &index, const FcChar8 *fileName, int face)
+{
+    if (!fonts)
         return nullptr;
+    const char *file = reinterpret_cast<const char *>(fileName);
     const std::lock_guard guard(index.lock);
-    if (index.set != set || index.count != set->nfont) {
-        index.fonts.clear();
-        for (int i = 0; i < set->nfont; ++i) {
-            FcChar8 *fontFile = nullptr;
-            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &fontFile) == FcResultMatch)
-                index.fonts.emplace(reinterpret_cast<const char *>(fontFile), set->fonts[i]);
-        }
-        index.set = set;
-        index.count = set->nfont;
-    }
-    const auto [first, last] = index.fonts.equal_range(reinterpret_cast<const char *>(file));
+    if (index.set != fonts || index.count != fonts->nfont)
+        index.rebuild(fonts);
+    const auto [first, last] = index.places.equal_range(file);
     for (auto it = first; it != last; ++it) {
-        FcPattern *font = it->second;
-        int fontFace = 0;
-        FcBool variable = FcFalse;
-        if (FcPatternGetInteger(font, FC_INDEX, 0, &fontFace) != FcResultMatch || fontFace != face)
-            continue;
-        if (FcPatternGetBool(font, FC_VARIABLE, 0, &variable) == FcResultMatch && variable)
-            continue;
-        return font;
+        if (it->second < fonts->nfont && isFace(fonts->fonts[it->second], file, face))
+            return fonts->fonts[it->second];
     }
     return nullptr;
 }
