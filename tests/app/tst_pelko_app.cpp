@@ -63,6 +63,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QList>
+#include <QMap>
 #include <QMimeData>
 #include <QObject>
 #include <QGuiApplication>
@@ -70,6 +71,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 #include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
@@ -92,6 +94,33 @@ void saveSession(const QString &token, const QString &userID)
 bool isDark(const QPalette &palette)
 {
     return palette.color(QPalette::Window).lightness() < 128;
+}
+
+// Calls `seen` as each paint event reaches a widget of class `Painted`, before the widget paints.
+template<typename Painted>
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(std::function<void()> seen) : m_seen(std::move(seen))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<Painted *>(watched))
+            m_seen();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_seen;
+};
+
+inline QString rectText(const QRect &rect)
+{
+    return u"%1,%2 %3×%4"_s.arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
 } // namespace pelko::tst_pelko_app_detail
@@ -281,6 +310,42 @@ private Q_SLOTS:
         delete gone;
         QTest::qWait(50);
         QVERIFY(!late);
+    }
+
+    // The pages' first frame is their settled layout: nothing visible moves or resizes once it has been painted.
+    void contentPaintsSettled()
+    {
+        using namespace pelko;
+        PelkoApp app;
+        MainWindow *window = nullptr;
+        const auto layoutOf = [&window] {
+            QMap<QString, QRect> places;
+            const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+            for (QWidget *widget : widgets) {
+                if (widget->isVisible() && !widget->isWindow())
+                    places.insert(QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName()
+                                      + u' ' + QString::number(quintptr(widget), 16),
+                                  QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()));
+            }
+            return places;
+        };
+        QMap<QString, QRect> painted;
+        tst_pelko_app_detail::PaintWatch<RootView> watch([&] {
+            if (painted.isEmpty())
+                painted = layoutOf();
+        });
+        window = app.openMainWindow(PelkoApp::ContentTiming::afterFirstFrame);
+        QTRY_VERIFY_WITH_TIMEOUT(!painted.isEmpty(), test::kHangLimitMs);
+        QTest::qWait(300);
+        const QMap<QString, QRect> settled = layoutOf();
+        QStringList moved;
+        for (auto it = painted.cbegin(); it != painted.cend(); ++it) {
+            if (settled.value(it.key()) != it.value())
+                moved << it.key() + u' ' + tst_pelko_app_detail::rectText(it.value()) + u" → "
+                             + tst_pelko_app_detail::rectText(settled.value(it.key()));
+        }
+        QVERIFY2(moved.isEmpty(), qPrintable(moved.join(u'\n')));
+        window->close();
     }
 
     // Files dragged onto the main window show the drop card; a drop reaches the shared inbox, which publishes it.
