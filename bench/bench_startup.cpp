@@ -2,8 +2,9 @@
 // way in the same run, on a fresh profile and on a profile whose library holds 10,000 projects. Each program
 // reports the milliseconds itself (ui/kit/first_paint_probe.h), with the number of shared libraries it had mapped by
 // then (the "libs" counter), and exits. Pelko shows its window first and makes its pages on the next turn of the
-// event loop; the "content_ms" counter is the median time at which those pages had painted. Runs offscreen, so no
-// display is needed.
+// event loop; the "content_ms" counter is the median time at which those pages had painted. The last benchmark starts
+// the two programs in turn and reports the pages' paint over the bare window's frame. Runs offscreen, so no display
+// is needed.
 #include "core/app_identity.h"
 #include "core/app_paths.h"
 #include "core/settings.h"
@@ -107,6 +108,35 @@ void runStartup(benchmark::State &state, const QString &program, bool large)
     }
 }
 
+// The bound itself: the pages' paint beside the bare window's first frame. The two start in turn, so that the
+// machine's drift over the seconds of a run (a third of the bare window's figure on a busy desktop) weighs on both
+// alike; "content_vs_bare" is the median of Pelko's content paint over the median of the bare window's frame.
+void runContentBesideBare(benchmark::State &state)
+{
+    std::vector<double> bareMs;
+    std::vector<double> contentMs;
+    for (auto _ : state) {
+        const FirstPaint bare = firstPaint(QStringLiteral(PELKO_BARE_WINDOW), largeProfile());
+        const FirstPaint pelko = firstPaint(QStringLiteral(PELKO_PROGRAM), largeProfile());
+        if (bare.ms < 0 || pelko.ms < 0 || pelko.contentMs <= 0) {
+            state.SkipWithError("a program did not report its painted frames");
+            return;
+        }
+        state.SetIterationTime(pelko.contentMs / 1000.0);
+        bareMs.push_back(bare.ms);
+        contentMs.push_back(pelko.contentMs);
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    if (!contentMs.empty()) {
+        state.counters["bare_ms"] = median(bareMs);
+        state.counters["content_ms"] = median(contentMs);
+        state.counters["content_vs_bare"] = median(contentMs) / median(bareMs);
+    }
+}
+
 } // namespace pelko::bench_startup_detail
 
 static void BM_BareWindow_FreshProfile(benchmark::State &state)
@@ -125,10 +155,15 @@ static void BM_Pelko_Library10k(benchmark::State &state)
 {
     pelko::bench_startup_detail::runStartup(state, QStringLiteral(PELKO_PROGRAM), true);
 }
+static void BM_ContentBesideBare_Library10k(benchmark::State &state)
+{
+    pelko::bench_startup_detail::runContentBesideBare(state);
+}
 BENCHMARK(BM_BareWindow_FreshProfile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_Pelko_FreshProfile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_BareWindow_Library10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_Pelko_Library10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_ContentBesideBare_Library10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 int main(int argc, char **argv)
 {
