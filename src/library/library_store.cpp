@@ -428,6 +428,11 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
     }
     // No statement of the open may stay active: the index check may have to compact the file.
     query.finish();
+    if (isInMemory()) {
+        // Made from nothing by the migration just now, its index among the rest: there is nothing to check.
+        m_searchIndexed = true;
+        return {};
+    }
     checkSearchIndex();
     return {};
 }

@@ -36,13 +36,13 @@ void OneLineText::setText(const QString &text)
 
 QString OneLineText::shownText() const
 {
-    return QFontMetricsF(appFont(m_style.size, m_style.weight)).elidedText(m_text, Qt::ElideRight, width());
+    return m_line.elided(m_text, appFont(m_style.size, m_style.weight), width());
 }
 
 QSize OneLineText::sizeHint() const
 {
-    const QFontMetricsF metrics(appFont(m_style.size, m_style.weight));
-    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text))), int(std::ceil(metrics.height())));
+    const QFont font = appFont(m_style.size, m_style.weight);
+    return QSize(int(std::ceil(m_line.width(m_text, font))), int(std::ceil(QFontMetricsF(font).height())));
 }
 
 QSize OneLineText::minimumSizeHint() const

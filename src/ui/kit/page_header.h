@@ -3,6 +3,7 @@
 // title with an optional symbol, and the one-line text both are made of.
 #include "ui/kit/adaptive_color.h"
 #include "ui/kit/app_font.h"
+#include "ui/kit/measured_line.h"
 
 #include <QWidget>
 #include <functional>
@@ -35,6 +36,7 @@ private:
     QString m_text;
     TextStyle m_style;
     AdaptiveColor m_color;
+    MeasuredLine m_line;
 };
 
 // A section's title, after the symbol when one is given.

@@ -112,10 +112,19 @@ double Spring::settlingTime(double tolerance) const
     double bound = 0.01;
     while (spring_detail::envelope(m_omega, m_dampingFraction, m_initialVelocity, bound) > tolerance && bound < 600)
         bound *= 1.25;
+    // The last point of the scan that is still outside the tolerance, found from the far end: the curve is
+    // evaluated only over its last stretch instead of at every point (a few thousand of them), and the points are
+    // the forward scan's own, so the answer is the same.
+    thread_local std::vector<double> points;
+    points.clear();
+    for (double t = 0; t <= bound; t += spring_detail::kScanStep)
+        points.push_back(t);
     double lastOutside = 0;
-    for (double t = 0; t <= bound; t += spring_detail::kScanStep) {
-        if (std::abs(1.0 - value(t)) > tolerance)
-            lastOutside = t;
+    for (auto t = points.crbegin(); t != points.crend(); ++t) {
+        if (std::abs(1.0 - value(*t)) > tolerance) {
+            lastOutside = *t;
+            break;
+        }
     }
     return std::min(lastOutside + spring_detail::kScanStep, bound);
 }

@@ -98,9 +98,8 @@ void SidebarRowLabel::setRowHeight(qreal height)
 
 QSize SidebarRowLabel::sizeHint() const
 {
-    const QFontMetricsF metrics(appFont(m_titleSize, m_weight));
     const qreal icon = m_iconColumn > 0 ? m_iconColumn + kSpacing : 0;
-    return QSize(int(std::ceil(m_leading + icon + metrics.horizontalAdvance(m_title) + m_trailing)),
+    return QSize(int(std::ceil(m_leading + icon + m_titleLine.width(m_title, appFont(m_titleSize, m_weight)) + m_trailing)),
                  int(std::ceil(m_height)));
 }
 
@@ -161,12 +160,11 @@ void SidebarRowLabel::paintEvent(QPaintEvent *)
         right -= kMinimumSpacer;
     }
     const QFont font = appFont(m_titleSize, m_weight);
-    const QFontMetricsF metrics(font);
     const qreal room = std::max<qreal>(0, right - x);
     painter.setFont(font);
     painter.setPen(foreground);
     painter.drawText(QRectF(x, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                     metrics.elidedText(m_title, Qt::ElideRight, room));
+                     m_titleLine.elided(m_title, font, room));
 }
 
 IconKickAnimation::Tracks IconKickAnimation::trayBounce()

@@ -4,6 +4,7 @@
 // names typed by users never become markup. The symbol can turn, move and grow for the rows' click animations.
 #include "ui/kit/adaptive_color.h"
 #include "ui/kit/app_font.h"
+#include "ui/kit/measured_line.h"
 
 #include <QWidget>
 #include <optional>
@@ -74,6 +75,7 @@ private:
     QString m_title;
     qreal m_titleSize = 15.5;
     FontWeight m_weight = FontWeight::regular;
+    MeasuredLine m_titleLine;
     AdaptiveColor m_foreground;
     std::optional<QString> m_count;
     qreal m_leading = 10;

@@ -3,7 +3,9 @@
 #include "support/test_registry.h"
 #include "support/text_measures.h"
 #include "support/widget_snapshot.h"
+#include "ui/kit/app_font.h"
 #include "ui/kit/fitted_text.h"
+#include "ui/kit/measured_line.h"
 #include "ui/kit/tabular_text.h"
 #include "ui/kit/text_label.h"
 
@@ -94,6 +96,35 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, lines);
         QCOMPARE(wrappedLines(text, QFont(), 400), lines);
+    }
+
+    // A line measured once cuts exactly where Qt cuts it, at every room around its own width (Qt compares in
+    // 1/64ths), and measures anew when its text or its font changes.
+    void measuredLineCutsWhereQtCuts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("latin") << u"All Recordings"_s;
+        QTest::newRow("chinese") << u"全部录音与课程"_s;
+        QTest::newRow("mixed") << u"Week 3 · 第三周 lecture"_s;
+        QTest::newRow("one character") << u"W"_s;
+        QTest::newRow("empty") << QString();
+    }
+    void measuredLineCutsWhereQtCuts()
+    {
+        QFETCH(QString, text);
+        QFont font = appFont(15.5, FontWeight::medium);
+        const MeasuredLine line;
+        const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
+        QCOMPARE(line.width(text, font), natural);
+        for (const qreal room : {natural - 1, natural - 1.0 / 64, natural - 0.004, natural, natural + 0.004,
+                                 natural + 1.0 / 64, natural / 2, 0.0, -3.0}) {
+            QCOMPARE(line.elided(text, font, room), QFontMetricsF(font).elidedText(text, Qt::ElideRight, room));
+        }
+        font.setPixelSize(40);
+        QCOMPARE(line.width(text, font), QFontMetricsF(font).horizontalAdvance(text));
+        const QString longer = text + u" and more"_s;
+        QCOMPARE(line.width(longer, font), QFontMetricsF(font).horizontalAdvance(longer));
+        QCOMPARE(line.elided(longer, font, natural), QFontMetricsF(font).elidedText(longer, Qt::ElideRight, natural));
     }
 
     // Every digit takes the widest digit's cell, other characters their own advance: "1111" and "8888" measure
