@@ -16,8 +16,11 @@
 #include "ui/sidebar/account/language_picker_sheet.h"
 #include "ui/sidebar/account/menu_row.h"
 #include "ui/sidebar/account/sync_status_button.h"
+#include "ui/kit/kit_looks.h"
+#include "ui/kit/theme_colors.h"
 #include "sidebar_test_window.h"
 
+#include <QImage>
 #include <QLabel>
 
 #include <QCoreApplication>
@@ -191,6 +194,62 @@ private Q_SLOTS:
         LanguagePickerSheet::applyLanguageChoice(AppLanguage::en, false, env);
         QVERIFY(dialogs.current());
         QCOMPARE(dialogs.current()->actions[1].title, u"确定 / Restart"_s);
+    }
+
+    // Signed out, the words are drawn in the look's text colour and "Sign In" white on the brand colour; a change
+    // of look recolours them.
+    void signedOutWordsFollowTheLook()
+    {
+        auto window = sidebar_test::shownWindow(320, 600);
+        Settings settings;
+        AccountAreaEnvironment env;
+        env.settings = &settings;
+        auto *area = new AccountArea(std::move(env), window.get());
+        area->setGeometry(10, 500, 260, area->sizeHint().height());
+        area->show();
+        QCoreApplication::processEvents();
+        // Inside the label, clear of its rounded ends.
+        const auto inkOf = [area](QLabel *label, const QColor &background) {
+            const int end = label->height() / 2;
+            const QImage image =
+                area->grab(QRect(label->mapTo(area, QPoint(end, 0)), label->size() - QSize(2 * end, 0))).toImage();
+            // The pixel farthest from the background is the middle of a stroke.
+            QColor ink = background;
+            int farthest = -1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    const int distance = std::abs(pixel.red() - background.red()) + std::abs(pixel.green() - background.green())
+                                         + std::abs(pixel.blue() - background.blue());
+                    if (distance > farthest) {
+                        farthest = distance;
+                        ink = pixel;
+                    }
+                }
+            return ink;
+        };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 40;
+        };
+        const auto guard = qScopeGuard([] { kit_test::useLook(u"light"_s); });
+        for (const QString &look : {u"light"_s, u"dark"_s}) {
+            kit_test::useLook(look);
+            QCoreApplication::processEvents();
+            const QColor text = primaryTextColor().color();
+            const QColor brand = themeBrandColor().color();
+            const QImage pill = area->grab(QRect(area->signInPill()->mapTo(area, QPoint(0, 0)), area->signInPill()->size())).toImage();
+            QVERIFY2(near(pill.pixelColor(2, pill.height() / 2), brand), qPrintable(look));
+            QVERIFY2(near(inkOf(area->signInPill(), brand), Qt::white), qPrintable(look));
+            const QColor background = area->grab(QRect(area->signedOutLabel()->mapTo(area, QPoint(0, 0)), QSize(1, 1)))
+                                          .toImage()
+                                          .pixelColor(0, 0);
+            // The text colour may be translucent: its ink is that colour over the background.
+            const qreal alpha = text.alphaF();
+            const QColor over = QColor::fromRgbF(text.redF() * alpha + background.redF() * (1 - alpha),
+                                                 text.greenF() * alpha + background.greenF() * (1 - alpha),
+                                                 text.blueF() * alpha + background.blueF() * (1 - alpha));
+            QVERIFY2(near(inkOf(area->signedOutLabel(), background), over), qPrintable(look));
+        }
     }
 
     void signedOutAreaOpensAndClosesItsCard()

@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 
 using namespace Qt::StringLiterals;
 
@@ -80,6 +81,41 @@ protected:
 private:
     std::function<void(QPainter &, const QRectF &)> m_paint;
 };
+
+// The "Sign In" capsule: white text on the brand colour, ten points either side of it.
+class SignInPill : public QLabel
+{
+public:
+    explicit SignInPill(const QString &text) : QLabel(text)
+    {
+        setAlignment(Qt::AlignCenter);
+        setContentsMargins(10, 0, 10, 0);
+        setFixedHeight(24);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(themeBrandColor().color());
+            painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
+// Text in a colour of its own, set through the palette. Inside the button a label would draw in the button's text
+// role; it is told to draw in its own.
+void setTextColor(QLabel *label, const QColor &color)
+{
+    label->setForegroundRole(QPalette::WindowText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
 
 } // namespace account_area_detail
 
@@ -136,10 +172,9 @@ AccountArea::AccountArea(AccountAreaEnvironment environment, QWidget *parent)
     m_signedOut = new QLabel(bilingualText(u"未登录"_s, u"Not signed in"_s));
     applyAppFont(m_signedOut, 13.5, FontWeight::semibold);
     row->addWidget(m_signedOut);
-    m_pill = new QLabel(bilingualText(u"去登录"_s, u"Sign In"_s));
+    m_pill = new d::SignInPill(bilingualText(u"去登录"_s, u"Sign In"_s));
     applyAppFont(m_pill, 12, FontWeight::semibold);
-    m_pill->setAlignment(Qt::AlignCenter);
-    m_pill->setFixedHeight(24);
+    d::setTextColor(m_pill, Qt::white);
     row->addWidget(m_pill);
     // Takes the room the name leaves (signed out); the name, stretched, takes it all when shown.
     row->addStretch(0);
@@ -223,10 +258,9 @@ void AccountArea::refresh()
     m_pill->setVisible(!signedIn);
     const int unread = m_env.inbox ? m_env.inbox->unread() : 0;
     m_dotFade->setShown(signedIn && unread >= 1);
-    m_name->setStyleSheet(u"color: %1;"_s.arg(primaryTextColor().color().name(QColor::HexArgb)));
-    m_signedOut->setStyleSheet(m_name->styleSheet());
-    m_pill->setStyleSheet(u"color: white; background: %1; border-radius: 12px; padding: 0 10px;"_s.arg(
-        themeBrandColor().color().name(QColor::HexArgb)));
+    account_area_detail::setTextColor(m_name, primaryTextColor().color());
+    account_area_detail::setTextColor(m_signedOut, primaryTextColor().color());
+    m_pill->update();
     if (signedIn) {
         const AccountUser &user = *m_env.account->user();
         m_avatar->setUserID(user.id);
