@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <future>
 #include <mutex>
@@ -99,6 +100,19 @@ int matchesByFile()
     return fileMatches().load();
 }
 
+bool readFinished()
+{
+    const std::shared_future<void> &done = read().done;
+    return done.valid() && done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+FcBool libraryInit()
+{
+    using Init = FcBool (*)();
+    static const Init library = reinterpret_cast<Init>(dlsym(RTLD_NEXT, "FcInit"));
+    return library ? library() : FcFalse;
+}
+
 } // namespace font_configuration_detail
 
 void readInBackground()
@@ -107,7 +121,7 @@ void readInBackground()
     std::call_once(state.started, [&state] {
         // FcInit makes the process's current configuration, which every later fontconfig call (Qt's among them)
         // takes as it is.
-        state.done = std::async(std::launch::async, [] { (void)FcInit(); }).share();
+        state.done = std::async(std::launch::async, [] { (void)font_configuration_detail::libraryInit(); }).share();
     });
 }
 
@@ -119,6 +133,17 @@ void awaitRead()
 }
 
 } // namespace pelko::font_configuration
+
+// A configuration is made by the first FcInit (or any call that needs one) and only one is kept: two threads that
+// ask for it at once both read every file and cache, and one reading is thrown away. Qt asks for it on the main
+// thread when the first text is measured, which can be while the worker started by readInBackground() is still
+// reading; this FcInit, defined in the program so that Qt's calls reach it, waits for that reading instead of making
+// a second one.
+extern "C" FcBool FcInit(void)
+{
+    pelko::font_configuration::awaitRead();
+    return pelko::font_configuration::font_configuration_detail::libraryInit();
+}
 
 // Qt (6.4) opens every size of a font by asking fontconfig for its best match, though it already names the font by
 // its file: a full match scores every installed font (a quarter of a millisecond each here), and the first window's

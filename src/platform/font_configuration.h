@@ -7,7 +7,8 @@ namespace pelko::font_configuration {
 
 // Starts reading the configuration on a worker thread; later calls do nothing.
 void readInBackground();
-// Returns once a read started by readInBackground() is done; at once when none was started.
+// Returns once a read started by readInBackground() is done; at once when none was started. Every FcInit of the
+// program, Qt's own among them, waits so.
 void awaitRead();
 
 namespace font_configuration_detail {
@@ -15,6 +16,10 @@ namespace font_configuration_detail {
 FcPattern *libraryFontMatch(FcConfig *config, FcPattern *pattern, FcResult *result);
 // How many matches were answered from a named file since the program started.
 int matchesByFile();
+// Whether a read started by readInBackground() has finished.
+bool readFinished();
+// fontconfig's own FcInit, which this program's FcInit calls once a reading under way is done.
+FcBool libraryInit();
 } // namespace font_configuration_detail
 
 } // namespace pelko::font_configuration

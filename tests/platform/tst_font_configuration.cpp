@@ -33,10 +33,14 @@ class FontConfigurationTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // The configuration is read once: an FcInit while the worker reads it (Qt's, when the first text is measured)
+    // waits for that reading and answers with it.
     void initTestCase()
     {
         readInBackground();
-        awaitRead();
+        QCOMPARE(FcInit(), FcTrue);
+        QVERIFY(font_configuration_detail::readFinished());
+        QVERIFY(FcConfigGetCurrent());
     }
 
     void aFontNamedByItsFileMatchesAsFontconfigMatchesIt()
