@@ -123,10 +123,11 @@ bool ShapeEffect::drawsStraightIntoItsWindow(const QPainter *painter) const
     QBackingStore *store = widget->window()->backingStore();
     if (!store || painter->device() != store->paintDevice())
         return false;
+    // Only what will be painted counts: a hidden part (a badge not shown now) paints no effect of its own.
     const QList<QWidget *> below = widget->findChildren<QWidget *>();
-    return std::none_of(below.cbegin(), below.cend(), [](const QWidget *child) {
+    return std::none_of(below.cbegin(), below.cend(), [widget](const QWidget *child) {
         const QGraphicsEffect *effect = child->graphicsEffect();
-        return effect && effect->isEnabled();
+        return effect && effect->isEnabled() && child->isVisibleTo(widget);
     });
 }
 

@@ -252,6 +252,10 @@ private Q_SLOTS:
         auto *leaf = new Swatch(Qt::darkGreen, QRect(250, 140, 50, 30), &window);
         ShapeEffect::of(leaf)->setShadows(shadow, 8);
         new Swatch(Qt::red, QRect(30, 10, 10, 10), leaf);
+        // A badge with an effect of its own, hidden: it paints nothing, so the leaf still paints in place.
+        auto *badge = new Swatch(Qt::blue, QRect(4, 4, 8, 8), leaf);
+        ShapeEffect::of(badge)->setShadows(shadow, 4);
+        badge->hide();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -286,6 +290,15 @@ private Q_SLOTS:
         QCOMPARE(colourAt(180, 80), QColor(Qt::green));
         QCOMPARE(colourAt(220, 80), QColor(Qt::yellow));
         QCOMPARE(colourAt(205, 100), QColor(Qt::yellow));
+
+        // Shown, the badge paints inside the leaf, and the leaf's own mark stays.
+        QCOMPARE(colourAt(258, 148), QColor(Qt::darkGreen));
+        badge->show();
+        QTRY_COMPARE(colourAt(258, 148), QColor(Qt::blue));
+        QCOMPARE(colourAt(285, 155), QColor(Qt::red));
+        badge->hide();
+        QTRY_COMPARE(colourAt(258, 148), QColor(Qt::darkGreen));
+        QCOMPARE(colourAt(285, 155), QColor(Qt::red));
     }
 
     void symbolsComeFromTheIconTheme()
