@@ -49,6 +49,30 @@ void islandShadow(QWidget *widget, qreal cornerRadius)
     repaintOnColorChange(widget);
 }
 
+std::vector<LayerPiece> paintLayerPieces(const QRegion &band, qreal dpr, const QColor &fill,
+                                         const std::function<void(QPainter &)> &paint)
+{
+    std::vector<LayerPiece> pieces;
+    for (const QRect &piece : island_frame_detail::rowSlices(band)) {
+        QImage image(piece.size(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(fill);
+        QPainter layer(&image);
+        layer.setRenderHint(QPainter::Antialiasing);
+        layer.translate(-QPointF(piece.topLeft()) / dpr);
+        paint(layer);
+        layer.end();
+        pieces.push_back({piece, std::move(image)});
+    }
+    return pieces;
+}
+
+void drawLayerPieces(QPainter &painter, const std::vector<LayerPiece> &pieces, qreal dpr)
+{
+    for (const LayerPiece &piece : pieces)
+        painter.drawImage(QRectF(QPointF(piece.rect.topLeft()) / dpr, QSizeF(piece.rect.size()) / dpr), piece.image);
+}
+
 QString islandLayerKey(const QWidget &widget)
 {
     return QStringLiteral("%1:%2:%3x%4:%5")
@@ -217,30 +241,19 @@ void IslandFrame::paintSurroundings(QPainter &painter) const
         // the gap, so it is drawn once per size, split and look and then only copied. Only the band around the
         // islands and their corners is drawn (in a few pictures, one per rectangle of that band): inside them
         // the layer is clear, and a window-sized picture cost more to fill, draw and copy than all the rest.
-        m_surroundings.clear();
-        const QColor backdrop = islandBackdropColor().resolved(scheme);
         const QList<Shadow> shadows = islandShadow();
         const QList<IslandShape> shapes = islands();
         const QPainterPath cut = islandPair().path(contentRect());
         const QRegion band = QRegion(QRect(QPoint(0, 0), (QSizeF(size()) * dpr).toSize())) - islandInsides(dpr);
-        for (const QRect &piece : island_frame_detail::rowSlices(band)) {
-            QImage image(piece.size(), QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(dpr);
-            image.fill(backdrop);
-            QPainter layer(&image);
-            layer.setRenderHint(QPainter::Antialiasing);
-            layer.translate(-QPointF(piece.topLeft()) / dpr);
+        m_surroundings = paintLayerPieces(band, dpr, islandBackdropColor().resolved(scheme), [&](QPainter &layer) {
             for (const IslandShape &island : shapes)
                 paintShadowsAround(layer, island.rect, island.cornerRadius, shadows, scheme);
             layer.setCompositionMode(QPainter::CompositionMode_DestinationOut);
             layer.fillPath(cut, Qt::black);
-            layer.end();
-            m_surroundings.push_back({piece, std::move(image)});
-        }
+        });
         m_surroundingsKey = key;
     }
-    for (const SurroundingsPiece &piece : m_surroundings)
-        painter.drawImage(QRectF(QPointF(piece.rect.topLeft()) / dpr, QSizeF(piece.rect.size()) / dpr), piece.image);
+    drawLayerPieces(painter, m_surroundings, dpr);
 }
 
 HeroReveal::HeroReveal(const QUuid &projectID, QWidget *parent)

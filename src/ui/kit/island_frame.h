@@ -11,6 +11,7 @@
 #include <QRegion>
 #include <QUuid>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 namespace pelko {
@@ -24,6 +25,17 @@ void islandShadow(QWidget *widget, qreal cornerRadius);
 // What a picture of the backdrop and shadows painted for `widget` depends on: the look, the theme, the widget's
 // size and its device pixel ratio. A layer kept under this key is drawn anew only when it changes.
 QString islandLayerKey(const QWidget &widget);
+
+// A layer kept only where it shows: one picture for each piece of a band of the widget (device pixels), filled
+// with `fill` and painted by `paint` in the widget's own coordinates. A widget-sized picture costs more to fill,
+// draw and copy than all that is painted into its band.
+struct LayerPiece {
+    QRect rect; // device pixels
+    QImage image;
+};
+std::vector<LayerPiece> paintLayerPieces(const QRegion &band, qreal dpr, const QColor &fill,
+                                         const std::function<void(QPainter &)> &paint);
+void drawLayerPieces(QPainter &painter, const std::vector<LayerPiece> &pieces, qreal dpr);
 
 class IslandBackdrop : public QWidget
 {
@@ -78,11 +90,7 @@ private:
     QPointer<QWidget> m_fill;
     QPointer<QWidget> m_content;
     Overlay *m_overlay;
-    struct SurroundingsPiece {
-        QRect rect; // device pixels
-        QImage image;
-    };
-    mutable std::vector<SurroundingsPiece> m_surroundings;
+    mutable std::vector<LayerPiece> m_surroundings;
     mutable QString m_surroundingsKey;
 };
 

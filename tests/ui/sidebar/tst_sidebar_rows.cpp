@@ -196,6 +196,8 @@ private Q_SLOTS:
         QImage picture = island.grab().toImage();
         QVERIFY(picture.pixelColor(2, 2) != QColor(Qt::red)); // backdrop around the island
         QVERIFY(picture.pixelColor(12, 12) != QColor(Qt::red)); // the rounded corner clips the content
+        QVERIFY(picture.pixelColor(12, 387) != QColor(Qt::red)); // and the bottom one
+        QCOMPARE(picture.pixelColor(12, 4), picture.pixelColor(2, 4)); // the backdrop over the content's top
         QCOMPARE(picture.pixelColor(130, 200), QColor(Qt::red));
 
         // Off: no padding, clip or background; the content is all there is.

@@ -9,8 +9,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <QRegion>
+#include <QTransform>
 #include <cmath>
 
 namespace pelko {
@@ -124,39 +124,27 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        // The layer is as tall as the window, and every paint of the island's content under the corners repaints
-        // it: it is drawn once for each size and look and then only copied.
+        // The layer spans the island, and every paint of the island's content under the corners repaints it: it
+        // is drawn once for each size and look and then only copied, and only where the mask lets it show.
+        const qreal dpr = devicePixelRatioF();
         const QString key = islandLayerKey(*this);
-        if (key != m_layerKey || m_layer.isNull()) {
-            m_layer = paintLayer();
+        if (key != m_layerKey) {
+            const QRegion band = QTransform::fromScale(dpr, dpr).map(mask().isEmpty() ? QRegion(rect()) : mask());
+            const QRectF shape = m_island->islandRect();
+            m_layer = paintLayerPieces(band, dpr, Qt::transparent, [this, shape](QPainter &painter) {
+                sidebar_row_button_detail::paintIsland(painter, QRectF(rect()), shape, false);
+                painter.setCompositionMode(QPainter::CompositionMode_Clear);
+                painter.fillPath(continuousRoundedRect(shape, kRadius), Qt::black);
+            });
             m_layerKey = key;
         }
-        QPainter(this).drawPixmap(0, 0, m_layer);
+        QPainter painter(this);
+        drawLayerPieces(painter, m_layer, dpr);
     }
 
 private:
-    QPixmap paintLayer() const
-    {
-        const qreal dpr = devicePixelRatioF();
-        QImage layer(size() * dpr, QImage::Format_ARGB32_Premultiplied);
-        layer.setDevicePixelRatio(dpr);
-        layer.fill(Qt::transparent);
-        {
-            QPainter painter(&layer);
-            // Only what the mask lets show is ever copied out.
-            if (!mask().isEmpty())
-                painter.setClipRegion(mask());
-            const QRectF shape = m_island->islandRect();
-            sidebar_row_button_detail::paintIsland(painter, QRectF(rect()), shape, false);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setCompositionMode(QPainter::CompositionMode_Clear);
-            painter.fillPath(continuousRoundedRect(shape, kRadius), Qt::black);
-        }
-        return QPixmap::fromImage(std::move(layer));
-    }
-
     SidebarIsland *m_island;
-    QPixmap m_layer;
+    std::vector<LayerPiece> m_layer;
     QString m_layerKey;
 };
 
