@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <cstdio>
@@ -42,8 +43,11 @@ int main(int argc, char **argv)
     // The desktop entry (resources/linux/pelko.desktop) that the desktop matches the windows against.
     QGuiApplication::setDesktopFileName(QStringLiteral("pelko"));
     // The symbols this run draws are kept for the next start, whose first screen then reads no icon theme.
-    pelko::keepSymbolPixmapsIn(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                               QStringLiteral("/symbols.cache"));
+    const QString cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    pelko::keepSymbolPixmapsIn(cacheFolder + QStringLiteral("/symbols.cache"));
+    // And the font patterns it substituted, which the next start substitutes on a worker ahead of its text.
+    pelko::font_configuration::keepSubstitutionsIn(
+        QFile::encodeName(cacheFolder + QStringLiteral("/font-substitutions")).toStdString());
 
     // A relaunch first lets the instance it replaces finish quitting, so it does not hand itself to that one.
     const QStringList arguments = pelko::SingleInstance::awaitEarlierExit(application.arguments().mid(1));
@@ -116,5 +120,6 @@ int main(int argc, char **argv)
     pelko::FirstPaintProbe::mark("event loop");
     const int status = application.exec();
     pelko::awaitStartUpWork();
+    pelko::font_configuration::saveSubstitutions();
     return status;
 }

@@ -3,11 +3,17 @@
 #include <dlfcn.h>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace pelko::font_configuration {
 namespace font_configuration_detail {
@@ -113,7 +119,331 @@ FcBool libraryInit()
     return library ? library() : FcFalse;
 }
 
+struct BoundValue {
+    FcValue value;
+    FcValueBinding binding;
+};
+// A pattern's objects (names from fontconfig's table of objects, which outlive any pattern), each with its values
+// in order; the values are the pattern's own and last as long as it does.
+using Contents = std::vector<std::pair<const char *, std::vector<BoundValue>>>;
+
+// A substitution made ahead: the pattern substituted and what the substitution made of it, and their contents.
+struct Made {
+    FcPattern *asked = nullptr;
+    FcPattern *made = nullptr;
+    Contents askedContents;
+    Contents madeContents;
+};
+
+// Substitutions made ahead of the text that asks for them, and the patterns this run asked for.
+struct Substitutions {
+    // A file of ours holds at most this many patterns, each on a line no longer than kLongestLine.
+    static constexpr size_t kMaximumPatterns = 256;
+    static constexpr size_t kLongestLine = 4096;
+
+    std::mutex lock;
+    std::string path;
+    // The configuration the substitutions were made in, held so that it cannot go and another take its place.
+    FcConfig *config = nullptr;
+    // By the hash of the pattern substituted.
+    std::unordered_multimap<FcChar32, Made> made;
+    std::vector<std::string> asked;
+    std::unordered_set<std::string> askedSet;
+    std::vector<std::string> kept;
+    std::unordered_set<std::string> keptSet;
+    bool changed = false;
+    std::atomic<int> answered{0};
+
+    void clearMade()
+    {
+        for (auto &[hash, entry] : made) {
+            FcPatternDestroy(entry.asked);
+            FcPatternDestroy(entry.made);
+        }
+        made.clear();
+        if (config)
+            FcConfigDestroy(config);
+        config = nullptr;
+    }
+};
+
+Substitutions &substitutions()
+{
+    static Substitutions state;
+    return state;
+}
+
+FcBool librarySubstitute(FcConfig *config, FcPattern *pattern, FcMatchKind kind)
+{
+    using Substitute = FcBool (*)(FcConfig *, FcPattern *, FcMatchKind);
+    static const Substitute library = reinterpret_cast<Substitute>(dlsym(RTLD_NEXT, "FcConfigSubstitute"));
+    return library ? library(config, pattern, kind) : FcFalse;
+}
+
+int substitutionsAnswered()
+{
+    return substitutions().answered.load();
+}
+
+// Calls `visit` with each object of the pattern, in the pattern's order, as long as it returns true; whether it
+// always did. (fontconfig's iterator stays on the last object when it is moved past it.)
+template<typename Visit>
+bool everyObject(const FcPattern *pattern, Visit visit)
+{
+    FcPatternIter it;
+    FcPatternIterStart(pattern, &it);
+    if (!FcPatternIterIsValid(pattern, &it))
+        return true;
+    do {
+        if (!visit(it))
+            return false;
+    } while (FcPatternIterNext(pattern, &it));
+    return true;
+}
+
+// Calls `visit` with each value of the object under `it` and its binding, as long as it returns true.
+template<typename Visit>
+bool everyValue(const FcPattern *pattern, FcPatternIter &it, Visit visit)
+{
+    for (int i = 0, count = FcPatternIterValueCount(pattern, &it); i < count; ++i) {
+        FcValue value{};
+        FcValueBinding binding{};
+        if (FcPatternIterGetValue(pattern, &it, i, &value, &binding) != FcResultMatch || !visit(value, binding))
+            return false;
+    }
+    return true;
+}
+
+Contents contentsOf(const FcPattern *pattern)
+{
+    Contents contents;
+    everyObject(pattern, [&](FcPatternIter &it) {
+        auto &[object, values] = contents.emplace_back(FcPatternIterGetObject(pattern, &it), std::vector<BoundValue>{});
+        return everyValue(pattern, it, [&values](const FcValue &value, FcValueBinding binding) {
+            values.push_back({value, binding});
+            return true;
+        });
+    });
+    return contents;
+}
+
+bool sameContents(const Contents &left, const Contents &right)
+{
+    if (left.size() != right.size())
+        return false;
+    for (size_t i = 0; i < left.size(); ++i) {
+        if (std::strcmp(left[i].first, right[i].first) != 0 || left[i].second.size() != right[i].second.size())
+            return false;
+        for (size_t j = 0; j < left[i].second.size(); ++j) {
+            const BoundValue &x = left[i].second[j];
+            const BoundValue &y = right[i].second[j];
+            if (x.value.type != y.value.type || x.binding != y.binding || !FcValueEqual(x.value, y.value))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool sameWithBindings(const FcPattern *a, const FcPattern *b)
+{
+    return FcPatternObjectCount(a) == FcPatternObjectCount(b) && sameContents(contentsOf(a), contentsOf(b));
+}
+
+// Whether every value of the pattern is bound strongly or weakly, the two bindings a value can be given again.
+bool bindingsRepeatable(const FcPattern *pattern)
+{
+    return everyObject(pattern, [pattern](FcPatternIter &it) {
+        return everyValue(pattern, it, [](const FcValue &, FcValueBinding binding) {
+            return binding == FcValueBindingStrong || binding == FcValueBindingWeak;
+        });
+    });
+}
+
+// Makes `pattern` hold exactly what `from` holds. Each object's values are put in from the last one on, each in
+// front of the others: a value appended walks the whole list before it, and a configuration's fallback families
+// make lists of a hundred.
+bool replaceContents(FcPattern *pattern, const Contents &from)
+{
+    for (const auto &[object, values] : contentsOf(pattern))
+        FcPatternDel(pattern, object);
+    for (const auto &[object, values] : from) {
+        for (auto bound = values.crbegin(); bound != values.crend(); ++bound) {
+            const FcBool added = bound->binding == FcValueBindingStrong
+                                     ? FcPatternAdd(pattern, object, bound->value, FcFalse)
+                                     : FcPatternAddWeak(pattern, object, bound->value, FcFalse);
+            if (!added)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Notes a pattern this run asks to substitute, in fontconfig's own written form, for the file.
+void noteAsked(Substitutions &state, FcPattern *pattern)
+{
+    {
+        const std::lock_guard guard(state.lock);
+        if (state.path.empty() || state.asked.size() >= Substitutions::kMaximumPatterns)
+            return;
+    }
+    FcChar8 *written = FcNameUnparse(pattern);
+    if (!written)
+        return;
+    std::string line(reinterpret_cast<const char *>(written));
+    FcStrFree(written);
+    if (line.empty() || line.size() > Substitutions::kLongestLine || line.find('\n') != std::string::npos)
+        return;
+    const std::lock_guard guard(state.lock);
+    if (state.asked.size() >= Substitutions::kMaximumPatterns || !state.askedSet.insert(line).second)
+        return;
+    if (!state.keptSet.contains(line))
+        state.changed = true;
+    state.asked.push_back(std::move(line));
+}
+
+// Answers the substitution with one made ahead, when one was made of the same pattern in this configuration.
+bool answerAhead(Substitutions &state, FcConfig *config, FcPattern *pattern)
+{
+    const std::lock_guard guard(state.lock);
+    if (state.made.empty() || (config ? config : FcConfigGetCurrent()) != state.config)
+        return false;
+    const auto [first, last] = state.made.equal_range(FcPatternHash(pattern));
+    if (first == last)
+        return false;
+    const Contents asked = contentsOf(pattern);
+    for (auto it = first; it != last; ++it) {
+        if (sameContents(asked, it->second.askedContents))
+            return replaceContents(pattern, it->second.madeContents);
+    }
+    return false;
+}
+
+void resetSubstitutionsForTesting()
+{
+    Substitutions &state = substitutions();
+    const std::lock_guard guard(state.lock);
+    state.clearMade();
+    state.path.clear();
+    state.asked.clear();
+    state.askedSet.clear();
+    state.kept.clear();
+    state.keptSet.clear();
+    state.changed = false;
+}
+
 } // namespace font_configuration_detail
+
+void keepSubstitutionsIn(const std::string &path)
+{
+    font_configuration_detail::Substitutions &state = font_configuration_detail::substitutions();
+    const std::lock_guard guard(state.lock);
+    state.path = path;
+}
+
+void substituteAhead()
+{
+    using font_configuration_detail::Substitutions;
+    Substitutions &state = font_configuration_detail::substitutions();
+    std::string path;
+    {
+        const std::lock_guard guard(state.lock);
+        path = state.path;
+    }
+    if (path.empty())
+        return;
+    std::vector<std::string> lines;
+    {
+        std::ifstream file(path);
+        std::string line;
+        while (lines.size() < Substitutions::kMaximumPatterns && std::getline(file, line)) {
+            if (!line.empty() && line.size() <= Substitutions::kLongestLine)
+                lines.push_back(std::move(line));
+        }
+    }
+    if (lines.empty())
+        return;
+    awaitRead();
+    FcConfig *config = FcConfigReference(nullptr);
+    if (!config)
+        return;
+    {
+        const std::lock_guard guard(state.lock);
+        if (state.config && state.config != config) {
+            FcConfigDestroy(config);
+            return;
+        }
+        if (state.config)
+            FcConfigDestroy(config);
+        else
+            state.config = config;
+        for (const std::string &line : lines) {
+            if (state.keptSet.insert(line).second)
+                state.kept.push_back(line);
+        }
+    }
+    for (const std::string &line : lines) {
+        FcPattern *asked = FcNameParse(reinterpret_cast<const FcChar8 *>(line.c_str()));
+        if (!asked)
+            continue;
+        FcPattern *made = FcPatternDuplicate(asked);
+        if (!made || !font_configuration_detail::librarySubstitute(config, made, FcMatchPattern)
+            || !font_configuration_detail::bindingsRepeatable(made)) {
+            FcPatternDestroy(asked);
+            if (made)
+                FcPatternDestroy(made);
+            continue;
+        }
+        font_configuration_detail::Made entry{asked, made, font_configuration_detail::contentsOf(asked),
+                                              font_configuration_detail::contentsOf(made)};
+        const std::lock_guard guard(state.lock);
+        state.made.emplace(FcPatternHash(asked), std::move(entry));
+    }
+}
+
+
+bool saveSubstitutions()
+{
+    using font_configuration_detail::Substitutions;
+    Substitutions &state = font_configuration_detail::substitutions();
+    std::vector<std::string> lines;
+    std::string path;
+    {
+        const std::lock_guard guard(state.lock);
+        if (state.path.empty() || !state.changed)
+            return false;
+        path = state.path;
+        // This run's first, in the order it asked for them (the first screen's before the rest), then the others.
+        lines = state.asked;
+        for (const std::string &line : state.kept) {
+            if (lines.size() >= Substitutions::kMaximumPatterns)
+                break;
+            if (!state.askedSet.contains(line))
+                lines.push_back(line);
+        }
+    }
+    std::error_code error;
+    const std::filesystem::path target(path);
+    if (target.has_parent_path())
+        std::filesystem::create_directories(target.parent_path(), error);
+    const std::string written = path + ".new";
+    {
+        std::ofstream file(written, std::ios::trunc);
+        for (const std::string &line : lines)
+            file << line << '\n';
+        file.flush();
+        if (!file) {
+            std::remove(written.c_str());
+            return false;
+        }
+    }
+    if (std::rename(written.c_str(), path.c_str()) != 0) {
+        std::remove(written.c_str());
+        return false;
+    }
+    const std::lock_guard guard(state.lock);
+    state.changed = false;
+    return true;
+}
 
 void readInBackground()
 {
@@ -172,4 +502,22 @@ extern "C" FcPattern *FcFontMatch(FcConfig *config, FcPattern *pattern, FcResult
         }
     }
     return libraryFontMatch(config, pattern, result);
+}
+
+// Every size of a font that Qt opens is substituted by the configuration's rules (a few dozen files on a desktop:
+// 0.15 ms or more each, seventeen sizes before the first window's pages show). The rules give the same answer to
+// the same pattern in the same configuration, so a substitution made ahead on a worker (substituteAhead()) answers
+// it; anything else goes to fontconfig. Defined in the program, this FcConfigSubstitute is the one Qt's calls reach.
+extern "C" FcBool FcConfigSubstitute(FcConfig *config, FcPattern *pattern, FcMatchKind kind)
+{
+    using namespace pelko::font_configuration::font_configuration_detail;
+    if (!pattern || kind != FcMatchPattern)
+        return librarySubstitute(config, pattern, kind);
+    Substitutions &state = substitutions();
+    noteAsked(state, pattern);
+    if (answerAhead(state, config, pattern)) {
+        state.answered.fetch_add(1, std::memory_order_relaxed);
+        return FcTrue;
+    }
+    return librarySubstitute(config, pattern, kind);
 }

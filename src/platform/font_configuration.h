@@ -2,6 +2,7 @@
 // The system's font configuration (fontconfig), read once per process. Reading it, parsing its configuration files
 // and loading its caches, takes milliseconds; a worker can do it while the application sets itself up.
 #include <fontconfig/fontconfig.h>
+#include <string>
 
 namespace pelko::font_configuration {
 
@@ -11,6 +12,16 @@ void readInBackground();
 // program, Qt's own among them, waits so.
 void awaitRead();
 
+// The patterns this run's fonts were substituted for (FcConfigSubstitute, once for each size of a font that is
+// opened) are kept in the file `path`, so that the next start can make their substitutions on a worker before the
+// text that asks for them; an empty path keeps none. Each substitution reads every rule of the configuration.
+void keepSubstitutionsIn(const std::string &path);
+// Once the configuration is read, makes the substitutions of the patterns the file holds; an FcConfigSubstitute
+// of the same pattern (values, their kinds and bindings) in the same configuration is then answered with it.
+void substituteAhead();
+// Writes this run's patterns when it substituted any the file did not hold; whether it wrote.
+bool saveSubstitutions();
+
 namespace font_configuration_detail {
 // fontconfig's own FcFontMatch, which this program's FcFontMatch answers in its stead when the font is named by file.
 FcPattern *libraryFontMatch(FcConfig *config, FcPattern *pattern, FcResult *result);
@@ -18,6 +29,14 @@ FcPattern *libraryFontMatch(FcConfig *config, FcPattern *pattern, FcResult *resu
 int matchesByFile();
 // Whether a read started by readInBackground() has finished.
 bool readFinished();
+// fontconfig's own FcConfigSubstitute.
+FcBool librarySubstitute(FcConfig *config, FcPattern *pattern, FcMatchKind kind);
+// How many substitutions were answered with one made ahead since the program started.
+int substitutionsAnswered();
+// Whether the two hold the same values, of the same kinds, bound alike, in the same order.
+bool sameWithBindings(const FcPattern *a, const FcPattern *b);
+// Forgets the substitutions made ahead and the patterns asked for (tests).
+void resetSubstitutionsForTesting();
 // fontconfig's own FcInit, which this program's FcInit calls once a reading under way is done.
 FcBool libraryInit();
 } // namespace font_configuration_detail

@@ -1,8 +1,14 @@
 #include "platform/font_configuration.h"
 #include "support/test_registry.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace pelko;
 using namespace pelko::font_configuration;
@@ -11,9 +17,8 @@ namespace tst_font_configuration_detail {
 
 using Pattern = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
 
-// A pattern as Qt makes it when it opens a font at a size: the family, the font's file and face, the size, then
-// the configuration's and fontconfig's defaults.
-Pattern openingPattern(const FcChar8 *family, const FcChar8 *file, int index, double pixelSize)
+// A pattern as Qt makes it before it substitutes it: the family, the font's file and face, the size.
+Pattern askedPattern(const FcChar8 *family, const FcChar8 *file, int index, double pixelSize)
 {
     Pattern pattern(FcPatternCreate(), &FcPatternDestroy);
     FcPatternAddString(pattern.get(), FC_FAMILY, family);
@@ -22,9 +27,39 @@ Pattern openingPattern(const FcChar8 *family, const FcChar8 *file, int index, do
         FcPatternAddInteger(pattern.get(), FC_INDEX, index);
     }
     FcPatternAddDouble(pattern.get(), FC_PIXEL_SIZE, pixelSize);
+    return pattern;
+}
+
+// A pattern as Qt makes it when it opens a font at a size: the asked pattern, then the configuration's and
+// fontconfig's defaults.
+Pattern openingPattern(const FcChar8 *family, const FcChar8 *file, int index, double pixelSize)
+{
+    Pattern pattern = askedPattern(family, file, index, pixelSize);
     FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
     return pattern;
+}
+
+// Patterns for installed fonts at two sizes, from all over the set (a run keeps a few hundred at most), a generic
+// family and the Chinese one.
+std::vector<Pattern> patternsOfFonts()
+{
+    std::vector<Pattern> patterns;
+    FcFontSet *fonts = FcConfigGetFonts(nullptr, FcSetSystem);
+    const int step = fonts ? std::max(1, fonts->nfont / 100) : 1;
+    for (int i = 0; fonts && i < fonts->nfont; i += step) {
+        FcChar8 *family = nullptr, *file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch
+            || FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch
+            || FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index) != FcResultMatch)
+            continue;
+        for (const double size : {13.0, 30.5})
+            patterns.push_back(askedPattern(family, file, index, size));
+    }
+    for (const char *family : {"sans-serif", "Noto Sans CJK SC"})
+        patterns.push_back(askedPattern(reinterpret_cast<const FcChar8 *>(family), nullptr, 0, 15));
+    return patterns;
 }
 
 } // namespace tst_font_configuration_detail
@@ -83,6 +118,69 @@ private Q_SLOTS:
                                &FcPatternDestroy);
         QVERIFY(answer && expected && FcPatternEqual(answer.get(), expected.get()));
         QCOMPARE(font_configuration_detail::matchesByFile(), before);
+    }
+
+    // The patterns a run substituted are substituted ahead by the next one, and each substitution answered so is
+    // fontconfig's own, value for value, kind for kind and binding for binding. A pattern that differs from one
+    // made ahead, if only in how a value is bound, and lines of the file that are no pattern, go to fontconfig.
+    void substitutionsMadeAheadAreFontconfigsOwn()
+    {
+        using namespace tst_font_configuration_detail;
+        QTemporaryDir folder;
+        const std::string path = QFile::encodeName(folder.filePath(QStringLiteral("cache/font-substitutions"))).toStdString();
+        const std::vector<Pattern> patterns = patternsOfFonts();
+        QVERIFY(patterns.size() > 2);
+        const auto substituted = [](const Pattern &asked, bool ours) {
+            Pattern pattern(FcPatternDuplicate(asked.get()), &FcPatternDestroy);
+            const FcBool done = ours ? FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern)
+                                     : font_configuration_detail::librarySubstitute(nullptr, pattern.get(),
+                                                                                    FcMatchPattern);
+            return done ? std::move(pattern) : Pattern(nullptr, &FcPatternDestroy);
+        };
+
+        // This run: nothing made ahead, every pattern noted.
+        font_configuration_detail::resetSubstitutionsForTesting();
+        keepSubstitutionsIn(path);
+        for (const Pattern &asked : patterns)
+            QVERIFY(substituted(asked, true));
+        QVERIFY(saveSubstitutions());
+        QVERIFY(!saveSubstitutions()); // nothing new since
+        {
+            std::ofstream file(path, std::ios::app);
+            file << ":::\n=\n" << std::string(5000, 'x') << "\n";
+        }
+
+        // The next run.
+        font_configuration_detail::resetSubstitutionsForTesting();
+        keepSubstitutionsIn(path);
+        substituteAhead();
+        const int before = font_configuration_detail::substitutionsAnswered();
+        for (const Pattern &asked : patterns) {
+            const Pattern ours = substituted(asked, true);
+            const Pattern expected = substituted(asked, false);
+            QVERIFY(ours && expected);
+            QVERIFY(font_configuration_detail::sameWithBindings(ours.get(), expected.get()));
+        }
+        QCOMPARE(font_configuration_detail::substitutionsAnswered() - before, int(patterns.size()));
+
+        // The same values with the family bound weakly: not the pattern that was substituted ahead.
+        Pattern weak(FcPatternDuplicate(patterns.front().get()), &FcPatternDestroy);
+        FcChar8 *family = nullptr;
+        QCOMPARE(FcPatternGetString(patterns.front().get(), FC_FAMILY, 0, &family), FcResultMatch);
+        const std::string familyName(reinterpret_cast<const char *>(family));
+        FcPatternDel(weak.get(), FC_FAMILY);
+        FcValue value{};
+        value.type = FcTypeString;
+        value.u.s = reinterpret_cast<const FcChar8 *>(familyName.c_str());
+        FcPatternAddWeak(weak.get(), FC_FAMILY, value, FcTrue);
+        QVERIFY(FcPatternEqual(weak.get(), patterns.front().get()));
+        QVERIFY(!font_configuration_detail::sameWithBindings(weak.get(), patterns.front().get()));
+        const int answered = font_configuration_detail::substitutionsAnswered();
+        const Pattern ours = substituted(weak, true);
+        const Pattern expected = substituted(weak, false);
+        QVERIFY(ours && expected && font_configuration_detail::sameWithBindings(ours.get(), expected.get()));
+        QCOMPARE(font_configuration_detail::substitutionsAnswered(), answered);
+        font_configuration_detail::resetSubstitutionsForTesting();
     }
 };
 

@@ -77,6 +77,8 @@ void prepareFontsInBackground()
         (void)QFontDatabase::families();
         (void)app_font_detail::systemFamily();
     });
+    // Beside Qt's list: the substitutions of the font sizes the last start opened, which the first text asks for.
+    runAtStartUp([] { font_configuration::substituteAhead(); });
 }
 
 QFont makeAppFont(bool dark, qreal size, FontWeight weight)

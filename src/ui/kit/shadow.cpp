@@ -1,8 +1,10 @@
 #include "ui/kit/shadow.h"
 
 #include "ui/kit/shape_paths.h"
+#include "ui/kit/symbol_icon.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -12,6 +14,8 @@
 #include <cmath>
 
 namespace pelko {
+
+using namespace Qt::StringLiterals;
 namespace shadow_detail {
 
 // A Gaussian reaches about nothing three deviations out.
@@ -143,36 +147,44 @@ void gaussianBlur(QImage &alpha, qreal sigma)
 }
 
 // The blurred, coloured shadow of a shape of `size`, which is small enough to be a stand-in for larger shapes:
-// its middle row and column are stretched to make them.
+// its middle row and column are stretched to make them. Made once per process, and kept for the next start.
 QPixmap blurredShape(const QSizeF &size, qreal cornerRadius, qreal radius, const QColor &color, qreal dpr)
 {
-    const QString key = QStringLiteral("pelko-shadow:%1x%2:%3:%4:%5:%6")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(cornerRadius)
-                            .arg(radius)
-                            .arg(dpr)
-                            .arg(qulonglong(color.rgba()), 8, 16, QLatin1Char('0'));
+    // Looked up for every shadow painted: the numbers themselves make the key, as formatting them costs more
+    // than the rest of the lookup.
+    const std::array<double, 6> parts{size.width(), size.height(), cornerRadius, radius, dpr, double(color.rgba())};
+    const QString key = u"pelko-shadow-made:"_s +
+                        QStringView(reinterpret_cast<const char16_t *>(parts.data()), qsizetype(sizeof(parts) / 2));
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;
+    const QString keptKey = u"pelko-shadow:%1x%2:%3:%4:%5:%6"_s.arg(size.width())
+                                .arg(size.height())
+                                .arg(cornerRadius)
+                                .arg(radius)
+                                .arg(dpr)
+                                .arg(qulonglong(color.rgba()), 8, 16, QLatin1Char('0'));
     const int pad = padFor(radius);
     const QSize pixels((QSizeF(size.width() + 2 * pad, size.height() + 2 * pad) * dpr).toSize());
-    QImage mask(pixels, QImage::Format_Alpha8);
-    mask.fill(0);
-    {
-        QPainter painter(&mask);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(dpr, dpr);
-        painter.fillPath(continuousRoundedRect(QRectF(QPointF(pad, pad), size), cornerRadius), Qt::black);
-    }
-    gaussianBlur(mask, radius * dpr);
-    QImage colored(pixels, QImage::Format_ARGB32_Premultiplied);
-    colored.fill(color);
-    {
-        QPainter painter(&colored);
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        painter.drawImage(0, 0, mask);
+    QImage colored = keptPicture(keptKey);
+    if (colored.size() != pixels) {
+        QImage mask(pixels, QImage::Format_Alpha8);
+        mask.fill(0);
+        {
+            QPainter painter(&mask);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(dpr, dpr);
+            painter.fillPath(continuousRoundedRect(QRectF(QPointF(pad, pad), size), cornerRadius), Qt::black);
+        }
+        gaussianBlur(mask, radius * dpr);
+        colored = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        colored.fill(color);
+        {
+            QPainter painter(&colored);
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            painter.drawImage(0, 0, mask);
+        }
+        keepPicture(keptKey, colored);
     }
     QPixmap pixmap = QPixmap::fromImage(std::move(colored));
     QPixmapCache::insert(key, pixmap);
@@ -196,6 +208,24 @@ bool stretchesAlike(const QTransform &device, qreal dpr, const QRectF &target, b
     const bool downWhole = whole(placed.top()) && whole(placed.bottom());
     // Stretched across (the middle column), it must sit on whole pixels down, and the other way round.
     return (middleColumn || acrossWhole) && (middleRow || downWhole);
+}
+
+// Where `painter` can still leave pixels, in device pixels: its raster device, within the region being painted and
+// its clip. Anything else (a picture, a printer) reports the whole plane, as anything drawn there may count.
+QRectF paintableArea(QPainter &painter)
+{
+    constexpr qreal kEverywhere = 1e9;
+    const QRectF everywhere(-kEverywhere, -kEverywhere, 2 * kEverywhere, 2 * kEverywhere);
+    QPaintEngine *engine = painter.paintEngine();
+    QPaintDevice *target = engine ? engine->paintDevice() : nullptr;
+    if (!engine || engine->type() != QPaintEngine::Raster || !target || target->devType() != QInternal::Image)
+        return everywhere;
+    QRectF area(0, 0, target->width(), target->height());
+    if (const QRegion system = engine->systemClip(); !system.isEmpty())
+        area &= QRectF(system.boundingRect());
+    if (painter.hasClipping())
+        area &= painter.deviceTransform().mapRect(painter.clipBoundingRect());
+    return area;
 }
 
 // One shadow; `covered`: the shape is then painted opaque over it or cut out of it, so its inside is left out.
@@ -260,6 +290,9 @@ void paintShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius, con
     const QRectF inside = shape.adjusted(reach, reach, -reach, -reach);
     painter.save();
     const QTransform device = painter.deviceTransform();
+    // A window-tall shadow painted for a small part of the window (a layer piece, a changed row) draws only the
+    // pieces that reach that part: each draw costs its setting up even where nothing of it lands.
+    const QRectF paintable = paintableArea(painter).adjusted(-1, -1, 1, 1);
     for (size_t row = 0; row < 3; ++row) {
         for (size_t column = 0; column < 3; ++column) {
             const QRectF target(QPointF(targetX[column], targetY[row]), QPointF(targetX[column + 1], targetY[row + 1]));
@@ -287,8 +320,9 @@ void paintShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius, con
                 };
                 for (int piece = 0; piece < pieces; ++piece) {
                     const qreal from = edge(piece);
-                    painter.drawPixmap(QRectF(target.left(), from, target.width(), edge(piece + 1) - from), pixmap,
-                                       source);
+                    const QRectF placedPiece(target.left(), from, target.width(), edge(piece + 1) - from);
+                    if (device.mapRect(placedPiece).intersects(paintable))
+                        painter.drawPixmap(placedPiece, pixmap, source);
                 }
             }
         }

@@ -509,6 +509,18 @@ void paintSymbol(QPainter &painter, const QRectF &rect, const QString &name, con
     symbol_icon_detail::paintTinted(painter, rect, name, color);
 }
 
+QImage keptPicture(const QString &key)
+{
+    SymbolPixmapFile *file = symbol_icon_detail::keptFile();
+    return file ? file->take(key) : QImage();
+}
+
+void keepPicture(const QString &key, const QImage &image)
+{
+    if (SymbolPixmapFile *file = symbol_icon_detail::keptFile())
+        file->add(key, image);
+}
+
 bool saveKeptSymbolPixmaps()
 {
     symbol_icon_detail::KeptSymbols &symbols = symbol_icon_detail::kept();

@@ -3,6 +3,7 @@
 // freedesktop names, with a few icons of our own where no standard one fits. Symbols are one-colour shapes that
 // take the colour of the text beside them, so they are painted tinted.
 #include <QIcon>
+#include <QImage>
 
 #include <optional>
 
@@ -29,6 +30,11 @@ QIcon tintedSymbolIcon(const QString &name, int size, const QColor &color, const
 // icon theme (the file is read when a symbol is first needed, and written by saveKeptSymbolPixmaps() when the
 // application quits). An empty path keeps none.
 void keepSymbolPixmapsIn(const QString &path);
+// Another picture the kit makes the same way on every start (a shadow's blur), kept in the same file under `key`
+// ("pelko-<kind>:<name>:…"): the one the last run kept, or a null image.
+QImage keptPicture(const QString &key);
+// Keeps `image`, made in this run, under `key` for the next start.
+void keepPicture(const QString &key, const QImage &image);
 // Writes the file named to keepSymbolPixmapsIn() when this run drew symbols it did not have; whether it wrote.
 bool saveKeptSymbolPixmaps();
 // The symbol name of an icon made by symbolIcon() or tintedSymbolIcon(); nothing for any other icon.

@@ -2,6 +2,7 @@
 // from other theme files or another program, or one cut short or foreign, is not used, and what a run wrote draws
 // the same pixels as the icon theme does.
 #include "support/test_registry.h"
+#include "ui/kit/shadow.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/symbol_pixmap_file.h"
 
@@ -148,6 +149,35 @@ private Q_SLOTS:
         SymbolPixmapFile rewritten;
         rewritten.load(path, stamp);
         QVERIFY(rewritten.knows(u"checkmark"_s));
+    }
+
+    // The blurs under the first screen's shadows are kept beside the symbols: the next run draws from the file the
+    // pixels this run made.
+    void theNextRunDrawsTheShadowsThisRunMade()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"symbols"_s);
+        const auto drawn = [&path] {
+            QPixmapCache::clear();
+            keepSymbolPixmapsIn(path);
+            QImage image(QSize(320, 240) * 2, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(2);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            paintShadow(painter, QRectF(30, 20, 250, 180), 18, QColor(20, 30, 60, 40), 8, QPointF(0, 4));
+            painter.end();
+            return image;
+        };
+        const QImage made = drawn();
+        QVERIFY(saveKeptSymbolPixmaps());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // Its keys are written as the file's strings are, in UTF-16 with the high byte first.
+        QByteArray shadowKey;
+        for (const QChar c : u"pelko-shadow:"_s)
+            shadowKey.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+        QVERIFY2(file.readAll().contains(shadowKey), "the file holds no shadow");
+        QCOMPARE(drawn(), made);
     }
 
     // A file keeps a bounded number of pictures, this run's first.

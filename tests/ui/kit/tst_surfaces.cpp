@@ -218,6 +218,62 @@ private Q_SLOTS:
         }
     }
 
+    // A shadow painted for a part of the picture only (a piece of a kept layer, a clip, a region being repainted)
+    // leaves there exactly the pixels the whole shadow leaves, at any pixel ratio; its parts that reach nowhere
+    // near that part are not drawn at all.
+    void shadowsPaintedInPartsMatchTheWholeShadow_data()
+    {
+        QTest::addColumn<qreal>("dpr");
+        QTest::newRow("1x") << qreal(1);
+        QTest::newRow("1.5x") << qreal(1.5);
+        QTest::newRow("2x") << qreal(2);
+    }
+    void shadowsPaintedInPartsMatchTheWholeShadow()
+    {
+        QFETCH(qreal, dpr);
+        const QRectF shape(12, 10, 240, 700);
+        const QList<Shadow> shadows{{AdaptiveColor::fixed(QColor(20, 30, 60, 26)), 3, {0, 2}},
+                                    {AdaptiveColor::fixed(QColor(20, 30, 60, 20)), 8, {0, 8}}};
+        const QSize pixels = (QSizeF(300, 760) * dpr).toSize();
+        const auto blank = [dpr](QSize size) {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(QColor(236, 238, 242));
+            return image;
+        };
+        QImage whole = blank(pixels);
+        {
+            QPainter painter(&whole);
+            paintShadowsAround(painter, shape, 18, shadows, ColorScheme::light);
+        }
+        // Bands of the picture, each painted on its own, as a layer kept in pieces is.
+        QImage bands = blank(pixels);
+        for (int top = 0; top < pixels.height(); top += 96) {
+            QImage band = blank(QSize(pixels.width(), std::min(96, pixels.height() - top)));
+            {
+                QPainter painter(&band);
+                painter.translate(0, -top / dpr);
+                paintShadowsAround(painter, shape, 18, shadows, ColorScheme::light);
+            }
+            QPainter copy(&bands);
+            copy.setCompositionMode(QPainter::CompositionMode_Source);
+            copy.drawImage(QPointF(0, top / dpr), band);
+        }
+        QCOMPARE(bands, whole);
+        // A clip around a corner and one along a side: inside it, the whole shadow's pixels; outside, nothing.
+        for (const QRect clip : {QRect(0, 0, 60, 60), QRect(230, 300, 40, 120)}) {
+            QImage clipped = blank(pixels);
+            {
+                QPainter painter(&clipped);
+                painter.setClipRect(clip);
+                paintShadowsAround(painter, shape, 18, shadows, ColorScheme::light);
+            }
+            const QRect inside = QTransform::fromScale(dpr, dpr).mapRect(clip);
+            QCOMPARE(clipped.copy(inside), whole.copy(inside));
+            QCOMPARE(clipped.pixelColor(inside.bottomRight() + QPoint(30, 30)), QColor(236, 238, 242));
+        }
+    }
+
     void effectReachesAsFarAsItsShadowsAndScale()
     {
         ShapeEffect effect;
