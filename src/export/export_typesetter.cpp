@@ -111,12 +111,14 @@ struct Builder {
     static void appendScriptRuns(QList<ExportTypesetter::Run> &runs, const QString &text, Face face, bool bold,
                                  bool italic, double size, const QColor &color)
     {
-        QString piece;
+        // A piece is the text from `start` up to the character being looked at, taken out once it ends.
+        qsizetype start = 0;
         bool pieceCJK = false;
-        const auto flush = [&] {
-            if (!piece.isEmpty())
-                runs.append({piece, ExportTypesetter::font(face, bold, italic, pieceCJK, size), color});
-            piece.clear();
+        const auto flush = [&](qsizetype end) {
+            if (end > start)
+                runs.append({text.mid(start, end - start), ExportTypesetter::font(face, bold, italic, pieceCJK, size),
+                             color});
+            start = end;
         };
         for (qsizetype i = 0; i < text.size();) {
             const char32_t scalar = text.at(i).isHighSurrogate() && i + 1 < text.size()
@@ -126,14 +128,13 @@ struct Builder {
             const bool neutral = scalar == u' ' || scalar == u'\t' || scalar == 0x2028;
             if (!neutral) {
                 const bool cjk = ExportTypesetter::isCJK(scalar);
-                if (cjk != pieceCJK && !piece.isEmpty())
-                    flush();
+                if (cjk != pieceCJK && i > start)
+                    flush(i);
                 pieceCJK = cjk;
             }
-            piece += text.mid(i, width);
             i += width;
         }
-        flush();
+        flush(text.size());
     }
 
     static void appendInline(QList<ExportTypesetter::Run> &runs, const QString &text, Face face, const QColor &color,
