@@ -559,11 +559,14 @@ ExportTypesetter::Stats keepTogether(Flow &flow)
     }
     ExportTypesetter::Stats stats;
     std::vector<bool> settled(records.size(), false);
+    // Where a sweep starts looking: a shrink places again only from its frame on, so what a record before it
+    // decided stands, unless the record after it (which a heading looks at) has moved.
+    qsizetype resume = 0;
     bool changed = true;
     while (changed && stats.shrinks < ExportTypesetter::kMostShrinks) {
         changed = false;
         ++stats.sweeps;
-        for (qsizetype r = 0; r < records.size() && !changed; ++r) {
+        for (qsizetype r = resume; r < records.size() && !changed; ++r) {
             const qsizetype p = records[r];
             const Keep keep = paragraphs[p].keep;
             if (settled[r] || keep == Keep::none || flow.slots[p].empty())
@@ -605,6 +608,11 @@ ExportTypesetter::Stats keepTogether(Flow &flow)
                 flow.fill(frame);
                 ++stats.shrinks;
                 changed = true;
+                resume = r;
+                while (resume > 0 && (flow.slots[records[resume - 1]].empty()
+                                      || flow.slots[records[resume - 1]].back().frame >= frame))
+                    --resume;
+                resume = std::max<qsizetype>(0, resume - 1);
             } else {
                 settled[r] = true;
             }

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTextFormat>
 #include <QTextLayout>
+#include <QtConcurrent/qtconcurrentmap.h>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -138,9 +139,14 @@ private:
     qsizetype m_pos = 0;
 };
 
-std::optional<int> reference(const QString &dictionary, const QString &key)
+// The pattern of a reference under a key: "/Key 12 0 R".
+QRegularExpression referencePattern(const QString &key)
 {
-    const QRegularExpression pattern(u"/"_s + key + u"\\s+(\\d+)\\s+\\d+\\s+R"_s);
+    return QRegularExpression(u"/"_s + key + u"\\s+(\\d+)\\s+\\d+\\s+R"_s);
+}
+
+std::optional<int> reference(const QString &dictionary, const QRegularExpression &pattern)
+{
     const QRegularExpressionMatch match = pattern.match(dictionary);
     if (!match.hasMatch())
         return std::nullopt;
@@ -150,7 +156,7 @@ std::optional<int> reference(const QString &dictionary, const QString &key)
 // The pages in order, each as its content streams and its font resources (resource name → font object).
 struct Page {
     QList<int> contents;
-    QHash<QString, int> fonts;
+    QHash<QByteArray, int> fonts;
 };
 
 bool collectPages(const PdfFile &file, int node, QList<Page> &pages, int depth)
@@ -179,7 +185,8 @@ bool collectPages(const PdfFile &file, int node, QList<Page> &pages, int depth)
         for (const QRegularExpressionMatch &stream : anyReference.globalMatch(streams.captured(1)))
             page.contents.append(stream.captured(1).toInt());
     }
-    const std::optional<int> resourcesAt = reference(dictionary, u"Resources"_s);
+    static const QRegularExpression resourcesKey = referencePattern(u"Resources"_s);
+    const std::optional<int> resourcesAt = reference(dictionary, resourcesKey);
     if (!resourcesAt)
         return false;
     const auto resources = file.object(*resourcesAt);
@@ -190,15 +197,17 @@ bool collectPages(const PdfFile &file, int node, QList<Page> &pages, int depth)
     const QRegularExpressionMatch fonts = fontDictionary.match(resources->first);
     if (fonts.hasMatch()) {
         for (const QRegularExpressionMatch &entry : fontEntry.globalMatch(fonts.captured(1)))
-            page.fonts.insert(entry.captured(1), entry.captured(2).toInt());
+            page.fonts.insert(entry.captured(1).toLatin1(), entry.captured(2).toInt());
     }
     pages.append(page);
     return true;
 }
 
-// The glyph codes of one text object (BT … ET) with the font resource each is shown in.
+// The glyph codes of one text object (BT … ET), and the font resource they are shown in from each code on where it
+// changes (a text object shows its glyphs in one font as a rule).
 struct Shown {
-    QList<std::pair<QString, quint16>> codes;
+    std::vector<quint16> codes;
+    std::vector<std::pair<size_t, QByteArrayView>> fonts;
 };
 
 inline bool isDelimiter(char c)
@@ -238,10 +247,11 @@ int hexDigit(char c)
 
 // Reads the text objects of a content stream; nothing when it holds what this reader does not follow (an inline
 // image's data, a string shown in any form but a hexadecimal Tj). A stream of a long document holds hundreds of
-// thousands of tokens, so they are read as views into the stream and only the last two operands are kept.
-std::optional<QList<Shown>> textObjects(const QByteArray &content)
+// thousands of tokens, so they are read as views into the stream and only the last two operands are kept; the
+// font names are views into the stream too.
+std::optional<std::vector<Shown>> textObjects(const QByteArray &content)
 {
-    QList<Shown> out;
+    std::vector<Shown> out;
     // The operands since the last operator; only the last two are ever read.
     QByteArrayView last;
     QByteArrayView beforeLast;
@@ -251,8 +261,13 @@ std::optional<QList<Shown>> textObjects(const QByteArray &content)
         last = token;
         ++operandCount;
     };
-    QString font;
+    QByteArrayView font;
     std::optional<Shown> current;
+    const auto show = [&](quint16 code) {
+        if (current->fonts.empty() || current->fonts.back().second != font)
+            current->fonts.push_back({current->codes.size(), font});
+        current->codes.push_back(code);
+    };
     const char *const data = content.constData();
     qsizetype i = 0;
     const qsizetype n = content.size();
@@ -316,11 +331,11 @@ std::optional<QList<Shown>> textObjects(const QByteArray &content)
             if (isWord(word, "BT")) {
                 current = Shown{};
             } else if (isWord(word, "ET")) {
-                if (current && !current->codes.isEmpty())
-                    out.append(std::move(*current));
+                if (current && !current->codes.empty())
+                    out.push_back(std::move(*current));
                 current.reset();
             } else if (isWord(word, "Tf") && operandCount >= 2 && beforeLast.startsWith('/')) {
-                font = QString::fromLatin1(beforeLast.sliced(1));
+                font = beforeLast.sliced(1);
             } else if (isWord(word, "Tj")) {
                 if (!current || operandCount == 0 || !last.startsWith('<'))
                     return std::nullopt;
@@ -332,12 +347,12 @@ std::optional<QList<Shown>> textObjects(const QByteArray &content)
                     for (qsizetype k = 0; k + 3 < digits.size(); k += 4) {
                         const int code = hexDigit(digits[k]) << 12 | hexDigit(digits[k + 1]) << 8
                             | hexDigit(digits[k + 2]) << 4 | hexDigit(digits[k + 3]);
-                        current->codes.append({font, quint16(code)});
+                        show(quint16(code));
                     }
                 } else {
                     const QByteArray hex = QByteArray::fromHex(digits.toByteArray());
                     for (qsizetype k = 0; k + 1 < hex.size(); k += 2)
-                        current->codes.append({font, quint16(uchar(hex.at(k)) << 8 | uchar(hex.at(k + 1)))});
+                        show(quint16(uchar(hex.at(k)) << 8 | uchar(hex.at(k + 1))));
                 }
             }
             last = {};
@@ -367,13 +382,34 @@ QByteArray hexCode(quint16 code)
     return QByteArray::number(code, 16).rightJustified(4, '0').toUpper();
 }
 
-QByteArray toUnicodeMap(const std::map<quint16, QString> &codes)
+// The text of each glyph code of one font, the first noted for it: codes are small numbers given out in order.
+class CodeTexts
+{
+public:
+    void note(quint16 code, const QString &text)
+    {
+        if (code >= m_texts.size())
+            m_texts.resize(code + 1);
+        if (!m_texts[code])
+            m_texts[code] = text;
+    }
+    const std::vector<std::optional<QString>> &texts() const { return m_texts; }
+
+private:
+    std::vector<std::optional<QString>> m_texts;
+};
+
+QByteArray toUnicodeMap(const CodeTexts &codes)
 {
     QByteArray out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
                      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-    std::vector<std::pair<quint16, QString>> entries(codes.begin(), codes.end());
+    std::vector<std::pair<quint16, QString>> entries;
+    for (size_t code = 0; code < codes.texts().size(); ++code) {
+        if (codes.texts()[code])
+            entries.push_back({quint16(code), *codes.texts()[code]});
+    }
     // A bfchar section holds at most 100 entries.
     for (size_t first = 0; first < entries.size(); first += 100) {
         const size_t end = std::min(entries.size(), first + 100);
@@ -450,31 +486,53 @@ void PdfGlyphText::drawLine(QPainter &painter, const QTextLayout &layout, const 
     if (covered < lineEnd)
         pieces.push_back({{covered, lineEnd}, nullptr});
 
+    // The text of every glyph of the runs; while a glyph is not known yet, nothing, or with `whatever` an empty text
+    // for it (a glyph that learning its piece did not reach: none of its characters gives it).
+    const auto textsOf = [this](const QList<QGlyphRun> &runs,
+                                bool whatever) -> std::optional<std::vector<QStringList>> {
+        std::vector<QStringList> out;
+        out.reserve(runs.size());
+        for (const QGlyphRun &run : runs) {
+            const QList<quint32> glyphs = run.glyphIndexes();
+            if (glyphs.isEmpty())
+                continue;
+            const auto found = m_known.constFind(run.rawFont());
+            const QHash<quint32, Known> *font = found == m_known.cend() ? nullptr : &*found;
+            if (!font && !whatever)
+                return std::nullopt;
+            QStringList &texts = out.emplace_back();
+            texts.reserve(glyphs.size());
+            for (const quint32 glyph : glyphs) {
+                const auto known = font ? font->constFind(glyph) : QHash<quint32, Known>::const_iterator();
+                if (font && known != font->cend())
+                    texts.append(known->text);
+                else if (whatever)
+                    texts.append(QString());
+                else
+                    return std::nullopt;
+            }
+        }
+        return out;
+    };
     const QPen pen = painter.pen();
     for (const auto &[span, range] : pieces) {
         const int length = span.second - span.first;
-        QList<QGlyphRun> runs = line.glyphRuns(span.first, length);
-        bool known = true;
-        for (const QGlyphRun &run : std::as_const(runs)) {
-            const auto font = m_known.constFind(run.rawFont());
-            for (const quint32 glyph : run.glyphIndexes())
-                known = known && font != m_known.cend() && font->contains(glyph);
-        }
-        if (!known)
+        const QList<QGlyphRun> runs = line.glyphRuns(span.first, length);
+        std::optional<std::vector<QStringList>> texts = textsOf(runs, false);
+        if (!texts) {
             learn(line, layout.text(), span.first, length);
+            texts = textsOf(runs, true);
+        }
         if (range && range->format.hasProperty(QTextFormat::ForegroundBrush))
             painter.setPen(QPen(range->format.foreground(), 0));
         else
             painter.setPen(pen);
-        for (const QGlyphRun &run : std::as_const(runs)) {
+        size_t drawn = 0;
+        for (const QGlyphRun &run : runs) {
             if (run.glyphIndexes().isEmpty())
                 continue;
-            const QHash<quint32, Known> &font = m_known[run.rawFont()];
-            QStringList texts;
-            for (const quint32 glyph : run.glyphIndexes())
-                texts.append(font.value(glyph).text);
             painter.drawGlyphRun(position, run);
-            m_drawn.push_back(texts);
+            m_drawn.push_back(std::move((*texts)[drawn++]));
         }
     }
     painter.setPen(pen);
@@ -487,7 +545,7 @@ std::optional<QByteArray> PdfGlyphText::withTextMaps(const QByteArray &pdf) cons
     if (!file.readTable())
         return std::nullopt;
     const QString trailer = file.trailer();
-    const std::optional<int> root = reference(trailer, u"Root"_s);
+    const std::optional<int> root = reference(trailer, referencePattern(u"Root"_s));
     static const QRegularExpression sizeKey(u"/Size\\s+(\\d+)"_s);
     const QRegularExpressionMatch size = sizeKey.match(trailer);
     if (!root || !size.hasMatch())
@@ -495,49 +553,61 @@ std::optional<QByteArray> PdfGlyphText::withTextMaps(const QByteArray &pdf) cons
     const auto catalog = file.object(*root);
     if (!catalog)
         return std::nullopt;
-    const std::optional<int> pagesAt = reference(catalog->first, u"Pages"_s);
+    const std::optional<int> pagesAt = reference(catalog->first, referencePattern(u"Pages"_s));
     QList<Page> pages;
     if (!pagesAt || !collectPages(file, *pagesAt, pages, 0))
         return std::nullopt;
 
-    // Each text object is one glyph run drawn here, in the same order; its codes are the run's glyphs.
-    std::map<int, std::map<quint16, QString>> maps; // per ToUnicode object
-    QHash<int, int> toUnicodeOf;                      // font object → its ToUnicode object
-    size_t drawn = 0;
+    // The content streams in page order, each inflated and read on the worker threads: reading them is most of
+    // this pass, and a stream's reading needs nothing but its bytes.
+    struct Stream {
+        const Page *page = nullptr;
+        QString dictionary;
+        QByteArray data;
+        std::optional<std::vector<Shown>> shown;
+    };
+    std::vector<Stream> streams;
     for (const Page &page : std::as_const(pages)) {
-        for (const int stream : page.contents) {
-            const auto content = file.object(stream);
+        for (const int number : page.contents) {
+            auto content = file.object(number);
             if (!content)
                 return std::nullopt;
-            const std::optional<QList<Shown>> shown = textObjects(inflate(content->first, content->second));
-            if (!shown)
+            streams.push_back({&page, std::move(content->first), std::move(content->second), {}});
+        }
+    }
+    QtConcurrent::blockingMap(streams, [](Stream &stream) {
+        stream.data = inflate(stream.dictionary, stream.data);
+        stream.shown = textObjects(stream.data);
+    });
+
+    // Each text object is one glyph run drawn here, in the same order; its codes are the run's glyphs.
+    std::map<int, CodeTexts> maps; // per ToUnicode object
+    QHash<int, int> toUnicodeOf;   // font object → its ToUnicode object
+    static const QRegularExpression toUnicodeKey = referencePattern(u"ToUnicode"_s);
+    size_t drawn = 0;
+    for (const Stream &stream : streams) {
+        if (!stream.shown)
+            return std::nullopt;
+        for (const Shown &text : *stream.shown) {
+            if (drawn >= m_drawn.size() || size_t(m_drawn[drawn].size()) != text.codes.size())
                 return std::nullopt;
-            for (const Shown &text : *shown) {
-                if (drawn >= m_drawn.size() || m_drawn[drawn].size() != text.codes.size())
+            const QStringList &texts = m_drawn[drawn++];
+            for (size_t f = 0; f < text.fonts.size(); ++f) {
+                const auto fontAt = stream.page->fonts.constFind(text.fonts[f].second.toByteArray());
+                if (fontAt == stream.page->fonts.cend())
                     return std::nullopt;
-                const QStringList &texts = m_drawn[drawn++];
-                // A text object shows its glyphs in one font as a rule: its map is looked up once per change.
-                const QString *resourceOf = nullptr;
-                std::map<quint16, QString> *codes = nullptr;
-                for (qsizetype k = 0; k < text.codes.size(); ++k) {
-                    const auto &[resource, code] = text.codes[k];
-                    if (!resourceOf || *resourceOf != resource) {
-                        const auto fontAt = page.fonts.constFind(resource);
-                        if (fontAt == page.fonts.cend())
-                            return std::nullopt;
-                        if (!toUnicodeOf.contains(*fontAt)) {
-                            const auto font = file.object(*fontAt);
-                            const std::optional<int> map
-                                = font ? reference(font->first, u"ToUnicode"_s) : std::nullopt;
-                            if (!map)
-                                return std::nullopt;
-                            toUnicodeOf.insert(*fontAt, *map);
-                        }
-                        resourceOf = &resource;
-                        codes = &maps[toUnicodeOf.value(*fontAt)];
-                    }
-                    if (!texts[k].isEmpty())
-                        codes->try_emplace(code, texts[k]);
+                if (!toUnicodeOf.contains(*fontAt)) {
+                    const auto font = file.object(*fontAt);
+                    const std::optional<int> map = font ? reference(font->first, toUnicodeKey) : std::nullopt;
+                    if (!map)
+                        return std::nullopt;
+                    toUnicodeOf.insert(*fontAt, *map);
+                }
+                CodeTexts &codes = maps[toUnicodeOf.value(*fontAt)];
+                const size_t end = f + 1 < text.fonts.size() ? text.fonts[f + 1].first : text.codes.size();
+                for (size_t k = text.fonts[f].first; k < end; ++k) {
+                    if (!texts[qsizetype(k)].isEmpty())
+                        codes.note(text.codes[k], texts[qsizetype(k)]);
                 }
             }
         }
