@@ -244,31 +244,50 @@ struct Flow {
         return lines * text.paragraphs[first].style.lineHeight + 2 * kCellPadding;
     }
 
-    // Places every line frame by frame over the current frame heights; frames are added while text is left and
-    // dropped from the end when unused. The lines before frame `from` stand as the last fill left them: a frame's
-    // height moves only what comes after its start, so a keep sweep's shrink places again from there.
+    // Where placing stands: the paragraph and its line to place next, in which frame and at what height. What comes
+    // after it is what an earlier fill left there, read by no one until it is placed again.
+    struct Cursor {
+        qsizetype paragraph = 0;
+        int line = 0;
+        int frame = 0;
+        double y = 0;
+    };
+    Cursor cursor;
+    bool placedAll = false;
+
+    // Places every line frame by frame over the current frame heights, as far as it is asked for (`placeThrough`);
+    // frames are added while text is left and dropped from the end when unused. The lines before frame `from` stand
+    // as the last fill left them: a frame's height moves only what comes after its start, so a keep sweep's shrink
+    // places again from there, and only as far as the sweep then looks.
     void fill(int from = 0)
     {
         if (frames.empty())
             frames.push_back(ExportTypesetter::kFrameHeight);
-        const auto &paragraphs = text.paragraphs;
-        qsizetype p = 0;
-        int resume = 0; // the first line of paragraph p to place
         if (from > 0 && size_t(from) < starts.size() && starts[from].second >= 0) {
-            std::tie(p, resume) = starts[from];
+            const auto [paragraph, line] = starts[from];
             starts.resize(from + 1);
-            slots[p].resize(resume);
-            for (qsizetype q = p + 1; q < paragraphs.size(); ++q)
-                slots[q].clear();
+            slots[paragraph].resize(line);
             std::erase_if(rows, [from](const RowPiece &piece) { return piece.frame >= from; });
+            cursor = {paragraph, line, from, 0};
         } else {
-            from = 0;
-            slots.assign(paragraphs.size(), {});
+            slots.assign(text.paragraphs.size(), {});
             starts.assign(1, {0, 0});
             rows.clear();
+            cursor = {};
         }
-        int frame = from;
-        double y = 0;
+        placedAll = false;
+    }
+
+    // Places lines until the paragraph is placed whole (and with it every paragraph before it).
+    void placeThrough(qsizetype last)
+    {
+        const auto &paragraphs = text.paragraphs;
+        if (placedAll || cursor.paragraph > last)
+            return;
+        qsizetype p = cursor.paragraph;
+        int resume = cursor.line;
+        int frame = cursor.frame;
+        double y = cursor.y;
         const auto nextFrame = [&](qsizetype paragraph, int line) {
             ++frame;
             y = 0;
@@ -276,7 +295,7 @@ struct Flow {
                 frames.push_back(ExportTypesetter::kFrameHeight);
             starts.push_back({paragraph, line});
         };
-        while (p < paragraphs.size()) {
+        while (p < paragraphs.size() && p <= last) {
             const ExportTypesetter::ParagraphStyle &style = paragraphs[p].style;
             if (style.table >= 0) {
                 // A table row is placed whole; one taller than a page starts a page of its own and goes on over
@@ -289,8 +308,10 @@ struct Flow {
                 if (y > 0 && y + height > frames[frame] + 1e-6)
                     nextFrame(p, 0);
                 int lines = 0;
-                for (qsizetype cell = p; cell < end; ++cell)
+                for (qsizetype cell = p; cell < end; ++cell) {
                     lines = std::max(lines, shaped[cell].lines);
+                    slots[cell].clear();
+                }
                 double top = y;
                 y += kCellPadding;
                 for (int k = 0; k < lines; ++k) {
@@ -312,6 +333,8 @@ struct Flow {
                 resume = 0;
                 continue;
             }
+            if (resume == 0)
+                slots[p].clear();
             for (int k = resume; k < shaped[p].lines; ++k) {
                 const double height = style.lineHeight + (k == 0 ? style.spacingBefore : 0);
                 if (y > 0 && y + height > frames[frame] + 1e-6)
@@ -323,9 +346,15 @@ struct Flow {
             ++p;
             resume = 0;
         }
-        frames.resize(frame + 1);
-        starts.resize(frame + 1);
+        cursor = {p, resume, frame, y};
+        if (p >= paragraphs.size()) {
+            frames.resize(frame + 1);
+            starts.resize(frame + 1);
+            placedAll = true;
+        }
     }
+
+    void placeAll() { placeThrough(text.paragraphs.size()); }
 
     // The top of a line's text, below the spacing that the first line's box holds.
     double textTop(qsizetype paragraph, int line) const
@@ -569,7 +598,11 @@ ExportTypesetter::Stats keepTogether(Flow &flow)
         for (qsizetype r = resume; r < records.size() && !changed; ++r) {
             const qsizetype p = records[r];
             const Keep keep = paragraphs[p].keep;
-            if (settled[r] || keep == Keep::none || flow.slots[p].empty())
+            if (settled[r] || keep == Keep::none)
+                continue;
+            // A heading looks at where the record after it starts.
+            flow.placeThrough(keep == Keep::withNext && r + 1 < records.size() ? records[r + 1] : p);
+            if (flow.slots[p].empty())
                 continue;
             const std::vector<Slot> &lines = flow.slots[p];
             const int first = lines.front().frame;
@@ -618,6 +651,7 @@ ExportTypesetter::Stats keepTogether(Flow &flow)
             }
         }
     }
+    flow.placeAll();
     stats.pages = int(flow.frames.size());
     return stats;
 }
