@@ -4,6 +4,8 @@
 #include <QMutex>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
+#include <vector>
 #include <time.h>
 
 namespace pelko {
@@ -127,7 +129,11 @@ Clock &Clock::shared()
 
 void Clock::setShared(std::shared_ptr<Clock> clock)
 {
-    clock_detail::sharedSlot() = clock ? std::move(clock) : std::make_shared<SystemClock>();
+    // A sleep or timer started on the clock being replaced may still be pending (a detached task's wait outlives
+    // whoever swapped the clocks); it wakes against the clock it was started on, which therefore stays.
+    static std::vector<std::shared_ptr<Clock>> replaced;
+    replaced.push_back(std::exchange(clock_detail::sharedSlot(),
+                                     clock ? std::move(clock) : std::make_shared<SystemClock>()));
 }
 
 RepeatingTimer::RepeatingTimer(Clock &clock, Milliseconds interval, QObject *context, std::function<void()> callback)

@@ -102,7 +102,8 @@ private Q_SLOTS:
     {
         launch(u"pelko-auth://cb?google_code=STRAY"_s);
         QVERIFY(!m_store->session());
-        QVERIFY(m_server->requests().isEmpty());
+        // Nothing redeems it (other requests of the process, a configuration check say, may come and go meanwhile).
+        QVERIFY(m_server->requests("POST", u"/v1/auth/google/redeem"_s).isEmpty());
 
         auto task = m_store->signInWithGoogle();
         QVERIFY(pelko::GoogleWebAuth::isWaiting());

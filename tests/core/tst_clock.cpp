@@ -257,6 +257,22 @@ private Q_SLOTS:
         Clock::setShared(nullptr);
         QVERIFY(Date::now().timeIntervalSinceReferenceDate() > 800'000'000.0);
     }
+
+    // A task still sleeping on the shared clock when another clock takes its place (a detached wait of a test that
+    // has ended, say) wakes on the clock it slept on.
+    void aSleepOutlivesTheSharedClockItSleptOn()
+    {
+        auto system = std::make_shared<SystemClock>();
+        // Held so that the clock's memory stays in place should the clock itself be destroyed: the wake then finds a
+        // destroyed clock rather than whatever took its memory.
+        const std::weak_ptr<Clock> memory = system;
+        Clock::setShared(std::move(system));
+        std::optional<bool> result;
+        tst_clock_detail::continuousSleeper(Clock::shared(), 20ms, {}, result);
+        Clock::setShared(std::make_shared<ManualClock>(Date::fromReferenceSeconds(1000.0)));
+        Clock::setShared(nullptr);
+        QTRY_COMPARE(result, std::optional<bool>(true));
+    }
 };
 
 PELKO_TEST(ClockTest)
