@@ -1,6 +1,7 @@
 #include "export/export_typesetter.h"
 
 #include "export/export_markdown_parser.h"
+#include "export/paint_calls.h"
 #include "export/pdf_glyph_text.h"
 
 #include <QBuffer>
@@ -16,11 +17,14 @@
 #include <QTextCharFormat>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QThread>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -556,6 +560,124 @@ ExportTypesetter::StyledText ExportTypesetter::attributedText(const QList<Export
 
 namespace export_typesetter_detail {
 
+// Draws the pages into a PDF on a thread of its own, each as soon as its painter calls are noted. A page's calls are
+// let go by the noting thread once drawn, so their glyph runs' fonts are released on the thread that made them.
+class PageDrawer
+{
+public:
+    PageDrawer(const QString &title, int pages) : m_title(title), m_pages(size_t(std::max(pages, 0)))
+    {
+        m_thread.reset(QThread::create([this] { draw(); }));
+        m_thread->start();
+    }
+    ~PageDrawer() { finish(); }
+    PageDrawer(const PageDrawer &) = delete;
+    PageDrawer &operator=(const PageDrawer &) = delete;
+
+    // Notes a page, and lets go of the pages drawn since the last one was noted.
+    void add(std::vector<PaintCalls::Call> calls)
+    {
+        size_t drawn = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_noted >= m_pages.size())
+                return;
+            m_pages[m_noted++] = std::move(calls);
+            m_changed.notify_one();
+            drawn = m_drawnPages;
+        }
+        release(drawn);
+    }
+
+    // The file, once every page noted is drawn; nothing when the writer failed. The pages drawn meanwhile are let
+    // go as they are done with.
+    std::optional<QByteArray> finish()
+    {
+        std::unique_lock lock(m_mutex);
+        m_finished = true;
+        m_changed.notify_one();
+        for (;;) {
+            m_progress.wait(lock, [this] { return m_drawnPages > m_released || m_ended; });
+            const size_t drawn = m_drawnPages;
+            const bool ended = m_ended;
+            lock.unlock();
+            release(drawn);
+            if (ended)
+                break;
+            lock.lock();
+        }
+        m_thread->wait();
+        if (!m_drawn)
+            return std::nullopt;
+        return m_pdf;
+    }
+
+private:
+    // The drawing thread reads a page's calls only until it has drawn the page.
+    void release(size_t drawn)
+    {
+        for (; m_released < drawn; ++m_released)
+            m_pages[m_released] = {};
+    }
+
+    void draw()
+    {
+        m_drawn = drawPages();
+        const std::lock_guard lock(m_mutex);
+        m_ended = true;
+        m_progress.notify_one();
+    }
+
+    bool drawPages()
+    {
+        QBuffer buffer(&m_pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(ExportTypesetter::kPageWidth, ExportTypesetter::kPageHeight),
+                                     QPageSize::Point, {}, QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setTitle(m_title);
+        writer.setCreator(u"Pelko"_s);
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return false;
+        for (size_t page = 0;; ++page) {
+            const std::vector<PaintCalls::Call> *calls = nullptr;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_noted > page || m_finished; });
+                if (m_noted <= page)
+                    break;
+                calls = &m_pages[page];
+            }
+            if (page > 0)
+                writer.newPage();
+            PaintCalls::replay(painter, *calls);
+            const std::lock_guard lock(m_mutex);
+            m_drawnPages = page + 1;
+            m_progress.notify_one();
+        }
+        return painter.end();
+    }
+
+    const QString m_title;
+    std::vector<std::vector<PaintCalls::Call>> m_pages;
+    std::mutex m_mutex;
+    // What the drawing thread waits for (pages noted, the end) and what the noting thread waits for (pages drawn).
+    std::condition_variable m_changed;
+    std::condition_variable m_progress;
+    size_t m_noted = 0;
+    // The pages drawn, and those of them let go.
+    size_t m_drawnPages = 0;
+    size_t m_released = 0;
+    bool m_finished = false;
+    bool m_ended = false;
+    bool m_drawn = false;
+    QByteArray m_pdf;
+    std::unique_ptr<QThread> m_thread;
+};
+
 std::vector<Shaped> shapeAll(const ExportTypesetter::StyledText &text, const QPaintDevice *device)
 {
     const auto &paragraphs = text.paragraphs;
@@ -676,7 +798,7 @@ ExportTypesetter::writePDF(const StyledText &text, const QString &title, const Q
     const QImage device = pointDevice();
     const auto &paragraphs = text.paragraphs;
     // Every paragraph is shaped once; the pagination only moves its lines between frames.
-    const std::vector<Shaped> shaped = shapeAll(text, &device);
+    std::vector<Shaped> shaped = shapeAll(text, &device);
     Flow flow{text, shaped, {}, {}, {}};
     const Stats stats = keepTogether(flow);
 
@@ -686,111 +808,103 @@ ExportTypesetter::writePDF(const StyledText &text, const QString &title, const Q
         return std::unexpected(failed);
     // Every line is drawn through the glyph notes, which then give each font its map back to the text.
     PdfGlyphText glyphText;
-    QBuffer written;
-    written.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&written);
-        writer.setResolution(72);
-        writer.setPageSize(QPageSize(QSizeF(kPageWidth, kPageHeight), QPageSize::Point, {}, QPageSize::ExactMatch));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setTitle(title);
-        writer.setCreator(u"Pelko"_s);
-        QPainter painter;
-        if (!painter.begin(&writer))
-            return std::unexpected(failed);
-        const QFont chrome(sansRegular(8.5), &writer);
-        const QFontMetricsF chromeMetrics(chrome);
-        // The running title and the page number: one line each, its top at the given point.
-        const auto drawChrome = [&](const QString &shown, const QPointF &topLeft) {
-            QTextLayout layout(shown, chrome, &writer);
-            QTextCharFormat format;
-            format.setForeground(kFaint);
-            layout.setFormats({{0, int(shown.size()), format}});
-            layout.beginLayout();
-            const QTextLine line = layout.createLine();
-            layout.endLayout();
-            if (line.isValid())
-                glyphText.drawLine(painter, layout, line, topLeft);
-        };
-        const int pages = stats.pages;
-        // Paragraphs are placed in order, so the first one reaching a page only moves forward from page to page.
-        qsizetype firstOnPage = 0;
-        for (int page = 0; page < pages; ++page) {
-            if (page > 0)
-                writer.newPage();
-            while (firstOnPage < paragraphs.size()
-                   && (flow.slots[firstOnPage].empty() || flow.slots[firstOnPage].back().frame < page))
-                ++firstOnPage;
-            // A page that begins with a paragraph's first line draws it higher by the spacing its box holds, so the
-            // text starts at the top margin.
-            QPointF origin(kMargin, kMargin);
-            // Only a first line's box holds that spacing; a paragraph continued from the page before has none.
-            if (page > 0 && firstOnPage < paragraphs.size() && flow.slots[firstOnPage].front().frame == page
-                && flow.slots[firstOnPage].front().top < kShrinkTolerance)
-                origin.ry() -= paragraphs[firstOnPage].style.table < 0 ? paragraphs[firstOnPage].style.spacingBefore : 0;
-            // The table cells' boxes of this page, under their text.
-            for (const RowPiece &piece : flow.rows) {
-                if (piece.frame != page)
-                    continue;
-                for (qsizetype p = piece.first; p < piece.end; ++p) {
-                    const ParagraphStyle &style = paragraphs[p].style;
-                    const double columnWidth = flow.columnWidth(style.table);
-                    const QRectF cell(origin.x() + style.column * columnWidth, origin.y() + piece.top, columnWidth,
-                                      piece.height);
-                    if (style.row == 0)
-                        painter.fillRect(cell, kHeaderFill);
-                    painter.setPen(QPen(kRule, kCellBorder));
-                    painter.setBrush(Qt::NoBrush);
-                    painter.drawRect(cell);
-                }
+    const int pages = stats.pages;
+    PageDrawer drawer(title, pages);
+    PaintCalls painter;
+    const QFont chrome(sansRegular(8.5), &device);
+    const QFontMetricsF chromeMetrics(chrome);
+    // The running title and the page number: one line each, its top at the given point.
+    const auto drawChrome = [&](const QString &shown, const QPointF &topLeft) {
+        QTextLayout layout(shown, chrome, &device);
+        QTextCharFormat format;
+        format.setForeground(kFaint);
+        layout.setFormats({{0, int(shown.size()), format}});
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        if (line.isValid())
+            glyphText.drawLine(painter, layout, line, topLeft);
+    };
+    // Paragraphs are placed in order, so the first one reaching a page only moves forward from page to page.
+    qsizetype firstOnPage = 0;
+    for (int page = 0; page < pages; ++page) {
+        while (firstOnPage < paragraphs.size()
+               && (flow.slots[firstOnPage].empty() || flow.slots[firstOnPage].back().frame < page))
+            ++firstOnPage;
+        // A page that begins with a paragraph's first line draws it higher by the spacing its box holds, so the
+        // text starts at the top margin.
+        QPointF origin(kMargin, kMargin);
+        // Only a first line's box holds that spacing; a paragraph continued from the page before has none.
+        if (page > 0 && firstOnPage < paragraphs.size() && flow.slots[firstOnPage].front().frame == page
+            && flow.slots[firstOnPage].front().top < kShrinkTolerance)
+            origin.ry() -= paragraphs[firstOnPage].style.table < 0 ? paragraphs[firstOnPage].style.spacingBefore : 0;
+        // The table cells' boxes of this page, under their text.
+        for (const RowPiece &piece : flow.rows) {
+            if (piece.frame != page)
+                continue;
+            for (qsizetype p = piece.first; p < piece.end; ++p) {
+                const ParagraphStyle &style = paragraphs[p].style;
+                const double columnWidth = flow.columnWidth(style.table);
+                const QRectF cell(origin.x() + style.column * columnWidth, origin.y() + piece.top, columnWidth,
+                                  piece.height);
+                if (style.row == 0)
+                    painter.fillRect(cell, kHeaderFill);
+                painter.setPen(QPen(kRule, kCellBorder));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(cell);
             }
-            for (qsizetype p = firstOnPage; p < paragraphs.size(); ++p) {
-                const Paragraph &paragraph = paragraphs[p];
-                const ParagraphStyle &style = paragraph.style;
-                const std::vector<Slot> &slots = flow.slots[p];
-                if (slots.empty())
+        }
+        for (qsizetype p = firstOnPage; p < paragraphs.size(); ++p) {
+            const Paragraph &paragraph = paragraphs[p];
+            const ParagraphStyle &style = paragraph.style;
+            const std::vector<Slot> &slots = flow.slots[p];
+            if (slots.empty())
+                continue;
+            if (slots.front().frame > page)
+                break;
+            if (slots.back().frame < page)
+                continue;
+            double x = origin.x() + style.headIndent;
+            if (style.table >= 0)
+                x = origin.x() + style.column * flow.columnWidth(style.table) + kCellPadding;
+            for (int k = 0; k < int(slots.size()); ++k) {
+                if (slots[k].frame != page || !shaped[p].layout)
                     continue;
-                if (slots.front().frame > page)
-                    break;
-                if (slots.back().frame < page)
-                    continue;
-                double x = origin.x() + style.headIndent;
-                if (style.table >= 0)
-                    x = origin.x() + style.column * flow.columnWidth(style.table) + kCellPadding;
-                for (int k = 0; k < int(slots.size()); ++k) {
-                    if (slots[k].frame != page || !shaped[p].layout)
-                        continue;
-                    const QTextLine line = shaped[p].layout->lineAt(k);
-                    const double top = origin.y() + flow.textTop(p, k);
-                    // Every line of a block has the block's height; the glyphs sit on its foot.
-                    const double glyphTop = top + style.lineHeight - (line.ascent() + line.descent());
-                    glyphText.drawLine(painter, *shaped[p].layout, line, QPointF(x - line.x(), glyphTop - line.y()));
-                    if (k == 0 && shaped[p].marker) {
-                        const QTextLine mark = shaped[p].marker->lineAt(0);
-                        const double baseline = glyphTop + line.ascent();
-                        glyphText.drawLine(painter, *shaped[p].marker, mark,
-                                           QPointF(origin.x() + style.firstLineIndent - mark.x(),
-                                                   baseline - mark.ascent() - mark.y()));
-                    }
-                }
-                if (!paragraph.marker.isEmpty() && !shaped[p].layout && slots.front().frame == page && shaped[p].marker) {
+                const QTextLine line = shaped[p].layout->lineAt(k);
+                const double top = origin.y() + flow.textTop(p, k);
+                // Every line of a block has the block's height; the glyphs sit on its foot.
+                const double glyphTop = top + style.lineHeight - (line.ascent() + line.descent());
+                glyphText.drawLine(painter, *shaped[p].layout, line, QPointF(x - line.x(), glyphTop - line.y()));
+                if (k == 0 && shaped[p].marker) {
                     const QTextLine mark = shaped[p].marker->lineAt(0);
-                    const double top = origin.y() + flow.textTop(p, 0);
+                    const double baseline = glyphTop + line.ascent();
                     glyphText.drawLine(painter, *shaped[p].marker, mark,
                                        QPointF(origin.x() + style.firstLineIndent - mark.x(),
-                                               top + style.lineHeight - mark.descent() - mark.ascent() - mark.y()));
+                                               baseline - mark.ascent() - mark.y()));
                 }
             }
-            if (page > 0 && !title.isEmpty())
-                drawChrome(chromeMetrics.elidedText(title, Qt::ElideRight, kFrameWidth), QPointF(kMargin, 32));
-            const QString number = u"%1 / %2"_s.arg(page + 1).arg(pages);
-            drawChrome(number, QPointF((kPageWidth - chromeMetrics.horizontalAdvance(number)) / 2, 801.89));
+            if (!paragraph.marker.isEmpty() && !shaped[p].layout && slots.front().frame == page && shaped[p].marker) {
+                const QTextLine mark = shaped[p].marker->lineAt(0);
+                const double top = origin.y() + flow.textTop(p, 0);
+                glyphText.drawLine(painter, *shaped[p].marker, mark,
+                                   QPointF(origin.x() + style.firstLineIndent - mark.x(),
+                                           top + style.lineHeight - mark.descent() - mark.ascent() - mark.y()));
+            }
+            // A paragraph drawn whole is let go while the drawing thread catches up, not all at the end.
+            if (slots.back().frame == page)
+                shaped[p] = {nullptr, nullptr, shaped[p].lines};
         }
-        if (!painter.end())
-            return std::unexpected(failed);
+        if (page > 0 && !title.isEmpty())
+            drawChrome(chromeMetrics.elidedText(title, Qt::ElideRight, kFrameWidth), QPointF(kMargin, 32));
+        const QString number = u"%1 / %2"_s.arg(page + 1).arg(pages);
+        drawChrome(number, QPointF((kPageWidth - chromeMetrics.horizontalAdvance(number)) / 2, 801.89));
+        drawer.add(painter.take());
     }
+    const std::optional<QByteArray> written = drawer.finish();
+    if (!written)
+        return std::unexpected(failed);
     // Should the file not read as expected, Qt's own maps stay: the text is still there, some glyphs unmapped.
-    const QByteArray pdf = glyphText.withTextMaps(written.data()).value_or(written.data());
+    const QByteArray pdf = glyphText.withTextMaps(*written).value_or(*written);
     if (file.write(pdf) != pdf.size() || !file.commit() || !QFile::exists(path))
         return std::unexpected(failed);
     return stats;

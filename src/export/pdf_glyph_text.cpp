@@ -1,9 +1,10 @@
 #include "export/pdf_glyph_text.h"
 
+#include "export/paint_calls.h"
+
 #include <QByteArrayView>
 #include <QGlyphRun>
 #include <QList>
-#include <QPainter>
 #include <QPen>
 #include <QPointF>
 #include <QRegularExpression>
@@ -433,13 +434,17 @@ void PdfGlyphText::learn(const QTextLine &line, const QString &all, int from, in
     using namespace pdf_glyph_text_detail;
     const auto note = [this](const QList<Placed> &cluster, const QString &text) {
         const bool alone = cluster.size() == 1;
+        const auto textIndex = [&] {
+            m_texts.push_back(text);
+            return quint32(m_texts.size() - 1);
+        };
         for (qsizetype g = 0; g < cluster.size(); ++g) {
             QHash<quint32, Known> &known = m_known[cluster[g].font];
             const auto found = known.find(cluster[g].glyph);
             if (found == known.end())
-                known.insert(cluster[g].glyph, {g == 0 ? text : QString(), alone});
+                known.insert(cluster[g].glyph, {g == 0 && !text.isEmpty() ? textIndex() : 0, alone});
             else if (alone && !found->alone)
-                *found = {text, true};
+                *found = {text.isEmpty() ? 0 : textIndex(), true};
         }
     };
     QList<Placed> cluster;
@@ -459,7 +464,7 @@ void PdfGlyphText::learn(const QTextLine &line, const QString &all, int from, in
         note(cluster, text);
 }
 
-void PdfGlyphText::drawLine(QPainter &painter, const QTextLayout &layout, const QTextLine &line,
+void PdfGlyphText::drawLine(PaintCalls &painter, const QTextLayout &layout, const QTextLine &line,
                             const QPointF &position)
 {
     using namespace pdf_glyph_text_detail;
@@ -486,53 +491,50 @@ void PdfGlyphText::drawLine(QPainter &painter, const QTextLayout &layout, const 
     if (covered < lineEnd)
         pieces.push_back({{covered, lineEnd}, nullptr});
 
-    // The text of every glyph of the runs; while a glyph is not known yet, nothing, or with `whatever` an empty text
-    // for it (a glyph that learning its piece did not reach: none of its characters gives it).
-    const auto textsOf = [this](const QList<QGlyphRun> &runs,
-                                bool whatever) -> std::optional<std::vector<QStringList>> {
-        std::vector<QStringList> out;
-        out.reserve(runs.size());
+    // The texts of every glyph of the runs, appended to the texts drawn; false, and nothing appended, while a glyph
+    // is not known yet, or with `whatever` the empty text for it (a glyph that learning its piece did not reach:
+    // none of its characters gives it).
+    const auto textsOf = [this](const QList<QGlyphRun> &runs, bool whatever) {
+        const size_t start = m_drawnTexts.size();
         for (const QGlyphRun &run : runs) {
             const QList<quint32> glyphs = run.glyphIndexes();
             if (glyphs.isEmpty())
                 continue;
             const auto found = m_known.constFind(run.rawFont());
             const QHash<quint32, Known> *font = found == m_known.cend() ? nullptr : &*found;
-            if (!font && !whatever)
-                return std::nullopt;
-            QStringList &texts = out.emplace_back();
-            texts.reserve(glyphs.size());
             for (const quint32 glyph : glyphs) {
                 const auto known = font ? font->constFind(glyph) : QHash<quint32, Known>::const_iterator();
-                if (font && known != font->cend())
-                    texts.append(known->text);
-                else if (whatever)
-                    texts.append(QString());
-                else
-                    return std::nullopt;
+                if (font && known != font->cend()) {
+                    m_drawnTexts.push_back(known->text);
+                } else if (whatever) {
+                    m_drawnTexts.push_back(0);
+                } else {
+                    m_drawnTexts.resize(start);
+                    return false;
+                }
             }
         }
-        return out;
+        return true;
     };
     const QPen pen = painter.pen();
     for (const auto &[span, range] : pieces) {
         const int length = span.second - span.first;
         const QList<QGlyphRun> runs = line.glyphRuns(span.first, length);
-        std::optional<std::vector<QStringList>> texts = textsOf(runs, false);
-        if (!texts) {
+        if (!textsOf(runs, false)) {
             learn(line, layout.text(), span.first, length);
-            texts = textsOf(runs, true);
+            textsOf(runs, true);
         }
         if (range && range->format.hasProperty(QTextFormat::ForegroundBrush))
             painter.setPen(QPen(range->format.foreground(), 0));
         else
             painter.setPen(pen);
-        size_t drawn = 0;
+        size_t end = m_drawnRuns.empty() ? 0 : m_drawnRuns.back();
         for (const QGlyphRun &run : runs) {
-            if (run.glyphIndexes().isEmpty())
+            const qsizetype glyphs = run.glyphIndexes().size();
+            if (glyphs == 0)
                 continue;
             painter.drawGlyphRun(position, run);
-            m_drawn.push_back(std::move((*texts)[drawn++]));
+            m_drawnRuns.push_back(end += size_t(glyphs));
         }
     }
     painter.setPen(pen);
@@ -589,9 +591,11 @@ std::optional<QByteArray> PdfGlyphText::withTextMaps(const QByteArray &pdf) cons
         if (!stream.shown)
             return std::nullopt;
         for (const Shown &text : *stream.shown) {
-            if (drawn >= m_drawn.size() || size_t(m_drawn[drawn].size()) != text.codes.size())
+            if (drawn >= m_drawnRuns.size())
                 return std::nullopt;
-            const QStringList &texts = m_drawn[drawn++];
+            const size_t first = drawn > 0 ? m_drawnRuns[drawn - 1] : 0;
+            if (m_drawnRuns[drawn++] - first != text.codes.size())
+                return std::nullopt;
             for (size_t f = 0; f < text.fonts.size(); ++f) {
                 const auto fontAt = stream.page->fonts.constFind(text.fonts[f].second.toByteArray());
                 if (fontAt == stream.page->fonts.cend())
@@ -606,13 +610,13 @@ std::optional<QByteArray> PdfGlyphText::withTextMaps(const QByteArray &pdf) cons
                 CodeTexts &codes = maps[toUnicodeOf.value(*fontAt)];
                 const size_t end = f + 1 < text.fonts.size() ? text.fonts[f + 1].first : text.codes.size();
                 for (size_t k = text.fonts[f].first; k < end; ++k) {
-                    if (!texts[qsizetype(k)].isEmpty())
-                        codes.note(text.codes[k], texts[qsizetype(k)]);
+                    if (const quint32 known = m_drawnTexts[first + k])
+                        codes.note(text.codes[k], m_texts[known]);
                 }
             }
         }
     }
-    if (drawn != m_drawn.size())
+    if (drawn != m_drawnRuns.size())
         return std::nullopt;
 
     // An incremental update: the new maps under the old object numbers, a table of their offsets, and a trailer

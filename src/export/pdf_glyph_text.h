@@ -10,23 +10,23 @@
 #include <QHash>
 #include <QRawFont>
 #include <QString>
-#include <QStringList>
 #include <optional>
 #include <vector>
 
-class QPainter;
 class QPointF;
 class QTextLayout;
 class QTextLine;
 
 namespace pelko {
 
+class PaintCalls;
+
 class PdfGlyphText
 {
 public:
-    // Draws the line as QTextLine::draw does (the same glyphs at the same places in each range's colour) and notes
-    // the text of every glyph drawn.
-    void drawLine(QPainter &painter, const QTextLayout &layout, const QTextLine &line, const QPointF &position);
+    // Draws the line as QTextLine::draw does (the same glyphs at the same places in each range's colour), as calls
+    // for the painter that makes the file, and notes the text of every glyph drawn.
+    void drawLine(PaintCalls &painter, const QTextLayout &layout, const QTextLine &line, const QPointF &position);
 
     // The file as written by Qt with an update appended that replaces each font's ToUnicode map by the noted
     // text; nothing when the file's drawing does not match what was drawn through here.
@@ -35,10 +35,14 @@ public:
 private:
     void learn(const QTextLine &line, const QString &text, int from, int length);
 
-    std::vector<QStringList> m_drawn;
+    // The text of every glyph drawn, in order, as an index into the texts noted; where each run's glyphs end.
+    std::vector<quint32> m_drawnTexts;
+    std::vector<size_t> m_drawnRuns;
+    // The texts glyphs were laid out from, the empty one first.
+    std::vector<QString> m_texts{QString()};
     // Per font, the text its glyphs were laid out from; a glyph alone in its cluster wins over one of several.
     struct Known {
-        QString text;
+        quint32 text = 0;
         bool alone = false;
     };
     QHash<QRawFont, QHash<quint32, Known>> m_known;
