@@ -165,7 +165,10 @@ struct Shaped {
 class FormatCache
 {
 public:
-    explicit FormatCache(const QPaintDevice *device) : m_device(device) {}
+    explicit FormatCache(const QPaintDevice *device) : m_device(device), m_layoutFont(bodyFont(12), device) {}
+
+    // The font of a layout's text outside its ranges, made once rather than for every paragraph.
+    const QFont &layoutFont() const { return m_layoutFont; }
 
     const QTextCharFormat &format(const ExportTypesetter::Run &run)
     {
@@ -187,6 +190,7 @@ private:
         QTextCharFormat format;
     };
     const QPaintDevice *m_device;
+    const QFont m_layoutFont;
     std::deque<Entry> m_entries;
 };
 
@@ -201,7 +205,7 @@ std::unique_ptr<QTextLayout> shape(const QList<ExportTypesetter::Run> &runs, dou
     }
     if (text.isEmpty())
         return nullptr;
-    auto layout = std::make_unique<QTextLayout>(text, QFont(bodyFont(12), device), device);
+    auto layout = std::make_unique<QTextLayout>(text, formatCache.layoutFont(), device);
     layout->setFormats(formats);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
