@@ -1,14 +1,18 @@
 // Files chosen in the program's file dialogs, inside the main window: the button a user clicks opens Qt's own file
-// dialog (the one a desktop without a platform dialog gets), the test names a real file in it and presses Open,
-// and the page takes the file as a user sees it.
+// dialog (the one a desktop without a platform dialog gets), the test names a real file in it and presses Open (or
+// Save), and the page takes the file (or writes it) as a user sees it.
 #include "app/app_router.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
 #include "app/account_library.h"
+#include "core/app_language.h"
+#include "export/document_exporter.h"
+#include "export/export_tools.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
 #include "model/route.h"
+#include "model/transcript_segment.h"
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
 #include "core/settings.h"
@@ -17,6 +21,7 @@
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 #include "timetable/timetable_store.h"
+#include "ui/detail/project_detail_view.h"
 #include "ui/events/events_view.h"
 #include "ui/kit/styled_button.h"
 #include "ui/timetable/timetable_editor_sheet.h"
@@ -34,7 +39,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -58,8 +66,10 @@ QFileDialog *shownFileDialog()
     return shown ? found : nullptr;
 }
 
-// Names `path` in the dialog's own name field and presses its Open button, as a user who typed the name would.
-void chooseInDialog(QFileDialog *dialog, const QString &path)
+// Names `path` in the dialog's own name field and presses its Open (or Save) button, as a user who typed the name
+// would.
+void chooseInDialog(QFileDialog *dialog, const QString &path,
+                    QDialogButtonBox::StandardButton accept = QDialogButtonBox::Open)
 {
     QVERIFY(dialog);
     dialog->setDirectory(QFileInfo(path).absolutePath());
@@ -68,7 +78,7 @@ void chooseInDialog(QFileDialog *dialog, const QString &path)
     field->setText(QFileInfo(path).fileName());
     auto *buttons = dialog->findChild<QDialogButtonBox *>(u"buttonBox"_s);
     QVERIFY(buttons);
-    QPushButton *open = buttons->button(QDialogButtonBox::Open);
+    QPushButton *open = buttons->button(accept);
     QVERIFY(open);
     // The button follows the dialog's file model, which fills in on a thread of its own.
     QTRY_VERIFY_WITH_TIMEOUT(open->isEnabled(), test::kHangLimitMs);
@@ -218,6 +228,69 @@ private Q_SLOTS:
         QCOMPARE(shown.courses.first().title, u"Physics"_s);
         sheet->pickers().editor()->reject();
         sheet->reject();
+        window->close();
+    }
+
+    // A recording's page › Export › Transcript › PDF: the file named in the save dialog is written whole, every page
+    // of a long bilingual transcript with its text readable.
+    void transcriptPdfIsWrittenWhereChosen()
+    {
+        using namespace pelko;
+        namespace detail = tst_file_dialog_picks_detail;
+        KeychainStore::remove(KeychainStore::Key::accountSession);
+        PelkoApp app;
+        QList<TranscriptSegment> segments;
+        for (int i = 0; i < 600; ++i) {
+            segments.append({.id = i, .start = i * 6.0, .end = i * 6.0 + 5.0,
+                             .text = i % 2 ? u"第 %1 段：细胞膜让水通过。"_s.arg(i)
+                                           : u"Line %1: the membrane lets water through by osmosis."_s.arg(i)});
+        }
+        auto made = std::make_unique<MeetingProject>(u"Membranes"_s, SourceKind::recording);
+        made->setStatusRaw(u"completed"_s);
+        made->setProgress(1.0);
+        made->setTranscript(segments);
+        const QUuid id = app.library().store().insert(std::move(made))->id();
+        QVERIFY(app.library().store().save());
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *root = qobject_cast<RootView *>(window->centralWidget());
+        QVERIFY(root);
+        app.router().navigate(Route::detail(id));
+        ProjectDetailView *page = nullptr;
+        QTRY_VERIFY((page = detail::shownPage<ProjectDetailView>(*root)));
+        QAbstractButton *exportButton = nullptr;
+        QTRY_VERIFY((exportButton = page->findChild<QAbstractButton *>(u"exportButton"_s)) && exportButton->isVisible());
+        QTest::mouseClick(exportButton, Qt::LeftButton);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QAction *pdf = nullptr;
+        bool inTranscript = false;
+        for (QAction *action : menu->actions()) {
+            if (action->isSeparator())
+                inTranscript = action->text() == appLocalized(u"转录原文"_s);
+            else if (inTranscript && !pdf && action->text() == DocumentExporter::formatTitle(DocumentExporter::Format::pdf))
+                pdf = action;
+        }
+        QVERIFY(pdf && pdf->isEnabled());
+
+        // The save dialog runs in a loop of its own once the entry is clicked.
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"Membranes transcript.pdf"_s);
+        QTimer::singleShot(0, [path] {
+            detail::chooseInDialog(detail::shownFileDialog(), path, QDialogButtonBox::Save);
+        });
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(pdf).center());
+        QTRY_VERIFY_WITH_TIMEOUT(page->toast().has_value(), test::kHangLimitMs);
+        QCOMPARE(*page->toast(), appLocalized(CatalogueKey(u"已导出 %@"_s, {u"Membranes transcript.pdf"_s})));
+        const QString info = QString::fromUtf8(test::runExportTool(u"pdfinfo"_s, {path}).output);
+        const QRegularExpressionMatch pages = QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(info);
+        QVERIFY2(pages.hasMatch() && pages.captured(1).toInt() > 10, qPrintable(info));
+        // A line wrapped on the page reads back with a break where it had a space.
+        const QString text =
+            QString::fromUtf8(test::runExportTool(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, path, u"-"_s}).output)
+                .simplified();
+        for (const int line : {0, 1, 300, 598, 599})
+            QVERIFY2(text.contains(segments[line].text), qPrintable(segments[line].text));
         window->close();
     }
 };
