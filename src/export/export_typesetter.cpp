@@ -564,13 +564,56 @@ ExportTypesetter::StyledText ExportTypesetter::attributedText(const QList<Export
 
 namespace export_typesetter_detail {
 
-// Draws the pages into a PDF on a thread of its own, each as soon as its painter calls are noted. A page's calls are
-// let go by the noting thread once drawn, so their glyph runs' fonts are released on the thread that made them.
+// The PDF writer and its painter, on the thread that draws the pages.
+class PdfCanvas
+{
+public:
+    PdfCanvas(QByteArray *pdf, const QString &title, const PaintCalls *source) : m_buffer(pdf), m_player(source)
+    {
+        m_buffer.open(QIODevice::WriteOnly);
+        m_writer.emplace(&m_buffer);
+        m_writer->setResolution(72);
+        m_writer->setPageSize(QPageSize(QSizeF(ExportTypesetter::kPageWidth, ExportTypesetter::kPageHeight),
+                                        QPageSize::Point, {}, QPageSize::ExactMatch));
+        m_writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+        m_writer->setTitle(title);
+        m_writer->setCreator(u"Pelko"_s);
+        m_drawing = m_painter.begin(&*m_writer);
+    }
+
+    void draw(const std::vector<PaintCalls::Call> &calls)
+    {
+        if (!m_drawing)
+            return;
+        if (m_pages++ > 0)
+            m_writer->newPage();
+        m_drawing = m_player.play(m_painter, calls);
+    }
+
+    bool end() { return m_drawing && m_painter.end(); }
+
+private:
+    QBuffer m_buffer;
+    std::optional<QPdfWriter> m_writer;
+    QPainter m_painter;
+    PaintCalls::Player m_player;
+    bool m_drawing = false;
+    int m_pages = 0;
+};
+
+// Draws the pages into a PDF, each as soon as its painter calls are noted: on a thread of its own, or with
+// `source` on the noting thread, with the very fonts noted. A page's calls are let go by the noting thread once
+// drawn.
 class PageDrawer
 {
 public:
-    PageDrawer(const QString &title, int pages) : m_title(title), m_pages(size_t(std::max(pages, 0)))
+    PageDrawer(const QString &title, int pages, const PaintCalls *source)
+        : m_title(title), m_pages(size_t(std::max(pages, 0)))
     {
+        if (source) {
+            m_here.emplace(&m_pdf, m_title, source);
+            return;
+        }
         m_thread.reset(QThread::create([this] { draw(); }));
         m_thread->start();
     }
@@ -581,6 +624,10 @@ public:
     // Notes a page, and lets go of the pages drawn since the last one was noted.
     void add(std::vector<PaintCalls::Call> calls)
     {
+        if (m_here) {
+            m_here->draw(calls);
+            return;
+        }
         size_t drawn = 0;
         {
             const std::lock_guard lock(m_mutex);
@@ -597,20 +644,27 @@ public:
     // go as they are done with.
     std::optional<QByteArray> finish()
     {
-        std::unique_lock lock(m_mutex);
-        m_finished = true;
-        m_changed.notify_one();
-        for (;;) {
-            m_progress.wait(lock, [this] { return m_drawnPages > m_released || m_ended; });
-            const size_t drawn = m_drawnPages;
-            const bool ended = m_ended;
-            lock.unlock();
-            release(drawn);
-            if (ended)
-                break;
-            lock.lock();
+        if (!m_thread) {
+            if (m_here) {
+                m_drawn = m_here->end();
+                m_here.reset();
+            }
+        } else {
+            std::unique_lock lock(m_mutex);
+            m_finished = true;
+            m_changed.notify_one();
+            for (;;) {
+                m_progress.wait(lock, [this] { return m_drawnPages > m_released || m_ended; });
+                const size_t drawn = m_drawnPages;
+                const bool ended = m_ended;
+                lock.unlock();
+                release(drawn);
+                if (ended)
+                    break;
+                lock.lock();
+            }
+            m_thread->wait();
         }
-        m_thread->wait();
         if (!m_drawn)
             return std::nullopt;
         return m_pdf;
@@ -634,18 +688,7 @@ private:
 
     bool drawPages()
     {
-        QBuffer buffer(&m_pdf);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageSize(QPageSize(QSizeF(ExportTypesetter::kPageWidth, ExportTypesetter::kPageHeight),
-                                     QPageSize::Point, {}, QPageSize::ExactMatch));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setTitle(m_title);
-        writer.setCreator(u"Pelko"_s);
-        QPainter painter;
-        if (!painter.begin(&writer))
-            return false;
+        PdfCanvas canvas(&m_pdf, m_title, nullptr);
         for (size_t page = 0;; ++page) {
             const std::vector<PaintCalls::Call> *calls = nullptr;
             {
@@ -655,14 +698,12 @@ private:
                     break;
                 calls = &m_pages[page];
             }
-            if (page > 0)
-                writer.newPage();
-            PaintCalls::replay(painter, *calls);
+            canvas.draw(*calls);
             const std::lock_guard lock(m_mutex);
             m_drawnPages = page + 1;
             m_progress.notify_one();
         }
-        return painter.end();
+        return canvas.end();
     }
 
     const QString m_title;
@@ -680,6 +721,7 @@ private:
     bool m_drawn = false;
     QByteArray m_pdf;
     std::unique_ptr<QThread> m_thread;
+    std::optional<PdfCanvas> m_here;
 };
 
 std::vector<Shaped> shapeAll(const ExportTypesetter::StyledText &text, const QPaintDevice *device)
@@ -794,27 +836,37 @@ ExportTypesetter::Pagination ExportTypesetter::paginate(const StyledText &text)
     return {flow.frames, flow.slots, stats};
 }
 
-std::expected<ExportTypesetter::Stats, DocumentExporter::ExportError>
-ExportTypesetter::writePDF(const StyledText &text, const QString &title, const QString &path)
+namespace export_typesetter_detail {
+
+struct Typeset {
+    QByteArray pdf;
+    ExportTypesetter::Stats stats;
+    // Whether a font drawn could not be made again on the drawing thread, so the file is to be drawn again with
+    // the pages drawn where they are laid out.
+    bool drawAgain = false;
+};
+
+// The PDF of the text, its pages drawn on a thread of their own or (`drawHere`) on this one; nothing when the
+// writer failed.
+std::optional<Typeset> typesetPdf(const ExportTypesetter::StyledText &text, const QString &title, bool drawHere)
 {
-    using namespace export_typesetter_detail;
-    const DocumentExporter::ExportError failed{DocumentExporter::ExportError::Kind::conversionFailed, {}};
+    using Paragraph = ExportTypesetter::Paragraph;
+    using ParagraphStyle = ExportTypesetter::ParagraphStyle;
+    constexpr double kMargin = ExportTypesetter::kMargin;
+    constexpr double kFrameWidth = ExportTypesetter::kFrameWidth;
+    constexpr double kPageWidth = ExportTypesetter::kPageWidth;
     const QImage device = pointDevice();
     const auto &paragraphs = text.paragraphs;
     // Every paragraph is shaped once; the pagination only moves its lines between frames.
     std::vector<Shaped> shaped = shapeAll(text, &device);
     Flow flow{text, shaped, {}, {}, {}};
-    const Stats stats = keepTogether(flow);
+    const ExportTypesetter::Stats stats = keepTogether(flow);
 
-    // An earlier file at the path is replaced only by a complete one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(failed);
     // Every line is drawn through the glyph notes, which then give each font its map back to the text.
     PdfGlyphText glyphText;
     const int pages = stats.pages;
-    PageDrawer drawer(title, pages);
     PaintCalls painter;
+    PageDrawer drawer(title, pages, drawHere ? &painter : nullptr);
     const QFont chrome(sansRegular(8.5), &device);
     const QFontMetricsF chromeMetrics(chrome);
     // The running title and the page number: one line each, its top at the given point.
@@ -905,13 +957,31 @@ ExportTypesetter::writePDF(const StyledText &text, const QString &title, const Q
         drawer.add(painter.take());
     }
     const std::optional<QByteArray> written = drawer.finish();
+    if (!drawHere && !painter.fontsMadeAgain())
+        return Typeset{{}, stats, true};
     if (!written)
-        return std::unexpected(failed);
+        return std::nullopt;
     // Should the file not read as expected, Qt's own maps stay: the text is still there, some glyphs unmapped.
-    const QByteArray pdf = glyphText.withTextMaps(*written).value_or(*written);
-    if (file.write(pdf) != pdf.size() || !file.commit() || !QFile::exists(path))
+    return Typeset{glyphText.withTextMaps(*written).value_or(*written), stats, false};
+}
+
+} // namespace export_typesetter_detail
+
+std::expected<ExportTypesetter::Stats, DocumentExporter::ExportError>
+ExportTypesetter::writePDF(const StyledText &text, const QString &title, const QString &path)
+{
+    using namespace export_typesetter_detail;
+    const DocumentExporter::ExportError failed{DocumentExporter::ExportError::Kind::conversionFailed, {}};
+    // An earlier file at the path is replaced only by a complete one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         return std::unexpected(failed);
-    return stats;
+    std::optional<Typeset> typeset = typesetPdf(text, title, false);
+    if (typeset && typeset->drawAgain)
+        typeset = typesetPdf(text, title, true);
+    if (!typeset || file.write(typeset->pdf) != typeset->pdf.size() || !file.commit() || !QFile::exists(path))
+        return std::unexpected(failed);
+    return typeset->stats;
 }
 
 } // namespace pelko

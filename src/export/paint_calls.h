@@ -2,12 +2,22 @@
 // Painter calls noted on one thread and made on another. The typesetter reads each page's glyph runs out of its
 // layouts and notes them here, while a thread of its own draws the pages already noted into the PDF writer, so
 // that the writer's drawing and page compression run beside the reading instead of after it.
+//
+// A glyph run's font belongs to the thread that laid the run out, so the calls carry each font as a description,
+// and the drawing thread draws with its own font made from it. Each description is checked, where it is noted, to
+// make a font that draws as the one the run was laid out with; one that does not is reported, and the runs are
+// then drawn on their own thread.
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 #include <QGlyphRun>
+#include <QHash>
+#include <QList>
 #include <QPen>
 #include <QPointF>
+#include <QRawFont>
 #include <QRectF>
+#include <QString>
 #include <variant>
 #include <vector>
 
@@ -18,6 +28,13 @@ namespace pelko {
 class PaintCalls
 {
 public:
+    struct Font {
+        QString family;
+        double pixelSize = 0;
+        int weight = QFont::Normal;
+        QFont::Style style = QFont::StyleNormal;
+        QFont::HintingPreference hinting = QFont::PreferDefaultHinting;
+    };
     struct Pen {
         QPen pen;
     };
@@ -31,11 +48,18 @@ public:
     struct Rect {
         QRectF rect;
     };
+    // A font's first use: the glyph runs after it name it by the number of fonts noted before it.
+    struct NewFont {
+        Font font;
+    };
     struct Glyphs {
         QPointF position;
-        QGlyphRun run;
+        int font = 0;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        QGlyphRun::GlyphRunFlags flags;
     };
-    using Call = std::variant<Pen, Brush, Fill, Rect, Glyphs>;
+    using Call = std::variant<Pen, Brush, Fill, Rect, NewFont, Glyphs>;
 
     // The pen the calls noted so far leave the painter with (a new painter's own at the start).
     const QPen &pen() const { return m_pen; }
@@ -45,15 +69,36 @@ public:
     void drawRect(const QRectF &rect);
     void drawGlyphRun(const QPointF &position, const QGlyphRun &run);
 
-    // The calls noted since the last take, in order; the pen stays as they left it. A glyph run holds its font,
-    // which belongs to the thread that laid it out: the calls are made elsewhere but released where they were taken.
+    // Whether every font noted so far is made again from its description, on another thread, as a font that draws
+    // alike.
+    bool fontsMadeAgain() const { return m_madeAgain; }
+
+    // The calls noted since the last take, in order; the pen and the fonts noted stay.
     std::vector<Call> take();
 
-    static void replay(QPainter &painter, const std::vector<Call> &calls);
+    // The font a description gives on the calling thread.
+    static QRawFont make(const Font &font);
+
+    // Makes noted calls on a painter: with fonts made on the painter's thread from their descriptions, or with the
+    // very fonts of `source` when the painter is on the thread that noted them.
+    class Player
+    {
+    public:
+        explicit Player(const PaintCalls *source = nullptr) : m_source(source) {}
+        // False, with nothing more drawn, once a font cannot be made.
+        bool play(QPainter &painter, const std::vector<Call> &calls);
+
+    private:
+        const PaintCalls *m_source;
+        std::vector<QRawFont> m_fonts;
+    };
 
 private:
     std::vector<Call> m_calls;
     QPen m_pen;
+    QHash<QRawFont, int> m_fontNumbers;
+    std::vector<QRawFont> m_fonts;
+    bool m_madeAgain = true;
 };
 
 } // namespace pelko

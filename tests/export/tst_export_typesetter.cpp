@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <zlib.h>
 
 using namespace pelko;
 using namespace Qt::StringLiterals;
@@ -65,6 +66,38 @@ QString run(const QString &program, const QStringList &arguments)
     process.start(program, arguments);
     process.waitForFinished(60000);
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The drawing of every page of a file Qt wrote: its streams, inflated.
+QByteArray drawing(const QString &pdf)
+{
+    QFile file(pdf);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    QByteArray out;
+    for (qsizetype at = bytes.indexOf("stream\n"); at >= 0; at = bytes.indexOf("stream\n", at)) {
+        at += 7;
+        const qsizetype end = bytes.indexOf("endstream", at);
+        if (end < 0)
+            break;
+        z_stream z{};
+        if (inflateInit(&z) != Z_OK)
+            break;
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData() + at));
+        z.avail_in = uInt(end - at);
+        char chunk[65536];
+        int status = Z_OK;
+        while (status == Z_OK) {
+            z.next_out = reinterpret_cast<Bytef *>(chunk);
+            z.avail_out = sizeof chunk;
+            status = inflate(&z, Z_NO_FLUSH);
+            out.append(chunk, qsizetype(sizeof chunk - z.avail_out));
+        }
+        inflateEnd(&z);
+        at = end + 9;
+    }
+    return out;
 }
 
 // Words of one page with the top of their boxes, from pdftotext -bbox.
@@ -407,6 +440,32 @@ private Q_SLOTS:
         QVERIFY(update.contains("beginbfchar"));
         QVERIFY(update.contains("> <0020>\n"));
         QVERIFY(!update.contains("> <0009>\n"));
+    }
+
+    // A paragraph in a font that the pages' drawing thread cannot make again from a description (a narrower
+    // stretch) is drawn in that font, on a file drawn whole.
+    void fontOnlyItsThreadMakesIsDrawnAsLaidOut()
+    {
+        using namespace tst_export_typesetter_detail;
+        Typesetter::StyledText text = styled(u"# Narrow\n\nEntropy\n\nEntropy\n\n"_s + fillers(40));
+        Typesetter::Paragraph *narrow = nullptr;
+        for (Typesetter::Paragraph &paragraph : text.paragraphs) {
+            if (paragraph.text() == u"Entropy"_s && !narrow)
+                narrow = &paragraph;
+        }
+        QVERIFY(narrow && narrow->runs.size() == 1);
+        narrow->runs.first().font.setStretch(QFont::Condensed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"narrow.pdf"_s);
+        const auto written = Typesetter::writePDF(text, u"Narrow"_s, path);
+        QVERIFY(written);
+        QCOMPARE(written->pages, 2);
+        // Qt sets a narrower stretch of the face it draws with in the text matrix; the same face made again from a
+        // description would be drawn at its full width.
+        const QByteArray drawn = drawing(path);
+        static const QRegularExpression narrowed(u"Tf 0\\.75\\d* 0 0 -1 0 0 Tm"_s);
+        QCOMPARE(QString::fromLatin1(drawn).count(narrowed), 1);
+        QVERIFY(run(u"pdftotext"_s, {path, u"-"_s}).simplified().contains(u"Filler paragraph 39."_s));
     }
 
     void unwritableFolder()
