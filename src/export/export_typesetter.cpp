@@ -26,7 +26,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -955,6 +954,9 @@ std::optional<Typeset> typesetPdf(const ExportTypesetter::StyledText &text, cons
         const QString number = u"%1 / %2"_s.arg(page + 1).arg(pages);
         drawChrome(number, QPointF((kPageWidth - chromeMetrics.horizontalAdvance(number)) / 2, 801.89));
         drawer.add(painter.take());
+        // The file is drawn again on this thread anyway: the pages left are not drawn twice.
+        if (!drawHere && !painter.fontsMadeAgain())
+            break;
     }
     const std::optional<QByteArray> written = drawer.finish();
     if (!drawHere && !painter.fontsMadeAgain())
