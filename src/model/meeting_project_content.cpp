@@ -154,7 +154,8 @@ void MeetingProject::setRecordingParts(const QList<RecordingPart> &parts)
 void MeetingProject::refreshSearchText()
 {
     QStringList texts{title(), cardSummary().value_or(QString()), sourceFileName().value_or(QString())};
-    if (const std::optional<MeetingSummary> summary = this->summary()) {
+    const std::optional<MeetingSummary> summary = this->summary();
+    if (summary) {
         texts << summary->overview << summary->conclusion << summary->basicInfo.topic;
         for (const TopicSection &section : summary->sections) {
             texts << section.title;
@@ -164,8 +165,13 @@ void MeetingProject::refreshSearchText()
         for (const GlossaryTerm &term : summary->terms)
             texts << term.english + u' ' + term.chinese;
     }
+    // Until the user edits it, the page shows the document built from the summary, with the sections'
+    // explanations and examples, the decisions, the to-dos and the timeline: a word read there must be found too.
+    // Its time links need no transcript here; their labels are not worth searching for.
     if (const std::optional<SummaryDocument> document = summaryDocument())
         texts << document->plainText();
+    else if (summary)
+        texts << SummaryDocument::fromSummary(*summary, {}, summaryStyle()).plainText();
     if (const std::optional<SummaryDocument> notes = notesDocument())
         texts << notes->plainText();
 

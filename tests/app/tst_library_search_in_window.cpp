@@ -1,7 +1,8 @@
 // The library's search as the user meets it in the window: a subtitle file imported and processed by the real
 // coordinator (its summary written by the fake gateway), then words typed into the toolbar's search field after
-// Ctrl+K. A word that stands anywhere in what the recording holds finds its card: the title, the summary's overview,
-// key points and glossary terms, and every line of the transcript, not just the first.
+// Ctrl+K. A word that stands anywhere in what the recording's page shows finds its card: the title, every kind of
+// block of the summary (overview, key points, the sections' explanations and examples, decisions, to-dos, timeline),
+// glossary terms, and every line of the transcript, not just the first.
 #include "scene_fixture.h"
 #include "app/toolbar_search.h"
 #include "library/file_store.h"
@@ -28,11 +29,20 @@ constexpr auto kSubtitles = "1\n00:00:01,000 --> 00:00:04,000\nWelcome back to t
 QJsonObject summaryReply()
 {
     const QJsonObject keyPoint{{u"text"_s, u"A chemical gradient drives the flow."_s}};
-    const QJsonObject section{{u"title"_s, u"Transport"_s}, {u"keyPoints"_s, QJsonArray{keyPoint}}};
+    const QJsonObject section{{u"title"_s, u"Transport"_s},
+                              {u"keyPoints"_s, QJsonArray{keyPoint}},
+                              {u"explanations"_s, QJsonArray{u"Plants keep their chloroplasts near the light."_s}},
+                              {u"examples"_s, QJsonArray{u"Leaves reflect green light."_s}}};
+    const QJsonObject decision{{u"text"_s, u"Chapter three is required reading."_s}, {u"sources"_s, QJsonArray{0}}};
+    const QJsonObject todo{{u"task"_s, u"Hand in the lab sheet"_s}, {u"sources"_s, QJsonArray{0}}};
+    const QJsonObject step{{u"title"_s, u"Quiz on vacuoles"_s}, {u"startSegment"_s, 0}};
     const QJsonObject term{{u"english"_s, u"Osmosis"_s}, {u"chinese"_s, u"渗透"_s}, {u"explanation"_s, u"Water moving."_s}};
     return QJsonObject{{u"overview"_s, u"The teacher announced the midterm date."_s},
                        {u"cardSummary"_s, u"Cells and transport"_s},
                        {u"sections"_s, QJsonArray{section}},
+                       {u"decisions"_s, QJsonArray{decision}},
+                       {u"actionItems"_s, QJsonArray{todo}},
+                       {u"timeline"_s, QJsonArray{step}},
                        {u"terms"_s, QJsonArray{term}}};
 }
 
@@ -63,6 +73,11 @@ private Q_SLOTS:
         QTest::newRow("title") << u"biology"_s << true;
         QTest::newRow("overview of the summary") << u"announced"_s << true;
         QTest::newRow("key point") << u"Chemical"_s << true;
+        QTest::newRow("section explanation") << u"chloroplasts"_s << true;
+        QTest::newRow("section example") << u"reflect"_s << true;
+        QTest::newRow("decision") << u"Chapter three is required"_s << true;
+        QTest::newRow("to-do") << u"lab sheet"_s << true;
+        QTest::newRow("timeline") << u"vacuoles"_s << true;
         QTest::newRow("glossary term") << u"osmosis"_s << true;
         QTest::newRow("glossary term in Chinese, two characters") << u"渗透"_s << true;
         QTest::newRow("last transcript line") << u"diffusion"_s << true;
