@@ -5,12 +5,14 @@
 #include "core/stored_json.h"
 #include "core/text_safety.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QUuid>
 #include <algorithm>
 
@@ -40,10 +42,41 @@ FileStoreError failureOf(const QFileDevice &device, FileStoreError fallback)
     return device.error() != QFileDevice::NoError ? FileStoreError::fileSystem(device.errorString()) : fallback;
 }
 
+// Whether the disk holding `folder` has fewer than `bytes` free. A disk whose room cannot be read is not called full.
+bool lacksRoom(const QString &folder, qint64 bytes)
+{
+    const QStorageInfo storage(folder);
+    return storage.isValid() && storage.isReady() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < bytes;
+}
+
+// A failed write into `output`, told before the partial copy is dropped (dropping it frees the room again and
+// overwrites the system's message with Qt's "Writing canceled by application").
+FileStoreError writeFailureOf(const QSaveFile &output, const QString &destination, qint64 stillToWrite)
+{
+    if (output.error() == QFileDevice::ResourceError || lacksRoom(QFileInfo(destination).absolutePath(), stillToWrite))
+        return FileStoreError::diskFull();
+    return failureOf(output, FileStoreError::cannotWrite());
+}
+
+// What the source was when the copy began. A file still being written, cut short or replaced meanwhile differs in
+// size or change time afterwards.
+struct SourceState {
+    qint64 size = -1;
+    QDateTime modified;
+    bool operator==(const SourceState &) const = default;
+};
+
+SourceState stateOf(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? SourceState{info.size(), info.lastModified()} : SourceState{};
+}
+
 // Copies in 1 MiB steps, reporting the share copied after each. The copy lands under its final name only when
 // it is complete: until commit() it is a temporary file, which QSaveFile removes on every other exit.
-std::expected<void, FileStoreError> streamedCopy(const QString &source, const QString &destination, qint64 size,
-                                                 const FileStore::Progress &progress, const CancelToken &cancel)
+std::expected<void, FileStoreError> streamedCopy(const QString &source, const QString &destination,
+                                                 const SourceState &before, const FileStore::Progress &progress,
+                                                 const CancelToken &cancel)
 {
     QFile input(source);
     QSaveFile output(destination);
@@ -66,13 +99,23 @@ std::expected<void, FileStoreError> streamedCopy(const QString &source, const QS
         for (qint64 written = 0; written < count;) {
             const qint64 step = output.write(buffer.constData() + written, count - written);
             if (step < 1) {
+                const FileStoreError failure = writeFailureOf(output, destination, before.size - copied - written);
                 output.cancelWriting();
-                return std::unexpected(failureOf(output, FileStoreError::cannotWrite()));
+                return std::unexpected(failure);
             }
             written += step;
         }
         copied += count;
-        progress(std::min(double(copied) / double(size), 1.0));
+        progress(std::min(double(copied) / double(before.size), 1.0));
+    }
+    if (copied != before.size || stateOf(source) != before) {
+        output.cancelWriting();
+        return std::unexpected(FileStoreError::sourceChanged());
+    }
+    if (!output.flush()) {
+        const FileStoreError failure = writeFailureOf(output, destination, 0);
+        output.cancelWriting();
+        return std::unexpected(failure);
     }
     if (!output.commit())
         return std::unexpected(failureOf(output, FileStoreError::cannotWrite()));
@@ -80,7 +123,7 @@ std::expected<void, FileStoreError> streamedCopy(const QString &source, const QS
 }
 
 std::expected<void, FileStoreError> oneStepCopy(const QString &source, const QString &destination,
-                                                const CancelToken &cancel)
+                                                const SourceState &before, const CancelToken &cancel)
 {
     if (cancel.isCancelled())
         return std::unexpected(FileStoreError::cancelled());
@@ -91,8 +134,13 @@ std::expected<void, FileStoreError> oneStepCopy(const QString &source, const QSt
     }
     QFile input(source);
     if (!input.copy(destination)) {
+        const bool full = lacksRoom(QFileInfo(destination).absolutePath(), before.size);
         QFile::remove(destination);
-        return std::unexpected(failureOf(input, FileStoreError::cannotWrite()));
+        return std::unexpected(full ? FileStoreError::diskFull() : failureOf(input, FileStoreError::cannotWrite()));
+    }
+    if (QFileInfo(destination).size() != before.size || stateOf(source) != before) {
+        QFile::remove(destination);
+        return std::unexpected(FileStoreError::sourceChanged());
     }
     return {};
 }
@@ -107,6 +155,14 @@ QString FileStoreError::description() const
     case Kind::cannotWrite: return appLocalized(u"无法保存文件到本地存储。"_s);
     case Kind::fileSystem: return m_message;
     case Kind::cancelled: return appLocalized(u"已取消导入。"_s);
+    case Kind::diskFull:
+        return bilingualText(u"导入失败：设备存储空间不够，清理一些空间后再试。"_s,
+                             LocalizedText(u"Import failed: not enough storage on this device. Free up some space and "
+                                           u"try again."_s));
+    case Kind::sourceChanged:
+        return bilingualText(u"导入失败：文件在复制时被改动了。等它写完后再导入。"_s,
+                             LocalizedText(u"Import failed: the file changed while it was being copied. Wait until "
+                                           u"it is complete, then import it again."_s));
     }
     return {};
 }
@@ -144,11 +200,14 @@ std::expected<FileStore::ImportResult, FileStoreError> FileStore::importFile(con
         storedName += u'.' + extension;
     const QString destination = storedFilePath(storedName);
 
-    const QFileInfo source(sourcePath);
-    const qint64 size = source.exists() ? source.size() : 0;
+    const file_store_detail::SourceState before = file_store_detail::stateOf(sourcePath);
+    const qint64 size = std::max<qint64>(before.size, 0);
+    // Told before a byte is written, rather than after filling the disk for nothing.
+    if (file_store_detail::lacksRoom(QFileInfo(destination).absolutePath(), size))
+        return std::unexpected(FileStoreError::diskFull());
     const auto copied = progress && size > kStreamedCopyThreshold
-        ? file_store_detail::streamedCopy(sourcePath, destination, size, progress, cancel)
-        : file_store_detail::oneStepCopy(sourcePath, destination, cancel);
+        ? file_store_detail::streamedCopy(sourcePath, destination, before, progress, cancel)
+        : file_store_detail::oneStepCopy(sourcePath, destination, before, cancel);
     if (!copied)
         return std::unexpected(copied.error());
     if (progress && size <= kStreamedCopyThreshold)

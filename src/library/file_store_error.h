@@ -10,7 +10,7 @@ namespace pelko {
 class FileStoreError
 {
 public:
-    enum class Kind { rejected, cannotOpen, cannotWrite, fileSystem, cancelled };
+    enum class Kind { rejected, cannotOpen, cannotWrite, fileSystem, cancelled, diskFull, sourceChanged };
 
     // The file failed a check of the upload policy; nothing was written.
     static FileStoreError rejected(const UploadPolicy::Rejection &rejection) { return FileStoreError(rejection); }
@@ -19,6 +19,10 @@ public:
     // The operating system's own account of a failure.
     static FileStoreError fileSystem(const QString &message) { return FileStoreError(Kind::fileSystem, message); }
     static FileStoreError cancelled() { return FileStoreError(Kind::cancelled); }
+    // The disk holding the library has no room for the copy.
+    static FileStoreError diskFull() { return FileStoreError(Kind::diskFull); }
+    // The source grew, shrank or was rewritten while it was copied: the copy would not be the file the user meant.
+    static FileStoreError sourceChanged() { return FileStoreError(Kind::sourceChanged); }
 
     Kind kind() const { return m_kind; }
     const std::optional<UploadPolicy::Rejection> &rejection() const { return m_rejection; }

@@ -2,9 +2,14 @@
 #include "core/app_paths.h"
 #include "library/file_store.h"
 #include "support/file_size_limit.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QProcess>
+#include <QStorageInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -156,6 +161,110 @@ private Q_SLOTS:
         QCOMPARE(reports, 3);
         QVERIFY(tst_file_store_detail::sourcesEntries().isEmpty());
         QCOMPARE(QFileInfo(source).size(), 20900000);
+    }
+
+    // A file still being written, cut short or rewritten while it is copied is refused, not kept half-read (a
+    // WAV cut from 1.9 GB to 3 MB half way was imported as 520 MB of a 4½-hour recording).
+    void aSourceThatChangesWhileCopiedIsRefused_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("cut short") << u"truncate"_s;
+        QTest::newRow("still growing") << u"append"_s;
+        QTest::newRow("rewritten in place") << u"touch"_s;
+    }
+    void aSourceThatChangesWhileCopiedIsRefused()
+    {
+        QFETCH(QString, change);
+        const QString source = textFile(u"recording.txt"_s, 20'900'000);
+        int reports = 0;
+        const auto imported = FileStore::importFile(source, [&](double) {
+            if (++reports != 3)
+                return;
+            QFile file(source);
+            if (change == u"truncate")
+                QVERIFY(file.resize(3'000'000));
+            else if (change == u"append")
+                QVERIFY(file.open(QIODevice::Append) && file.write(QByteArray(4096, 'x')) == 4096);
+            else
+                QVERIFY(file.open(QIODevice::ReadWrite)
+                        && file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5), QFileDevice::FileModificationTime));
+        });
+        QVERIFY(!imported);
+        QCOMPARE(imported.error(), FileStoreError::sourceChanged());
+        QVERIFY(reports >= 3);
+        QVERIFY2(tst_file_store_detail::sourcesEntries().isEmpty(), qPrintable(tst_file_store_detail::sourcesEntries().join(u", ")));
+        AppLanguage::applyLive(AppLanguage::en);
+        QCOMPARE(imported.error().description(), u"Import failed: the file changed while it was being copied. Wait "
+                                                 u"until it is complete, then import it again."_s);
+        AppLanguage::applyLive(AppLanguage::zhHans);
+        // Once it has settled, the same file imports.
+        QVERIFY(FileStore::importFile(source, [](double) {}));
+    }
+
+    // A disk with no room says so in the program's words, before the copy or when it fills up during it, and
+    // leaves no part of the copy behind. The disk is a real 30 MB tmpfs in a mount namespace of a child run of this
+    // test (the library's data folder and the source both live on it).
+    void aFullDiskIsToldAndLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("fillsDuringCopy");
+        QTest::newRow("no room before the copy") << false;
+        QTest::newRow("the disk fills during the copy") << true;
+    }
+    void aFullDiskIsToldAndLeavesNothing()
+    {
+        QFETCH(bool, fillsDuringCopy);
+        if (qEnvironmentVariableIsEmpty("PELKO_TEST_ON_SMALL_DISK")) {
+            QTemporaryDir mountPoint;
+            QVERIFY(mountPoint.isValid());
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(u"PELKO_TEST_ON_SMALL_DISK"_s, u"1"_s);
+            environment.insert(u"TMPDIR"_s, mountPoint.path());
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            const QString row = QString::fromLatin1(QTest::currentDataTag());
+            child.start(u"unshare"_s, {u"-rm"_s, u"sh"_s, u"-c"_s,
+                                       u"mount -t tmpfs -o size=30m pelko-small-disk \"$0\" && exec \"$@\""_s,
+                                       mountPoint.path(), QCoreApplication::applicationFilePath(), u"-class"_s,
+                                       u"FileStoreTest"_s, u"aFullDiskIsToldAndLeavesNothing:"_s + row});
+            QVERIFY(child.waitForFinished(int(test::kHangLimitMs)));
+            const QByteArray output = child.readAll();
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+            QVERIFY2(output.contains("PASS   : FileStoreTest::aFullDiskIsToldAndLeavesNothing("), output.constData());
+            return;
+        }
+        QVERIFY(QStorageInfo(FileStore::sourcesFolder()).bytesTotal() <= 32 * 1024 * 1024);
+        const qint64 free = QStorageInfo(FileStore::sourcesFolder()).bytesAvailable();
+        const QString source = write(u"seminar.mp3"_s, QByteArray("ID3\x04") + QByteArray(65536, 'm'));
+        QVERIFY(QFile(source).resize(fillsDuringCopy ? free - 4 * FileStore::kChunkBytes : free + 1));
+        const QString filler = m_dir.filePath(u"filler.bin"_s);
+        int reports = 0;
+        const auto imported = FileStore::importFile(source, [&](double) {
+            if (++reports != 2 || !fillsDuringCopy)
+                return;
+            // Something else takes the rest of the disk.
+            QFile other(filler);
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            const QByteArray block(65536, 'f');
+            while (other.write(block) == block.size() && other.flush()) {
+            }
+        });
+        QVERIFY(!imported);
+        QCOMPARE(imported.error(), FileStoreError::diskFull());
+        QCOMPARE(reports > 0, fillsDuringCopy);
+        QVERIFY2(tst_file_store_detail::sourcesEntries().isEmpty(), qPrintable(tst_file_store_detail::sourcesEntries().join(u", ")));
+        AppLanguage::applyLive(AppLanguage::en);
+        QCOMPARE(imported.error().description(),
+                 u"Import failed: not enough storage on this device. Free up some space and try again."_s);
+        AppLanguage::applyLive(AppLanguage::zhHans);
+        QCOMPARE(imported.error().description(), u"导入失败：设备存储空间不够，清理一些空间后再试。"_s);
+        if (fillsDuringCopy) {
+            // With room again, the same file imports whole.
+            QVERIFY(QFile::remove(filler));
+            const auto again = FileStore::importFile(source, [](double) {});
+            QVERIFY2(again, again ? "" : qPrintable(again.error().description()));
+            QCOMPARE(again->size, QFileInfo(source).size());
+        }
     }
 
     void removeStoredFile()
