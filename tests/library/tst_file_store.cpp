@@ -2,13 +2,11 @@
 #include "core/app_paths.h"
 #include "library/file_store.h"
 #include "support/file_size_limit.h"
-#include "support/hang_limit.h"
+#include "support/private_disk.h"
 #include "support/test_registry.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QProcess>
 #include <QStorageInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -202,8 +200,8 @@ private Q_SLOTS:
     }
 
     // A disk with no room says so in the program's words, before the copy or when it fills up during it, and
-    // leaves no part of the copy behind. The disk is a real 30 MB tmpfs in a mount namespace of a child run of this
-    // test (the library's data folder and the source both live on it).
+    // leaves no part of the copy behind. The disk is a real one of 30 MB (the library's data folder and the source
+    // both live on it).
     void aFullDiskIsToldAndLeavesNothing_data()
     {
         QTest::addColumn<bool>("fillsDuringCopy");
@@ -213,26 +211,8 @@ private Q_SLOTS:
     void aFullDiskIsToldAndLeavesNothing()
     {
         QFETCH(bool, fillsDuringCopy);
-        if (qEnvironmentVariableIsEmpty("PELKO_TEST_ON_SMALL_DISK")) {
-            QTemporaryDir mountPoint;
-            QVERIFY(mountPoint.isValid());
-            QProcess child;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(u"PELKO_TEST_ON_SMALL_DISK"_s, u"1"_s);
-            environment.insert(u"TMPDIR"_s, mountPoint.path());
-            child.setProcessEnvironment(environment);
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            const QString row = QString::fromLatin1(QTest::currentDataTag());
-            child.start(u"unshare"_s, {u"-rm"_s, u"sh"_s, u"-c"_s,
-                                       u"mount -t tmpfs -o size=30m pelko-small-disk \"$0\" && exec \"$@\""_s,
-                                       mountPoint.path(), QCoreApplication::applicationFilePath(), u"-class"_s,
-                                       u"FileStoreTest"_s, u"aFullDiskIsToldAndLeavesNothing:"_s + row});
-            QVERIFY(child.waitForFinished(int(test::kHangLimitMs)));
-            const QByteArray output = child.readAll();
-            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-            QVERIFY2(output.contains("PASS   : FileStoreTest::aFullDiskIsToldAndLeavesNothing("), output.constData());
+        if (!test::onPrivateDisk(30))
             return;
-        }
         QVERIFY(QStorageInfo(FileStore::sourcesFolder()).bytesTotal() <= 32 * 1024 * 1024);
         const qint64 free = QStorageInfo(FileStore::sourcesFolder()).bytesAvailable();
         const QString source = write(u"seminar.mp3"_s, QByteArray("ID3\x04") + QByteArray(65536, 'm'));
