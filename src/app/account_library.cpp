@@ -283,7 +283,7 @@ void AccountLibrary::presentOpenFailure()
     const std::optional<LibraryStoreError> failure = LibraryContainer::openFailure();
     const bool named = failure
         && (failure->kind == Kind::locked || failure->kind == Kind::isDirectory || failure->kind == Kind::folderMissing
-            || failure->kind == Kind::diskFull || failure->kind == Kind::readOnly);
+            || failure->kind == Kind::diskFull || failure->kind == Kind::readOnly || failure->kind == Kind::notALibrary);
     // What happened and what the user can do, when the store could tell; otherwise the general advice.
     dialog.message = named
         ? failure->description() + u' '

@@ -8,14 +8,18 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
 #include <QThreadPool>
+#include <QUrl>
 #include <QtConcurrentRun>
 #include <atomic>
 #include <fcntl.h>
 #include <span>
 #include <sys/statvfs.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 // Quiet below info unless the logging rules ask for it: the maintenance notes every checkpoint at debug.
 Q_LOGGING_CATEGORY(lcLibraryStore, "pelko.library", QtInfoMsg)
@@ -286,8 +290,9 @@ QString LibraryStoreError::description() const
                              LocalizedText(u"The disk or file that holds the library can’t be written to, so changes "
                                            u"can’t be saved."));
     case Kind::notALibrary:
-        return bilingualText(QStringLiteral("这个文件不是可读的 Pelko 资料库。"),
-                             LocalizedText(u"This file isn’t a readable Pelko library."));
+        return bilingualText(QStringLiteral("资料库文件已损坏，或者不是 Pelko 的资料库。Pelko 没有改动它。"),
+                             LocalizedText(u"The library file is damaged, or isn’t a Pelko library. Pelko has left "
+                                           u"it as it was."));
     case Kind::newerVersion:
         return bilingualText(QStringLiteral("这个资料库来自更新版本的 Pelko。"),
                              LocalizedText(u"This library was written by a newer version of Pelko."));
@@ -379,12 +384,24 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
             qCWarning(lcLibraryStore) << "the library is on a read-only disk; it opens read-only";
             m_readOnly = true;
             m_autosave = false;
+            m_onReadOnlyDisk = true;
         }
     }
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    m_db.setDatabaseName(isInMemory() ? QStringLiteral(":memory:") : m_filePath);
-    m_db.setConnectOptions(m_readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000;QSQLITE_OPEN_READONLY")
-                                      : QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    // A library closed normally on a read-only disk has no log beside it, and SQLite cannot make the shared-memory
+    // file a reader needs: told that nothing can change the file, it reads the file alone. With a log present the
+    // log holds saves the file does not, so it is opened as usual (SQLite reads a log it cannot write to).
+    const bool immutable = m_onReadOnlyDisk && !QFileInfo::exists(m_filePath + u"-wal"_s);
+    if (immutable) {
+        QUrl uri = QUrl::fromLocalFile(m_filePath);
+        uri.setQuery(u"immutable=1"_s);
+        m_db.setDatabaseName(QString::fromUtf8(uri.toEncoded()));
+    } else {
+        m_db.setDatabaseName(isInMemory() ? QStringLiteral(":memory:") : m_filePath);
+    }
+    m_db.setConnectOptions(immutable   ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI")
+                           : m_readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000;QSQLITE_OPEN_READONLY")
+                                        : QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
     if (!m_db.open())
         return std::unexpected(library_store_detail::storeError(Kind::cannotOpen, m_db.lastError()));
 
@@ -406,6 +423,8 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
         if (version != kSchemaVersion)
             return std::unexpected(LibraryStoreError{Kind::cannotOpen, QStringLiteral("read-only, needs migration")});
         query.finish();
+        if (auto tables = checkTables(); !tables)
+            return tables;
         checkSearchIndex();
         return {};
     }
@@ -428,12 +447,49 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
     }
     // No statement of the open may stay active: the index check may have to compact the file.
     query.finish();
+    if (auto tables = checkTables(); !tables)
+        return tables;
     if (isInMemory()) {
         // Made from nothing by the migration just now, its index among the rest: there is nothing to check.
         m_searchIndexed = true;
         return {};
     }
     checkSearchIndex();
+    return {};
+}
+
+std::expected<void, LibraryStoreError> LibraryStore::checkTables()
+{
+    using Kind = LibraryStoreError::Kind;
+    // A damaged table (a zeroed page, a flipped bit in its stored definition) can pass SQLite's own quick check and
+    // still fail every read or every save for good: found here, it is told to the user when the library opens,
+    // instead of every recording made from then on going unsaved without a word. Reading each table's first page
+    // and its list of columns costs the same for a library of any size.
+    QSqlQuery query(m_db);
+    for (const Table &table : m_tables) {
+        const QString name = library_store_detail::quoted(table.schema->entity);
+        if (!query.exec(u"PRAGMA table_info("_s + name + u')'))
+            return std::unexpected(library_store_detail::openError(query.lastError()));
+        QSet<QString> columns;
+        while (query.next())
+            columns.insert(query.value(1).toString());
+        if (query.lastError().isValid())
+            return std::unexpected(library_store_detail::openError(query.lastError()));
+        for (const PropertyInfo &info : table.schema->properties) {
+            if (!columns.contains(QString(info.name)))
+                return std::unexpected(LibraryStoreError{
+                    Kind::notALibrary, u"the table %1 has no column %2"_s.arg(table.schema->entity, info.name)});
+        }
+        // The first row through the table's own tree and through the index SQLite would pick.
+        for (const QString &through : {u" NOT INDEXED"_s, QString()}) {
+            if (!query.exec(u"SELECT \"pk\" FROM "_s + name + through + u" LIMIT 1"_s))
+                return std::unexpected(library_store_detail::openError(query.lastError()));
+            query.next();
+            if (query.lastError().isValid())
+                return std::unexpected(library_store_detail::openError(query.lastError()));
+            query.finish();
+        }
+    }
     return {};
 }
 
@@ -1012,7 +1068,9 @@ std::expected<void, LibraryStoreError> LibraryStore::save(DiskSync sync)
     if (!hasChanges())
         return {};
     if (m_readOnly)
-        return std::unexpected(LibraryStoreError{LibraryStoreError::Kind::writeFailed, QStringLiteral("read-only")});
+        return std::unexpected(LibraryStoreError{
+            m_onReadOnlyDisk ? LibraryStoreError::Kind::readOnly : LibraryStoreError::Kind::writeFailed,
+            QStringLiteral("read-only")});
     // In the log's mode a commit is whole or absent after any end (the log's frames are checksummed), and only
     // the last ones can be lost to a power cut: NORMAL leaves the sync of the log to the next FULL commit or to
     // syncSavesToDisk().

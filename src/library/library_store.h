@@ -223,6 +223,8 @@ private:
     Record *firstWithID(int table, const QUuid &id);
     void adopt(StoredRecord &record);
     void forget(StoredRecord &record);
+    // Whether every table has the columns this build writes and can be read from its first page on.
+    std::expected<void, LibraryStoreError> checkTables();
     std::expected<void, LibraryStoreError> writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRows);
     void scheduleAutosave();
     // Drops the prepared statements, before the database closes.
@@ -233,6 +235,8 @@ private:
 
     QString m_filePath;
     bool m_readOnly = false;
+    // Read-only because the disk is: saves say so.
+    bool m_onReadOnlyDisk = false;
     bool m_searchIndexed = false;
     bool m_searchIndexRebuilt = false;
     // Some of the index is there but cannot be read: saves take it out unread (see LibrarySearchIndex::remove).

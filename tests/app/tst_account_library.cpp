@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -437,6 +438,32 @@ private Q_SLOTS:
         tst_account_library_detail::signOut(*m_account);
         tst_account_library_detail::signIn(*m_account, u"u2"_s);
         QVERIFY(!DialogCenter::shared().current());
+    }
+
+    // A damaged library file is named as damaged in the dialog, not as a disk to clean up; the file stays as it was.
+    void aDamagedLibraryIsNamedInTheDialog()
+    {
+        using namespace pelko;
+        const QString storePath = appSupportFolder() + u"/Accounts/broken/Pelko.store"_s;
+        QVERIFY(QDir().mkpath(QFileInfo(storePath).absolutePath()));
+        QVERIFY(QFile::copy(QStringLiteral(PELKO_SOURCE_DIR)
+                                + u"/tests/fuzz/cases/library-store/library-projects-root-page-zeroed.sqlite"_s,
+                            storePath));
+        QVERIFY(QFile::setPermissions(storePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"could not be opened; working in memory"_s));
+        tst_account_library_detail::signIn(*m_account, u"broken"_s);
+        tst_account_library_detail::FakeBackend backend;
+        AccountLibrary library(*m_account, backend);
+        library.start();
+        const std::optional<DialogModel> dialog = DialogCenter::shared().current();
+        QVERIFY(dialog);
+        const std::optional<LibraryStoreError> failure = LibraryContainer::openFailure();
+        QVERIFY(failure && failure->kind == LibraryStoreError::Kind::notALibrary);
+        QVERIFY2(dialog->message.startsWith(u"The library file is damaged"_s), qPrintable(dialog->message));
+        QVERIFY(dialog->message.contains(u"Your data is still on this device"_s));
+        QVERIFY(!dialog->message.contains(u"free up some storage"_s, Qt::CaseInsensitive));
+        DialogCenter::shared().dismiss();
+        tst_account_library_detail::signOut(*m_account);
     }
 
     // The dialog's card over the window, in both looks and both languages.

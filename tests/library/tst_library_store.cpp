@@ -3,9 +3,11 @@
 #include "library/library_store.h"
 #include "model/decode_cache.h"
 #include "support/hang_limit.h"
+#include "support/private_disk.h"
 #include "support/test_registry.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QFuture>
@@ -611,6 +613,77 @@ private Q_SLOTS:
             locker.reset();
         }
         QSqlDatabase::removeDatabase(kind);
+    }
+
+    // A library damaged where SQLite's own check does not look (the projects table's first page zeroed; one flipped
+    // bit in the table's stored definition, so that a column has another name) is refused when it opens, as damaged,
+    // and left as it was; opened, it failed every read or every save from then on without a word.
+    void damagedTablesAreRefusedAtOpen_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("projects table's first page zeroed") << u"library-projects-root-page-zeroed.sqlite"_qs;
+        QTest::newRow("a bit flipped in the table's definition") << u"library-schema-bitflip.sqlite"_qs;
+    }
+    void damagedTablesAreRefusedAtOpen()
+    {
+        QFETCH(QString, fixture);
+        QVERIFY(QFile::copy(QStringLiteral(PELKO_SOURCE_DIR) + u"/tests/fuzz/cases/library-store/"_qs + fixture, m_path));
+        QVERIFY(QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const auto before = tst_library_store_detail::snapshot(m_path);
+        for (const LibraryStore::Access access : {LibraryStore::Access::readWrite, LibraryStore::Access::readOnly}) {
+            const auto opened = LibraryStore::open(m_path, access);
+            QVERIFY2(!opened, "a damaged library opened");
+            QCOMPARE(opened.error().kind, LibraryStoreError::Kind::notALibrary);
+        }
+        const LibraryStoreError damaged{LibraryStoreError::Kind::notALibrary, {}};
+        QCOMPARE(damaged.description(), u"The library file is damaged, or isn’t a Pelko library. Pelko has left it as it was."_qs);
+        QCOMPARE(tst_library_store_detail::snapshot(m_path), before);
+    }
+
+    // A library on a read-only disk opens read-only, whether it was closed normally (no log beside it, where SQLite
+    // cannot make the reader's shared-memory file) or left with its log; its projects read, and a save says the disk
+    // cannot be written to rather than that the save failed.
+    void aReadOnlyDiskOpensTheLibraryReadOnly_data()
+    {
+        QTest::addColumn<bool>("withLog");
+        QTest::newRow("closed normally") << false;
+        QTest::newRow("left with its log") << true;
+    }
+    void aReadOnlyDiskOpensTheLibraryReadOnly()
+    {
+        QFETCH(bool, withLog);
+        if (!test::onPrivateDisk(40))
+            return;
+        const QString copy = m_dir->filePath(u"copy/Pelko.store"_qs);
+        QVERIFY(QDir().mkpath(QFileInfo(copy).absolutePath()));
+        {
+            auto store = tst_library_store_detail::openStore(m_path);
+            QVERIFY(store);
+            for (const QString &title : {u"Thermodynamics"_qs, u"Optics"_qs})
+                store->insert(std::make_unique<MeetingProject>(title, SourceKind::text));
+            QVERIFY(store->save());
+            if (withLog) {
+                // The files as a crash or a pulled disk leaves them: the log and its index beside the library.
+                for (const QString &suffix : {QString(), u"-wal"_qs, u"-shm"_qs})
+                    QVERIFY2(QFile::copy(m_path + suffix, copy + suffix), qPrintable(suffix));
+            }
+        }
+        const QString path = withLog ? copy : m_path;
+        QCOMPARE(QFileInfo::exists(path + u"-wal"_qs), withLog);
+        QVERIFY(test::remountPrivateDiskReadOnly());
+
+        QTest::ignoreMessage(QtWarningMsg, "the library is on a read-only disk; it opens read-only");
+        auto opened = LibraryStore::open(path);
+        QVERIFY2(opened, opened ? "" : qPrintable(opened.error().detail));
+        LibraryStore &store = **opened;
+        QVERIFY(store.isReadOnly());
+        const auto projects = store.fetchProjects();
+        QVERIFY(projects);
+        QCOMPARE(projects->size(), 2);
+        store.insert(std::make_unique<MeetingProject>(u"New"_qs, SourceKind::text));
+        const auto saved = store.save();
+        QVERIFY(!saved);
+        QCOMPARE(saved.error().kind, LibraryStoreError::Kind::readOnly);
     }
 
     // The store is killed (SIGKILL) while it writes, merges its index and checkpoints its log: every save it reported
