@@ -350,6 +350,23 @@ private Q_SLOTS:
         QVERIFY2(count > 400 && count <= 463, QByteArray::number(count));
     }
 
+    // A file is capped as a whole, not only each event: 250 events of a daily class for 400 meetings each stop at
+    // the file's cap, and the classes still come out. The import reads it on a worker, so the window that asked
+    // for it goes on drawing.
+    void aWholeFileIsCappedAndReadOnAWorker()
+    {
+        const QStringList daily{u"SUMMARY:Seminar"_s, u"DTSTART:20250303T081500Z"_s,
+                                u"RRULE:FREQ=WEEKLY;COUNT=400;BYDAY=MO,TU,WE,TH,FR,SA,SU"_s};
+        const QString text = tst_calendar_file_detail::calendar(QList<QStringList>(250, daily));
+        QCOMPARE(icsOccurrences(text).size(), kMaxFileMeetings);
+
+        auto importing = importSources({Source{text.toUtf8(), u"term.ics"_s, true, false}}, Kind::classes);
+        QVERIFY2(!importing.isReady(), "the calendar was read on the calling thread");
+        const auto imported = QCoro::waitFor(importing);
+        QVERIFY(imported.value);
+        QCOMPARE(imported.value->courses.size(), 7);
+    }
+
     void defaultZone()
     {
         namespace detail = tst_calendar_file_detail;

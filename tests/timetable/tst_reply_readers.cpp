@@ -247,6 +247,10 @@ private Q_SLOTS:
         QTest::newRow("notes.txt") << u"notes.txt"_s << false;
         QTest::newRow("no extension") << u"README"_s << false;
         QTest::newRow("unknown extension") << u"a.zzqq"_s << false;
+        // 200,000 quotes and NUL bytes after a dot: the type database is never asked of such an extension.
+        QTest::newRow("absurd extension") << (u"x."_s + QString(215736, u'"') + QString(9000, QChar(0)) + u"ics"_s)
+                                          << false;
+        QTest::newRow("long extension") << (u"lecture."_s + QString(40, u'a')) << false;
     }
     void calendarFiles()
     {

@@ -6,10 +6,13 @@
 #include "timetable/import/reply_readers.h"
 #include "timetable/import/timetable_reading.h"
 
+#include <QCoroFuture>
 #include <QDate>
+#include <QFuture>
 #include <QSet>
 #include <QStringConverter>
 #include <QStringDecoder>
+#include <QtConcurrentRun>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -577,6 +580,8 @@ QList<ICSOccurrence> icsOccurrences(const QString &text)
     QList<ICSOccurrence> meetings;
     std::optional<detail::OpenEvent> event;
     for (const QString &line : lines) {
+        if (meetings.size() >= kMaxFileMeetings)
+            break;
         if (line == u"BEGIN:VEVENT"_s) {
             event.emplace();
         } else if (line == u"END:VEVENT"_s) {
@@ -587,6 +592,8 @@ QList<ICSOccurrence> icsOccurrences(const QString &text)
             detail::readPropertyLine(line, *event);
         }
     }
+    if (meetings.size() > kMaxFileMeetings)
+        meetings.resize(kMaxFileMeetings);
     return meetings;
 }
 
@@ -692,16 +699,18 @@ QCoro::Task<AsyncResult<Result, Failure>> importSources(QList<Source> sources, K
         const QString joined = texts.join(u'\n');
         if (joined.isEmpty())
             co_return Answer{std::unexpected(Failure(ImportError::unreadable))};
-        Result result;
-        if (kind == Kind::classes) {
-            result = coursesFromICS(joined);
-            if (result.courses.isEmpty())
-                co_return Answer{std::unexpected(Failure(ImportError::nothingFound))};
-        } else {
-            result.exams = examsFromICS(joined);
-            if (result.exams.isEmpty())
-                co_return Answer{std::unexpected(Failure(ImportError::nothingFound))};
-        }
+        // Thousands of meetings take a while to expand and group: never on the thread that asked (the window's).
+        QFuture<Result> reading = QtConcurrent::run([joined, kind] {
+            Result read;
+            if (kind == Kind::classes)
+                read = coursesFromICS(joined);
+            else
+                read.exams = examsFromICS(joined);
+            return read;
+        });
+        Result result = co_await reading;
+        if (kind == Kind::classes ? result.courses.isEmpty() : result.exams.isEmpty())
+            co_return Answer{std::unexpected(Failure(ImportError::nothingFound))};
         co_return Answer{result};
     }
     QStringList names;

@@ -44,7 +44,12 @@ inline constexpr qsizetype kMaxRuleWeekdays = 64;
 // No new step of a rule begins once this many meetings have been produced.
 inline constexpr qsizetype kMaxRuleMeetings = 400;
 
-// The text's meetings: events in the order of the text, each event's meetings in expansion order.
+// A whole text gives at most this many meetings: events past it are not expanded. A full year of a busy
+// timetable is a few thousand; a hostile file of 2,000 weekly events would otherwise make 800,000.
+inline constexpr qsizetype kMaxFileMeetings = 10'000;
+
+// The text's meetings: events in the order of the text, each event's meetings in expansion order; at most
+// kMaxFileMeetings.
 QList<ICSOccurrence> icsOccurrences(const QString &text);
 // Classes with their weeks and the term from the first to the last meeting's day; `usedAI` false.
 Result coursesFromICS(const QString &text);
@@ -64,8 +69,8 @@ QString icsUnescape(const QString &text);
 // The zone identifier when the time-zone database knows it.
 bool isKnownTimeZone(const QString &identifier);
 
-// The whole import of one list of sources: calendar files read here when every source is one, else the photos and
-// PDF pages recognised and the text organised by a language model.
+// The whole import of one list of sources: calendar files read here (on a worker thread) when every source is
+// one, else the photos and PDF pages recognised and the text organised by a language model.
 QCoro::Task<AsyncResult<Result, Failure>> importSources(QList<Source> sources, Kind kind,
                                                         Recognition recognition = Recognition::system(),
                                                         std::shared_ptr<LocalLanguageModel> model

@@ -274,7 +274,11 @@ bool isCalendarFile(const QString &path)
     const QString extension = QFileInfo(path).suffix().toLower();
     if (extension == u"ics" || extension == u"ical" || extension == u"ifb")
         return true;
-    if (extension.isEmpty())
+    // No calendar type has a long or odd extension; the type database is asked only of a plausible one (it crashed
+    // on the extension of a path of 200,000 quotes and NUL bytes).
+    constexpr qsizetype kLongestExtension = 16;
+    if (extension.isEmpty() || extension.size() > kLongestExtension
+        || !std::ranges::all_of(extension, [](QChar c) { return c.isLetterOrNumber() || c == u'-' || c == u'_'; }))
         return false;
     const QMimeType type = QMimeDatabase().mimeTypeForFile(u"file."_s + extension, QMimeDatabase::MatchExtension);
     return type.isValid() && !type.isDefault() && type.inherits(u"text/calendar"_s);
