@@ -2,11 +2,11 @@
 // The on-device live engine: PocketSphinx with the installed model for the recording language. One utterance of
 // the decoder stands for one recognition request; a request takes at most 50 seconds of audio, then the next one
 // begins where it ended, and every flush() begins a new one too. A request also ends where speech has paused for
-// a second and a half after recognised words, so a sentence becomes final text while the speaker pauses rather
-// than when the 50 seconds are up; speech that goes on without such a pause is ended at its next short break once
-// it has run a few seconds, and cut wherever it is when it runs on longer still, so that text is never provisional
-// for long (provisional text is lost when the program is killed). Times reported by a request are shifted by the seconds of audio appended
-// before it began, so they run on across requests.
+// a second after recognised words, so a sentence becomes final text while the speaker pauses rather than when the
+// 50 seconds are up; speech that goes on without such a pause is ended at its next short break once it has run a
+// few seconds, and cut wherever it is when it runs on longer still, so that text is never provisional for long
+// (provisional text is lost when the program is killed). Times reported by a request are shifted by the seconds of
+// audio appended before it began, so they run on across requests.
 //
 // append() runs on the capture thread and only copies the audio into the decoding queue under the engine's lock;
 // the decoder runs on a thread of the engine's own and calls the callbacks there. After start() the engine never
@@ -35,7 +35,7 @@ public:
     // The longest stretch of audio one request receives.
     static constexpr double maxRequestSeconds = 50.0;
     // How long speech must have stopped, after words were recognised, for the request to end there.
-    static constexpr double pauseSeconds = 1.5;
+    static constexpr double pauseSeconds = 1.0;
     // Recognised speech this long ends its request at any break between words the detector hears, and speech this
     // long ends it where it is.
     static constexpr double shortBreakAfterSeconds = 5.0;
@@ -58,6 +58,8 @@ public:
     // Ends the audio, gives the last request 1.5 s on the clock to finish on its own, then cuts it short and
     // returns once its final text is delivered.
     QCoro::Task<> finish() override;
+    // PocketSphinx gives words only, without punctuation.
+    bool punctuates() const override { return false; }
 
     // Seconds of audio appended since the engine was made, and their count where the current request began
     // (where the engine began it, or where the decoder found the pause that ended the one before).

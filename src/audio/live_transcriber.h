@@ -43,6 +43,9 @@ public:
     virtual QCoro::Task<> flush() = 0;
     // Ends the input; returns once the last results are delivered or given up on. Never fails.
     virtual QCoro::Task<> finish() = 0;
+    // Whether final texts mark where sentences end. An engine whose text has no sentence punctuation ends each
+    // final where the speaker paused, or within a few seconds of speech that runs on: each final is a line.
+    virtual bool punctuates() const { return true; }
 };
 
 // The cloud engines that stream to a websocket. The audio router hands them held audio as one buffer.

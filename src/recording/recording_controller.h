@@ -65,8 +65,8 @@ public:
     // The level meter is redrawn at most this often; the loudest level in between is kept.
     static constexpr double kLevelRedrawInterval = 0.12;
     static inline const QString kActivityReason = QStringLiteral("Pelko is recording and showing live transcription");
-    // Final text that ends no sentence is committed this long after the last text arrived, once nobody is still
-    // mid-sentence.
+    // Punctuated final text that ends no sentence is committed this long after the last text arrived, once nobody
+    // is still mid-sentence.
     static constexpr std::chrono::milliseconds kJoinerFlushDelay{6000};
     // Ticks while the window is on screen or the silence handling needs a fast clock, and otherwise.
     static constexpr std::chrono::milliseconds kTickPeriod{250};
@@ -263,9 +263,10 @@ Q_SIGNALS:
     void errorMessageChanged();
     void autoPauseReasonChanged();
     // A final text of an engine bound to the recording now open, on the recording's time line; `installed` tells
-    // whether the engine is still the one listening (only that one may clear the live line).
+    // whether the engine is still the one listening (only that one may clear the live line), `punctuated` whether
+    // the engine's text marks where sentences end (LiveTranscriber::punctuates()).
     void finalTextArrived(const QString &text, std::optional<double> start, std::optional<double> end,
-                          const std::optional<QString> &speaker, bool installed);
+                          const std::optional<QString> &speaker, bool installed, bool punctuated);
     // The volatile text of the installed engine.
     void volatileTextArrived(const QString &text);
     // The installed engine failed, or could not be built or started.
@@ -363,7 +364,7 @@ protected:
 
     // Transcript intake. Finals and volatile text arrive through finalTextArrived and volatileTextArrived.
     void receiveFinal(const QString &text, std::optional<double> start, std::optional<double> end,
-                      const std::optional<QString> &speaker, bool installed);
+                      const std::optional<QString> &speaker, bool installed, bool punctuated);
     void receiveVolatile(const QString &text);
     // Shows the joiner's held words followed by the words still being spoken.
     void refreshVolatile();

@@ -148,9 +148,11 @@ std::shared_ptr<OffsetBox> RecordingController::bindTranscriberCallbacks(LiveTra
     // An engine belongs to the recording it was started for: its text never goes into another one, nor into a
     // recording opened after an engine that was started without one.
     const std::optional<QUuid> boundID = m_project ? std::optional(m_project->id()) : std::nullopt;
+    const bool punctuated = engine.punctuates();
 
-    engine.onFinal = [guard, identity, boundID, box](const QString &text, std::optional<double> start,
-                                                     std::optional<double> end, std::optional<QString> speaker) {
+    engine.onFinal = [guard, identity, boundID, box, punctuated](const QString &text, std::optional<double> start,
+                                                                 std::optional<double> end,
+                                                                 std::optional<QString> speaker) {
         const double offset = box->value();
         detail::onMainThread(guard, [=](RecordingController &controller) {
             const MeetingProject *open = controller.project();
@@ -164,7 +166,7 @@ std::shared_ptr<OffsetBox> RecordingController::bindTranscriberCallbacks(LiveTra
                 return time ? std::optional(*time + offset) : std::nullopt;
             };
             Q_EMIT controller.finalTextArrived(text, shift(start), shift(end), speaker,
-                                               controller.transcriber() == identity);
+                                               controller.transcriber() == identity, punctuated);
         });
     };
     if (auto *soniox = dynamic_cast<SonioxRealtimeTranscriber *>(&engine); soniox && soniox->translationTarget()) {

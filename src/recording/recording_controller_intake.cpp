@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 
 void RecordingController::receiveFinal(const QString &text, std::optional<double> start, std::optional<double> end,
-                                       const std::optional<QString> &speaker, bool installed)
+                                       const std::optional<QString> &speaker, bool installed, bool punctuated)
 {
     if (!m_project || m_phase == Phase::idle)
         return;
@@ -31,6 +31,13 @@ void RecordingController::receiveFinal(const QString &text, std::optional<double
     }
     for (const SentenceJoiner::Sentence &sentence : m_joiner.add(text, start, end, speaker))
         commitSegment(sentence.text, sentence.start, sentence.end, sentence.speaker);
+    // Text without punctuation never shows the joiner a sentence end, and the next sentence's words keep its flush
+    // waiting: such an engine ends its finals where the speaker paused, or every few seconds of speech that runs
+    // on, so each one ends the line, together with any words held before it.
+    if (!punctuated && spoken) {
+        if (const auto held = m_joiner.flush())
+            commitSegment(held->text, held->start, held->end, held->speaker);
+    }
     // The final settles the words the volatile text showed; only the listening engine may take them away.
     if (installed && spoken)
         m_rawVolatile.clear();

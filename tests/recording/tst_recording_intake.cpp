@@ -29,6 +29,25 @@ QStringList texts(const QList<TranscriptSegment> &lines)
     return result;
 }
 
+// One step of a script and what it leaves: "+text@start-end" is a final, "~text" the words being spoken ("~" alone
+// clears them), "6s" seconds passing; after " => " the lines committed so far with " | " between them, then " ~ "
+// and the live text shown under them.
+struct Step {
+    QString action;
+    QStringList lines;
+    QString shown;
+};
+
+Step step(const QString &written)
+{
+    const QStringList sides = written.split(u" => "_s);
+    const QStringList state = sides.value(1).split(u" ~ "_s);
+    Step parsed{sides.first(), {}, state.value(1)};
+    if (!state.first().isEmpty())
+        parsed.lines = state.first().split(u" | "_s);
+    return parsed;
+}
+
 } // namespace tst_recording_intake_detail
 
 class RecordingIntakeTest : public QObject
@@ -101,6 +120,79 @@ private Q_SLOTS:
         QVERIFY(controller->segments().isEmpty());
         m_fixture.advance(0.01);
         QCOMPARE(tst_recording_intake_detail::texts(controller->segments()), QStringList{u"so this is where"_s});
+    }
+
+    // The same results from an engine that punctuates its text and from one that gives words only, as the
+    // on-device recogniser does, ending each final where the speaker paused or a few seconds into speech that runs
+    // on. The joiner waits for a sentence end, and a quiet spell of six seconds, only for the first.
+    void linesOfPunctuatedAndWordOnlyFinals_data()
+    {
+        QTest::addColumn<bool>("punctuated");
+        QTest::addColumn<QStringList>("steps");
+        const QStringList pauses{u"+the cells divide@0.5-2.0"_s, u"2s"_s, u"~the membrane"_s,
+                                 u"+the membrane lets water through@4.0-6.0"_s, u"~roots"_s, u"5s"_s, u"~"_s, u"6s"_s};
+        QTest::newRow("words only: a pause ends a line at once")
+            << false
+            << QStringList{pauses[0] + u" => the cells divide"_s, pauses[1] + u" => the cells divide"_s,
+                           pauses[2] + u" => the cells divide ~ the membrane"_s,
+                           pauses[3] + u" => the cells divide | the membrane lets water through"_s,
+                           pauses[4] + u" => the cells divide | the membrane lets water through ~ roots"_s,
+                           pauses[5] + u" => the cells divide | the membrane lets water through ~ roots"_s,
+                           pauses[6] + u" => the cells divide | the membrane lets water through"_s,
+                           pauses[7] + u" => the cells divide | the membrane lets water through"_s};
+        QTest::newRow("punctuated: words without a sentence end wait for six quiet seconds")
+            << true
+            << QStringList{pauses[0] + u" =>  ~ the cells divide"_s, pauses[1] + u" =>  ~ the cells divide"_s,
+                           pauses[2] + u" =>  ~ the cells divide the membrane"_s,
+                           pauses[3] + u" =>  ~ the cells divide the membrane lets water through"_s,
+                           pauses[4] + u" =>  ~ the cells divide the membrane lets water through roots"_s,
+                           pauses[5] + u" =>  ~ the cells divide the membrane lets water through roots"_s,
+                           pauses[6] + u" =>  ~ the cells divide the membrane lets water through"_s,
+                           pauses[7] + u" => the cells divide the membrane lets water through"_s};
+        const QStringList speech{u"+and so the cells keep dividing and@0.5-5.6"_s, u"~growing"_s,
+                                 u"+growing until the tissue is@5.6-13.6"_s, u"~made"_s};
+        QTest::newRow("words only: speech that runs on is committed as the engine cuts it")
+            << false
+            << QStringList{speech[0] + u" => and so the cells keep dividing and"_s,
+                           speech[1] + u" => and so the cells keep dividing and ~ growing"_s,
+                           speech[2] + u" => and so the cells keep dividing and | growing until the tissue is"_s,
+                           speech[3] + u" => and so the cells keep dividing and | growing until the tissue is ~ made"_s};
+        QTest::newRow("punctuated: a sentence end commits at once, the rest waits")
+            << true
+            << QStringList{u"+The cell divides. And then@0.5-3.0 => The cell divides. ~ And then"_s,
+                           u"~it => The cell divides. ~ And then it"_s,
+                           u"+it grows.@3.0-4.0 => The cell divides. | And then it grows."_s};
+    }
+    void linesOfPunctuatedAndWordOnlyFinals()
+    {
+        using namespace tst_recording_intake_detail;
+        QFETCH(bool, punctuated);
+        QFETCH(QStringList, steps);
+        auto engine = std::make_shared<ScriptedEngine>();
+        engine->punctuated = punctuated;
+        m_fixture.factory->deviceResults.push_back(engine);
+        const auto controller = m_fixture.makeController();
+        MeetingProject *project = m_fixture.storedProject();
+        m_fixture.record(*controller, project);
+        QCOMPARE(controller->transcriber(), engine.get());
+
+        for (const QString &written : std::as_const(steps)) {
+            const Step expected = step(written);
+            const QString &action = expected.action;
+            if (action.startsWith(u'+')) {
+                const QStringList parts = action.sliced(1).split(u'@');
+                const QStringList times = parts.value(1).split(u'-');
+                say(*engine, parts.first(), times.first().toDouble(), times.last().toDouble());
+            } else if (action.startsWith(u'~')) {
+                speaking(*engine, action.sliced(1));
+            } else {
+                m_fixture.advance(action.chopped(1).toDouble());
+            }
+            QCOMPARE(texts(controller->segments()), expected.lines);
+            QCOMPARE(controller->volatileText(), expected.shown);
+        }
+        // Every line reached the journal as it was committed.
+        QCOMPARE(readTranscriptLines(kTranscriptLinesFile, project->id()), controller->segments());
     }
 
     // One voice shows no names. The second voice labels the first line that had a speaker and its own line;

@@ -45,6 +45,8 @@ public:
     std::shared_ptr<TestGate> startGate;
     // Finals delivered by finish() before it returns: text, start, end.
     std::vector<std::tuple<QString, std::optional<double>, std::optional<double>>> finalsOnFinish;
+    // What punctuates() answers: false for an engine whose finals carry no sentence punctuation.
+    bool punctuated = true;
 
     int startCalls() const { return m_startCalls; }
     int flushCalls() const { return m_flushCalls; }
@@ -78,6 +80,7 @@ public:
         co_return startResult;
     }
     void append(const AudioBuffer &buffer) override { record(buffer); }
+    bool punctuates() const override { return punctuated; }
     QCoro::Task<> flush() override
     {
         ++m_flushCalls;
