@@ -20,6 +20,8 @@
 #include "timetable/timetable.h"
 #include "timetable/timetable_store.h"
 
+#include <QScopeGuard>
+
 using namespace Qt::StringLiterals;
 
 namespace pelko {
@@ -49,6 +51,8 @@ void SyncEngine::applyRemoteItem(const SyncAPI::Item &item, SyncStateFile &state
                                  bool fromConflict, const std::optional<RecordingPayload> &preDecoded)
 {
     beginRemoteChanges(context);
+    m_applyingRemote = true;
+    const auto applied = qScopeGuard([this] { m_applyingRemote = false; });
     try {
         if (item.kind == u"eventmark"_s) {
             applyEventMark(item, state, fromConflict);

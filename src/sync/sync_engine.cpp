@@ -5,6 +5,7 @@
 #include "core/bilingual_text.h"
 #include "core/detached_task.h"
 #include "core/notification_hub.h"
+#include "core/stored_json.h"
 #include "integrations/cloudaudio/audio_cloud_sync.h"
 #include "integrations/share_link_store.h"
 #include "sync/sync_run.h"
@@ -23,6 +24,13 @@ QPointer<SyncEngine> &installed()
 {
     static QPointer<SyncEngine> engine;
     return engine;
+}
+
+// The item key of a record of the library.
+QString itemKey(const RecordIdentity &identity)
+{
+    const QString kind = identity.kind == RecordIdentity::Kind::project ? u"recording/"_s : u"category/"_s;
+    return kind + uuidText(identity.id);
 }
 
 // Shared between syncNowAndWait and the task it starts.
@@ -127,14 +135,18 @@ void SyncEngine::startRunnerTask()
     runDetached(runNow(QPointer(this), {}));
 }
 
+void SyncEngine::noteChangeTime(const QString &key, Date date)
+{
+    const auto known = m_changeTimes.constFind(key);
+    if (known == m_changeTimes.cend() || *known < date)
+        m_changeTimes.insert(key, date);
+}
+
 void SyncEngine::noteChanges(const QStringList &keys, Date date, bool schedule, bool urgent)
 {
     m_lastActivity = Clock::shared().now();
-    for (const QString &key : keys) {
-        const auto known = m_changeTimes.constFind(key);
-        if (known == m_changeTimes.cend() || *known < date)
-            m_changeTimes.insert(key, date);
-    }
+    for (const QString &key : keys)
+        noteChangeTime(key, date);
     if (urgent)
         scheduleUrgent();
     else if (schedule)
@@ -161,14 +173,25 @@ void SyncEngine::handleSave(const LibrarySave &save, LibraryStore *container, bo
     if (m_savingRemote || !container || save.store != container)
         return;
     const Date now = Clock::shared().now();
-    m_lastActivity = now;
-    m_lastLocalSave = now;
+    // A save of removals alone is the user's; one that only carried server items the engine had not saved yet (the
+    // store's autosave came first) is not.
+    bool edited = save.inserted.isEmpty() && save.updated.isEmpty();
     for (const QList<RecordIdentity> *identities : {&save.inserted, &save.updated}) {
         for (const RecordIdentity &identity : *identities) {
+            if (m_remoteWrites.contains(identity))
+                continue;
+            edited = true;
             m_dirtyModels.insert(identity);
             m_modelTimes.insert(identity, now);
+            // The time the item syncs with: a change time left from before (an upload that failed, or one filled
+            // in for a push that found nothing to send) must not make this edit look older than it is.
+            noteChangeTime(sync_engine_detail::itemKey(identity), now);
         }
     }
+    if (!edited)
+        return;
+    m_lastActivity = now;
+    m_lastLocalSave = now;
     if (idle)
         scheduleSoon();
     else

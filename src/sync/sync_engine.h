@@ -119,7 +119,8 @@ public:
     void scheduleUrgent();
     // Local changes of the items `keys` at `date`: a key's change time never moves backwards.
     void noteChanges(const QStringList &keys, Date date, bool schedule, bool urgent);
-    // A did-save of `container`'s store; saves of other stores and the engine's own saves are ignored. From another
+    // A did-save of `container`'s store; saves of other stores and the engine's own saves are ignored. Each record
+    // it wrote is a local change at the time of the save: its item's change time moves on to it. From another
     // thread it is handled on the main thread.
     void noteContextSave(const LibrarySave &save, LibraryStore &container, bool idle);
     // The windowless timer: a run at once with a full scan when something was saved meanwhile.
@@ -390,6 +391,12 @@ private:
     void setSavingRemote(bool saving) { m_savingRemote = saving; }
     void setRemoteUnsaved(bool unsaved) { m_remoteUnsaved = unsaved; }
     void handleSave(const LibrarySave &save, LibraryStore *container, bool idle);
+    // The key's change time moves on to `date`; it never moves backwards.
+    void noteChangeTime(const QString &key, Date date);
+    // While server items wait for their save in `context`: which records item application wrote (and the user has
+    // not written since), so that a save of them that is not the engine's own (the store's autosave) is no edit.
+    void watchRemoteWrites(LibraryStore &context);
+    void stopWatchingRemoteWrites();
     void watcherSawSave(bool onMainThread);
     static QCoro::Task<> runAfter(QPointer<SyncEngine> engine, Milliseconds delay, CancelToken token);
     static QCoro::Task<> runNow(QPointer<SyncEngine> engine, std::function<void()> then);
@@ -416,6 +423,10 @@ private:
     QHash<RecordIdentity, Date> m_modelTimes;
     bool m_needsFullScan = true;
     bool m_remoteUnsaved = false;
+    // The records item application wrote since remote changes were last saved, and whether it is writing now.
+    QSet<RecordIdentity> m_remoteWrites;
+    QMetaObject::Connection m_remoteWatch;
+    bool m_applyingRemote = false;
     // Engaged while applyPage applies an item: the fingerprints it is to hash on the pool, in order.
     std::optional<QList<PendingFingerprint>> m_pendingFingerprints;
     std::optional<QString> m_fullySyncedUser;

@@ -2,6 +2,8 @@
 // own saves, the checks that a run still belongs to its user, the completion of a recording deletion and the review
 // keys that count as present.
 #include "account/account_session.h"
+#include "model/course_category.h"
+#include "model/meeting_project.h"
 #include "review/review_json.h"
 #include "review/review_store.h"
 #include "sync/audio_hold.h"
@@ -32,6 +34,15 @@ constexpr int kFingerprintPriority = 1;
 Date inServerFrame(Date date)
 {
     return date.addingTimeInterval(SyncAPI::clock().offset());
+}
+
+std::optional<RecordIdentity> identityOf(const StoredRecord *record)
+{
+    if (const auto *project = qobject_cast<const MeetingProject *>(record))
+        return RecordIdentity{RecordIdentity::Kind::project, project->id()};
+    if (const auto *category = qobject_cast<const CourseCategory *>(record))
+        return RecordIdentity{RecordIdentity::Kind::category, category->id()};
+    return std::nullopt;
 }
 
 } // namespace sync_engine_support_detail
@@ -66,11 +77,34 @@ void SyncEngine::beginRemoteChanges(LibraryStore &context)
     if (context.hasChanges())
         (void)context.save();
     m_remoteUnsaved = true;
+    watchRemoteWrites(context);
+}
+
+void SyncEngine::watchRemoteWrites(LibraryStore &context)
+{
+    stopWatchingRemoteWrites();
+    m_remoteWatch = connect(&context, &LibraryStore::recordEdited, this, [this](StoredRecord *record, int) {
+        const std::optional<RecordIdentity> identity = sync_engine_support_detail::identityOf(record);
+        if (!identity)
+            return;
+        // Written outside item application, the record is the user's again, whatever the engine wrote before.
+        if (m_applyingRemote)
+            m_remoteWrites.insert(*identity);
+        else
+            m_remoteWrites.remove(*identity);
+    });
+}
+
+void SyncEngine::stopWatchingRemoteWrites()
+{
+    disconnect(m_remoteWatch);
+    m_remoteWrites.clear();
 }
 
 void SyncEngine::saveRemoteChanges(LibraryStore &context, LibraryStore::DiskSync sync)
 {
     m_remoteUnsaved = false;
+    stopWatchingRemoteWrites();
     if (!context.hasChanges())
         return;
     m_savingRemote = true;

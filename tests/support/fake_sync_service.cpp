@@ -1,5 +1,6 @@
 #include "support/fake_sync_service.h"
 
+#include "core/clock.h"
 #include "sync/sync_payload_coder.h"
 
 #include <QJsonArray>
@@ -64,18 +65,21 @@ FakeResponse FakeSyncService::dated(FakeResponse response) const
     return response.withHeader("Date", text.toLatin1());
 }
 
-std::optional<FakeResponse> FakeSyncService::scripted(Route route)
+std::optional<FakeResponse> FakeSyncService::scripted(Route route, const RecordedRequest &request)
 {
     const int call = ++m_calls[route];
+    const QByteArray authorization = request.header("authorization");
+    if (authorization.startsWith("Bearer ") && failingSessions.contains(QString::fromUtf8(authorization.mid(7))))
+        return dated(FakeResponse::json(500, QJsonObject{{u"error"_s, u"internal"_s}}));
     const auto found = m_failures.value(route).constFind(call);
     if (found == m_failures.value(route).cend())
         return std::nullopt;
     return dated(*found);
 }
 
-FakeResponse FakeSyncService::index(const RecordedRequest &)
+FakeResponse FakeSyncService::index(const RecordedRequest &request)
 {
-    if (std::optional<FakeResponse> failure = scripted(Route::index))
+    if (std::optional<FakeResponse> failure = scripted(Route::index, request))
         return *failure;
     QJsonArray rows;
     for (const Stored &item : std::as_const(m_items)) {
@@ -90,7 +94,7 @@ FakeResponse FakeSyncService::index(const RecordedRequest &)
 
 FakeResponse FakeSyncService::changes(const RecordedRequest &request)
 {
-    if (std::optional<FakeResponse> failure = scripted(Route::changes))
+    if (std::optional<FakeResponse> failure = scripted(Route::changes, request))
         return *failure;
     const qint64 since = request.query.queryItemValue(u"since"_s).toLongLong();
     QList<Stored> after;
@@ -113,7 +117,7 @@ FakeResponse FakeSyncService::changes(const RecordedRequest &request)
 
 FakeResponse FakeSyncService::fetch(const RecordedRequest &request)
 {
-    if (std::optional<FakeResponse> failure = scripted(Route::fetch))
+    if (std::optional<FakeResponse> failure = scripted(Route::fetch, request))
         return *failure;
     QJsonArray items;
     QJsonArray missing;
@@ -133,7 +137,7 @@ FakeResponse FakeSyncService::fetch(const RecordedRequest &request)
 
 FakeResponse FakeSyncService::put(const RecordedRequest &request)
 {
-    if (std::optional<FakeResponse> failure = scripted(Route::put))
+    if (std::optional<FakeResponse> failure = scripted(Route::put, request))
         return *failure;
     const QString rest = request.path.mid(QStringLiteral("/v1/sync/items/").size());
     const qsizetype cut = rest.indexOf(u'/');
@@ -150,7 +154,8 @@ FakeResponse FakeSyncService::put(const RecordedRequest &request)
     }
     m_conflicts.remove(key);
     const QJsonObject body = request.json().toObject();
-    const std::optional<Date> modified = readSyncPayloadDate(body.value(u"modified_at"_s));
+    const std::optional<Date> modified =
+        stampsUploads ? std::optional(Clock::shared().now()) : readSyncPayloadDate(body.value(u"modified_at"_s));
     const QJsonValue data = body.value(u"data"_s);
     const bool keepSummary = item(kind, id).has_value() && item(kind, id)->summary;
     const qint64 rev = store(kind, id, data.isUndefined() || data.isNull() ? std::nullopt : std::optional(data),

@@ -1,7 +1,8 @@
 #pragma once
 // A small stateful sync service of the maker's server on the fake server: items with revisions, the change feed
 // after a cursor in pages, the index, fetch with missing references, put (with conflicts the test asks for), and
-// failures scripted per route and call number. Every reply carries a "Date" header of the service's clock.
+// failures scripted per route and call number or per session. Every reply carries a "Date" header of the service's
+// clock.
 #include "core/date.h"
 #include "support/fake_server.h"
 
@@ -50,6 +51,12 @@ public:
     std::optional<qint64> pageTotal;
     // The service's clock for the "Date" header; none sends no header.
     std::optional<Date> serverDate;
+    // As the maker's server does: an upload is stored modified at the time it arrived (the process clock), not at
+    // the time the client sent.
+    bool stampsUploads = false;
+    // Session tokens whose every request to the service is answered 500, as a server failing for those sessions
+    // alone.
+    QSet<QString> failingSessions;
 
     int calls(Route route) const { return m_calls.value(route); }
     qint64 revision() const { return m_rev; }
@@ -57,7 +64,7 @@ public:
 
 private:
     FakeResponse dated(FakeResponse response) const;
-    std::optional<FakeResponse> scripted(Route route);
+    std::optional<FakeResponse> scripted(Route route, const RecordedRequest &request);
     FakeResponse index(const RecordedRequest &request);
     FakeResponse changes(const RecordedRequest &request);
     FakeResponse fetch(const RecordedRequest &request);

@@ -1,0 +1,450 @@
+// One account on two devices against a server that answers as the maker's does (an upload is stored at the time
+// it arrived) and that fails for one device's session alone: an edit made on this device while it cannot sync,
+// after the other device's edit of the same recording, is the later one. When this device can sync again it
+// keeps its edit, uploads it with the time it was made, and the other device gets it too. This device is the
+// program itself in the main window; the other device is the program's library, session and sync engine in a
+// process of their own (support/sync_peer_main.cpp).
+#include "app/main_window.h"
+#include "app/pelko_app.h"
+#include "core/clock.h"
+#include "library/library_container.h"
+#include "library/library_store.h"
+#include "model/course_category.h"
+#include "model/document/doc_block.h"
+#include "model/document/summary_document.h"
+#include "model/meeting_project.h"
+#include "model/route.h"
+#include "model/source_kind.h"
+#include "model/transcript_segment.h"
+#include "notes/notes_write_back.h"
+#include "platform/api_base_url.h"
+#include "platform/keychain_store.h"
+#include "support/fake_server.h"
+#include "support/fake_sync_service.h"
+#include "support/hang_limit.h"
+#include "support/test_environment.h"
+#include "support/test_registry.h"
+#include "sync/category_payload.h"
+#include "sync/recording_payload.h"
+#include "sync/sync_engine.h"
+#include "sync/sync_payload_coder.h"
+#include "ui/detail/detail_title_bar.h"
+#include "ui/detail/editable_title.h"
+#include "ui/detail/project_detail_view.h"
+#include "ui/notes/notes_category_menu.h"
+#include "ui/transcript/transcript_tools.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko::tst_offline_edit_in_window_detail {
+
+constexpr auto kOtherDeviceToken = "tok-device-1";
+constexpr auto kThisDeviceToken = "tok-device-2";
+
+// The edits a user makes on a recording's page, each where the page makes it.
+enum class Edit : quint8 { notes, summaryDocument, transcriptTranslation, folder };
+
+QJsonObject jsonOf(const JsonObject &object)
+{
+    return QJsonDocument::fromJson(*encodeSyncPayload(JsonValue(object))).object();
+}
+
+SummaryDocument paragraph(const QString &text)
+{
+    DocBlock block;
+    block.runs = {DocRun{text}};
+    SummaryDocument document;
+    document.blocks.push_back(block);
+    return document;
+}
+
+QString plainText(const std::optional<SummaryDocument> &document)
+{
+    QStringList lines;
+    if (document) {
+        for (const DocBlock &block : document->blocks)
+            lines.append(block.plainText());
+    }
+    return lines.join(u'\n');
+}
+
+// The wire carries whole seconds.
+Date wholeSecond(Date date)
+{
+    return Date::fromUnixSeconds(std::floor(date.timeIntervalSince1970()));
+}
+
+std::optional<SummaryDocument> decoded(const std::optional<QByteArray> &data)
+{
+    if (!data)
+        return std::nullopt;
+    MeetingProject reader(QString(), SourceKind::recording);
+    reader.setSummaryDocData(data);
+    return reader.summaryDocument();
+}
+
+} // namespace pelko::tst_offline_edit_in_window_detail
+
+class OfflineEditInWindowTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<pelko::test::FakeServer> m_server;
+    std::unique_ptr<pelko::test::FakeSyncService> m_service;
+    std::shared_ptr<pelko::ManualClock> m_clock;
+    QString m_user;
+    QPointer<pelko::MainWindow> m_window;
+
+    pelko::LibraryStore &library() const { return pelko::LibraryContainer::shared().container(m_user); }
+
+    // The session this device keeps in its key storage, as a sign-in leaves it.
+    void signIn()
+    {
+        using namespace pelko;
+        QVERIFY(KeychainStore::save(
+            u"{\"session_token\":\"%1\",\"user\":{\"id\":\"%2\",\"email\":\"ana@example.com\",\"providers\":[\"email\"]}}"_s
+                .arg(QString::fromLatin1(tst_offline_edit_in_window_detail::kThisDeviceToken), m_user),
+            KeychainStore::Key::accountSession));
+    }
+
+    // The other device does `command` and syncs; `shown` is what it then holds of the recording.
+    void onOtherDevice(const QStringList &command, QJsonObject &shown)
+    {
+        using namespace pelko;
+        const QString home = test::TestEnvironment::instance().current() + u"/other-device"_s;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto &[variable, folder] :
+             {std::pair{"HOME", ""}, {"XDG_DATA_HOME", "/.local/share"}, {"XDG_CONFIG_HOME", "/.config"},
+              {"XDG_CACHE_HOME", "/.cache"}, {"XDG_STATE_HOME", "/.local/state"}}) {
+            QVERIFY(QDir().mkpath(home + QLatin1String(folder)));
+            environment.insert(QLatin1String(variable), home + QLatin1String(folder));
+        }
+        QProcess peer;
+        peer.setProcessEnvironment(environment);
+        peer.start(QStringLiteral(PELKO_SYNC_PEER),
+                   QStringList{m_user, QString::fromLatin1(tst_offline_edit_in_window_detail::kOtherDeviceToken)}
+                       + command);
+        // The server answers on this thread: the wait turns the event loop.
+        QTRY_VERIFY_WITH_TIMEOUT(peer.state() == QProcess::NotRunning, test::kHangLimitMs);
+        const QByteArray output = peer.readAllStandardOutput();
+        QVERIFY2(peer.exitStatus() == QProcess::NormalExit && peer.exitCode() == 0,
+                 qPrintable(QString::fromUtf8(output + peer.readAllStandardError())));
+        shown = QJsonDocument::fromJson(output.trimmed()).object();
+    }
+
+    // This device's work after each step of the clock: a sync it started is let run to its end.
+    void advance(pelko::Milliseconds by)
+    {
+        m_clock->advance(by);
+        QCoreApplication::processEvents();
+        QTRY_VERIFY_WITH_TIMEOUT(!pelko::SyncEngine::shared().isSyncing(), pelko::test::kHangLimitMs);
+    }
+
+    // Requests this device sent to the sync service, from the `from`-th request on.
+    QList<pelko::test::RecordedRequest> thisDevicesSyncRequests(qsizetype from = 0) const
+    {
+        QList<pelko::test::RecordedRequest> sent;
+        const QList<pelko::test::RecordedRequest> all = m_server->requests();
+        for (qsizetype at = from; at < all.size(); ++at) {
+            if (all.at(at).path.startsWith(u"/v1/sync"_s)
+                && all.at(at).header("authorization")
+                       == "Bearer " + QByteArray(pelko::tst_offline_edit_in_window_detail::kThisDeviceToken))
+                sent.append(all.at(at));
+        }
+        return sent;
+    }
+
+    // This device back online: the clock moves on, as the user waits, until it has uploaded the recording (or long
+    // past any back-off). The upload's body; none when it never came.
+    QJsonObject uploadOnceOnline(const QUuid &id)
+    {
+        m_service->failingSessions.clear();
+        const QString path = u"/v1/sync/items/recording/"_s + pelko::uuidText(id);
+        for (int step = 0; step < 120; ++step) {
+            for (const pelko::test::RecordedRequest &request : thisDevicesSyncRequests()) {
+                if (request.method == "PUT" && request.path == path)
+                    return request.json().toObject();
+            }
+            advance(pelko::Milliseconds(5000));
+        }
+        return {};
+    }
+
+    // The recording's page in the main window, once this device has pulled the recording.
+    pelko::ProjectDetailView *openPulled(pelko::PelkoApp &app, const QUuid &id)
+    {
+        using namespace pelko;
+        MainWindow *window = app.openMainWindow();
+        m_window = window;
+        [&] {
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QApplication::setActiveWindow(window);
+            QTRY_VERIFY_WITH_TIMEOUT(library().project(id) && SyncEngine::shared().lastSyncedAt()
+                                         && !SyncEngine::shared().isSyncing(),
+                                     test::kHangLimitMs);
+        }();
+        if (QTest::currentTestFailed())
+            return nullptr;
+        app.router().navigate(Route::detail(id));
+        ProjectDetailView *detail = nullptr;
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT((detail = window->findChild<ProjectDetailView *>()) && detail->isVisible()
+                                         && detail->project() && detail->project()->id() == id,
+                                     test::kHangLimitMs);
+        }();
+        return detail;
+    }
+
+    // The clock moves on until this device has tried to sync again since the `from`-th request.
+    void waitForAnotherTry(qsizetype from)
+    {
+        for (int step = 0; step < 12 && thisDevicesSyncRequests(from).isEmpty(); ++step)
+            advance(pelko::Milliseconds(5000));
+        QVERIFY2(!thisDevicesSyncRequests(from).isEmpty(), "this device did not try to sync");
+    }
+
+    // Cut off: every request of this device to the sync service fails from now on, and it notices.
+    void goOffline()
+    {
+        m_service->failingSessions.insert(
+            QString::fromLatin1(pelko::tst_offline_edit_in_window_detail::kThisDeviceToken));
+        waitForAnotherTry(m_server->requests().size());
+    }
+
+    // A recording stored on the server as the other device uploaded it, and two folders beside it.
+    QUuid storeRecordingOnServer(const QList<QUuid> &folders)
+    {
+        using namespace pelko;
+        for (const QUuid &folder : folders) {
+            CategoryPayload category;
+            category.name = folder == folders.first() ? u"Biology"_s : u"Chemistry"_s;
+            category.createdAt = m_clock->now();
+            category.sortIndex = folders.indexOf(folder);
+            m_service->store(u"category"_s, uuidText(folder),
+                             tst_offline_edit_in_window_detail::jsonOf(category.toJson()), m_clock->now());
+        }
+        MeetingProject made(u"Enzymes"_s, SourceKind::recording);
+        made.setIsAutoTitle(false);
+        made.setStatusRaw(u"completed"_s);
+        made.setCreatedAt(m_clock->now());
+        made.setUpdatedAt(m_clock->now());
+        made.setDurationSeconds(60);
+        made.setTranscript({TranscriptSegment{.id = 0, .start = 0.0, .end = 6.0,
+                                              .text = u"Enzymes lower the energy a reaction needs."_s}});
+        made.refreshSearchText();
+        m_service->store(u"recording"_s, uuidText(made.id()),
+                         tst_offline_edit_in_window_detail::jsonOf(RecordingPayload(made, false).toJson()),
+                         m_clock->now());
+        return made.id();
+    }
+
+    // The recording as the server holds it now.
+    std::optional<pelko::RecordingPayload> onServer(const QUuid &id) const
+    {
+        const std::optional<pelko::test::FakeSyncService::Stored> stored =
+            m_service->item(u"recording"_s, pelko::uuidText(id));
+        if (!stored || !stored->data)
+            return std::nullopt;
+        const QJsonDocument json(stored->data->toObject());
+        return pelko::RecordingPayload::fromJson(json.toJson(QJsonDocument::Compact));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        using namespace pelko;
+        m_server = std::make_unique<test::FakeServer>();
+        QVERIFY(m_server->start());
+        qputenv(kAPIBaseURLVariable, m_server->baseUrl().toString().toUtf8());
+        m_service = std::make_unique<test::FakeSyncService>(*m_server);
+        m_service->stampsUploads = true;
+        m_clock = std::make_shared<ManualClock>();
+        Clock::setShared(m_clock);
+        m_user = u"ana-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        m_server->route("GET", u"/v1/me"_s,
+                        test::FakeResponse::json(200, QJsonObject{{u"id"_s, m_user},
+                                                                  {u"email"_s, u"ana@example.com"_s},
+                                                                  {u"providers"_s, QJsonArray{u"email"_s}}}));
+        signIn();
+    }
+    void cleanup()
+    {
+        using namespace pelko;
+        KeychainStore::remove(KeychainStore::Key::accountSession);
+        Clock::setShared(nullptr);
+        qunsetenv(kAPIBaseURLVariable);
+        m_service.reset();
+        m_server.reset();
+    }
+
+    // The road: the other device renames the recording; seven seconds later this device, cut off from
+    // sync, renames it through the title of the recording's page. Back online, this device keeps its title and
+    // uploads it with the time of its rename, and the other device ends with it too.
+    void aLaterRenameMadeOfflineWinsOnBothDevices()
+    {
+        using namespace pelko;
+        const QUuid id = QUuid::createUuid();
+        QJsonObject shown;
+        onOtherDevice({u"create"_s, uuidText(id), u"Enzymes"_s}, shown);
+        QCOMPARE(shown.value(u"title"_s).toString(), u"Enzymes"_s);
+
+        PelkoApp app;
+        QVERIFY(app.account().isSignedIn());
+        ProjectDetailView *detail = openPulled(app, id);
+        QVERIFY(detail);
+        goOffline();
+
+        onOtherDevice({u"rename"_s, uuidText(id), u"Alpha from P1"_s}, shown);
+        QCOMPARE(shown.value(u"title"_s).toString(), u"Alpha from P1"_s);
+        QCOMPARE(onServer(id)->title, u"Alpha from P1"_s);
+        advance(Milliseconds(7000));
+
+        // The rename as the user makes it: a click on the title, the new words typed over the selected old ones,
+        // Return.
+        auto *title = detail->titleBlock()->findChild<EditableTitle *>();
+        QVERIFY(title && title->isVisible());
+        QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
+        QVERIFY(title->isEditing());
+        m_clock->advance(Milliseconds(0));
+        m_clock->advance(Milliseconds(50));
+        auto *field = title->findChild<QPlainTextEdit *>();
+        QVERIFY(field && field->hasFocus());
+        QCOMPARE(field->textCursor().selectedText(), u"Enzymes"_s);
+        const Date renamedAt = m_clock->now();
+        const qsizetype beforeRename = m_server->requests().size();
+        QTest::keyClicks(field, u"Beta from P2 later"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(detail->project()->title(), u"Beta from P2 later"_s);
+        // Still cut off: what it tries now fails.
+        waitForAnotherTry(beforeRename);
+
+        const QJsonObject upload = uploadOnceOnline(id);
+        QVERIFY2(!upload.isEmpty(), qPrintable(u"this device sent no upload; its title is now “%1”"_s.arg(
+                                                   library().project(id)->title())));
+        const std::optional<Date> sentAt = readSyncPayloadDate(upload.value(u"modified_at"_s));
+        QVERIFY(sentAt);
+        QVERIFY2(*sentAt >= tst_offline_edit_in_window_detail::wholeSecond(renamedAt),
+                 qPrintable(u"sent as modified %1 s before the rename"_s.arg(renamedAt.timeIntervalSince(*sentAt))));
+        advance(Milliseconds(0));
+        QCOMPARE(library().project(id)->title(), u"Beta from P2 later"_s);
+        QCOMPARE(title->title(), u"Beta from P2 later"_s);
+        QCOMPARE(onServer(id)->title, u"Beta from P2 later"_s);
+
+        onOtherDevice({u"show"_s, uuidText(id)}, shown);
+        QCOMPARE(shown.value(u"title"_s).toString(), u"Beta from P2 later"_s);
+        m_window->close();
+    }
+
+    void aLaterEditMadeOfflineIsKept_data()
+    {
+        using Edit = pelko::tst_offline_edit_in_window_detail::Edit;
+        QTest::addColumn<int>("editColumn");
+        QTest::newRow("notes") << int(Edit::notes);
+        QTest::newRow("summary document") << int(Edit::summaryDocument);
+        QTest::newRow("transcript's translation shown") << int(Edit::transcriptTranslation);
+        QTest::newRow("folder") << int(Edit::folder);
+    }
+
+    // The other device changes the recording (the same part where the part allows two different edits); seven
+    // seconds later this device, cut off from sync, edits it where its page does. Back online, the server and this
+    // device hold this device's edit, uploaded with the time it was made.
+    void aLaterEditMadeOfflineIsKept()
+    {
+        using namespace pelko;
+        using namespace pelko::tst_offline_edit_in_window_detail;
+        QFETCH(int, editColumn);
+        const Edit edit = Edit(editColumn);
+        const QList<QUuid> folders{QUuid::createUuid(), QUuid::createUuid()};
+        const QUuid id = storeRecordingOnServer(folders);
+
+        PelkoApp app;
+        ProjectDetailView *detail = openPulled(app, id);
+        QVERIFY(detail);
+        QTRY_VERIFY_WITH_TIMEOUT(library().category(folders.last()), test::kHangLimitMs);
+        goOffline();
+
+        // The other device's upload, stored as the server stores one: at the time it arrived.
+        RecordingPayload theirs = *onServer(id);
+        switch (edit) {
+        case Edit::notes:
+            theirs.notesDoc = paragraph(u"Ask about cofactors."_s).encoded();
+            break;
+        case Edit::summaryDocument:
+            theirs.summaryDoc = paragraph(u"Enzymes are proteins."_s).encoded();
+            break;
+        case Edit::transcriptTranslation:
+            theirs.title = u"Enzymes, renamed there"_s; // a switch has no second value to set there
+            break;
+        case Edit::folder:
+            theirs.categoryID = folders.first();
+            break;
+        }
+        m_service->store(u"recording"_s, uuidText(id), jsonOf(theirs.toJson()), m_clock->now());
+        advance(Milliseconds(7000));
+
+        MeetingProject &project = *detail->project();
+        const Date editedAt = m_clock->now();
+        switch (edit) {
+        case Edit::notes: {
+            const SummaryDocument notes = paragraph(u"Enzymes are not used up."_s);
+            ChainedNotes::saveRecordingNotes(1, notes.blocks, {}, &project, nullptr, library());
+            break;
+        }
+        case Edit::summaryDocument:
+            detail->saveSummaryDocument(paragraph(u"Enzymes speed reactions up."_s));
+            break;
+        case Edit::transcriptTranslation: {
+            detail->setTab(ProjectDetailView::Tab::transcript);
+            TranscriptTools *tools = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((tools = detail->window()->findChild<TranscriptTools *>()), test::kHangLimitMs);
+            tools->setTranslationShown(true);
+            break;
+        }
+        case Edit::folder:
+            assignRecordingCourse(project, folders.last(), *library().fetchCategories());
+            break;
+        }
+
+        const QJsonObject upload = uploadOnceOnline(id);
+        QVERIFY2(!upload.isEmpty(), "this device sent no upload");
+        const std::optional<Date> sentAt = readSyncPayloadDate(upload.value(u"modified_at"_s));
+        QVERIFY(sentAt && *sentAt >= wholeSecond(editedAt));
+        advance(Milliseconds(0));
+        const RecordingPayload kept = *onServer(id);
+        MeetingProject &here = *library().project(id);
+        switch (edit) {
+        case Edit::notes:
+            QVERIFY2(plainText(here.notesDocument()).contains(u"Enzymes are not used up."_s),
+                     qPrintable(plainText(here.notesDocument())));
+            QVERIFY(plainText(decoded(kept.notesDoc)).contains(u"Enzymes are not used up."_s));
+            break;
+        case Edit::summaryDocument:
+            QCOMPARE(plainText(here.summaryDocument()), u"Enzymes speed reactions up."_s);
+            QCOMPARE(plainText(decoded(kept.summaryDoc)), u"Enzymes speed reactions up."_s);
+            break;
+        case Edit::transcriptTranslation:
+            QVERIFY(here.translationEnabled());
+            QVERIFY(kept.translationEnabled);
+            break;
+        case Edit::folder:
+            QCOMPARE(here.categoryID(), std::optional(folders.last()));
+            QCOMPARE(kept.categoryID, std::optional(folders.last()));
+            break;
+        }
+        m_window->close();
+    }
+};
+
+PELKO_TEST(OfflineEditInWindowTest)
+#include "tst_offline_edit_in_window.moc"
