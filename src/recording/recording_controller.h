@@ -688,11 +688,13 @@ public:
     // The language a session names, exactly or as a prefix ("en" gives en-US).
     static std::optional<SpeechLanguage> sessionSpeechLanguage(const std::optional<QString> &raw);
     static std::optional<TranslationLanguage> sessionTranslationLanguage(const std::optional<QString> &raw);
-    // The seed's lines, then the local lines from `baseCount` on renumbered after them, with the translations
-    // following their lines.
-    static SeedLines mergeLateSeed(const SeedLines &seed, const QList<TranscriptSegment> &localLines,
-                                   const QList<TranslationSegment> &localTranslations, qint64 baseCount,
-                                   const QString &language);
+    // The seed's lines joined with the lines held here, none of which a seed drops (joinCaughtUpLines): the
+    // seed's come in by time unless they are lines held here coming back. Every translation follows its line:
+    // those held here in every language, and the seed's where the line has none in that language held here.
+    // `kept` receives the new number of each line held here.
+    static SeedLines joinSeed(const SeedLines &seed, const QList<TranscriptSegment> &localLines,
+                              const QList<TranslationSegment> &localTranslations,
+                              QHash<qint64, qint64> *kept = nullptr);
 
 protected:
     // `notesFingerprint` is the digest of the project's notes when the seed began.
@@ -703,8 +705,13 @@ protected:
     // Returns once the running seed fetch delivered, or a newer seed replaced it.
     QCoro::Task<> awaitSeedFetch();
     void seedTimeout(quint64 generation);
-    // At stop: a seed that came after the wait is merged before the local lines.
+    // At stop: a seed that came after the wait joins the lines recorded here.
     void applyLateSeed();
+    // The live lines' translations and Soniox bookkeeping follow the lines to their new numbers.
+    void followRenumberedLines(const QHash<qint64, qint64> &kept);
+    // The journals of recording `id` after a seed joined the `heldCount` lines and the translations held here.
+    static void journalSeed(const SeedLines &joined, const QHash<qint64, qint64> &kept, qsizetype heldCount,
+                            const QList<TranslationSegment> &heldTranslations, const QUuid &id);
     // A seed that came after the recording went to processing, while it still waits there.
     void mergeSeedIntoWaitingProject(MeetingProject &project, const TakeoverSeed &seed);
 

@@ -1,7 +1,9 @@
 // Continuing a recording another device of the user was making: this device records from the first moment, while
 // the lines the other device already has (the seed) are fetched. New lines are held until the seed is in, so that
-// they are numbered after it; a seed that comes after the wait is kept and merged at stop. A generation number
-// and the seeded project's identity make an answer for an earlier takeover or another recording harmless.
+// they are numbered after it; a seed that comes after the wait is kept and merged at stop. A seed joins the lines
+// the recording holds here and never replaces them: it may know only the other device's lines, or none at all. A
+// generation number and the seeded project's identity make an answer for an earlier takeover or another recording
+// harmless.
 #include "recording/recording_controller.h"
 
 #include "core/clock.h"
@@ -9,10 +11,13 @@
 #include "live/relay/handoff_pending.h"
 #include "live/live_catch_up.h"
 #include "live/notes_body_format.h"
+#include "model/caught_up_lines.h"
 #include "model/meeting_project.h"
 #include "model/stable_hash.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_line_files.h"
+
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +31,16 @@ QCoro::Task<TakeoverSeed> fetchSeed(std::function<QCoro::Task<TakeoverSeed>(Live
     if (fetch)
         co_return co_await fetch(std::move(plan));
     co_return co_await fetchTakeoverSeed(std::move(plan));
+}
+
+// Whether every line held here kept its number.
+bool keptTheirNumbers(const QHash<qint64, qint64> &kept)
+{
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+        if (it.key() != it.value())
+            return false;
+    }
+    return true;
 }
 
 } // namespace recording_controller_handover_detail
@@ -128,48 +143,69 @@ void RecordingController::applySeed(const TakeoverSeed &seed, const QUuid &proje
 
     const QString target = targetLanguage(project).code();
     const SeedLines seeded = seedLines(seed.segments, target);
-    const qsizetype count = seeded.lines.size();
-    // A partial answer that knows less than this device already had would lose lines.
-    if (!seed.complete && count < m_seedBaseCount) {
+    // A partial answer that knows fewer lines than this device already had is not taken.
+    if (!seed.complete && seeded.lines.size() < m_seedBaseCount) {
         releaseHeldCommits();
         return;
     }
-    project->setTranscript(seeded.lines);
-    QList<TranslationSegment> translations;
-    for (const TranslationSegment &stored : project->translations()) {
-        if (stored.language != target)
-            translations.append(stored);
-    }
-    translations.append(seeded.translations);
-    project->setTranslations(translations);
-
+    if (current)
+        flushPendingTranslations();
+    const QList<TranscriptSegment> held = current ? m_segments : project->transcript();
+    const QList<TranslationSegment> heldTranslations = project->translations();
+    QHash<qint64, qint64> kept;
+    const SeedLines joined = joinSeed(seeded, held, heldTranslations, &kept);
+    project->setTranscript(joined.lines);
+    project->setTranslations(joined.translations);
     if (current) {
-        setSegments(seeded.lines);
-        setTranslations(TranslationSegment::byID(seeded.translations, target));
-        m_pendingTranslations.removeIf(
-            [this](const TranslationSegment &t) { return t.segmentID < m_seedBaseCount; });
-        m_awaitingSoniox.removeIf([this](const auto &entry) { return entry.key() < m_seedBaseCount; });
+        setSegments(joined.lines);
+        setTranslations(TranslationSegment::byID(joined.translations, target));
+        followRenumberedLines(kept);
     }
+    journalSeed(joined, kept, held.size(), heldTranslations, project->id());
 
-    if (count < m_seedBaseCount && count > 0) {
-        // Fewer lines than the files hold: appending would leave the higher numbers of the old lines standing.
-        QList<TranslationSegment> journal = project->translations();
-        if (current)
-            journal.append(m_pendingTranslations);
-        (void)rewriteTranscriptFile(seeded.lines, u"transcript"_s, project->id());
-        (void)rewriteTranslationFile(journal, u"translations"_s, project->id());
-    } else {
-        // Readers keep the last line per number, so these supersede what the files hold for the same numbers.
-        appendTranscriptLines(seeded.lines, kTranscriptLinesFile, project->id());
-        appendTranslatideVives(seeded.translations, kTranslationLinesFile, project->id());
-    }
-
-    m_seededCount = count;
+    m_seededCount = joined.lines.size();
     if (translationOn())
-        setTranslationStartID(count);
+        setTranslationStartID(m_seededCount);
     if (m_context)
         (void)m_context->save();
     releaseHeldCommits();
+}
+
+void RecordingController::followRenumberedLines(const QHash<qint64, qint64> &kept)
+{
+    const auto moved = [&kept](qint64 id) { return kept.value(id, id); };
+    for (TranslationSegment &translation : m_pendingTranslations)
+        translation.segmentID = moved(translation.segmentID);
+    QHash<qint64, Date> awaiting;
+    for (auto it = m_awaitingSoniox.cbegin(); it != m_awaitingSoniox.cend(); ++it)
+        awaiting.insert(moved(it.key()), it.value());
+    m_awaitingSoniox = std::move(awaiting);
+    QHash<qint64, QString> gathered;
+    for (auto it = m_sonioxText.cbegin(); it != m_sonioxText.cend(); ++it)
+        gathered.insert(moved(it.key()), it.value());
+    m_sonioxText = std::move(gathered);
+}
+
+void RecordingController::journalSeed(const SeedLines &joined, const QHash<qint64, qint64> &kept, qsizetype heldCount,
+                                      const QList<TranslationSegment> &heldTranslations, const QUuid &id)
+{
+    if (recording_controller_handover_detail::keptTheirNumbers(kept)) {
+        // The seed's lines all follow the ones held here; what it adds is appended.
+        QSet<QString> journalled;
+        for (const TranslationSegment &translation : heldTranslations)
+            journalled.insert(translation.id());
+        QList<TranslationSegment> added;
+        for (const TranslationSegment &translation : joined.translations) {
+            if (!journalled.contains(translation.id()))
+                added.append(translation);
+        }
+        appendTranscriptLines(joined.lines.mid(heldCount), kTranscriptLinesFile, id);
+        appendTranslatideVives(added, kTranslationLinesFile, id);
+        return;
+    }
+    // Lines came in among the ones held here: the journals are read by number, so both are written anew.
+    (void)rewriteTranscriptFile(joined.lines, u"transcript"_s, id);
+    (void)rewriteTranslationFile(joined.translations, u"translations"_s, id);
 }
 
 void RecordingController::adoptSeedNotes(MeetingProject &project, const std::optional<LiveNotes> &notes,
@@ -194,11 +230,13 @@ void RecordingController::mergeSeedIntoWaitingProject(MeetingProject &project, c
     const SeedLines seeded = seedLines(seed.segments, target);
     if (!seed.complete && seeded.lines.size() < m_seedBaseCount)
         return;
-    const SeedLines merged =
-        mergeLateSeed(seeded, project.transcript(), project.translations(), m_seedBaseCount, target);
-    project.setTranscript(merged.lines);
-    project.setTranslations(merged.translations);
-    appendTranscriptLines(merged.lines, kTranscriptLinesFile, project.id());
+    const QList<TranscriptSegment> held = project.transcript();
+    const QList<TranslationSegment> heldTranslations = project.translations();
+    QHash<qint64, qint64> kept;
+    const SeedLines joined = joinSeed(seeded, held, heldTranslations, &kept);
+    project.setTranscript(joined.lines);
+    project.setTranslations(joined.translations);
+    journalSeed(joined, kept, held.size(), heldTranslations, project.id());
     project.refreshSearchText();
     if (m_context)
         (void)m_context->save();
@@ -214,11 +252,15 @@ void RecordingController::applyLateSeed()
     if (!seed.complete && seeded.lines.size() < m_seedBaseCount)
         return;
     flushPendingTranslations();
-    const SeedLines merged = mergeLateSeed(seeded, m_segments, m_project->translations(), m_seedBaseCount, target);
-    m_project->setTranslations(merged.translations);
-    setSegments(merged.lines);
-    setTranslations(TranslationSegment::byID(merged.translations, target));
-    appendTranscriptLines(merged.lines, kTranscriptLinesFile, m_project->id());
+    const qsizetype heldCount = m_segments.size();
+    const QList<TranslationSegment> heldTranslations = m_project->translations();
+    QHash<qint64, qint64> kept;
+    const SeedLines joined = joinSeed(seeded, m_segments, heldTranslations, &kept);
+    m_project->setTranslations(joined.translations);
+    setSegments(joined.lines);
+    setTranslations(TranslationSegment::byID(joined.translations, target));
+    followRenumberedLines(kept);
+    journalSeed(joined, kept, heldCount, heldTranslations, m_project->id());
     setTranscriptNeedsWrite(true);
 }
 
@@ -243,35 +285,29 @@ RecordingController::SeedLines RecordingController::seedLines(const QList<LiveSe
     return result;
 }
 
-RecordingController::SeedLines RecordingController::mergeLateSeed(const SeedLines &seed,
-                                                                  const QList<TranscriptSegment> &localLines,
-                                                                  const QList<TranslationSegment> &localTranslations,
-                                                                  qint64 baseCount, const QString &language)
+RecordingController::SeedLines RecordingController::joinSeed(const SeedLines &seed,
+                                                             const QList<TranscriptSegment> &localLines,
+                                                             const QList<TranslationSegment> &localTranslations,
+                                                             QHash<qint64, qint64> *kept)
 {
-    SeedLines result{seed.lines, {}};
-    QHash<qint64, qint64> renumbered;
-    for (TranscriptSegment line : localLines) {
-        if (line.id < baseCount)
-            continue;
-        const qint64 id = result.lines.size();
-        renumbered.insert(line.id, id);
-        line.id = id;
-        result.lines.append(line);
-    }
-    for (const TranslationSegment &translation : localTranslations) {
-        if (translation.language != language)
-            result.translations.append(translation);
-    }
-    result.translations.append(seed.translations);
-    // This device's translations of its own lines follow them; those of lines the seed replaced go.
-    for (TranslationSegment translation : localTranslations) {
-        const auto to = renumbered.constFind(translation.segmentID);
-        if (translation.language != language || to == renumbered.cend())
-            continue;
-        translation.segmentID = *to;
-        result.translations.append(translation);
-    }
-    return result;
+    const JoinedLines joined = joinCaughtUpLines(localLines, seed.lines);
+    // A translation goes with its line to the line's new number; one of a line that is not there has no place.
+    const auto following = [](const QList<TranslationSegment> &translations, const QHash<qint64, qint64> &to) {
+        QList<TranslationSegment> moved;
+        for (TranslationSegment translation : translations) {
+            const auto line = to.constFind(translation.segmentID);
+            if (line == to.cend())
+                continue;
+            translation.segmentID = *line;
+            moved.append(translation);
+        }
+        return moved;
+    };
+    if (kept)
+        *kept = joined.kept;
+    // What is held here wins over the seed's translation of the same line.
+    return SeedLines{joined.lines, TranslationSegment::merge(following(localTranslations, joined.kept),
+                                                             following(seed.translations, joined.added))};
 }
 
 } // namespace pelko

@@ -10,6 +10,8 @@
 #include "model/speaker_labels.h"
 #include "recording/recording_line_files.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace pelko {
@@ -121,9 +123,11 @@ void RecordingController::setSegments(const QList<TranscriptSegment> &segments)
 {
     if (m_segments == segments)
         return;
-    const qsizetype previousCount = m_segments.size();
+    // Only a list that grew by one line at its end may take the short way; lines put in between are walked again.
+    const bool appended = segments.size() == m_segments.size() + 1
+        && std::equal(m_segments.cbegin(), m_segments.cend(), segments.cbegin());
     m_segments = segments;
-    updateSpeakerLabels(previousCount);
+    updateSpeakerLabels(appended ? m_segments.size() - 1 : m_segments.size());
     Q_EMIT segmentsChanged();
 }
 

@@ -12,6 +12,7 @@
 #include "core/stored_json.h"
 #include "audio/sound_file_module.h"
 #include "library/library_store.h"
+#include "model/caught_up_lines.h"
 #include "model/meeting_project.h"
 #include "model/output_language.h"
 #include "model/project_status.h"
@@ -273,26 +274,12 @@ QList<TranscriptSegment> RecordingController::insertedByTime(const QList<Transcr
                                                              QHash<qint64, qint64> &renumbered)
 {
     // Old lines keep their order; an added line goes before the first old line that starts after it.
-    QList<TranscriptSegment> merged = lines;
-    QList<bool> old(lines.size(), true);
-    for (const TranscriptSegment &line : added) {
-        const double start = line.start.value_or(0.0);
-        qsizetype at = merged.size();
-        for (qsizetype i = 0; i < merged.size(); ++i) {
-            if (old[i] && merged[i].start && *merged[i].start > start) {
-                at = i;
-                break;
-            }
-        }
-        merged.insert(at, line);
-        old.insert(at, false);
+    JoinedLines joined = linesInsertedByTime(lines, added);
+    for (auto it = joined.kept.cbegin(); it != joined.kept.cend(); ++it) {
+        if (it.key() != it.value())
+            renumbered.insert(it.key(), it.value());
     }
-    for (qsizetype i = 0; i < merged.size(); ++i) {
-        if (old[i] && merged[i].id != i)
-            renumbered.insert(merged[i].id, i);
-        merged[i].id = i;
-    }
-    return merged;
+    return std::move(joined.lines);
 }
 
 QCoro::Task<> RecordingController::completeTranscript(MeetingProject &project, LibraryStore &context)

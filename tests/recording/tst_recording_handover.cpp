@@ -1,6 +1,7 @@
-// Continuing a recording another device was making: the other device's lines (the seed) come first and this
-// device's own new lines follow them, whether the seed arrives during the wait or only after it (then merged at
-// stop with this device's lines renumbered after the seed's). Stale answers and partial answers change nothing.
+// Continuing a recording another device was making: the other device's lines (the seed) join the lines the
+// recording already held here, which a seed never drops, and this device's own new lines follow them, whether the
+// seed arrives during the wait or only after it (then merged at stop, the lines renumbered in time order). Stale
+// answers and partial answers change nothing.
 #include "core/bilingual_text.h"
 #include "core/settings.h"
 #include "core/stored_json.h"
@@ -78,6 +79,8 @@ class RecordingHandoverTest : public QObject
         project->setTranscript({TranscriptSegment{0, 0.0, 1.0, std::nullopt, u"Earlier here."_s, std::nullopt, false}});
         project->setTranslationLanguageRaw(u"zh-Hans"_s);
         m_fixture.record(controller, project);
+        // Its journal holds the line, as the recording that committed it wrote it.
+        appendTranscriptLines(project->transcript(), kTranscriptLinesFile, project->id());
         return project;
     }
     // Recording with one line; a seed begins and a line is spoken here while it is awaited.
@@ -108,7 +111,8 @@ private Q_SLOTS:
     }
     void cleanup() { m_fixture.tearDown(); }
 
-    // The lines spoken here while the seed was on its way follow the seeded ones.
+    // The lines spoken here while the seed was on its way follow the seeded ones; the line recorded here before
+    // the takeover stays.
     void aSeedDuringTheWaitComesBeforeTheHeldLines()
     {
         using tst_recording_handover_detail::texts;
@@ -121,25 +125,25 @@ private Q_SLOTS:
 
         m_fixture.advance(2.0);
         QVERIFY(!controller->seedPending());
-        const QStringList expected{u"0 Hello from the laptop."_s, u"1 Second line."_s, u"2 Third line."_s,
-                                   u"3 Spoken here."_s};
+        const QStringList expected{u"0 Earlier here."_s, u"1 Hello from the laptop."_s, u"2 Second line."_s,
+                                   u"3 Third line."_s, u"4 Spoken here."_s};
         QCOMPARE(texts(controller->segments()), expected);
-        QCOMPARE(controller->seededCount(), 3);
+        QCOMPARE(controller->seededCount(), 4);
         // Blank segments use no number; an empty translation gives a line without one.
         QCOMPARE(controller->translations().keys().size(), 2);
-        QCOMPARE(controller->translations().value(0).text, u"笔记本你好"_s);
-        QCOMPARE(controller->translations().value(0).engine, u"live"_s);
-        QVERIFY(!controller->translations().contains(1));
+        QCOMPARE(controller->translations().value(1).text, u"笔记本你好"_s);
+        QCOMPARE(controller->translations().value(1).engine, u"live"_s);
+        QVERIFY(!controller->translations().contains(2));
         // The journal, read the way recovery reads it, holds the same lines.
         QCOMPARE(tst_recording_handover_detail::journalled(project->id()), expected);
 
         // The timeout of this seed finds nothing left to do.
         m_fixture.advance(10.0);
-        QCOMPARE(controller->segments().size(), 4);
+        QCOMPARE(controller->segments().size(), 5);
     }
 
-    // After 10 s the held lines go in; the seed of 12 s is kept and merged at stop, this device's lines from the
-    // base count on renumbered after the seed's.
+    // After 10 s the held lines go in; the seed of 12 s is kept and merged at stop, this device's lines after the
+    // takeover renumbered after the seed's.
     void aLateSeedIsMergedAtStopWithRenumbering()
     {
         using tst_recording_handover_detail::texts;
@@ -158,11 +162,11 @@ private Q_SLOTS:
         auto task = controller->stop(&coordinator);
         drive(task);
         QVERIFY(!controller->hasLateSeed());
-        const QStringList expected{u"0 Hello from the laptop."_s, u"1 Second line."_s, u"2 Third line."_s,
-                                   u"3 Spoken here."_s, u"4 Said later."_s};
+        const QStringList expected{u"0 Earlier here."_s, u"1 Hello from the laptop."_s, u"2 Second line."_s,
+                                   u"3 Third line."_s, u"4 Spoken here."_s, u"5 Said later."_s};
         QCOMPARE(texts(project->transcript()), expected);
         QCOMPARE(tst_recording_handover_detail::journalled(project->id()), expected);
-        QCOMPARE(TranslationSegment::byID(project->translations(), u"zh-Hans"_s).value(2).text, u"第三行"_s);
+        QCOMPARE(TranslationSegment::byID(project->translations(), u"zh-Hans"_s).value(3).text, u"第三行"_s);
     }
 
     // Stopped before the seed came: the recording waits for its summary, and the seed is merged into it there.
@@ -179,8 +183,8 @@ private Q_SLOTS:
         QCOMPARE(texts(project->transcript()), (QStringList{u"0 Earlier here."_s, u"1 Spoken here."_s}));
 
         m_fixture.advance(12.0);
-        const QStringList expected{u"0 Hello from the laptop."_s, u"1 Second line."_s, u"2 Third line."_s,
-                                   u"3 Spoken here."_s};
+        const QStringList expected{u"0 Earlier here."_s, u"1 Hello from the laptop."_s, u"2 Second line."_s,
+                                   u"3 Third line."_s, u"4 Spoken here."_s};
         QCOMPARE(texts(project->transcript()), expected);
         QCOMPARE(tst_recording_handover_detail::journalled(project->id()), expected);
     }
@@ -213,7 +217,7 @@ private Q_SLOTS:
         // The first answer has arrived by now and was dropped.
         QVERIFY(controller->seedPending());
         m_fixture.advance(1.0);
-        QCOMPARE(texts(controller->segments()), (QStringList{u"0 Newer one."_s}));
+        QCOMPARE(texts(controller->segments()), (QStringList{u"0 Earlier here."_s, u"1 Newer one."_s}));
         QCOMPARE(m_fetches, 2);
     }
 
@@ -228,8 +232,8 @@ private Q_SLOTS:
         auto task = controller->stop(&coordinator);
         drive(task);
         QVERIFY(!controller->hasLateSeed());
-        const QStringList expected{u"0 Hello from the laptop."_s, u"1 Second line."_s, u"2 Third line."_s,
-                                   u"3 Spoken here."_s};
+        const QStringList expected{u"0 Earlier here."_s, u"1 Hello from the laptop."_s, u"2 Second line."_s,
+                                   u"3 Third line."_s, u"4 Spoken here."_s};
         QCOMPARE(texts(project->transcript()), expected);
         QCOMPARE(project->statusRaw(), u"analyzing"_s);
     }
@@ -254,7 +258,7 @@ private Q_SLOTS:
         m_fixture.advance(2.0);
         QVERIFY(!controller->seedPending());
         QCOMPARE(project->notesDocument()->plainText(), edited ? u"Mine"_s : u"Shared plan\nBook room"_s);
-        QCOMPARE(controller->segments().size(), 3);
+        QCOMPARE(controller->segments().size(), 4);
     }
 
     // Without an injected fetch the seed comes from the live-session server; the recording stops being one this
