@@ -174,6 +174,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caughtUp");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("no segments") << u"nothing"_s << QStringList{kFirst, kSecond, kBack};
+        QTest::newRow("no segments, after the wait for them") << u"late"_s << QStringList{kFirst, kSecond, kBack};
         QTest::newRow("event requests fail") << u"failures"_s << QStringList{kFirst, kSecond, kBack};
         QTest::newRow("only the iPad's line") << u"iPad"_s << QStringList{kFirst, kSecond, kOnIPad, kBack};
         QTest::newRow("this computer's lines back with the iPad's")
@@ -238,8 +239,11 @@ private Q_SLOTS:
         QCOMPARE(texts(project->transcript()), (QStringList{kFirst, kSecond}));
 
         // Taken back with "Record on This Device"; the catch-up is answered as the row says.
+        const std::shared_ptr<test::HeldReply> late = test::HeldReply::make();
         if (caughtUp == u"nothing"_s)
             live.events = live.page({});
+        else if (caughtUp == u"late"_s)
+            live.events = test::FakeResponse::heldBy(late);
         else if (caughtUp == u"failures"_s)
             live.events = test::FakeResponse::json(500, QJsonObject{});
         else if (caughtUp == u"iPad"_s)
@@ -261,6 +265,13 @@ private Q_SLOTS:
         QCOMPARE(relay.sessionID(), std::optional<QString>(u"S3"_s));
         pass(3.0);
         test::RecordingFixture::say(*scene.recorder, kBack, 1.0, 3.0);
+        if (caughtUp == u"late"_s) {
+            // The line said here is not held for longer than the wait; the answer comes after it.
+            pass(RecordingController::kSeedWaitSeconds + 2.0);
+            QVERIFY(!scene.recorder->seedPending());
+            QCOMPARE(late->waiting(), 1);
+            late->release(live.page({}));
+        }
         // Long enough for a catch-up whose requests all fail to give up while the recording runs.
         pass(50.0);
         QVERIFY(!scene.recorder->seedPending());
