@@ -2,9 +2,9 @@
 // application wires it. This computer records two lines; the iPad takes the recording over (the server ends this
 // computer's session as taken over, and the relay stops the recording here as handed off); then the user takes it
 // back with "Record on This Device" and records one more line. Whatever the take-back's catch-up brings — no
-// segments, event requests that fail, only the iPad's line, or this computer's lines back with the iPad's — every
-// line recorded here stays, a caught-up line joins in time order, no line number is used twice, and the recording
-// page, the journal, the summary request and the Transcript tab agree.
+// segments (at once, or only after the wait for them), event requests that fail, only the iPad's line, or this
+// computer's lines back with the iPad's — every line recorded here stays, a caught-up line joins in time order, no
+// line number is used twice, and the recording page, the journal, the summary request and the Transcript tab agree.
 #include "app/live_relay_wiring.h"
 #include "app/project_detail_container.h"
 #include "app/recording_toolbar_buttons.h"
