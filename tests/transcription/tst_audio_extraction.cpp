@@ -10,6 +10,9 @@
 #include <QTest>
 #include <QUuid>
 #include <QCoroTask>
+#include <cmath>
+#include <optional>
+#include <vector>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -46,6 +49,45 @@ Decoded decode(const QString &path)
         count += qint64(block->size());
     }
     return {double(count) / 16000, count ? double(crossings) * 16000 / double(count) : 0};
+}
+
+// The samples of a file decoded to 16 kHz mono; nothing when it does not open or a read fails.
+std::optional<std::vector<float>> decodeAll(const QString &path)
+{
+    auto reader = MediaAudioReader::open(path);
+    if (!reader || !(*reader)->setOutput(16000, 1))
+        return std::nullopt;
+    std::vector<float> samples;
+    while (true) {
+        const auto block = (*reader)->read();
+        if (!block)
+            return std::nullopt;
+        if (block->empty())
+            return samples;
+        samples.insert(samples.end(), block->begin(), block->end());
+    }
+}
+
+// The pitch of a pure tone between two times of 16 kHz samples: half its sign changes a second; 0 when the stretch
+// is not there.
+double toneBetween(const std::vector<float> &samples, double from, double to)
+{
+    const auto first = size_t(from * 16000);
+    const auto last = size_t(to * 16000);
+    if (last > samples.size() || last <= first)
+        return 0;
+    qint64 crossings = 0;
+    for (size_t i = first + 1; i < last; ++i)
+        crossings += (samples[i] >= 0) != (samples[i - 1] >= 0) ? 1 : 0;
+    return double(crossings) / (to - from) / 2;
+}
+
+// A second of a sine tone as an MP3 file of the given rate and channel count, made by the ffmpeg program.
+bool writeMp3Tone(const QString &path, int frequency, int rate, int channels)
+{
+    return test::runTool(u"ffmpeg"_s, {u"-y"_s, u"-loglevel"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                                       u"sine=frequency=%1:sample_rate=%2:duration=1"_s.arg(frequency).arg(rate),
+                                       u"-ac"_s, QString::number(channels), u"-c:a"_s, u"libmp3lame"_s, path});
 }
 
 // The streams of a written file as "audio:aac"-style names, and its container's name.
@@ -200,6 +242,56 @@ private Q_SLOTS:
         QCOMPARE(pelko::audio_extraction_test::tempFiles(), QStringList{});
         if (kind != u"silent" && kind != u"rate")
             QVERIFY(!QCoro::waitFor(AudioExtraction::assetDuration(path)).has_value());
+    }
+
+    // Lecture parts joined byte for byte (`cat part1.mp3 part2.mp3`): the channels, and even the rate, change
+    // where the second part begins, inside one stream.
+    void joinedPartsDecodeWhole_data()
+    {
+        QTest::addColumn<int>("firstRate");
+        QTest::addColumn<int>("firstChannels");
+        QTest::addColumn<int>("secondRate");
+        QTest::addColumn<int>("secondChannels");
+        QTest::newRow("stereo, then mono") << 44100 << 2 << 44100 << 1;
+        QTest::newRow("mono, then stereo") << 44100 << 1 << 44100 << 2;
+        QTest::newRow("stereo at 44.1 kHz, then mono at 22.05 kHz") << 44100 << 2 << 22050 << 1;
+    }
+
+    void joinedPartsDecodeWhole()
+    {
+        namespace t = pelko::audio_extraction_test;
+        QFETCH(int, firstRate);
+        QFETCH(int, firstChannels);
+        QFETCH(int, secondRate);
+        QFETCH(int, secondChannels);
+        const QString first = m_dir.filePath(u"first.mp3"_s);
+        const QString second = m_dir.filePath(u"second.mp3"_s);
+        QVERIFY(t::writeMp3Tone(first, 440, firstRate, firstChannels));
+        QVERIFY(t::writeMp3Tone(second, 880, secondRate, secondChannels));
+        const QString joined = m_dir.filePath(u"joined.mp3"_s);
+        QFile a(first);
+        QFile b(second);
+        QFile out(joined);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+        out.write(a.readAll() + b.readAll());
+        out.close();
+
+        // Each part's encoder adds a few milliseconds of padding.
+        const std::optional<std::vector<float>> samples = t::decodeAll(joined);
+        QVERIFY(samples.has_value());
+        const double seconds = double(samples->size()) / 16000;
+        QVERIFY2(std::abs(seconds - 2) < 0.1, qPrintable(QString::number(seconds)));
+        const double firstTone = t::toneBetween(*samples, 0.2, 0.8);
+        const double secondTone = t::toneBetween(*samples, 1.3, 1.9);
+        QVERIFY2(std::abs(firstTone - 440) < 10, qPrintable(QString::number(firstTone)));
+        QVERIFY2(std::abs(secondTone - 880) < 10, qPrintable(QString::number(secondTone)));
+
+        // The export keeps both parts too.
+        const auto exported = AudioExtraction::exportAudioNow(joined, std::nullopt);
+        QVERIFY2(exported.has_value(), exported ? "" : qPrintable(exported.error().description()));
+        const double exportedSeconds = t::decode(*exported).seconds;
+        QVERIFY2(std::abs(exportedSeconds - 2) < 0.1, qPrintable(QString::number(exportedSeconds)));
+        AudioExtraction::removeTemporaryFile(*exported);
     }
 
     void twoExportsAtOnceWriteTwoFiles()

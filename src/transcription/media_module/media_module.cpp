@@ -124,6 +124,7 @@ public:
     ~Decoder() override
     {
         swr_free(&resampler);
+        av_channel_layout_uninit(&inputLayout);
         avcodec_free_context(&decoder);
         avformat_close_input(&format);
         av_packet_free(&packet);
@@ -169,17 +170,9 @@ public:
 
     bool setOutput(int sampleRate, int channels) override
     {
-        AVChannelLayout input = usableLayout(decoder->ch_layout);
-        AVChannelLayout output{};
-        av_channel_layout_default(&output, channels);
-        const int made = swr_alloc_set_opts2(&resampler, &output, AV_SAMPLE_FMT_FLT, sampleRate, &input,
-                                             decoder->sample_fmt, decoder->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&input);
-        av_channel_layout_uninit(&output);
-        if (made < 0 || swr_init(resampler) < 0)
-            return false;
+        outputRate = sampleRate;
         outputChannels = channels;
-        return true;
+        return convertFrom(decoder->ch_layout, decoder->sample_fmt, decoder->sample_rate) >= 0;
     }
 
     void limitTo(double startSeconds, double endSeconds) override
@@ -200,8 +193,11 @@ public:
         while (!finished) {
             const int received = avcodec_receive_frame(decoder, frame);
             if (received == 0) {
-                std::vector<float> samples = pastRange ? std::vector<float>{} : takeFrame();
+                std::expected<std::vector<float>, int> taken = pastRange ? std::vector<float>{} : takeFrame();
                 av_frame_unref(frame);
+                if (!taken)
+                    return std::unexpected(taken.error());
+                std::vector<float> samples = std::move(*taken);
                 if (pastRange && !inputEnded) {
                     inputEnded = true;
                     avcodec_send_packet(decoder, nullptr);
@@ -252,6 +248,27 @@ private:
         return s->start_time == AV_NOPTS_VALUE ? 0.0 : double(s->start_time) * av_q2d(s->time_base);
     }
 
+    // (Re)builds the resampler for input of this layout, format and rate, to the output setOutput() chose.
+    int convertFrom(const AVChannelLayout &layout, int sampleFormat, int sampleRate)
+    {
+        AVChannelLayout input = usableLayout(layout);
+        AVChannelLayout output{};
+        av_channel_layout_default(&output, outputChannels);
+        int made = swr_alloc_set_opts2(&resampler, &output, AV_SAMPLE_FMT_FLT, outputRate, &input,
+                                       AVSampleFormat(sampleFormat), sampleRate, 0, nullptr);
+        av_channel_layout_uninit(&input);
+        av_channel_layout_uninit(&output);
+        if (made >= 0)
+            made = swr_init(resampler);
+        // Kept as the decoder named it, to compare the next frames with.
+        av_channel_layout_uninit(&inputLayout);
+        if (made >= 0)
+            made = av_channel_layout_copy(&inputLayout, &layout);
+        inputFormat = sampleFormat;
+        inputRate = sampleRate;
+        return made;
+    }
+
     std::vector<float> convert(const uint8_t **input, int count)
     {
         const int capacity = swr_get_out_samples(resampler, count);
@@ -265,10 +282,13 @@ private:
     }
 
     // The part of the decoded frame inside the range, converted; ends reading once the frame passes the range.
-    std::vector<float> takeFrame()
+    std::expected<std::vector<float>, int> takeFrame()
     {
         const int rate = frame->sample_rate > 0 ? frame->sample_rate : decoder->sample_rate;
         const int count = frame->nb_samples;
+        // A frame without channels, or at a rate no recording has, is damaged: it costs its few milliseconds.
+        if (frame->ch_layout.nb_channels < 1 || rate < 1 || rate > kMaxSampleRate)
+            return std::vector<float>{};
         const double at = frame->best_effort_timestamp != AV_NOPTS_VALUE
             ? double(frame->best_effort_timestamp) * av_q2d(format->streams[stream]->time_base) - startOffset()
             : position;
@@ -283,14 +303,28 @@ private:
                 pastRange = true;
         }
         if (to <= from)
-            return {};
+            return std::vector<float>{};
+        // Parts joined into one file (a stereo recording followed by a mono one) change the channels, the rate or
+        // the sample format in the middle of the stream: the resampler is made again for the frames that follow,
+        // after handing on what the old one still held.
+        std::vector<float> held;
+        if (av_channel_layout_compare(&frame->ch_layout, &inputLayout) != 0 || frame->format != inputFormat
+            || rate != inputRate) {
+            held = convert(nullptr, 0);
+            if (const int made = convertFrom(frame->ch_layout, frame->format, rate); made < 0)
+                return std::unexpected(made);
+        }
         const bool planar = av_sample_fmt_is_planar(AVSampleFormat(frame->format));
         const int channels = frame->ch_layout.nb_channels;
         const int step = av_get_bytes_per_sample(AVSampleFormat(frame->format)) * (planar ? 1 : channels);
         std::vector<const uint8_t *> input(size_t(planar ? channels : 1));
         for (size_t i = 0; i < input.size(); ++i)
             input[i] = frame->extended_data[i] + size_t(from) * size_t(step);
-        return convert(input.data(), to - from);
+        std::vector<float> converted = convert(input.data(), to - from);
+        if (held.empty())
+            return converted;
+        held.insert(held.end(), converted.begin(), converted.end());
+        return held;
     }
 
     AVFormatContext *format = nullptr;
@@ -299,7 +333,12 @@ private:
     AVPacket *packet = av_packet_alloc();
     AVFrame *frame = av_frame_alloc();
     int stream = -1;
+    int outputRate = 0;
     int outputChannels = 0;
+    // What the resampler takes.
+    AVChannelLayout inputLayout{};
+    int inputFormat = AV_SAMPLE_FMT_NONE;
+    int inputRate = 0;
     std::optional<double> rangeStart;
     std::optional<double> rangeEnd;
     // Where the next decoded sample lies, for frames that carry no time of their own.
