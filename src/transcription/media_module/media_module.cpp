@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
+#include <time.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -94,16 +95,66 @@ QByteArray fileUrl(const QString &path)
     return "file:" + QFile::encodeName(QFileInfo(path).absoluteFilePath());
 }
 
-// Opens `path` for reading; nothing inside the file (a playlist) may send the demuxer to the network or to other
-// protocols.
-int openInput(AVFormatContext **format, const QString &path)
+// How much work one call into a demuxer may take. A damaged file can keep one searching for a long time (an Ogg
+// file of 1.3 MB whose pages all fail their checksum kept the header read resynchronising for 3 s, 10 s in a
+// sanitizer build, longer for a larger file), and neither the probe size nor the analysis duration bounds the reading
+// of a header. FFmpeg asks the interrupt callback between its reads and packets; it answers from the processor time
+// of the calling thread, so a slow disk or a busy machine never cuts a sound file short, while a demuxer that spins
+// is ended as the damaged input it is.
+class WorkLimit
 {
+public:
+    // Opening a sound file takes milliseconds of processor time (a two-hour M4A: 30 ms).
+    static constexpr std::chrono::milliseconds kPerCall{2000};
+
+    // Before each call that reads the file: open, stream analysis, packet, seek.
+    void begin()
+    {
+        m_end = threadTime() + kPerCall;
+        m_reached = false;
+    }
+    AVIOInterruptCB callback() { return {&WorkLimit::interrupted, this}; }
+    // A call the limit ended fails as damaged input, not as the exit FFmpeg reports.
+    int result(int code) const { return m_reached && code < 0 ? AVERROR_INVALIDDATA : code; }
+
+private:
+    static std::chrono::nanoseconds threadTime()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    }
+    static int interrupted(void *opaque)
+    {
+        auto *limit = static_cast<WorkLimit *>(opaque);
+        if (!limit->m_reached && threadTime() >= limit->m_end)
+            limit->m_reached = true;
+        return limit->m_reached ? 1 : 0;
+    }
+
+    std::chrono::nanoseconds m_end = std::chrono::nanoseconds::max();
+    bool m_reached = false;
+};
+
+// Opens `path` for reading and analyses its streams, each under `limit`; nothing inside the file (a playlist) may
+// send the demuxer to the network or to other protocols.
+int openInput(AVFormatContext **format, const QString &path, WorkLimit &limit)
+{
+    *format = avformat_alloc_context();
+    if (!*format)
+        return AVERROR(ENOMEM);
+    (*format)->interrupt_callback = limit.callback();
     const QByteArray url = fileUrl(path);
     AVDictionary *options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const int opened = avformat_open_input(format, url.constData(), nullptr, &options);
+    limit.begin();
+    // On failure the context is freed and the pointer cleared.
+    const int opened = limit.result(avformat_open_input(format, url.constData(), nullptr, &options));
     av_dict_free(&options);
-    return opened;
+    if (opened < 0)
+        return opened;
+    limit.begin();
+    return limit.result(avformat_find_stream_info(*format, nullptr));
 }
 
 // Some containers leave the layout unnamed; the default layout of the same channel count stands in.
@@ -133,10 +184,8 @@ public:
 
     int open(const QString &path)
     {
-        if (const int opened = openInput(&format, path); opened < 0)
+        if (const int opened = openInput(&format, path, limit); opened < 0)
             return opened;
-        if (const int found = avformat_find_stream_info(format, nullptr); found < 0)
-            return found;
         for (unsigned i = 0; i < format->nb_streams; ++i) {
             const bool audio = format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
             if (audio && stream < 0)
@@ -182,6 +231,7 @@ public:
         const AVStream *s = format->streams[stream];
         const auto target = int64_t(std::floor((startSeconds + startOffset()) / av_q2d(s->time_base)));
         // A source that cannot seek is read from its start; the samples before the range are dropped.
+        limit.begin();
         if (startSeconds > 0 && av_seek_frame(format, stream, target, AVSEEK_FLAG_BACKWARD) >= 0) {
             avcodec_flush_buffers(decoder);
             position = startSeconds;
@@ -211,7 +261,8 @@ public:
                     avcodec_send_packet(decoder, nullptr);
                     continue;
                 }
-                const int readResult = av_read_frame(format, packet);
+                limit.begin();
+                const int readResult = limit.result(av_read_frame(format, packet));
                 if (readResult == AVERROR_EOF) {
                     inputEnded = true;
                     avcodec_send_packet(decoder, nullptr);
@@ -327,6 +378,8 @@ private:
         return held;
     }
 
+    // Outlives the format context that calls it.
+    WorkLimit limit;
     AVFormatContext *format = nullptr;
     AVCodecContext *decoder = nullptr;
     SwrContext *resampler = nullptr;
@@ -518,11 +571,10 @@ public:
 
     std::optional<double> durationSeconds(const QString &path) override
     {
+        media_module_detail::WorkLimit limit;
         AVFormatContext *context = nullptr;
-        if (openInput(&context, path) < 0)
-            return std::nullopt;
         const std::unique_ptr<AVFormatContext *, void (*)(AVFormatContext **)> closer(&context, avformat_close_input);
-        if (avformat_find_stream_info(context, nullptr) < 0)
+        if (openInput(&context, path, limit) < 0)
             return std::nullopt;
         if (context->duration != AV_NOPTS_VALUE)
             return double(context->duration) / AV_TIME_BASE;
