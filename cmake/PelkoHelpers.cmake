@@ -67,10 +67,11 @@ endfunction()
 # A module of heavy code loaded on first use (src/core/module_loader.h): every source below `folder` (relative to
 # src/) becomes pelko_<name>.so in lib/pelko of the build folder, which the program and the tests find beside their
 # own folders. A module links only Qt Core and its libraries, never the program's code: it must not hold undefined
-# symbols.
+# symbols. A file named *_main.cpp there is a helper program of the module's (pelko_add_module_program).
 set(PELKO_MODULE_FOLDER "lib/pelko")
 function(pelko_add_module name folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
+  list(FILTER sources EXCLUDE REGEX "_main\\.cpp$")
   set(target pelko_${name}_module)
   add_library(${target} MODULE ${sources})
   set_target_properties(${target} PROPERTIES
@@ -84,5 +85,21 @@ function(pelko_add_module name folder)
   target_link_libraries(${target} PRIVATE Qt6::Core ${ARGN})
   target_link_options(${target} PRIVATE -Wl,-z,defs)
   install(TARGETS ${target} LIBRARY DESTINATION "${PELKO_MODULE_FOLDER}")
+  set_property(GLOBAL APPEND PROPERTY PELKO_MODULES ${target})
+endfunction()
+
+# A helper program of a module, for work its caller must be able to end from outside (ModuleLoader::programPath):
+# `source` (relative to src/) becomes pelko-<name> in the module folder, built and installed with the modules. Like a
+# module it links Qt Core and the libraries named, never the program's code, and loads its module as a library.
+function(pelko_add_module_program name source)
+  set(target pelko_${name}_program)
+  add_executable(${target} "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME pelko-${name}
+    RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${PELKO_MODULE_FOLDER}"
+    AUTOMOC OFF)
+  target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(${target} PRIVATE Qt6::Core ${ARGN})
+  install(TARGETS ${target} RUNTIME DESTINATION "${PELKO_MODULE_FOLDER}")
   set_property(GLOBAL APPEND PROPERTY PELKO_MODULES ${target})
 endfunction()

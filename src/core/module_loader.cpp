@@ -49,9 +49,9 @@ const QString &usualFolder()
     return folder;
 }
 
-void load(Answer &answer, const QString &folder, const QString &name)
+void load(Answer &answer, const QString &name)
 {
-    auto library = std::make_unique<QLibrary>(folder + QStringLiteral("/pelko_") + name + QStringLiteral(".so"));
+    auto library = std::make_unique<QLibrary>(ModuleLoader::modulePath(name));
     using Entry = void *(*)();
     const auto entry = library->load() ? reinterpret_cast<Entry>(library->resolve("pelko_module")) : nullptr;
     answer.interface = entry ? entry() : nullptr;
@@ -74,6 +74,16 @@ QString ModuleLoader::folder()
     return state.folderOverride.isEmpty() ? module_loader_detail::usualFolder() : state.folderOverride;
 }
 
+QString ModuleLoader::modulePath(const QString &name)
+{
+    return folder() + QStringLiteral("/pelko_") + name + QStringLiteral(".so");
+}
+
+QString ModuleLoader::programPath(const QString &name)
+{
+    return folder() + QStringLiteral("/pelko-") + name;
+}
+
 void *ModuleLoader::interface(const QString &name)
 {
     auto &state = module_loader_detail::state();
@@ -88,7 +98,7 @@ void *ModuleLoader::interface(const QString &name)
     const QMutexLocker locker(&answer->lock);
     if (!answer->asked) {
         answer->asked = true;
-        module_loader_detail::load(*answer, folder(), name);
+        module_loader_detail::load(*answer, name);
     }
     return answer->interface;
 }

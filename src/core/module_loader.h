@@ -17,6 +17,11 @@ class ModuleLoader
 public:
     // The folder the modules are looked for in.
     static QString folder();
+    // The file of the module `name` in that folder, there or not.
+    static QString modulePath(const QString &name);
+    // A helper program of the modules, `pelko-<name>` in that folder, for work that must run in a process the caller
+    // can end.
+    static QString programPath(const QString &name);
     // The interface of the module `name`, loaded on the first call from any thread; nullptr when it cannot be
     // loaded (the reason is logged once and kept in errorString()).
     static void *interface(const QString &name);

@@ -1,10 +1,9 @@
 #include "import/document_importer.h"
 
 #include "core/grapheme_text.h"
-#include "core/module_loader.h"
 #include "import/docx_archive.h"
 #include "import/transcript_text_parser.h"
-#include "platform/pdf_module.h"
+#include "platform/pdf_text_reader.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -166,24 +165,21 @@ std::expected<QString, DocumentParseError> DocumentImporter::readText(const QStr
 
 DocumentImporter::Segments DocumentImporter::pdfSegments(const QString &filePath, const CancelToken &stop)
 {
-    // A broken file and one locked with a password alike cannot be opened; nor can any without the PDF module.
-    PdfModule *module = loadModule<PdfModule>();
-    const std::unique_ptr<PdfModule::Document> document = module ? module->openFile(filePath) : nullptr;
-    if (!document)
-        return std::unexpected(DocumentParseError::unreadable);
+    // A broken file and one locked with a password alike cannot be opened; nor can any without the PDF module. Whoever
+    // waits and gives up ends the reading: the pages left would be read for nobody.
+    const std::expected<QStringList, PdfTextReader::Failure> pages = PdfTextReader::pageTexts(filePath, stop);
+    if (!pages)
+        return std::unexpected(pages.error() == PdfTextReader::Failure::stopped ? DocumentParseError::timedOut
+                                                                                 : DocumentParseError::unreadable);
     QList<TranscriptSegment> segments;
-    const int pageCount = document->pageCount();
-    for (int page = 0; page < pageCount; ++page) {
-        // Whoever waits has given up: the pages left would be read for nobody.
-        if (stop.isCancelled())
-            return std::unexpected(DocumentParseError::timedOut);
-        const QString text = document->pageText(page);
+    for (qsizetype page = 0; page < pages->size(); ++page) {
+        const QString &text = pages->at(page);
         if (text.isEmpty())
             continue;
         // Page by page, so no paragraph runs across a page break.
         segments += TranscriptTextParser::parsePlainText(text, page + 1, TranscriptTextParser::kDocumentChunkCharacters);
     }
-    if (pageCount > 0 && TranscriptSegment::totalCharacters(segments) < kScannedPDFCharacters)
+    if (!pages->isEmpty() && TranscriptSegment::totalCharacters(segments) < kScannedPDFCharacters)
         return std::unexpected(DocumentParseError::scannedPDF);
     return segments;
 }

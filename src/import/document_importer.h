@@ -22,7 +22,8 @@ public:
 
     // The lines of the file at `filePath` read as `kind`, numbered from 0. Media and recordings give no lines;
     // lines without a single character fail as `emptyContent`. A file that cannot be read from disk is
-    // `unreadable`. A PDF is read page by page until `stop` is cancelled, which ends the read as `timedOut`.
+    // `unreadable`. A PDF is read in a process of its own (platform/pdf_text_reader.h), which cancelling `stop` ends
+    // at once: the read fails as `timedOut`.
     static Segments segments(const QString &filePath, SourceKind kind, const CancelToken &stop = {});
     // Pasted text: subtitles when it holds a cue timing anywhere, else running text or a pasted transcript.
     static Segments segments(const QString &pastedText);

@@ -81,8 +81,8 @@ public:
     static bool isUnfiledLive(const MeetingProject &project);
     // Reads an imported document on a worker thread and hands its lines, or the reader's error, back to the
     // awaiting step. Cancelling the caller does not stop the reader. A PDF that is not read within `pdfTimeLimit`
-    // (on the shared clock) fails as `timedOut`: a damaged one can keep QtPdf busy for many seconds in a single
-    // call, which nothing can interrupt, so the step stops waiting and the reader leaves the pages it has not read.
+    // (on the shared clock) fails as `timedOut`: a damaged one can keep QtPdf busy for minutes in a single call,
+    // which nothing interrupts within a process, so the reading process is killed and the worker is free again.
     static QCoro::Task<AsyncResult<QList<TranscriptSegment>, DocumentParseError>>
     readDocumentText(const QString &filePath, SourceKind kind, std::chrono::milliseconds pdfTimeLimit = kPDFReadTimeLimit);
     // Far longer than a sound PDF of a thousand pages takes.

@@ -164,13 +164,13 @@ class ProgramModulesTest : public QObject
 
     QTemporaryDir m_dir;
 
-    // A module folder holding every module of the build but `missing`.
+    // A module folder holding every module and helper program of the build but the module `missing`.
     QString folderWithout(const QString &missing)
     {
         const QString folder = m_dir.filePath(u"modules-without-"_s + missing);
         QDir().mkpath(folder);
         const QDir built(ModuleLoader::folder());
-        for (const QString &name : built.entryList({u"pelko_*.so"_s}, QDir::Files)) {
+        for (const QString &name : built.entryList({u"pelko_*.so"_s, u"pelko-*"_s}, QDir::Files)) {
             if (name != u"pelko_"_s + missing + u".so"_s)
                 QFile::link(built.filePath(name), folder + u'/' + name);
         }

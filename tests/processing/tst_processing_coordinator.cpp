@@ -3,13 +3,17 @@
 #include "model/course_category.h"
 #include "processing/processing_coordinator.h"
 #include "processing_fixture.h"
+#include "support/hang_limit.h"
 #include "support/pdf_fixture.h"
 #include "support/test_registry.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <thread>
 
 using namespace pelko;
@@ -21,6 +25,28 @@ template<typename T>
 T await(QCoro::Task<T> task)
 {
     return QCoro::waitFor(std::move(task));
+}
+
+// Whether a child of this process runs the program `name` (as the kernel names it, its first 15 characters).
+bool childRunning(const QByteArray &name)
+{
+    const QByteArray parent = QByteArray::number(QCoreApplication::applicationPid());
+    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and brackets, so it ends at the last ')'.
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('(');
+        const qsizetype close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (line.mid(open + 1, close - open - 1) == name.left(15) && rest.size() > 1 && rest.at(1) == parent
+            && rest.at(0) != "Z")
+            return true;
+    }
+    return false;
 }
 
 } // namespace tst_processing_coordinator_detail
@@ -219,6 +245,28 @@ private Q_SLOTS:
         QCOMPARE(late.value.error(), DocumentParseError::timedOut);
         QCOMPARE(description(late.value.error()),
                  appLocalized(u"读取这个 PDF 用时过长，文件可能已损坏。请将它另存为新的 PDF 后再试。"_s));
+    }
+
+    // A damaged PDF keeps QtPdf inside one call for over an hour. At the limit the step stops waiting and the read
+    // is ended too: nothing is left reading the file, and the worker it ran on is free for the next document.
+    void pdfPastTheLimitIsEnded()
+    {
+        using namespace tst_processing_coordinator_detail;
+        const QString path = m_fixture.folder->filePath(u"damaged.pdf"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(test::hangingPdf());
+        file.close();
+
+        QCoro::Task<AsyncResult<QList<TranscriptSegment>, DocumentParseError>> reading =
+            ProcessingCoordinator::readDocumentText(path, SourceKind::pdf);
+        // The read is under way in QtPdf when the limit passes.
+        QVERIFY(QTest::qWaitFor([] { return childRunning("pelko-pdf-text"); }, test::kHangLimitMs));
+        m_fixture.clock->advance(ProcessingCoordinator::kPDFReadTimeLimit);
+        const auto late = await(std::move(reading));
+        QCOMPARE(late.value.error(), DocumentParseError::timedOut);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(test::kHangLimitMs));
+        QVERIFY(!childRunning("pelko-pdf-text"));
     }
 
 private:

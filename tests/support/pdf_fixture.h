@@ -39,4 +39,16 @@ inline QByteArray textPdf(const QList<QByteArray> &pageLines = {})
     return pdf;
 }
 
+// A damaged PDF that keeps QtPdf inside its load for over an hour: no cross-reference table, so the reader rebuilds
+// one, and 130,000 objects whose streams never end, each sending it through the rest of the file for an end. The
+// time grows faster than the square of their number (4,000 took 3.4 s, 8,000 took 19 s; one found by fuzzing, with
+// 12,750, 109 s).
+inline QByteArray hangingPdf()
+{
+    return "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2\xff\xff R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+           "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]/Contents 4 0 R/Resources<</Font<</F1 5 0 R>>>>>>"
+           "endobj\n"
+           + QByteArray("4 0 obj<</Length 60>>stream\nBT /F</Font<</F1 5 0 R>>>>>>endobj\n").repeated(130'000);
+}
+
 } // namespace pelko::test
