@@ -20,7 +20,7 @@ PACKAGES=(
   # spelling in the editor: the checker and the English dictionaries it offers
   libhunspell-dev hunspell-en-us hunspell-en-gb
   # audio, speech, vision
-  libsndfile1-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libfftw3-dev
+  libpulse-dev libsndfile1-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libfftw3-dev
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
   libwebrtc-audio-processing-dev

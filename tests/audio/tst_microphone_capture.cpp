@@ -1,27 +1,37 @@
-// Capture through the real QAudioSource. scripts/run-tests.sh starts a user-mode PulseAudio whose default source is
-// a null source (QtMultimedia does not list the monitor of a null sink as an input); without an audio server these
-// tests are skipped.
+// Capture through the real audio device module. scripts/run-tests.sh starts a user-mode PulseAudio whose default
+// source is a null source (QtMultimedia does not list the monitor of a null sink as an input); without an audio
+// server these tests are skipped.
 #include "audio/audio_buffer.h"
 #include "audio/audio_device_module.h"
 #include "audio/audio_capture_sink.h"
 #include "audio/audio_input_device.h"
 #include "audio/audio_input_preview.h"
+#include "audio/playback/playback_output.h"
 #include "core/module_loader.h"
 #include "support/hang_limit.h"
 #include "support/test_registry.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QTest>
 #include <sndfile.h>
 
 using namespace pelko;
 using namespace Qt::Literals::StringLiterals;
+
+namespace tst_microphone_capture_detail {
+
+inline constexpr char kExitChildVariable[] = "PELKO_CAPTURE_EXIT_CHILD";
+
+} // namespace tst_microphone_capture_detail
 
 class MicrophoneCaptureTest : public QObject
 {
@@ -176,6 +186,55 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(frames > before + 16000, pelko::test::kHangLimitMs);
         }
         sink.stop();
+    }
+
+    // The child's part: plays a moment of silence on the default output and records a moment from the default
+    // input, stops both and leaves the process at once, as a program that quits right after playing or recording
+    // does. Skipped when run on its own.
+    void childCapturesThenExits()
+    {
+        if (qEnvironmentVariableIsEmpty(tst_microphone_capture_detail::kExitChildVariable))
+            QSKIP("runs as the child of exitRightAfterCaptureIsClean");
+        AudioDeviceModule *module = loadModule<AudioDeviceModule>();
+        QVERIFY(module);
+        if (std::unique_ptr<PlaybackOutput> output = module->defaultOutput(48000)) {
+            QBuffer silence;
+            silence.setData(QByteArray(48000 * 2, 0));
+            QVERIFY(silence.open(QIODevice::ReadOnly));
+            output->play(&silence);
+            QTRY_VERIFY_WITH_TIMEOUT(silence.pos() > 0, pelko::test::kHangLimitMs);
+            output->flush();
+        }
+        AudioCaptureSink sink;
+        std::atomic<qint64> frames = 0;
+        sink.onBuffer = [&frames](const AudioBuffer &buffer) { frames += buffer.frameLength(); };
+        QVERIFY(sink.startEngine());
+        sink.setCapturing(true);
+        QTRY_VERIFY_WITH_TIMEOUT(frames > 0, pelko::test::kHangLimitMs);
+        sink.stop();
+    }
+
+    // A process that stops playback and capture and ends straight after exits cleanly: nothing of the sound
+    // server's client is still at work while the process takes itself down. The fault this guards against was a
+    // race that hit about one process in twenty, so the child runs a number of times.
+    void exitRightAfterCaptureIsClean()
+    {
+        if (!qEnvironmentVariableIsEmpty(tst_microphone_capture_detail::kExitChildVariable))
+            QSKIP("the child does not run the parent's part");
+        for (int run = 0; run < 48; ++run) {
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(tst_microphone_capture_detail::kExitChildVariable), u"1"_s);
+            child.setProcessEnvironment(environment);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {u"-class"_s, u"MicrophoneCaptureTest"_s, u"childCapturesThenExits"_s});
+            QVERIFY(child.waitForStarted());
+            QVERIFY(child.waitForFinished(pelko::test::kHangLimitMs));
+            const QByteArray errors = child.readAllStandardError();
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit,
+                     qPrintable(u"run %1 crashed: %2"_s.arg(run).arg(QString::fromLocal8Bit(errors))));
+            QVERIFY2(child.exitCode() == 0, qPrintable(QString::fromLocal8Bit(child.readAllStandardOutput())));
+        }
     }
 };
 
