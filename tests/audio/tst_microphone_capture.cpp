@@ -197,20 +197,20 @@ private Q_SLOTS:
             QSKIP("runs as the child of exitRightAfterCaptureIsClean");
         AudioDeviceModule *module = loadModule<AudioDeviceModule>();
         QVERIFY(module);
-        if (std::unique_ptr<PlaybackOutput> output = module->defaultOutput(48000)) {
-            QBuffer silence;
-            silence.setData(QByteArray(48000 * 2, 0));
-            QVERIFY(silence.open(QIODevice::ReadOnly));
+        const std::unique_ptr<PlaybackOutput> output = module->defaultOutput(48000);
+        QBuffer silence;
+        silence.setData(QByteArray(48000 * 2, 0));
+        QVERIFY(silence.open(QIODevice::ReadOnly));
+        if (output)
             output->play(&silence);
-            QTRY_VERIFY_WITH_TIMEOUT(silence.pos() > 0, pelko::test::kHangLimitMs);
-            output->flush();
-        }
         AudioCaptureSink sink;
         std::atomic<qint64> frames = 0;
         sink.onBuffer = [&frames](const AudioBuffer &buffer) { frames += buffer.frameLength(); };
         QVERIFY(sink.startEngine());
         sink.setCapturing(true);
-        QTRY_VERIFY_WITH_TIMEOUT(frames > 0, pelko::test::kHangLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(frames > 0 && (!output || silence.pos() > 0), pelko::test::kHangLimitMs);
+        if (output)
+            output->flush();
         sink.stop();
     }
 
