@@ -196,7 +196,7 @@ private Q_SLOTS:
         for (const QString &library : *needed) {
             for (const char *heavy : {"libavcodec", "libavformat", "libpocketsphinx", "libfftw3f", "libhunspell",
                                       "libsndfile", "libtesseract", "libQt6Multimedia", "libQt6Pdf", "libsecret",
-                                      "libzip", "libcrypto"})
+                                      "libzip", "libcrypto", "libpulse"})
                 QVERIFY2(!library.startsWith(QLatin1String(heavy)), qPrintable(library));
         }
     }

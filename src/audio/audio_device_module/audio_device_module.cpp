@@ -403,7 +403,9 @@ private:
                 pa_buffer_attr buffer;
                 buffer.maxlength = uint32_t(-1);
                 buffer.tlength = uint32_t(pa_usec_to_bytes(kTargetLength, &m_spec));
-                buffer.prebuf = uint32_t(-1);
+                // Plays from the first audio written and on through an underrun, so that the last moment of the
+                // timeline, shorter than what the server would wait for, is heard too.
+                buffer.prebuf = 0;
                 buffer.minreq = uint32_t(-1);
                 buffer.fragsize = uint32_t(-1);
                 ready = pa_stream_connect_playback(m_stream, m_device.isEmpty() ? nullptr : m_device.constData(),
