@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git lld
   # Qt 6 and coroutines
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  qt6-multimedia-dev qt6-websockets-dev qt6-pdf-dev qt6-svg-dev qt6-httpserver-dev
+  qt6-websockets-dev qt6-pdf-dev qt6-svg-dev qt6-httpserver-dev
   libqt6sql6-sqlite qt6-qpa-plugins qt6-image-formats-plugins libgl-dev
   # HEIF photos (Qt reads no HEIF here)
   libheif-dev

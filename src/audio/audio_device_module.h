@@ -1,9 +1,8 @@
 #pragma once
-// The interface of the audio device module (QtMultimedia and the sound server's client), loaded the first time the
-// program lists, opens or watches an audio device (core/module_loader.h); the module is built from
-// audio/audio_device_module/. QtMultimedia brings the sound server's client and its sound-file libraries along,
-// which nothing on the first window needs. A capture or output that is dropped has ended its stream on the sound
-// server, and the module's connection to the server ends with its last stream.
+// The interface of the audio device module (the sound server's client), loaded the first time the program lists,
+// opens or watches an audio device (core/module_loader.h); the module is built from audio/audio_device_module/.
+// Nothing on the first window needs the client. A capture or output that is dropped has ended its stream on the
+// server, and the module's connection to the server ends with its last stream and watch.
 #include "audio/audio_input.h"
 
 #include <QByteArray>

@@ -1,5 +1,6 @@
 #include "audio/audio_buffer.h"
 #include "audio/audio_capture_sink.h"
+#include "audio/audio_input_device.h"
 #include "audio/capture_converter.h"
 #include "audio/bands/band_sample_feed.h"
 #include "core/app_language.h"
@@ -11,8 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QTest>
 #include <cmath>
@@ -389,7 +388,7 @@ private Q_SLOTS:
     // Where this machine has no microphone, the real capture reports it as an error the user can read.
     void missingMicrophoneIsAnError()
     {
-        if (!QMediaDevices::audioInputs().isEmpty())
+        if (!AudioInputDevice::available().isEmpty())
             QSKIP("this machine has an audio input");
         AudioCaptureSink microphone;
         const auto started = microphone.startEngine();

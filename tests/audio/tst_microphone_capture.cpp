@@ -16,8 +16,6 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScopeGuard>
@@ -40,16 +38,29 @@ class MicrophoneCaptureTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (QMediaDevices::audioInputs().isEmpty())
+        if (AudioInputDevice::available().isEmpty())
             QSKIP("no audio input: PulseAudio is not running (scripts/run-tests.sh starts one with a null source)");
     }
 
+    // The inputs are the sound server's sources, without the monitors of its outputs.
     void devicesAreListed()
     {
-        const QList<AudioInputDevice> devices = AudioInputDevice::available();
-        QCOMPARE(devices.size(), QMediaDevices::audioInputs().size());
-        for (const AudioInputDevice &device : devices)
-            QVERIFY(!device.id.isEmpty());
+        QProcess list;
+        list.start(u"pactl"_s, {u"list"_s, u"short"_s, u"sources"_s});
+        if (!list.waitForFinished(10000) || list.exitCode() != 0)
+            QSKIP("pactl cannot list the sources here");
+        QStringList sources;
+        for (const QString &line : QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+            const QString name = line.section(u'\t', 1, 1);
+            if (!name.endsWith(u".monitor"_s))
+                sources << name;
+        }
+        QStringList listed;
+        for (const AudioInputDevice &device : AudioInputDevice::available())
+            listed << device.id;
+        sources.sort();
+        listed.sort();
+        QCOMPARE(listed, sources);
     }
 
     // "System Default Microphone" is the sound server's default source, wherever it stands in the list: a source
@@ -160,9 +171,9 @@ private Q_SLOTS:
         QByteArray id;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&id] {
-                for (const QAudioDevice &device : QMediaDevices::audioInputs()) {
-                    if (device.id().contains("pelko_vanishing"))
-                        id = device.id();
+                for (const AudioInputDevice &device : AudioInputDevice::available()) {
+                    if (device.id.contains(u"pelko_vanishing"_s))
+                        id = device.id.toUtf8();
                 }
                 return !id.isEmpty();
             }(), pelko::test::kHangLimitMs);

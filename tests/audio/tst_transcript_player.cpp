@@ -1,8 +1,10 @@
+#include "audio/audio_device_module.h"
 #include "audio/playback/playback_output.h"
 #include "audio/playback/timeline_device.h"
 #include "audio/playback/transcript_player.h"
 #include "core/bilingual_text.h"
 #include "core/clock.h"
+#include "core/module_loader.h"
 #include "core/snackbar_center.h"
 #include "model/meeting_project.h"
 #include "support/hang_limit.h"
@@ -13,8 +15,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMediaDevices>
-#include <QAudioDevice>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QScopeGuard>
@@ -469,7 +469,8 @@ private Q_SLOTS:
     {
         // The real sink, where the machine (or the test run's private audio server) has an output; the position
         // then comes from what the sink has taken and played, on the real clock.
-        if (QMediaDevices::defaultAudioOutput().isNull())
+        AudioDeviceModule *devices = loadModule<AudioDeviceModule>();
+        if (!devices || !devices->defaultOutput(ComposedTimeline::kSampleRate))
             QSKIP("no audio output");
         makeParts({{0, 1}, {3, 1}});
         Clock::setShared(nullptr);

@@ -1,45 +1,44 @@
-// The audio device module: everything that calls QtMultimedia or the sound server's client, built as a module of its
-// own (see core/module_loader.h). QtMultimedia lists and watches the devices; capture and playback run on streams
-// of the sound server that the module opens and ends itself.
+// The audio device module: the sound server's client (PulseAudio's, which PipeWire serves too), built as a module of
+// its own (see core/module_loader.h). The module keeps one connection to the server, with a loop thread of its
+// own; it is made when a listing, a watch or a stream needs it and ends with the last of them, after every stream
+// has been disconnected and the server has confirmed it. So nothing of the client is left at work when the process
+// exits. (QtMultimedia 6.4, which the module used before, keeps its connections until the process's exit handlers
+// and takes them down there without their loop's lock, and lets go of a stream before the server has confirmed
+// its end: a process that exited just after a recording or a playback could abort inside PulseAudio.)
 #include "audio/audio_device_module.h"
 #include "audio/playback/playback_output.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QIODevice>
-#include <QMediaDevices>
+#include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
-#include <QProcess>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <pulse/pulseaudio.h>
 
 namespace pelko::audio_device_module_detail {
 
-CaptureInputFormat::SampleFormat sampleFormat(QAudioFormat::SampleFormat format)
-{
-    switch (format) {
-    case QAudioFormat::UInt8: return CaptureInputFormat::SampleFormat::uint8;
-    case QAudioFormat::Int16: return CaptureInputFormat::SampleFormat::int16;
-    case QAudioFormat::Int32: return CaptureInputFormat::SampleFormat::int32;
-    case QAudioFormat::Float: return CaptureInputFormat::SampleFormat::float32;
-    default: return CaptureInputFormat::SampleFormat::unknown;
-    }
-}
+class InputsWatch;
 
-// The module's connection to the sound server, with a PulseAudio loop thread of its own. It is made for the first
-// stream and ends with the last one, so nothing of it is left when the process exits. Capture and playback do not go
-// through QAudioSource and QAudioSink: those let go of a stream before the server has confirmed its end and leave
-// the rest to QtMultimedia's PulseAudio thread, and QtMultimedia takes that connection down at exit without the
-// thread's lock, so a process that exited just after a recording or a playback could abort inside PulseAudio.
+// A source or a sink as the server lists it.
+struct Endpoint {
+    QByteArray name;
+    QString description;
+    pa_sample_spec spec{};
+};
+
 class ServerConnection
 {
 public:
-    // The connection the module's streams share; nothing when there is no sound server.
+    // The connection the module's listings, watches and streams share; nothing when there is no sound server.
     static std::shared_ptr<ServerConnection> acquire();
 
     ServerConnection(const ServerConnection &) = delete;
@@ -49,14 +48,30 @@ public:
     pa_threaded_mainloop *loop() const { return m_loop; }
     pa_context *context() const { return m_context; }
 
+    // The server's sources other than the monitors of its sinks, and its sinks, in the server's order.
+    QList<Endpoint> sources();
+    QList<Endpoint> sinks();
+    // The names of the server's default source and sink; empty where it has none.
+    std::pair<QByteArray, QByteArray> defaults();
+
+    // A watch hears of every source added to or removed from the server while it is registered.
+    void addWatch(InputsWatch *watch);
+    void removeWatch(InputsWatch *watch);
+
 private:
     ServerConnection() = default;
     bool open();
     bool isUsable();
+    // With the loop locked: waits until `operation` has ended (its callback wakes the loop) and drops it.
+    void finish(pa_operation *operation);
     static void stateChanged(pa_context *context, void *connection);
+    static void eventArrived(pa_context *context, pa_subscription_event_type_t event, uint32_t index,
+                             void *connection);
 
     pa_threaded_mainloop *m_loop = nullptr;
     pa_context *m_context = nullptr;
+    QMutex m_watchLock; // guards m_watches
+    std::vector<InputsWatch *> m_watches;
 };
 
 // Holds the loop's lock: every call on the connection or its streams is made under it.
@@ -74,6 +89,78 @@ public:
 private:
     pa_threaded_mainloop *m_loop;
 };
+
+// Runs a watch's callback on the thread of the object it watches for, as long as that object lives.
+class InputsWatch final : public QObject
+{
+public:
+    InputsWatch(std::shared_ptr<ServerConnection> server, QObject *context, std::function<void()> changed)
+        : QObject(context), m_server(std::move(server)), m_changed(std::move(changed))
+    {
+        m_server->addWatch(this);
+    }
+    ~InputsWatch() override { m_server->removeWatch(this); }
+
+    // On the loop's thread, with the connection's list of watches locked.
+    void post()
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_changed)
+                    m_changed();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    std::shared_ptr<ServerConnection> m_server;
+    std::function<void()> m_changed;
+};
+
+// What a listing or a look at the server's defaults collects, on the loop's thread.
+struct Listing {
+    pa_threaded_mainloop *loop = nullptr;
+    QList<Endpoint> endpoints;
+    QByteArray defaultSource;
+    QByteArray defaultSink;
+};
+
+void wake(pa_context *, int, void *loop)
+{
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
+}
+
+void sourceListed(pa_context *, const pa_source_info *info, int last, void *listing)
+{
+    auto *collected = static_cast<Listing *>(listing);
+    if (last != 0 || !info) {
+        pa_threaded_mainloop_signal(collected->loop, 0);
+        return;
+    }
+    if (info->monitor_of_sink == PA_INVALID_INDEX)
+        collected->endpoints.append({info->name, QString::fromUtf8(info->description), info->sample_spec});
+}
+
+void sinkListed(pa_context *, const pa_sink_info *info, int last, void *listing)
+{
+    auto *collected = static_cast<Listing *>(listing);
+    if (last != 0 || !info) {
+        pa_threaded_mainloop_signal(collected->loop, 0);
+        return;
+    }
+    collected->endpoints.append({info->name, QString::fromUtf8(info->description), info->sample_spec});
+}
+
+void serverDescribed(pa_context *, const pa_server_info *info, void *listing)
+{
+    auto *collected = static_cast<Listing *>(listing);
+    if (info) {
+        collected->defaultSource = info->default_source_name;
+        collected->defaultSink = info->default_sink_name;
+    }
+    pa_threaded_mainloop_signal(collected->loop, 0);
+}
 
 std::shared_ptr<ServerConnection> ServerConnection::acquire()
 {
@@ -94,6 +181,19 @@ void ServerConnection::stateChanged(pa_context *, void *connection)
     pa_threaded_mainloop_signal(static_cast<ServerConnection *>(connection)->m_loop, 0);
 }
 
+void ServerConnection::eventArrived(pa_context *, pa_subscription_event_type_t event, uint32_t, void *connection)
+{
+    // A source changes whenever a stream starts or stops on it; only one that comes or goes is news.
+    const int kind = event & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+    if ((event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SOURCE
+        || kind == PA_SUBSCRIPTION_EVENT_CHANGE)
+        return;
+    auto *self = static_cast<ServerConnection *>(connection);
+    const QMutexLocker locker(&self->m_watchLock);
+    for (InputsWatch *watch : self->m_watches)
+        watch->post();
+}
+
 bool ServerConnection::open()
 {
     m_loop = pa_threaded_mainloop_new();
@@ -106,10 +206,8 @@ bool ServerConnection::open()
     }
     const ServerLock locker(*this);
     pa_proplist *properties = pa_proplist_new();
-    if (const QString name = QGuiApplication::applicationDisplayName(); !name.isEmpty())
+    if (const QString name = QCoreApplication::applicationName(); !name.isEmpty())
         pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, name.toUtf8().constData());
-    if (const QString id = QGuiApplication::desktopFileName(); !id.isEmpty())
-        pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, id.toUtf8().constData());
     m_context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_loop), nullptr, properties);
     pa_proplist_free(properties);
     if (!m_context)
@@ -120,11 +218,14 @@ bool ServerConnection::open()
     for (;;) {
         const pa_context_state_t state = pa_context_get_state(m_context);
         if (state == PA_CONTEXT_READY)
-            return true;
+            break;
         if (!PA_CONTEXT_IS_GOOD(state))
             return false;
         pa_threaded_mainloop_wait(m_loop);
     }
+    pa_context_set_subscribe_callback(m_context, &ServerConnection::eventArrived, this);
+    finish(pa_context_subscribe(m_context, PA_SUBSCRIPTION_MASK_SOURCE, &wake, m_loop));
+    return true;
 }
 
 bool ServerConnection::isUsable()
@@ -133,33 +234,65 @@ bool ServerConnection::isUsable()
     return pa_context_get_state(m_context) == PA_CONTEXT_READY;
 }
 
+void ServerConnection::finish(pa_operation *operation)
+{
+    if (!operation)
+        return;
+    // A connection that fails cancels the operation and wakes the loop through its state.
+    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+        pa_threaded_mainloop_wait(m_loop);
+    pa_operation_unref(operation);
+}
+
+QList<Endpoint> ServerConnection::sources()
+{
+    Listing listing{m_loop};
+    const ServerLock locker(*this);
+    finish(pa_context_get_source_info_list(m_context, &sourceListed, &listing));
+    return listing.endpoints;
+}
+
+QList<Endpoint> ServerConnection::sinks()
+{
+    Listing listing{m_loop};
+    const ServerLock locker(*this);
+    finish(pa_context_get_sink_info_list(m_context, &sinkListed, &listing));
+    return listing.endpoints;
+}
+
+std::pair<QByteArray, QByteArray> ServerConnection::defaults()
+{
+    Listing listing{m_loop};
+    const ServerLock locker(*this);
+    finish(pa_context_get_server_info(m_context, &serverDescribed, &listing));
+    return {listing.defaultSource, listing.defaultSink};
+}
+
+void ServerConnection::addWatch(InputsWatch *watch)
+{
+    const QMutexLocker locker(&m_watchLock);
+    m_watches.push_back(watch);
+}
+
+void ServerConnection::removeWatch(InputsWatch *watch)
+{
+    const QMutexLocker locker(&m_watchLock);
+    std::erase(m_watches, watch);
+}
+
 ServerConnection::~ServerConnection()
 {
     if (!m_loop)
         return;
     if (m_context) {
         const ServerLock locker(*this);
+        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
         pa_context_set_state_callback(m_context, nullptr, nullptr);
         pa_context_disconnect(m_context);
         pa_context_unref(m_context);
     }
     pa_threaded_mainloop_stop(m_loop);
     pa_threaded_mainloop_free(m_loop);
-}
-
-pa_sample_spec sampleSpec(const QAudioFormat &format)
-{
-    pa_sample_spec spec{};
-    switch (format.sampleFormat()) {
-    case QAudioFormat::UInt8: spec.format = PA_SAMPLE_U8; break;
-    case QAudioFormat::Int16: spec.format = PA_SAMPLE_S16NE; break;
-    case QAudioFormat::Int32: spec.format = PA_SAMPLE_S32NE; break;
-    case QAudioFormat::Float: spec.format = PA_SAMPLE_FLOAT32NE; break;
-    default: spec.format = PA_SAMPLE_INVALID; break;
-    }
-    spec.rate = uint32_t(std::max(format.sampleRate(), 0));
-    spec.channels = uint8_t(std::clamp(format.channelCount(), 0, int(PA_CHANNELS_MAX)));
-    return spec;
 }
 
 // With the loop locked: waits until `stream` is connected; whether it is.
@@ -197,7 +330,7 @@ public:
     // About 20 ms of audio per fragment the server hands over.
     static constexpr pa_usec_t kFragment = 20'000;
 
-    Capture(const QByteArray &device, const QAudioFormat &format) : m_device(device), m_spec(sampleSpec(format)) {}
+    Capture(const QByteArray &device, const pa_sample_spec &spec) : m_device(device), m_spec(spec) {}
     ~Capture() override { stop(); }
 
     AudioDeviceModule::Failure start(QIODevice *sink) override
@@ -320,31 +453,32 @@ private:
     std::function<void()> m_failed;
 };
 
+// One source and the format it records in: its own rate and channels, in float samples, which the server converts
+// to; the meter and the spectrum read floats without a conversion.
 class Input final : public AudioDeviceModule::Input
 {
 public:
-    explicit Input(const QAudioDevice &device) : m_device(device), m_format(device.preferredFormat())
+    explicit Input(Endpoint source) : m_source(std::move(source))
     {
-        // Float samples where the device offers them: the meter and the spectrum read floats without a conversion.
-        QAudioFormat asFloat = m_format;
-        asFloat.setSampleFormat(QAudioFormat::Float);
-        if (m_format.sampleFormat() != QAudioFormat::Float && m_device.isFormatSupported(asFloat))
-            m_format = asFloat;
+        m_spec = m_source.spec;
+        m_spec.format = PA_SAMPLE_FLOAT32NE;
     }
 
-    QByteArray id() const override { return m_device.id(); }
+    QByteArray id() const override { return m_source.name; }
     CaptureInputFormat format() const override
     {
-        return CaptureInputFormat{m_format.sampleRate(), m_format.channelCount(), sampleFormat(m_format.sampleFormat())};
+        if (!pa_sample_spec_valid(&m_spec))
+            return {};
+        return CaptureInputFormat{int(m_spec.rate), int(m_spec.channels), CaptureInputFormat::SampleFormat::float32};
     }
     std::unique_ptr<AudioDeviceModule::Capture> makeCapture() override
     {
-        return std::make_unique<Capture>(m_device.id(), m_format);
+        return std::make_unique<Capture>(m_source.name, m_spec);
     }
 
 private:
-    QAudioDevice m_device;
-    QAudioFormat m_format;
+    Endpoint m_source;
+    pa_sample_spec m_spec{};
 };
 
 // The timeline's audio played on one sink of the sound server, read from the device on the thread that made the
@@ -355,7 +489,7 @@ public:
     // What the server holds ahead of the speaker.
     static constexpr pa_usec_t kTargetLength = 150'000;
 
-    Output(const QByteArray &device, const QAudioFormat &format) : m_device(device), m_spec(sampleSpec(format)) {}
+    Output(const QByteArray &device, const pa_sample_spec &spec) : m_device(device), m_spec(spec) {}
     ~Output() override { stop(); }
 
     void play(QIODevice *device) override
@@ -502,37 +636,18 @@ private:
     std::atomic<bool> m_fillQueued{false};
 };
 
-// The sound server's own default source. Qt 6.4's PulseAudio backend marks no source as the default one and
-// hands out the first it lists (often a null source), so the server is asked itself; nothing when it cannot be.
-QByteArray soundServerDefaultSource()
+// The one among `endpoints` named `name`; the server's default, else its first, where that names none.
+std::optional<Endpoint> chosenOf(const QList<Endpoint> &endpoints, const QByteArray &name, const QByteArray &fallback)
 {
-    QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {QStringLiteral("get-default-source")}, QIODevice::ReadOnly);
-    if (!pactl.waitForFinished(2000)) {
-        pactl.kill();
-        pactl.waitForFinished(500);
-        return {};
+    for (const QByteArray &wanted : {name, fallback}) {
+        const auto found = std::find_if(endpoints.begin(), endpoints.end(),
+                                        [&wanted](const Endpoint &endpoint) { return endpoint.name == wanted; });
+        if (!wanted.isEmpty() && found != endpoints.end())
+            return *found;
     }
-    if (pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0)
-        return {};
-    return pactl.readAllStandardOutput().trimmed();
-}
-
-// The system default microphone: the server's default source, then the one Qt marks, then Qt's own choice.
-QAudioDevice defaultInput()
-{
-    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
-    if (const QByteArray name = soundServerDefaultSource(); !name.isEmpty()) {
-        for (const QAudioDevice &device : inputs) {
-            if (device.id() == name)
-                return device;
-        }
-    }
-    for (const QAudioDevice &device : inputs) {
-        if (device.isDefault())
-            return device;
-    }
-    return QMediaDevices::defaultAudioInput();
+    if (endpoints.isEmpty())
+        return std::nullopt;
+    return endpoints.first();
 }
 
 class Module final : public AudioDeviceModule
@@ -541,45 +656,42 @@ public:
     QList<Device> audioInputs() override
     {
         QList<Device> devices;
-        for (const QAudioDevice &device : QMediaDevices::audioInputs())
-            devices.append({device.id(), device.description()});
+        if (const std::shared_ptr<ServerConnection> server = ServerConnection::acquire()) {
+            for (const Endpoint &source : server->sources())
+                devices.append({source.name, source.description});
+        }
         return devices;
     }
 
+    // The input `id`, else the system default microphone: the server's default source, else its first.
     std::unique_ptr<AudioDeviceModule::Input> chooseInput(const QByteArray &id) override
     {
-        QAudioDevice chosen;
-        if (!id.isEmpty()) {
-            for (const QAudioDevice &device : QMediaDevices::audioInputs()) {
-                if (device.id() == id) {
-                    chosen = device;
-                    break;
-                }
-            }
-        }
-        if (chosen.isNull())
-            chosen = defaultInput();
-        if (chosen.isNull())
+        const std::shared_ptr<ServerConnection> server = ServerConnection::acquire();
+        if (!server)
             return nullptr;
-        return std::make_unique<audio_device_module_detail::Input>(chosen);
+        std::optional<Endpoint> chosen = chosenOf(server->sources(), id, server->defaults().first);
+        if (!chosen)
+            return nullptr;
+        return std::make_unique<audio_device_module_detail::Input>(std::move(*chosen));
     }
 
     void watchInputs(QObject *context, std::function<void()> changed) override
     {
-        auto *devices = new QMediaDevices(context);
-        QObject::connect(devices, &QMediaDevices::audioInputsChanged, context, std::move(changed));
+        if (std::shared_ptr<ServerConnection> server = ServerConnection::acquire())
+            new InputsWatch(std::move(server), context, std::move(changed));
     }
 
+    // The server's default sink, else its first.
     std::unique_ptr<PlaybackOutput> defaultOutput(int sampleRate) override
     {
-        QAudioFormat format;
-        format.setSampleRate(sampleRate);
-        format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Int16);
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull() || !device.isFormatSupported(format))
+        const std::shared_ptr<ServerConnection> server = ServerConnection::acquire();
+        if (!server)
             return nullptr;
-        return std::make_unique<audio_device_module_detail::Output>(device.id(), format);
+        const std::optional<Endpoint> sink = chosenOf(server->sinks(), {}, server->defaults().second);
+        pa_sample_spec spec{PA_SAMPLE_S16NE, uint32_t(std::max(sampleRate, 0)), 1};
+        if (!sink || !pa_sample_spec_valid(&spec))
+            return nullptr;
+        return std::make_unique<audio_device_module_detail::Output>(sink->name, spec);
     }
 };
 
