@@ -1,7 +1,7 @@
 #pragma once
-// The microphone through the audio device module (audio/audio_device_module.h), running on a capture
-// thread of its own, its audio cut into blocks of a fixed number of frames. It records at the device's own rate and channels, in float samples where the
-// device offers them. Linux asks no permission for the microphone; a missing device or one that cannot be opened
+// The microphone through the audio device module (audio/audio_device_module.h), running on a capture thread of its
+// own, its audio cut into blocks of a fixed number of frames. It records at the device's own rate and channels, in
+// float samples. Linux asks no permission for the microphone; a missing device or one that cannot be opened
 // is reported as an error, never a crash; so is a missing audio device module.
 #include "audio/audio_input.h"
 
