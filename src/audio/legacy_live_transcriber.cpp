@@ -273,8 +273,9 @@ QCoro::Task<LegacyLiveTranscriber::MakeResult> LegacyLiveTranscriber::make(Speec
 {
     const std::optional<SpeechModel> model = SpeechModel::choose(SpeechModel::installed(modelFolder),
                                                                  language.toRaw());
+    // Waiting cannot help a language no installed model speaks; the file transcriber says the same.
     if (!model)
-        co_return MakeResult{std::unexpected(TranscriptionError::recognizerUnavailable())};
+        co_return MakeResult{std::unexpected(TranscriptionError::localeNotSupported(language.toRaw()))};
     auto [recognizer, loaded] = legacy_live_transcriber_detail::Recognizer::launch(*model);
     // The engine owns the decoding thread from here on, so the thread ends with it on every way out.
     std::shared_ptr<LegacyLiveTranscriber> engine(new LegacyLiveTranscriber(std::move(recognizer)));

@@ -45,8 +45,9 @@ public:
 
     using MakeResult = AsyncResult<std::shared_ptr<LegacyLiveTranscriber>, TranscriptionError>;
 
-    // An engine for `language`, not started; recognizerUnavailable when no installed model speaks the language
-    // or the model cannot be loaded. Speech recognition needs no permission and no network here.
+    // An engine for `language`, not started; localeNotSupported (with the language's identifier) when no installed
+    // model speaks the language, recognizerUnavailable when the model cannot be loaded. Speech recognition needs no
+    // permission and no network here.
     static QCoro::Task<MakeResult> make(SpeechLanguage language,
                                         QString modelFolder = SpeechModel::systemModelFolder());
 

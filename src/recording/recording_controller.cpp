@@ -69,8 +69,13 @@ double RecordingController::recordedSeconds() const
 
 qint64 RecordingController::transcriptCharacterCount() const
 {
+    return characterCount(m_segments);
+}
+
+qint64 RecordingController::characterCount(const QList<TranscriptSegment> &lines)
+{
     qint64 count = 0;
-    for (const TranscriptSegment &segment : m_segments)
+    for (const TranscriptSegment &segment : lines)
         count += graphemeCount(segment.text.trimmed());
     return count;
 }
@@ -115,6 +120,7 @@ void RecordingController::clearMessagesAndLiveConnection()
     setTranscriptionWarning(std::nullopt);
     setOnDeviceReason(std::nullopt);
     setEngineReady(false);
+    m_hasUnheardAudio = false;
     setCloudFallbackWarned(false);
     setCloudOffForThisRecording(false);
     cancelReconnect();

@@ -139,6 +139,8 @@ public:
     double recordedSeconds() const;
     // Characters of all live lines, each trimmed of white space and line breaks.
     qint64 transcriptCharacterCount() const;
+    // The same count for any lines.
+    static qint64 characterCount(const QList<TranscriptSegment> &lines);
     // What the user sees on screen: the live lines' characters and those of the live text under them, which an
     // engine may hold back from its lines until its request ends.
     qint64 shownCharacterCount() const;
@@ -198,6 +200,9 @@ public:
     bool cloudFallbackWarned() const { return m_cloudFallbackWarned; }
     // The one notice line about live transcription.
     const std::optional<QString> &transcriptionWarning() const { return m_transcriptionWarning; }
+    // Audio of this capture that no live engine heard, because live transcription could not run for a while: its
+    // lines are made from the audio after the end, so the live lines are not all the recording holds.
+    bool hasUnheardAudio() const { return m_hasUnheardAudio; }
     // Raised whenever the live connection is torn down or rebuilt; asynchronous work gives up on a change.
     quint64 connectionGeneration() const { return m_connectionGeneration; }
 
@@ -475,6 +480,7 @@ private:
     LiveTranscriptionEngine m_activeEngine = LiveTranscriptionEngine::onDevice;
     std::optional<OnDeviceReason> m_onDeviceReason;
     bool m_engineReady = false;
+    bool m_hasUnheardAudio = false;
     bool m_cloudOffForThisRecording = false;
     bool m_cloudFallbackWarned = false;
     std::optional<QString> m_transcriptionWarning;

@@ -124,6 +124,9 @@ QCoro::Task<> RecordingController::handleStartFailure(LiveEngineError error, Spe
 {
     namespace detail = recording_controller_failure_detail;
     if (kind == LiveTranscriptionEngine::onDevice) {
+        // From here on the audio reaches no engine (or only its newest seconds wait for one): what it holds is
+        // transcribed from the audio after the end.
+        m_hasUnheardAudio = true;
         if (error.kind == LiveEngineError::Kind::offlineAssetsMissing) {
             // Only the newest audio waits for the assets: older speech could not be transcribed in time anyway.
             m_audioRouter->holdKeepingLast(writtenSeconds(), detail::kAssetWaitRingSeconds);
@@ -132,8 +135,10 @@ QCoro::Task<> RecordingController::handleStartFailure(LiveEngineError error, Spe
                 (void)connectOnDeviceWhenOnline(language);
         } else {
             m_audioRouter->detach();
-            setTranscriptionWarning(appLocalized(CatalogueKey(
-                u"实时转录暂时不可用（%@）。录音会正常保存，结束后可以重新转录。"_s, {error.description})));
+            // The reason stands in parentheses inside a sentence: without its own full stop.
+            setTranscriptionWarning(appLocalized(
+                CatalogueKey(u"实时转录暂时不可用（%@）。录音会正常保存，结束后可以重新转录。"_s,
+                             {detail::trimmedForNotice(error.description)})));
         }
         co_return;
     }

@@ -186,6 +186,7 @@ void RecordingController::prepareResume(MeetingProject *project, LibraryStore *c
     setTranscriptionWarning(std::nullopt);
     setOnDeviceReason(std::nullopt);
     setEngineReady(false);
+    m_hasUnheardAudio = false;
     m_pendingResume = PendingResume{project, context, center};
     project->setStatusRaw(u"paused"_s);
     if (context)

@@ -2,9 +2,10 @@
 // of the window (its Start button clicked), two sentences are spoken into the microphone, the live engine commits a
 // line for the first only, and the child is killed with SIGKILL before it could end anything. The next launch, the
 // application itself on the same folders, brings the recording back into the library and hears on the device the
-// speech after the last committed line. The library's banner of the recording ends it ("End and Summarize"), and the
-// recording's page, on its Transcript tab, shows the kept line and lines for the speech the engine never committed;
-// a word of the transcript typed into the window's search field finds the recording.
+// speech after the last committed line. The library's banner of the recording ends it ("End and Summarize", and, the
+// recording being seconds long, "Keep Transcript Only"), and the recording's page, on its Transcript tab, shows the
+// kept line and lines for the speech the engine never committed; a word of the transcript typed into the window's
+// search field finds the recording.
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/project_detail_container.h"
@@ -24,14 +25,14 @@
 #include "ui/homepage/home_view.h"
 #include "ui/homepage/interrupted_banner.h"
 #include "ui/homepage/recording_card.h"
+#include "ui/kit/dialog_host.h"
 #include "ui/transcript/transcript_view.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QThread>
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -130,12 +131,7 @@ private Q_SLOTS:
         scene.settle(double(RecordingController::kJoinerFlushDelay.count()) / 1000.0 + 1.0);
         QCOMPARE(scene.recorder->phase(), Phase::recording);
         QCOMPARE(scene.recorder->segments().size(), 1);
-        std::fprintf(stdout, "%s1\n", d::kReady.constData());
-        std::fflush(stdout);
-        for (;;) {
-            scene.recording.advance(0.1);
-            QThread::usleep(20000);
-        }
+        test::reportReadyUntilKilled(d::kReady, [&scene] { scene.recording.advance(0.1); });
     }
 
     void init()
@@ -179,9 +175,6 @@ private Q_SLOTS:
         InterruptedProcessingRepair::resetForTesting();
         QVERIFY(KeychainStore::save(u"{\"session_token\":\"tok-1\",\"user\":{\"id\":\"%1\",\"providers\":[]}}"_s.arg(d::kUser),
                                     KeychainStore::Key::accountSession));
-        const QJsonObject summary{{u"overview"_s, u"Cells and membranes."_s}, {u"cardSummary"_s, u"Cells"_s}};
-        m_server->route("POST", test::Scene::kSummaryJobsPath,
-                        test::chatReply(QString::fromUtf8(QJsonDocument(summary).toJson(QJsonDocument::Compact)), 1200, 300));
         test::routeUnpromptedGatewayReplies(*m_server);
         PelkoApp app;
         MainWindow *window = app.openMainWindow();
@@ -227,10 +220,22 @@ private Q_SLOTS:
         test::saveWidgetPng(window, u"recording_kill_in_window-library"_s);
         QVERIFY(banner->endButton()->isVisible() && banner->endButton()->isEnabled());
         QTest::mouseClick(banner->endButton(), Qt::LeftButton, {}, banner->endButton()->rect().center());
+        // Seconds long, the recording is too short for a summary: the end asks first, as every end does, and keeping
+        // the transcript completes it with the lines as recovered; the page then shows the recording.
+        QAbstractButton *keep = nullptr;
+        QTRY_VERIFY([&] {
+            const auto *host = root->findChild<DialogHost *>();
+            keep = nullptr;
+            for (QAbstractButton *button : host && host->card() ? host->card()->findChildren<QAbstractButton *>()
+                                                                : QList<QAbstractButton *>{})
+                keep = button->text() == u"Keep Transcript Only"_s && button->isVisible() ? button : keep;
+            return keep != nullptr;
+        }());
+        QTest::mouseClick(keep, Qt::LeftButton, {}, keep->rect().center());
         QTRY_COMPARE(app.router().currentRoute(), Route::detail(project->id()));
-        // The end the banner began runs to its finish on the transcript as recovered; the page then shows the
-        // recording.
         QTRY_VERIFY_WITH_TIMEOUT(project->statusRaw() == u"completed"_s, test::kHangLimitMs);
+        QCOMPARE(project->summarySkipReason(),
+                 u"The recording is under 45 seconds, too little for an AI summary. You can read it under Transcript."_s);
         ProjectDetailView *detail = nullptr;
         QTRY_VERIFY([&] {
             auto *container = qobject_cast<ProjectDetailContainer *>(root->page());
@@ -271,7 +276,7 @@ private Q_SLOTS:
         QTRY_VERIFY(field->hasFocus());
         QTest::keyClicks(field, u"divide"_s);
         QTRY_COMPARE(app.router().searchQuery(), u"divide"_s);
-        QVERIFY(!project->title().contains(u"divide"_s) && project->summary() && !project->summary()->overview.contains(u"divide"_s));
+        QVERIFY(!project->title().contains(u"divide"_s) && !project->summary());
         QTRY_VERIFY([&] {
             home = shownHome();
             QList<MeetingProject *> found;

@@ -198,21 +198,22 @@ private Q_SLOTS:
         QVERIFY(SpeechModel::installed(root.filePath(u"missing"_s)).isEmpty());
     }
 
-    // English variants share the installed English model; a language without a model fails as unavailable, and
-    // the factory passes that on as the engine error of the same kind.
+    // English variants share the installed English model; a language without a model is not supported (trying
+    // again later cannot help), and the factory passes that on with its text.
     void makeByLanguage()
     {
         QVERIFY(tst_legacy_live_transcriber_detail::makeEngine(SpeechLanguage::enGB));
         const LegacyLiveTranscriber::MakeResult japanese =
             QCoro::waitFor(LegacyLiveTranscriber::make(SpeechLanguage::jaJP));
         QVERIFY(!japanese.value);
-        QCOMPARE(japanese.value.error(), TranscriptionError::recognizerUnavailable());
+        QCOMPARE(japanese.value.error(), TranscriptionError::localeNotSupported(u"ja-JP"_s));
 
         AppLanguage::applyLive(AppLanguage::en);
         const LiveEngineResult factory = QCoro::waitFor(makeOnDeviceLiveEngine(SpeechLanguage::jaJP, true));
         QVERIFY(!factory.value);
-        QCOMPARE(factory.value.error().kind, LiveEngineError::Kind::recognizerUnavailable);
-        QCOMPARE(factory.value.error().description, TranscriptionError::recognizerUnavailable().description());
+        QCOMPARE(factory.value.error().kind, LiveEngineError::Kind::other);
+        QCOMPARE(factory.value.error().description,
+                 u"On-device speech recognition doesn't support this language (ja-JP)."_s);
     }
 
     // A model that cannot be loaded makes no engine.

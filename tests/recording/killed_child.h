@@ -9,7 +9,9 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTest>
+#include <QThread>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <utility>
 
@@ -26,6 +28,18 @@ inline qint64 lastReported(const QByteArray &output, const QByteArray &prefix)
             number = lines[i].mid(prefix.size()).toLongLong();
     }
     return number;
+}
+
+// The child's last step: reports `ready` with the number 1 on its output, then turns `tick` (the clock moved on a
+// little) every 20 ms until it is killed.
+[[noreturn]] inline void reportReadyUntilKilled(const QByteArray &ready, const std::function<void()> &tick)
+{
+    std::fprintf(stdout, "%s1\n", ready.constData());
+    std::fflush(stdout);
+    for (;;) {
+        tick();
+        QThread::usleep(20000);
+    }
 }
 
 // Runs `testClass`'s `function` in a child with `variables` added to the environment, reads its output until

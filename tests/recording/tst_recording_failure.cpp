@@ -368,9 +368,10 @@ private Q_SLOTS:
         f.run(10.0);
         const AudioRouter::Snapshot held = controller->audioRouter().snapshot();
         if (Kind(kind) != Kind::offlineAssetsMissing) {
+            // The reason sits inside the sentence's parentheses without its own full stop.
             QCOMPARE(controller->transcriptionWarning(),
                      std::optional(appLocalized(CatalogueKey(
-                         u"实时转录暂时不可用（%@）。录音会正常保存，结束后可以重新转录。"_s, {failure.description}))));
+                         u"实时转录暂时不可用（%@）。录音会正常保存，结束后可以重新转录。"_s, {u"The speech pack is missing"_s}))));
             QVERIFY(!held.holding);
             QVERIFY(!held.hasTarget);
             return;

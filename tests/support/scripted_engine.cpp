@@ -1,5 +1,7 @@
 #include "support/scripted_engine.h"
 
+#include "audio/on_device_live_engine.h"
+
 #include <QCoroSignal>
 #include <QMutexLocker>
 
@@ -49,6 +51,12 @@ QCoro::Task<LiveEngineResult> ScriptedEngineFactory::makeCloud(LiveTranscription
 QCoro::Task<LiveEngineResult> ScriptedEngineFactory::makeOnDevice(SpeechLanguage language, bool allowAssetDownload)
 {
     deviceCalls.push_back({language, allowAssetDownload});
+    if (deviceEnginesFromSystem) {
+        LiveEngineResult result = co_await makeOnDeviceLiveEngine(language, allowAssetDownload);
+        if (result.value)
+            made.push_back(*result.value);
+        co_return result;
+    }
     co_return handOut(deviceResults, std::make_shared<ScriptedEngine>());
 }
 

@@ -154,6 +154,8 @@ public:
     std::vector<DeviceCall> deviceCalls;
     // Every engine handed out, in order.
     std::vector<std::shared_ptr<LiveTranscriber>> made;
+    // When set, on-device engines come from the system's own maker (the speech models installed here) instead.
+    bool deviceEnginesFromSystem = false;
 
     QCoro::Task<LiveEngineResult> makeCloud(LiveTranscriptionEngine engine, SpeechLanguage language,
                                             std::optional<RealtimeGrants::Grant> grant) override;

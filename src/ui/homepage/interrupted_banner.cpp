@@ -20,6 +20,7 @@
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/recording/end_recording_confirm.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,6 +100,26 @@ void InterruptedBanner::syncEnabled()
 }
 
 void InterruptedBanner::endAndSummarize()
+{
+    if (!m_project)
+        return;
+    // The checks of every end: a recording too short or too empty for a summary asks first.
+    const QPointer<InterruptedBanner> self(this);
+    const QUuid id = m_project->id();
+    const auto openDetail = m_env.openDetail;
+    confirmEndStoredRecording(
+        *m_project, m_env.context,
+        [self] {
+            if (self)
+                self->summarize();
+        },
+        [openDetail, id] {
+            if (openDetail)
+                openDetail(id);
+        });
+}
+
+void InterruptedBanner::summarize()
 {
     if (!m_project)
         return;

@@ -28,6 +28,7 @@ public:
     static QString titleText(const MeetingProject &project);
     static QString detailText(const MeetingProject &project);
 
+    // Ends the recording with its summary, or asks first when it is too short or too empty for one.
     void endAndSummarize();
     void continueRecording();
     void continueHere();
@@ -40,6 +41,7 @@ protected:
 
 private:
     void syncEnabled();
+    void summarize();
 
     QPointer<MeetingProject> m_project;
     HomeEnvironment m_env;

@@ -7,8 +7,10 @@
 #include "core/snackbar_center.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
+#include "model/transcript_segment.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
+#include "recording/recording_store.h"
 
 #include <QPointer>
 
@@ -23,23 +25,9 @@ DialogAction action(const QString &title, DialogAction::Kind kind, std::function
     return DialogAction{QUuid::createUuid(), title, kind, std::move(run)};
 }
 
-QCoro::Task<> discard(QPointer<RecordingController> recorder, QPointer<ProcessingCoordinator> coordinator,
-                      QPointer<LibraryStore> context, std::function<void()> leaveToHome)
+// The recording is in the bin; for a few seconds the toast's Undo takes it out again.
+void offerUndoOfBin(QPointer<MeetingProject> project, QPointer<LibraryStore> context)
 {
-    if (!recorder || !recorder->isActive() || !recorder->project())
-        co_return;
-    QPointer<MeetingProject> project = recorder->project();
-    co_await recorder->stop(coordinator, appLocalized(u"这段录音没有保存。"_s));
-    if (project) {
-        project->setDeletedAt(Clock::shared().now());
-        // A failed save leaves the bin date in memory; the next save carries it.
-        if (context)
-            (void)context->save();
-    }
-    if (recorder)
-        recorder->reset();
-    if (leaveToHome)
-        leaveToHome();
     SnackbarCenter::shared().show(appLocalized(u"录音已移到回收站"_s),
                                   [project, context] {
                                       if (!project)
@@ -51,6 +39,30 @@ QCoro::Task<> discard(QPointer<RecordingController> recorder, QPointer<Processin
                                   EndRecordingCheck::kUndoSeconds);
 }
 
+void moveToBin(MeetingProject &project, LibraryStore *context)
+{
+    project.setDeletedAt(Clock::shared().now());
+    // A failed save leaves the bin date in memory; the next save carries it.
+    if (context)
+        (void)context->save();
+}
+
+QCoro::Task<> discard(QPointer<RecordingController> recorder, QPointer<ProcessingCoordinator> coordinator,
+                      QPointer<LibraryStore> context, std::function<void()> leaveToHome)
+{
+    if (!recorder || !recorder->isActive() || !recorder->project())
+        co_return;
+    QPointer<MeetingProject> project = recorder->project();
+    co_await recorder->stop(coordinator, appLocalized(u"这段录音没有保存。"_s));
+    if (project)
+        moveToBin(*project, context);
+    if (recorder)
+        recorder->reset();
+    if (leaveToHome)
+        leaveToHome();
+    offerUndoOfBin(project, context);
+}
+
 QCoro::Task<> stop(QPointer<RecordingController> recorder, QPointer<ProcessingCoordinator> coordinator,
                    std::optional<QString> skipReason)
 {
@@ -58,35 +70,19 @@ QCoro::Task<> stop(QPointer<RecordingController> recorder, QPointer<ProcessingCo
         co_await recorder->stop(coordinator, skipReason);
 }
 
-} // namespace end_recording_confirm_detail
+// What the user's choices do on one road: go on as before, throw the recording away, keep its transcript without
+// a summary (with the note the user saw), or end it with a summary.
+struct Choices {
+    QString goOnTitle;
+    std::function<void()> discard;
+    std::function<void(const QString &note)> keepTranscript;
+    std::function<void()> summarize;
+};
 
-EndRecordingOutcome EndRecordingCheck::outcome(double elapsed, long long characters)
+DialogModel dialog(EndRecordingOutcome outcome, const Choices &choices)
 {
-    if (characters == 0)
-        return EndRecordingOutcome::nothingRecognised;
-    if (elapsed < kMinimumSeconds)
-        return EndRecordingOutcome::tooShort;
-    if (characters <= kThinCharacters)
-        return EndRecordingOutcome::thin;
-    return EndRecordingOutcome::normal;
-}
-
-void confirmEndRecording(RecordingController &recorder, ProcessingCoordinator *coordinator, LibraryStore *context,
-                         std::function<void()> leaveToHome)
-{
-    using namespace end_recording_confirm_detail;
     using Kind = DialogAction::Kind;
-    if (!recorder.isActive() || DialogCenter::shared().current())
-        return;
-    // Counted as seen: live text not yet made into lines still holds speech, and ending flushes it into lines.
-    const EndRecordingOutcome outcome = EndRecordingCheck::outcome(recorder.elapsed(), recorder.shownCharacterCount());
-
-    const QPointer<RecordingController> rec(&recorder);
-    const QPointer<ProcessingCoordinator> coord(coordinator);
-    const QPointer<LibraryStore> store(context);
-    const auto discardAction = [rec, coord, store, leaveToHome] { runDetached(discard(rec, coord, store, leaveToHome)); };
-    const DialogAction goOn = action(appLocalized(u"继续录音"_s), Kind::cancel);
-
+    const DialogAction goOn = action(choices.goOnTitle, Kind::cancel);
     DialogModel model;
     model.id = QUuid::createUuid();
     model.width = EndRecordingCheck::kDialogWidth;
@@ -95,7 +91,7 @@ void confirmEndRecording(RecordingController &recorder, ProcessingCoordinator *c
         model.title = appLocalized(u"这段录音没有识别到内容"_s);
         model.message = appLocalized(
             u"没有可以保存的转录，也不会生成 AI 总结。结束后这段录音会移到回收站，需要的话可以在回收站里恢复。"_s);
-        model.actions = {goOn, action(appLocalized(u"结束录音，不保存"_s), Kind::destructive, discardAction)};
+        model.actions = {goOn, action(appLocalized(u"结束录音，不保存"_s), Kind::destructive, choices.discard)};
         break;
     case EndRecordingOutcome::tooShort:
     case EndRecordingOutcome::thin: {
@@ -107,20 +103,98 @@ void confirmEndRecording(RecordingController &recorder, ProcessingCoordinator *c
         const QString note = appLocalized(
             shortOne ? u"录音不到 45 秒，内容太少，没有生成 AI 总结。可以在「转录」里查看原文。"_s
                      : u"录音里几乎没有可以总结的内容，没有生成 AI 总结。可以在「转录」里查看原文。"_s);
-        model.actions = {goOn, action(appLocalized(u"不保存"_s), Kind::destructive, discardAction),
+        model.actions = {goOn, action(appLocalized(u"不保存"_s), Kind::destructive, choices.discard),
                          action(appLocalized(u"只保存原文"_s), Kind::normal,
-                                [rec, coord, note] { runDetached(stop(rec, coord, note)); })};
+                                [keep = choices.keepTranscript, note] { keep(note); })};
         break;
     }
     case EndRecordingOutcome::normal:
         model.title = appLocalized(u"结束这段录音？"_s);
         model.message = appLocalized(
             u"录音、转录和翻译都已保存在这台电脑上。结束后会请 AI 生成总结，这段录音之后不能再接着录。"_s);
-        model.actions = {goOn, action(appLocalized(u"结束并生成 AI 总结"_s), Kind::normal,
-                                      [rec, coord] { runDetached(stop(rec, coord, std::nullopt)); })};
+        model.actions = {goOn, action(appLocalized(u"结束并生成 AI 总结"_s), Kind::normal, choices.summarize)};
         break;
     }
-    DialogCenter::shared().present(std::move(model));
+    return model;
+}
+
+} // namespace end_recording_confirm_detail
+
+EndRecordingOutcome EndRecordingCheck::outcome(double seconds, long long characters, bool textIsComplete)
+{
+    if (textIsComplete && characters == 0)
+        return EndRecordingOutcome::nothingRecognised;
+    if (seconds < kMinimumSeconds)
+        return EndRecordingOutcome::tooShort;
+    if (textIsComplete && characters <= kThinCharacters)
+        return EndRecordingOutcome::thin;
+    return EndRecordingOutcome::normal;
+}
+
+void confirmEndRecording(RecordingController &recorder, ProcessingCoordinator *coordinator, LibraryStore *context,
+                         std::function<void()> leaveToHome)
+{
+    using namespace end_recording_confirm_detail;
+    if (!recorder.isActive() || DialogCenter::shared().current())
+        return;
+    // Counted as seen: live text not yet made into lines still holds speech, and ending flushes it into lines.
+    const EndRecordingOutcome outcome = EndRecordingCheck::outcome(recorder.elapsed(), recorder.shownCharacterCount(),
+                                                                   !recorder.hasUnheardAudio());
+
+    const QPointer<RecordingController> rec(&recorder);
+    const QPointer<ProcessingCoordinator> coord(coordinator);
+    const QPointer<LibraryStore> store(context);
+    Choices choices;
+    choices.goOnTitle = appLocalized(u"继续录音"_s);
+    choices.discard = [rec, coord, store, leaveToHome] { runDetached(discard(rec, coord, store, leaveToHome)); };
+    choices.keepTranscript = [rec, coord](const QString &note) { runDetached(stop(rec, coord, note)); };
+    choices.summarize = [rec, coord] { runDetached(stop(rec, coord, std::nullopt)); };
+    DialogCenter::shared().present(dialog(outcome, choices));
+}
+
+void confirmEndStoredRecording(MeetingProject &project, LibraryStore *context, std::function<void()> summarize,
+                               std::function<void()> showRecording)
+{
+    using namespace end_recording_confirm_detail;
+    // Lines still owed for audio after the last one heard (a crash cut them off), or none at all, are made from the
+    // audio later: the text is not all there yet.
+    const QList<TranscriptSegment> lines = project.transcript();
+    const bool complete = !lines.isEmpty() && RecordingStore::readUntranscribed(project.id()).ranges.isEmpty();
+    const EndRecordingOutcome outcome = EndRecordingCheck::outcome(
+        project.durationSeconds(), RecordingController::characterCount(lines), complete);
+    if (outcome == EndRecordingOutcome::normal) {
+        if (summarize)
+            summarize();
+        return;
+    }
+    if (DialogCenter::shared().current())
+        return;
+
+    const QPointer<MeetingProject> guarded(&project);
+    const QPointer<LibraryStore> store(context);
+    Choices choices;
+    choices.goOnTitle = appLocalized(u"取消"_s);
+    choices.discard = [guarded, store] {
+        if (!guarded)
+            return;
+        moveToBin(*guarded, store);
+        offerUndoOfBin(guarded, store);
+    };
+    choices.keepTranscript = [guarded, store, showRecording](const QString &note) {
+        if (!guarded)
+            return;
+        guarded->setStatusRaw(u"completed"_s);
+        guarded->setStatusMessage(std::nullopt);
+        guarded->setSummarySkipReason(note);
+        guarded->setUpdatedAt(Clock::shared().now());
+        guarded->refreshSearchText();
+        if (store)
+            (void)store->save();
+        if (showRecording)
+            showRecording();
+    };
+    choices.summarize = summarize;
+    DialogCenter::shared().present(dialog(outcome, choices));
 }
 
 } // namespace pelko

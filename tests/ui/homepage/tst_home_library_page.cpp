@@ -456,8 +456,9 @@ private Q_SLOTS:
         AppLanguage::applyLive(AppLanguage::zhHans);
         MeetingProject *project = page.withStatus(u"Cut"_s, u"interrupted"_s);
         project->setDurationSeconds(59);
-        project->setTranscript({home_test::Library::line(1, 0, u"a"_s), home_test::Library::line(2, 4, u"b"_s),
-                                home_test::Library::line(3, 8, u"c"_s)});
+        project->setTranscript({home_test::Library::line(1, 0, u"Today we look at how cells divide."_s),
+                                home_test::Library::line(2, 4, u"First the chromosomes are copied."_s),
+                                home_test::Library::line(3, 8, u"Then the cell splits in two."_s)});
         QVERIFY(InterruptedBanner::detailText(*project).startsWith(u"已保存 00:59 的录音和 3 段转录"_s));
         project->setDurationSeconds(7322);
         QVERIFY(InterruptedBanner::detailText(*project).contains(u"2:02:02"_s));

@@ -482,19 +482,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<double>("elapsed");
         QTest::addColumn<int>("characters");
+        QTest::addColumn<bool>("textIsComplete");
         QTest::addColumn<int>("outcome");
-        QTest::newRow("44.9 s, 300 characters") << 44.9 << 300 << int(EndRecordingOutcome::tooShort);
-        QTest::newRow("45 s, 39 characters") << 45.0 << 39 << int(EndRecordingOutcome::thin);
-        QTest::newRow("45 s, 40 characters") << 45.0 << 40 << int(EndRecordingOutcome::normal);
-        QTest::newRow("10 minutes, nothing") << 600.0 << 0 << int(EndRecordingOutcome::nothingRecognised);
-        QTest::newRow("2 s, nothing") << 2.0 << 0 << int(EndRecordingOutcome::nothingRecognised);
+        QTest::newRow("44.9 s, 300 characters") << 44.9 << 300 << true << int(EndRecordingOutcome::tooShort);
+        QTest::newRow("45 s, 39 characters") << 45.0 << 39 << true << int(EndRecordingOutcome::thin);
+        QTest::newRow("45 s, 40 characters") << 45.0 << 40 << true << int(EndRecordingOutcome::normal);
+        QTest::newRow("10 minutes, nothing") << 600.0 << 0 << true << int(EndRecordingOutcome::nothingRecognised);
+        QTest::newRow("2 s, nothing") << 2.0 << 0 << true << int(EndRecordingOutcome::nothingRecognised);
+        // Audio no live engine heard: only the length counts.
+        QTest::newRow("10 minutes unheard") << 600.0 << 0 << false << int(EndRecordingOutcome::normal);
+        QTest::newRow("45 s unheard, 39 characters") << 45.0 << 39 << false << int(EndRecordingOutcome::normal);
+        QTest::newRow("44.9 s unheard") << 44.9 << 0 << false << int(EndRecordingOutcome::tooShort);
     }
     void endOutcomes()
     {
         QFETCH(double, elapsed);
         QFETCH(int, characters);
+        QFETCH(bool, textIsComplete);
         QFETCH(int, outcome);
-        QCOMPARE(int(EndRecordingCheck::outcome(elapsed, characters)), outcome);
+        QCOMPARE(int(EndRecordingCheck::outcome(elapsed, characters, textIsComplete)), outcome);
     }
 
     void endRecordingDialogs()

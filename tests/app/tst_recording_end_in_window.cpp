@@ -1,0 +1,307 @@
+// Ending a recording in the window, on the roads where what the end asks depends on more than the live lines: a
+// recording killed in a child process comes back at the next launch, and is either continued from its library
+// banner past 45 seconds and ended from the toolbar, or ended at once from the banner while it is still short;
+// and a recording in a language the device cannot transcribe, with the cloud refused, whose notice says why and
+// whose end keeps the audio for a transcript made afterwards.
+#include "app/recording_toolbar_buttons.h"
+#include "audio/speech_model.h"
+#include "core/app_paths.h"
+#include "core/snackbar_center.h"
+#include "recording/killed_child.h"
+#include "scene_fixture.h"
+#include "support/hang_limit.h"
+#include "support/test_registry.h"
+#include "ui/homepage/home_view.h"
+#include "ui/homepage/interrupted_banner.h"
+#include "ui/kit/styled_button.h"
+#include "ui/recording/notice_row.h"
+#include "ui/recording/notice_stack.h"
+
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko::tst_recording_end_in_window_detail {
+
+const char *const kDataVariable = "PELKO_END_IN_WINDOW_DATA";
+const char *const kSecondsVariable = "PELKO_END_IN_WINDOW_SECONDS";
+const QByteArray kReady = "ready ";
+const QString kFirstLine = u"Today we plan the release of the new version."_s;
+const QString kSecondLine = u"The beta goes out to testers on Friday."_s;
+
+void useDataFolder(const QByteArray &folder)
+{
+    qputenv("XDG_DATA_HOME", folder);
+    resetAppSupportFolderForTesting();
+}
+
+QString libraryFile(const QString &folder)
+{
+    return folder + u"/library.store"_s;
+}
+
+// A second of sound at a time from the scene's microphone, as the capture delivers it.
+void speak(test::Scene &scene, int seconds)
+{
+    for (int second = 0; second < seconds; ++second) {
+        scene.recording.speak(16000);
+        scene.recording.advance(1.0);
+    }
+}
+
+// The recording page's Start, clicked; the page once the recording runs on the scene's microphone, else none.
+RecordingWorkspaceView *startRecording(test::Scene &scene)
+{
+    scene.router->navigate(Route::workspace());
+    scene.settle();
+    auto *workspace = qobject_cast<RecordingWorkspaceView *>(scene.root->page());
+    if (!workspace || !workspace->showsSetupPane())
+        return nullptr;
+    test::Scene::click(workspace->startButton());
+    const bool running = QTest::qWaitFor([&scene] {
+        return scene.recorder->phase() == RecordingController::Phase::recording && scene.recording.source
+               && scene.recording.source->isRunning();
+    });
+    return running ? workspace : nullptr;
+}
+
+QStringList titles(const DialogModel &dialog)
+{
+    QStringList made;
+    for (const DialogAction &action : dialog.actions)
+        made << action.title;
+    return made;
+}
+
+InterruptedBanner *shownBanner(test::Scene &scene, const MeetingProject *project)
+{
+    QWidget *page = scene.root->page();
+    auto *home = page ? qobject_cast<HomeView *>(page) : nullptr;
+    if (!home && page)
+        home = page->findChild<HomeView *>();
+    for (InterruptedBanner *banner : home ? home->banners() : QList<InterruptedBanner *>{}) {
+        if (banner->isVisible() && banner->project() == project)
+            return banner;
+    }
+    return nullptr;
+}
+
+} // namespace pelko::tst_recording_end_in_window_detail
+
+class RecordingEndInWindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        pelko::AppLanguage::applyLive(pelko::AppLanguage::en);
+    }
+    void cleanup()
+    {
+        pelko::AppLanguage::resetForTesting();
+    }
+
+    // The child's part: records in the window for the seconds it is given, one line heard, until it is killed.
+    // Skipped when run on its own.
+    void childRecordsUntilKilled()
+    {
+        using namespace pelko;
+        namespace d = tst_recording_end_in_window_detail;
+        if (qEnvironmentVariableIsEmpty(d::kDataVariable))
+            QSKIP("runs as the child of recoveredRecordingEnds");
+        d::useDataFolder(qgetenv(d::kDataVariable));
+        test::Scene scene;
+        scene.libraryFile = d::libraryFile(qEnvironmentVariable(d::kDataVariable));
+        scene.setUp();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(d::startRecording(scene));
+        const int seconds = qEnvironmentVariableIntValue(d::kSecondsVariable);
+        d::speak(scene, seconds / 2);
+        test::RecordingFixture::say(*scene.recorder, d::kFirstLine, 1.0, 6.0);
+        d::speak(scene, seconds - seconds / 2);
+        scene.settle(double(RecordingController::kJoinerFlushDelay.count()) / 1000.0 + 1.0);
+        QCOMPARE(scene.recorder->segments().size(), 1);
+        test::reportReadyUntilKilled(d::kReady, [&scene] { scene.recording.advance(0.1); });
+    }
+
+    // Continued past 45 seconds, the recovered audio counts: the end offers the summary and makes it. Ended from
+    // the banner while under 45 seconds, the same check asks first, and keeping only the transcript completes it
+    // with the reason and requests no summary.
+    void recoveredRecordingEnds_data()
+    {
+        QTest::addColumn<int>("killedAt");
+        QTest::addColumn<bool>("continued");
+        QTest::newRow("continued past 45 s") << 22 << true;
+        QTest::newRow("ended from the banner at 18 s") << 18 << false;
+    }
+    void recoveredRecordingEnds()
+    {
+        using namespace pelko;
+        namespace d = tst_recording_end_in_window_detail;
+        using Phase = RecordingController::Phase;
+        QFETCH(int, killedAt);
+        QFETCH(bool, continued);
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        QByteArray output;
+        test::runAndKill(u"RecordingEndInWindowTest"_s, u"childRecordsUntilKilled"_s,
+                         {{QString::fromLatin1(d::kDataVariable), data.path()},
+                          {QString::fromLatin1(d::kSecondsVariable), QString::number(killedAt)}},
+                         [](const QByteArray &written) { return test::lastReported(written, d::kReady) >= 1; },
+                         output);
+        if (QTest::currentTestFailed())
+            return;
+
+        // The next launch, on the child's folders: the launch's recovery brings the recording back.
+        const QByteArray ownData = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard([&] { d::useDataFolder(ownData); });
+        d::useDataFolder(QFile::encodeName(data.path()));
+        test::Scene scene;
+        scene.libraryFile = d::libraryFile(data.path());
+        scene.setUp();
+        if (QTest::currentTestFailed())
+            return;
+        RecordingController::recoverInterruptedRecordings(scene.store());
+        const auto projects = scene.store().fetchProjects();
+        QVERIFY(projects && projects->size() == 1);
+        QPointer<MeetingProject> project = projects->first();
+        QCOMPARE(project->statusRaw(), u"interrupted"_s);
+        const double recovered = project->durationSeconds();
+        QVERIFY2(std::abs(recovered - killedAt) < 1.0, qPrintable(QString::number(recovered)));
+
+        scene.router->setLibraryFilter(LibraryFilter::all());
+        scene.router->navigate(Route::home());
+        scene.settle();
+        InterruptedBanner *banner = nullptr;
+        QTRY_VERIFY((banner = d::shownBanner(scene, project)) != nullptr);
+
+        if (!continued) {
+            QCOMPARE(banner->endButton()->text(), u"End and Summarize"_s);
+            test::Scene::click(banner->endButton());
+            scene.settle();
+            QVERIFY(DialogCenter::shared().current());
+            const DialogModel dialog = *DialogCenter::shared().current();
+            QCOMPARE(dialog.title, u"Too short for an AI summary"_s);
+            QCOMPARE(dialog.message, u"This recording is under 45 seconds, so a summary would mean little. Keep just "
+                                     u"the transcript? If you don’t, the recording moves to the Bin."_s);
+            QCOMPARE(d::titles(dialog), (QStringList{u"Cancel"_s, u"Don’t Save"_s, u"Keep Transcript Only"_s}));
+            test::Scene::click(scene.dialogButton(u"Keep Transcript Only"_s));
+            scene.settle(2.0);
+            QCOMPARE(project->statusRaw(), u"completed"_s);
+            QCOMPARE(project->summarySkipReason(),
+                     u"The recording is under 45 seconds, too little for an AI summary. You can read it under "
+                     u"Transcript."_s);
+            QVERIFY(!project->deletedAt());
+            QCOMPARE(scene.router->currentRoute(), Route::detail(project->id()));
+            QVERIFY(scene.server->requests("POST", test::Scene::kSummaryJobsPath).isEmpty());
+            QVERIFY(scene.coordinator->tasks().isEmpty());
+            return;
+        }
+
+        test::Scene::click(banner->continueButton());
+        QTRY_COMPARE(scene.recorder->phase(), Phase::recording);
+        QTRY_VERIFY(scene.recording.source && scene.recording.source->isRunning());
+        d::speak(scene, 27);
+        test::RecordingFixture::say(*scene.recorder, d::kSecondLine, killedAt + 20.0, killedAt + 26.0);
+        d::speak(scene, 27);
+        scene.settle(double(RecordingController::kJoinerFlushDelay.count()) / 1000.0 + 1.0);
+        // What the clocks show: the recovered seconds and those recorded since.
+        QVERIFY2(scene.recorder->elapsed() > recovered + 53.5, qPrintable(QString::number(scene.recorder->elapsed())));
+
+        test::Scene::click(scene.row->recordingButtons()->stopButton());
+        scene.settle(1.0);
+        QVERIFY(DialogCenter::shared().current());
+        QCOMPARE(DialogCenter::shared().current()->title, u"End this recording?"_s);
+        QAbstractButton *endAndSummarize = scene.dialogButton(u"End and Summarize"_s);
+        QVERIFY(endAndSummarize);
+        test::Scene::click(endAndSummarize);
+        QVERIFY(scene.runUntil([&] { return project && project->statusRaw() == u"completed"_s; }));
+        QCOMPARE(project->summarySkipReason(), std::nullopt);
+        QVERIFY(project->summary());
+        QCOMPARE(project->summary()->overview, test::Scene::kOverview);
+        QCOMPARE(scene.server->requests("POST", test::Scene::kSummaryJobsPath).size(), 1);
+        QVERIFY(std::abs(project->durationSeconds() - (recovered + 54.0)) < 0.5);
+    }
+
+    // French with the cloud refused and an on-device recogniser that speaks English only: the notice says so once,
+    // in the sentence's own punctuation, without promising that trying again helps. The end offers the summary, and
+    // the recording is kept with its audio, to be transcribed from it: the run says the device cannot, and nothing
+    // goes to the Bin.
+    void languageNoEngineSpeaksIsKept_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("endTitle");
+        QTest::addColumn<QStringList>("endChoices");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("English") << false
+                                 << u"Live transcription is unavailable for now (On-device speech recognition doesn't "
+                                    u"support this language (fr-FR)). The recording is saved as usual and can be "
+                                    u"transcribed again afterwards."_s
+                                 << u"End this recording?"_s
+                                 << QStringList{u"Resume Recording"_s, u"End and Summarize"_s}
+                                 << u"On-device speech recognition doesn't support this language (fr-FR)."_s;
+        QTest::newRow("Chinese") << true
+                                 << u"实时转录暂时不可用（设备端语音识别不支持该语言（fr-FR））。录音会正常保存，结束后可以重新转录。"_s
+                                 << u"结束这段录音？"_s << QStringList{u"继续录音"_s, u"结束并生成 AI 总结"_s}
+                                 << u"设备端语音识别不支持该语言（fr-FR）。"_s;
+    }
+    void languageNoEngineSpeaksIsKept()
+    {
+        using namespace pelko;
+        using recording_status::Notice;
+        QFETCH(bool, chinese);
+        QFETCH(QString, notice);
+        QFETCH(QString, endTitle);
+        QFETCH(QStringList, endChoices);
+        QFETCH(QString, failure);
+        const QList<SpeechModel> models = SpeechModel::installed();
+        if (!SpeechModel::choose(models, u"en-US"_s) || SpeechModel::choose(models, u"fr-FR"_s))
+            QSKIP("needs an on-device recogniser that speaks English and not French");
+        test::Scene scene;
+        scene.setUp();
+        AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);
+        Settings::standard().setString(SpeechLanguage::kDefaultsKey, u"fr-FR"_s);
+        scene.recording.factory->cloudResults.push_back(
+            std::unexpected(LiveEngineError{LiveEngineError::Kind::badKey, u"The key was refused."_s}));
+        scene.recording.factory->deviceEnginesFromSystem = true;
+
+        RecordingWorkspaceView *workspace = tst_recording_end_in_window_detail::startRecording(scene);
+        QVERIFY(workspace);
+        QPointer<MeetingProject> project = scene.recorder->project();
+        QCOMPARE(project->speechLanguageRaw(), u"fr-FR"_s);
+        tst_recording_end_in_window_detail::speak(scene, 50);
+        scene.settle();
+        QVERIFY(!scene.recorder->transcriber());
+        NoticeRow *row = workspace->notices()->row(Notice::transcriptionWarning);
+        QVERIFY(row && row->isVisible());
+        QCOMPARE(row->text(), notice);
+
+        test::Scene::click(scene.row->recordingButtons()->stopButton());
+        scene.settle(1.0);
+        QVERIFY(DialogCenter::shared().current());
+        QCOMPARE(DialogCenter::shared().current()->title, endTitle);
+        QCOMPARE(tst_recording_end_in_window_detail::titles(*DialogCenter::shared().current()), endChoices);
+        test::Scene::click(scene.dialogButton(endChoices.last()));
+
+        // The run tries to make the transcript from the audio; the device cannot, and says so. The recording stays
+        // in the library with every second of its audio.
+        QVERIFY(scene.runUntil([&] { return project && project->statusRaw() == u"failed"_s; }));
+        QCOMPARE(project->errorMessage(), failure);
+        QVERIFY(!project->deletedAt());
+        QCOMPARE(project->recordingParts().size(), 1);
+        const std::optional<std::vector<short>> samples =
+            test::RecordingFixture::partSamples(*project, project->recordingParts().first().fileName);
+        QVERIFY(samples && samples->size() >= size_t(49 * 16000));
+        const auto &toast = SnackbarCenter::shared().current();
+        QVERIFY(!toast || toast->message != appLocalized(u"录音已移到回收站"_s));
+        QVERIFY(scene.server->requests("POST", test::Scene::kSummaryJobsPath).isEmpty());
+    }
+};
+
+PELKO_TEST(RecordingEndInWindowTest)
+#include "tst_recording_end_in_window.moc"
