@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
+#include "first_launch_onboarding.h"
 #include "ui/kit/dialog_host.h"
 #include "ui/kit/first_frame.h"
 #include "ui/review/mac_review_page.h"
@@ -198,14 +199,7 @@ private Q_SLOTS:
     {
         using namespace pelko;
         Settings &s = tst_pelko_app_detail::settings();
-        s.setArgumentLayer({u"pelko"_s, u"-onboarding.pending"_s, u"YES"_s});
-        OnboardingState::shared().resetForTesting();
-        OnboardingState::setHostPresents(true);
-        const auto restore = qScopeGuard([&s] {
-            OnboardingState::setHostPresents(false);
-            OnboardingState::shared().resetForTesting();
-            s.setArgumentLayer({});
-        });
+        const test::FirstLaunchOnboarding firstLaunch;
         m_server->route("POST", u"/v1/auth/email/start"_s, test::FakeResponse::json(200, QJsonObject{{u"ok"_s, true}}));
         m_server->route("POST", u"/v1/auth/email/verify"_s,
                         test::FakeResponse::json(200, QJsonObject{{u"session_token"_s, u"tok-new"_s},

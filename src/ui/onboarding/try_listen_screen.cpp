@@ -23,6 +23,7 @@
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -417,7 +418,10 @@ void TryListenScreen::showEvent(QShowEvent *event)
 void TryListenScreen::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    if (!m_started || m_cancel.isCancelled())
+    // A hide the window system sends (the window minimised, or on a desktop out of view) is no leaving: the run
+    // goes on and its end is there when the window comes back. Ended here, the screen would come back "Listening…"
+    // for good, with no Continue: it starts its run only once.
+    if (event->spontaneous() || !m_started || m_cancel.isCancelled())
         return;
     // The screen went: the run ends where it is, and the microphone is released whatever the run was doing.
     m_cancel.cancel();

@@ -4,6 +4,7 @@
 // offers "Continue" at once. The spoken language and the translation's direction follow the in-app language.
 //
 // The run starts when the screen first shows; when the screen goes, the run ends and the microphone is released.
+// Its window minimised or out of view, the screen has not gone: the run goes on.
 // Nothing is kept.
 #include "core/app_language.h"
 #include "core/cancel_token.h"
