@@ -2,8 +2,10 @@
 #include "app/main_window.h"
 #include "ai/chat_service.h"
 #include "app/pelko_app.h"
+#include "app/profile_claim.h"
 #include "audio/bands/live_bands.h"
 #include "core/app_identity.h"
+#include "core/app_paths.h"
 #include "core/start_up_workers.h"
 #include "core/string_bundle.h"
 #include "integrations/share_link_store.h"
@@ -11,6 +13,7 @@
 #include "library/library_container.h"
 #include "model/meeting_project.h"
 #include "platform/font_configuration.h"
+#include "platform/profile_lock.h"
 #include "platform/single_instance.h"
 #include "processing/minutes_markdown.h"
 #include "sync/legacy_record_copier.h"
@@ -30,6 +33,7 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char **argv)
 {
@@ -51,15 +55,14 @@ int main(int argc, char **argv)
 
     // A relaunch first lets the instance it replaces finish quitting, so it does not hand itself to that one.
     const QStringList arguments = pelko::SingleInstance::awaitEarlierExit(application.arguments().mid(1));
-    // Pelko opened again while it runs: the running one takes the request, this one goes before doing anything.
+    // Pelko opened again while it runs: the running one takes the request, this one goes before doing anything. The
+    // profile is this process's alone from here to its very end (a static outlives every store opened after it),
+    // and nothing of it is read or written before.
     const pelko::SingleInstance::Request request{arguments, QDir::currentPath()};
-    QString answer;
-    if (pelko::SingleInstance::handOff(request, pelko::SingleInstance::defaultServerName(), &answer)) {
-        // The running instance's answer (to a start-recording request) goes to whoever started this launch.
-        if (!answer.isEmpty())
-            std::printf("%s\n", answer.toLocal8Bit().constData());
-        return 0;
-    }
+    static pelko::ProfileLock profile(pelko::appSupportFolder());
+    if (const std::optional<int> status = pelko::ProfileClaim::settle(profile, request))
+        return *status;
+    pelko::FirstPaintProbe::mark("profile");
     // Work for the window ahead of it, on workers, now that this launch is the one that opens it: the fonts, and the
     // string catalogue that the menus' titles, the first texts asked for, are read from.
     pelko::prepareFontsInBackground();

@@ -1,0 +1,117 @@
+#include "app/profile_claim.h"
+
+#include "core/bilingual_text.h"
+#include "platform/termination_signals.h"
+
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcProfileClaim, "pelko.app.profile")
+
+namespace pelko {
+
+namespace profile_claim_detail {
+
+// Between tries when nobody took the request at once (no Pelko listens, or one that cannot be reached from here).
+constexpr unsigned long kRetryGapMs = 100;
+
+int handedOver(const QString &answer)
+{
+    // The running instance's answer (to a start-recording request) goes to whoever started this launch.
+    if (!answer.isEmpty()) {
+        std::printf("%s\n", answer.toLocal8Bit().constData());
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+} // namespace profile_claim_detail
+
+std::optional<int> ProfileClaim::settle(ProfileLock &lock, const SingleInstance::Request &request,
+                                        const QString &serverName)
+{
+    QString answer;
+    if (SingleInstance::handOff(request, serverName, &answer))
+        return profile_claim_detail::handedOver(answer);
+    // Nobody took the request. Either this launch is the first, or the Pelko that holds the profile is busy (its
+    // main thread stalled, stopped), just starting, or listening where this launch does not look (another runtime
+    // folder, another computer sharing the home folder): this launch waits a little for it, then says so.
+    QElapsedTimer waited;
+    waited.start();
+    std::optional<ProfileLock::Holder> holder;
+    for (;;) {
+        switch (lock.tryTake()) {
+        case ProfileLock::Outcome::taken: return std::nullopt;
+        case ProfileLock::Outcome::unavailable:
+            // A profile where no lock can be had (a read-only disk, a file system without locks) is still opened,
+            // unguarded: refusing would shut the user out of their library.
+            qCWarning(lcProfileClaim) << "the profile could not be locked, opening it without a lock:"
+                                      << lock.filePath();
+            return std::nullopt;
+        case ProfileLock::Outcome::held: break;
+        }
+        holder = lock.holder();
+        // A Pelko on another computer takes no request from this one.
+        if ((holder && !holder->onThisComputer) || waited.elapsed() >= kPatience.count())
+            break;
+        QElapsedTimer tried;
+        tried.start();
+        if (SingleInstance::handOff(request, serverName, &answer))
+            return profile_claim_detail::handedOver(answer);
+        if (tried.elapsed() < qint64(profile_claim_detail::kRetryGapMs))
+            QThread::msleep(profile_claim_detail::kRetryGapMs);
+    }
+    qCInfo(lcProfileClaim) << "the profile is open in another process" << (holder ? holder->pid : 0)
+                           << (holder ? holder->hostName : QString());
+    tellAlreadyRunning(holder);
+    return 1;
+}
+
+QString ProfileClaim::alreadyRunningTitle()
+{
+    return bilingualText(u"Pelko 已在运行"_s, u"Pelko is already running"_s);
+}
+
+QString ProfileClaim::alreadyRunningText(const std::optional<ProfileLock::Holder> &holder)
+{
+    if (holder && !holder->onThisComputer) {
+        return bilingualText(u"“"_s + holder->hostName + u"”上的 Pelko 已经打开了这份资料。请先在那里退出 Pelko，再在这台电脑上打开。"_s,
+                             LocalizedText(u"Pelko has this data open on “%@”. Quit Pelko there, then open it on "
+                                           u"this computer."_s,
+                                           {holder->hostName}));
+    }
+    return bilingualText(u"Pelko 已经打开了这份资料，所以没有再打开一个。请切换到已打开的 Pelko；如果它没有响应，请稍等片刻，或者退出它后再打开。"_s,
+                         u"Pelko already has this data open, so it wasn’t opened a second time. Switch to the Pelko "
+                         u"that is open. If it doesn’t respond, wait a moment, or quit it and open Pelko again."_s);
+}
+
+void ProfileClaim::tellAlreadyRunning(const std::optional<ProfileLock::Holder> &holder)
+{
+    const QString title = alreadyRunningTitle();
+    const QString text = alreadyRunningText(holder);
+    // Whoever started the launch from a terminal or a script reads it there too.
+    std::fprintf(stderr, "%s\n%s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+    std::fflush(stderr);
+
+    QMessageBox notice;
+    notice.setObjectName(u"alreadyRunningNotice"_s);
+    notice.setWindowTitle(u"Pelko"_s);
+    notice.setIcon(QMessageBox::Information);
+    notice.setText(title);
+    notice.setInformativeText(text);
+    QPushButton *done = notice.addButton(bilingualText(u"好"_s, u"OK"_s), QMessageBox::AcceptRole);
+    notice.setDefaultButton(done);
+    notice.setEscapeButton(done);
+    // The session ending, or `kill`, closes it like the button.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &notice, &QMessageBox::reject);
+    notice.exec();
+}
+
+} // namespace pelko
