@@ -93,13 +93,12 @@ QString ProfileClaim::alreadyRunningText(const std::optional<ProfileLock::Holder
 
 void ProfileClaim::tellAlreadyRunning(const std::optional<ProfileLock::Holder> &holder)
 {
+    // The session ending, or `kill`, closes the notice like its button, from the moment anyone may know it is there.
+    TerminationSignals termination;
+    QMessageBox notice;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &notice, &QMessageBox::reject);
     const QString title = alreadyRunningTitle();
     const QString text = alreadyRunningText(holder);
-    // Whoever started the launch from a terminal or a script reads it there too.
-    std::fprintf(stderr, "%s\n%s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
-    std::fflush(stderr);
-
-    QMessageBox notice;
     notice.setObjectName(u"alreadyRunningNotice"_s);
     notice.setWindowTitle(u"Pelko"_s);
     notice.setIcon(QMessageBox::Information);
@@ -108,9 +107,9 @@ void ProfileClaim::tellAlreadyRunning(const std::optional<ProfileLock::Holder> &
     QPushButton *done = notice.addButton(bilingualText(u"好"_s, u"OK"_s), QMessageBox::AcceptRole);
     notice.setDefaultButton(done);
     notice.setEscapeButton(done);
-    // The session ending, or `kill`, closes it like the button.
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &notice, &QMessageBox::reject);
+    // Whoever started the launch from a terminal or a script reads it there too.
+    std::fprintf(stderr, "%s\n%s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+    std::fflush(stderr);
     notice.exec();
 }
 

@@ -215,12 +215,14 @@ private Q_SLOTS:
         m_profile = test::TestEnvironment::instance().current() + u"/profile-"_s + QString::number(++number);
         m_first = tst_profile_in_use_detail::accountServer();
         QVERIFY(m_first);
-        // The program reads its session from the desktop's key storage, under its own service name.
+        // The program reads its session from the desktop's key storage, under its own service name. (A keyring
+        // daemon just started may not have made its login collection yet.)
         const QJsonObject session{{u"session_token"_s, u"tok-1"_s}, {u"user"_s, tst_profile_in_use_detail::user()}};
-        QVERIFY(tst_profile_in_use_detail::inProgramKeyStorage([&] {
+        QTRY_VERIFY_WITH_TIMEOUT(tst_profile_in_use_detail::inProgramKeyStorage([&] {
             return KeychainStore::save(QString::fromUtf8(QJsonDocument(session).toJson(QJsonDocument::Compact)),
                                        KeychainStore::Key::accountSession);
-        }));
+        }),
+                                 test::kHangLimitMs);
     }
     void cleanup()
     {
