@@ -2,7 +2,7 @@
 // second `pelko` on the same data folder that cannot hand its request over (the first is stopped, or listens in
 // another runtime folder) opens nothing of the profile (no request reaches the account's server, no file of the
 // library changes) and says that Pelko is already running; the first goes on unharmed. A Pelko killed outright
-// leaves its lock behind, which neither keeps the next start out nor lets a later one in beside it.
+// leaves its lock file behind, which neither keeps the next start out nor lets a later one in beside that one.
 #include "platform/keychain_store.h"
 #include "platform/secret_service_key_storage.h"
 #include "support/fake_server.h"
