@@ -292,6 +292,7 @@ RecordingController &PelkoApp::recorder()
                 processing->cancel(project);
         };
         services.stoppedWithoutHandoff = [](const QUuid &recording) { LiveRelay::shared().endSessionFor(recording); };
+        services.seeded = [](qint64 count) { LiveRelay::shared().seededCount = count; };
         services.takePendingHandoff = [](const QUuid &recording) -> std::optional<QString> {
             QHash<QUuid, QString> &pending = LiveRelay::shared().pendingHandoff;
             const auto found = pending.constFind(recording);

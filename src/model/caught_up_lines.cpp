@@ -8,6 +8,20 @@ namespace pelko {
 
 namespace caught_up_lines_detail {
 
+// The translations whose line is in `to`, moved to the line's new number.
+QList<TranslationSegment> following(const QList<TranslationSegment> &translations, const QHash<qint64, qint64> &to)
+{
+    QList<TranslationSegment> moved;
+    for (TranslationSegment translation : translations) {
+        const auto line = to.constFind(translation.segmentID);
+        if (line == to.cend())
+            continue;
+        translation.segmentID = *line;
+        moved.append(translation);
+    }
+    return moved;
+}
+
 bool standsFor(const TranscriptSegment &caughtUp, const TranscriptSegment &own)
 {
     if (!caughtUp.start || !own.start)
@@ -77,6 +91,19 @@ JoinedLines joinCaughtUpLines(const QList<TranscriptSegment> &own, const QList<T
     for (auto it = standing.cbegin(); it != standing.cend(); ++it)
         joined.added.insert(it.key(), joined.kept.value(own[it.value()].id));
     return joined;
+}
+
+JoinedTranscript joinCaughtUpTranscript(const QList<TranscriptSegment> &own,
+                                        const QList<TranslationSegment> &ownTranslations,
+                                        const QList<TranscriptSegment> &caughtUp,
+                                        const QList<TranslationSegment> &caughtUpTranslations)
+{
+    namespace detail = caught_up_lines_detail;
+    JoinedLines joined = joinCaughtUpLines(own, caughtUp);
+    QList<TranslationSegment> translations = TranslationSegment::merge(
+        detail::following(ownTranslations, joined.kept), detail::following(caughtUpTranslations, joined.added));
+    return JoinedTranscript{std::move(joined.lines), std::move(translations), std::move(joined.kept),
+                            std::move(joined.added)};
 }
 
 } // namespace pelko

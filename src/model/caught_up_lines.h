@@ -5,6 +5,7 @@
 // may not have been read at all. So the lines this device committed are never dropped by a catch-up; a caught-up
 // line joins them in time order unless it is one of them coming back.
 #include "model/transcript_segment.h"
+#include "model/translation_segment.h"
 
 #include <QHash>
 #include <QList>
@@ -32,5 +33,20 @@ inline constexpr double kSameCaughtUpLineSeconds = 1.0;
 // The lines held here (`own`) with the caught-up ones joined in: every own line stays, with its own text, times and
 // speaker; a caught-up line that stands for one of them adds nothing, and every other one is inserted by time.
 JoinedLines joinCaughtUpLines(const QList<TranscriptSegment> &own, const QList<TranscriptSegment> &caughtUp);
+
+struct JoinedTranscript {
+    QList<TranscriptSegment> lines;
+    QList<TranslationSegment> translations;
+    // As in JoinedLines.
+    QHash<qint64, qint64> kept;
+    QHash<qint64, qint64> added;
+};
+
+// The same join with the translations of both sides: each goes with its line to the line's new number, one of a line
+// that is not there has none, and what is held here wins over the caught-up translation of the same line.
+JoinedTranscript joinCaughtUpTranscript(const QList<TranscriptSegment> &own,
+                                        const QList<TranslationSegment> &ownTranslations,
+                                        const QList<TranscriptSegment> &caughtUp,
+                                        const QList<TranslationSegment> &caughtUpTranslations);
 
 } // namespace pelko

@@ -99,6 +99,7 @@ void RecordingController::reset()
     // Lines that arrived after the stop are saved before the recording is let go.
     keepLateWords();
     setProject(nullptr);
+    m_takenOver.reset();
     setTimerOffset(0.0);
     setSegments({});
     setTranslations({});

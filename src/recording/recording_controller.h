@@ -106,6 +106,9 @@ public:
         std::function<void()> recordingPaused;
         std::function<void(QUuid)> stoppedWithoutHandoff;
         std::function<std::optional<QString>(QUuid)> takePendingHandoff;
+        // Told how many lines of the recording came from another device's session in a takeover (with the lines
+        // held here when they came): the relay does not upload those again.
+        std::function<void(qint64)> seeded;
     };
 
     // The user's choices for a new recording, made in the recording workspace.
@@ -672,6 +675,10 @@ public:
     // How long new lines are held for the seed, and how long a stop waits for a seed still awaited.
     static constexpr double kSeedWaitSeconds = 10.0;
     static constexpr double kSeedStopWait = 8.0;
+    // A catch-up that could not read the other device's whole session is tried again after this pause, for as
+    // long as the recording runs.
+    static constexpr std::chrono::milliseconds kSeedRetryDelay{15000};
+    static constexpr double kSeedRetryNoticeSeconds = 6.0;
 
     // The workspace announces a takeover before its start runs; the end undoes a launch that led to no start.
     void beginTakeoverLaunch();
@@ -684,6 +691,14 @@ public:
     qint64 seedBaseCount() const { return m_seedBaseCount; }
     bool hasLateSeed() const { return m_lateSeed.has_value(); }
     bool isSeedFetchRunning() const { return m_seedFetchRunning; }
+    // Whether the recording in hand was continued here from another device.
+    bool tookOver() const;
+    // After the stop of a recording continued here from another device: lets go of what this device recorded
+    // since (its audio and lines, and the other device's lines fetched for it), leaving the recording as this
+    // device held it before, or gone from here when it was made here for the takeover. Nothing goes to the bin
+    // and nothing is deleted on the server: the other device holds the recording. False, with nothing done, for
+    // any other recording.
+    bool discardTakenOverRun();
 
     // Segments as numbered lines (blank ones skipped) and their translations into `language`.
     struct SeedLines {
@@ -728,7 +743,18 @@ protected:
 
 private:
     QCoro::Task<> runSeedFetch(LiveTakeoverPlan plan, QUuid projectID, quint64 generation, qint64 notesFingerprint);
+    // After a catch-up that did not read the whole session: the user is told once, and it is tried again later.
+    void retryIncompleteSeed(const LiveTakeoverPlan &plan, const QUuid &projectID, quint64 generation,
+                             qint64 notesFingerprint);
+    void seedRetryDue(LiveTakeoverPlan plan, QUuid projectID, quint64 generation, qint64 notesFingerprint);
+    void setSeededCount(qint64 count);
     static constexpr std::chrono::milliseconds kSeedPollInterval{100};
+    // What this device held of a taken-over recording before the takeover (made in
+    // recording_controller_takeover.cpp).
+    struct TakenOver;
+    std::shared_ptr<const TakenOver> m_takenOver;
+    std::unique_ptr<ScheduledCall> m_seedRetry;
+    bool m_seedRetryTold = false;
 
     qint64 m_seedBaseCount = 0;
     quint64 m_seedGen = 0;
@@ -784,6 +810,11 @@ public:
 protected:
     // Lines committed after the stop (an engine that missed its budget) reach the project and the store.
     void keepLateLines();
+    // A final of the engine of the recording last handed off to another device, arriving after the hand-off stop
+    // let the engine go (its budget is short): it becomes the recording's next line, in the project and its
+    // journal. False when the recording is not that one.
+    bool keepHandedOffFinal(const QUuid &recording, const QString &text, std::optional<double> start,
+                            std::optional<double> end, const std::optional<QString> &speaker);
     // The same, after the words the joiner still holds became a line; before the recording is let go.
     void keepLateWords();
     // The lines held while another device's lines were awaited are committed now, in order.
@@ -794,6 +825,9 @@ private:
     // The owed ranges of every interrupted or completed project, one project after another.
     static QCoro::Task<> catchUpAll(QList<QPointer<MeetingProject>> projects, QPointer<LibraryStore> context);
     QCoro::Task<> finishEngine(bool shortBudget);
+    // The recording the last hand-off stop ended here, while it is in the library.
+    QPointer<MeetingProject> m_handedOff;
+    QPointer<LibraryStore> m_handedOffContext;
     void handOver(ProcessingCoordinator *coordinator, const std::optional<QString> &skipReason,
                   const std::optional<QString> &handOffNote);
     // Tells the live relay that this recording stopped without a hand-off.

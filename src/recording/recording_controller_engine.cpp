@@ -155,16 +155,19 @@ std::shared_ptr<OffsetBox> RecordingController::bindTranscriberCallbacks(LiveTra
                                                                  std::optional<QString> speaker) {
         const double offset = box->value();
         detail::onMainThread(guard, [=](RecordingController &controller) {
+            const auto shift = [offset](std::optional<double> time) {
+                return time ? std::optional(*time + offset) : std::nullopt;
+            };
             const MeetingProject *open = controller.project();
             if (!boundID || !open || open->id() != *boundID) {
+                // The last words of a recording another device took over come after its stop let the engine go.
+                if (boundID && controller.keepHandedOffFinal(*boundID, text, shift(start), shift(end), speaker))
+                    return;
                 qCInfo(lcRecordingEngine) << "dropped a final text of an engine bound to"
                                           << (boundID ? boundID->toString(QUuid::WithoutBraces) : u"no recording"_s)
                                           << "while" << (open ? "another recording" : "no recording") << "is open";
                 return;
             }
-            const auto shift = [offset](std::optional<double> time) {
-                return time ? std::optional(*time + offset) : std::nullopt;
-            };
             Q_EMIT controller.finalTextArrived(text, shift(start), shift(end), speaker,
                                                controller.transcriber() == identity, punctuated);
         });

@@ -6,7 +6,9 @@
 // harmless.
 #include "recording/recording_controller.h"
 
+#include "core/bilingual_text.h"
 #include "core/clock.h"
+#include "core/snackbar_center.h"
 #include "library/library_store.h"
 #include "live/relay/handoff_pending.h"
 #include "live/live_catch_up.h"
@@ -70,10 +72,12 @@ void RecordingController::beginSeed(const LiveTakeoverPlan &plan, MeetingProject
         return;
     m_heldCommits.clear();
     m_lateSeed.reset();
+    m_seedRetry.reset();
+    m_seedRetryTold = false;
     m_seedBaseCount = project->transcript().size();
     setSeedPending(true);
     m_seedProject = project;
-    m_seededCount = m_seedBaseCount;
+    setSeededCount(m_seedBaseCount);
     // Notes edited here from now on are not overwritten by the other device's.
     const qint64 notesFingerprint = HandoffPending::notesDigest(project->notesDocData());
     // Any earlier fetch or timeout still under way sees the generation changed and gives up.
@@ -88,13 +92,51 @@ QCoro::Task<> RecordingController::runSeedFetch(LiveTakeoverPlan plan, QUuid pro
                                                 qint64 notesFingerprint)
 {
     const QPointer<RecordingController> guard(this);
-    QCoro::Task<TakeoverSeed> fetch =
-        recording_controller_handover_detail::fetchSeed(m_services.fetchTakeoverSeed, std::move(plan));
+    QCoro::Task<TakeoverSeed> fetch = recording_controller_handover_detail::fetchSeed(m_services.fetchTakeoverSeed, plan);
     const TakeoverSeed seed = co_await fetch;
     if (!guard || m_seedGen != generation)
         co_return;
     m_seedFetchRunning = false;
     applySeed(seed, projectID, generation, notesFingerprint);
+    if (!seed.complete)
+        retryIncompleteSeed(plan, projectID, generation, notesFingerprint);
+}
+
+void RecordingController::retryIncompleteSeed(const LiveTakeoverPlan &plan, const QUuid &projectID,
+                                              quint64 generation, qint64 notesFingerprint)
+{
+    // Once the recording ended here, what it holds goes on as it is; the other device keeps its own lines.
+    if (generation != m_seedGen || !isActive() || !m_project || m_project != m_seedProject
+        || m_project->id() != projectID)
+        return;
+    // What came is joined in, never taken for the whole: the user learns that the other device's part is still
+    // missing here, and it is asked for again.
+    if (!std::exchange(m_seedRetryTold, true))
+        SnackbarCenter::shared().show(
+            bilingualText(u"还没能取回另一台设备已录的内容，稍后会再试。"_s,
+                          u"Couldn’t get what the other device recorded yet. Trying again."_s),
+            {}, kSeedRetryNoticeSeconds);
+    m_seedRetry = Clock::shared().callAfter(kSeedRetryDelay, this,
+                                            [this, plan, projectID, generation, notesFingerprint] {
+                                                seedRetryDue(plan, projectID, generation, notesFingerprint);
+                                            });
+}
+
+void RecordingController::seedRetryDue(LiveTakeoverPlan plan, QUuid projectID, quint64 generation,
+                                       qint64 notesFingerprint)
+{
+    m_seedRetry.reset();
+    if (generation != m_seedGen || !isActive() || m_seedFetchRunning)
+        return;
+    m_seedFetchRunning = true;
+    (void)runSeedFetch(std::move(plan), projectID, generation, notesFingerprint);
+}
+
+void RecordingController::setSeededCount(qint64 count)
+{
+    m_seededCount = count;
+    if (m_services.seeded)
+        m_services.seeded(count);
 }
 
 QCoro::Task<> RecordingController::awaitSeedFetch()
@@ -163,7 +205,7 @@ void RecordingController::applySeed(const TakeoverSeed &seed, const QUuid &proje
     }
     journalSeed(joined, kept, held.size(), heldTranslations, project->id());
 
-    m_seededCount = joined.lines.size();
+    setSeededCount(joined.lines.size());
     if (translationOn())
         setTranslationStartID(m_seededCount);
     if (m_context)
@@ -290,24 +332,10 @@ RecordingController::SeedLines RecordingController::joinSeed(const SeedLines &se
                                                              const QList<TranslationSegment> &localTranslations,
                                                              QHash<qint64, qint64> *kept)
 {
-    const JoinedLines joined = joinCaughtUpLines(localLines, seed.lines);
-    // A translation goes with its line to the line's new number; one of a line that is not there has no place.
-    const auto following = [](const QList<TranslationSegment> &translations, const QHash<qint64, qint64> &to) {
-        QList<TranslationSegment> moved;
-        for (TranslationSegment translation : translations) {
-            const auto line = to.constFind(translation.segmentID);
-            if (line == to.cend())
-                continue;
-            translation.segmentID = *line;
-            moved.append(translation);
-        }
-        return moved;
-    };
+    JoinedTranscript joined = joinCaughtUpTranscript(localLines, localTranslations, seed.lines, seed.translations);
     if (kept)
         *kept = joined.kept;
-    // What is held here wins over the seed's translation of the same line.
-    return SeedLines{joined.lines, TranslationSegment::merge(following(localTranslations, joined.kept),
-                                                             following(seed.translations, joined.added))};
+    return SeedLines{std::move(joined.lines), std::move(joined.translations)};
 }
 
 } // namespace pelko

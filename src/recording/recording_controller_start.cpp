@@ -71,6 +71,8 @@ QCoro::Task<> RecordingController::start(LibraryStore *context, TranslationCente
     m_seedTimeout.reset();
     m_seedProject = nullptr;
     m_seedFetchRunning = false;
+    m_seedRetry.reset();
+    m_takenOver.reset();
     if (m_phase == Phase::stopping && !wasStarting) {
         setErrorMessage(bilingualText(u"上一条录音还在保存，请稍等几秒再开始。"_s,
                                       u"The last recording is still saving. Try again in a few seconds."_s));

@@ -16,13 +16,16 @@
 #include "live/relay/handoff_pending.h"
 #include "model/meeting_project.h"
 #include "model/output_language.h"
+#include "model/project_status.h"
 #include "model/summary_language_source.h"
 #include "model/translation_language.h"
 #include "processing/processing_coordinator.h"
 #include "processing/translation_center.h"
+#include "recording/recording_line_files.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <algorithm>
 #include <coroutine>
 
 using namespace Qt::StringLiterals;
@@ -275,6 +278,8 @@ void RecordingController::handOver(ProcessingCoordinator *coordinator, const std
         project->refreshSearchText();
         // What it looked like here when the other device took it, so that later edits here can be told apart.
         HandoffPending::remember(*project);
+        m_handedOff = project;
+        m_handedOffContext = m_context;
         saveProgress();
         setSink(nullptr);
         setPhase(Phase::finished);
@@ -332,6 +337,31 @@ void RecordingController::keepLateLines()
     m_project->refreshSearchText();
     if (m_context)
         (void)m_context->save();
+}
+
+bool RecordingController::keepHandedOffFinal(const QUuid &recording, const QString &text, std::optional<double> start,
+                                             std::optional<double> end, const std::optional<QString> &speaker)
+{
+    MeetingProject *project = m_handedOff;
+    if (!project || project->id() != recording || project->status() != ProjectStatus::handedOff)
+        return false;
+    const QString words = text.trimmed();
+    if (words.isEmpty())
+        return true;
+    QList<TranscriptSegment> lines = project->transcript();
+    // A number never used in the recording, whatever the stop left.
+    qint64 next = 0;
+    for (const TranscriptSegment &line : std::as_const(lines))
+        next = std::max(next, line.id + 1);
+    const TranscriptSegment line{next, start, end, speaker ? std::optional(u"Speaker "_s + *speaker) : std::nullopt,
+                                 words, std::nullopt, false};
+    lines.append(line);
+    project->setTranscript(lines);
+    project->refreshSearchText();
+    appendTranscriptLines({line}, kTranscriptLinesFile, recording);
+    if (m_handedOffContext)
+        (void)m_handedOffContext->save();
+    return true;
 }
 
 void RecordingController::keepLateWords()

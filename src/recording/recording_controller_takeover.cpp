@@ -5,16 +5,22 @@
 
 #include "core/bilingual_text.h"
 #include "core/clock.h"
+#include "core/stored_json.h"
 #include "library/library_store.h"
 #include "live/relay/handoff_pending.h"
 #include "model/meeting_project.h"
 #include "model/source_kind.h"
 #include "model/summary_style.h"
 #include "processing/processing_coordinator.h"
+#include "recording/recording_line_files.h"
 #include "recording/recording_start_choices.h"
 #include "recording/recording_store.h"
+#include "sync/recording_payload.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +56,64 @@ std::optional<Date> parsedStart(const QString &text)
 
 } // namespace recording_controller_takeover_detail
 
+struct RecordingController::TakenOver {
+    QUuid id;
+    // The project as it was here, with its device-only fields; none when the takeover made it.
+    std::optional<RecordingPayload> before;
+    // Its folder's session file and its hand-off snapshot then, when it had them.
+    std::optional<RecordingStore::Session> session;
+    std::optional<HandoffPending::Snap> handoff;
+};
+
+bool RecordingController::tookOver() const
+{
+    return m_takenOver && m_project && m_project->id() == m_takenOver->id;
+}
+
+bool RecordingController::discardTakenOverRun()
+{
+    if (!tookOver() || m_phase != Phase::finished || !m_context)
+        return false;
+    const std::shared_ptr<const TakenOver> taken = std::exchange(m_takenOver, nullptr);
+    const QPointer<MeetingProject> project = m_project;
+    LibraryStore *context = m_context;
+    const QUuid id = taken->id;
+    // Lines and words still on their way belong to what is let go.
+    setSegments({});
+    setTranscriptNeedsWrite(false);
+    m_joiner = SentenceJoiner();
+    setProject(nullptr);
+    if (!taken->before) {
+        context->remove(project);
+        (void)context->save();
+        RecordingStore::removeFolder(id);
+        return true;
+    }
+    const QList<RecordingPart> recorded = project->recordingParts();
+    apply(*project, *taken->before);
+    QSet<QString> kept;
+    for (const RecordingPart &part : project->recordingParts())
+        kept.insert(part.fileName);
+    const QDir folder(RecordingStore::folderPath(id));
+    for (const RecordingPart &part : recorded) {
+        if (!kept.contains(part.fileName))
+            QFile::remove(folder.filePath(part.fileName));
+    }
+    (void)rewriteTranscriptFile(project->transcript(), u"transcript"_s, id);
+    (void)rewriteTranslationFile(project->translations(), u"translations"_s, id);
+    if (taken->session)
+        RecordingStore::writeSession(id, *taken->session);
+    else
+        QFile::remove(folder.filePath(u"session.json"_s));
+    if (taken->handoff) {
+        QMap<QString, HandoffPending::Snap> snaps = HandoffPending::load();
+        snaps.insert(uuidText(id), *taken->handoff);
+        HandoffPending::save(snaps);
+    }
+    (void)context->save();
+    return true;
+}
+
 std::optional<SpeechLanguage> RecordingController::sessionSpeechLanguage(const std::optional<QString> &raw)
 {
     using S = SpeechLanguage;
@@ -77,6 +141,19 @@ QCoro::Task<> RecordingController::startTakeover(LiveTakeoverPlan plan, LibraryS
     const Date now = Clock::shared().now();
     MeetingProject *project = context->project(plan.recordingID);
     const bool createdHere = project == nullptr;
+    {
+        // Kept so that ending without saving lets go of this run alone.
+        auto taken = std::make_shared<TakenOver>();
+        taken->id = plan.recordingID;
+        if (project) {
+            taken->before = RecordingPayload(*project, true);
+            taken->session = RecordingStore::readSession(plan.recordingID);
+            const QMap<QString, HandoffPending::Snap> snaps = HandoffPending::load();
+            if (const auto found = snaps.constFind(uuidText(plan.recordingID)); found != snaps.cend())
+                taken->handoff = *found;
+        }
+        m_takenOver = std::move(taken);
+    }
     if (createdHere) {
         auto made = std::make_unique<MeetingProject>(defaultRecordingTitle(now), SourceKind::recording);
         made->setId(plan.recordingID);

@@ -3,9 +3,10 @@
 // deletion made here stays one until the server answers it; a local change at least as new keeps its content and
 // takes in only the server's notes; a server deletion removes the record (keeping the audio of one that was live
 // here); a copy still being made elsewhere is not copied; and edits made here after a hand-over to another device
-// survive the server's copy. Whatever the engine changes on the user's behalf it registers itself, since the
+// survive the server's copy, as do the lines recorded here before it and the time the recording began. Whatever the engine changes on the user's behalf it registers itself, since the
 // caller saves these changes as the engine's own.
 #include "live/relay/handoff_pending.h"
+#include "model/caught_up_lines.h"
 #include "model/meeting_project.h"
 #include "model/stable_hash.h"
 #include "review/review_store.h"
@@ -29,15 +30,26 @@ struct KeptEdits {
     std::optional<std::pair<QString, bool>> title;
     std::optional<std::optional<QUuid>> category;
     std::optional<std::optional<QByteArray>> notes;
+    // The other device's copy is its view of the transcript: it may lack lines recorded here (its catch-up brought
+    // none, or it was ended without saving what it recorded), so the lines recorded here are joined with it, never
+    // replaced by it.
+    QList<TranscriptSegment> lines;
+    QList<TranslationSegment> translations;
+    // The other device may give the time it took the recording over as the time the recording was made.
+    std::optional<Date> createdAt;
 
-    bool any() const { return title || category || notes || deletedAt; }
+    bool any() const { return title || category || notes || deletedAt || createdAt; }
 };
 
-KeptEdits keptEdits(const MeetingProject &project, const HandoffPending::Snap &snap,
-                    const std::optional<QByteArray> &serverNotes)
+KeptEdits keptEdits(const MeetingProject &project, const HandoffPending::Snap &snap, const RecordingPayload &server)
 {
+    const std::optional<QByteArray> &serverNotes = server.notesDoc;
     KeptEdits kept;
     kept.deletedAt = project.deletedAt();
+    kept.lines = project.transcript();
+    kept.translations = project.translations();
+    if (project.createdAt() < server.createdAt)
+        kept.createdAt = project.createdAt();
     if (fnv1aHash(project.title()) != snap.title)
         kept.title = std::pair(project.title(), project.isAutoTitle());
     const std::optional<QUuid> category = project.categoryID();
@@ -50,8 +62,23 @@ KeptEdits keptEdits(const MeetingProject &project, const HandoffPending::Snap &s
     return kept;
 }
 
-void restore(MeetingProject &project, const KeptEdits &kept)
+// Puts back what was kept; whether the record now differs from the server's copy in the lines too.
+bool restore(MeetingProject &project, const KeptEdits &kept)
 {
+    bool joinedLines = false;
+    if (!kept.lines.isEmpty()) {
+        const QList<TranscriptSegment> theirs = project.transcript();
+        const QList<TranslationSegment> theirTranslations = project.translations();
+        const JoinedTranscript joined = joinCaughtUpTranscript(kept.lines, kept.translations, theirs, theirTranslations);
+        if (joined.lines != theirs || joined.translations != theirTranslations) {
+            project.setTranscript(joined.lines);
+            project.setTranslations(joined.translations);
+            project.refreshSearchText();
+            joinedLines = true;
+        }
+    }
+    if (kept.createdAt)
+        project.setCreatedAt(*kept.createdAt);
     if (kept.title) {
         project.setTitle(kept.title->first);
         project.setIsAutoTitle(kept.title->second);
@@ -62,6 +89,7 @@ void restore(MeetingProject &project, const KeptEdits &kept)
         project.setNotesDocData(*kept.notes);
     if (kept.deletedAt && !project.deletedAt())
         project.setDeletedAt(kept.deletedAt);
+    return joinedLines || kept.any();
 }
 
 void writeLocalFields(MeetingProject &project, const RecordingPayload::LocalFields &held)
@@ -214,7 +242,7 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
         resolved = shared.deletedAt;
     } else {
         if (snapshot) {
-            kept = keptEdits(*project, *snapshot, shared.notesDoc);
+            kept = keptEdits(*project, *snapshot, shared);
         } else if (changed) {
             const bool localFirst = !localTime || !item.modifiedAt || *localTime <= *item.modifiedAt;
             const std::optional<QByteArray> merged = mergeSyncedNotes(project->notesDocData(), shared.notesDoc,
@@ -241,16 +269,16 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
 
     if (!snapshot)
         return;
-    restore(*project, kept);
+    const bool restored = restore(*project, kept);
     const ProjectStatus status = project->status();
     if (status == ProjectStatus::completed || status == ProjectStatus::failed) {
         HandoffPending::forget(id);
-        if (kept.any()) {
+        if (restored) {
             project->touch();
             // The edits made here after the hand-over go up soon.
             noteRecordingChange(*project, key, true);
         }
-    } else if (kept.any()) {
+    } else if (restored) {
         // The other device is still working on it: the restored values wait for its finished copy, from which
         // the snapshot restores them again.
         agreeOnRecording(state, key, *project);

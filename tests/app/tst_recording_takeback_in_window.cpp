@@ -1,13 +1,15 @@
 // Taking a recording back from the device that took it over, in the main window with the live relay wired as the
 // application wires it. This computer records two lines; the iPad takes the recording over (the server ends this
-// computer's session as taken over, and the relay stops the recording here as handed off); then the user takes it
-// back with "Record on This Device" and records one more line. Whatever the take-back's catch-up brings — no
+// computer's session as taken over, and the relay stops the recording here as handed off), and the engine's last
+// words, which come only after that stop, go into the recording too; then the user takes it back with "Record on
+// This Device" and records one more line. Whatever the take-back's catch-up brings — no
 // segments (at once, or only after the wait for them), event requests that fail, only the iPad's line, or this
 // computer's lines back with the iPad's — every line recorded here stays, a caught-up line joins in time order, no
 // line number is used twice, and the recording page, the journal, the summary request and the Transcript tab agree.
 #include "app/live_relay_wiring.h"
 #include "app/project_detail_container.h"
 #include "app/recording_toolbar_buttons.h"
+#include "audio/live_transcriber.h"
 #include "core/dialog_center.h"
 #include "core/stored_json.h"
 #include "live/handoff/live_ui.h"
@@ -32,6 +34,7 @@ namespace pelko::tst_recording_takeback_in_window_detail {
 
 const QString kFirst = u"We start with the cell membrane."_s;
 const QString kSecond = u"It keeps the inside apart from the outside."_s;
+const QString kLastWords = u"Proteins carry things across it."_s;
 const QString kOnIPad = u"The iPad heard the part about proteins."_s;
 const QString kBack = u"Back on this computer for the summary."_s;
 const QString kIPad = u"Lin’s iPad"_s;
@@ -173,12 +176,12 @@ private Q_SLOTS:
         using namespace pelko::tst_recording_takeback_in_window_detail;
         QTest::addColumn<QString>("caughtUp");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("no segments") << u"nothing"_s << QStringList{kFirst, kSecond, kBack};
-        QTest::newRow("no segments, after the wait for them") << u"late"_s << QStringList{kFirst, kSecond, kBack};
-        QTest::newRow("event requests fail") << u"failures"_s << QStringList{kFirst, kSecond, kBack};
-        QTest::newRow("only the iPad's line") << u"iPad"_s << QStringList{kFirst, kSecond, kOnIPad, kBack};
+        QTest::newRow("no segments") << u"nothing"_s << QStringList{kFirst, kSecond, kLastWords, kBack};
+        QTest::newRow("no segments, after the wait for them") << u"late"_s << QStringList{kFirst, kSecond, kLastWords, kBack};
+        QTest::newRow("event requests fail") << u"failures"_s << QStringList{kFirst, kSecond, kLastWords, kBack};
+        QTest::newRow("only the iPad's line") << u"iPad"_s << QStringList{kFirst, kSecond, kLastWords, kOnIPad, kBack};
         QTest::newRow("this computer's lines back with the iPad's")
-            << u"everything"_s << QStringList{kFirst, kSecond, kOnIPad, kBack};
+            << u"everything"_s << QStringList{kFirst, kSecond, kLastWords, kOnIPad, kBack};
     }
     void takingARecordingBackKeepsItsLines()
     {
@@ -231,12 +234,17 @@ private Q_SLOTS:
         QCOMPARE(live.recording.compare(uuidText(project->id()), Qt::CaseInsensitive), 0);
 
         // The iPad takes it over: the relay finds its session ended and stops the recording here as handed off.
+        LiveTranscriber *engine = scene.recorder->transcriber();
         live.holder = LiveServer::Holder::iPad;
         QVERIFY2(passUntil([&] {
                      return scene.recorder->phase() == Phase::idle && project->statusRaw() == u"handedOff"_s;
                  }),
                  "the recording was not handed off");
-        QCOMPARE(texts(project->transcript()), (QStringList{kFirst, kSecond}));
+        // The engine's last words come after the stop, which waits for them only briefly.
+        engine->onFinal(kLastWords, 6.5, 7.5, std::nullopt);
+        pass(1.0);
+        QCOMPARE(texts(project->transcript()), (QStringList{kFirst, kSecond, kLastWords}));
+        QCOMPARE(RecordingStore::transcriptForRecovery(project->id()), project->transcript());
 
         // Taken back with "Record on This Device"; the catch-up is answered as the row says.
         const std::shared_ptr<test::HeldReply> late = test::HeldReply::make();

@@ -285,6 +285,74 @@ private Q_SLOTS:
         QVERIFY(f.engine->dirtyModels().contains(RecordIdentity{RecordIdentity::Kind::project, project->id()}));
     }
 
+    // The other device's copy of a recording taken over from here is its view of the transcript: it may lack the
+    // lines recorded here (its catch-up brought none) and date the recording from the takeover. The lines recorded
+    // here stay, joined with its own by time and numbered once each, the translations go with their lines, the
+    // recording keeps the time it began here, and all of it goes up soon.
+    void aHandOverKeepsTheLinesRecordedHereAndTheStart_data()
+    {
+        QTest::addColumn<QStringList>("theirs");
+        QTest::addColumn<QStringList>("joined");
+        QTest::newRow("no lines") << QStringList{} << QStringList{u"A"_s, u"B"_s};
+        QTest::newRow("only its own line") << QStringList{u"C@30"_s} << QStringList{u"A"_s, u"B"_s, u"C"_s};
+        QTest::newRow("the lines recorded here back with its own")
+            << QStringList{u"A@1"_s, u"B@4"_s, u"C@30"_s} << QStringList{u"A"_s, u"B"_s, u"C"_s};
+    }
+    void aHandOverKeepsTheLinesRecordedHereAndTheStart()
+    {
+        QFETCH(QStringList, theirs);
+        QFETCH(QStringList, joined);
+        // "Text@12.5": a line starting at 12.5 s, numbered in order.
+        const auto lines = [](const QStringList &written) {
+            QList<TranscriptSegment> result;
+            for (const QString &line : written) {
+                const double start = line.section(u'@', 1).toDouble();
+                result.append(TranscriptSegment{.id = result.size(), .start = start, .end = start + 2.0,
+                                                .text = line.section(u'@', 0, 0)});
+            }
+            return result;
+        };
+        MeetingProject *project = addProject(u"Lecture"_s);
+        project->setStatusRaw(u"handedOff"_s);
+        const Date began = Date::fromUnixSeconds(1760000000);
+        project->setCreatedAt(began);
+        project->setTranscript(lines({u"A@1"_s, u"B@4"_s}));
+        project->setTranslations({TranslationSegment{1, u"zh-Hans"_s, u"乙"_s, TranslationSegment::State::done,
+                                                     0, u"live"_s, f.clock->now()}});
+        QVERIFY(f.store->save());
+        HandoffPending::remember(*project);
+        const QString key = keyOf(project->id());
+
+        MeetingProject there(u"Lecture"_s, SourceKind::recording);
+        there.setTranscript(lines(theirs));
+        if (!theirs.isEmpty())
+            there.setTranslations({TranslationSegment{theirs.size() - 1, u"zh-Hans"_s, u"丙"_s,
+                                                      TranslationSegment::State::done, 0, u"live"_s, f.clock->now()}});
+        RecordingPayload server = serverCopy(u"Lecture"_s);
+        server.transcript = RecordingPayload(there, false).transcript;
+        server.translation = RecordingPayload(there, false).translation;
+        f.apply(recordingItem(project->id(), server, f.clock->now()));
+
+        QCOMPARE(project->statusRaw(), u"completed"_s);
+        QStringList texts;
+        const QList<TranscriptSegment> kept = project->transcript();
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            texts.append(kept[i].text);
+            QCOMPARE(kept[i].id, i);
+        }
+        QCOMPARE(texts, joined);
+        QHash<qint64, QString> translated;
+        for (const TranslationSegment &translation : project->translations())
+            translated.insert(translation.segmentID, translation.text);
+        QCOMPARE(translated.value(1), u"乙"_s);
+        if (!theirs.isEmpty())
+            QCOMPARE(translated.value(2), u"丙"_s);
+        QCOMPARE(project->createdAt(), began);
+        QVERIFY(!HandoffPending::snap(project->id()));
+        QCOMPARE(f.engine->changeTime(key), std::optional(f.clock->now()));
+        QVERIFY(f.engine->dirtyModels().contains(RecordIdentity{RecordIdentity::Kind::project, project->id()}));
+    }
+
     // In the bin at the last agreement, restored here since; the server's binned copy is newer than that change.
     void aRecordingRestoredHereStaysLive()
     {

@@ -10,6 +10,7 @@
 #include "live/wire/live_api.h"
 #include "platform/network_policy.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 
 using namespace Qt::StringLiterals;
@@ -43,6 +44,17 @@ QJsonObject claimBody(const LiveSession &from)
     if (from.targetLanguage)
         body.insert(u"target_language"_s, *from.targetLanguage);
     return body;
+}
+
+// When a session's `started_at` says it began; nothing when absent or unreadable.
+std::optional<QDateTime> startOf(const LiveSession &session)
+{
+    if (!session.startedAt)
+        return std::nullopt;
+    QDateTime parsed = QDateTime::fromString(*session.startedAt, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        parsed = QDateTime::fromString(*session.startedAt, Qt::ISODate);
+    return parsed.isValid() ? std::optional(parsed) : std::nullopt;
 }
 
 // Failures that may pass: the claim asks again.
@@ -170,7 +182,14 @@ QCoro::Task<std::optional<LiveTakeoverPlan>> LiveRelay::claimTakeover()
     adoptCategory = categorySynced;
     rememberOwnSession(*recording, session->id);
     Q_EMIT recordingBound(true);
-    co_return LiveTakeoverPlan{*session, *recording, {}, std::nullopt, false};
+    // The session the claim opened here began now; the recording began with the other device's session, or
+    // before it, and keeps that start.
+    LiveSession held = *session;
+    const std::optional<QDateTime> began = detail::startOf(*from);
+    const std::optional<QDateTime> claimed = detail::startOf(*session);
+    if (began && (!claimed || *began < *claimed))
+        held.startedAt = from->startedAt;
+    co_return LiveTakeoverPlan{held, *recording, {}, std::nullopt, false};
 }
 
 std::optional<LiveSession> LiveRelay::resumeConflict(const LiveRecorder &recorder) const

@@ -54,6 +54,18 @@ QCoro::Task<> discard(QPointer<RecordingController> recorder, QPointer<Processin
         co_return;
     QPointer<MeetingProject> project = recorder->project();
     co_await recorder->stop(coordinator, appLocalized(u"这段录音没有保存。"_s));
+    // A recording continued here from another device is that device's as well: only what was recorded here goes,
+    // and nothing goes to the bin, which every device of the account would follow.
+    if (recorder && recorder->discardTakenOverRun()) {
+        recorder->reset();
+        if (leaveToHome)
+            leaveToHome();
+        SnackbarCenter::shared().show(bilingualText(u"这台设备上录的没有保存，这条录音还在另一台设备上。"_s,
+                                                    u"What was recorded here wasn’t saved. The recording stays on "
+                                                    u"the other device."_s),
+                                      {}, EndRecordingCheck::kUndoSeconds);
+        co_return;
+    }
     if (project)
         moveToBin(*project, context);
     if (recorder)
