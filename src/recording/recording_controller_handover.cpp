@@ -92,7 +92,8 @@ QCoro::Task<> RecordingController::runSeedFetch(LiveTakeoverPlan plan, QUuid pro
                                                 qint64 notesFingerprint)
 {
     const QPointer<RecordingController> guard(this);
-    QCoro::Task<TakeoverSeed> fetch = recording_controller_handover_detail::fetchSeed(m_services.fetchTakeoverSeed, plan);
+    QCoro::Task<TakeoverSeed> fetch =
+        recording_controller_handover_detail::fetchSeed(m_services.fetchTakeoverSeed, plan);
     const TakeoverSeed seed = co_await fetch;
     if (!guard || m_seedGen != generation)
         co_return;

@@ -3,8 +3,9 @@
 // deletion made here stays one until the server answers it; a local change at least as new keeps its content and
 // takes in only the server's notes; a server deletion removes the record (keeping the audio of one that was live
 // here); a copy still being made elsewhere is not copied; and edits made here after a hand-over to another device
-// survive the server's copy, as do the lines recorded here before it and the time the recording began. Whatever the engine changes on the user's behalf it registers itself, since the
-// caller saves these changes as the engine's own.
+// survive the server's copy, as do the lines recorded here before it and the time the recording began. Whatever
+// the engine changes on the user's behalf it registers itself, since the caller saves these changes as the
+// engine's own.
 #include "live/relay/handoff_pending.h"
 #include "model/caught_up_lines.h"
 #include "model/meeting_project.h"
@@ -69,7 +70,8 @@ bool restore(MeetingProject &project, const KeptEdits &kept)
     if (!kept.lines.isEmpty()) {
         const QList<TranscriptSegment> theirs = project.transcript();
         const QList<TranslationSegment> theirTranslations = project.translations();
-        const JoinedTranscript joined = joinCaughtUpTranscript(kept.lines, kept.translations, theirs, theirTranslations);
+        const JoinedTranscript joined =
+            joinCaughtUpTranscript(kept.lines, kept.translations, theirs, theirTranslations);
         if (joined.lines != theirs || joined.translations != theirTranslations) {
             project.setTranscript(joined.lines);
             project.setTranslations(joined.translations);

@@ -207,6 +207,27 @@ public:
         QCoreApplication::processEvents();
     }
 
+    // The clock and the event loop on by `seconds` in quarter seconds, the microphone hearing a tone while the
+    // recorder records (the source goes with the recording's sink when it stops).
+    void pass(double seconds)
+    {
+        for (double passed = 0.0; passed < seconds; passed += 0.25) {
+            if (recorder->phase() == RecordingController::Phase::recording && recording.source
+                && recording.source->isRunning())
+                recording.source->deliver(FakeAudioInput::sine(FakeAudioInput::kCaptureFormat, 4000, 440.0, 0.3));
+            recording.advance(0.25);
+            QTest::qWait(2);
+        }
+    }
+    // The same until `done`, or until `seconds` have passed.
+    template<typename Done>
+    bool passUntil(Done done, double seconds = 120.0)
+    {
+        for (double passed = 0.0; passed < seconds && !done(); passed += 0.25)
+            pass(0.25);
+        return done();
+    }
+
     // Runs the clock and the event loop until `done`, or gives up after `seconds` of clock time.
     template<typename Done>
     bool runUntil(Done done, double seconds = 600)

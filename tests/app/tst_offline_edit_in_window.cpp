@@ -19,6 +19,7 @@
 #include "notes/notes_write_back.h"
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
+#include "sync_peer_process.h"
 #include "support/fake_server.h"
 #include "support/fake_sync_service.h"
 #include "support/hang_limit.h"
@@ -35,13 +36,11 @@
 #include "ui/transcript/transcript_tools.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QTest>
 #include <cmath>
 #include <memory>
@@ -122,25 +121,10 @@ class OfflineEditInWindowTest : public QObject
     void onOtherDevice(const QStringList &command, QJsonObject &shown)
     {
         using namespace pelko;
-        const QString home = test::TestEnvironment::instance().current() + u"/other-device"_s;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const auto &[variable, folder] :
-             {std::pair{"HOME", ""}, {"XDG_DATA_HOME", "/.local/share"}, {"XDG_CONFIG_HOME", "/.config"},
-              {"XDG_CACHE_HOME", "/.cache"}, {"XDG_STATE_HOME", "/.local/state"}}) {
-            QVERIFY(QDir().mkpath(home + QLatin1String(folder)));
-            environment.insert(QLatin1String(variable), home + QLatin1String(folder));
-        }
-        QProcess peer;
-        peer.setProcessEnvironment(environment);
-        peer.start(QStringLiteral(PELKO_SYNC_PEER),
-                   QStringList{m_user, QString::fromLatin1(tst_offline_edit_in_window_detail::kOtherDeviceToken)}
-                       + command);
-        // The server answers on this thread: the wait turns the event loop.
-        QTRY_VERIFY_WITH_TIMEOUT(peer.state() == QProcess::NotRunning, test::kHangLimitMs);
-        const QByteArray output = peer.readAllStandardOutput();
-        QVERIFY2(peer.exitStatus() == QProcess::NormalExit && peer.exitCode() == 0,
-                 qPrintable(QString::fromUtf8(output + peer.readAllStandardError())));
-        shown = QJsonDocument::fromJson(output.trimmed()).object();
+        test::runSyncPeer(test::TestEnvironment::instance().current() + u"/other-device"_s,
+                          QStringList{m_user, QString::fromLatin1(tst_offline_edit_in_window_detail::kOtherDeviceToken)}
+                              + command,
+                          {}, shown);
     }
 
     // This device's work after each step of the clock: a sync it started is let run to its end.

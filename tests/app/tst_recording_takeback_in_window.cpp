@@ -148,26 +148,11 @@ class RecordingTakebackInWindowTest : public QObject
 
     pelko::test::Scene *m_scene = nullptr;
 
-    // The clock and the event loop on by `seconds`, the microphone hearing a tone while it runs.
-    void pass(double seconds)
-    {
-        using pelko::test::FakeAudioInput;
-        for (double passed = 0.0; passed < seconds; passed += 0.25) {
-            pelko::test::RecordingFixture &recording = m_scene->recording;
-            // The source goes with the recording's sink when it stops.
-            if (m_scene->recorder->phase() == pelko::RecordingController::Phase::recording && recording.source
-                && recording.source->isRunning())
-                recording.source->deliver(FakeAudioInput::sine(FakeAudioInput::kCaptureFormat, 4000, 440.0, 0.3));
-            recording.advance(0.25);
-            QTest::qWait(2);
-        }
-    }
+    void pass(double seconds) { m_scene->pass(seconds); }
     template<typename Done>
     bool passUntil(Done done, double seconds = 120.0)
     {
-        for (double passed = 0.0; passed < seconds && !done(); passed += 0.25)
-            pass(0.25);
-        return done();
+        return m_scene->passUntil(done, seconds);
     }
 
 private Q_SLOTS:
@@ -177,7 +162,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caughtUp");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("no segments") << u"nothing"_s << QStringList{kFirst, kSecond, kLastWords, kBack};
-        QTest::newRow("no segments, after the wait for them") << u"late"_s << QStringList{kFirst, kSecond, kLastWords, kBack};
+        QTest::newRow("no segments, after the wait for them")
+            << u"late"_s << QStringList{kFirst, kSecond, kLastWords, kBack};
         QTest::newRow("event requests fail") << u"failures"_s << QStringList{kFirst, kSecond, kLastWords, kBack};
         QTest::newRow("only the iPad's line") << u"iPad"_s << QStringList{kFirst, kSecond, kLastWords, kOnIPad, kBack};
         QTest::newRow("this computer's lines back with the iPad's")

@@ -19,8 +19,8 @@
 #include "live/wire/live_api.h"
 #include "review/review_store.h"
 #include "scene_fixture.h"
+#include "sync_peer_process.h"
 #include "support/fake_sync_service.h"
-#include "support/hang_limit.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 #include "sync/sync_engine.h"
@@ -28,12 +28,9 @@
 #include "timetable/timetable_store.h"
 #include "ui/recording/finished_row.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
@@ -41,7 +38,8 @@ using namespace Qt::StringLiterals;
 namespace pelko::tst_recording_takeover_in_window_detail {
 
 // What the other device hears; the last are its words at the hand-off, which its engine delivers after the stop.
-const QStringList kRecordedThere{u"We start with the cell membrane."_s, u"It keeps the inside apart from the outside."_s,
+const QStringList kRecordedThere{u"We start with the cell membrane."_s,
+                                 u"It keeps the inside apart from the outside."_s,
                                  u"And proteins carry things across it."_s};
 const QString kRecordedHere = u"This computer heard the part about osmosis and water."_s;
 const QString kOtherDevice = u"Lin’s laptop"_s;
@@ -113,7 +111,8 @@ struct LiveServer {
         server.route("GET", u"/v1/live/active"_s, [this](const test::RecordedRequest &) {
             if (takenOver)
                 return test::FakeResponse::json(200, QJsonObject{});
-            return test::FakeResponse::json(200, QJsonObject{{u"session"_s, sessionThere()}, {u"state"_s, u"recording"_s}});
+            return test::FakeResponse::json(200,
+                                            QJsonObject{{u"session"_s, sessionThere()}, {u"state"_s, u"recording"_s}});
         });
         server.route("GET", u"/v1/live/sessions/S2/events"_s, [this](const test::RecordedRequest &) { return events; });
     }
@@ -143,51 +142,15 @@ class RecordingTakeoverInWindowTest : public QObject
 
     pelko::test::Scene *m_scene = nullptr;
 
-    // The clock and the event loop on by `seconds`, the microphone hearing a tone while it runs.
-    void pass(double seconds)
-    {
-        using pelko::test::FakeAudioInput;
-        for (double passed = 0.0; passed < seconds; passed += 0.25) {
-            pelko::test::RecordingFixture &recording = m_scene->recording;
-            if (m_scene->recorder->phase() == pelko::RecordingController::Phase::recording && recording.source
-                && recording.source->isRunning())
-                recording.source->deliver(FakeAudioInput::sine(FakeAudioInput::kCaptureFormat, 4000, 440.0, 0.3));
-            recording.advance(0.25);
-            QTest::qWait(2);
-        }
-    }
-    template<typename Done>
-    bool passUntil(Done done, double seconds = 120.0)
-    {
-        for (double passed = 0.0; passed < seconds && !done(); passed += 0.25)
-            pass(0.25);
-        return done();
-    }
-
     // The other device, in its own folders under `home`, on a clock that reads what this one reads now: it does
     // `command` and syncs; `shown` is what it then holds of the recording.
     void onOtherDevice(const QString &home, const QStringList &command, QJsonObject &shown)
     {
         using namespace pelko;
         namespace d = tst_recording_takeover_in_window_detail;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const auto &[variable, folder] :
-             {std::pair{"HOME", ""}, {"XDG_DATA_HOME", "/.local/share"}, {"XDG_CONFIG_HOME", "/.config"},
-              {"XDG_CACHE_HOME", "/.cache"}, {"XDG_STATE_HOME", "/.local/state"}}) {
-            QVERIFY(QDir().mkpath(home + QLatin1String(folder)));
-            environment.insert(QLatin1String(variable), home + QLatin1String(folder));
-        }
-        environment.insert(u"PELKO_SYNC_PEER_NOW"_s,
-                           QString::number(Clock::shared().now().timeIntervalSinceReferenceDate(), 'f', 3));
-        QProcess peer;
-        peer.setProcessEnvironment(environment);
-        peer.start(QStringLiteral(PELKO_SYNC_PEER), QStringList{d::kUser, d::kOtherToken} + command);
-        // The server answers on this thread: the wait turns the event loop.
-        QTRY_VERIFY_WITH_TIMEOUT(peer.state() == QProcess::NotRunning, test::kHangLimitMs);
-        const QByteArray output = peer.readAllStandardOutput();
-        QVERIFY2(peer.exitStatus() == QProcess::NormalExit && peer.exitCode() == 0,
-                 qPrintable(QString::fromUtf8(output + peer.readAllStandardError())));
-        shown = QJsonDocument::fromJson(output.trimmed()).object();
+        const QString now = QString::number(Clock::shared().now().timeIntervalSinceReferenceDate(), 'f', 3);
+        test::runSyncPeer(home, QStringList{d::kUser, d::kOtherToken} + command, {{u"PELKO_SYNC_PEER_NOW"_s, now}},
+                          shown);
     }
 
     // This computer syncs, as its heartbeat would once the recording ended.
@@ -197,7 +160,7 @@ class RecordingTakeoverInWindowTest : public QObject
         SyncEngine &engine = SyncEngine::shared();
         const std::optional<Date> before = engine.lastSyncedAt();
         QCoro::Task<> syncing = engine.syncNow(*m_scene->account, m_scene->store());
-        QVERIFY2(passUntil([&] { return syncing.isReady() && !engine.isSyncing(); }, 600.0),
+        QVERIFY2(m_scene->passUntil([&] { return syncing.isReady() && !engine.isSyncing(); }, 600.0),
                  "this computer's sync did not end");
         QVERIFY2(!engine.lastError(), qPrintable(engine.lastError().value_or(QString())));
         QVERIFY2(engine.lastSyncedAt() && engine.lastSyncedAt() != before, "this computer did not sync");
@@ -261,7 +224,9 @@ private Q_SLOTS:
         SyncEngine::setShared(&engine);
         engine.accountChanged(kUser);
         QObject::connect(&scene.store(), &LibraryStore::didSave, &engine,
-                         [&engine, &scene](const LibrarySave &save) { engine.noteContextSave(save, scene.store(), false); });
+                         [&engine, &scene](const LibrarySave &save) {
+                             engine.noteContextSave(save, scene.store(), false);
+                         });
         LiveServer live{*scene.server};
         live.install();
         LiveRelay &relay = LiveRelay::shared();
@@ -274,17 +239,19 @@ private Q_SLOTS:
             live.takenOver = true;
             if (scene.recorder->isActive()) {
                 QCoro::Task<> stopping = scene.recorder->stop(scene.coordinator.get());
-                passUntil([&] { return stopping.isReady(); });
+                scene.passUntil([&] { return stopping.isReady(); });
             }
-            passUntil([&] { return !relay.sessionID() && !relay.recordingID && !LiveWatcher::shared().activeOther(); });
-            pass(1.0);
+            scene.passUntil(
+                [&] { return !relay.sessionID() && !relay.recordingID && !LiveWatcher::shared().activeOther(); });
+            scene.pass(1.0);
             SyncEngine::setShared(nullptr);
             EventsState::shared().load(eventsUser);
             TimetableStore::shared().load(timetableUser);
             m_scene = nullptr;
         });
+        // A device of its own for each case, which never synced before.
         const QString otherHome = test::TestEnvironment::instance().current() + u"/other-device-"_s
-                                  + QString::fromLatin1(QTest::currentDataTag()).section(u',', 0, 0).replace(u' ', u'-');
+                                  + (eventsFail ? u"b"_s : u"a"_s);
 
         // The other device records its lines and is stopped as handed off to this computer; its engine's last
         // words come after that.
@@ -305,17 +272,17 @@ private Q_SLOTS:
         // Minutes into the lecture this computer takes it over with "Record on This Device".
         live.recording = id;
         live.startedThere = Date::fromReferenceSeconds(startedThere);
-        pass(300.0);
+        scene.pass(300.0);
         const Date tookOverAt = scene.recording.clock->now();
         live.events = eventsFail ? test::FakeResponse::json(500, QJsonObject{}) : live.page({});
         scene.router->navigate(Route::workspace());
         scene.settle();
         LiveUI::shared().requestRecordHere(*LiveSession::fromJson(live.sessionThere()));
         QAbstractButton *recordHere = nullptr;
-        QVERIFY(passUntil([&] { return (recordHere = scene.dialogButton(u"Record on This Device"_s)) != nullptr; },
-                          10.0));
+        QVERIFY(scene.passUntil(
+            [&] { return (recordHere = scene.dialogButton(u"Record on This Device"_s)) != nullptr; }, 10.0));
         test::Scene::click(recordHere);
-        QVERIFY2(passUntil([&] {
+        QVERIFY2(scene.passUntil([&] {
                      return scene.recorder->phase() == Phase::recording && scene.recorder->transcriber()
                          && scene.recorder->project()
                          && uuidText(scene.recorder->project()->id()).compare(id, Qt::CaseInsensitive) == 0;
@@ -327,18 +294,18 @@ private Q_SLOTS:
 
         const QString eventsPath = u"/v1/live/sessions/S2/events"_s;
         if (eventsFail) {
-            pass(3.0);
+            scene.pass(3.0);
             test::RecordingFixture::say(*scene.recorder, kRecordedHere, 1.0, 4.0);
             // The catch-up gives up: the user is told, and it is asked for again.
             const QString told = u"Couldn’t get what the other device recorded yet. Trying again."_s;
-            QVERIFY2(passUntil([&] {
+            QVERIFY2(scene.passUntil([&] {
                          const auto &toast = SnackbarCenter::shared().current();
                          return toast && toast->message == told;
                      }),
                      "nobody said that the other device's lines are still missing");
             QCOMPARE(scene.server->requests("GET", eventsPath).size(), qsizetype(kCatchUpFailureBudget));
-            QVERIFY2(passUntil([&] { return scene.server->requests("GET", eventsPath).size() > kCatchUpFailureBudget; },
-                               60.0),
+            QVERIFY2(scene.passUntil(
+                         [&] { return scene.server->requests("GET", eventsPath).size() > kCatchUpFailureBudget; }, 60.0),
                      "the catch-up was not tried again");
             QCOMPARE(texts(scene.recorder->segments()), QStringList{kRecordedHere});
 
@@ -347,12 +314,12 @@ private Q_SLOTS:
             QAbstractButton *endAndSummarize = scene.dialogButton(u"End and Summarize"_s);
             QVERIFY2(endAndSummarize, "the end-recording dialog offers no \"End and Summarize\"");
             test::Scene::click(endAndSummarize);
-            QVERIFY(passUntil([&] {
+            QVERIFY(scene.passUntil([&] {
                 const auto *result = scene.root->page() ? scene.root->page()->findChild<FinishedRow *>() : nullptr;
                 return result && result->state() == recording_status::FinishedState::summarized;
             }, 600.0));
         } else {
-            pass(20.0);
+            scene.pass(20.0);
             QCOMPARE(scene.server->requests("GET", eventsPath).size(), qsizetype(1));
             QVERIFY(scene.recorder->segments().isEmpty());
             test::Scene::click(scene.row->recordingButtons()->stopButton());
@@ -360,9 +327,14 @@ private Q_SLOTS:
             QAbstractButton *discard = scene.dialogButton(u"End Without Saving"_s);
             QVERIFY2(discard, "the end-recording dialog offers no \"End Without Saving\"");
             test::Scene::click(discard);
-            QVERIFY(passUntil([&] { return scene.recorder->phase() == Phase::idle; }));
+            QVERIFY(scene.passUntil([&] { return scene.recorder->phase() == Phase::idle; }));
             // This computer keeps nothing of what it recorded, and puts nothing in the bin.
             QVERIFY2(!project || !project->deletedAt(), "this computer put the taken-over recording in the bin");
+            QVERIFY(!scene.store().project(QUuid::fromString(id)));
+            const auto &toast = SnackbarCenter::shared().current();
+            QVERIFY(toast);
+            QCOMPARE(toast->message,
+                     u"What was recorded here wasn’t saved. The recording stays on the other device."_s);
         }
         syncHere();
         if (QTest::currentTestFailed())

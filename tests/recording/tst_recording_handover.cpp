@@ -16,6 +16,8 @@
 #include "support/hang_limit.h"
 #include "support/test_registry.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QScopeGuard>
 
@@ -437,6 +439,91 @@ private Q_SLOTS:
         QCOMPARE(project->statusRaw(), u"analyzing"_s);
         QCOMPARE(project->statusMessage(), bilingualText(u"准备总结…"_s, u"Preparing summary…"_s));
         QVERIFY(coordinator.tasks().contains(plan.recordingID));
+    }
+
+    // "End Without Saving" on a recording continued here from another device lets go of what this device recorded
+    // since the takeover and of the lines fetched for it, never of the recording: nothing goes to the bin. One made
+    // here for the takeover is gone from here with its folder; one this library held goes back to what it held,
+    // its earlier audio, lines and hand-off snapshot included. The relay is told which lines were seeded.
+    void endingATakenOverRecordingWithoutSavingLetsGoOfThisRunOnly_data()
+    {
+        QTest::addColumn<bool>("knownHere");
+        QTest::newRow("made here for the takeover") << false;
+        QTest::newRow("held here before") << true;
+    }
+    void endingATakenOverRecordingWithoutSavingLetsGoOfThisRunOnly()
+    {
+        using tst_recording_handover_detail::journalled;
+        using tst_recording_handover_detail::texts;
+        QFETCH(bool, knownHere);
+        RecordingFixture::signIn();
+        RecordingController::Services services = m_fixture.services();
+        services.fetchTakeoverSeed = [this](LiveTakeoverPlan) -> QCoro::Task<TakeoverSeed> { co_return m_seed; };
+        QList<qint64> seeded;
+        services.seeded = [&seeded](qint64 count) { seeded.append(count); };
+        const auto controller = std::make_unique<RecordingUnderTest>(services);
+        LiveTakeoverPlan plan;
+        plan.recordingID = QUuid::createUuid();
+        QList<TranscriptSegment> before;
+        QList<RecordingPart> partsBefore;
+        if (knownHere) {
+            partsBefore = {RecordingPart{u"part-1.caf"_s, 0.0, 30.0}};
+            MeetingProject *project = m_fixture.storedProject(partsBefore, 30.0);
+            project->setStatusRaw(u"handedOff"_s);
+            before = {TranscriptSegment{0, 2.0, 4.0, std::nullopt, u"Earlier here."_s, std::nullopt, false}};
+            project->setTranscript(before);
+            QVERIFY(m_fixture.store->save());
+            QVERIFY(QDir().mkpath(RecordingStore::directory(project->id())));
+            QFile part(RecordingStore::folderPath(project->id()) + u"/part-1.caf"_s);
+            QVERIFY(part.open(QIODevice::WriteOnly));
+            part.write("audio");
+            part.close();
+            appendTranscriptLines(before, kTranscriptLinesFile, project->id());
+            HandoffPending::remember(*project);
+            plan.recordingID = project->id();
+        }
+        plan.session = LiveSession{.offsetMs = 30000.0};
+        auto starting = controller->start(m_fixture.store.get(), nullptr, false, std::nullopt, std::nullopt, plan);
+        drive(starting);
+        QCOMPARE(controller->phase(), RecordingController::Phase::recording);
+        QVERIFY(!HandoffPending::snap(plan.recordingID));
+        m_fixture.advance(1.0);
+        RecordingFixture::say(*controller, u"Spoken here."_s, 31.0, 32.0);
+        m_fixture.speak(16000);
+        m_fixture.advance(1.0);
+        QCOMPARE(controller->segments().size(), before.size() + 4);
+        QCOMPARE(seeded, (QList<qint64>{before.size(), before.size() + 3}));
+        QVERIFY(controller->tookOver());
+        const QList<RecordingPart> recorded = controller->project()->recordingParts();
+        QVERIFY(recorded.size() > partsBefore.size());
+
+        auto stopping = controller->stop(nullptr, u"This recording was not saved."_s);
+        drive(stopping);
+        QVERIFY(controller->discardTakenOverRun());
+        QVERIFY(!controller->project());
+        MeetingProject *project = m_fixture.store->project(plan.recordingID);
+        if (!knownHere) {
+            QVERIFY(!project);
+            QVERIFY(!QDir(RecordingStore::folderPath(plan.recordingID)).exists());
+            return;
+        }
+        QVERIFY(project);
+        QVERIFY(!project->deletedAt());
+        QCOMPARE(project->statusRaw(), u"handedOff"_s);
+        QCOMPARE(project->transcript(), before);
+        QCOMPARE(journalled(project->id()), texts(before));
+        QCOMPARE(project->recordingParts(), partsBefore);
+        QCOMPARE(project->durationSeconds(), 30.0);
+        const QDir folder(RecordingStore::folderPath(project->id()));
+        QVERIFY(folder.exists(u"part-1.caf"_s));
+        for (const RecordingPart &part : recorded) {
+            if (part.fileName != u"part-1.caf"_s)
+                QVERIFY2(!folder.exists(part.fileName), qPrintable(part.fileName));
+        }
+        QVERIFY(!RecordingStore::readSession(project->id()));
+        QVERIFY(HandoffPending::snap(project->id()));
+        // Nothing more to let go of: the controller no longer holds a taken-over recording.
+        QVERIFY(!controller->discardTakenOverRun());
     }
 
     void recordingIDsAreTakenOnlyAsUUIDs_data()
