@@ -1,6 +1,7 @@
 // A recording's transcript in the main window: "Translate This Line Again" from a line's context menu asks the
 // translation engine for that line once more, and the new translation shows under the line; the old one is not just
 // taken away.
+#include "app/account_library.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
