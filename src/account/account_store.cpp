@@ -206,8 +206,9 @@ void AccountStore::adoptSession(const AccountSession &session)
     // A wipe queued for this account would delete what the user signs back in to.
     LocalWipe::cancelPending(session.user.id);
     m_session = session;
-    setUser(session.user);
+    // Stored before anyone hears of the user: what follows a sign-in reads the session from key storage.
     saveSession();
+    setUser(session.user);
     reconcileAvatarAnimal();
     if (m_pendingMarketingChoice) {
         const bool choice = *m_pendingMarketingChoice;

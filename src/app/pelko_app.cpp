@@ -283,7 +283,9 @@ RecordingController &PelkoApp::recorder()
         RecordingController::Services services;
         services.isAppVisible = [] { return AppVisibility::shared().visible(); };
         services.speechDetector = std::make_shared<LiveSpeechActivityDetector>();
-        services.engineFactory = std::make_shared<StandardLiveEngineFactory>();
+        services.makeCaptureSource = m_recorderParts.makeCaptureSource;
+        services.engineFactory = m_recorderParts.engineFactory ? m_recorderParts.engineFactory
+                                                               : std::make_shared<StandardLiveEngineFactory>();
         services.recordingDidStart = [](SpeechLanguage language) { OfflinePack::shared().recordingDidStart(language); };
         services.recordingPaused = [] { LiveRelay::shared().recordingPaused(); };
         LiveRelay::cancelProcessing = [processing = QPointer<ProcessingCoordinator>(&coordinator())](
@@ -352,6 +354,11 @@ AccountStore &PelkoApp::account()
             .isRecording = [this] { return recorder().isActive(); },
             .turnOffCloudTranscription =
                 [this](const std::optional<QString> &notice) { recorder().turnOffCloudTranscription(notice); },
+        });
+        // A sign-in brings a recording that went to the device for want of an account back to the cloud.
+        connect(m_account.get(), &AccountStore::userChanged, this, [this] {
+            if (m_recorder && m_account->isSignedIn())
+                m_recorder->turnOnCloudTranscription();
         });
         // The review store follows the account, so it is asked for only when a deletion needs it.
         m_account->setDeletionServices(AccountStore::DeletionServices{

@@ -15,6 +15,8 @@ namespace pelko {
 class AccountLibrary;
 class AccountStore;
 class AppDelegate;
+class AudioInput;
+class LiveEngineFactory;
 class MacToolbarRow;
 class MainWindow;
 class ProcessingCoordinator;
@@ -35,6 +37,14 @@ class PelkoApp : public QObject
 public:
     PelkoApp();
     ~PelkoApp() override;
+
+    // What a test puts in place of the microphone and the live engines; an empty member keeps the program's own.
+    struct RecorderParts {
+        std::function<std::unique_ptr<AudioInput>()> makeCaptureSource;
+        std::shared_ptr<LiveEngineFactory> engineFactory;
+    };
+    // Only before the recorder is first asked for.
+    void setRecorderPartsForTesting(RecorderParts parts) { m_recorderParts = std::move(parts); }
 
     // The one-time work of a launch, in its order: onboarding first (it recognises a fresh installation by a
     // flag that the settings steps set), the notification presenter, the interface language, the settings
@@ -101,6 +111,7 @@ private:
 
     std::unique_ptr<ProcessingCoordinator> m_coordinator;
     std::unique_ptr<AppRouter> m_router;
+    RecorderParts m_recorderParts;
     std::unique_ptr<RecordingController> m_recorder;
     std::unique_ptr<RecorderAdapter> m_recorderAdapter;
     std::shared_ptr<RecordingLiveRecorder> m_liveRecorder;

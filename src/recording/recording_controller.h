@@ -527,6 +527,9 @@ public:
     // The account can no longer be used for cloud transcription: the rest of the recording runs on the device and
     // `notice` (by default the text about a sign-in on another device) says why. Only while a recording is active.
     void turnOffCloudTranscription(const std::optional<QString> &notice = std::nullopt);
+    // Someone signed in: a recording that runs on the device for want of an account goes back to the cloud, by the
+    // background loop's attempts. Nothing otherwise.
+    void turnOnCloudTranscription();
     // The cloud engine the background loop tries to bring back, and whether that loop runs.
     std::optional<LiveTranscriptionEngine> reconnectEngine() const { return m_reconnectEngine; }
     bool isReconnectLoopRunning() const { return m_reconnectLoop.has_value(); }

@@ -399,6 +399,23 @@ void RecordingController::turnOffCloudTranscription(const std::optional<QString>
         (void)switchToDeviceForCloudOff(text, m_transcriber);
 }
 
+void RecordingController::turnOnCloudTranscription()
+{
+    if (!isActive() || !m_project || m_onDeviceReason != OnDeviceReason::notSignedIn)
+        return;
+    // The signed-in default; still the device while no session is stored.
+    const LiveTranscriptionEngine engine = LiveTranscriptionEngine::defaultChoice();
+    if (engine == LiveTranscriptionEngine::onDevice)
+        return;
+    setCloudOffForThisRecording(false);
+    // The device bridges until the cloud engine is back, as after a lost connection; the notice asking for a
+    // sign-in no longer holds.
+    setOnDeviceReason(OnDeviceReason::reconnecting);
+    setCloudFallbackWarned(false);
+    setTranscriptionWarning(std::nullopt);
+    scheduleReconnect(engine);
+}
+
 QCoro::Task<> RecordingController::switchToDeviceForCloudOff(QString notice, std::shared_ptr<LiveTranscriber> failed)
 {
     namespace detail = recording_controller_failure_detail;

@@ -45,6 +45,12 @@ QCoro::Task<LiveEngineResult> ScriptedEngineFactory::makeCloud(LiveTranscription
                                                                std::optional<RealtimeGrants::Grant> grant)
 {
     cloudCalls.push_back({engine, language, grant});
+    if (fetchesGrants && !grant) {
+        RealtimeGrants::Result fetched = co_await RealtimeGrants::fetch(engine);
+        if (!fetched.value)
+            co_return LiveEngineResult{std::unexpected(fetched.value.error().toLiveEngineError())};
+        grant = std::move(*fetched.value);
+    }
     co_return handOut(cloudResults, std::make_shared<ScriptedCloudEngine>(grant ? grant->grantId : QString()));
 }
 

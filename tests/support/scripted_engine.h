@@ -148,6 +148,9 @@ public:
     };
 
     using Result = std::expected<std::shared_ptr<LiveTranscriber>, LiveEngineError>;
+    // A cloud engine asked for without a grant first fetches one from the maker's server, as the program's own
+    // factory does, and fails as that one fails; a prepared result is handed out only after a grant came.
+    bool fetchesGrants = false;
     std::deque<Result> cloudResults;
     std::deque<Result> deviceResults;
     std::vector<CloudCall> cloudCalls;
