@@ -142,6 +142,9 @@ public:
     static bool isValidDeviceID(const QString &id);
 
 private:
+    // A sign-in call: the session of its reply. A session the server made whose record cannot be read is of no use
+    // to anyone; its token, when the reply has one, is signed out again rather than left open on the server.
+    QCoro::Task<AccountResult<AccountSession>> sendSignIn(AccountRequest request) const;
     // The checked base URL with `path` appended to its path; nothing when the policy refuses the base.
     std::optional<QUrl> addressOf(const QString &path) const;
 

@@ -3,6 +3,7 @@
 #include "account/account_api.h"
 
 #include "account/account_reply.h"
+#include "core/detached_task.h"
 #include "core/internet_date.h"
 
 #include <QJsonArray>
@@ -47,7 +48,28 @@ QUrl withQuery(QUrl url, const QList<std::pair<QString, QString>> &items)
     return url;
 }
 
+// Signs out the session of an unreadable sign-in reply, when the reply names its token; nobody waits for it.
+void revokeUnreadableSession(const AccountAPI &client, const QByteArray &body)
+{
+    const std::optional<QString> token = topLevelText(body, u"session_token"_s);
+    if (!token || token->isEmpty())
+        return;
+    runDetached([](AccountAPI api, QString revoked) -> QCoro::Task<> { co_await api.logout(revoked); }(client, *token));
+}
+
 } // namespace account_api_endpoints_detail
+
+QCoro::Task<AccountResult<AccountSession>> AccountAPI::sendSignIn(AccountRequest request) const
+{
+    namespace detail = account_api_endpoints_detail;
+    // A copy: the reply may still need the client after this one is gone.
+    const AccountAPI client = *this;
+    const AccountResult<QByteArray> reply = co_await client.send(std::move(request));
+    AccountResult<AccountSession> session = decodeReply<AccountSession>(reply, &detail::readSession);
+    if (!session.value && reply.value)
+        detail::revokeUnreadableSession(client, *reply.value);
+    co_return session;
+}
 
 
 QCoro::Task<AccountDone> AccountAPI::startEmailSignIn(QString email) const
@@ -63,8 +85,7 @@ QCoro::Task<AccountResult<AccountSession>> AccountAPI::verifyEmailCode(QString e
     const AccountRequest request{.method = "POST", .path = u"/v1/auth/email/verify"_s,
                                  .body = QJsonObject{{u"email"_s, email}, {u"code"_s, code}},
                                  .sendTermsVersion = true};
-    const AccountResult<QByteArray> reply = co_await send(request);
-    co_return decodeReply<AccountSession>(reply, &account_api_endpoints_detail::readSession);
+    co_return co_await sendSignIn(request);
 }
 
 QCoro::Task<AccountResult<AccountAPI::AuthConfig>> AccountAPI::authConfig() const
@@ -103,8 +124,7 @@ QCoro::Task<AccountResult<AccountSession>> AccountAPI::redeemApple(QString code,
     const AccountRequest request{.method = "POST", .path = u"/v1/auth/apple/redeem"_s,
                                  .body = QJsonObject{{u"code"_s, code}, {u"code_verifier"_s, verifier}},
                                  .sendTermsVersion = true};
-    const AccountResult<QByteArray> reply = co_await send(request);
-    co_return decodeReply<AccountSession>(reply, &account_api_endpoints_detail::readSession);
+    co_return co_await sendSignIn(request);
 }
 
 QCoro::Task<AccountResult<AccountSession>> AccountAPI::redeemGoogle(QString code, QString verifier) const
@@ -112,8 +132,7 @@ QCoro::Task<AccountResult<AccountSession>> AccountAPI::redeemGoogle(QString code
     const AccountRequest request{.method = "POST", .path = u"/v1/auth/google/redeem"_s,
                                  .body = QJsonObject{{u"code"_s, code}, {u"code_verifier"_s, verifier}},
                                  .sendTermsVersion = true};
-    const AccountResult<QByteArray> reply = co_await send(request);
-    co_return decodeReply<AccountSession>(reply, &account_api_endpoints_detail::readSession);
+    co_return co_await sendSignIn(request);
 }
 
 QCoro::Task<AccountDone> AccountAPI::redeemGoogleLink(QString code) const
@@ -337,8 +356,7 @@ QCoro::Task<AccountResult<AccountSession>> AccountAPI::signInWithApple(QString i
         body.insert(u"full_name"_s, *fullName);
     const AccountRequest request{.method = "POST", .path = u"/v1/auth/apple"_s, .body = body,
                                  .sendTermsVersion = true};
-    const AccountResult<QByteArray> reply = co_await send(request);
-    co_return decodeReply<AccountSession>(reply, &account_api_endpoints_detail::readSession);
+    co_return co_await sendSignIn(request);
 }
 
 QCoro::Task<AccountResult<AccountUser>> AccountAPI::linkApple(QString identityToken, QString nonce,

@@ -191,12 +191,31 @@ QCoro::Task<AccountDone> AccountStore::verifyEmailCode(QString email, QString co
     if (digits.toUcs4().size() != kEmailCodeLength)
         co_return std::unexpected(AccountError(AccountError::invalidCode));
     const QPointer<AccountStore> self(this);
+    const std::optional<QString> startedWith = sessionToken();
     const AccountResult<AccountSession> reply = co_await m_api.verifyEmailCode(normalizedEmail(email), digits);
     if (!reply.value)
         co_return std::unexpected(reply.value.error());
-    if (self)
-        adoptSession(*reply.value);
+    if (self && !adoptSignIn(*reply.value, startedWith))
+        co_return std::unexpected(AccountError(AccountError::unexpected));
     co_return AccountDone();
+}
+
+std::optional<QString> AccountStore::sessionToken() const
+{
+    return m_session ? std::optional(m_session->sessionToken) : std::nullopt;
+}
+
+bool AccountStore::adoptSignIn(const AccountSession &session, const std::optional<QString> &startedWith)
+{
+    if (sessionToken() == startedWith) {
+        adoptSession(session);
+        return true;
+    }
+    if (session.sessionToken != sessionToken()) {
+        qCInfo(lcAccountStore) << "a sign-in finished after the session changed; its session is signed out";
+        revokeDetached(session.sessionToken);
+    }
+    return isSignedIn();
 }
 
 void AccountStore::adoptSession(const AccountSession &session)

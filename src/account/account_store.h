@@ -127,6 +127,8 @@ public:
 
     // A new sign-in of any kind: the session becomes current in one step, then the follow-up work starts.
     void adoptSession(const AccountSession &session);
+    // The current session's token.
+    std::optional<QString> sessionToken() const;
     // Stores a user returned by a request made with `token`, only while that is the current session's token.
     bool applyUser(const AccountUser &user, const QString &token);
 
@@ -186,6 +188,14 @@ private:
     };
 
     void applyStoredSession(AccountSession session);
+    // The session a sign-in call brought, adopted while the store still holds the session the call began with (its
+    // token; none when it began signed out). Otherwise another sign-in finished first, or the user signed out: the
+    // late session is signed out on the server again, so that no session is left open that nobody uses. Returns
+    // whether the store is signed in.
+    bool adoptSignIn(const AccountSession &session, const std::optional<QString> &startedWith);
+    // Signs `token` out on the server in a request nobody waits for; the local state is left as it is.
+    void revokeDetached(const QString &token);
+
     // One refresh of the user and what follows it (the pending choices, the photo, the profile review).
     QCoro::Task<> refreshUserOnce();
     void setUser(std::optional<AccountUser> user);

@@ -10,12 +10,13 @@ QCoro::Task<AccountDone> AccountStore::signInWithApple(QString identityToken, st
 {
     const QPointer<AccountStore> self(this);
     const AccountAPI api = m_api;
+    const std::optional<QString> startedWith = sessionToken();
     const AccountResult<AccountSession> reply
         = co_await api.signInWithApple(identityToken, rawNonce, authorizationCode, fullName);
     if (!reply.value)
         co_return std::unexpected(reply.value.error());
-    if (self)
-        adoptSession(*reply.value);
+    if (self && !adoptSignIn(*reply.value, startedWith))
+        co_return std::unexpected(AccountError(AccountError::unexpected));
     co_return AccountDone();
 }
 
@@ -41,14 +42,15 @@ QCoro::Task<std::expected<void, BrowserAppleAuth::Failure>> AccountStore::signIn
     using Failure = BrowserAppleAuth::Failure;
     const QPointer<AccountStore> self(this);
     const AccountAPI api = m_api;
+    const std::optional<QString> startedWith = sessionToken();
     const AsyncResult<BrowserAppleAuth::Code, Failure> code = co_await BrowserAppleAuth::signIn(api);
     if (!code.value)
         co_return std::unexpected(code.value.error());
     const AccountResult<AccountSession> reply = co_await api.redeemApple(code.value->code, code.value->verifier);
     if (!reply.value)
         co_return std::unexpected(Failure(reply.value.error()));
-    if (self)
-        adoptSession(*reply.value);
+    if (self && !adoptSignIn(*reply.value, startedWith))
+        co_return std::unexpected(Failure(AccountError::unexpected));
     co_return {};
 }
 

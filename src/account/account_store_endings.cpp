@@ -148,10 +148,14 @@ void AccountStore::signOutAndRevoke()
     signOut();
     if (m_ending.turnOffCloudTranscription)
         m_ending.turnOffCloudTranscription(account_store_endings_detail::signInForCloudNotice());
-    if (!token)
-        return;
-    // Sent once and never retried: the local sign-out has happened whatever the server answers.
-    runDetached([](AccountAPI api, QString revoked) -> QCoro::Task<> { co_await api.logout(revoked); }(m_api, *token));
+    if (token)
+        revokeDetached(*token);
+}
+
+void AccountStore::revokeDetached(const QString &token)
+{
+    // Sent once and never retried: what happened here stands whatever the server answers.
+    runDetached([](AccountAPI api, QString revoked) -> QCoro::Task<> { co_await api.logout(revoked); }(m_api, token));
 }
 
 } // namespace pelko

@@ -28,6 +28,7 @@ QCoro::Task<std::expected<void, GoogleWebAuth::Failure>> AccountStore::signInWit
         co_return std::unexpected(Failure(AccountError::googleFailed));
     const QPointer<AccountStore> self(this);
     const AccountAPI api = m_api;
+    const std::optional<QString> startedWith = sessionToken();
     const std::expected<QUrl, AccountError> start = api.googleStartURL(std::nullopt, pkce->challenge);
     if (!start)
         co_return std::unexpected(Failure(start.error()));
@@ -37,8 +38,8 @@ QCoro::Task<std::expected<void, GoogleWebAuth::Failure>> AccountStore::signInWit
     const AccountResult<AccountSession> reply = co_await api.redeemGoogle(*code.value, pkce->verifier);
     if (!reply.value)
         co_return std::unexpected(Failure(reply.value.error()));
-    if (self)
-        adoptSession(*reply.value);
+    if (self && !adoptSignIn(*reply.value, startedWith))
+        co_return std::unexpected(Failure(AccountError::unexpected));
     co_return {};
 }
 

@@ -187,6 +187,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("signedOut");
         QTest::addColumn<QString>("shownError");
         QTest::newRow("a session") << int(FirstVerify::session) << u"tok-new-1"_s << QStringList{} << QString();
+        QTest::newRow("a session that does not read")
+            << int(FirstVerify::unreadableSession) << u"tok-new-2"_s << QStringList{u"tok-new-1"_s}
+            << u"Something went wrong. Try again later."_s;
+        QTest::newRow("a session that comes after a second code")
+            << int(FirstVerify::lateSession) << u"tok-new-2"_s << QStringList{u"tok-new-1"_s} << QString();
     }
     void signingInAgainBringsTheCloudBack()
     {
