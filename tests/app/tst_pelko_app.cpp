@@ -136,6 +136,9 @@ private Q_SLOTS:
     void init()
     {
         pelko::Settings::setStandard(std::make_shared<pelko::Settings>());
+        // The relay's token cache is the process's: a session that an earlier test's watcher read must not answer
+        // for this test's.
+        pelko::LiveAPI::resetForTesting();
         m_server = std::make_unique<pelko::test::FakeServer>();
         QVERIFY(m_server->start());
         qputenv(pelko::kAPIBaseURLVariable, m_server->baseUrl().toString().toUtf8());
