@@ -21,6 +21,7 @@
 #include "ui/kit/header_frost.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/discard_widget.h"
 
@@ -240,7 +241,7 @@ void ChatPage::refreshEmptyState()
         TextStyle{14, FontWeight::regular}, secondaryTextColor(), 3, false);
     intro->setObjectName(u"introduction"_s);
     column->addWidget(intro);
-    auto *caution = new QLabel(
+    auto *caution = new TextLabel(
         bilingualText(u"AI 可能出错，重要内容请对照原文"_s, u"AI can make mistakes. Check important details against the source"_s));
     caution->setObjectName(u"caution"_s);
     caution->setWordWrap(true);

@@ -10,6 +10,7 @@
 #include "ui/kit/button_styles.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QLabel>
@@ -79,7 +80,7 @@ MessageRow::MessageRow(const ChatTurn &turn, QWidget *parent)
 
         m_passage = new d::Passage(m_bubble);
         m_passage->setObjectName(u"passage"_s);
-        auto *label = new QLabel(m_passage);
+        auto *label = new TextLabel(m_passage);
         label->setObjectName(u"passageLabel"_s);
         label->setFont(d::passageLabelFont());
         label->move(int(d::kPassageIndent), 0);

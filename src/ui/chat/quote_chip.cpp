@@ -4,6 +4,7 @@
 #include "ui/editor/toolbar_chip.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
@@ -142,7 +143,7 @@ QuoteChip::QuoteChip(const ChatQuoteState::Quote &quote, std::function<void()> o
 {
     namespace d = quote_chip_detail;
     setObjectName(u"QuoteChip"_s);
-    setToolTip(quote.text);
+    setToolTip(plainToolTip(quote.text));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

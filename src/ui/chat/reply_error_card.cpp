@@ -8,6 +8,7 @@
 #include "ui/chat/error_capsule_button.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/dynamic_color.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QBoxLayout>
@@ -40,7 +41,7 @@ ReplyErrorCard::ReplyErrorCard(const QString &message, std::function<void()> onR
 
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
-    auto *title = new QLabel;
+    auto *title = new TextLabel;
     title->setObjectName(u"errorTitle"_s);
     applyAppFont(title, 13.5, FontWeight::semibold);
     column->addWidget(title);

@@ -7,6 +7,7 @@
 #include "ui/kit/button_styles.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QHBoxLayout>
@@ -85,7 +86,7 @@ FolderColorPicker::FolderColorPicker(std::optional<qint64> selected, PickAction 
     column->setContentsMargins(int(kPadding) - outset, int(kPadding), int(kPadding) - outset, int(kPadding) - outset);
     column->setSpacing(int(kRowSpacing) - outset);
 
-    m_title = new QLabel(bilingualText(u"文件夹颜色"_s, u"Folder Color"_s), this);
+    m_title = new TextLabel(bilingualText(u"文件夹颜色"_s, u"Folder Color"_s), this);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setContentsMargins(outset, 0, outset, 0);
     applyAppFont(m_title, kTitleSize, FontWeight::semibold);

@@ -1,6 +1,7 @@
 #pragma once
 // A wrapping label in the shared text style and a given colour: the plain texts of the detail page's views.
 #include "ui/kit/app_font.h"
+#include "ui/kit/text_label.h"
 
 #include <QColor>
 #include <QLabel>
@@ -9,7 +10,7 @@ namespace pelko {
 
 inline QLabel *detailLabel(const QString &text, qreal size, FontWeight weight, const QColor &color)
 {
-    auto *label = new QLabel(text);
+    auto *label = new TextLabel(text);
     label->setWordWrap(true);
     applyAppFont(label, size, weight);
     QPalette palette = label->palette();

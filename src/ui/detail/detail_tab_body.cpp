@@ -19,6 +19,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/styled_button.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/transcript/page_search_match.h"
 #include "ui/transcript/transcript_view.h"
@@ -35,7 +36,7 @@ namespace detail_tab_body_detail {
 
 QLabel *secondaryLabel(const QString &text, qreal size, FontWeight weight = FontWeight::regular)
 {
-    auto *label = new QLabel(text);
+    auto *label = new TextLabel(text);
     label->setWordWrap(true);
     applyAppFont(label, size, weight);
     QPalette palette = label->palette();
@@ -192,7 +193,7 @@ void DetailTabBody::addSkipNotice()
     auto *layout = new QVBoxLayout(notice);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    auto *heading = new QLabel(appLocalized(u"没有生成 AI 总结"_s));
+    auto *heading = new TextLabel(appLocalized(u"没有生成 AI 总结"_s));
     applyAppFont(heading, 15, FontWeight::semibold);
     layout->addWidget(heading);
     layout->addWidget(detail::secondaryLabel(m_page.project()->summarySkipReason().value_or(QString()), 14));

@@ -10,9 +10,11 @@
 #include "ui/detail/title_layer_model.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/kind_icon.h"
+#include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/status_badge.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/transcript/page_search_query.h"
 
@@ -57,14 +59,14 @@ void fadeInDetailWidget(QWidget *widget, const QEasingCurve &curve, int duration
 
 namespace detail_title_bar_detail {
 
-QLabel *metaLabel(const QString &text, const QString &symbol = {})
+QLabel *metaLabel(const QString &text)
 {
-    auto *label = new QLabel(symbol.isEmpty() ? text : text);
+    auto *label = new TextLabel(text);
     applyAppFont(label, 14, FontWeight::regular);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, secondaryTextColor().color());
     label->setPalette(palette);
-    label->setToolTip(text);
+    label->setToolTip(plainToolTip(text));
     return label;
 }
 
@@ -74,12 +76,12 @@ QWidget *metaItem(const QString &symbol, const QString &text, bool iconOnly = fa
     auto *layout = new QHBoxLayout(item);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto *icon = new QLabel;
+    auto *icon = new TextLabel;
     icon->setPixmap(symbolIcon(symbol).pixmap(14, 14));
     layout->addWidget(icon);
     if (!iconOnly)
         layout->addWidget(metaLabel(text));
-    item->setToolTip(text);
+    item->setToolTip(plainToolTip(text));
     return item;
 }
 
@@ -263,14 +265,14 @@ void DetailTitleBlock::refresh()
 
 DetailSearchBar::DetailSearchBar(std::function<void(int)> step, std::function<void()> close, QWidget *parent)
     : QWidget(parent)
-    , m_query(new QLabel)
-    , m_count(new QLabel)
+    , m_query(new TextLabel)
+    , m_count(new TextLabel)
 {
     setObjectName(u"PageSearchBar"_s);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 10, 0, 10);
     layout->setSpacing(8);
-    auto *glass = new QLabel;
+    auto *glass = new TextLabel;
     glass->setPixmap(symbolIcon(u"magnifyingglass"_s).pixmap(14, 14));
     layout->addWidget(glass);
     applyAppFont(m_query, 13, FontWeight::medium);

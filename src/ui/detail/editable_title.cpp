@@ -5,6 +5,7 @@
 #include "model/color_theme.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/dynamic_color.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
 
@@ -36,7 +37,7 @@ EditableTitle::EditableTitle(const QString &title, std::function<void(const QStr
     : QWidget(parent)
     , m_title(title)
     , m_onSave(std::move(onSave))
-    , m_label(new QLabel(title, this))
+    , m_label(new TextLabel(title, this))
     , m_field(new QPlainTextEdit(this))
 {
     namespace detail = editable_title_detail;

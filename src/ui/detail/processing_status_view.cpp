@@ -1,4 +1,5 @@
 #include "ui/detail/processing_status_view.h"
+#include "ui/kit/text_label.h"
 #include "ui/onboarding/pelko_loader.h"
 
 #include "core/app_language.h"
@@ -38,7 +39,7 @@ bool isWorkingStep(ProjectStatus status)
 
 QLabel *symbol(const QString &name, const QColor &color, int side = 16)
 {
-    auto *label = new QLabel;
+    auto *label = new TextLabel;
     label->setObjectName(name);
     label->setFixedWidth(22);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

@@ -13,6 +13,7 @@
 #include "ui/editor/format_toolbar_host.h"
 #include "ui/editor/notes_editor_bridge.h"
 #include "ui/editor/restore_ai_text.h"
+#include "ui/kit/text_label.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -278,14 +279,14 @@ std::optional<QString> EditorActions::askFeedbackComment(QWidget *parent)
     dialog.setWindowTitle(appLocalized(u"反馈问题"_s));
     dialog.setWindowModality(Qt::ApplicationModal);
     auto *column = new QVBoxLayout(&dialog);
-    auto *title = new QLabel(appLocalized(u"反馈问题"_s), &dialog);
+    auto *title = new TextLabel(appLocalized(u"反馈问题"_s), &dialog);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     column->addWidget(title);
     // The note travels with the summary document, which syncs with the recording: the dialog promises nothing
     // about where it stays.
-    column->addWidget(new QLabel(appLocalized(u"说说这段哪里不对。"_s), &dialog));
+    column->addWidget(new TextLabel(appLocalized(u"说说这段哪里不对。"_s), &dialog));
     auto *field = new QLineEdit(&dialog);
     field->setObjectName(u"feedbackField"_s);
     field->setFixedSize(300, 24);

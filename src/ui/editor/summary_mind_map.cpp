@@ -3,6 +3,7 @@
 #include "core/bilingual_text.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QFontMetricsF>
@@ -571,7 +572,7 @@ bool SummaryMindMap::event(QEvent *event)
             QToolTip::hideText();
             event->ignore();
         } else {
-            QToolTip::showText(help->globalPos(), text, this);
+            QToolTip::showText(help->globalPos(), plainToolTip(text), this);
         }
         return true;
     }

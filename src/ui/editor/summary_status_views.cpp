@@ -10,6 +10,7 @@
 #include "ui/kit/animation_timeline.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/onboarding/pelko_loader.h"
 
@@ -116,7 +117,7 @@ private:
 // A label in the secondary colour that follows the look.
 QLabel *secondaryLabel(qreal size, FontWeight weight, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new TextLabel(parent);
     new AppFontModifier(label, size, weight);
     const auto recolour = [label] {
         QPalette palette = label->palette();

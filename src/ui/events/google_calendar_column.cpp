@@ -10,6 +10,7 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/elastic_switch.h"
 #include "ui/kit/plain_text_label.h"
+#include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/onboarding/pelko_loader.h"
@@ -297,7 +298,7 @@ void GoogleCalendarColumn::elideSubtitle()
     const QString full = subtitle();
     const int width = m_subtitle->width();
     m_subtitle->setText(width > 1 ? m_subtitle->fontMetrics().elidedText(full, Qt::ElideMiddle, width) : full);
-    m_subtitle->setToolTip(full);
+    m_subtitle->setToolTip(plainToolTip(full));
 }
 
 } // namespace pelko

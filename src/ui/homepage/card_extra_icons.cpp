@@ -3,6 +3,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
@@ -35,7 +36,7 @@ public:
     {
         applyAppFont(this, 13, FontWeight::medium);
         repaintOnColorChange(this);
-        setToolTip(extra.text);
+        setToolTip(plainToolTip(extra.text));
         setAccessibleName(extra.text);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
@@ -119,7 +120,7 @@ CardExtraIcons::CardExtraIcons(const QList<CardExtra> &extras, std::function<voi
         button->setObjectName(extra.id());
         item->setObjectName(QString());
         button->setContent(item);
-        button->setToolTip(extra.text);
+        button->setToolTip(plainToolTip(extra.text));
         button->setAccessibleName(extra.text);
         const ChatPanelState::Mode mode = extra.kind == CardExtra::Kind::chat ? ChatPanelState::Mode::chat
                                                                               : ChatPanelState::Mode::notes;

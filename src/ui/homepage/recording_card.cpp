@@ -29,6 +29,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/dynamic_color.h"
+#include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/press_bounce.h"
 #include "ui/kit/shape_effect.h"
 #include "ui/kit/spring.h"
@@ -455,7 +456,7 @@ void RecordingCard::rebuildFolderSlot()
             if (category)
                 all.append(category);
         m_folderSlot = new CategoryBadge(m_project, folder, all, m_env.context, row);
-        m_folderSlot->setToolTip(appLocalized(CatalogueKey(u"分类：%@"_s, {folder->name()})));
+        m_folderSlot->setToolTip(plainToolTip(appLocalized(CatalogueKey(u"分类：%@"_s, {folder->name()}))));
     } else if (suggestion) {
         QPointer<CourseCategory> target = suggestion;
         m_folderSlot = new SuggestedCategoryChip(

@@ -4,6 +4,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
@@ -135,7 +136,7 @@ SuggestedCategoryChip::SuggestedCategoryChip(const QString &name, bool newFolder
     auto *label = new d::PillLabel(pillText(name, newFolder, count), m_pill);
     applyAppFont(label, 12, FontWeight::semibold);
     m_pill->setContent(label);
-    m_pill->setToolTip(pillToolTip(name, newFolder));
+    m_pill->setToolTip(plainToolTip(pillToolTip(name, newFolder)));
     m_pill->setAccessibleName(pillText(name, newFolder, count));
     connect(m_pill, &QAbstractButton::clicked, this, [onAccept = std::move(onAccept)] {
         if (onAccept)

@@ -6,6 +6,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/selectable_text.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -334,7 +335,7 @@ QWidget *InboxMessageBody::listItemRow(const QString &marker, const QString &tex
     layout->setContentsMargins(int(std::lround(kIndentStep * std::clamp(indent, 0, kMaxIndent))), 0, 0, 0);
     layout->setSpacing(int(kMarkerSpacing));
     // The marker is shown exactly as written, never translated, and not read out.
-    auto *label = new QLabel(row);
+    auto *label = new TextLabel(row);
     label->setTextFormat(Qt::PlainText);
     label->setText(marker);
     label->setAccessibleName(QString());

@@ -2,6 +2,7 @@
 
 #include "ui/kit/appearance.h"
 #include "ui/kit/dynamic_color.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_store.h"
 
 #include <QApplication>
@@ -58,7 +59,7 @@ void fadeWindowsFromSnapshots(int milliseconds)
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (!window->isVisible() || window->isMinimized())
             continue;
-        auto *cover = new QLabel(window);
+        auto *cover = new TextLabel(window);
         cover->setPixmap(window->grab());
         cover->setGeometry(window->rect());
         cover->setAttribute(Qt::WA_TransparentForMouseEvents);

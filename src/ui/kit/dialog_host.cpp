@@ -89,7 +89,7 @@ private:
 
 QLabel *makeLabel(const QString &text, qreal size, FontWeight weight, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new TextLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setWordWrap(true);

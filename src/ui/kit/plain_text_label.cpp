@@ -1,6 +1,7 @@
 #include "ui/kit/plain_text_label.h"
 
 #include "ui/kit/appearance.h"
+#include "ui/kit/text_label.h"
 
 #include <QPalette>
 

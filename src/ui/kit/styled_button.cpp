@@ -2,6 +2,7 @@
 
 #include "platform/reduce_motion.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/press_bounce.h"
 #include "ui/kit/shape_effect.h"
 #include "ui/kit/spring.h"
@@ -261,7 +262,7 @@ void StyledButton::refreshDerivedName()
     QString name;
     if (text().isEmpty()) {
         const QString shown = shownLabelText(m_content);
-        name = shown.isEmpty() ? toolTip() : shown;
+        name = shown.isEmpty() ? toolTipShownText(toolTip()) : shown;
     }
     if (name == m_derivedName && accessibleName() == name)
         return;

@@ -43,6 +43,11 @@ TextLabel::TextLabel(QWidget *parent) : QLabel(parent)
     setTextFormat(Qt::PlainText);
 }
 
+TextLabel::TextLabel(const QString &text, QWidget *parent) : TextLabel(parent)
+{
+    setText(text);
+}
+
 void TextLabel::setTabularDigits(bool on)
 {
     if (m_tabularDigits == on)

@@ -1,7 +1,10 @@
 #pragma once
 // A label of plain text that can set its digits in cells of one width (tabular digits, so counts, dates and clocks
 // do not change width as their digits change) and add space between its lines. It stays a QLabel, so it takes part
-// in layouts, tests and accessibility as one; with neither option it is exactly a QLabel.
+// in layouts, tests and accessibility as one; with neither option it is exactly a QLabel, but for its text format:
+// a QLabel draws any text that looks like markup as rich text (a name holding "<img src=…>" would load and show
+// that file), so every label of the program is a TextLabel, and one that is meant to be rich says so with
+// setTextFormat(Qt::RichText) and builds its markup from escaped text.
 #include <QLabel>
 
 class QEasingCurve;
@@ -22,6 +25,7 @@ class TextLabel : public QLabel
 {
 public:
     explicit TextLabel(QWidget *parent = nullptr);
+    explicit TextLabel(const QString &text, QWidget *parent = nullptr);
 
     bool tabularDigits() const { return m_tabularDigits; }
     void setTabularDigits(bool on);

@@ -10,6 +10,7 @@
 #include "ui/kit/button_styles.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/live/live_follow.h"
 #include "ui/live/live_glass.h"
@@ -64,7 +65,7 @@ QString trimmedTranslation(const LiveSegment &segment)
 
 QLabel *textLabel(qreal size, FontWeight weight, bool selectable, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new TextLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard

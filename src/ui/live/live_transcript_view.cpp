@@ -16,6 +16,7 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/plain_text_label.h"
+#include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/live/live_device_glyph.h"
@@ -379,7 +380,7 @@ void LiveTranscriptView::refreshHeader()
     const bool offered = recordHereOffered();
     m_recordHere->setVisible(offered);
     if (offered) {
-        m_recordHere->setToolTip(recordHereMessage(session));
+        m_recordHere->setToolTip(plainToolTip(recordHereMessage(session)));
         m_recordHere->setAccessibleName(recordHereButtonTitle(session));
     }
     m_modes->setVisible(modeSwitchShown());

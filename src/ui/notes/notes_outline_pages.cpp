@@ -9,6 +9,7 @@
 #include "ui/kit/spring.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/tabular_text.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/notes/notes_category_menu.h"
 
@@ -350,7 +351,7 @@ void NotesOutlinePages::buildCoursePage()
     auto *layout = new QVBoxLayout(m_coursePage);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *header = new QLabel(bilingualText(u"这条录音属于哪门课"_s, u"Which course is this recording for?"_s));
+    auto *header = new TextLabel(bilingualText(u"这条录音属于哪门课"_s, u"Which course is this recording for?"_s));
     header->setTextFormat(Qt::PlainText);
     header->setFont(appFont(p.smallSize, FontWeight::semibold));
     header->setForegroundRole(QPalette::PlaceholderText);
@@ -411,7 +412,7 @@ void NotesOutlinePages::buildChapterPage()
     connect(m_back, &QAbstractButton::clicked, this, [this] { setOnChapters(false); });
     headerRow->addWidget(m_back);
     headerRow->addStretch(1);
-    auto *title = new QLabel(header);
+    auto *title = new TextLabel(header);
     title->setTextFormat(Qt::PlainText);
     const QFont titleFont = appFont(p.smallSize, FontWeight::semibold);
     title->setFont(titleFont);
@@ -449,9 +450,9 @@ void NotesOutlinePages::buildChapterPage()
         layout->addWidget(m_chapterList);
     } else {
         m_chapterList = nullptr;
-        auto *note = new QLabel(bilingualText(u"这门课目前只有这一节。之后录的课会接在这里。"_s,
-                                              u"This is the only class in this course so far. Later classes will appear here."_s),
-                                m_chapterPage);
+        auto *note = new TextLabel(bilingualText(u"这门课目前只有这一节。之后录的课会接在这里。"_s,
+                                                 u"This is the only class in this course so far. Later classes will appear here."_s),
+                                   m_chapterPage);
         note->setTextFormat(Qt::PlainText);
         note->setWordWrap(true);
         note->setFont(appFont(p.smallSize, FontWeight::regular));

@@ -13,6 +13,7 @@
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/notices/tutorial_clip_player.h"
 #include "ui/notices/whats_new_picture.h"
@@ -390,7 +391,7 @@ QWidget *WhatsNewFlow::buildItemPage(const WhatsNewState::Item &item)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    m_title = new QLabel(page);
+    m_title = new TextLabel(page);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setText(bilingualText(u"Pelko %1 新功能"_s.arg(m_state.version()),
@@ -409,7 +410,7 @@ QWidget *WhatsNewFlow::buildItemPage(const WhatsNewState::Item &item)
     auto *noteColumn = new QVBoxLayout(noteContent);
     noteColumn->setContentsMargins(0, 0, 0, 0);
     noteColumn->setSpacing(4);
-    m_note = new QLabel(item.text, noteContent);
+    m_note = new TextLabel(item.text, noteContent);
     m_note->setTextFormat(Qt::PlainText);
     m_note->setWordWrap(true);
     m_note->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -436,7 +437,7 @@ QWidget *WhatsNewFlow::buildPurposePage()
     column->setSpacing(18);
     m_pageMargins = column;
     column->addStretch(1);
-    m_purposeTitle = new QLabel(bilingualText(u"你主要用 Pelko 来…"_s, u"I’ll mostly use Pelko for…"_s), page);
+    m_purposeTitle = new TextLabel(bilingualText(u"你主要用 Pelko 来…"_s, u"I’ll mostly use Pelko for…"_s), page);
     m_purposeTitle->setTextFormat(Qt::PlainText);
     m_purposeTitle->setWordWrap(true);
     m_purposeTitle->setAlignment(Qt::AlignCenter);

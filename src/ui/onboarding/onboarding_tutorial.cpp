@@ -9,6 +9,7 @@
 #include "ui/kit/button_styles.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/onboarding/onboarding_back_button.h"
 #include "ui/onboarding/onboarding_button_style.h"
@@ -163,7 +164,7 @@ OnboardingTutorial::OnboardingTutorial(bool compact, OnboardingState &state, std
     column->addWidget(topBar);
 
     column->addSpacing(6);
-    m_title = new QLabel(this);
+    m_title = new TextLabel(this);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
     m_title->setTextFormat(Qt::PlainText);

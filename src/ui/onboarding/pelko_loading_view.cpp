@@ -4,6 +4,7 @@
 #include "ui/kit/animation_timeline.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/spring.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/onboarding/pelko_loader.h"
 
@@ -26,7 +27,7 @@ double secondsNow()
 
 QLabel *textLabel(const QString &text, qreal size, FontWeight weight, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new TextLabel(text, parent);
     label->setAlignment(Qt::AlignHCenter);
     label->setWordWrap(true);
     new AppFontModifier(label, size, weight);

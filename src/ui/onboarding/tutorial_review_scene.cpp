@@ -4,6 +4,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/status_badge.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/live/live_segmented.h"
 #include "ui/onboarding/tutorial_mac_home.h"
@@ -430,7 +431,7 @@ TutorialNodes practiceFeedback(const QRectF &area)
     answer.z = kModalZ + 4;
     const QString html = gradedAnswerHtml();
     answer.makeView = [] {
-        auto *label = new QLabel;
+        auto *label = new TextLabel;
         label->setAttribute(Qt::WA_TranslucentBackground);
         label->setWordWrap(true);
         label->setTextFormat(Qt::RichText);

@@ -10,6 +10,7 @@
 #include "ui/kit/button_styles.h"
 #include "ui/kit/dynamic_color.h"
 #include "ui/kit/status_badge.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_store.h"
 #include "ui/onboarding/pelko_loader.h"
 #include "ui/kit/tinted_symbol.h"
@@ -74,7 +75,7 @@ void FinishedRow::rebuild()
         delete item;
     }
     m_buttons.clear();
-    m_message = new QLabel(this);
+    m_message = new TextLabel(this);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
 

@@ -7,6 +7,7 @@
 #include "recording/recording_controller.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/text_label.h"
 #include "ui/recording/caption_row.h"
 #include "ui/recording/caption_window_rules.h"
 #include "ui/recording/live_caption_scroller.h"
@@ -100,13 +101,13 @@ LiveCaptionWindowView::LiveCaptionWindowView(QWidget *parent)
     , m_opacity(caption_window::storedOpacity(Settings::standard()))
     , m_topBar(new QWidget(this))
     , m_dot(new live_caption_window_view_detail::StatusDot(m_topBar))
-    , m_time(new QLabel(m_topBar))
+    , m_time(new TextLabel(m_topBar))
     , m_scroller(new LiveCaptionScroller(
           [this](const LiveCaptionSnapshot::Line &line, bool newest, QWidget *parent) -> QWidget * {
               return new CaptionRow(line, newest, m_captionSize, parent);
           },
           [](QWidget *parent) -> QWidget * { return new live_caption_window_view_detail::JumpLabel(parent); }, this))
-    , m_empty(new QLabel(this))
+    , m_empty(new TextLabel(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_time->setFont(makeAppFont(true, 12.5, FontWeight::medium));

@@ -14,6 +14,7 @@
 #include "ui/kit/shadow.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/recording/listening_dots.h"
 #include "ui/recording/recording_fades.h"
@@ -84,7 +85,7 @@ LiveScrollView::LiveScrollView(RecordingController &recorder, QWidget *parent)
     , m_reflow(new ReflowAnchor(this))
     , m_scroll(new SpringAnimation(this))
     , m_backToLatest(new StyledButton(std::make_unique<live_scroll_view_detail::BackToLatestStyle>(), QString(), this))
-    , m_dotsElement(new QLabel(viewport()))
+    , m_dotsElement(new TextLabel(viewport()))
     , m_selection(new TranscriptSelectionModel(this))
     , m_toolbarView(new FormatToolbar(&m_selection->toolbar(), viewport()))
     , m_quoteSource(new TranscriptQuoteSource(this))

@@ -4,6 +4,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/tinted_symbol.h"
 
@@ -16,7 +17,7 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 NoticeRow::NoticeRow(const QString &icon, const AdaptiveColor &color, const QString &text, bool closable,
                      QWidget *parent)
-    : QWidget(parent), m_icon(icon), m_color(color), m_text(new QLabel(text, this))
+    : QWidget(parent), m_icon(icon), m_color(color), m_text(new TextLabel(text, this))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(20, 8, 20, 8);

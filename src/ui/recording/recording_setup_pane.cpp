@@ -15,6 +15,7 @@
 #include "ui/kit/menu_picker_views.h"
 #include "ui/kit/status_badge.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/onboarding/first_visit_tip.h"
 #include "ui/recording/audio_input_microphone_glyph.h"
@@ -94,7 +95,7 @@ QWidget *labeledRow(const QString &label, QWidget *content, QWidget *parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(6, 0, 6, 0);
     layout->setSpacing(12);
-    auto *title = new QLabel(label, row);
+    auto *title = new TextLabel(label, row);
     applyAppFont(title, 13.5, FontWeight::medium);
     QPalette palette = title->palette();
     palette.setColor(QPalette::WindowText, secondaryTextColor().color());
@@ -219,11 +220,11 @@ RecordingSetupPane::RecordingSetupPane(RecordingController *recorder, AccountSto
     , m_content(new QWidget)
     , m_glyphCircle(new recording_setup_pane_detail::GlyphCircle(this))
     , m_glyph(new AudioInputMicrophoneGlyph(m_glyphCircle))
-    , m_title(new QLabel(bilingualText(u"准备录音"_s, u"Ready to Record"), this))
+    , m_title(new TextLabel(bilingualText(u"准备录音"_s, u"Ready to Record"), this))
     // The audio stays on the computer; the desktop has no Mac in it.
-    , m_subtitle(new QLabel(bilingualText(u"音频只存在这台电脑上 · 结束后自动总结"_s,
-                                          u"Audio stays on this computer · Summary when you stop"),
-                            this))
+    , m_subtitle(new TextLabel(bilingualText(u"音频只存在这台电脑上 · 结束后自动总结"_s,
+                                             u"Audio stays on this computer · Summary when you stop"),
+                               this))
     , m_card(new recording_setup_pane_detail::SettingsCard(this))
     , m_language(new BrandTextMenuPicker(recording_setup::recordingLanguageOptions(), m_card))
     , m_translate(new ElasticSwitch(QString(), m_card))
@@ -234,7 +235,7 @@ RecordingSetupPane::RecordingSetupPane(RecordingController *recorder, AccountSto
           bilingualText(u"登录后才能录音。录音会保存在你的账户里。"_s,
                         u"Sign in to record. Your recordings belong to your account."),
           account, this))
-    , m_error(new QLabel(this))
+    , m_error(new TextLabel(this))
 {
     m_glyph->setGeometry(0, 0, 84, 84);
     applyAppFont(m_title, 30, FontWeight::semibold);

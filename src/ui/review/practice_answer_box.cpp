@@ -6,6 +6,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/dynamic_color.h"
 #include "ui/kit/spring.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
 #include "ui/review/practice_budget.h"
@@ -161,7 +162,7 @@ PracticeAnswerBox::PracticeAnswerBox(QWidget *parent)
     , m_frame(new Frame(this))
     , m_editor(new PracticeAnswerEdit(m_frame))
     , m_answer(new PracticeGradedText(m_frame))
-    , m_budget(new QLabel(this))
+    , m_budget(new TextLabel(this))
     , m_inline(new QWidget(this))
     , m_margin(new QWidget(this))
     , m_canvas(new PracticeConnectorCanvas(this))

@@ -5,6 +5,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/styled_button.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/onboarding/rainbow_palette.h"
 #include "ui/review/practice_marks.h"

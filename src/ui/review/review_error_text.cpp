@@ -2,6 +2,7 @@
 
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/text_label.h"
 #include "ui/shell/symbol_glyph.h"
 
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ ReviewErrorText::ReviewErrorText(const QString &message, const AdaptiveColor &ti
     : QWidget(parent)
     , m_tint(tint)
     , m_icon(icon)
-    , m_label(new QLabel(message))
+    , m_label(new TextLabel(message))
 {
     m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);

@@ -12,6 +12,7 @@
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/review/flow_chips.h"
 #include "ui/review/new_review_set_state.h"
@@ -71,7 +72,7 @@ ReviewLectureRow::ReviewLectureRow(NewReviewSetState &state, MeetingProject &pro
       m_button(new StyledButton(std::make_unique<review_lecture_row_detail::RowButtonStyle>(), {}, this)),
       m_glyph(new SymbolGlyph(u"circle"_s, 20, secondaryTextColor())),
       m_title(makeReviewTextLabel({}, 15.5, FontWeight::semibold, primaryTextColor())),
-      m_detail(new QLabel),
+      m_detail(new TextLabel),
       m_chapterButton(new StyledButton(std::make_unique<review_lecture_row_detail::ChapterButtonStyle>(false), {},
                                        this))
 {

@@ -120,7 +120,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(9, 4, 9, 4);
         row->setSpacing(6);
-        auto *icon = new QLabel;
+        auto *icon = new TextLabel;
         icon->setObjectName(QStringLiteral("practiceVerdictIcon"));
         icon->setPixmap(symbolPixmap(verdict.icon, color, 13));
         row->addWidget(icon, 0, Qt::AlignVCenter);

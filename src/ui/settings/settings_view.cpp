@@ -16,6 +16,7 @@
 #include "ui/kit/sheet_dialog.h"
 #include "ui/kit/status_badge.h"
 #include "ui/kit/styled_button.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/settings/course_settings_section.h"
 #include "ui/settings/mac_microphone_row.h"
@@ -53,7 +54,7 @@ SettingsText *footerText(const AdaptiveColor &color = secondaryTextColor())
 
 SettingsTitleBar::SettingsTitleBar(const QString &title, QWidget *parent)
     : QWidget(parent)
-    , m_title(new QLabel(title, this))
+    , m_title(new TextLabel(title, this))
 {
     setObjectName(u"SettingsTitleBar"_s);
     new AppFontModifier(m_title, 26, FontWeight::semibold);

@@ -7,6 +7,7 @@
 #include "ui/kit/sheet_icon_button.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QEvent>
@@ -249,7 +250,7 @@ void SheetScrollArea::setContent(QWidget *content)
 SheetHeader::SheetHeader(const QString &title, TextStyle style, bool centred, const QMargins &margins,
                          std::function<void()> onClose, QWidget *parent)
     : QWidget(parent)
-    , m_title(new QLabel(title, this))
+    , m_title(new TextLabel(title, this))
 {
     m_title->setObjectName(u"sheetTitle"_s);
     new AppFontModifier(m_title, style.size, style.weight);

@@ -4,6 +4,7 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/styled_button.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/settings/sheet_parts.h"
 
@@ -47,7 +48,7 @@ QWidget *licensePanel(const QString &text, std::function<AdaptiveColor()> fill)
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(14, 14, 14, 14);
     // Not an app-font text: the system's monospaced face, the same in both looks.
-    auto *label = new QLabel(text);
+    auto *label = new TextLabel(text);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
     label->setFont(mono);

@@ -3,6 +3,7 @@
 #include "core/bilingual_text.h"
 #include "live/handoff/live_ui.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/recording_wave.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
@@ -107,7 +108,7 @@ void LiveCaptionsRow::syncToolTip()
     // A line cut to fit is given whole in the tooltip.
     const QString hint = bilingualText(u"点击看实时字幕"_s, u"Click to see live captions"_s);
     const QString line = m_status->text();
-    m_button->setToolTip(m_status->shownText() == line ? hint : line + u'\n' + hint);
+    m_button->setToolTip(plainToolTip(m_status->shownText() == line ? hint : line + u'\n' + hint));
 }
 
 bool LiveCaptionsRow::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,6 @@
 // The folder section's blocks: one folder row (its colour, name, count, chevron and menu) or its name field, and
 // under it the recordings filed in the folder, each a row or its title field.
+#include "ui/kit/plain_tool_tip.h"
 #include "ui/sidebar/app_sidebar.h"
 
 #include "core/bilingual_text.h"
@@ -192,7 +193,8 @@ QWidget *AppSidebar::categoryRow(CourseCategory &category, bool selected, qsizet
     label->setForeground(selected ? themeBrandColor() : primaryTextColor());
     row->setContent(label);
     row->setSelected(selected);
-    row->setToolTip(appLocalized(CatalogueKey(u"只看「%@」；双击改名；可以把右边的录音拖到这里"_s, {category.name()})));
+    row->setToolTip(
+        plainToolTip(appLocalized(CatalogueKey(u"只看「%@」；双击改名；可以把右边的录音拖到这里"_s, {category.name()}))));
     row->setAccessibleName(appLocalized(CatalogueKey(u"分类 %@，%lld 条"_s, {category.name(), QString::number(count)})));
     connect(row, &QAbstractButton::clicked, this, [this, folder] {
         if (folder)
@@ -481,7 +483,7 @@ QWidget *AppSidebar::makeRecordingRow(MeetingProject &project)
     label->setForeground(selected ? themeBrandColor() : primaryTextColor().withOpacity(0.78));
     row->setContent(label);
     row->setSelected(selected);
-    row->setToolTip(project.displayTitle());
+    row->setToolTip(plainToolTip(project.displayTitle()));
     row->setAccessibleName(project.displayTitle());
     row->setObjectName(u"recording-"_s + sidebar_folders_detail::uuidText(project.id()));
     layout->addWidget(row);

@@ -220,7 +220,7 @@ public:
     ScoreRing(qint64 correct, qint64 total, QWidget *parent) : QWidget(parent), m_correct(correct), m_total(total)
     {
         setFixedSize(132, 132);
-        m_text = new QLabel(u"%1/%2"_s.arg(correct).arg(total), this);
+        m_text = new TextLabel(u"%1/%2"_s.arg(correct).arg(total), this);
         m_text->setObjectName(u"scoreText"_s);
         QFont font = appFont(34, FontWeight::bold);
         m_text->setFont(font);
@@ -311,7 +311,7 @@ private:
 
 QuizChoiceRow::QuizChoiceRow(const QString &letter, const QString &text, State state, QWidget *parent)
     : QAbstractButton(parent), m_state(state), m_letter(new Letter(letter, this)),
-      m_text(new QLabel(this))
+      m_text(new TextLabel(this))
 {
     // Plain text from the set; font and colour follow the state and the look.
     m_text->setTextFormat(Qt::PlainText);

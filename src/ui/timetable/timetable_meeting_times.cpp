@@ -6,6 +6,7 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/styled_button.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/timetable/timetable_editor_model.h"
 #include "ui/timetable/timetable_editor_widgets.h"
@@ -125,7 +126,7 @@ TimetableMeetingTimes::Row TimetableMeetingTimes::makeRow(int position)
             [this, position](const QTime &time) { writeTime(position, true, time); });
     connect(row.end, &QTimeEdit::timeChanged, this,
             [this, position](const QTime &time) { writeTime(position, false, time); });
-    auto *dash = new QLabel(u"–"_s, row.widget);
+    auto *dash = new TextLabel(u"–"_s, row.widget);
     dash->setFont(appFont(13.5, FontWeight::regular));
     QPalette palette = dash->palette();
     palette.setColor(QPalette::WindowText, secondaryTextColor().color());

@@ -2,6 +2,7 @@
 
 #include "ui/kit/app_font.h"
 #include "ui/kit/dynamic_color.h"
+#include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
@@ -88,7 +89,7 @@ void EventHintLine::refresh()
 void EventHintLine::displayChanged()
 {
     const EventHint::Display display = currentDisplay();
-    setToolTip(display.text);
+    setToolTip(plainToolTip(display.text));
     setCursor(display.isEvent ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (display.text != m_shownText) {
         const bool first = m_shownText.isNull();

@@ -13,6 +13,7 @@
 #include "ui/kit/button_styles.h"
 #include "ui/kit/folder_palette.h"
 #include "ui/kit/plain_text_label.h"
+#include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/surfaces.h"
@@ -618,7 +619,7 @@ void PickedItemsRow::addChip(const QString &label, int longest, const QString &s
                              const QString &removeTip, std::function<void()> remove)
 {
     auto *chip = new AskInputGlass;
-    chip->setToolTip(label);
+    chip->setToolTip(plainToolTip(label));
     chip->setFixedHeight(30);
     auto *layout = new QHBoxLayout(chip);
     layout->setContentsMargins(11, 0, 11, 0);

@@ -19,6 +19,7 @@
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
 #include "ui/kit/tinted_symbol.h"
@@ -184,7 +185,7 @@ QWidget *courseChip(const CourseCategory &folder)
     const QColor tint = TodayView::folderTint(folder).color();
     QColor fill = tint;
     fill.setAlphaF(0.12);
-    auto *chip = new QLabel;
+    auto *chip = new TextLabel;
     chip->setTextFormat(Qt::PlainText);
     chip->setText(folder.name());
     chip->setFont(appFont(11.5, FontWeight::semibold));

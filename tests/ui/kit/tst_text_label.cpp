@@ -6,15 +6,23 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/fitted_text.h"
 #include "ui/kit/measured_line.h"
+#include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/tabular_text.h"
 #include "ui/kit/text_label.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QImage>
+#include <QLabel>
 #include <QPalette>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
+#include <QWidget>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -290,6 +298,53 @@ private Q_SLOTS:
         }
         QCOMPARE(label->rollProgress(), 1.0);
         QVERIFY(label->rolledFrom().isEmpty());
+    }
+
+    // A tooltip of a name shows the name as written, whatever it holds: markup, escaped markup, entities, lines.
+    // A text Qt would draw as plain text anyway is left as it is.
+    void toolTipShowsItsTextAsWritten_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("unchanged");
+        QTest::newRow("markup") << u"<b>Biology</b> <img src=\"file:///probe.png\"> & more"_s << false;
+        QTest::newRow("markup after words") << u"Folder: <i>Notes</i>"_s << false;
+        QTest::newRow("escaped markup") << u"Tom &lt;3 Jerry"_s << false;
+        QTest::newRow("markup on two lines") << u"<u>Line one</u>\nline two"_s << false;
+        QTest::newRow("entity alone") << u"Tom &amp; Jerry"_s << true;
+        QTest::newRow("angle brackets, no tag") << u"x < 3 and y > 2"_s << true;
+        QTest::newRow("markup on a later line") << u"first line\n<b>second</b>"_s << true;
+    }
+    void toolTipShowsItsTextAsWritten()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, unchanged);
+        const QString tip = plainToolTip(text);
+        if (unchanged)
+            QCOMPARE(tip, text);
+        QWidget widget;
+        widget.resize(200, 40);
+        widget.setToolTip(tip);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QHelpEvent help(QEvent::ToolTip, QPoint(10, 10), widget.mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(&widget, &help);
+        QLabel *shown = nullptr;
+        QTRY_VERIFY([&shown] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (auto *label = qobject_cast<QLabel *>(window); label && label->isVisible()
+                    && label->objectName() == u"qtooltip_label"_s)
+                    shown = label;
+            }
+            return shown != nullptr;
+        }());
+        // Qt's tooltip draws its text as rich text when it looks like markup.
+        const bool rich = shown->textFormat() == Qt::RichText
+                          || (shown->textFormat() == Qt::AutoText && Qt::mightBeRichText(shown->text()));
+        QTextDocument document;
+        document.setHtml(shown->text());
+        QCOMPARE(rich ? document.toPlainText() : shown->text(), text);
+        QCOMPARE(toolTipShownText(tip), text);
+        QToolTip::hideText();
     }
 };
 

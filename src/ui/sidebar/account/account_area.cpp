@@ -19,6 +19,7 @@
 #include "ui/kit/sheet_dialog.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
 #include "ui/recording/recording_fades.h"
@@ -83,10 +84,10 @@ private:
 };
 
 // The "Sign In" capsule: white text on the brand colour, ten points either side of it.
-class SignInPill : public QLabel
+class SignInPill : public TextLabel
 {
 public:
-    explicit SignInPill(const QString &text) : QLabel(text)
+    explicit SignInPill(const QString &text) : TextLabel(text)
     {
         setAlignment(Qt::AlignCenter);
         setContentsMargins(10, 0, 10, 0);
@@ -164,12 +165,12 @@ AccountArea::AccountArea(AccountAreaEnvironment environment, QWidget *parent)
     m_avatar->setFixedSize(int(kAvatarSize), int(kAvatarSize));
     m_avatar->installEventFilter(this);
     row->addWidget(m_avatar);
-    m_name = new QLabel;
+    m_name = new TextLabel;
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_name->installEventFilter(this);
     applyAppFont(m_name, 15, FontWeight::semibold);
     row->addWidget(m_name, 1);
-    m_signedOut = new QLabel(bilingualText(u"未登录"_s, u"Not signed in"_s));
+    m_signedOut = new TextLabel(bilingualText(u"未登录"_s, u"Not signed in"_s));
     applyAppFont(m_signedOut, 13.5, FontWeight::semibold);
     row->addWidget(m_signedOut);
     m_pill = new d::SignInPill(bilingualText(u"去登录"_s, u"Sign In"_s));

@@ -11,6 +11,7 @@
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QHBoxLayout>
@@ -97,7 +98,7 @@ LanguagePickerSheet::LanguagePickerSheet(std::function<void()> onClose, Language
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *title = new QLabel(bilingualText(u"语言"_s, u"Language"_s));
+    auto *title = new TextLabel(bilingualText(u"语言"_s, u"Language"_s));
     applyAppFont(title, 17, FontWeight::semibold);
     title->setAlignment(Qt::AlignCenter);
     title->setContentsMargins(0, 18, 0, 12);

@@ -4,6 +4,7 @@
 #include "core/notification_hub.h"
 #include "sync/sync_engine.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/plain_tool_tip.h"
 
 #include <QVBoxLayout>
 
@@ -56,7 +57,7 @@ void SyncStatusButton::refresh()
 {
     const SyncCloudIcon::State state = m_icon->state();
     const QString tip = tooltipFor(state, m_engine ? m_engine->lastError().value_or(QString()) : QString());
-    setToolTip(tip);
+    setToolTip(plainToolTip(tip));
     setAccessibleName(tip);
 }
 
