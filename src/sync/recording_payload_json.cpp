@@ -60,7 +60,7 @@ void insertText(JsonObject &object, const QString &key, const std::optional<QStr
 void insertDate(JsonObject &object, const QString &key, const std::optional<Date> &date)
 {
     if (date)
-        object.insert(key, syncPayloadDateText(*date));
+        object.insert(key, syncPayloadDateValue(*date));
 }
 
 void insertBytes(JsonObject &object, const QString &key, const std::optional<QByteArray> &bytes)
@@ -120,8 +120,8 @@ JsonObject RecordingPayload::toJson() const
     JsonObject object;
     object.insert(u"v"_s, v);
     object.insert(u"title"_s, title);
-    object.insert(u"createdAt"_s, syncPayloadDateText(createdAt));
-    object.insert(u"updatedAt"_s, syncPayloadDateText(updatedAt));
+    object.insert(u"createdAt"_s, syncPayloadDateValue(createdAt));
+    object.insert(u"updatedAt"_s, syncPayloadDateValue(updatedAt));
     object.insert(u"sourceKindRaw"_s, sourceKindRaw);
     detail::insertText(object, u"sourceFileName"_s, sourceFileName);
     object.insert(u"statusRaw"_s, statusRaw);

@@ -13,6 +13,7 @@
 #include <QJsonParseError>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 using namespace Qt::StringLiterals;
@@ -49,6 +50,8 @@ SyncPayloadError corrupted(const QString &key, const QString &description)
 // The encoder writes years 1 to 9999 only; a date read outside them could not be written back.
 bool writable(Date date)
 {
+    if (!std::isfinite(date.timeIntervalSince1970()))
+        return false;
     const int year = QDateTime::fromSecsSinceEpoch(qint64(std::floor(date.timeIntervalSince1970())), Qt::UTC)
                          .date()
                          .year();
@@ -81,6 +84,13 @@ bool isPaddedBase64(QByteArrayView text)
 QString syncPayloadDateText(Date date)
 {
     return internetDateTimeText(date);
+}
+
+JsonValue syncPayloadDateValue(Date date)
+{
+    if (!sync_payload_coder_detail::writable(date))
+        return JsonValue(std::numeric_limits<double>::quiet_NaN());
+    return JsonValue(syncPayloadDateText(date));
 }
 
 QString syncPayloadBytesText(const QByteArray &bytes)

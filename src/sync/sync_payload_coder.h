@@ -46,6 +46,10 @@ std::optional<T> valueOrAbsent(const SyncDecoded<T> &decoded)
 
 // "2024-05-01T12:34:56Z": the fraction of a second is dropped.
 QString syncPayloadDateText(Date date);
+// The date as the payload's member: its text, or, for a date the decoder refuses (not a finite time, or outside the
+// years 1 to 9999), a value the encoder cannot write, so that the payload holding it is never written at all (no
+// fingerprint, no upload) rather than sent in a form that no device, this one included, can read back.
+JsonValue syncPayloadDateValue(Date date);
 // Padded standard Base64 without line breaks.
 QString syncPayloadBytesText(const QByteArray &bytes);
 // The shared encoder's settings: sorted keys, no spaces, "/" escaped. Dates and bytes come to it as text already

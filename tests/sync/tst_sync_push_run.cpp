@@ -13,11 +13,17 @@
 #include "library/library_container.h"
 #include "library/library_store.h"
 #include "model/course_category.h"
+#include "model/chat_conversation.h"
 #include "model/meeting_project.h"
+#include "model/meeting_summary.h"
+#include "model/transcript_segment.h"
+#include "model/translation_segment.h"
+#include "support/log_capture.h"
 #include "support/test_registry.h"
 #include "sync/category_payload.h"
 #include "sync/content_hashes.h"
 #include "sync/pending_delete.h"
+#include "sync/recording_payload.h"
 #include "sync/sync_payload_coder.h"
 #include "sync_pull_fixture.h"
 #include "support/hang_limit.h"
@@ -416,6 +422,107 @@ private Q_SLOTS:
         runB();
         QVERIFY(!storeB->category(categoryID));
         QVERIFY(puts().isEmpty());
+
+        engineB.reset();
+        qputenv("XDG_DATA_HOME", homeA.toUtf8());
+        resetAppSupportFolderForTesting();
+    }
+
+    // What this device uploads, it can read back: recordings of every sort (each blob, a folder, the bin, a
+    // failure, an import, Chinese text, fractions of seconds) go up and come down on a second device alike, and no
+    // item on the server fails to read. A recording whose time the library does not know, or that lies past what a
+    // date may be written as, is not written at all rather than sent unreadable.
+    void theProgramReadsBackEveryRecordingItUploads()
+    {
+        const QString homeA = f.dataFolder->path();
+        QTemporaryDir homeB;
+        QTemporaryDir libraryB;
+        std::unique_ptr<LibraryStore> storeB = std::move(*LibraryStore::open(libraryB.filePath(u"library.sqlite"_s)));
+        storeB->setAutosaveEnabled(false);
+        auto engineB = std::make_unique<SyncEngine>();
+        engineB->setRunBody(&SyncRun::pullAndPush);
+        const auto runOn = [&](const QString &home, SyncEngine &engine, LibraryStore &library) {
+            qputenv("XDG_DATA_HOME", home.toUtf8());
+            resetAppSupportFolderForTesting();
+            f.loadStores();
+            engine.setLocalDirty(true);
+            QCoro::Task<> running = engine.syncNow(*f.account, library);
+            QTRY_VERIFY_WITH_TIMEOUT(running.isReady(), test::kHangLimitMs);
+        };
+
+        const QUuid folder = f.store->insert(std::make_unique<CourseCategory>(u"热力学"_s, 0))->id();
+        const Date at = Date::fromUnixSeconds(1778241600.375);
+        QList<MeetingProject *> made;
+        const auto recording = [&](const QString &title, SourceKind kind, const QString &status) {
+            auto project = std::make_unique<MeetingProject>(title, kind);
+            project->setStatusRaw(status);
+            project->setCreatedAt(at.addingTimeInterval(-3600.25 * made.size()));
+            project->setUpdatedAt(at);
+            made.append(f.store->insert(std::move(project)));
+            return made.last();
+        };
+        MeetingProject *lecture = recording(u"第7讲 · Heat engines"_s, SourceKind::recording, u"completed"_s);
+        lecture->setTranscript({TranscriptSegment{.id = 0, .start = 0.0, .end = 4.5, .text = u"熵总是增加。"_s},
+                                TranscriptSegment{.id = 1, .start = 4.5, .end = 9.25, .text = u"So \"Q/T\" grows."_s}});
+        MeetingSummary summary;
+        summary.overview = u"Entropy and the second law."_s;
+        summary.terms.append(GlossaryTerm{u"entropy"_s, u"熵"_s, u"disorder"_s});
+        lecture->setSummary(summary);
+        lecture->setSummaryGeneratedAt(at.addingTimeInterval(0.5));
+        ChatConversation conversation;
+        conversation.turns = {ChatTurn{.role = ChatTurn::Role::user, .content = u"Why?"_s},
+                              ChatTurn{.role = ChatTurn::Role::assistant, .content = u"Because *heat*."_s}};
+        lecture->setConversations({conversation});
+        TranslationSegment translated;
+        translated.segmentID = 1;
+        translated.language = u"zh-Hans"_s;
+        translated.text = u"所以 Q/T 增大。"_s;
+        translated.createdAt = at;
+        lecture->setTranslations({translated});
+        lecture->setTranslationEnabled(true);
+        lecture->setNotesDocData(test::SyncApplyFixture::notes({u"Ask about Carnot."_s, u"第二段"_s}));
+        lecture->setCategoryID(folder);
+        lecture->setDurationSeconds(3600.125);
+        lecture->setCardSummary(u"Entropy grows."_s);
+        lecture->refreshSearchText();
+        MeetingProject *imported = recording(u"讲义 第3章"_s, SourceKind::pdf, u"completed"_s);
+        imported->setSourceFileName(u"讲义/第3章 (v2).pdf"_s);
+        imported->setTranscript({TranscriptSegment{.id = 0, .start = 0.0, .end = 0.0, .text = u"第一页"_s}});
+        imported->setSuggestedCategoryID(folder);
+        MeetingProject *failed = recording(u"Seminar"_s, SourceKind::recording, u"failed"_s);
+        failed->setErrorMessage(u"The upload failed (500)."_s);
+        failed->setStatusMessage(u"Stopped"_s);
+        failed->setSummarySkipReason(u"This recording was not saved."_s);
+        MeetingProject *analyzing = recording(u"Lab"_s, SourceKind::recording, u"analyzing"_s);
+        analyzing->setTranscript({TranscriptSegment{.id = 0, .start = 1.0, .end = 2.0, .text = u"Pipette."_s}});
+        MeetingProject *binned = recording(u"Old talk"_s, SourceKind::recording, u"completed"_s);
+        binned->setDeletedAt(at.addingTimeInterval(-0.75));
+        binned->setIsAutoTitle(true);
+        MeetingProject *undated = recording(u"Undated"_s, SourceKind::recording, u"completed"_s);
+        undated->setCreatedAt(Date::fromReferenceSeconds(qQNaN()));
+        MeetingProject *farOff = recording(u"Far off"_s, SourceKind::recording, u"completed"_s);
+        farOff->setUpdatedAt(Date::fromReferenceSeconds(1e12));
+        QVERIFY(f.store->save());
+
+        runOn(homeA, *f.engine, *f.store);
+        QCOMPARE(f.engine->lastError(), std::nullopt);
+        const test::LogCapture log;
+        runOn(homeB.path(), *engineB, *storeB);
+        QCOMPARE(log.lines().filter(u"could not be decoded"_s), QStringList());
+        for (MeetingProject *here : std::as_const(made)) {
+            const std::optional<test::FakeSyncService::Stored> stored = f.service->item(u"recording"_s, f.upper(here->id()));
+            const bool writable = here != undated && here != farOff;
+            QCOMPARE(stored.has_value(), writable);
+            if (!writable)
+                continue;
+            QVERIFY2(RecordingPayload::fromJson(f.bytes(stored->data->toObject())), qPrintable(here->title()));
+            MeetingProject *there = storeB->project(here->id());
+            QVERIFY2(there, qPrintable(here->title()));
+            QCOMPARE(contentHashOfRecording(RecordingPayload(*there, false)),
+                     contentHashOfRecording(RecordingPayload(*here, false)));
+        }
+        QCOMPARE(storeB->project(lecture->id())->transcript(), lecture->transcript());
+        QCOMPARE(storeB->project(lecture->id())->conversations(), lecture->conversations());
 
         engineB.reset();
         qputenv("XDG_DATA_HOME", homeA.toUtf8());
