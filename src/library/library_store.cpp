@@ -862,7 +862,7 @@ MeetingProject *LibraryStore::insert(std::unique_ptr<MeetingProject> project)
     MeetingProject *record = project.release();
     adopt(*record);
     m_tables[library_store_detail::kProjects].inserted.push_back(record);
-    Q_EMIT contentsChanged();
+    announceContents();
     scheduleAutosave();
     return record;
 }
@@ -880,7 +880,7 @@ CourseCategory *LibraryStore::insert(std::unique_ptr<CourseCategory> category)
     CourseCategory *record = category.release();
     adopt(*record);
     m_tables[library_store_detail::kCategories].inserted.push_back(record);
-    Q_EMIT contentsChanged();
+    announceContents();
     scheduleAutosave();
     return record;
 }
@@ -896,7 +896,7 @@ void LibraryStore::remove(StoredRecord *record)
     } else {
         table.removed.insert(record);
     }
-    Q_EMIT contentsChanged();
+    announceContents();
     scheduleAutosave();
 }
 
@@ -1235,7 +1235,55 @@ void LibraryStore::recordChanged(StoredRecord &record, int property)
     if (record.m_rowKey != 0)
         m_dirty.insert(&record);
     scheduleAutosave();
+    if (m_hold) {
+        m_hold->m_records.insert(identityOf(record));
+        m_heldChanges = true;
+        return;
+    }
     Q_EMIT recordEdited(&record, property);
+}
+
+void LibraryStore::announceContents()
+{
+    if (m_hold)
+        m_heldChanges = true;
+    else
+        Q_EMIT contentsChanged();
+}
+
+void LibraryStore::announceHeld()
+{
+    if (std::exchange(m_heldChanges, false))
+        Q_EMIT contentsChanged();
+}
+
+LibraryStore::HeldWrites::HeldWrites(LibraryStore &store) : m_store(&store), m_outer(store.m_hold)
+{
+    store.m_hold = this;
+}
+
+LibraryStore::HeldWrites::~HeldWrites()
+{
+    if (!m_store)
+        return;
+    m_store->m_hold = m_outer;
+    if (m_outer)
+        m_outer->m_records.unite(m_records);
+    else if (m_store->m_batches == 0)
+        m_store->announceHeld();
+}
+
+LibraryStore::ChangeBatch::ChangeBatch(LibraryStore &store) : m_store(&store)
+{
+    ++store.m_batches;
+}
+
+LibraryStore::ChangeBatch::~ChangeBatch()
+{
+    if (!m_store)
+        return;
+    if (--m_store->m_batches == 0 && !m_store->m_hold)
+        m_store->announceHeld();
 }
 
 std::optional<StoredValue> LibraryStore::loadExternal(const StoredRecord &record, int property)

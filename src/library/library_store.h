@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QUuid>
@@ -166,6 +167,40 @@ public:
     // are dropped (deleteLater).
     void rollback();
 
+    // Writes announced as one. Writes made while a hold lives (inserts and removals too) are not announced one by
+    // one, neither by recordEdited nor by contentsChanged: the lists that follow the store fetch the library again
+    // on every announcement, and a page of server items writes some thirty properties of each of its records. What
+    // a hold gathered is announced as one contentsChanged when it ends, or, while a ChangeBatch is open, when the last
+    // batch ends. Each record still announces its own writes (StoredRecord::changed). Main thread, one scope.
+    class HeldWrites
+    {
+    public:
+        explicit HeldWrites(LibraryStore &store);
+        ~HeldWrites();
+        Q_DISABLE_COPY_MOVE(HeldWrites)
+
+        // The records written under this hold (a record removed meanwhile may be gone).
+        const QSet<RecordIdentity> &records() const { return m_records; }
+
+    private:
+        friend class LibraryStore;
+        QPointer<LibraryStore> m_store;
+        HeldWrites *m_outer = nullptr;
+        QSet<RecordIdentity> m_records;
+    };
+    // Keeps what the holds inside it gathered until it ends: a page of server items is one announcement, however
+    // many holds it took. Writes outside a hold are announced as they happen. May be kept across awaits.
+    class ChangeBatch
+    {
+    public:
+        explicit ChangeBatch(LibraryStore &store);
+        ~ChangeBatch();
+        Q_DISABLE_COPY_MOVE(ChangeBatch)
+
+    private:
+        QPointer<LibraryStore> m_store;
+    };
+
     bool autosaveEnabled() const { return m_autosave; }
     void setAutosaveEnabled(bool enabled);
 
@@ -174,7 +209,8 @@ public:
     bool isRetired() const { return m_retired; }
 
 Q_SIGNALS:
-    // Records were inserted, removed or brought back: fetch results may differ.
+    // Records were inserted, removed or brought back, or many were written at once (HeldWrites): fetch results
+    // may differ.
     void contentsChanged();
     // After every write of a property of one of the store's records, saved or not, so that a list can follow a
     // record moving in or out of it (a recording binned on another page) at once.
@@ -231,6 +267,9 @@ private:
     void forgetStatements();
 
     void recordChanged(StoredRecord &record, int property) override;
+    // contentsChanged now, or once the holds and batches open now end.
+    void announceContents();
+    void announceHeld();
     std::optional<StoredValue> loadExternal(const StoredRecord &record, int property) override;
 
     QString m_filePath;
@@ -250,6 +289,10 @@ private:
     bool m_autosave = true;
     bool m_autosavePending = false;
     bool m_retired = false;
+    // The innermost hold open now, the batches open now, and whether what they hold still waits to be announced.
+    HeldWrites *m_hold = nullptr;
+    int m_batches = 0;
+    bool m_heldChanges = false;
     // The database keeps a write-ahead log, so a commit may leave its sync to the disk for later.
     bool m_logged = false;
     // Deferred saves committed, and what the pool knows of their syncs (see library_store.cpp).

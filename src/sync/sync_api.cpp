@@ -6,6 +6,7 @@
 #include "sync/sync_wire.h"
 #include "platform/pending_reply.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QDateTime>
 #include <QJsonArray>
@@ -18,6 +19,7 @@
 #include <QNetworkRequest>
 #include <QTimeZone>
 #include <QUrl>
+#include <QtConcurrent/qtconcurrentrun.h>
 #include <cmath>
 #include <memory>
 
@@ -70,6 +72,16 @@ SyncAPI::Error refusal(int status, const QByteArray &body)
     const std::optional<SyncAPI::ErrorBody> error = SyncAPI::ErrorBody::decode(body);
     const std::optional<QString> code = error && error->error ? error->error->code : std::nullopt;
     return AccountError::fromStatus(status, code);
+}
+
+// A reply body read on the pool: a page of the change feed or the index of a large library is tens of megabytes,
+// and reading it here would hold the window for a second or more.
+template<typename T>
+QCoro::Task<std::optional<T>> decodedOnPool(QByteArray body, std::optional<T> (*decode)(const QByteArray &))
+{
+    QFuture<std::optional<T>> reading = QtConcurrent::run([body = std::move(body), decode] { return decode(body); });
+    std::optional<T> decoded = co_await reading;
+    co_return decoded;
 }
 
 } // namespace sync_api_detail
@@ -201,10 +213,11 @@ QCoro::Task<SyncAPI::Result<SyncAPI::FetchPage>> SyncAPI::fetchFrom(QString base
     const QByteArray body = QJsonDocument(QJsonObject{{u"items"_s, refs}}).toJson(QJsonDocument::Compact);
     const SyncAPI api(std::move(baseURL));
     auto sending = api.send(u"POST"_s, u"/v1/sync/fetch"_s, body, std::move(token));
-    const Result<QByteArray> reply = co_await std::move(sending);
+    Result<QByteArray> reply = co_await std::move(sending);
     if (!reply.value)
         co_return Result<FetchPage>{std::unexpected(reply.value.error())};
-    std::optional<FetchPage> page = FetchPage::decode(*reply.value);
+    auto reading = sync_api_detail::decodedOnPool<FetchPage>(std::move(*reply.value), &FetchPage::decode);
+    std::optional<FetchPage> page = co_await std::move(reading);
     if (!page)
         co_return Result<FetchPage>{std::unexpected(Error(AccountError(AccountError::unexpected)))};
     co_return Result<FetchPage>{std::move(*page)};
@@ -216,10 +229,11 @@ QCoro::Task<SyncAPI::Result<T>> SyncAPI::getFrom(QString baseURL, QString path, 
 {
     const SyncAPI api(std::move(baseURL));
     auto sending = api.send(u"GET"_s, std::move(path), std::nullopt, std::move(token));
-    const Result<QByteArray> reply = co_await std::move(sending);
+    Result<QByteArray> reply = co_await std::move(sending);
     if (!reply.value)
         co_return Result<T>{std::unexpected(reply.value.error())};
-    std::optional<T> decoded = decode(*reply.value);
+    auto reading = sync_api_detail::decodedOnPool<T>(std::move(*reply.value), decode);
+    std::optional<T> decoded = co_await std::move(reading);
     if (!decoded)
         co_return Result<T>{std::unexpected(Error(AccountError(AccountError::unexpected)))};
     co_return Result<T>{std::move(*decoded)};

@@ -51,8 +51,10 @@ void SyncEngine::applyRemoteItem(const SyncAPI::Item &item, SyncStateFile &state
                                  bool fromConflict, const std::optional<RecordingPayload> &preDecoded)
 {
     beginRemoteChanges(context);
-    m_applyingRemote = true;
-    const auto applied = qScopeGuard([this] { m_applyingRemote = false; });
+    // What the item writes is announced to the views with the rest of its page (applyPage), and is the engine's
+    // own write until the user writes the record again (watchRemoteWrites).
+    LibraryStore::HeldWrites held(context);
+    const auto applied = qScopeGuard([this, &held] { m_remoteWrites.unite(held.records()); });
     try {
         if (item.kind == u"eventmark"_s) {
             applyEventMark(item, state, fromConflict);

@@ -244,16 +244,24 @@ public:
     void applyRemoteItem(const SyncAPI::Item &item, SyncStateFile &state, LibraryStore &context, bool fromConflict,
                          const std::optional<RecordingPayload> &preDecoded = std::nullopt);
 
-    // One page of server items applied in order. The recording payloads are decoded and fingerprinted on the
-    // thread pool first; a recording whose agreed fingerprint it still has is not applied again, and the fingerprint
-    // of one applied is made on the pool too. Saves and yields after every kItemsPerSave items: a save of two 200 KB
-    // recordings holds the main thread a few milliseconds, one of five more than a frame. The saves leave their
-    // sync to the disk (from a few to hundreds of milliseconds each on the main thread) to the pool, and the page
-    // ends once all of them are on the disk (the caller may then record the page as applied) and the library's log,
-    // which grew with them, is copied into its file and started over off this thread. Throws the run's
-    // cancellation when the run stopped belonging to its user.
-    QCoro::Task<> applyPage(QList<SyncAPI::Item> items, SyncStateFile &state, LibraryStore &context);
-    static constexpr int kItemsPerSave = 2;
+    // One page of server items applied in order; of two versions of one item in the page only the later one. The
+    // recording payloads are decoded and fingerprinted on the thread pool first; a recording whose agreed
+    // fingerprint it still has is not applied again. The items go in stretches of kStretchItems, or fewer once
+    // they carried kStretchBytes of payload: a save of two 200 KB recordings holds the main thread a few
+    // milliseconds, one of five more than a frame, and a save or a turn of the event loop after each small item
+    // made a page of a hundred thousand take hours. After each stretch the page saves, tells `progress` how many
+    // of its items are behind it, and lets the event loop turn while the fingerprints of the stretch's recordings
+    // are made on the pool. The saves leave their sync to the disk (from a few to hundreds of milliseconds each on
+    // the main thread) to the pool, and the page ends once all of them are on the disk (the caller may then record
+    // the page as applied) and the library's log, which grew with them, is copied into its file and started over
+    // off this thread. The library announces the page's writes once, at its end (LibraryStore::ChangeBatch).
+    // Throws the run's cancellation when the run stopped belonging to its user.
+    QCoro::Task<> applyPage(QList<SyncAPI::Item> items, SyncStateFile &state, LibraryStore &context,
+                            std::function<void(qsizetype handled)> progress = {});
+    static constexpr qsizetype kStretchItems = 20;
+    static constexpr qsizetype kStretchBytes = 300 * 1024;
+    // The items in their order, each item (kind and id) once, in the place and version of its last occurrence.
+    static QList<SyncAPI::Item> latestVersions(QList<SyncAPI::Item> items);
 
     // --- Uploads ---
     // Where an upload records its outcome: the run's client and token, its state and its library. Both must
@@ -382,8 +390,9 @@ private:
         QString key;
         RecordingPayload payload;
     };
-    // The fingerprint of each payload, on the thread pool.
-    static QCoro::Task<QList<std::optional<QString>>> hashRecordingPayloads(QList<PendingFingerprint> pending);
+    // The key and fingerprint of each payload, on the thread pool.
+    static QCoro::Task<QList<std::pair<QString, std::optional<QString>>>>
+    hashRecordingPayloads(QList<PendingFingerprint> pending);
 
     void scheduleRun(Milliseconds delay);
     void startRunnerTask();
@@ -423,10 +432,9 @@ private:
     QHash<RecordIdentity, Date> m_modelTimes;
     bool m_needsFullScan = true;
     bool m_remoteUnsaved = false;
-    // The records item application wrote since remote changes were last saved, and whether it is writing now.
+    // The records item application wrote since remote changes were last saved.
     QSet<RecordIdentity> m_remoteWrites;
     QMetaObject::Connection m_remoteWatch;
-    bool m_applyingRemote = false;
     // Engaged while applyPage applies an item: the fingerprints it is to hash on the pool, in order.
     std::optional<QList<PendingFingerprint>> m_pendingFingerprints;
     std::optional<QString> m_fullySyncedUser;

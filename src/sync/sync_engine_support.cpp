@@ -83,14 +83,10 @@ void SyncEngine::beginRemoteChanges(LibraryStore &context)
 void SyncEngine::watchRemoteWrites(LibraryStore &context)
 {
     stopWatchingRemoteWrites();
+    // Item application writes under a hold (applyRemoteItem), which this never hears: a write announced here was
+    // made by someone else, and the record is the user's again, whatever the engine wrote before.
     m_remoteWatch = connect(&context, &LibraryStore::recordEdited, this, [this](StoredRecord *record, int) {
-        const std::optional<RecordIdentity> identity = sync_engine_support_detail::identityOf(record);
-        if (!identity)
-            return;
-        // Written outside item application, the record is the user's again, whatever the engine wrote before.
-        if (m_applyingRemote)
-            m_remoteWrites.insert(*identity);
-        else
+        if (const std::optional<RecordIdentity> identity = sync_engine_support_detail::identityOf(record))
             m_remoteWrites.remove(*identity);
     });
 }
@@ -190,19 +186,21 @@ SyncEngine::fingerprintRecordingPayloads(QList<std::optional<QByteArray>> payloa
     co_return results;
 }
 
-QCoro::Task<QList<std::optional<QString>>> SyncEngine::hashRecordingPayloads(QList<PendingFingerprint> pending)
+QCoro::Task<QList<std::pair<QString, std::optional<QString>>>>
+SyncEngine::hashRecordingPayloads(QList<PendingFingerprint> pending)
 {
-    QFuture<QList<std::optional<QString>>> working =
-        QtConcurrent::task([pending] {
-            QList<std::optional<QString>> fingerprints;
+    using Fingerprints = QList<std::pair<QString, std::optional<QString>>>;
+    QFuture<Fingerprints> working =
+        QtConcurrent::task([pending = std::move(pending)] {
+            Fingerprints fingerprints;
             fingerprints.reserve(pending.size());
             for (const PendingFingerprint &entry : pending)
-                fingerprints.append(contentHashOfRecording(entry.payload));
+                fingerprints.append({entry.key, contentHashOfRecording(entry.payload)});
             return fingerprints;
         })
             .withPriority(sync_engine_support_detail::kFingerprintPriority)
             .spawn();
-    QList<std::optional<QString>> fingerprints = co_await working;
+    Fingerprints fingerprints = co_await working;
     co_return fingerprints;
 }
 

@@ -50,9 +50,32 @@ bool SyncRun::hasCurrentHandoff(const QUuid &id)
     return !found->at || Clock::shared().now().timeIntervalSince(*found->at) < HandoffPending::kMaxAge;
 }
 
-QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> items, SyncStateFile &state, LibraryStore &context)
+QList<SyncAPI::Item> SyncEngine::latestVersions(QList<SyncAPI::Item> items)
+{
+    // From the end: the first version met of each item is its latest, and keeps its place among the others.
+    QSet<QString> seen;
+    QList<SyncAPI::Item> latest;
+    latest.reserve(items.size());
+    for (qsizetype at = items.size() - 1; at >= 0; --at) {
+        // One item however its id is written: a recording's key is its UUID's text.
+        const QUuid uuid = QUuid::fromString(items.at(at).id);
+        const QString key = items.at(at).kind + u'/' + (uuid.isNull() ? items.at(at).id : uuidText(uuid));
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        latest.append(std::move(items[at]));
+    }
+    std::reverse(latest.begin(), latest.end());
+    return latest;
+}
+
+QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &state, LibraryStore &context,
+                                    std::function<void(qsizetype handled)> progress)
 {
     using namespace sync_pull_detail;
+    // The views hear of the page once, when all of it is applied.
+    const LibraryStore::ChangeBatch batch(context);
+    const QList<SyncAPI::Item> items = latestVersions(std::move(page));
     // Only plain data goes to the pool: the payload bytes in, payloads and fingerprints out.
     QList<std::optional<QByteArray>> payloads;
     QList<qsizetype> payloadOf(items.size(), -1);
@@ -74,43 +97,53 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> items, SyncStateFile &s
     }
     ensureRunValid();
 
-    int applied = 0;
+    // The page goes in stretches: a few items, or fewer large ones, then a save and a turn of the event loop.
+    QList<PendingFingerprint> pending;
+    qsizetype stretchItems = 0;
+    qsizetype stretchBytes = 0;
     for (qsizetype at = 0; at < items.size(); ++at) {
         const SyncAPI::Item &item = items.at(at);
         const std::optional<FingerprintedRecording> *pre = payloadOf[at] >= 0 ? &decoded[payloadOf[at]] : nullptr;
         const bool hasPayload = pre && pre->has_value();
+        bool unchanged = false;
         if (hasPayload && (*pre)->fingerprint) {
             const QUuid id = QUuid::fromString(item.id);
             const QString key = u"recording/"_s + uuidText(id);
-            if (!id.isNull() && state.hashes.value(key) == *(*pre)->fingerprint && !state.deferred.contains(item.id)
-                && !SyncRun::hasCurrentHandoff(id) && context.project(id))
-                continue; // unchanged since it was last agreed
+            unchanged = !id.isNull() && state.hashes.value(key) == *(*pre)->fingerprint
+                        && !state.deferred.contains(item.id) && !SyncRun::hasCurrentHandoff(id) && context.project(id);
         }
-        m_pendingFingerprints.emplace();
-        applyRemoteItem(item, state, context, false,
-                        hasPayload ? std::optional<RecordingPayload>((*pre)->payload) : std::nullopt);
-        QList<PendingFingerprint> pending = std::move(*std::exchange(m_pendingFingerprints, std::nullopt));
-        if (!pending.isEmpty()) {
-            // Hashing a recording's payload takes longer than the rest of its item: it is made on the pool while the
-            // event loop turns, and agreed before the next item, which may read it.
-            auto hashing = hashRecordingPayloads(pending);
-            const QList<std::optional<QString>> fingerprints = co_await std::move(hashing);
-            if (!self || !library)
-                throw SyncRunError::cancelled();
-            for (qsizetype n = 0; n < pending.size(); ++n)
-                setOrRemoveEntry(state.hashes, pending.at(n).key, fingerprints.at(n));
-            ensureRunValid();
+        if (!unchanged) {
+            m_pendingFingerprints.emplace();
+            applyRemoteItem(item, state, context, false,
+                            hasPayload ? std::optional<RecordingPayload>((*pre)->payload) : std::nullopt);
+            pending.append(std::move(*std::exchange(m_pendingFingerprints, std::nullopt)));
+            stretchBytes += item.data ? item.data->size() : 0;
         }
-        if (++applied % kItemsPerSave != 0)
+        ++stretchItems;
+        if (stretchItems < kStretchItems && stretchBytes < kStretchBytes && at + 1 < items.size())
             continue;
+        stretchItems = 0;
+        stretchBytes = 0;
         saveRemoteChanges(context, LibraryStore::DiskSync::deferred);
-        auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
-        co_await std::move(pause);
+        if (progress)
+            progress(at + 1);
+        if (pending.isEmpty()) {
+            auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await std::move(pause);
+        } else {
+            // Hashing a recording's payload takes longer than the rest of its item: the stretch's are made on the
+            // pool while the event loop turns. No later item of the page reads them: each item is in it once.
+            auto hashing = hashRecordingPayloads(std::exchange(pending, {}));
+            const QList<std::pair<QString, std::optional<QString>>> fingerprints = co_await std::move(hashing);
+            if (self && library) {
+                for (const auto &[key, fingerprint] : fingerprints)
+                    setOrRemoveEntry(state.hashes, key, fingerprint);
+            }
+        }
         if (!self || !library)
             throw SyncRunError::cancelled();
         ensureRunValid();
     }
-    saveRemoteChanges(context, LibraryStore::DiskSync::deferred);
     if (context.hasUnsyncedSaves()) {
         // The page's saves left the log to grow: it is copied and started over now, while nothing here saves.
         QFuture<bool> checkpointing = context.checkpointLog();
@@ -281,36 +314,47 @@ QCoro::Task<> SyncRun::readFeed(FeedStart start)
     qint64 done = 0;
     bool firstPage = true;
     for (;;) {
-        auto asking = client.changes(m_token, m_state.since);
+        const qint64 asked = m_state.since;
+        auto asking = client.changes(m_token, asked);
         SyncAPI::Result<SyncAPI::Page> reply = co_await std::move(asking);
         const SyncAPI::Page page = valueOrThrow(std::move(reply));
         afterWait();
+        if (page.items.size() > kMaxPageItems)
+            throw SyncRunError::unusableFeed(u"a page of the change feed holds %1 items, more than the %2 a page may "
+                                             u"hold"_s.arg(page.items.size())
+                                                 .arg(kMaxPageItems));
+        if (m_full && firstPage && page.total)
+            total = page.total;
+        // A full pull shows how far it got, during the page too.
+        const auto showPulled = [this, &total, &start](qint64 pulled) {
+            if (!m_full)
+                return;
+            const qint64 shown = std::max<qint64>(pulled, start.revs.size());
+            m_engine.setPullProgress(PullProgress{shown, total ? std::optional(std::max(*total, shown)) : std::nullopt});
+        };
         QList<SyncAPI::Item> items;
         for (const SyncAPI::Item &item : page.items) {
             if (revisionDiffers(item, start.revs))
                 items.append(item);
         }
-        auto applying = m_engine.applyPage(std::move(items), m_state, m_context);
+        auto applying = m_engine.applyPage(std::move(items), m_state, m_context,
+                                           [&showPulled, done](qsizetype handled) { showPulled(done + handled); });
         co_await std::move(applying);
 
         done += page.items.size();
         if (!page.items.isEmpty())
             m_engine.setLastActivity(Clock::shared().now());
-        if (m_full) {
-            if (firstPage && page.total)
-                total = page.total;
-            if (page.more) {
-                const qint64 shown = std::max<qint64>(done, start.revs.size());
-                m_engine.setPullProgress(
-                    PullProgress{shown, total ? std::optional(std::max(*total, done)) : std::nullopt});
-            }
-        }
+        showPulled(done);
         m_state.since = page.next;
         m_engine.saveRemoteChanges(m_context);
         saveState();
         // An empty page ends the feed even when it says there is more: a misbehaving feed cannot loop.
         if (!page.more || page.items.isEmpty())
             co_return;
+        // Nor can one whose cursor stays put: asked again, it would give this page again, and again.
+        if (page.next <= asked)
+            throw SyncRunError::unusableFeed(
+                u"the change feed says there is more after %1 but its cursor does not move on"_s.arg(asked));
         firstPage = false;
     }
 }
@@ -336,9 +380,12 @@ QCoro::Task<> SyncRun::fetchDeferred()
         if (!reply.value)
             break;
         QSet<QString> answered;
-        for (const SyncAPI::Item &item : reply.value->items) {
-            m_engine.applyRemoteItem(item, m_state, m_context, false);
-            answered.insert(item.id);
+        {
+            const LibraryStore::ChangeBatch batch(m_context);
+            for (const SyncAPI::Item &item : reply.value->items) {
+                m_engine.applyRemoteItem(item, m_state, m_context, false);
+                answered.insert(item.id);
+            }
         }
         m_engine.saveRemoteChanges(m_context);
         for (const SyncAPI::FetchRef &ref : reply.value->missing)

@@ -24,6 +24,7 @@
 
 #include <QCoroTimer>
 #include <QPointer>
+#include <algorithm>
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -132,12 +133,22 @@ QCoro::Task<> SyncRun::pushCategoriesAndRecordings(QSet<QString> &present)
     auto filtering = SyncEngine::changedRecordingPayloads(std::move(candidates), m_state.hashes);
     const QList<SyncEngine::ChangedRecording> changed = co_await std::move(filtering);
     afterWait();
-    for (const SyncEngine::ChangedRecording &recording : changed) {
+    // A full run goes on counting with the uploads: all the pull brought, then each recording as it is sent (the
+    // first of a library can send a thousand).
+    const std::optional<PullProgress> pulled = m_engine.pullProgress();
+    const qint64 base = pulled ? std::max(pulled->done, pulled->total.value_or(0)) : 0;
+    const bool counted = m_full && !changed.isEmpty();
+    for (qsizetype sent = 0; sent < changed.size(); ++sent) {
+        if (counted)
+            m_engine.setPullProgress(PullProgress{base + sent, base + changed.size()});
+        const SyncEngine::ChangedRecording &recording = changed.at(sent);
         auto pushing =
             m_engine.pushRecording(recording.id, recording.payload, recording.fingerprint, recording.key, pushTarget());
         co_await std::move(pushing);
         afterWait();
     }
+    if (counted)
+        m_engine.setPullProgress(PullProgress{base + changed.size(), base + changed.size()});
 }
 
 QCoro::Task<> SyncRun::pushStudyRecords(QSet<QString> &present)

@@ -99,6 +99,10 @@ void SyncRun::fail(const std::exception_ptr &error)
             saveState();
             return;
         }
+        if (runError.kind() == SyncRunError::Kind::unusableFeed) {
+            qCCritical(lcSync).noquote() << "sync run ended:" << runError.detail();
+            backOff();
+        }
     } catch (const AccountError &accountError) {
         failWithAccountError(accountError);
         return;
@@ -114,12 +118,16 @@ void SyncRun::failWithAccountError(const AccountError &error)
     if (error.kind() == AccountError::accountBanned || error.kind() == AccountError::unauthorized)
         NotificationHub::shared().post(QString::fromLatin1(kAccountCheckNotification));
     m_engine.setLastError(error.description());
-    if (error.kind() == AccountError::rateLimited || error.kind() == AccountError::serverUnavailable) {
-        const qint64 streak = m_engine.failStreak() + 1;
-        m_engine.setFailStreak(streak);
-        m_engine.setRetryAfter(Clock::shared().now().addingTimeInterval(backOffSeconds(streak)));
-    }
+    if (error.kind() == AccountError::rateLimited || error.kind() == AccountError::serverUnavailable)
+        backOff();
     saveState();
+}
+
+void SyncRun::backOff()
+{
+    const qint64 streak = m_engine.failStreak() + 1;
+    m_engine.setFailStreak(streak);
+    m_engine.setRetryAfter(Clock::shared().now().addingTimeInterval(backOffSeconds(streak)));
 }
 
 void SyncRun::failOtherwise()

@@ -19,15 +19,17 @@ class AccountError;
 class LibraryStore;
 
 // The failures a run raises itself: its cancellation (the run no longer belongs to the signed-in user or the
-// loaded stores) and a step that could not go on (a reply or payload that does not decode). The maker's server
-// reports through AccountError.
+// loaded stores), a step that could not go on (a reply or payload that does not decode), and a change feed the run
+// cannot follow (a page over the bound, a cursor that does not move on), which asking again at once would not mend.
+// The maker's server reports through AccountError.
 class SyncRunError
 {
 public:
-    enum class Kind { cancelled, failed };
+    enum class Kind { cancelled, failed, unusableFeed };
 
     static SyncRunError cancelled() { return SyncRunError(Kind::cancelled, {}); }
     static SyncRunError failed(const QString &detail) { return SyncRunError(Kind::failed, detail); }
+    static SyncRunError unusableFeed(const QString &detail) { return SyncRunError(Kind::unusableFeed, detail); }
 
     Kind kind() const { return m_kind; }
     const QString &detail() const { return m_detail; }
@@ -88,6 +90,8 @@ public:
     static constexpr qint64 kKindsVersion = 6;
     static constexpr qsizetype kPriorityBatchSize = 40;
     static constexpr int kMaxPriorityBatches = 20;
+    // The most items a page of the change feed may hold; a larger page is refused, the run ends and backs off.
+    static constexpr qsizetype kMaxPageItems = 100000;
     // A deletion marker answered with a conflict is sent again at most this often in one run.
     static constexpr int kMaxMarkerResends = 3;
 
@@ -114,6 +118,8 @@ private:
     void fillChangeTime(const QString &key, const RecordIdentity &identity);
     void failWithAccountError(const AccountError &error);
     void failOtherwise();
+    // The next automatic run waits the longer, the more failures of this kind came in a row.
+    void backOff();
 
     SyncEngine &m_engine;
     QString m_token;

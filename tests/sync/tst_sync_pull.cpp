@@ -12,8 +12,10 @@
 #include "sync_pull_fixture.h"
 
 #include <QCoroTask>
+#include <QFile>
 #include <QJsonArray>
 #include <QTest>
+#include <algorithm>
 
 using namespace pelko;
 using namespace Qt::StringLiterals;
@@ -282,9 +284,146 @@ private Q_SLOTS:
         f.service->pageSize = 65;
         f.sync();
         QCOMPARE(f.requestCount("GET", changesPath()), 3);
-        QCOMPARE(f.progress, (QList<std::optional<PullProgress>>{PullProgress{0, 100}, PullProgress{65, 120},
-                                                                 PullProgress{130, 130}, std::nullopt}));
+        QCOMPARE(f.progress.first(), std::optional(PullProgress{0, 100}));
+        QCOMPARE(f.progress.last(), std::nullopt);
+        // Each page's end, with what it moved on to in between.
+        QList<std::optional<PullProgress>> pageEnds;
+        for (const PullProgress end : {PullProgress{65, 120}, PullProgress{130, 130}, PullProgress{131, 131}}) {
+            if (f.progress.contains(end))
+                pageEnds.append(end);
+        }
+        QCOMPARE(pageEnds.size(), 3);
+        for (qsizetype at = 0; at + 1 < f.progress.size(); ++at) {
+            QVERIFY(f.progress.at(at)->total >= f.progress.at(at)->done);
+            QVERIFY(at == 0 || f.progress.at(at)->done >= f.progress.at(at - 1)->done);
+        }
         QCOMPARE(f.savedState().since, 131);
+    }
+
+    // The first sync of a library: the line moves while the page is applied, stands at the feed's count when it
+    // is done, goes on with the recordings this device uploads, and is gone when the run ends.
+    void theProgressFollowsTheFullPullAndTheUploadsAndClearsAtTheEnd()
+    {
+        for (int at = 0; at < 30; ++at)
+            f.storeRecording(u"Talk %1"_s.arg(at), at, false);
+        for (int at = 0; at < 4; ++at) {
+            auto made = std::make_unique<MeetingProject>(u"Made here %1"_s.arg(at), SourceKind::recording);
+            made->setStatusRaw(u"completed"_s);
+            f.store->insert(std::move(made));
+        }
+        QVERIFY(f.store->save());
+        f.engine->setLocalDirty(true);
+        f.sync();
+        qsizetype uploads = 0;
+        for (const test::RecordedRequest &request : f.server->requests())
+            uploads += request.method == "PUT" ? 1 : 0;
+        QCOMPARE(uploads, 4);
+        QCOMPARE(f.progress.first(), std::optional(PullProgress{0, 30}));
+        QVERIFY2(std::any_of(f.progress.cbegin(), f.progress.cend(),
+                             [](const std::optional<PullProgress> &p) { return p && p->done > 0 && p->done < 30; }),
+                 "the line stood still while the page was applied");
+        const qsizetype pulled = f.progress.indexOf(std::optional(PullProgress{30, 30}));
+        QVERIFY(pulled > 0);
+        const QList<std::optional<PullProgress>> pushed = f.progress.mid(pulled + 1);
+        QCOMPARE(pushed, (QList<std::optional<PullProgress>>{PullProgress{30, 34}, PullProgress{31, 34},
+                                                             PullProgress{32, 34}, PullProgress{33, 34},
+                                                             PullProgress{34, 34}, std::nullopt}));
+        QCOMPARE(f.engine->pullProgress(), std::nullopt);
+    }
+
+    // A page of a first sync writes thousands of records: the library's listeners (every list of the window, the
+    // search index, the reminders) hear of it once, when it is applied, instead of for every property written.
+    void aPageOfServerItemsIsAnnouncedOnce()
+    {
+        constexpr int kItems = 1500;
+        for (int at = 0; at < kItems; ++at)
+            f.storeRecording(u"Talk %1"_s.arg(at), at, false);
+        f.service->pageSize = kItems;
+        int announced = 0;
+        QObject::connect(f.store.get(), &LibraryStore::contentsChanged, f.engine.get(), [&announced] { ++announced; });
+        QObject::connect(f.store.get(), &LibraryStore::recordEdited, f.engine.get(),
+                         [&announced](StoredRecord *, int) { ++announced; });
+        f.sync();
+        QCOMPARE(f.store->fetchProjects()->size(), qsizetype(kItems));
+        QCOMPARE(announced, 1);
+        QCOMPARE(f.engine->lastError(), std::nullopt);
+    }
+
+    // A feed that answers every pull with the same page (its cursor where it was asked, "more" set) holding two
+    // versions of one recording: the page is applied once, with the later version, and the run ends instead of
+    // asking again; automatic runs wait for the back-off, and the state file is not written meanwhile.
+    void aFeedWhoseCursorStaysPutEndsTheRunAndBacksOff()
+    {
+        auto made = std::make_unique<MeetingProject>(u"Talk"_s, SourceKind::recording);
+        made->setStatusRaw(u"completed"_s);
+        MeetingProject *project = f.store->insert(std::move(made));
+        QVERIFY(f.store->save());
+        const QString id = f.upper(project->id());
+        SyncStateFile agreed;
+        agreed.since = 5;
+        agreed.kindsVersion = 6;
+        agreed.hashes.insert(u"recording/"_s + id, *contentHashOfRecording(RecordingPayload(*project, false)));
+        SyncStateFile::save(agreed, f.userID);
+        QJsonArray items;
+        for (const auto &[rev, title] : {std::pair{6, u"Talk, first edit"_s}, std::pair{7, u"Talk, second edit"_s}}) {
+            items.append(QJsonObject{{u"kind"_s, u"recording"_s}, {u"id"_s, id}, {u"rev"_s, rev},
+                                     {u"modified_at"_s, u"2026-05-01T10:00:0%1Z"_s.arg(rev)},
+                                     {u"data"_s, f.json(f.serverCopy(title))}});
+        }
+        int pulls = 0;
+        f.server->route("GET", changesPath(), [&pulls, items](const test::RecordedRequest &request) {
+            ++pulls;
+            const qint64 since = request.query.queryItemValue(u"since"_s).toLongLong();
+            // Past twenty pulls it lets go, so that a run that keeps asking still ends.
+            return test::FakeResponse::json(
+                200, QJsonObject{{u"items"_s, items}, {u"next"_s, since}, {u"more"_s, pulls <= 20}});
+        });
+        QStringList titles;
+        QObject::connect(project, &StoredRecord::changed, f.engine.get(), [&titles, project](int property) {
+            if (property == int(MeetingProject::Property::title))
+                titles.append(project->title());
+        });
+
+        f.sync();
+        QCOMPARE(pulls, 1);
+        QCOMPARE(titles, QStringList{u"Talk, second edit"_s});
+        QCOMPARE(f.savedState().since, 5);
+        QCOMPARE(f.engine->lastError(), std::optional(SyncRun::unfinishedText()));
+        QCOMPARE(f.engine->failStreak(), 1);
+        QCOMPARE(f.engine->retryAfter(), f.clock->now().addingTimeInterval(10));
+
+        const QString path = *SyncStateFile::path(f.userID);
+        QVERIFY(QFile::remove(path));
+        f.clock->advance(Milliseconds(9000));
+        f.sync();
+        QCOMPARE(pulls, 1);
+        QVERIFY(!QFile::exists(path));
+
+        SyncStateFile::save(agreed, f.userID);
+        f.clock->advance(Milliseconds(1000));
+        f.sync();
+        QCOMPARE(pulls, 2);
+        QCOMPARE(f.engine->failStreak(), 2);
+        QCOMPARE(f.engine->retryAfter(), f.clock->now().addingTimeInterval(20));
+    }
+
+    // A page holding more than a page may is refused whole: nothing of it is applied, the cursor stays, and the
+    // run backs off.
+    void aPageOverTheBoundIsRefused()
+    {
+        saveState(3, 6);
+        QJsonArray items;
+        for (qsizetype at = 0; at <= SyncRun::kMaxPageItems; ++at)
+            items.append(QJsonObject{{u"kind"_s, u"widget"_s}, {u"id"_s, QString::number(at)}, {u"rev"_s, at + 4}});
+        f.service->failAt(Route::changes, 1,
+                          test::FakeResponse::json(200, QJsonObject{{u"items"_s, items}, {u"next"_s, 200000},
+                                                                    {u"more"_s, false}}));
+        const test::LogCapture log;
+        f.sync();
+        QCOMPARE(f.savedState().since, 3);
+        QCOMPARE(f.engine->lastError(), std::optional(SyncRun::unfinishedText()));
+        QCOMPARE(f.engine->failStreak(), 1);
+        QCOMPARE(log.lines().filter(u"more than the 100000 a page may hold"_s).size(), 1);
     }
 
     void anIncrementalPullShowsNoProgress()

@@ -238,11 +238,9 @@ RecordingCard::RecordingCard(MeetingProject *project, const QString &highlight,
         connect(m_env.recorder, &RecordingController::segmentsChanged, this, &RecordingCard::refresh);
         connect(m_env.recorder, &RecordingController::elapsedChanged, this, &RecordingCard::refresh);
     }
-    if (m_env.context)
-        connect(m_env.context, &LibraryStore::recordEdited, this, [this](StoredRecord *record, int) {
-            if (record == m_project.data())
-                refresh();
-        });
+    // The record's own announcements: the library announces a page of server items only once, at its end.
+    if (project)
+        connect(project, &StoredRecord::changed, this, [this](int) { refresh(); });
     refresh();
 }
 

@@ -89,14 +89,14 @@ LectureReviewPane::LectureReviewPane(const ReviewViewContext &context, MeetingPr
         connect(m_context.generator, &ReviewGenerator::runningChanged, this, &LectureReviewPane::refresh);
         connect(m_context.generator, &ReviewGenerator::errorsChanged, this, &LectureReviewPane::refresh);
     }
-    if (m_context.library)
-        connect(m_context.library, &LibraryStore::recordEdited, this, [this](StoredRecord *record, int) {
-            if (record == m_project.data() && m_content == Content::start) {
-                // A summary made meanwhile switches the button on; the start view is made again.
-                m_built = false;
-                refresh();
-            }
-        });
+    // The record's own announcements: the library announces a page of server items only once, at its end.
+    connect(&project, &StoredRecord::changed, this, [this](int) {
+        if (m_content == Content::start) {
+            // A summary made meanwhile switches the button on; the start view is made again.
+            m_built = false;
+            refresh();
+        }
+    });
     refresh();
 }
 

@@ -1,0 +1,160 @@
+// The first sync of a large account in the main window: the server's change feed brings a few thousand recordings
+// in one page while Home is shown. Home's lists are made again once for the page, not for every property of every
+// recording written; the window answers while the page is applied (a keystroke into the ask field arrives before
+// the page is done); the progress line under the greeting moves through the page and is gone at the end.
+#include "app/main_window.h"
+#include "app/pelko_app.h"
+#include "core/clock.h"
+#include "library/library_container.h"
+#include "library/library_store.h"
+#include "model/meeting_project.h"
+#include "model/source_kind.h"
+#include "platform/api_base_url.h"
+#include "platform/keychain_store.h"
+#include "support/fake_server.h"
+#include "support/fake_sync_service.h"
+#include "support/hang_limit.h"
+#include "support/test_registry.h"
+#include "sync/recording_payload.h"
+#include "sync/sync_engine.h"
+#include "sync/sync_payload_coder.h"
+#include "ui/editor/summary_status_views.h"
+#include "ui/today/today_ask_card.h"
+#include "ui/today/today_view.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class FirstSyncInWindowTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<pelko::test::FakeServer> m_server;
+    std::unique_ptr<pelko::test::FakeSyncService> m_service;
+    std::shared_ptr<pelko::ManualClock> m_clock;
+    QString m_user;
+
+    pelko::LibraryStore &library() const { return pelko::LibraryContainer::shared().container(m_user); }
+
+    // A recording as another device of the account uploaded it.
+    void storeOnServer(int number)
+    {
+        using namespace pelko;
+        MeetingProject made(u"Lecture %1"_s.arg(number), SourceKind::recording);
+        made.setStatusRaw(u"completed"_s);
+        made.setCreatedAt(m_clock->now().addingTimeInterval(-3600.0 * number));
+        made.setUpdatedAt(made.createdAt());
+        made.setDurationSeconds(3000);
+        const QJsonObject payload =
+            QJsonDocument::fromJson(*encodeSyncPayload(JsonValue(RecordingPayload(made, false).toJson()))).object();
+        m_service->store(u"recording"_s, uuidText(made.id()), payload, made.updatedAt());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        using namespace pelko;
+        m_server = std::make_unique<test::FakeServer>();
+        QVERIFY(m_server->start());
+        qputenv(kAPIBaseURLVariable, m_server->baseUrl().toString().toUtf8());
+        m_service = std::make_unique<test::FakeSyncService>(*m_server);
+        m_clock = std::make_shared<ManualClock>();
+        Clock::setShared(m_clock);
+        m_user = u"ana-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        m_server->route("GET", u"/v1/me"_s,
+                        test::FakeResponse::json(200, QJsonObject{{u"id"_s, m_user},
+                                                                  {u"email"_s, u"ana@example.com"_s},
+                                                                  {u"providers"_s, QJsonArray{u"email"_s}}}));
+        QVERIFY(KeychainStore::save(
+            u"{\"session_token\":\"tok\",\"user\":{\"id\":\"%1\",\"email\":\"ana@example.com\",\"providers\":[\"email\"]}}"_s
+                .arg(m_user),
+            KeychainStore::Key::accountSession));
+    }
+    void cleanup()
+    {
+        using namespace pelko;
+        KeychainStore::remove(KeychainStore::Key::accountSession);
+        Clock::setShared(nullptr);
+        qunsetenv(kAPIBaseURLVariable);
+        m_service.reset();
+        m_server.reset();
+    }
+
+    void aLargeFirstPageLeavesHomeAnsweringAndShowsItsProgress()
+    {
+        using namespace pelko;
+        constexpr int kRecordings = 3000;
+        // Home's lists are made again when the page is applied and when the window settles; never per record.
+        constexpr int kMostRebuilds = 6;
+        for (int number = 0; number < kRecordings; ++number)
+            storeOnServer(number);
+        m_service->pageSize = kRecordings;
+
+        PelkoApp app;
+        QVERIFY(app.account().isSignedIn());
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QApplication::setActiveWindow(window);
+        QPointer<TodayView> home;
+        QTRY_VERIFY_WITH_TIMEOUT((home = window->findChild<TodayView *>()) && home->isVisible(), test::kHangLimitMs);
+        auto *line = home->findChild<SyncProgressLine *>();
+        QVERIFY(line);
+
+        int rebuilds = 0;
+        connect(home, &TodayView::projectsChanged, this, [&rebuilds] { ++rebuilds; });
+        QStringList shown;
+        std::optional<PullProgress> typedDuring;
+        bool typed = false;
+        SyncEngine &sync = SyncEngine::shared();
+        connect(&sync, &SyncEngine::pullProgressChanged, this, [&] {
+            if (!line->text().isEmpty() && !shown.contains(line->text()))
+                shown.append(line->text());
+            const std::optional<PullProgress> now = sync.pullProgress();
+            // A keystroke while the page is half applied, through the event loop as the user's would come.
+            if (!typed && now && now->done > 0 && now->done < kRecordings) {
+                typed = true;
+                QCoreApplication::postEvent(home->askField(),
+                                            new QKeyEvent(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, u"e"_s));
+            }
+        });
+        connect(home->askField(), &QTextEdit::textChanged, this, [&] {
+            if (!typedDuring)
+                typedDuring = sync.pullProgress().value_or(PullProgress{-1, std::nullopt});
+        });
+
+        QDeadlineTimer deadline(test::kHangLimit);
+        while (!(sync.lastSyncedAt() && !sync.isSyncing()) && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QVERIFY2(rebuilds <= kMostRebuilds,
+                     qPrintable(u"Home's lists were made again %1 times, with %2 recordings in the library"_s.arg(rebuilds).arg(
+                         library().fetchProjects().value_or(QList<MeetingProject *>()).size())));
+        }
+        QVERIFY2(sync.lastSyncedAt() && !sync.isSyncing(), "the first sync did not end");
+        QCOMPARE(sync.lastError(), std::nullopt);
+        QCOMPARE(library().fetchProjects().value_or(QList<MeetingProject *>()).size(), qsizetype(kRecordings));
+        QCOMPARE(home->projects().size(), qsizetype(kRecordings));
+
+        QVERIFY2(typed, qPrintable(u"the progress line never stood inside the page: "_s + shown.join(u", "_s)));
+        QVERIFY(typedDuring);
+        QVERIFY2(typedDuring->done >= 0 && typedDuring->done < kRecordings,
+                 "the keystroke waited for the whole page");
+        QCOMPARE(home->askField()->toPlainText(), u"e"_s);
+        QVERIFY2(shown.size() >= 3, qPrintable(shown.join(u", "_s)));
+        QCOMPARE(shown.first(), u"Syncing 0/%1"_s.arg(kRecordings));
+        QVERIFY(line->text().isEmpty());
+        QVERIFY(line->isHidden());
+        window->close();
+    }
+};
+
+PELKO_TEST(FirstSyncInWindowTest)
+
+#include "tst_first_sync_in_window.moc"
