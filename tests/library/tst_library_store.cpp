@@ -13,6 +13,7 @@
 #include <QFuture>
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -275,6 +276,44 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(gone.isNull(), pelko::test::kHangLimitMs);
         store.reset();
         QCOMPARE(tst_library_store_detail::titles(tst_library_store_detail::openStore(m_path)->fetchProjects().value()), QStringList{u"a"_qs});
+    }
+
+    // Writes under a hold are gathered into one announcement, given when the batch around them ends (or the hold,
+    // without one); a write outside a hold, while a batch waits, is announced at once, as the user's edits are.
+    void heldWritesAreAnnouncedOnceWhenTheBatchEnds()
+    {
+        using Identity = pelko::RecordIdentity;
+        auto store = tst_library_store_detail::openStore(m_path);
+        MeetingProject *mine = store->insert(std::make_unique<MeetingProject>(u"mine"_qs, SourceKind::text));
+        QVERIFY(store->save());
+        QSignalSpy contents(store.get(), &LibraryStore::contentsChanged);
+        QSignalSpy edits(store.get(), &LibraryStore::recordEdited);
+        QSet<Identity> written;
+        {
+            const LibraryStore::ChangeBatch batch(*store);
+            for (int at = 0; at < 3; ++at) {
+                const LibraryStore::HeldWrites held(*store);
+                MeetingProject *pulled = store->insert(std::make_unique<MeetingProject>(u"pulled"_qs, SourceKind::text));
+                pulled->setTitle(u"pulled %1"_qs.arg(at));
+                pulled->setDurationSeconds(at);
+                written.unite(held.records());
+                QCOMPARE(held.records(), (QSet<Identity>{{Identity::Kind::project, pulled->id()}}));
+            }
+            QCOMPARE(contents.count(), 0);
+            QCOMPARE(edits.count(), 0);
+            mine->setTitle(u"mine, renamed"_qs);
+            QCOMPARE(edits.count(), 1);
+        }
+        QCOMPARE(written.size(), 3);
+        QCOMPARE(contents.count(), 1);
+        QCOMPARE(edits.count(), 1);
+        {
+            const LibraryStore::HeldWrites held(*store);
+            mine->setTitle(u"mine, again"_qs);
+        }
+        QCOMPARE(contents.count(), 2);
+        QCOMPARE(edits.count(), 1);
+        QCOMPARE(store->fetchProjects()->size(), 4);
     }
 
     void onlyEditedColumnsAreWritten()
