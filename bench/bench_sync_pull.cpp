@@ -1,14 +1,13 @@
 // A full pull of 1,000 summarized recordings with 200 KB payloads, applied in pages of 40 as the run applies them:
-// the payloads are decoded and fingerprinted on the pool, the records written on the main thread, each recording's
-// new fingerprint made on the pool while the event loop turns, a save every 2 items. Reported per page: the main
-// thread's busy time (the stretches between two turns of the event loop that are longer than 1 ms, added up), the
-// longest of those stretches and how many are longer than a frame. Target: no stretch over 16 ms.
+// the payloads are decoded and fingerprinted on the pool, the records written on the main thread in stretches (two
+// of these recordings each), each stretch saved and its new fingerprints made on the pool while the event loop
+// turns. Reported per page: the main thread's busy time (the stretches between two turns of the event loop that are
+// longer than 1 ms, added up), the longest of those stretches and how many are longer than a frame. Target: no
+// stretch over 16 ms.
 #include "library/library_store.h"
-#include "review/review_store.h"
 #include "sync/recording_payload.h"
 #include "sync/sync_engine.h"
 #include "sync/sync_payload_coder.h"
-#include "sync/sync_state_file.h"
 #include "sync_bench_support.h"
 
 #include <QUuid>
@@ -17,7 +16,6 @@ using namespace pelko;
 
 namespace bench_sync_pull_detail {
 
-constexpr auto kUser = bench::kSyncBenchUser;
 constexpr int kPageSize = 40;
 
 QByteArray text(qsizetype size, int seed)
@@ -55,15 +53,7 @@ SyncAPI::Item item(int seed)
 static void BM_FullPullPage(benchmark::State &state)
 {
     using namespace bench_sync_pull_detail;
-    QTemporaryDir folder;
-    std::unique_ptr<LibraryStore> store =
-        std::move(*LibraryStore::open(folder.filePath(QStringLiteral("library.sqlite"))));
-    store->setAutosaveEnabled(false);
-    ReviewStore review;
-    review.load(QLatin1String(kUser));
-    SyncEngine engine;
-    engine.setRunUserID(QLatin1String(kUser));
-    SyncStateFile sync;
+    bench::EmptyLibrary library;
 
     bench::MainThreadStretches stretches;
     int seed = 0;
@@ -74,8 +64,8 @@ static void BM_FullPullPage(benchmark::State &state)
         for (int at = 0; at < kPageSize; ++at)
             items.append(item(seed++));
         state.ResumeTiming();
-        stretches.run(engine.applyPage(items, sync, *store));
-        engine.saveRemoteChanges(*store);
+        stretches.run(library.engine.applyPage(items, library.state, *library.store));
+        library.engine.saveRemoteChanges(*library.store);
         ++pages;
     }
     state.counters["main_ms_per_page"] = stretches.busyMs / std::max(1.0, pages);

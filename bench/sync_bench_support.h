@@ -6,8 +6,12 @@
 #include "core/app_identity.h"
 #include "core/settings.h"
 #include "events/events_state.h"
+#include "library/library_store.h"
 #include "platform/in_memory_key_storage.h"
 #include "platform/keychain_store.h"
+#include "review/review_store.h"
+#include "sync/sync_engine.h"
+#include "sync/sync_state_file.h"
 #include "timetable/timetable_store.h"
 
 #include <QCoreApplication>
@@ -26,6 +30,24 @@
 namespace pelko::bench {
 
 inline constexpr auto kSyncBenchUser = "bench-user";
+
+// An empty library on the disk, without autosave, and an engine whose run belongs to the benchmark's user: what a
+// first sync meets.
+struct EmptyLibrary {
+    QTemporaryDir folder;
+    std::unique_ptr<LibraryStore> store =
+        std::move(*LibraryStore::open(folder.filePath(QStringLiteral("library.sqlite"))));
+    ReviewStore review;
+    SyncEngine engine;
+    SyncStateFile state;
+
+    EmptyLibrary()
+    {
+        store->setAutosaveEnabled(false);
+        review.load(QLatin1String(kSyncBenchUser));
+        engine.setRunUserID(QLatin1String(kSyncBenchUser));
+    }
+};
 
 // The busy time (stretches over 1 ms, added up), the longest stretch and the stretches over 16 ms (a frame) and
 // over 50 ms.
@@ -66,14 +88,15 @@ private:
 };
 
 // The benchmark program: a data folder of its own, the API at `apiBaseURL`, the user signed in with the
-// events and timetable stores loaded.
+// events and timetable stores loaded; `App` is the application object (a QApplication for benchmarks with views).
+template<typename App = QCoreApplication>
 inline int runSyncBenchmarks(int argc, char **argv, const QByteArray &apiBaseURL = {})
 {
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.filePath(QStringLiteral("data"))));
     if (!apiBaseURL.isEmpty())
         qputenv("PELKO_API_BASE_URL", apiBaseURL);
-    QCoreApplication app(argc, argv);
+    App app(argc, argv);
     applyApplicationIdentity();
     Settings::setStandard(std::make_shared<Settings>(data.filePath(QStringLiteral("settings.json"))));
     KeychainStore::setStorage(std::make_shared<InMemoryKeyStorage>());

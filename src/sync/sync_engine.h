@@ -27,6 +27,7 @@
 #include <QUuid>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -262,6 +263,16 @@ public:
     static constexpr qsizetype kStretchBytes = 300 * 1024;
     // The items in their order, each item (kind and id) once, in the place and version of its last occurrence.
     static QList<SyncAPI::Item> latestVersions(QList<SyncAPI::Item> items);
+    // A page as applyPage goes through it: its latestVersions, and beside each the recording payload it carries,
+    // decoded and fingerprinted (nothing for other kinds, deleted items and data that does not decode). Plain
+    // values in and out: it touches no store.
+    struct PreparedPage {
+        QList<SyncAPI::Item> items;
+        QList<std::optional<FingerprintedRecording>> decoded;
+    };
+    static PreparedPage preparePageNow(QList<SyncAPI::Item> page);
+    // The same on the thread pool, handed over whole so that the page may let each item go once it is applied.
+    static QCoro::Task<std::shared_ptr<PreparedPage>> preparePage(QList<SyncAPI::Item> page);
 
     // --- Uploads ---
     // Where an upload records its outcome: the run's client and token, its state and its library. Both must

@@ -186,6 +186,28 @@ SyncEngine::fingerprintRecordingPayloads(QList<std::optional<QByteArray>> payloa
     co_return results;
 }
 
+SyncEngine::PreparedPage SyncEngine::preparePageNow(QList<SyncAPI::Item> page)
+{
+    PreparedPage prepared;
+    prepared.items = latestVersions(std::move(page));
+    QList<std::optional<QByteArray>> payloads;
+    payloads.reserve(prepared.items.size());
+    for (const SyncAPI::Item &item : std::as_const(prepared.items))
+        payloads.append(item.kind == u"recording"_s && !item.deleted ? item.data : std::nullopt);
+    prepared.decoded = fingerprintRecordingPayloadsNow(payloads);
+    return prepared;
+}
+
+QCoro::Task<std::shared_ptr<SyncEngine::PreparedPage>> SyncEngine::preparePage(QList<SyncAPI::Item> page)
+{
+    QFuture<std::shared_ptr<PreparedPage>> working =
+        QtConcurrent::task([page = std::move(page)] { return std::make_shared<PreparedPage>(preparePageNow(page)); })
+            .withPriority(sync_engine_support_detail::kFingerprintPriority)
+            .spawn();
+    std::shared_ptr<PreparedPage> prepared = co_await working;
+    co_return prepared;
+}
+
 QCoro::Task<QList<std::pair<QString, std::optional<QString>>>>
 SyncEngine::hashRecordingPayloads(QList<PendingFingerprint> pending)
 {

@@ -75,26 +75,16 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
     using namespace sync_pull_detail;
     // The views hear of the page once, when all of it is applied.
     const LibraryStore::ChangeBatch batch(context);
-    const QList<SyncAPI::Item> items = latestVersions(std::move(page));
-    // Only plain data goes to the pool: the payload bytes in, payloads and fingerprints out.
-    QList<std::optional<QByteArray>> payloads;
-    QList<qsizetype> payloadOf(items.size(), -1);
-    for (qsizetype at = 0; at < items.size(); ++at) {
-        const SyncAPI::Item &item = items.at(at);
-        if (item.kind == u"recording"_s && !item.deleted) {
-            payloadOf[at] = payloads.size();
-            payloads.append(item.data);
-        }
-    }
-    QList<std::optional<FingerprintedRecording>> decoded;
     QPointer self(this);
     QPointer library(&context);
-    if (!payloads.isEmpty()) {
-        auto decoding = fingerprintRecordingPayloads(std::move(payloads));
-        decoded = co_await std::move(decoding);
-        if (!self || !library)
-            throw SyncRunError::cancelled();
-    }
+    // Only plain data goes to the pool: the page in; the version of each item that counts, with the payloads
+    // decoded and fingerprinted, out.
+    auto preparing = preparePage(std::move(page));
+    const std::shared_ptr<PreparedPage> prepared = co_await std::move(preparing);
+    if (!self || !library)
+        throw SyncRunError::cancelled();
+    QList<SyncAPI::Item> &items = prepared->items;
+    QList<std::optional<FingerprintedRecording>> &decoded = prepared->decoded;
     ensureRunValid();
 
     // The page goes in stretches: a few items, or fewer large ones, then a save and a turn of the event loop.
@@ -103,22 +93,24 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
     qsizetype stretchBytes = 0;
     for (qsizetype at = 0; at < items.size(); ++at) {
         const SyncAPI::Item &item = items.at(at);
-        const std::optional<FingerprintedRecording> *pre = payloadOf[at] >= 0 ? &decoded[payloadOf[at]] : nullptr;
-        const bool hasPayload = pre && pre->has_value();
+        std::optional<FingerprintedRecording> &pre = decoded[at];
         bool unchanged = false;
-        if (hasPayload && (*pre)->fingerprint) {
+        if (pre && pre->fingerprint) {
             const QUuid id = QUuid::fromString(item.id);
             const QString key = u"recording/"_s + uuidText(id);
-            unchanged = !id.isNull() && state.hashes.value(key) == *(*pre)->fingerprint
+            unchanged = !id.isNull() && state.hashes.value(key) == *pre->fingerprint
                         && !state.deferred.contains(item.id) && !SyncRun::hasCurrentHandoff(id) && context.project(id);
         }
         if (!unchanged) {
             m_pendingFingerprints.emplace();
             applyRemoteItem(item, state, context, false,
-                            hasPayload ? std::optional<RecordingPayload>((*pre)->payload) : std::nullopt);
+                            pre ? std::optional<RecordingPayload>(std::move(pre->payload)) : std::nullopt);
             pending.append(std::move(*std::exchange(m_pendingFingerprints, std::nullopt)));
             stretchBytes += item.data ? item.data->size() : 0;
         }
+        // What the item carried is let go as the page goes, not all of it at the end, in one stretch.
+        pre.reset();
+        items[at].data.reset();
         ++stretchItems;
         if (stretchItems < kStretchItems && stretchBytes < kStretchBytes && at + 1 < items.size())
             continue;

@@ -4,15 +4,10 @@
 // the page is done); the progress line under the greeting moves through the page and is gone at the end.
 #include "app/main_window.h"
 #include "app/pelko_app.h"
-#include "core/clock.h"
-#include "library/library_container.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
 #include "model/source_kind.h"
-#include "platform/api_base_url.h"
-#include "platform/keychain_store.h"
-#include "support/fake_server.h"
-#include "support/fake_sync_service.h"
+#include "signed_in_sync_fixture.h"
 #include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "sync/recording_payload.h"
@@ -24,7 +19,6 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -37,12 +31,7 @@ using namespace Qt::StringLiterals;
 class FirstSyncInWindowTest : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<pelko::test::FakeServer> m_server;
-    std::unique_ptr<pelko::test::FakeSyncService> m_service;
-    std::shared_ptr<pelko::ManualClock> m_clock;
-    QString m_user;
-
-    pelko::LibraryStore &library() const { return pelko::LibraryContainer::shared().container(m_user); }
+    pelko::test::SignedInSyncFixture f;
 
     // A recording as another device of the account uploaded it.
     void storeOnServer(int number)
@@ -50,43 +39,17 @@ class FirstSyncInWindowTest : public QObject
         using namespace pelko;
         MeetingProject made(u"Lecture %1"_s.arg(number), SourceKind::recording);
         made.setStatusRaw(u"completed"_s);
-        made.setCreatedAt(m_clock->now().addingTimeInterval(-3600.0 * number));
+        made.setCreatedAt(f.clock->now().addingTimeInterval(-3600.0 * number));
         made.setUpdatedAt(made.createdAt());
         made.setDurationSeconds(3000);
         const QJsonObject payload =
             QJsonDocument::fromJson(*encodeSyncPayload(JsonValue(RecordingPayload(made, false).toJson()))).object();
-        m_service->store(u"recording"_s, uuidText(made.id()), payload, made.updatedAt());
+        f.service->store(u"recording"_s, uuidText(made.id()), payload, made.updatedAt());
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        using namespace pelko;
-        m_server = std::make_unique<test::FakeServer>();
-        QVERIFY(m_server->start());
-        qputenv(kAPIBaseURLVariable, m_server->baseUrl().toString().toUtf8());
-        m_service = std::make_unique<test::FakeSyncService>(*m_server);
-        m_clock = std::make_shared<ManualClock>();
-        Clock::setShared(m_clock);
-        m_user = u"ana-"_s + QUuid::createUuid().toString(QUuid::Id128);
-        m_server->route("GET", u"/v1/me"_s,
-                        test::FakeResponse::json(200, QJsonObject{{u"id"_s, m_user},
-                                                                  {u"email"_s, u"ana@example.com"_s},
-                                                                  {u"providers"_s, QJsonArray{u"email"_s}}}));
-        QVERIFY(KeychainStore::save(
-            u"{\"session_token\":\"tok\",\"user\":{\"id\":\"%1\",\"email\":\"ana@example.com\",\"providers\":[\"email\"]}}"_s
-                .arg(m_user),
-            KeychainStore::Key::accountSession));
-    }
-    void cleanup()
-    {
-        using namespace pelko;
-        KeychainStore::remove(KeychainStore::Key::accountSession);
-        Clock::setShared(nullptr);
-        qunsetenv(kAPIBaseURLVariable);
-        m_service.reset();
-        m_server.reset();
-    }
+    void init() { QVERIFY(f.setUp(u"tok"_s)); }
+    void cleanup() { f.tearDown(); }
 
     void aLargeFirstPageLeavesHomeAnsweringAndShowsItsProgress()
     {
@@ -96,7 +59,7 @@ private Q_SLOTS:
         constexpr int kMostRebuilds = 6;
         for (int number = 0; number < kRecordings; ++number)
             storeOnServer(number);
-        m_service->pageSize = kRecordings;
+        f.service->pageSize = kRecordings;
 
         PelkoApp app;
         QVERIFY(app.account().isSignedIn());
@@ -135,11 +98,11 @@ private Q_SLOTS:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             QVERIFY2(rebuilds <= kMostRebuilds,
                      qPrintable(u"Home's lists were made again %1 times, with %2 recordings in the library"_s.arg(rebuilds).arg(
-                         library().fetchProjects().value_or(QList<MeetingProject *>()).size())));
+                         f.library().fetchProjects().value_or(QList<MeetingProject *>()).size())));
         }
         QVERIFY2(sync.lastSyncedAt() && !sync.isSyncing(), "the first sync did not end");
         QCOMPARE(sync.lastError(), std::nullopt);
-        QCOMPARE(library().fetchProjects().value_or(QList<MeetingProject *>()).size(), qsizetype(kRecordings));
+        QCOMPARE(f.library().fetchProjects().value_or(QList<MeetingProject *>()).size(), qsizetype(kRecordings));
         QCOMPARE(home->projects().size(), qsizetype(kRecordings));
 
         QVERIFY2(typed, qPrintable(u"the progress line never stood inside the page: "_s + shown.join(u", "_s)));

@@ -22,6 +22,7 @@
 #include "sync_peer_process.h"
 #include "support/fake_server.h"
 #include "support/fake_sync_service.h"
+#include "signed_in_sync_fixture.h"
 #include "support/hang_limit.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
@@ -99,30 +100,17 @@ std::optional<SummaryDocument> decoded(const std::optional<QByteArray> &data)
 class OfflineEditInWindowTest : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<pelko::test::FakeServer> m_server;
-    std::unique_ptr<pelko::test::FakeSyncService> m_service;
-    std::shared_ptr<pelko::ManualClock> m_clock;
-    QString m_user;
+    pelko::test::SignedInSyncFixture f;
     QPointer<pelko::MainWindow> m_window;
 
-    pelko::LibraryStore &library() const { return pelko::LibraryContainer::shared().container(m_user); }
-
-    // The session this device keeps in its key storage, as a sign-in leaves it.
-    void signIn()
-    {
-        using namespace pelko;
-        QVERIFY(KeychainStore::save(
-            u"{\"session_token\":\"%1\",\"user\":{\"id\":\"%2\",\"email\":\"ana@example.com\",\"providers\":[\"email\"]}}"_s
-                .arg(QString::fromLatin1(tst_offline_edit_in_window_detail::kThisDeviceToken), m_user),
-            KeychainStore::Key::accountSession));
-    }
+    pelko::LibraryStore &library() const { return f.library(); }
 
     // The other device does `command` and syncs; `shown` is what it then holds of the recording.
     void onOtherDevice(const QStringList &command, QJsonObject &shown)
     {
         using namespace pelko;
         test::runSyncPeer(test::TestEnvironment::instance().current() + u"/other-device"_s,
-                          QStringList{m_user, QString::fromLatin1(tst_offline_edit_in_window_detail::kOtherDeviceToken)}
+                          QStringList{f.user, QString::fromLatin1(tst_offline_edit_in_window_detail::kOtherDeviceToken)}
                               + command,
                           {}, shown);
     }
@@ -130,7 +118,7 @@ class OfflineEditInWindowTest : public QObject
     // This device's work after each step of the clock: a sync it started is let run to its end.
     void advance(pelko::Milliseconds by)
     {
-        m_clock->advance(by);
+        f.clock->advance(by);
         QCoreApplication::processEvents();
         QTRY_VERIFY_WITH_TIMEOUT(!pelko::SyncEngine::shared().isSyncing(), pelko::test::kHangLimitMs);
     }
@@ -139,7 +127,7 @@ class OfflineEditInWindowTest : public QObject
     QList<pelko::test::RecordedRequest> thisDevicesSyncRequests(qsizetype from = 0) const
     {
         QList<pelko::test::RecordedRequest> sent;
-        const QList<pelko::test::RecordedRequest> all = m_server->requests();
+        const QList<pelko::test::RecordedRequest> all = f.server->requests();
         for (qsizetype at = from; at < all.size(); ++at) {
             if (all.at(at).path.startsWith(u"/v1/sync"_s)
                 && all.at(at).header("authorization")
@@ -153,7 +141,7 @@ class OfflineEditInWindowTest : public QObject
     // past any back-off). The upload's body; none when it never came.
     QJsonObject uploadOnceOnline(const QUuid &id)
     {
-        m_service->failingSessions.clear();
+        f.service->failingSessions.clear();
         const QString path = u"/v1/sync/items/recording/"_s + pelko::uuidText(id);
         for (int step = 0; step < 120; ++step) {
             for (const pelko::test::RecordedRequest &request : thisDevicesSyncRequests()) {
@@ -201,9 +189,9 @@ class OfflineEditInWindowTest : public QObject
     // Cut off: every request of this device to the sync service fails from now on, and it notices.
     void goOffline()
     {
-        m_service->failingSessions.insert(
+        f.service->failingSessions.insert(
             QString::fromLatin1(pelko::tst_offline_edit_in_window_detail::kThisDeviceToken));
-        waitForAnotherTry(m_server->requests().size());
+        waitForAnotherTry(f.server->requests().size());
     }
 
     // A recording stored on the server as the other device uploaded it, and two folders beside it.
@@ -213,23 +201,23 @@ class OfflineEditInWindowTest : public QObject
         for (const QUuid &folder : folders) {
             CategoryPayload category;
             category.name = folder == folders.first() ? u"Biology"_s : u"Chemistry"_s;
-            category.createdAt = m_clock->now();
+            category.createdAt = f.clock->now();
             category.sortIndex = folders.indexOf(folder);
-            m_service->store(u"category"_s, uuidText(folder),
-                             tst_offline_edit_in_window_detail::jsonOf(category.toJson()), m_clock->now());
+            f.service->store(u"category"_s, uuidText(folder),
+                             tst_offline_edit_in_window_detail::jsonOf(category.toJson()), f.clock->now());
         }
         MeetingProject made(u"Enzymes"_s, SourceKind::recording);
         made.setIsAutoTitle(false);
         made.setStatusRaw(u"completed"_s);
-        made.setCreatedAt(m_clock->now());
-        made.setUpdatedAt(m_clock->now());
+        made.setCreatedAt(f.clock->now());
+        made.setUpdatedAt(f.clock->now());
         made.setDurationSeconds(60);
         made.setTranscript({TranscriptSegment{.id = 0, .start = 0.0, .end = 6.0,
                                               .text = u"Enzymes lower the energy a reaction needs."_s}});
         made.refreshSearchText();
-        m_service->store(u"recording"_s, uuidText(made.id()),
+        f.service->store(u"recording"_s, uuidText(made.id()),
                          tst_offline_edit_in_window_detail::jsonOf(RecordingPayload(made, false).toJson()),
-                         m_clock->now());
+                         f.clock->now());
         return made.id();
     }
 
@@ -237,7 +225,7 @@ class OfflineEditInWindowTest : public QObject
     std::optional<pelko::RecordingPayload> onServer(const QUuid &id) const
     {
         const std::optional<pelko::test::FakeSyncService::Stored> stored =
-            m_service->item(u"recording"_s, pelko::uuidText(id));
+            f.service->item(u"recording"_s, pelko::uuidText(id));
         if (!stored || !stored->data)
             return std::nullopt;
         const QJsonDocument json(stored->data->toObject());
@@ -247,30 +235,10 @@ class OfflineEditInWindowTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        using namespace pelko;
-        m_server = std::make_unique<test::FakeServer>();
-        QVERIFY(m_server->start());
-        qputenv(kAPIBaseURLVariable, m_server->baseUrl().toString().toUtf8());
-        m_service = std::make_unique<test::FakeSyncService>(*m_server);
-        m_service->stampsUploads = true;
-        m_clock = std::make_shared<ManualClock>();
-        Clock::setShared(m_clock);
-        m_user = u"ana-"_s + QUuid::createUuid().toString(QUuid::Id128);
-        m_server->route("GET", u"/v1/me"_s,
-                        test::FakeResponse::json(200, QJsonObject{{u"id"_s, m_user},
-                                                                  {u"email"_s, u"ana@example.com"_s},
-                                                                  {u"providers"_s, QJsonArray{u"email"_s}}}));
-        signIn();
+        QVERIFY(f.setUp(QString::fromLatin1(pelko::tst_offline_edit_in_window_detail::kThisDeviceToken)));
+        f.service->stampsUploads = true;
     }
-    void cleanup()
-    {
-        using namespace pelko;
-        KeychainStore::remove(KeychainStore::Key::accountSession);
-        Clock::setShared(nullptr);
-        qunsetenv(kAPIBaseURLVariable);
-        m_service.reset();
-        m_server.reset();
-    }
+    void cleanup() { f.tearDown(); }
 
     // The road: the other device renames the recording; seven seconds later this device, cut off from
     // sync, renames it through the title of the recording's page. Back online, this device keeps its title and
@@ -300,13 +268,13 @@ private Q_SLOTS:
         QVERIFY(title && title->isVisible());
         QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
         QVERIFY(title->isEditing());
-        m_clock->advance(Milliseconds(0));
-        m_clock->advance(Milliseconds(50));
+        f.clock->advance(Milliseconds(0));
+        f.clock->advance(Milliseconds(50));
         auto *field = title->findChild<QPlainTextEdit *>();
         QVERIFY(field && field->hasFocus());
         QCOMPARE(field->textCursor().selectedText(), u"Enzymes"_s);
-        const Date renamedAt = m_clock->now();
-        const qsizetype beforeRename = m_server->requests().size();
+        const Date renamedAt = f.clock->now();
+        const qsizetype beforeRename = f.server->requests().size();
         QTest::keyClicks(field, u"Beta from P2 later"_s);
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(detail->project()->title(), u"Beta from P2 later"_s);
@@ -374,11 +342,11 @@ private Q_SLOTS:
             theirs.categoryID = folders.first();
             break;
         }
-        m_service->store(u"recording"_s, uuidText(id), jsonOf(theirs.toJson()), m_clock->now());
+        f.service->store(u"recording"_s, uuidText(id), jsonOf(theirs.toJson()), f.clock->now());
         advance(Milliseconds(7000));
 
         MeetingProject &project = *detail->project();
-        const Date editedAt = m_clock->now();
+        const Date editedAt = f.clock->now();
         switch (edit) {
         case Edit::notes: {
             const SummaryDocument notes = paragraph(u"Enzymes are not used up."_s);

@@ -40,6 +40,24 @@ using namespace pelko;
 using namespace Qt::StringLiterals;
 using Route = test::FakeSyncService::Route;
 
+namespace tst_sync_push_run_detail {
+
+// Another device of the user: a data folder (state file, review file), a library and an engine of its own.
+struct OtherDevice {
+    QTemporaryDir home;
+    QTemporaryDir libraryFolder;
+    std::unique_ptr<LibraryStore> store = std::move(*LibraryStore::open(libraryFolder.filePath(u"library.sqlite"_s)));
+    std::unique_ptr<SyncEngine> engine = std::make_unique<SyncEngine>();
+
+    OtherDevice()
+    {
+        store->setAutosaveEnabled(false);
+        engine->setRunBody(&SyncRun::pullAndPush);
+    }
+};
+
+} // namespace tst_sync_push_run_detail
+
 class SyncPushRunTest : public QObject
 {
     Q_OBJECT
@@ -91,6 +109,24 @@ class SyncPushRunTest : public QObject
             (void)f.review->replaceProgress(progress, set.id);
         }
         return set.id;
+    }
+    // One run of a device's engine on its library, with that device's data folder (state file, review file);
+    // the server's requests are that run's alone.
+    void runOn(const QString &home, SyncEngine &engine, LibraryStore &library)
+    {
+        qputenv("XDG_DATA_HOME", home.toUtf8());
+        resetAppSupportFolderForTesting();
+        f.loadStores();
+        engine.setLocalDirty(true);
+        f.server->clearRequests();
+        QCoro::Task<> running = engine.syncNow(*f.account, library);
+        QTRY_VERIFY_WITH_TIMEOUT(running.isReady(), test::kHangLimitMs);
+    }
+    // The data folder of the fixture's own device again.
+    void backHome()
+    {
+        qputenv("XDG_DATA_HOME", f.dataFolder->path().toUtf8());
+        resetAppSupportFolderForTesting();
     }
     void agreeOnStateFile(const std::function<void(SyncStateFile &)> &change)
     {
@@ -355,25 +391,10 @@ private Q_SLOTS:
     // data folder (state file, review file), library and engine.
     void anEditAndADeletionOnOneDeviceReachTheOther()
     {
-        const QString homeA = f.dataFolder->path();
-        QTemporaryDir homeB;
-        QTemporaryDir libraryB;
-        std::unique_ptr<LibraryStore> storeB =
-            std::move(*LibraryStore::open(libraryB.filePath(u"library.sqlite"_s)));
-        storeB->setAutosaveEnabled(false);
-        auto engineB = std::make_unique<SyncEngine>();
-        engineB->setRunBody(&SyncRun::pullAndPush);
-        const auto runOn = [&](const QString &home, SyncEngine &engine, LibraryStore &library) {
-            qputenv("XDG_DATA_HOME", home.toUtf8());
-            resetAppSupportFolderForTesting();
-            f.loadStores();
-            engine.setLocalDirty(true);
-            f.server->clearRequests();
-            QCoro::Task<> running = engine.syncNow(*f.account, library);
-            QTRY_VERIFY_WITH_TIMEOUT(running.isReady(), test::kHangLimitMs);
-        };
-        const auto runA = [&] { runOn(homeA, *f.engine, *f.store); };
-        const auto runB = [&] { runOn(homeB.path(), *engineB, *storeB); };
+        tst_sync_push_run_detail::OtherDevice b;
+        LibraryStore *storeB = b.store.get();
+        const auto runA = [&] { runOn(f.dataFolder->path(), *f.engine, *f.store); };
+        const auto runB = [&] { runOn(b.home.path(), *b.engine, *b.store); };
 
         MeetingProject *onA = addRecording(u"Talk"_s);
         const QUuid id = onA->id();
@@ -423,9 +444,8 @@ private Q_SLOTS:
         QVERIFY(!storeB->category(categoryID));
         QVERIFY(puts().isEmpty());
 
-        engineB.reset();
-        qputenv("XDG_DATA_HOME", homeA.toUtf8());
-        resetAppSupportFolderForTesting();
+        b.engine.reset();
+        backHome();
     }
 
     // What this device uploads, it can read back: recordings of every sort (each blob, a folder, the bin, a
@@ -434,21 +454,7 @@ private Q_SLOTS:
     // date may be written as, is not written at all rather than sent unreadable.
     void theProgramReadsBackEveryRecordingItUploads()
     {
-        const QString homeA = f.dataFolder->path();
-        QTemporaryDir homeB;
-        QTemporaryDir libraryB;
-        std::unique_ptr<LibraryStore> storeB = std::move(*LibraryStore::open(libraryB.filePath(u"library.sqlite"_s)));
-        storeB->setAutosaveEnabled(false);
-        auto engineB = std::make_unique<SyncEngine>();
-        engineB->setRunBody(&SyncRun::pullAndPush);
-        const auto runOn = [&](const QString &home, SyncEngine &engine, LibraryStore &library) {
-            qputenv("XDG_DATA_HOME", home.toUtf8());
-            resetAppSupportFolderForTesting();
-            f.loadStores();
-            engine.setLocalDirty(true);
-            QCoro::Task<> running = engine.syncNow(*f.account, library);
-            QTRY_VERIFY_WITH_TIMEOUT(running.isReady(), test::kHangLimitMs);
-        };
+        tst_sync_push_run_detail::OtherDevice b;
 
         const QUuid folder = f.store->insert(std::make_unique<CourseCategory>(u"热力学"_s, 0))->id();
         const Date at = Date::fromUnixSeconds(1778241600.375);
@@ -504,10 +510,10 @@ private Q_SLOTS:
         farOff->setUpdatedAt(Date::fromReferenceSeconds(1e12));
         QVERIFY(f.store->save());
 
-        runOn(homeA, *f.engine, *f.store);
+        runOn(f.dataFolder->path(), *f.engine, *f.store);
         QCOMPARE(f.engine->lastError(), std::nullopt);
         const test::LogCapture log;
-        runOn(homeB.path(), *engineB, *storeB);
+        runOn(b.home.path(), *b.engine, *b.store);
         QCOMPARE(log.lines().filter(u"could not be decoded"_s), QStringList());
         for (MeetingProject *here : std::as_const(made)) {
             const std::optional<test::FakeSyncService::Stored> stored = f.service->item(u"recording"_s, f.upper(here->id()));
@@ -516,17 +522,16 @@ private Q_SLOTS:
             if (!writable)
                 continue;
             QVERIFY2(RecordingPayload::fromJson(f.bytes(stored->data->toObject())), qPrintable(here->title()));
-            MeetingProject *there = storeB->project(here->id());
+            MeetingProject *there = b.store->project(here->id());
             QVERIFY2(there, qPrintable(here->title()));
             QCOMPARE(contentHashOfRecording(RecordingPayload(*there, false)),
                      contentHashOfRecording(RecordingPayload(*here, false)));
         }
-        QCOMPARE(storeB->project(lecture->id())->transcript(), lecture->transcript());
-        QCOMPARE(storeB->project(lecture->id())->conversations(), lecture->conversations());
+        QCOMPARE(b.store->project(lecture->id())->transcript(), lecture->transcript());
+        QCOMPARE(b.store->project(lecture->id())->conversations(), lecture->conversations());
 
-        engineB.reset();
-        qputenv("XDG_DATA_HOME", homeA.toUtf8());
-        resetAppSupportFolderForTesting();
+        b.engine.reset();
+        backHome();
     }
 
     void aKeyWithoutAKindIsDroppedWithoutARequest()

@@ -1,0 +1,138 @@
+// The first sync of a large account: one page of the change feed holding 10,000 or 100,000 small recordings (the
+// latter is the most a page may hold), read from its JSON on the pool as the sync client reads it and applied into
+// an empty library while Home (the Today view) and the library page are shown on it. Reported: the main thread's
+// busy time (stretches over 1 ms added up), its longest stretch between two turns of the event loop (the page's
+// end and the views' reload after it included), how many stretches were longer than a frame and than 50 ms, how
+// often Home's lists were made again, the page's rate, and the process's peak memory. Target: no stretch over a
+// frame but the one reload of the views at the page's end, and Home's lists made again once per page, not per item.
+#include "events/events_state.h"
+#include "library/library_store.h"
+#include "model/meeting_project.h"
+#include "model/source_kind.h"
+#include "sync/recording_payload.h"
+#include "sync/sync_api.h"
+#include "sync/sync_engine.h"
+#include "sync/sync_payload_coder.h"
+#include "sync_bench_support.h"
+#include "ui/homepage/home_view.h"
+#include "ui/today/today_view.h"
+
+#include <QApplication>
+#include <QCoroFuture>
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QFuture>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+#include <QtConcurrent/qtconcurrentrun.h>
+#include <chrono>
+#include <sys/resource.h>
+
+using namespace pelko;
+
+namespace bench_first_sync_page_detail {
+
+// The change feed's page as the server sends it: small recordings, about 650 bytes of payload each.
+QByteArray pageBody(int count)
+{
+    QJsonArray items;
+    const Date start = Date::fromUnixSeconds(1770000000);
+    for (int at = 0; at < count; ++at) {
+        MeetingProject made(QStringLiteral("Lecture %1").arg(at), SourceKind::recording);
+        made.setStatusRaw(QStringLiteral("completed"));
+        made.setCreatedAt(start.addingTimeInterval(-60.0 * at));
+        made.setUpdatedAt(made.createdAt());
+        made.setDurationSeconds(3000);
+        made.setSearchText(QStringLiteral("lecture %1 thermodynamics").arg(at));
+        const QJsonObject data =
+            QJsonDocument::fromJson(*encodeSyncPayload(JsonValue(RecordingPayload(made, false).toJson()))).object();
+        items.append(QJsonObject{{QStringLiteral("kind"), QStringLiteral("recording")},
+                                 {QStringLiteral("id"), uuidText(made.id())},
+                                 {QStringLiteral("rev"), at + 1},
+                                 {QStringLiteral("modified_at"), syncPayloadDateText(made.updatedAt())},
+                                 {QStringLiteral("deleted"), false},
+                                 {QStringLiteral("data"), data}});
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("items"), items},
+                                     {QStringLiteral("next"), count},
+                                     {QStringLiteral("more"), false}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// The client's reading of the page on the pool, the page applied, its remote changes saved, and the turns the
+// views take to follow.
+QCoro::Task<> firstPage(SyncEngine &engine, QByteArray body, SyncStateFile &state, LibraryStore &store)
+{
+    QFuture<std::optional<SyncAPI::Page>> reading =
+        QtConcurrent::run([body = std::move(body)] { return SyncAPI::Page::decode(body); });
+    std::optional<SyncAPI::Page> page = co_await reading;
+    auto applying = engine.applyPage(std::move(page->items), state, store);
+    co_await std::move(applying);
+    engine.saveRemoteChanges(store);
+    auto settling = QCoro::sleepFor(std::chrono::milliseconds(50));
+    co_await std::move(settling);
+}
+
+double peakMemoryMB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+} // namespace bench_first_sync_page_detail
+
+static void BM_FirstSyncPage(benchmark::State &state)
+{
+    using namespace bench_first_sync_page_detail;
+    const int count = int(state.range(0));
+    bench::MainThreadStretches stretches;
+    double rebuilds = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QByteArray body = pageBody(count);
+        bench::EmptyLibrary empty;
+        EventsState events;
+        TodayView::Sources todaySources;
+        todaySources.context = empty.store.get();
+        todaySources.events = &events;
+        todaySources.review = &empty.review;
+        TodayView today(todaySources);
+        today.resize(1200, 900);
+        today.show();
+        HomeView::Sources homeSources;
+        homeSources.environment.context = empty.store.get();
+        homeSources.events = &events;
+        homeSources.scanLibrary = [](const QList<MeetingProject *> &, LibraryStore &) {};
+        HomeView library(homeSources);
+        library.resize(1100, 800);
+        library.show();
+        QCoreApplication::processEvents();
+        QObject::connect(&today, &TodayView::projectsChanged, &today, [&rebuilds] { ++rebuilds; });
+        QElapsedTimer page;
+        state.ResumeTiming();
+        page.start();
+        stretches.run(firstPage(empty.engine, body, empty.state, *empty.store));
+        seconds += double(page.nsecsElapsed()) / 1e9;
+        if (today.projects().size() != count)
+            state.SkipWithError("Home does not list every recording of the page");
+    }
+    const double iterations = double(state.iterations());
+    state.counters["main_busy_s"] = stretches.busyMs / 1000.0 / iterations;
+    state.counters["longest_stretch_ms"] = stretches.longestMs;
+    state.counters["stretches_over_16ms"] = stretches.over16 / iterations;
+    state.counters["stretches_over_50ms"] = stretches.over50 / iterations;
+    state.counters["home_rebuilds"] = rebuilds / iterations;
+    state.counters["items_per_s"] = double(count) * iterations / seconds;
+    state.counters["peak_rss_mb"] = peakMemoryMB();
+}
+BENCHMARK(BM_FirstSyncPage)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return bench::runSyncBenchmarks<QApplication>(argc, argv);
+}
