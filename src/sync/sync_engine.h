@@ -249,14 +249,14 @@ public:
     // recording payloads are decoded and fingerprinted on the thread pool first; a recording whose agreed
     // fingerprint it still has is not applied again. The items go in stretches of kStretchItems, or fewer once
     // they carried kStretchBytes of payload: a save of two 200 KB recordings holds the main thread a few
-    // milliseconds, one of five more than a frame, and a save or a turn of the event loop after each small item
-    // made a page of a hundred thousand take hours. After each stretch the page saves, tells `progress` how many
-    // of its items are behind it, and lets the event loop turn while the fingerprints of the stretch's recordings
-    // are made on the pool. The saves leave their sync to the disk (from a few to hundreds of milliseconds each on
-    // the main thread) to the pool, and the page ends once all of them are on the disk (the caller may then record
-    // the page as applied) and the library's log, which grew with them, is copied into its file and started over
-    // off this thread. The library announces the page's writes once, at its end (LibraryStore::ChangeBatch).
-    // Throws the run's cancellation when the run stopped belonging to its user.
+    // milliseconds, one of five more than a frame, while a save, a trip to the pool and a turn of the event loop
+    // after every small item made a page of a hundred thousand take many minutes. After each stretch the page saves,
+    // tells `progress` how many of its items are behind it, and lets the event loop turn while the fingerprints of
+    // the stretch's recordings are made on the pool. The saves leave their sync to the disk (from a few to hundreds
+    // of milliseconds each on the main thread) to the pool, and the page ends once all of them are on the disk (the
+    // caller may then record the page as applied) and the library's log, which grew with them, is copied into its
+    // file and started over off this thread. The library announces the page's writes once, at its end
+    // (LibraryStore::ChangeBatch). Throws the run's cancellation when the run stopped belonging to its user.
     QCoro::Task<> applyPage(QList<SyncAPI::Item> items, SyncStateFile &state, LibraryStore &context,
                             std::function<void(qsizetype handled)> progress = {});
     static constexpr qsizetype kStretchItems = 20;
