@@ -1,5 +1,6 @@
 #include "core/cancel_token.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <map>
 
@@ -56,6 +57,17 @@ void CancelToken::removeCallback(quint64 id) const
 {
     QMutexLocker lock(&m_state->mutex);
     m_state->callbacks.erase(id);
+}
+
+const CancelToken &CancelToken::applicationQuit()
+{
+    static const CancelToken token = [] {
+        CancelToken made;
+        if (QCoreApplication *application = QCoreApplication::instance())
+            QObject::connect(application, &QCoreApplication::aboutToQuit, application, [made] { made.cancel(); });
+        return made;
+    }();
+    return token;
 }
 
 } // namespace pelko

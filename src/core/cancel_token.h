@@ -20,6 +20,10 @@ public:
     quint64 onCancel(std::function<void()> callback) const;
     void removeCallback(quint64 id) const;
 
+    // Cancelled once the application's event loop has ended (QCoreApplication::aboutToQuit): work on a thread that the
+    // program would wait for at its exit, such as a copy of a file being imported, checks it and ends early.
+    static const CancelToken &applicationQuit();
+
 private:
     struct State;
     std::shared_ptr<State> m_state;

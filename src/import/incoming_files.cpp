@@ -2,9 +2,12 @@
 
 #include "core/bilingual_text.h"
 #include "core/clock.h"
+#include "core/cancel_token.h"
 #include "core/detached_task.h"
+#include "core/file_type.h"
 #include "core/snackbar_center.h"
 #include "library/file_store.h"
+#include "library/upload_policy.h"
 #include "model/source_kind.h"
 #include "onboarding/onboarding_state.h"
 
@@ -93,6 +96,12 @@ bool IncomingFiles::receive(const QUrl &file)
 
 void IncomingFiles::copyInBackground(const QUrl &source, const std::optional<QString> &name)
 {
+    // A named pipe, a device or a socket is never opened: a copy of it would wait for a writer or never end.
+    if (source.isLocalFile() && fileTypeOf(source.toLocalFile()) == FileType::special) {
+        SnackbarCenter::shared().show(UploadPolicy::Rejection::notRegularFile().description(), {},
+                                      kRefusalToastSeconds);
+        return;
+    }
     // Asked before the copy: a file the page will refuse is not first copied whole (a long video is gigabytes).
     const QUrl named = name ? QUrl::fromLocalFile(*name) : source;
     if (classify(named) == FileKind::media && m_mediaGate && !m_mediaGate())
@@ -138,7 +147,9 @@ std::optional<QUrl> IncomingFiles::copyIntoNewFolder(const QString &parent, cons
         QDir(target).removeRecursively();
         return std::nullopt;
     }
-    if (!QFile::copy(source.toLocalFile(), copy) || !QFile::setPermissions(copy, detail::kUserReadWrite)) {
+    // The program waits for this worker when it ends: the copy stops there rather than holding the exit.
+    if (!FileStore::copyFile(source.toLocalFile(), copy, CancelToken::applicationQuit())
+        || !QFile::setPermissions(copy, detail::kUserReadWrite)) {
         QDir(target).removeRecursively();
         return std::nullopt;
     }

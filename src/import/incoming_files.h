@@ -53,10 +53,11 @@ public:
     bool receive(const QUrl &file);
     // Copies `source` on a worker thread, under `name` when one is given, and hands the copy to handleCopied()
     // back on the main thread; a file that cannot be copied is refused with the toast. A media file the gate
-    // refuses is never copied.
+    // refuses is never copied, and a named pipe, a device or a socket is never opened: a toast says so at once.
     void copyInBackground(const QUrl &source, const std::optional<QString> &name = std::nullopt);
     // The copy of `source` in a new folder of its own, named `name` or else like the source; nothing when it could
-    // not be made, and then nothing is left behind. Safe on any thread.
+    // not be made (also for anything but a regular file), and then nothing is left behind. A copy under way stops
+    // when the application quits. Safe on any thread.
     static std::optional<QUrl> copyToIncoming(const QUrl &source, const std::optional<QString> &name = std::nullopt);
     // The same copy into a new folder of its own inside `parent` (made private when missing), which the upload
     // page uses for files dropped on it.

@@ -1,5 +1,7 @@
 #include "import/source_copy.h"
 
+#include "core/cancel_token.h"
+
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QPointer>
@@ -33,8 +35,10 @@ QCoro::Task<SourceCopy::Result> SourceCopy::run(QString path)
             },
             Qt::QueuedConnection);
     };
+    // The program waits for its workers when it ends: a long copy stops there instead of holding the exit.
+    const CancelToken quit = CancelToken::applicationQuit();
     QFuture<std::expected<FileStore::ImportResult, FileStoreError>> copying =
-        QtConcurrent::task([path, progress] { return FileStore::importFile(path, progress); })
+        QtConcurrent::task([path, progress, quit] { return FileStore::importFile(path, progress, quit); })
             .withPriority(kPriority)
             .spawn();
     std::expected<FileStore::ImportResult, FileStoreError> copied = co_await copying;

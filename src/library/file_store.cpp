@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/bilingual_text.h"
+#include "core/file_type.h"
 #include "core/stored_json.h"
 #include "core/text_safety.h"
 
@@ -215,6 +216,18 @@ std::expected<FileStore::ImportResult, FileStoreError> FileStore::importFile(con
 
     const QFileInfo stored(destination);
     return ImportResult{storedName, stored.exists() ? stored.size() : size};
+}
+
+std::expected<void, FileStoreError> FileStore::copyFile(const QString &source, const QString &destination,
+                                                       const CancelToken &cancel)
+{
+    if (const FileType type = fileTypeOf(source); type != FileType::regular) {
+        return std::unexpected(type == FileType::special
+                                   ? FileStoreError::rejected(UploadPolicy::Rejection::notRegularFile())
+                                   : FileStoreError::cannotOpen());
+    }
+    return file_store_detail::streamedCopy(source, destination, file_store_detail::stateOf(source), [](double) {},
+                                           cancel);
 }
 
 QString FileStore::storedFilePath(const QString &storedName)

@@ -40,6 +40,11 @@ public:
     static std::expected<ImportResult, FileStoreError> importFile(const QString &sourcePath,
                                                                   const Progress &progress = {},
                                                                   const CancelToken &cancel = {});
+    // Copies the regular file `source` to `destination` in 1 MiB steps, through a temporary file that takes the final
+    // name only once it is whole; stops when `cancel` is cancelled. Anything but a regular file is refused before it
+    // is opened (notRegularFile). Any thread; blocks until the copy is done.
+    static std::expected<void, FileStoreError> copyFile(const QString &source, const QString &destination,
+                                                        const CancelToken &cancel = {});
     // The path a stored name stands for; whatever the name holds, it stays inside the Sources folder.
     static QString storedFilePath(const QString &storedName);
     // Removes a stored file; nothing to do without a name. A file that is not there is an error.

@@ -2,6 +2,7 @@
 
 #include "core/app_language.h"
 #include "core/bilingual_text.h"
+#include "core/file_type.h"
 #include "library/media_duration.h"
 
 #include <QCoroThread>
@@ -117,6 +118,9 @@ QString UploadPolicy::Rejection::description() const
         return appLocalized(CatalogueKey(u"音视频太长，最长支持 %lld 小时。"_s, {QString::number(m_number)}));
     case Kind::empty: return appLocalized(u"文件是空的。"_s);
     case Kind::unreadable: return appLocalized(u"无法读取这个文件，可能已损坏。"_s);
+    case Kind::notRegularFile:
+        return bilingualText(u"只能导入普通文件，这是一个管道、设备或套接字。"_s,
+                             LocalizedText(u"Only regular files can be imported. This is a pipe, a device or a socket."_s));
     }
     return {};
 }
@@ -202,6 +206,10 @@ std::expected<SourceKind, UploadPolicy::Rejection> UploadPolicy::validate(const 
 std::expected<SourceKind, UploadPolicy::Rejection> UploadPolicy::validate(const QString &path,
                                                                           std::optional<qint64> sizeFromPath)
 {
+    // Before anything opens it: opening a named pipe waits for a writer, and a device such as /dev/zero has no size
+    // to check and no end.
+    if (fileTypeOf(path) == FileType::special)
+        return std::unexpected(Rejection::notRegularFile());
     const QString extension = normalizedExtension(QFileInfo(path).suffix());
     const std::optional<SourceKind> kind = SourceKind::fromFileExtension(extension);
     if (!kind)

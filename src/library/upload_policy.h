@@ -1,6 +1,7 @@
 #pragma once
-// The checks a file passes before the application takes it in: a known type by its extension, not empty, not
-// larger than its type allows, content that looks like what the extension claims, and at most six hours long.
+// The checks a file passes before the application takes it in: a regular file (never a named pipe, a device or a
+// socket), a known type by its extension, not empty, not larger than its type allows, content that looks like what
+// the extension claims, and at most six hours long.
 #include "model/source_kind.h"
 
 #include <QByteArray>
@@ -17,7 +18,7 @@ public:
     class Rejection
     {
     public:
-        enum class Kind { unsupportedType, tooLarge, contentMismatch, tooLong, empty, unreadable };
+        enum class Kind { unsupportedType, tooLarge, contentMismatch, tooLong, empty, unreadable, notRegularFile };
 
         // `extension`: the normalised extension.
         static Rejection unsupportedType(const QString &extension) { return {Kind::unsupportedType, extension, 0}; }
@@ -28,6 +29,8 @@ public:
         static Rejection tooLong(qint64 hours) { return {Kind::tooLong, {}, hours}; }
         static Rejection empty() { return {Kind::empty, {}, 0}; }
         static Rejection unreadable() { return {Kind::unreadable, {}, 0}; }
+        // A named pipe, a device or a socket, told by the file system before anything opens it.
+        static Rejection notRegularFile() { return {Kind::notRegularFile, {}, 0}; }
 
         Kind kind() const { return m_kind; }
         QString text() const { return m_text; }
@@ -45,7 +48,8 @@ public:
     static constexpr qint64 kSampleBytes = 65536;
     static constexpr double kLongestDurationSeconds = 21600.0;
 
-    // The kind of the file at `path`, or why it is refused. Reads at most 64 KiB of it.
+    // The kind of the file at `path`, or why it is refused. Reads at most 64 KiB of it, and nothing of a path that
+    // is not a regular file.
     static std::expected<SourceKind, Rejection> validate(const QString &path);
     // The same checks with the size already read from the path, or nothing when it could not be read; then the
     // size of the opened file decides.

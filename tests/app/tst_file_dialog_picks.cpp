@@ -10,6 +10,7 @@
 #include "export/document_exporter.h"
 #include "export/export_tools.h"
 #include "library/library_store.h"
+#include "library/upload_policy.h"
 #include "model/meeting_project.h"
 #include "model/route.h"
 #include "model/transcript_segment.h"
@@ -18,6 +19,7 @@
 #include "core/settings.h"
 #include "support/fake_server.h"
 #include "support/hang_limit.h"
+#include "support/special_files.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 #include "timetable/timetable_store.h"
@@ -32,14 +34,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -176,6 +183,69 @@ private Q_SLOTS:
         QVERIFY(projects);
         QCOMPARE(projects->size(), 1);
         QCOMPARE(projects->first()->sourceFileName(), u"week 3 notes.txt"_s);
+        window->close();
+    }
+
+    // The Upload page with what is not a regular file: a named pipe dropped on the drop area, /dev/zero under a
+    // recording's name chosen in the dialog. The page says only regular files are imported, and nothing opened the pipe.
+    void uploadPageRefusesWhatIsNotARegularFile()
+    {
+        using namespace pelko;
+        namespace detail = tst_file_dialog_picks_detail;
+        QVERIFY(KeychainStore::save(u"{\"session_token\":\"tok\",\"user\":{\"id\":\"u\",\"providers\":[]}}"_s,
+                                    KeychainStore::Key::accountSession));
+        // Each in a folder of its own: the dialog lists only the device's.
+        const QString folder = test::TestEnvironment::instance().current();
+        QVERIFY(QDir().mkpath(folder + u"/devices"_s) && QDir().mkpath(folder + u"/pipes"_s));
+        const QString zero = folder + u"/devices/lecture.mp3"_s;
+        QVERIFY(test::makeDeviceLink(zero, "/dev/zero"));
+        const QString pipe = folder + u"/pipes/week 4.mp3"_s;
+        QVERIFY(test::makePipe(pipe));
+        // A reader left waiting on the pipe is let go, so this program can end.
+        const auto release = qScopeGuard([pipe] { test::pipeHasReader(pipe); });
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *root = qobject_cast<RootView *>(window->centralWidget());
+        QVERIFY(root);
+        app.router().navigate(Route::upload());
+        UploadView *page = nullptr;
+        QTRY_VERIFY((page = detail::shownPage<UploadView>(*root)));
+        QWidget *area = page->findChild<QWidget *>(u"uploadDropArea"_s);
+        QVERIFY(area);
+        auto *choose = area->findChild<StyledButton *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(choose);
+        QTRY_VERIFY(choose->isVisible());
+        const QString refusal = UploadPolicy::Rejection::notRegularFile().description();
+        const auto shown = [page, &refusal] {
+            for (QLabel *label : page->findChildren<QLabel *>()) {
+                if (label->isVisible() && label->text() == refusal)
+                    return true;
+            }
+            return false;
+        };
+
+        QMimeData dragged;
+        dragged.setUrls({QUrl::fromLocalFile(pipe)});
+        const QPoint inside = area->rect().center();
+        QDragEnterEvent enter(inside, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(area, &enter);
+        QDropEvent drop(QPointF(inside), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(area, &drop);
+        // The answer, or a worker waiting on the pipe instead.
+        QTRY_VERIFY_WITH_TIMEOUT(page->errorMessage() || test::pipeHasReader(pipe), test::kHangLimitMs);
+        QVERIFY2(!test::pipeHasReader(pipe), "the dropped pipe was opened for reading");
+        QCOMPARE(page->errorMessage(), std::optional(refusal));
+        QVERIFY(!page->pending());
+        QVERIFY(shown());
+
+        QTest::mouseClick(choose, Qt::LeftButton);
+        detail::chooseInDialog(detail::shownFileDialog(), zero);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(page->errorMessage(), std::optional(refusal));
+        QVERIFY(!page->pending());
+        QVERIFY(shown());
         window->close();
     }
 

@@ -1,5 +1,6 @@
 #include "ui/inbox/feedback_image.h"
 
+#include "core/file_type.h"
 #include "core/module_loader.h"
 #include "platform/heif_module.h"
 
@@ -148,6 +149,9 @@ QCoro::Task<std::optional<FeedbackImage>> FeedbackImage::prepareInBackground(QBy
 
 std::optional<QByteArray> readFeedbackImageFile(const QString &path, qint64 limit)
 {
+    // A named pipe or a device named like a picture is never opened: the read would wait for a writer or not end.
+    if (fileTypeOf(path) != FileType::regular)
+        return std::nullopt;
     const QFileInfo info(path);
     // When the size cannot be told, reading decides.
     if (info.exists() && info.size() > limit)

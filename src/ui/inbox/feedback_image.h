@@ -37,8 +37,9 @@ struct FeedbackImage {
 // The largest file a screenshot is read from (40 MiB).
 inline constexpr qint64 kFeedbackImageFileLimit = 41'943'040;
 
-// The whole file, or nothing: a file whose size is above `limit` is not read at all, and one that turns out longer
-// than `limit` while it is read (it grew) or cannot be read gives nothing as well.
+// The whole file, or nothing: a file whose size is above `limit` or that is not a regular file (a named pipe, a
+// device) is not read at all, and one that turns out longer than `limit` while it is read (it grew) or cannot be
+// read gives nothing as well.
 std::optional<QByteArray> readFeedbackImageFile(const QString &path, qint64 limit = kFeedbackImageFileLimit);
 
 // One picture of an import run: asynchronous, yields the bytes or nothing.

@@ -6,6 +6,7 @@
 #include "account/account_store.h"
 #include "core/bilingual_text.h"
 #include "core/detached_task.h"
+#include "core/file_type.h"
 #include "core/grapheme_text.h"
 #include "core/settings.h"
 #include "core/snackbar_center.h"
@@ -308,6 +309,11 @@ bool UploadView::handleDrop(const QMimeData &data)
     const QUrl first = urls.first();
     if (!first.isLocalFile()) {
         setErrorMessage(appLocalized(u"无法读取拖入的文件。"_s));
+        return true;
+    }
+    // Told before the copy, which would never open a pipe, a device or a socket.
+    if (fileTypeOf(first.toLocalFile()) == FileType::special) {
+        setErrorMessage(UploadPolicy::Rejection::notRegularFile().description());
         return true;
     }
     std::optional<QString> suggested;
