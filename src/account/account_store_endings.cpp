@@ -8,8 +8,8 @@
 #include "core/detached_task.h"
 #include "core/dialog_center.h"
 #include "core/dialog_model.h"
+#include "core/private_files.h"
 
-#include <QDesktopServices>
 #include <QLoggingCategory>
 #include <QUuid>
 
@@ -119,7 +119,7 @@ void AccountStore::accountDisabled(const QString &requestToken)
                                               DialogAction::Kind::normal,
                                               [appeal] {
                                                   if (appeal.isValid() && !appeal.host().isEmpty())
-                                                      QDesktopServices::openUrl(appeal);
+                                                      private_files::openWithDesktop(appeal);
                                               }),
          account_store_endings_detail::closeAction()},
         account_store_endings_detail::kDisabledDialogWidth});

@@ -6,6 +6,7 @@
 #include "audio/bands/live_bands.h"
 #include "core/app_identity.h"
 #include "core/app_paths.h"
+#include "core/private_files.h"
 #include "core/start_up_workers.h"
 #include "core/string_bundle.h"
 #include "integrations/share_link_store.h"
@@ -37,6 +38,8 @@
 
 int main(int argc, char **argv)
 {
+    // Before anything writes or another thread starts: what the program makes is the user's alone.
+    pelko::private_files::keepNewFilesPrivate();
     pelko::FirstPaintProbe::mark("main");
     // The window's first text needs the system's fonts; their configuration is read while Qt starts.
     pelko::font_configuration::readInBackground();
@@ -70,6 +73,9 @@ int main(int argc, char **argv)
     pelko::SingleInstance instance;
     instance.listen();
     pelko::FirstPaintProbe::mark("single instance");
+    // What an older build left readable to other users is closed before anything here writes again: a save file
+    // takes the modes of the file it replaces. A profile already private costs a look at each folder.
+    pelko::private_files::mendProgramFolders();
 
     pelko::PelkoApp::runStartUpSteps();
     pelko::FirstPaintProbe::mark("start-up steps");

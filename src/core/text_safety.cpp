@@ -4,8 +4,8 @@
 #include "core/dialog_center.h"
 #include "core/grapheme_text.h"
 #include "core/inline_markdown.h"
+#include "core/private_files.h"
 
-#include <QDesktopServices>
 #include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
@@ -209,7 +209,7 @@ void confirmOpenLink(const QUrl &url)
 
 void openExternalLink(const QUrl &url)
 {
-    QDesktopServices::openUrl(url);
+    private_files::openWithDesktop(url);
 }
 
 } // namespace pelko

@@ -7,9 +7,11 @@
 #include "core/date_formatters.h"
 #include "core/grapheme_text.h"
 #include "core/icu_text.h"
+#include "core/private_files.h"
 #include "model/meeting_project.h"
 #include "model/translation_segment.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <cmath>
@@ -320,9 +322,14 @@ std::expected<void, DocumentExporter::ExportError> DocumentExporter::write(Forma
 std::expected<void, DocumentExporter::ExportError> DocumentExporter::writeBytes(const QByteArray &bytes,
                                                                               const QString &path)
 {
+    const bool replaces = QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return std::unexpected(ExportError{ExportError::Kind::fileSystem, file.errorString()});
+    // Saved where the user chose, a new file gets the modes their other programs give theirs, not the program's
+    // private ones; one it replaces keeps its own.
+    if (!replaces)
+        file.setPermissions(private_files::userFilePermissions());
     if (file.write(bytes) != bytes.size() || !file.commit())
         return std::unexpected(ExportError{ExportError::Kind::fileSystem, file.errorString()});
     return {};

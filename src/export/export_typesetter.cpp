@@ -1,11 +1,13 @@
 #include "export/export_typesetter.h"
 
+#include "core/private_files.h"
 #include "export/export_markdown_parser.h"
 #include "export/paint_calls.h"
 #include "export/pdf_glyph_text.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
@@ -975,9 +977,13 @@ ExportTypesetter::writePDF(const StyledText &text, const QString &title, const Q
     using namespace export_typesetter_detail;
     const DocumentExporter::ExportError failed{DocumentExporter::ExportError::Kind::conversionFailed, {}};
     // An earlier file at the path is replaced only by a complete one.
+    const bool replaces = QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return std::unexpected(failed);
+    // As every export: a new file with the user's usual modes, a replaced one with its own.
+    if (!replaces)
+        file.setPermissions(private_files::userFilePermissions());
     std::optional<Typeset> typeset = typesetPdf(text, title, false);
     if (typeset && typeset->drawAgain)
         typeset = typesetPdf(text, title, true);

@@ -1,11 +1,11 @@
 #include "notices/notice_api.h"
 
 #include "core/grapheme_text.h"
+#include "core/private_files.h"
 #include "notices/plain_get.h"
 #include "platform/api_base_url.h"
 #include "platform/network_policy.h"
 
-#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QNetworkRequest>
@@ -90,7 +90,7 @@ void openPopupLink(const QUrl &url)
             open(kind);
         return;
     }
-    QDesktopServices::openUrl(url);
+    private_files::openWithDesktop(url);
 }
 
 void setPopupDeepLinkOpener(std::function<void(DeepLinkKind)> opener)

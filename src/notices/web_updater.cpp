@@ -4,12 +4,12 @@
 #include "core/decimal_integer.h"
 #include "core/detached_task.h"
 #include "core/json_value.h"
+#include "core/private_files.h"
 #include "core/settings.h"
 #include "notices/plain_get.h"
 #include "notices/web_update_offer.h"
 #include "platform/api_base_url.h"
 
-#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -352,7 +352,7 @@ void WebUpdater::install(const Release &release)
     // The browser fetches the package and the system's installer checks and installs it; nothing downloaded
     // runs here.
     if (const std::optional<QUrl> package = checkedPackageURL(release.url)) {
-        QDesktopServices::openUrl(*package);
+        private_files::openWithDesktop(*package);
         return;
     }
     qCWarning(lcWebUpdater) << "the release's address is not a package of the web site; opening the download page";
@@ -364,7 +364,7 @@ void WebUpdater::openDownloadPage()
     const auto origin = siteOrigin();
     if (!origin)
         return;
-    QDesktopServices::openUrl(QUrl(*origin + u"/#download"_s));
+    private_files::openWithDesktop(QUrl(*origin + u"/#download"_s));
 }
 
 QCoro::Task<> checkForUpdatesNow()

@@ -1,8 +1,10 @@
 #include "platform/browser_opener.h"
 
-#include <QDesktopServices>
+#include "core/private_files.h"
+
 #include <QProcess>
 #include <QStandardPaths>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +35,7 @@ void BrowserOpener::setShared(std::shared_ptr<BrowserOpener> opener)
 
 bool DesktopBrowserOpener::open(const QUrl &url)
 {
-    return QDesktopServices::openUrl(url);
+    return private_files::openWithDesktop(url);
 }
 
 bool DesktopBrowserOpener::openWatched(const QUrl &url, std::function<void()> failed)
@@ -44,6 +46,8 @@ bool DesktopBrowserOpener::openWatched(const QUrl &url, std::function<void()> fa
     // Not parented: xdg-open may stay until the browser it started quits, and a process object that went with
     // its parent would kill it.
     auto *process = new QProcess;
+    // The browser it may start saves what the user downloads as the user's other programs do.
+    process->setChildProcessModifier([mask = private_files::launchUmask()] { ::umask(mask); });
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
     process->start(opener, {url.toString(QUrl::FullyEncoded)});

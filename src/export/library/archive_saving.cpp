@@ -1,6 +1,7 @@
 #include "export/library/archive_saving.h"
 
 #include "core/bilingual_text.h"
+#include "core/private_files.h"
 #include "export/library/export_files.h"
 
 #include <QFile>
@@ -45,8 +46,13 @@ std::error_code moveExportArchive(const QString &source, const QString &destinat
 {
     const QByteArray from = QFile::encodeName(source);
     const QByteArray to = QFile::encodeName(destination);
+    // Made private in the program's own folder, the archive takes the user's usual modes where they chose to keep it.
+    const auto inPlace = [&destination] {
+        QFile::setPermissions(destination, private_files::userFilePermissions());
+        return std::error_code();
+    };
     if (std::rename(from.constData(), to.constData()) == 0)
-        return {};
+        return inPlace();
     if (errno != EXDEV)
         return std::error_code(errno, std::generic_category());
     // Another file system: copy beside the destination first, so an existing file is replaced only by a whole one.
@@ -60,7 +66,7 @@ std::error_code moveExportArchive(const QString &source, const QString &destinat
         return error;
     }
     ::unlink(from.constData());
-    return {};
+    return inPlace();
 }
 
 QString exportSaveFailureText(const std::error_code &error)

@@ -13,8 +13,8 @@ QString exportProgressText(const DataExportCenter::Phase &phase);
 double exportProgressValue(const DataExportCenter::Phase &phase);
 
 // Moves the archive to `destination`: a rename on one file system; across file systems a copy beside the
-// destination that replaces it only once complete, then the source goes. Worker thread; a failure leaves an
-// existing destination file as it was.
+// destination that replaces it only once complete, then the source goes. The archive there has the user's usual
+// modes (private_files::userFilePermissions). Worker thread; a failure leaves an existing destination file as it was.
 std::error_code moveExportArchive(const QString &source, const QString &destination);
 // The failure toast of a save: "导出失败：" / "Export failed: " with the error's description.
 QString exportSaveFailureText(const std::error_code &error);

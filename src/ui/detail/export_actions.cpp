@@ -1,6 +1,7 @@
 #include "ui/detail/export_actions.h"
 
 #include "core/bilingual_text.h"
+#include "core/private_files.h"
 #include "library/file_store.h"
 #include "model/meeting_project.h"
 #include "processing/minutes_markdown.h"
@@ -14,7 +15,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDrag>
 #include <QFile>
@@ -118,7 +118,7 @@ ExportActions::ExportActions(ProjectDetailView &page, QObject *parent)
     };
     openWithChooser = [](const QString &path) {
         if (!export_actions_detail::openThroughPortal(path))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+            private_files::openWithDesktop(QUrl::fromLocalFile(path));
     };
 }
 

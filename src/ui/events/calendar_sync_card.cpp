@@ -2,6 +2,7 @@
 
 #include "core/bilingual_text.h"
 #include "core/detached_task.h"
+#include "core/private_files.h"
 #include "core/settings.h"
 #include "core/snackbar_center.h"
 #include "events/calendar_sync.h"
@@ -17,7 +18,6 @@
 #include "ui/kit/tinted_symbol.h"
 #include "ui/onboarding/pelko_loader.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -331,7 +331,7 @@ void CalendarSyncCard::openInCalendar()
         return;
     // A calendar just made has no file until it is committed.
     CalendarSync::store().commit();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(files->filePath(calendar->identifier)));
+    private_files::openWithDesktop(QUrl::fromLocalFile(files->filePath(calendar->identifier)));
     sync();
 }
 

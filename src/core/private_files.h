@@ -1,0 +1,33 @@
+#pragma once
+// What the program keeps in the user's data, configuration and cache folders (the library with every transcript, the
+// sync state, the search index, the settings) is the user's alone: from the first line of main() the process's umask
+// is 077, so every folder it makes there is 0700 and every file 0600, SQLite's journals and Qt's save files included;
+// folders an older build left open to other users are closed at start. What the user writes elsewhere through the
+// program (an export saved where they chose) and the programs it starts (a browser, a document viewer) keep the umask
+// the program was launched with.
+#include <QFileDevice>
+#include <QStringList>
+#include <sys/types.h>
+
+class QUrl;
+
+namespace pelko::private_files {
+
+// First in main(), before anything writes and before any other thread starts: keeps the umask the program was
+// started with and sets 077.
+void keepNewFilesPrivate();
+// The umask the program was started with; the process's own when keepNewFilesPrivate() was never called.
+mode_t launchUmask();
+// The permissions of a new file the user asked for outside the program's folders: 0666 less the launch umask.
+QFileDevice::Permissions userFilePermissions();
+// Opens `url` with the desktop's handler, which starts the program it opens with the launch umask. Main thread.
+bool openWithDesktop(const QUrl &url);
+
+// The program's own folders under the data, configuration and cache folders, made or not.
+QStringList programFolders();
+// Closes what an older build left open to other users. A folder of `folders` (the program's by default) that others
+// may enter has everything below it stripped of the group's and others' permissions, symbolic links left alone, and
+// then itself; one already private is not entered, so a start costs a look at each. Any thread.
+void mendProgramFolders(const QStringList &folders = programFolders());
+
+} // namespace pelko::private_files
