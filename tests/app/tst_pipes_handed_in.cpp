@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScopeGuard>
@@ -88,7 +89,8 @@ private Q_SLOTS:
         namespace detail = tst_pipes_handed_in_detail;
         QFETCH(QString, name);
         QFETCH(bool, device);
-        const QString folder = test::TestEnvironment::instance().current() + u'/' + QString::fromLatin1(QTest::currentDataTag());
+        // Short: the instance's socket path must fit the system's limit.
+        const QString folder = test::TestEnvironment::instance().current() + u'/' + name.left(4);
         const QString runtime = folder + u"/run"_s;
         QVERIFY(QDir().mkpath(runtime));
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -152,7 +154,7 @@ private Q_SLOTS:
         using namespace pelko;
         namespace detail = tst_pipes_handed_in_detail;
         QFETCH(QString, name);
-        const QString root = test::TestEnvironment::instance().current() + u"/start-"_s + QString::fromLatin1(QTest::currentDataTag());
+        const QString root = test::TestEnvironment::instance().current() + u"/start-"_s + QFileInfo(name).suffix();
         const QString runtime = root + u"/run"_s;
         QVERIFY(QDir().mkpath(runtime));
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
