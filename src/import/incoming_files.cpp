@@ -1,8 +1,8 @@
 #include "import/incoming_files.h"
 
 #include "core/bilingual_text.h"
-#include "core/clock.h"
 #include "core/cancel_token.h"
+#include "core/clock.h"
 #include "core/detached_task.h"
 #include "core/file_type.h"
 #include "core/snackbar_center.h"
