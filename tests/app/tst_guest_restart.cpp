@@ -4,6 +4,7 @@
 // that a new launch (fresh stores on the same file) would read back, or overwrite later as if it were the whole
 // list. Saving the timetable over the upload sheet shows its toast once.
 #include "app/main_window.h"
+#include "app/account_library.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
 #include "core/settings.h"

@@ -8,6 +8,7 @@
 // made while Practice shows bring with them. And a recording's Review tab in the window at its smallest: the card's
 // answer and the quiz's results whole and apart, scrolled to where the pane is too short for them.
 #include "app/main_window.h"
+#include "app/account_library.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
 #include "core/app_language.h"

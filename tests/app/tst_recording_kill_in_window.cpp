@@ -7,6 +7,7 @@
 // kept line and lines for the speech the engine never committed; a word of the transcript typed into the window's
 // search field finds the recording.
 #include "app/main_window.h"
+#include "app/account_library.h"
 #include "app/pelko_app.h"
 #include "app/project_detail_container.h"
 #include "app/root_view.h"

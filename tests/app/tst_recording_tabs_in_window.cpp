@@ -3,6 +3,7 @@
 // Make Review failed on the server, stands clear of the page's bottom edge. And the recording deleted from its card's
 // menu on the library page: the toast names one recording in the singular.
 #include "app/main_window.h"
+#include "app/account_library.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
 #include "core/settings.h"

@@ -3,6 +3,7 @@
 // the recording in the library holds the typed words as soon as the page is left.
 #include "app/app_router.h"
 #include "app/main_window.h"
+#include "app/account_library.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
 #include "library/library_container.h"
