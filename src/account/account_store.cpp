@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/detached_task.h"
 #include "core/settings.h"
+#include "library/library_container.h"
 #include "platform/keychain_store.h"
 
 #include <QJsonDocument>
@@ -224,6 +225,8 @@ void AccountStore::adoptSession(const AccountSession &session)
     m_lastSignInAt = Date::now();
     // A wipe queued for this account would delete what the user signs back in to.
     LocalWipe::cancelPending(session.user.id);
+    // Its library is the signed-in account's again, no longer the one a signed-out user works in.
+    LibraryContainer::release(session.user.id);
     m_session = session;
     // Stored before anyone hears of the user: what follows a sign-in reads the session from key storage.
     saveSession();

@@ -5,6 +5,7 @@
 #include "account/account_store.h"
 
 #include "core/clock.h"
+#include "library/library_container.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -121,6 +122,10 @@ void AccountStore::cleanUpAfterDeletion(ProcessingCoordinator *coordinator)
         }
     }
     if (!coordinator) {
+        // The deletion told the user that the recordings on this device are kept: signed out, they stay open here
+        // without the sign-in that would call the deletion off.
+        if (userID)
+            LibraryContainer::keep(*userID);
         signOut();
         return;
     }

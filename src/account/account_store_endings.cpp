@@ -9,6 +9,7 @@
 #include "core/dialog_center.h"
 #include "core/dialog_model.h"
 #include "core/private_files.h"
+#include "library/library_container.h"
 
 #include <QLoggingCategory>
 #include <QUuid>
@@ -75,11 +76,15 @@ void AccountStore::handleUnauthorized(const QString &token)
 
 void AccountStore::endSession(const QString &title, const QString &message, const std::optional<QString> &notice)
 {
+    const bool recording = m_ending.isRecording && m_ending.isRecording();
+    // The user is told that the recording stays saved on this device, and the server may have ended the session
+    // for good (the account deleted on another device): the library it records into stays open signed out.
+    if (recording && m_user)
+        LibraryContainer::keep(m_user->id);
     signOut();
     // The relay would otherwise go on sending the ended token for up to half a minute.
     if (m_ending.clearRelayToken)
         m_ending.clearRelayToken();
-    const bool recording = m_ending.isRecording && m_ending.isRecording();
     if (recording && m_ending.turnOffCloudTranscription)
         m_ending.turnOffCloudTranscription(notice);
 

@@ -78,7 +78,8 @@ QString AccountLibrary::identity() const
 
 LibraryStore &AccountLibrary::store() const
 {
-    return LibraryContainer::shared().container(libraryUserID());
+    const std::optional<QString> user = libraryUserID();
+    return user ? LibraryContainer::shared().container(user) : LibraryContainer::shared().signedOut();
 }
 
 bool AccountLibrary::isBusy() const
@@ -131,7 +132,8 @@ void AccountLibrary::workStateChanged()
 void AccountLibrary::libraryMayHaveChanged()
 {
     const std::optional<QString> shown = libraryUserID();
-    if (shown == m_shown)
+    // Signed out, the store shown follows the kept accounts as well as the user.
+    if (shown == m_shown && (!m_shownStore || &store() == m_shownStore))
         return;
     const std::optional<QString> old = std::exchange(m_shown, shown);
     if (old)
@@ -147,6 +149,7 @@ void AccountLibrary::watchSaves()
 {
     disconnect(m_saves);
     LibraryStore &library = store();
+    m_shownStore = &library;
     m_saves = connect(&library, &LibraryStore::didSave, this, [this, &library](const LibrarySave &save) {
         // The guest library lives in memory only: nothing of it is synchronised.
         if (!libraryUserID())
@@ -191,7 +194,7 @@ QCoro::Task<> AccountLibrary::libraryTask()
         account_library_detail::failureShown() = true;
         presentOpenFailure();
     }
-    LibraryStore &library = LibraryContainer::shared().container(user);
+    LibraryStore &library = store();
     if (library.takeSearchIndexRebuilt())
         presentSearchIndexRebuilt();
     m_backend.resumeLocalWipes(m_account);

@@ -1,6 +1,6 @@
 #pragma once
-// The binding of the main window to the library of the signed-in account (the in-memory guest library when nobody
-// is signed in). It chooses the library's account, holds on to the library on screen while a recording or a
+// The binding of the main window to the library of the signed-in account (signed out, the library the container
+// keeps for a signed-out user: a kept account's, or the in-memory guest library). It chooses the library's account, holds on to the library on screen while a recording or a
 // processing job runs (a sign-in, sign-out or switch then takes effect when the work is over), tells the scene
 // when the library changes so the whole view tree is rebuilt on the new store, and runs the library's background
 // work: it hands the account to the per-account services, beats every 5 seconds to synchronise, refresh the inbox
@@ -96,7 +96,8 @@ public:
     std::optional<QString> libraryUserID() const;
     // The identity of the view tree: the account id, or "guest".
     QString identity() const;
-    // The store of the library shown.
+    // The store of the library shown. Signed out, a kept account's library is shown without its account: nothing
+    // of it is synchronised, and the per-account services are the guest's.
     LibraryStore &store() const;
     // A recording is under way or a processing job runs.
     bool isBusy() const;
@@ -140,6 +141,8 @@ private:
     std::optional<std::optional<QString>> m_held;
     std::optional<QString> m_signedIn;
     std::optional<QString> m_shown;
+    // The store on screen: signed out, a kept account's library or the guest library.
+    LibraryStore *m_shownStore = nullptr;
     bool m_wasBusy = false;
     bool m_started = false;
     bool m_activatedSinceStart = false;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSet>
+#include <QStringList>
 
 Q_LOGGING_CATEGORY(lcLibraryContainer, "pelko.library")
 
@@ -89,6 +90,51 @@ LibraryStore &LibraryContainer::guest()
     if (!m_guest)
         m_guest = makeContainer(QString());
     return *m_guest;
+}
+
+std::optional<QString> LibraryContainer::keptAccount()
+{
+    const QStringList kept = Settings::standard().stringListValue(kKeptAccountsKey).value_or(QStringList());
+    for (auto it = kept.crbegin(); it != kept.crend(); ++it) {
+        const QString folderID = folderName(*it);
+        // A kept account whose content was removed since is passed over; nothing is made for it again.
+        if (!folderID.isEmpty()
+            && QFileInfo::exists(appSupportFolder() + u"/Accounts/" + folderID + u'/'
+                                 + library_container_detail::kStoreFileName))
+            return *it;
+    }
+    return std::nullopt;
+}
+
+LibraryStore &LibraryContainer::signedOut()
+{
+    if (const std::optional<QString> kept = keptAccount())
+        return container(*kept);
+    return guest();
+}
+
+void LibraryContainer::keep(const QString &accountID)
+{
+    if (folderName(accountID).isEmpty())
+        return;
+    QStringList kept = Settings::standard().stringListValue(kKeptAccountsKey).value_or(QStringList());
+    kept.removeAll(accountID);
+    kept.append(accountID);
+    Settings::standard().setStringList(kKeptAccountsKey, kept);
+}
+
+void LibraryContainer::release(const QString &accountID)
+{
+    Settings &settings = Settings::standard();
+    const std::optional<QStringList> stored = settings.stringListValue(kKeptAccountsKey);
+    if (!stored || !stored->contains(accountID))
+        return;
+    QStringList kept = *stored;
+    kept.removeAll(accountID);
+    if (kept.isEmpty())
+        settings.remove(kKeptAccountsKey);
+    else
+        settings.setStringList(kKeptAccountsKey, kept);
 }
 
 LibraryStore &LibraryContainer::container(const std::optional<QString> &accountID)

@@ -1,6 +1,9 @@
 #pragma once
 // The libraries of this process: one store per account, in "Accounts/<folder id>/Pelko.store" under the
-// application's data folder, and an in-memory guest library for a signed-out user. A store that cannot be
+// application's data folder, and an in-memory guest library for a signed-out user. An account whose library this
+// device was told to keep after the account left it (deleted here with its content kept, or signed out by the
+// server while it recorded) stays the signed-out user's library, from its own store, so what the user was told
+// is kept can still be opened without the sign-in that would cancel a deletion. A store that cannot be
 // opened is replaced by an in-memory one and raises storeFailed, so the app keeps running and says so; the file
 // itself is left as it was. On an account's first opening the library of the earlier, account-less layout
 // ("default.store") is copied into it once per installation. Main thread only.
@@ -27,6 +30,8 @@ class LibraryContainer
 public:
     static constexpr QLatin1StringView kLegacyClaimedByKey{"library.legacyClaimedBy"};
     static constexpr QLatin1StringView kLegacyPendingForKey{"library.legacyPendingFor"};
+    // The accounts whose library stays open to a signed-out user, oldest first (a string list).
+    static constexpr QLatin1StringView kKeptAccountsKey{"library.keptAccounts"};
     // The file in an account folder that holds the full id of the account that first made the folder.
     static constexpr QLatin1StringView kOwnerFileName{"owner"};
 
@@ -36,6 +41,15 @@ public:
     // identifier without a usable character. Identifiers that name the same folder share one store.
     LibraryStore &container(const std::optional<QString> &accountID);
     LibraryStore &guest();
+    // What a signed-out user works in: the library of the account kept last whose store is on this device, or the
+    // guest library.
+    LibraryStore &signedOut();
+    // The account whose library signedOut() gives, if any.
+    static std::optional<QString> keptAccount();
+    // The account's library stays open to a signed-out user from now on (it becomes the newest kept one).
+    static void keep(const QString &accountID);
+    // The account is back, or its content is gone: its library is again only the signed-in account's.
+    static void release(const QString &accountID);
     // Until a copier is handed in, an earlier library that exists stays pending and is copied at a later opening.
     void setLegacyRecordCopier(LegacyRecordCopier copier) { m_legacyCopier = std::move(copier); }
 

@@ -1,6 +1,7 @@
 #include "account/account_store.h"
 #include "account/local_wipe.h"
 #include "account_store_fixture.h"
+#include "core/settings.h"
 #include "library/library_container.h"
 #include "processing/processing_coordinator.h"
 #include "review/practice_vault.h"
@@ -307,11 +308,13 @@ private Q_SLOTS:
         QStringList sortedExpected = expected;
         sortedExpected.sort();
         QCOMPARE(practiceFiles(), sortedExpected);
-        // Without a coordinator this device's content stays.
+        // Without a coordinator this device's content stays, and stays open to the signed-out user.
         f.clock->advance(std::chrono::seconds(2));
         QVERIFY(m_runner->runs.isEmpty());
         QVERIFY(LocalWipe::loadPending().isEmpty());
         QVERIFY(!DialogCenter::shared().current());
+        QCOMPARE(Settings::standard().stringListValue(LibraryContainer::kKeptAccountsKey).value_or(QStringList()),
+                 QStringList{u"U1"_s});
     }
 
     void unreadableLibraryShowsTheNotice()
@@ -355,6 +358,7 @@ private Q_SLOTS:
         QCOMPARE(m_runner->runs, QList<LocalWipe::Plan>{pending[1]});
         QCOMPARE(m_runner->lastCoordinator, &coordinator);
         QVERIFY(!DialogCenter::shared().current());
+        QVERIFY(!Settings::standard().contains(LibraryContainer::kKeptAccountsKey));
     }
 };
 

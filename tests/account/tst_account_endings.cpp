@@ -1,5 +1,7 @@
 #include "account/account_store.h"
 #include "account_store_fixture.h"
+#include "core/settings.h"
+#include "library/library_container.h"
 #include "recording/recording_fixture.h"
 #include "support/test_registry.h"
 
@@ -175,12 +177,21 @@ private Q_SLOTS:
         QCOMPARE(dialog.message,
                  recording ? first + u"\n\n"_s + tst_account_endings_detail::kRecordingParagraph : first);
         QCOMPARE(m_turnOffCalls, recording ? 1 : 0);
+        // The library recorded into stays open signed out, as the dialog's second paragraph promises; a plain
+        // expiry leaves the account's library to the account.
+        const auto kept = [] {
+            return Settings::standard().stringListValue(LibraryContainer::kKeptAccountsKey).value_or(QStringList());
+        };
+        QCOMPARE(kept(), recording ? QStringList{u"U1"_s} : QStringList());
         if (recording) {
             const QString notice = u"Sign in to use cloud transcription. This recording uses on-device recognition for now"_s;
             QCOMPARE(m_notices.first(), std::optional(notice));
             QVERIFY(m_controller->isActive());
             QCOMPARE(m_controller->transcriptionWarning(), std::optional(notice));
         }
+        // Signing in to the account again makes the library the account's alone.
+        f.store->adoptSession(makeSession(u"tok-2"_s, userJson(u"U1"_s)));
+        QCOMPARE(kept(), QStringList());
     }
 
     void refusedTokenOfAnotherSessionDoesNothing()

@@ -14,6 +14,7 @@
 #include "core/detached_task.h"
 #include "core/dialog_center.h"
 #include "core/settings.h"
+#include "dialog_clicks.h"
 #include "library/library_container.h"
 #include "model/meeting_project.h"
 #include "platform/api_base_url.h"
@@ -72,47 +73,6 @@ void saveSession(const QString &token, const QString &userID)
         u"{\"session_token\":\"%1\",\"user\":{\"id\":\"%2\",\"email\":\"ana@example.com\",\"providers\":[\"email\"]}}"_s
             .arg(token, userID),
         KeychainStore::Key::accountSession));
-}
-
-// The visible button titled `title` of the dialog shown now, wherever it shows: the card over the main window or a
-// message box on the window in front.
-QAbstractButton *dialogButton(const QString &title)
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible())
-            continue;
-        QList<QWidget *> places;
-        for (DialogHost *host : top->findChildren<DialogHost *>())
-            if (host->isVisible() && host->card())
-                places.append(host->card());
-        if (auto *box = qobject_cast<QMessageBox *>(top))
-            places.append(box);
-        for (QWidget *place : places) {
-            for (QAbstractButton *button : place->findChildren<QAbstractButton *>()) {
-                if (button->isVisible() && button->isEnabled() && button->text() == title)
-                    return button;
-            }
-        }
-    }
-    return nullptr;
-}
-
-// A click where the user would click: the button must be on screen, at a size that can be seen, in a window that
-// takes input.
-void clickDialogButton(const QString &title)
-{
-    QAbstractButton *button = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((button = dialogButton(title)), test::kHangLimitMs);
-    QWidget *dialog = button->window();
-    if (auto *host = button->parentWidget() ? qobject_cast<DialogHost *>(button->parentWidget()->parentWidget()) : nullptr)
-        dialog = host->card();
-    QVERIFY2(dialog->width() >= 200 && dialog->height() > 0,
-             qPrintable(u"the dialog is %1×%2"_s.arg(dialog->width()).arg(dialog->height())));
-    QVERIFY(!button->visibleRegion().isEmpty());
-    QWidget *modal = QApplication::activeModalWidget();
-    QVERIFY2(!modal || modal == button->window(),
-             qPrintable(u"a modal window over the dialog: "_s + (modal ? modal->objectName() : QString())));
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
 // Nobody signed in, and the routes of a sign-in with an e-mailed code: each verify makes a new session, tok-1, tok-2, … as a server does.
@@ -286,9 +246,9 @@ private Q_SLOTS:
         QTest::keyClicks(codeSheet->codeField()->input(), u"482913"_s);
 
         using S = MacDeleteAccountSection;
-        tst_account_roads_detail::clickDialogButton(S::dialogTexts(1, wipe).destructive);
-        tst_account_roads_detail::clickDialogButton(S::dialogTexts(2, wipe).destructive);
-        tst_account_roads_detail::clickDialogButton(S::dialogTexts(3, wipe).destructive);
+        test::clickDialogButton(S::dialogTexts(1, wipe).destructive);
+        test::clickDialogButton(S::dialogTexts(2, wipe).destructive);
+        test::clickDialogButton(S::dialogTexts(3, wipe).destructive);
 
         QTRY_COMPARE_WITH_TIMEOUT(m_server->requests("DELETE", u"/v1/me"_s).size(), 1, test::kHangLimitMs);
         const test::RecordedRequest request = m_server->requests("DELETE", u"/v1/me"_s).first();
@@ -350,7 +310,7 @@ private Q_SLOTS:
             m_server->routePrefix(method, u"/"_s, refused);
         runDetached(app.account().refreshUser());
         QTRY_VERIFY_WITH_TIMEOUT(!app.account().isSignedIn(), test::kHangLimitMs);
-        tst_account_roads_detail::clickDialogButton(u"Close"_s);
+        test::clickDialogButton(u"Close"_s);
 
         RootView *root = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((root = qobject_cast<RootView *>(window->centralWidget())) && root->isVisible()

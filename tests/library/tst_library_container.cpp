@@ -105,6 +105,35 @@ private Q_SLOTS:
         QVERIFY(!Container::storeFailed());
     }
 
+    // Signed out, the library of the account kept last whose store is still here; the guest library once the
+    // kept accounts are back or their content is gone, and nothing is made again for an account without a store.
+    void signedOutLibraryFollowsTheKeptAccounts()
+    {
+        Container &container = Container::shared();
+        QCOMPARE(&container.signedOut(), &container.guest());
+        LibraryStore &first = container.container(u"first"_qs);
+        LibraryStore &second = container.container(u"second"_qs);
+        Container::keep(u"first"_qs);
+        Container::keep(u"second"_qs);
+        Container::keep(u"never-here"_qs);
+        QCOMPARE(Container::keptAccount(), std::optional(u"second"_qs));
+        QCOMPARE(&container.signedOut(), &second);
+        QVERIFY(!QFileInfo::exists(tst_library_container_detail::accountsFolder() + u"never-here"_qs));
+        // Kept again, an account becomes the newest.
+        Container::keep(u"first"_qs);
+        QCOMPARE(&container.signedOut(), &first);
+        Container::release(u"first"_qs);
+        QCOMPARE(&container.signedOut(), &second);
+
+        // A store removed from the disk is passed over, whether or not it is still open in this process.
+        container.retire(u"second"_qs);
+        QVERIFY(QDir(tst_library_container_detail::accountsFolder() + u"second"_qs).removeRecursively());
+        QCOMPARE(&container.signedOut(), &container.guest());
+        Container::release(u"second"_qs);
+        Container::release(u"never-here"_qs);
+        QVERIFY(!Settings::standard().contains(Container::kKeptAccountsKey));
+    }
+
     void syncStateOfAnEarlierLibraryGoes()
     {
         const QString fresh = tst_library_container_detail::accountsFolder() + u"fresh/sync-state.json";

@@ -65,6 +65,8 @@ void unload(const LocalWipe::Plan &plan)
     TimetableImportCenter::shared().discardPending(user);
     SyncStateFile::bumpWipeGeneration(user);
     LibraryContainer::shared().retire(user);
+    // What is removed is not kept for a signed-out user either.
+    LibraryContainer::release(user);
     LocalWipe::clearDefaults(plan, Settings::standard());
 }
 

@@ -1,5 +1,7 @@
 #include "ui/recording/end_recording_confirm.h"
 
+#include "account/account_session.h"
+#include "ai/llm_error.h"
 #include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "core/detached_task.h"
@@ -122,6 +124,16 @@ DialogModel dialog(EndRecordingOutcome outcome, const Choices &choices)
     }
     case EndRecordingOutcome::normal:
         model.title = appLocalized(u"结束这段录音？"_s);
+        if (!AccountSession::storedToken()) {
+            // Signed out (the server may have ended the session while it recorded), the summary could only fail:
+            // the recording is kept with its transcript, and the note says why it has no summary.
+            model.message = appLocalized(
+                u"录音、转录和翻译都已保存在这台电脑上。现在没有登录，不能生成 AI 总结，结束后只保存原文；这段录音之后不能再接着录。"_s);
+            const QString note = LLMError::signInRequired().errorDescription();
+            model.actions = {goOn, action(appLocalized(u"只保存原文"_s), Kind::normal,
+                                          [rec, coord, note] { runDetached(stop(rec, coord, note)); })};
+            break;
+        }
         model.message = appLocalized(
             u"录音、转录和翻译都已保存在这台电脑上。结束后会请 AI 生成总结，这段录音之后不能再接着录。"_s);
         model.actions = {goOn, action(appLocalized(u"结束并生成 AI 总结"_s), Kind::normal, choices.summarize)};

@@ -2,7 +2,8 @@
 // The one way the user ends a recording by hand (the toolbar's and the sidebar's stop buttons, and the library's
 // banner of a recording cut off while it ran): before the recording ends, the length and the recognised text
 // decide what to ask — end and summarise, keep only the transcript, throw the recording into the bin, or go on
-// recording. A summary of a few seconds or a few words is never requested without asking.
+// recording. A summary of a few seconds or a few words is never requested without asking, and none is offered
+// while nobody is signed in.
 #include <functional>
 
 namespace pelko {
