@@ -151,7 +151,8 @@ void AccountLibrary::watchSaves()
     LibraryStore &library = store();
     m_shownStore = &library;
     m_saves = connect(&library, &LibraryStore::didSave, this, [this, &library](const LibrarySave &save) {
-        // The guest library lives in memory only: nothing of it is synchronised.
+        // Signed out nothing is synchronised: the guest library lives in memory only, and a kept account's
+        // library waits for its account.
         if (!libraryUserID())
             return;
         // Saves during busy work are noted without a run; the end of the work schedules one.

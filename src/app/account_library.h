@@ -1,11 +1,12 @@
 #pragma once
-// The binding of the main window to the library of the signed-in account (signed out, the library the container
-// keeps for a signed-out user: a kept account's, or the in-memory guest library). It chooses the library's account, holds on to the library on screen while a recording or a
-// processing job runs (a sign-in, sign-out or switch then takes effect when the work is over), tells the scene
-// when the library changes so the whole view tree is rebuilt on the new store, and runs the library's background
-// work: it hands the account to the per-account services, beats every 5 seconds to synchronise, refresh the inbox
-// and catch up, reports saves to the sync engine, catches up when the application comes to the front, and says
-// once per process when a library could not be opened. Main thread only.
+// The binding of the main window to the library of the signed-in account (signed out, the one the container gives
+// a signed-out user: a kept account's, or the in-memory guest library). It chooses the library's account, holds on
+// to the library on screen while a recording or a processing job runs (a sign-in, sign-out or switch then takes
+// effect when the work is over), tells the scene when the library changes so the whole view tree is rebuilt on the
+// new store, and runs the library's background work: it hands the account to the per-account services, beats
+// every 5 seconds to synchronise, refresh the inbox and catch up, reports saves to the sync engine, catches up when
+// the application comes to the front, and says once per process when a library could not be opened. Main thread
+// only.
 #include "core/cancel_token.h"
 #include "core/clock.h"
 #include "core/date.h"

@@ -14,7 +14,7 @@
 #include "core/detached_task.h"
 #include "core/dialog_center.h"
 #include "core/settings.h"
-#include "dialog_clicks.h"
+#include "window_roads.h"
 #include "library/library_container.h"
 #include "model/meeting_project.h"
 #include "platform/api_base_url.h"
@@ -26,13 +26,11 @@
 #include "ui/account/error_line.h"
 #include "ui/account/widgets/apple_sign_in_button.h"
 #include "ui/account/widgets/code_field.h"
-#include "ui/kit/dialog_host.h"
 #include "ui/sidebar/account/account_area.h"
 #include "ui/kit/styled_button.h"
 #include "account/deletion/account_deletion_flow.h"
 #include "ui/settings/local_wipe_toggle.h"
 #include "ui/settings/mac_delete_account_section.h"
-#include "ui/settings/settings_view.h"
 #include "ui/settings/sheet_parts.h"
 #include "ui/kit/elastic_switch.h"
 #include "support/fake_server.h"
@@ -56,7 +54,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QPointer>
@@ -66,14 +63,6 @@
 using namespace Qt::StringLiterals;
 
 namespace pelko::tst_account_roads_detail {
-
-void saveSession(const QString &token, const QString &userID)
-{
-    QVERIFY(KeychainStore::save(
-        u"{\"session_token\":\"%1\",\"user\":{\"id\":\"%2\",\"email\":\"ana@example.com\",\"providers\":[\"email\"]}}"_s
-            .arg(token, userID),
-        KeychainStore::Key::accountSession));
-}
 
 // Nobody signed in, and the routes of a sign-in with an e-mailed code: each verify makes a new session, tok-1, tok-2, … as a server does.
 void routeCodeSignIn(test::FakeServer &server)
@@ -191,7 +180,7 @@ private Q_SLOTS:
         using namespace pelko;
         QFETCH(bool, wipe);
         const QString user = wipe ? u"del-wipe"_s : u"del-keep"_s;
-        tst_account_roads_detail::saveSession(u"tok-del"_s, user);
+        test::saveAccountSession(u"tok-del"_s, user);
         m_server->route("GET", u"/v1/me/deletion"_s,
                         test::FakeResponse::json(200, QJsonObject{{u"can_delete"_s, true},
                                                                   {u"verify"_s, u"email"_s},
@@ -217,17 +206,10 @@ private Q_SLOTS:
         MainWindow *window = app.openMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QApplication::setActiveWindow(window);
-        app.router().navigate(Route::settings());
-        SettingsView *settings = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((settings = window->findChild<SettingsView *>()) && settings->isVisible(),
-                                 test::kHangLimitMs);
-        auto *more = settings->findChild<QAbstractButton *>(u"more-deleteAccount"_s);
-        QVERIFY(more);
-        QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
-        QTRY_VERIFY_WITH_TIMEOUT(settings->subpageSheet() && settings->subpageSheet()->isVisible(), test::kHangLimitMs);
-        auto *section = settings->subpageSheet()->findChild<MacDeleteAccountSection *>();
+        QDialog *subpage = test::openSettingsSubpage(app.router(), window, u"deleteAccount"_s);
+        QVERIFY(subpage);
+        auto *section = subpage->findChild<MacDeleteAccountSection *>();
         QVERIFY(section);
-        QVERIFY(QTest::qWaitForWindowExposed(settings->subpageSheet()));
         if (wipe) {
             QTest::mouseClick(section->wipeToggle()->toggle(), Qt::LeftButton, {},
                               section->wipeToggle()->toggle()->rect().center());
@@ -276,7 +258,7 @@ private Q_SLOTS:
     {
         using namespace pelko;
         const QString user = u"expiring-user"_s;
-        tst_account_roads_detail::saveSession(u"tok-exp"_s, user);
+        test::saveAccountSession(u"tok-exp"_s, user);
         m_server->route("GET", u"/v1/me"_s,
                         test::FakeResponse::json(200, QJsonObject{{u"id"_s, user},
                                                                   {u"email"_s, u"ana@example.com"_s},

@@ -15,7 +15,7 @@
 #include "core/detached_task.h"
 #include "core/dialog_center.h"
 #include "core/settings.h"
-#include "dialog_clicks.h"
+#include "window_roads.h"
 #include "export/library/data_export_center.h"
 #include "library/library_container.h"
 #include "model/meeting_project.h"
@@ -34,10 +34,10 @@
 #include "ui/kit/styled_button.h"
 #include "ui/settings/data_export_section.h"
 #include "ui/settings/mac_delete_account_section.h"
-#include "ui/settings/settings_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -47,14 +47,6 @@
 using namespace Qt::StringLiterals;
 
 namespace pelko::tst_kept_library_in_window_detail {
-
-void saveSession(const QString &token, const QString &userID)
-{
-    QVERIFY(KeychainStore::save(
-        u"{\"session_token\":\"%1\",\"user\":{\"id\":\"%2\",\"email\":\"ana@example.com\",\"providers\":[\"email\"]}}"_s
-            .arg(token, userID),
-        KeychainStore::Key::accountSession));
-}
 
 // A recording of the account's library with `lines` and one part of `seconds` of audio in its folder.
 MeetingProject *storedRecording(LibraryStore &library, const QString &title, const QString &status,
@@ -125,18 +117,12 @@ void reachable(PelkoApp &app, MainWindow *window, const QString &title)
 // Settings › Export › Export All Data, as the user presses it: the names in the archive it makes.
 QString exportedNames(PelkoApp &app, MainWindow *window)
 {
-    app.router().navigate(Route::settings());
-    SettingsView *settings = nullptr;
     QString names;
     [&] {
-        QTRY_VERIFY_WITH_TIMEOUT((settings = window->findChild<SettingsView *>()) && settings->isVisible(),
-                                 test::kHangLimitMs);
-        auto *more = settings->findChild<QAbstractButton *>(u"more-export"_s);
-        QVERIFY(more);
-        QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
+        QDialog *subpage = test::openSettingsSubpage(app.router(), window, u"export"_s);
+        QVERIFY(subpage);
         DataExportSection *section = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(settings->subpageSheet()
-                                     && (section = settings->subpageSheet()->findChild<DataExportSection *>())
+        QTRY_VERIFY_WITH_TIMEOUT((section = subpage->findChild<DataExportSection *>())
                                      && section->exportButton()->isVisible(),
                                  test::kHangLimitMs);
         QTest::mouseClick(section->exportButton(), Qt::LeftButton, {}, section->exportButton()->rect().center());
@@ -201,7 +187,7 @@ private Q_SLOTS:
         namespace d = tst_kept_library_in_window_detail;
         const QString user = u"kept-user"_s;
         const QString title = u"Cell biology lecture"_s;
-        d::saveSession(u"tok-kept"_s, user);
+        test::saveAccountSession(u"tok-kept"_s, user);
         m_server->route("GET", u"/v1/me/deletion"_s, test::FakeResponse::json(200, QJsonObject{{u"can_delete"_s, true}}));
         m_server->route("DELETE", u"/v1/me"_s, test::FakeResponse::json(200, QJsonObject()));
         const QUuid id =
@@ -215,18 +201,10 @@ private Q_SLOTS:
             MainWindow *window = app.openMainWindow();
             QVERIFY(QTest::qWaitForWindowExposed(window));
             QApplication::setActiveWindow(window);
-            app.router().navigate(Route::settings());
-            SettingsView *settings = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((settings = window->findChild<SettingsView *>()) && settings->isVisible(),
-                                     test::kHangLimitMs);
-            auto *more = settings->findChild<QAbstractButton *>(u"more-deleteAccount"_s);
-            QVERIFY(more);
-            QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
-            MacDeleteAccountSection *section = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT(settings->subpageSheet()
-                                         && (section = settings->subpageSheet()->findChild<MacDeleteAccountSection *>())
-                                         && section->isVisible(),
-                                     test::kHangLimitMs);
+            QDialog *subpage = test::openSettingsSubpage(app.router(), window, u"deleteAccount"_s);
+            QVERIFY(subpage);
+            auto *section = subpage->findChild<MacDeleteAccountSection *>();
+            QVERIFY(section);
             QVERIFY(!section->wipe());
             QTest::mouseClick(section->deleteButton(), Qt::LeftButton, {}, section->deleteButton()->rect().center());
             using S = MacDeleteAccountSection;
@@ -266,7 +244,7 @@ private Q_SLOTS:
         using Phase = RecordingController::Phase;
         const QString user = u"recording-user"_s;
         const QString title = u"Genetics lecture"_s;
-        d::saveSession(u"tok-rec"_s, user);
+        test::saveAccountSession(u"tok-rec"_s, user);
         RecordingConsentGate::recordRecordingConsent();
         m_server->route("GET", u"/v1/me"_s,
                         test::FakeResponse::json(200, QJsonObject{{u"id"_s, user},

@@ -1,15 +1,30 @@
 #pragma once
-// A dialog's button found and clicked where the user finds it: on the card over the main window or on a message
-// box in front.
+// The first steps of a road through the main window: an account signed in from key storage as at a launch, and
+// what the user clicks, found where the user finds it: a dialog's button on the card over the window or on a
+// message box in front, and a subpage of Settings opened by its row.
+#include "app/app_router.h"
+#include "platform/keychain_store.h"
 #include "support/hang_limit.h"
 #include "ui/kit/dialog_host.h"
+#include "ui/settings/settings_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QTest>
 
 namespace pelko::test {
+
+// The session a launch finds in key storage: `token` for the user `userID`, who signs in by e-mail.
+inline void saveAccountSession(const QString &token, const QString &userID)
+{
+    QVERIFY(KeychainStore::save(
+        QStringLiteral("{\"session_token\":\"%1\",\"user\":{\"id\":\"%2\",\"email\":\"ana@example.com\","
+                       "\"providers\":[\"email\"]}}")
+            .arg(token, userID),
+        KeychainStore::Key::accountSession));
+}
 
 // The visible button titled `title` of the dialog shown now, wherever it shows: the card over the main window or a
 // message box on the window in front.
@@ -50,6 +65,23 @@ inline void clickDialogButton(const QString &title)
     QVERIFY2(!modal || modal == button->window(),
              qPrintable(QStringLiteral("a modal window over the dialog: ") + (modal ? modal->objectName() : QString())));
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+// Settings, then the row that opens the subpage `raw` ("export", "deleteAccount", ...): the subpage's sheet once it
+// is on screen, or none.
+inline QDialog *openSettingsSubpage(AppRouter &router, QWidget *window, const QString &raw)
+{
+    router.navigate(Route::settings());
+    SettingsView *settings = nullptr;
+    [&] {
+        QTRY_VERIFY_WITH_TIMEOUT((settings = window->findChild<SettingsView *>()) && settings->isVisible(), kHangLimitMs);
+        auto *more = settings->findChild<QAbstractButton *>(QStringLiteral("more-") + raw);
+        QVERIFY(more);
+        QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(settings->subpageSheet() && settings->subpageSheet()->isVisible(), kHangLimitMs);
+        QVERIFY(QTest::qWaitForWindowExposed(settings->subpageSheet()));
+    }();
+    return QTest::currentTestFailed() ? nullptr : settings->subpageSheet();
 }
 
 } // namespace pelko::test
