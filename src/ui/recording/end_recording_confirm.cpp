@@ -55,10 +55,16 @@ QCoro::Task<> discard(QPointer<RecordingController> recorder, QPointer<Processin
     if (!recorder || !recorder->isActive() || !recorder->project())
         co_return;
     QPointer<MeetingProject> project = recorder->project();
+    // The choice is kept before the stop: the stop waits for the engine's last words, and a quit meanwhile ends
+    // the process with the stop unfinished (the next launch finishes it on a recording that is already in the bin).
+    // The save tells the sync too. A run continued from another device is let go after the stop instead.
+    const bool takenOver = recorder->tookOver();
+    if (!takenOver)
+        moveToBin(*project, context);
     co_await recorder->stop(coordinator, appLocalized(u"这段录音没有保存。"_s));
     // A recording continued here from another device is that device's as well: only what was recorded here goes,
     // and nothing goes to the bin, which every device of the account would follow.
-    if (recorder && recorder->discardTakenOverRun()) {
+    if (takenOver && recorder && recorder->discardTakenOverRun()) {
         recorder->reset();
         if (leaveToHome)
             leaveToHome();
@@ -68,7 +74,7 @@ QCoro::Task<> discard(QPointer<RecordingController> recorder, QPointer<Processin
                                       {}, EndRecordingCheck::kUndoSeconds);
         co_return;
     }
-    if (project)
+    if (project && !project->deletedAt())
         moveToBin(*project, context);
     if (recorder)
         recorder->reset();
