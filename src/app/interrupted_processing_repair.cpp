@@ -1,8 +1,9 @@
 #include "app/interrupted_processing_repair.h"
 
-#include "core/bilingual_text.h"
 #include "library/library_store.h"
+#include "model/meeting_project.h"
 #include "model/project_status.h"
+#include "processing/processing_coordinator.h"
 #include "recording/recording_store.h"
 
 using namespace Qt::StringLiterals;
@@ -33,11 +34,6 @@ bool hasLocalMaterial(const MeetingProject &project, const InterruptedProcessing
 }
 
 } // namespace interrupted_processing_repair_detail
-
-QString InterruptedProcessingRepair::interruptedNote()
-{
-    return appLocalized(u"处理过程被中断（App 被关闭）。转录和录音都已保存，点击「重试」继续。"_s);
-}
 
 bool InterruptedProcessingRepair::checked()
 {
@@ -74,7 +70,7 @@ void InterruptedProcessingRepair::markInterruptedProcessingFailed(LibraryStore &
         if (services.handedOver && services.handedOver(id))
             continue;
         project->setStatusRaw(ProjectStatus(ProjectStatus::failed).toRaw());
-        project->setErrorMessage(interruptedNote());
+        project->setErrorMessage(ProcessingCoordinator::interruptedNote(*project));
         changed = true;
     }
     if (changed)

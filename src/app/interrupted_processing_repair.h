@@ -1,8 +1,9 @@
 #pragma once
 // The repair that runs when the first main window of a process appears: projects whose processing was cut off
-// when the application was last closed are marked failed with a note that offers a retry, so they do not sit in
-// "transcribing" for ever. Projects being processed now, projects with nothing on this device to process, and
-// projects handed over to another device are left alone. Main thread only.
+// when the application was last closed are marked failed with a note that offers a retry and says what was kept
+// (ProcessingCoordinator::interruptedNote), so they do not sit in "transcribing" for ever. Projects being
+// processed now, projects with nothing on this device to process, and projects handed over to another device are
+// left alone. Main thread only.
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -29,9 +30,6 @@ public:
     };
 
     InterruptedProcessingRepair() = delete;
-
-    // The note a marked project shows, in the in-app language of the moment.
-    static QString interruptedNote();
 
     // Once per process: the first call marks the flag before doing anything, so a failing repair is not retried
     // and a second window (or the same window reopened) does not repeat it. Absorbs every failure.

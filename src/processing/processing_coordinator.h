@@ -146,6 +146,11 @@ public:
     // transcript and a summary, else "imported") at 0 with "已取消"; a failure marks it "failed" with the error's
     // text and keeps its progress. Then a save whose failure is ignored. A project that is gone is left alone.
     void handleRunError(const ProcessingRunError &error, const ProcessingRun &run);
+    // The note of a project whose processing a quit cut off, marked failed at the next launch, in the in-app
+    // language of the moment. It says what is still there: a run that had not stored a transcript leaves none
+    // (a file transcription starts from its first part again), so only a project with a transcript is told that
+    // its transcript was kept.
+    static QString interruptedNote(const MeetingProject &project);
 
     // --- The summary step (processing_coordinator_summary.cpp) ---
 

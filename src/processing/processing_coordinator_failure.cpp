@@ -21,6 +21,13 @@ void ProcessingCoordinator::handleRunError(const ProcessingRunError &error, cons
     run.save();
 }
 
+QString ProcessingCoordinator::interruptedNote(const MeetingProject &project)
+{
+    if (project.hasTranscript())
+        return appLocalized(u"处理过程被中断（App 被关闭）。转录和录音都已保存，点击「重试」继续。"_s);
+    return appLocalized(u"处理过程被中断（App 被关闭）。录音已保存，但还没有转录；点击「重试」从头开始。"_s);
+}
+
 void ProcessingCoordinator::markRunCancelled(MeetingProject &project)
 {
     // A re-run that is cancelled leaves the older summary in place, and the project shows it again.

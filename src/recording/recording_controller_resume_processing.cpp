@@ -57,8 +57,7 @@ void RecordingController::resumeInterruptedProcessing(LibraryStore &context)
             coordinator->start(*project, context, false);
         } else {
             project->setStatusRaw(u"failed"_s);
-            project->setErrorMessage(
-                appLocalized(u"处理过程被中断（App 被关闭）。转录和录音都已保存，点击「重试」继续。"_s));
+            project->setErrorMessage(ProcessingCoordinator::interruptedNote(*project));
         }
         changed = true;
     }

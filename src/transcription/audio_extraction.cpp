@@ -7,11 +7,17 @@
 #include "library/media_module.h"
 #include "transcription/worker_thread.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QScopeGuard>
+#include <QSet>
 #include <QUuid>
 #include <cerrno>
 #include <cmath>
+#include <mutex>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,6 +39,42 @@ struct DurationWork {
 TranscriptionFailure exportFailed(int code)
 {
     return TranscriptionFailure::of(TranscriptionError::exportFailed(MediaAudioReader::errorText(code)));
+}
+
+// The exports that exist now: from their creation (an export being written counts) until whoever asked for them
+// deletes them. Once the application quits, what is left of them is deleted and no new one is made; the event loop
+// has ended, so nobody would come back to delete them.
+struct ExportsInUse {
+    QMutex lock;
+    QSet<QString> paths;
+    bool closed = false;
+};
+
+ExportsInUse &exportsInUse()
+{
+    static ExportsInUse exports;
+    return exports;
+}
+
+void removeAtQuit()
+{
+    ExportsInUse &exports = exportsInUse();
+    const QMutexLocker locker(&exports.lock);
+    exports.closed = true;
+    for (const QString &path : std::as_const(exports.paths))
+        QFile::remove(path);
+    exports.paths.clear();
+}
+
+// The quit is watched from the first export on; the application object is the receiver, so the deletion runs on
+// the main thread however late the export thread asked.
+void watchQuit()
+{
+    static std::once_flag watching;
+    std::call_once(watching, [] {
+        if (QCoreApplication *application = QCoreApplication::instance())
+            QObject::connect(application, &QCoreApplication::aboutToQuit, application, &removeAtQuit);
+    });
 }
 
 } // namespace audio_extraction_detail
@@ -58,7 +100,22 @@ std::expected<QString, TranscriptionFailure> AudioExtraction::exportAudioNow(con
 
     const QString path = QDir(FileStore::tempFolder())
                              .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".m4a"_s);
-    auto created = media->createM4a(path, *rate, channels);
+    // Whatever of the file a failure leaves is deleted, after the encoder (destroyed first) has closed it.
+    auto discard = qScopeGuard([&path] { removeTemporaryFile(path); });
+    detail::watchQuit();
+    std::expected<std::unique_ptr<MediaEncoder>, int> created = std::unexpected(-ECANCELED);
+    {
+        // Made and listed in one step, so a quit meanwhile deletes it or finds it not made.
+        detail::ExportsInUse &exports = detail::exportsInUse();
+        const QMutexLocker locker(&exports.lock);
+        if (exports.closed) {
+            discard.dismiss();
+            return std::unexpected(TranscriptionFailure::cancelled());
+        }
+        created = media->createM4a(path, *rate, channels);
+        if (created)
+            exports.paths.insert(path);
+    }
     if (!created)
         return std::unexpected(detail::exportFailed(created.error()));
     MediaEncoder &writer = **created;
@@ -84,6 +141,7 @@ std::expected<QString, TranscriptionFailure> AudioExtraction::exportAudioNow(con
     }
     if (const int finished = writer.finish(); finished < 0)
         return std::unexpected(detail::exportFailed(finished));
+    discard.dismiss();
     return path;
 }
 
@@ -114,6 +172,11 @@ QCoro::Task<std::expected<double, TranscriptionFailure>> AudioExtraction::assetD
 
 void AudioExtraction::removeTemporaryFile(const QString &path)
 {
+    {
+        audio_extraction_detail::ExportsInUse &exports = audio_extraction_detail::exportsInUse();
+        const QMutexLocker locker(&exports.lock);
+        exports.paths.remove(path);
+    }
     QFile::remove(path);
 }
 

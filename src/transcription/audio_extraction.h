@@ -1,7 +1,8 @@
 #pragma once
 // The audio of a media file as a file of its own: both file transcribers work on audio alone and in pieces of
 // bounded length. Exports are audio-only M4A files (AAC in an MP4 container) named by a new UUID in the
-// application's temporary folder; whoever asked for one deletes it with removeTemporaryFile().
+// application's temporary folder; whoever asked for one deletes it with removeTemporaryFile(). When the application
+// quits, the exports still there (one being written among them) are deleted, as nobody is left to do it.
 #include "core/async_result.h"
 #include "transcription/media_audio_reader.h"
 #include "transcription/transcription_service.h"
@@ -19,8 +20,9 @@ public:
     using ExportResult = AsyncResult<QString, TranscriptionFailure>;
 
     // The first audio stream of `source` (an audio or a video file), or the part of it in `range`, written to a
-    // new file; returns its path. A file without sound fails with noAudioTrack and leaves no file behind; one
-    // that cannot be read fails with the reader's error; an encoder failure with exportFailed.
+    // new file; returns its path. A file without sound fails with noAudioTrack; one that cannot be read fails with
+    // the reader's error; an encoder failure with exportFailed; an export asked for once the application quits is
+    // cancelled. A failure leaves no file behind.
     static QCoro::Task<ExportResult> exportAudio(QString source, std::optional<MediaTimeRange> range);
     // The same, blocking the calling thread.
     static std::expected<QString, TranscriptionFailure> exportAudioNow(const QString &source,

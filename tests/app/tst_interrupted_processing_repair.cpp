@@ -54,18 +54,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("running");
         QTest::addColumn<bool>("handedOver");
         QTest::addColumn<bool>("fails");
-        QTest::newRow("transcribing with its folder") << "transcribing" << "folder" << false << false << true;
-        QTest::newRow("extracting with a stored file") << "extracting" << "stored" << false << false << true;
-        QTest::newRow("analyzing with recorded parts") << "analyzing" << "parts" << false << false << true;
-        QTest::newRow("started on this device") << "transcribing" << "startedHere" << false << false << true;
-        QTest::newRow("being processed now") << "analyzing" << "folder" << true << false << false;
-        QTest::newRow("nothing on this device") << "extracting" << "none" << false << false << false;
-        QTest::newRow("handed to another device") << "transcribing" << "folder" << false << true << false;
-        QTest::newRow("interrupted recording") << "interrupted" << "folder" << false << false << false;
-        QTest::newRow("recording") << "recording" << "folder" << false << false << false;
-        QTest::newRow("paused") << "paused" << "parts" << false << false << false;
-        QTest::newRow("completed") << "completed" << "stored" << false << false << false;
-        QTest::newRow("unknown status") << "compressing" << "folder" << false << false << false;
+        // The project holds a transcript, which its note then says was kept.
+        QTest::addColumn<bool>("transcript");
+        QTest::newRow("transcribing with its folder") << "transcribing" << "folder" << false << false << true << false;
+        QTest::newRow("extracting with a stored file") << "extracting" << "stored" << false << false << true << false;
+        QTest::newRow("analyzing with recorded parts") << "analyzing" << "parts" << false << false << true << false;
+        QTest::newRow("started on this device") << "transcribing" << "startedHere" << false << false << true << false;
+        QTest::newRow("being processed now") << "analyzing" << "folder" << true << false << false << false;
+        QTest::newRow("nothing on this device") << "extracting" << "none" << false << false << false << false;
+        QTest::newRow("handed to another device") << "transcribing" << "folder" << false << true << false << false;
+        QTest::newRow("interrupted recording") << "interrupted" << "folder" << false << false << false << false;
+        QTest::newRow("recording") << "recording" << "folder" << false << false << false << false;
+        QTest::newRow("paused") << "paused" << "parts" << false << false << false << false;
+        QTest::newRow("completed") << "completed" << "stored" << false << false << false << false;
+        QTest::newRow("unknown status") << "compressing" << "folder" << false << false << false << false;
+        QTest::newRow("analyzing with its transcript") << "analyzing" << "folder" << false << false << true << true;
     }
 
     void whichProjectsBecomeFailed()
@@ -76,6 +79,7 @@ private Q_SLOTS:
         QFETCH(bool, running);
         QFETCH(bool, handedOver);
         QFETCH(bool, fails);
+        QFETCH(bool, transcript);
         AppLanguage::applyLive(AppLanguage::en);
 
         QUuid id;
@@ -86,6 +90,8 @@ private Q_SLOTS:
             id = project->id();
             project->setStatusRaw(status);
             project->setStatusMessage(u"Transcribing…"_s);
+            if (transcript)
+                project->setTranscript({TranscriptSegment{.id = 0, .start = 0.0, .end = 2.0, .text = u"Cells."_s}});
             if (material == u"folder")
                 QVERIFY(QDir().mkpath(RecordingStore::folderPath(id)));
             else if (material == u"stored")
@@ -113,10 +119,12 @@ private Q_SLOTS:
         MeetingProject *project = store->project(id);
         QVERIFY(project);
         QCOMPARE(project->statusRaw(), fails ? u"failed"_s : status);
-        QCOMPARE(project->errorMessage(),
-                 fails ? std::optional(u"Processing was interrupted because the app was closed. The transcript and the "
-                                       "recording were kept; click “Retry” to continue."_s)
-                       : std::nullopt);
+        // What it says is what is there: a run cut off before it stored a transcript left none.
+        const QString note = transcript ? u"Processing was interrupted because the app was closed. The transcript and "
+                                          u"the recording were kept; click “Retry” to continue."_s
+                                        : u"Processing was interrupted because the app was closed. The recording was "
+                                          u"kept, but it has no transcript yet; click “Retry” to start over."_s;
+        QCOMPARE(project->errorMessage(), fails ? std::optional(note) : std::nullopt);
         // Nothing else of the project changes.
         QCOMPARE(project->statusMessage(), u"Transcribing…"_s);
         AppLanguage::resetForTesting();
@@ -158,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(left[0]->statusRaw(), u"transcribing"_s);
         QCOMPARE(left[1]->errorMessage(), std::optional(u"recovery's own note"_s));
         QCOMPARE(left[2]->statusRaw(), u"failed"_s);
-        QCOMPARE(left[2]->errorMessage(), std::optional(InterruptedProcessingRepair::interruptedNote()));
+        QCOMPARE(left[2]->errorMessage(), std::optional(ProcessingCoordinator::interruptedNote(*left[2])));
         QVERIFY(InterruptedProcessingRepair::checked());
 
         // The same window reopened, or a second one: nothing happens, not even the recovery.

@@ -360,9 +360,11 @@ private Q_SLOTS:
         QCOMPARE(cut->statusMessage(), expectedMessage);
         QCOMPARE(coordinator.fetching().contains(cut->id()), fetching);
         QCOMPARE(coordinator.tasks().contains(cut->id()), expectedStatus == u"analyzing"_s);
+        // The note says a transcript was kept only when there is one.
         if (expectedStatus == u"failed"_s)
             QCOMPARE(cut->errorMessage(),
-                     appLocalized(u"处理过程被中断（App 被关闭）。转录和录音都已保存，点击「重试」继续。"_s));
+                     appLocalized(transcript ? u"处理过程被中断（App 被关闭）。转录和录音都已保存，点击「重试」继续。"_s
+                                             : u"处理过程被中断（App 被关闭）。录音已保存，但还没有转录；点击「重试」从头开始。"_s));
         QVERIFY(!m_store->hasChanges());
         // A second call finds the restarted task and changes nothing.
         RecordingController::resumeInterruptedProcessing(*m_store);
