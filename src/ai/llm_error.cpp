@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
+#include <algorithm>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +24,9 @@ QString serviceUnavailableText()
 {
     return bilingualText(u"AI 服务暂时不可用，请稍后再试。"_s, u"AI is temporarily unavailable. Try again later.");
 }
+
+const QString kSignInRequiredZh = u"请先登录 Pelko 账户再使用 AI 功能（左下角账户菜单 → 登录）。"_s;
+const QString kSignInRequiredEn = u"Sign in to your Pelko account to use AI features (account menu → Sign In)."_s;
 
 // The app checks the signed-in account once the error has been returned; the caller does not wait for it.
 void requestAccountCheck()
@@ -52,8 +57,7 @@ QString LLMError::errorDescription() const
         return bilingualText(u"尚未填写 AI 服务的 API Key。请到「设置 → AI 服务」中填写。"_s,
                              u"No API key for the AI service yet. Add it in Settings → AI Service.");
     case Kind::signInRequired:
-        return bilingualText(u"请先登录 Pelko 账户再使用 AI 功能（左下角账户菜单 → 登录）。"_s,
-                             u"Sign in to your Pelko account to use AI features (account menu → Sign In).");
+        return bilingualText(llm_error_detail::kSignInRequiredZh, llm_error_detail::kSignInRequiredEn);
     case Kind::accountBanned:
         return bilingualText(u"这个账户已被停用，暂时不能使用 AI 功能。"_s,
                              u"This account has been disabled, so AI features aren’t available.");
@@ -70,6 +74,14 @@ QString LLMError::errorDescription() const
                              u"The AI output was too long and got cut off. Click Retry.");
     }
     return {};
+}
+
+bool LLMError::isSignInRequiredText(const QString &text)
+{
+    const std::array<AppLanguage, 12> &languages = AppLanguage::allCases();
+    return std::any_of(languages.begin(), languages.end(), [&text](AppLanguage language) {
+        return bilingualText(llm_error_detail::kSignInRequiredZh, llm_error_detail::kSignInRequiredEn, language) == text;
+    });
 }
 
 std::optional<LLMError> LLMError::fromErrorBody(const QByteArray &body, int status)

@@ -49,6 +49,9 @@ public:
     // The user-facing text in the in-app language.
     QString errorDescription() const;
     QString description() const { return errorDescription(); }
+    // Whether `text` is the signInRequired text in any interface language: a stored failure (a project's error
+    // message) keeps the language it was written in.
+    static bool isSignInRequiredText(const QString &text);
 
     // The case a gateway error body names by its "error.code", or signInRequired for any other 401; nothing
     // otherwise. An "account_banned" body also makes the app check the signed-in account (posted on the main

@@ -116,7 +116,25 @@ void AccountLibrary::userChanged()
     if (isBusy() && !m_held)
         m_held = old;
     m_backend.resetInbox();
+    const std::optional<QString> shownBefore = m_shown;
     libraryMayHaveChanged();
+    // Signed in to the library kept on screen through busy work: its task goes on, so what failed there for want
+    // of a sign-in is started again from here (a library newly shown does it in its task).
+    if (m_started && m_shown == shownBefore)
+        retryFailedForSignInSoon();
+}
+
+void AccountLibrary::retryFailedForSignInSoon()
+{
+    // On the next turn: the sign-in that changed the user stores its session after telling, and the runs started
+    // here read that session.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_signedIn && m_shown == m_signedIn)
+                m_backend.retryFailedForSignIn(store());
+        },
+        Qt::QueuedConnection);
 }
 
 void AccountLibrary::workStateChanged()
@@ -209,6 +227,7 @@ QCoro::Task<> AccountLibrary::libraryTask()
     m_backend.resumeTimetableImport();
     if (!user || token.isCancelled())
         co_return;
+    retryFailedForSignInSoon();
     for (qint64 tick = 0;; ++tick) {
         if (token.isCancelled())
             co_return;

@@ -88,6 +88,8 @@ public:
         virtual void kickAudioBackup(LibraryStore &store, std::function<bool()> stillCurrent) = 0;
         virtual QCoro::Task<> dedupeEvents(LibraryStore &, const QString &) { co_return; }
         virtual void resetTranslationRunners() = 0;
+        // Starts again what failed in the library only because nobody was signed in.
+        virtual void retryFailedForSignIn(LibraryStore &) {}
     };
 
     AccountLibrary(AccountStore &account, Backend &backend, QObject *parent = nullptr);
@@ -128,6 +130,9 @@ private:
     std::optional<QString> signedInUserID() const;
     void userChanged();
     void libraryMayHaveChanged();
+    // What failed in the library shown for want of a sign-in starts again once the signed-in user's library is
+    // the one shown.
+    void retryFailedForSignInSoon();
     void startLibraryTask();
     void watchSaves();
     QCoro::Task<> libraryTask();

@@ -169,6 +169,11 @@ void SceneLibraryBackend::resetTranslationRunners()
     m_coordinator.resetTranslationRunners();
 }
 
+void SceneLibraryBackend::retryFailedForSignIn(LibraryStore &store)
+{
+    m_coordinator.retryFailedForSignIn(store);
+}
+
 void SceneLibraryBackend::resumeLocalWipes(AccountStore &account)
 {
     LocalWipe::resumePending(account, &m_coordinator);

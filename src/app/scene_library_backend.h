@@ -39,6 +39,7 @@ public:
     void kickAudioBackup(LibraryStore &store, std::function<bool()> stillCurrent) override;
     QCoro::Task<> dedupeEvents(LibraryStore &store, const QString &userID) override;
     void resetTranslationRunners() override;
+    void retryFailedForSignIn(LibraryStore &store) override;
 
 private:
     RecordingController &m_recorder;

@@ -1,13 +1,16 @@
 #include "processing/processing_coordinator.h"
 
+#include "ai/llm_error.h"
 #include "core/detached_task.h"
 #include "core/settings.h"
 #include "core/stored_json.h"
+#include "library/file_store.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
 #include "processing/processing_run.h"
 #include "sync/sync_engine.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 
@@ -33,6 +36,23 @@ void ProcessingCoordinator::cancel(const MeetingProject &project)
     const auto found = m_taskCancels.find(project.id());
     if (found != m_taskCancels.end())
         found->second.cancel();
+}
+
+void ProcessingCoordinator::retryFailedForSignIn(LibraryStore &context)
+{
+    const auto projects = context.fetchProjects();
+    if (!projects)
+        return;
+    for (MeetingProject *project : *projects) {
+        const std::optional<QString> error = project->errorMessage();
+        if (project->statusRaw() != ProjectStatus(ProjectStatus::failed).toRaw() || project->deletedAt() || !error
+            || !LLMError::isSignInRequiredText(*error) || m_tasks.contains(project->id()))
+            continue;
+        const bool local = QFileInfo::exists(FileStore::recordingFolder(project->id()))
+                           || project->storedFileName().has_value() || project->recordingPartsData().has_value();
+        if (local)
+            start(*project, context, false);
+    }
 }
 
 bool ProcessingCoordinator::isProcessing(const MeetingProject &project) const
