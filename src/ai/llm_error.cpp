@@ -79,8 +79,9 @@ QString LLMError::errorDescription() const
 bool LLMError::isSignInRequiredText(const QString &text)
 {
     const std::array<AppLanguage, 12> &languages = AppLanguage::allCases();
+    namespace detail = llm_error_detail;
     return std::any_of(languages.begin(), languages.end(), [&text](AppLanguage language) {
-        return bilingualText(llm_error_detail::kSignInRequiredZh, llm_error_detail::kSignInRequiredEn, language) == text;
+        return bilingualText(detail::kSignInRequiredZh, detail::kSignInRequiredEn, language) == text;
     });
 }
 

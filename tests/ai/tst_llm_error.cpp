@@ -83,6 +83,21 @@ private Q_SLOTS:
         QCOMPARE(error.errorDescription(), english);
     }
 
+    // A project keeps the failure text of the language it failed in: the sign-in text is known in every language,
+    // whichever the interface shows now; another failure's text is not taken for it.
+    void signInTextIsKnownInEveryLanguage()
+    {
+        for (AppLanguage written : AppLanguage::allCases()) {
+            AppLanguage::applyLive(written);
+            const QString signIn = LLMError::signInRequired().errorDescription();
+            const QString other = LLMError::serviceUnavailable().errorDescription();
+            AppLanguage::applyLive(written == AppLanguage::zhHans ? AppLanguage::ja : AppLanguage::zhHans);
+            QVERIFY2(LLMError::isSignInRequiredText(signIn), qPrintable(signIn));
+            QVERIFY2(!LLMError::isSignInRequiredText(other), qPrintable(other));
+            QVERIFY(!LLMError::isSignInRequiredText(signIn.left(signIn.size() - 1)));
+        }
+    }
+
     void fromErrorBody_data()
     {
         QTest::addColumn<QByteArray>("body");

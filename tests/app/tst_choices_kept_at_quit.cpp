@@ -116,8 +116,9 @@ test::FakeResponse me()
     return test::FakeResponse::json(200, user());
 }
 
-// Runs `function` of this test class in a child process that works under `home`, to its end; what it wrote.
-void runChild(const QString &function, const QString &home, QByteArray &output)
+// Runs `function` of this test class in a child process that works under `home`, to its end; the id of the
+// recording it reported as "id <uuid>".
+void runChild(const QString &function, const QString &home, QUuid &id)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -125,28 +126,24 @@ void runChild(const QString &function, const QString &home, QByteArray &output)
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {u"-class"_s, u"ChoicesKeptAtQuitTest"_s, function});
     QVERIFY(child.waitForStarted());
-    // The child's own event loop runs its window; this one only waits.
-    const bool finished = child.waitForFinished(int(test::kHangLimitMs));
+    // The child's own event loop runs its window; this one only waits, long enough for the child's own waits to
+    // give up first and say why.
+    const bool finished = child.waitForFinished(3 * test::kHangLimitMs);
     if (!finished) {
         child.kill();
         child.waitForFinished();
     }
-    output = child.readAllStandardOutput();
+    const QByteArray output = child.readAllStandardOutput();
     const QByteArray errors = child.readAllStandardError();
     QVERIFY2(finished, qPrintable(u"the child never quit: "_s + QString::fromUtf8(output + errors).right(4000)));
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
              qPrintable(QString::fromUtf8(output + errors)));
     QVERIFY2(output.contains("\nquit\n"), qPrintable(QString::fromUtf8(output + errors)));
-}
-
-// The recording id the child reported as "id <uuid>".
-QUuid reportedID(const QByteArray &output)
-{
     for (const QByteArray &line : output.split('\n')) {
         if (line.startsWith("id "))
-            return QUuid::fromString(QString::fromLatin1(line.mid(3).trimmed()));
+            id = QUuid::fromString(QString::fromLatin1(line.mid(3).trimmed()));
     }
-    return {};
+    QVERIFY2(!id.isNull(), qPrintable(QString::fromUtf8(output)));
 }
 
 void report(const QByteArray &line)
@@ -209,6 +206,9 @@ private Q_SLOTS:
     void cleanup()
     {
         pelko::DialogCenter::shared().dismiss();
+        // The next test is a new launch.
+        pelko::LibraryContainer::resetForTesting();
+        pelko::InterruptedProcessingRepair::resetForTesting();
         pelko::KeychainStore::remove(pelko::KeychainStore::Key::accountSession);
         pelko::KeychainStore::remove(pelko::KeychainStore::Key::transcriptionAPIKey);
         qunsetenv(pelko::kAPIBaseURLVariable);
@@ -240,7 +240,8 @@ private Q_SLOTS:
         auto *workspace = qobject_cast<RecordingWorkspaceView *>(scene.root->page());
         QVERIFY(workspace && workspace->showsSetupPane());
         test::Scene::click(workspace->startButton());
-        QVERIFY(scene.runUntil([&] { return scene.recorder->phase() == Phase::recording && scene.recorder->transcriber(); }));
+        QVERIFY(scene.runUntil(
+            [&] { return scene.recorder->phase() == Phase::recording && scene.recorder->transcriber(); }));
         const QPointer<MeetingProject> project = scene.recorder->project();
         QVERIFY(project);
         scene.settle(3.0);
@@ -259,6 +260,8 @@ private Q_SLOTS:
             test::Scene::click(dontSave);
             delegate.requestQuit();
         });
+        // The stop was still waiting for the engine when the process ended, as it does for a second on a real one.
+        QCOMPARE(scene.recorder->phase(), Phase::stopping);
     }
 
     // The next launch after "Don’t Save" and a quit: the recording is in the Bin here, and the server was told.
@@ -268,12 +271,10 @@ private Q_SLOTS:
         namespace d = tst_choices_kept_at_quit_detail;
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        QByteArray output;
-        d::runChild(u"childEndsWithoutSavingAndQuits"_s, home.path(), output);
+        QUuid id;
+        d::runChild(u"childEndsWithoutSavingAndQuits"_s, home.path(), id);
         if (QTest::currentTestFailed())
             return;
-        const QUuid id = d::reportedID(output);
-        QVERIFY(!id.isNull());
 
         const d::HomeScope scope;
         d::useHome(home.path());
@@ -369,12 +370,10 @@ private Q_SLOTS:
             QSKIP("ffmpeg makes the long file of this test");
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        QByteArray output;
-        d::runChild(u"childTranscribesInPartsAndQuits"_s, home.path(), output);
+        QUuid id;
+        d::runChild(u"childTranscribesInPartsAndQuits"_s, home.path(), id);
         if (QTest::currentTestFailed())
             return;
-        const QUuid id = d::reportedID(output);
-        QVERIFY(!id.isNull());
 
         // Before anything of a launch runs: the cache holds no part.
         QStringList left;
@@ -441,12 +440,12 @@ private Q_SLOTS:
         // Signed in again with an e-mailed code, in the sidebar's account sheet.
         m_server->route("GET", u"/v1/me"_s, d::me());
         m_server->route("POST", u"/v1/auth/email/start"_s, test::FakeResponse::json(200, QJsonObject{{u"ok"_s, true}}));
-        m_server->route("POST", u"/v1/auth/email/verify"_s,
-                        test::FakeResponse::json(200, QJsonObject{{u"session_token"_s, u"tok-1"_s}, {u"user"_s, d::user()}}));
+        const QJsonObject session{{u"session_token"_s, u"tok-1"_s}, {u"user"_s, d::user()}};
+        m_server->route("POST", u"/v1/auth/email/verify"_s, test::FakeResponse::json(200, session));
         const QJsonObject summary{{u"overview"_s, u"Water crosses a membrane by osmosis."_s},
                                   {u"cardSummary"_s, u"Osmosis"_s}};
-        m_server->route("POST", test::Scene::kSummaryJobsPath,
-                        test::chatReply(QString::fromUtf8(QJsonDocument(summary).toJson(QJsonDocument::Compact)), 900, 200));
+        const QString written = QString::fromUtf8(QJsonDocument(summary).toJson(QJsonDocument::Compact));
+        m_server->route("POST", test::Scene::kSummaryJobsPath, test::chatReply(written, 900, 200));
         AccountArea *area = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((area = window->findChild<AccountArea *>()) && area->mainButton()->isVisible(),
                                  test::kHangLimitMs);
