@@ -1,6 +1,7 @@
 #include "account/google_web_auth.h"
 
 #include "account/scoped_slot.h"
+#include "account/sign_in_tokens.h"
 #include "platform/browser_opener.h"
 
 #include <QCoroSignal>
@@ -34,7 +35,20 @@ std::optional<QString> firstItem(const QList<std::pair<QString, QString>> &items
     return std::nullopt;
 }
 
+// The address without its query and fragment: the query may hold a code, which stays out of the log.
+QUrl loggable(const QUrl &callback)
+{
+    return callback.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+}
+
 } // namespace google_web_auth_detail
+
+bool GoogleCallbackWait::answers(const QUrl &callback) const
+{
+    const std::optional<QString> state = google_web_auth_detail::firstItem(
+        QUrlQuery(callback).queryItems(QUrl::FullyDecoded), u"state"_s);
+    return state && !m_state.isEmpty() && *state == m_state;
+}
 
 void GoogleCallbackWait::finish(Outcome outcome)
 {
@@ -49,9 +63,15 @@ bool GoogleWebAuth::deliver(const QUrl &callback)
 {
     GoogleCallbackWait *wait = google_web_auth_detail::waitingSlot().data();
     if (!wait || wait->result()) {
-        // The query may hold a code: it stays out of the log.
         qCInfo(lcGoogleWebAuth) << "a sign-in link arrived with no Google sign-in waiting and was dropped:"
-                                << callback.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+                                << google_web_auth_detail::loggable(callback);
+        return false;
+    }
+    // Another program or page may open the scheme too, with a code of an account of its choosing: only the answer
+    // to this run's own request ends it, and the run goes on waiting for that one.
+    if (!wait->answers(callback)) {
+        qCInfo(lcGoogleWebAuth) << "a sign-in link without the waiting Google sign-in's state was dropped:"
+                                << google_web_auth_detail::loggable(callback);
         return false;
     }
     wait->finish(callback);
@@ -86,7 +106,17 @@ std::expected<QString, GoogleWebAuth::Failure> GoogleWebAuth::readCallback(const
 QCoro::Task<AsyncResult<QString, GoogleWebAuth::Failure>> GoogleWebAuth::run(QUrl startURL)
 {
     using Result = AsyncResult<QString, Failure>;
-    const auto wait = std::make_unique<GoogleCallbackWait>();
+    // A guessable state would bind nothing: without the cryptographic generator there is no run.
+    const std::optional<QString> state = randomURLSafeToken(24);
+    if (!state)
+        co_return Result{std::unexpected(Failure(AccountError::googleFailed))};
+    // Added to the encoded query as it stands, so the items before keep their encoding; the token's alphabet needs
+    // none.
+    QString query = startURL.query(QUrl::FullyEncoded);
+    if (!query.isEmpty())
+        query += u'&';
+    startURL.setQuery(query + u"state="_s + *state, QUrl::StrictMode);
+    const auto wait = std::make_unique<GoogleCallbackWait>(*state);
     const ScopedSlot<GoogleCallbackWait> waiting(google_web_auth_detail::waitingSlot(), wait.get());
     // A browser that could not be opened after all ends the wait as a failure: nobody will ever call back.
     const QPointer<GoogleCallbackWait> waitingHere(wait.get());

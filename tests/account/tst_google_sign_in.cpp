@@ -67,10 +67,11 @@ private Q_SLOTS:
         QCOMPARE(challenge.size(), 43);
         QCOMPARE(f.browser->item(u"code_challenge_method"_s), u"S256"_s);
         QVERIFY(!QUrlQuery(f.browser->opened.first()).hasQueryItem(u"ticket"_s));
+        QCOMPARE(f.browser->item(u"state"_s).size(), 32);
         QVERIFY(GoogleWebAuth::isWaiting());
 
-        QVERIFY(GoogleWebAuth::deliver(QUrl(u"pelko-auth://cb?google_code=G"_s)));
-        QVERIFY(!GoogleWebAuth::deliver(QUrl(u"pelko-auth://cb?google_code=LATE"_s)));
+        QVERIFY(GoogleWebAuth::deliver(f.browser->googleCallback(u"google_code=G"_s)));
+        QVERIFY(!GoogleWebAuth::deliver(f.browser->googleCallback(u"google_code=LATE"_s)));
         QVERIFY(await(std::move(task)));
         QCOMPARE(f.store->session()->sessionToken, u"tok-G"_s);
         const QList<RecordedRequest> redeems = f.server->requests("POST", u"/v1/auth/google/redeem"_s);
@@ -80,7 +81,7 @@ private Q_SLOTS:
         QCOMPARE(pkceChallenge(body.value(u"code_verifier"_s).toString()), challenge);
         QCOMPARE(body.size(), 2);
         QVERIFY(!GoogleWebAuth::isWaiting());
-        QVERIFY(!GoogleWebAuth::deliver(QUrl(u"pelko-auth://cb?google_code=AFTER"_s)));
+        QVERIFY(!GoogleWebAuth::deliver(f.browser->googleCallback(u"google_code=AFTER"_s)));
         QCOMPARE(f.server->requests("POST", u"/v1/auth/google/redeem"_s).size(), 1);
     }
 
@@ -107,7 +108,7 @@ private Q_SLOTS:
             QVERIFY(!task.isReady());
             f.clock->advance(std::chrono::milliseconds(1));
         } else if (way != u"refuse"_s) {
-            QVERIFY(GoogleWebAuth::deliver(QUrl(way)));
+            QVERIFY(GoogleWebAuth::deliver(f.browser->googleCallback(QUrl(way).query())));
         }
         const auto outcome = await(std::move(task));
         QVERIFY(!outcome);
@@ -145,10 +146,13 @@ private Q_SLOTS:
         const QUrlQuery start(f.browser->opened.first());
         QCOMPARE(start.queryItemValue(u"ticket"_s), u"T-1"_s);
         QVERIFY(!start.hasQueryItem(u"code_challenge"_s));
+        // A link is bound to its request by the state as a sign-in is: a callback without it links nothing.
+        QCOMPARE(start.queryItemValue(u"state"_s).size(), 32);
+        QVERIFY(!GoogleWebAuth::deliver(QUrl(u"pelko-auth://cb?google_code=OTHER"_s)));
         if (cancel)
             GoogleWebAuth::cancel();
         else
-            QVERIFY(GoogleWebAuth::deliver(QUrl(u"pelko-auth://cb?google_code=L"_s)));
+            QVERIFY(GoogleWebAuth::deliver(f.browser->googleCallback(u"google_code=L"_s)));
         const auto outcome = await(std::move(task));
         const QList<RecordedRequest> redeems = f.server->requests("POST", u"/v1/auth/google/redeem"_s);
         if (cancel) {

@@ -24,6 +24,16 @@ public:
         return !refuse;
     }
     QString item(const QString &name) const { return QUrlQuery(opened.last()).queryItemValue(name); }
+    // The "pelko-auth:" address the maker's server sends the browser to at the end of the Google sign-in last
+    // opened: `query`, and the "state" the start address carried.
+    QUrl googleCallback(const QString &query) const
+    {
+        QUrl callback(QStringLiteral("pelko-auth://cb"));
+        QUrlQuery items(query);
+        items.addQueryItem(QStringLiteral("state"), item(QStringLiteral("state")));
+        callback.setQuery(items);
+        return callback;
+    }
 
     QList<QUrl> opened;
     bool refuse = false;

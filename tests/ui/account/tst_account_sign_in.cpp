@@ -294,7 +294,7 @@ private Q_SLOTS:
             QVERIFY(!SnackbarCenter::shared().current());
             return;
         }
-        QVERIFY(GoogleWebAuth::deliver(QUrl(u"pelko-auth://cb?google_code=G"_s)));
+        QVERIFY(GoogleWebAuth::deliver(f.browser->googleCallback(u"google_code=G"_s)));
         QTRY_VERIFY_WITH_TIMEOUT(!page.view->busy(), kHangLimitMs);
         QVERIFY(f.store->isSignedIn());
         QCOMPARE(page.closed, 1);

@@ -205,7 +205,7 @@ private Q_SLOTS:
                 QVERIFY(section->googleRow()->linkButton()->isEnabled());
                 QVERIFY(!section->googleRow()->cancelButton()->isVisible());
             } else {
-                QVERIFY(GoogleWebAuth::deliver(QUrl(u"pelko-auth://cb?google_code=L"_s)));
+                QVERIFY(GoogleWebAuth::deliver(f.browser->googleCallback(u"google_code=L"_s)));
                 QTRY_VERIFY_WITH_TIMEOUT(!section->busy(), kHangLimitMs);
                 QCOMPARE(SnackbarCenter::shared().current()->message, u"Google linked"_s);
                 QCOMPARE(rowState(section->googleRow()), u"Linked/Unlink"_s);
