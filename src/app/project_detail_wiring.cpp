@@ -34,7 +34,7 @@ QCoro::Task<NotificationPermission> summaryNoticePermission()
 // A primer the user declined in the last three days is not shown again for a summary.
 QCoro::Task<bool> ensureSummaryNoticeAuthorization()
 {
-    return LocalReminders::shared().ensureNotificationAuthorization(true);
+    return LocalReminders::shared().ensureNotificationAuthorization();
 }
 
 // The page's view of the one transcript player the app keeps.

@@ -154,18 +154,14 @@ bool LocalReminders::calendarCopyRuleHolds() const
            && calendarDeliversAlarms();
 }
 
-QCoro::Task<bool> LocalReminders::ensureNotificationAuthorization(bool respectDeclinePause)
+QCoro::Task<bool> LocalReminders::ensureNotificationAuthorization()
 {
     if (m_center.authorization() == NotificationAuthorization::authorized)
         co_return true;
-    bool agreed = false;
-    if (respectDeclinePause) {
-        QCoro::Task<bool> asking = m_primer.askUnlessDeclinedRecently(PermissionKind::notifications);
-        agreed = co_await std::move(asking);
-    } else {
-        QCoro::Task<bool> asking = m_primer.ask(PermissionKind::notifications);
-        agreed = co_await std::move(asking);
-    }
+    // "Not Now" holds for every road alike: an event saved, a launch, a summary or an import would otherwise bring
+    // the question back at each turn.
+    QCoro::Task<bool> asking = m_primer.askUnlessDeclinedRecently(PermissionKind::notifications);
+    const bool agreed = co_await std::move(asking);
     if (!agreed)
         co_return false;
     QCoro::Task<bool> requesting = m_center.requestAuthorization();
@@ -187,7 +183,7 @@ void LocalReminders::scheduleManualEventReminder(const ManualEvent &event)
 
 QCoro::Task<> LocalReminders::addManual(ManualEvent event, Date fire)
 {
-    QCoro::Task<bool> authorizing = ensureNotificationAuthorization(false);
+    QCoro::Task<bool> authorizing = ensureNotificationAuthorization();
     const bool allowed = co_await std::move(authorizing);
     if (!allowed)
         co_return;
@@ -309,7 +305,7 @@ QCoro::Task<> LocalReminders::reconcile(QString prefix, QList<std::pair<QString,
     }
     if (needed.isEmpty())
         co_return;
-    QCoro::Task<bool> authorizing = ensureNotificationAuthorization(true);
+    QCoro::Task<bool> authorizing = ensureNotificationAuthorization();
     const bool allowed = co_await std::move(authorizing);
     if (!allowed)
         co_return;

@@ -83,9 +83,10 @@ public:
     // Makes the pending "class|" requests those of the timetable's next meetings (none without a timetable).
     void scheduleClassReminders(const std::optional<Timetable> &timetable);
 
-    // Whether notifications may be queued; asks through our primer, then the desktop, while undecided. With
-    // `respectDeclinePause` a primer the user declined in the last three days is not shown again.
-    QCoro::Task<bool> ensureNotificationAuthorization(bool respectDeclinePause);
+    // Whether notifications may be queued; asks through our primer, then the desktop, while undecided. Every road
+    // that wants to notify (a reminder of any kind, a finished summary) asks here, and none shows the primer within
+    // three days after its "Not Now": the answer is then false at once.
+    QCoro::Task<bool> ensureNotificationAuthorization();
 
     // Events exported to the calendar take their alarms from it instead of from us: only while the export is on
     // and the calendar rings alarms.

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <chrono>
 #include <memory>
 
 using namespace pelko;
@@ -234,20 +235,23 @@ private Q_SLOTS:
         QCOMPARE(test::pendingIdentifiers(next), guest ? QStringList() : test::pendingIdentifiers(*f.center));
     }
 
-    // Undecided permission: a manual event always shows the primer, a bulk run not within three days of a "no".
+    // Undecided permission, the primer declined two days ago: no kind of reminder shows it again (a manual event
+    // neither) until three days have passed since the "no"; then the next one does.
     void primerDeclinedTwoDaysAgo()
     {
         namespace d = tst_local_reminders_detail;
         d::Fixture f(d::berlin(2026, 3, 10, 10, 0), false);
         f.settings->setDouble(primerDeclinedKey(PermissionKind::notifications),
                               f.clock->now().addingTimeInterval(-2 * 86400).timeIntervalSinceReferenceDate());
+        const ManualEvent event = d::manualEvent(true, d::berlin(2026, 3, 14, 14, 0), 15);
+        f.held << event.id;
         f.reminders->scheduleAutoEventReminders({d::item(u"A"_s, d::berlin(2026, 3, 14, 12, 0))});
         f.reminders->scheduleClassReminders(d::timetable({d::course(3, 480, 10)}));
+        f.reminders->scheduleManualEventReminder(event);
         QCOMPARE(f.primer->pending(), std::nullopt);
         QVERIFY(f.center->pendingRequests().isEmpty());
 
-        const ManualEvent event = d::manualEvent(true, d::berlin(2026, 3, 12, 14, 0), 15);
-        f.held << event.id;
+        f.clock->advance(std::chrono::hours(24));
         f.reminders->scheduleManualEventReminder(event);
         QCOMPARE(f.primer->pending(), std::optional(PermissionKind::notifications));
         f.primer->answer(false);
