@@ -37,8 +37,10 @@ public:
     virtual ~OcrModule() = default;
     // The installed language files by the engine's names ("eng", "chi_sim"), sorted.
     virtual QStringList installedLanguages() = 0;
-    // Recognises 8-bit RGB pixels (3 bytes a pixel, `bytesPerLine` a row) with the languages joined by "+". Safe
-    // to call from any thread; each call uses an engine of its own.
+    // Recognises 8-bit RGB pixels (3 bytes a pixel, `bytesPerLine` a row) with the languages joined by "+". The
+    // page is read evened out, straightened when it is turned a little, and without its ruling lines, so the boxes
+    // are those of the straightened page (of the image's size), and no line runs across a vertical rule. Safe to
+    // call from any thread; each call uses an engine of its own.
     virtual OcrPage recognize(const uchar *pixels, int width, int height, int bytesPerLine,
                               const QString &languages) = 0;
 };

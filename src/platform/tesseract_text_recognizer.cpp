@@ -3,9 +3,47 @@
 #include "core/bilingual_text.h"
 #include "core/module_loader.h"
 
+#include <QChar>
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
+
+namespace pelko::tesseract_text_recognizer_detail {
+
+char32_t firstCharacter(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    if (text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate())
+        return QChar::surrogateToUcs4(text[0], text[1]);
+    return text[0].unicode();
+}
+
+char32_t lastCharacter(const QString &text)
+{
+    const qsizetype size = text.size();
+    if (size == 0)
+        return 0;
+    if (size > 1 && text[size - 2].isHighSurrogate() && text[size - 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(text[size - 2], text[size - 1]);
+    return text[size - 1].unicode();
+}
+
+// A character of the writing that puts no spaces between words (Chinese, Japanese), or its punctuation.
+bool unspaced(char32_t character)
+{
+    switch (QChar::script(character)) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Bopomofo:
+        return true;
+    default:
+        return (character >= 0x3000 && character <= 0x303f) || (character >= 0xff00 && character <= 0xffef);
+    }
+}
+
+} // namespace pelko::tesseract_text_recognizer_detail
 
 namespace pelko {
 
@@ -58,12 +96,18 @@ QString TesseractTextRecognizer::engineLanguages(const QStringList &identifiers)
 
 QList<OcrWord> TesseractTextRecognizer::lineBoxes(const OcrLine &line)
 {
+    namespace detail = tesseract_text_recognizer_detail;
     QList<OcrWord> boxes;
     const double widestGap = 1.5 * line.box.height();
     for (const OcrWord &word : line.words) {
         if (!boxes.isEmpty() && word.box.left() - boxes.last().box.right() - 1 <= widestGap) {
-            boxes.last().box = boxes.last().box.united(word.box);
-            boxes.last().text += u' ' + word.text;
+            OcrWord &box = boxes.last();
+            box.box = box.box.united(word.box);
+            const bool joined = detail::unspaced(detail::lastCharacter(box.text))
+                                && detail::unspaced(detail::firstCharacter(word.text));
+            if (!joined)
+                box.text += u' ';
+            box.text += word.text;
             continue;
         }
         boxes.append(word);

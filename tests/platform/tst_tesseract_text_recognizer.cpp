@@ -36,6 +36,15 @@ private Q_SLOTS:
         QCOMPARE(boxes[1].text, u"Room"_s);
         QCOMPARE(boxes[2].text, u"Physics"_s);
         QVERIFY(TesseractTextRecognizer::lineBoxes(OcrLine{}).isEmpty());
+
+        // The engine gives Chinese characters as words of their own; they are joined without the space that
+        // parts them from Latin words.
+        OcrLine chinese{QRect(QPoint(10, 100), QPoint(999, 139)),
+                        {word(10, 49, u"周"_s), word(52, 89, u"四"_s), word(110, 189, u"A1"_s),
+                         word(200, 279, u"高等"_s), word(285, 319, u"数学"_s)}};
+        const QList<OcrWord> joined = TesseractTextRecognizer::lineBoxes(chinese);
+        QCOMPARE(joined.size(), 1);
+        QCOMPARE(joined[0].text, u"周四 A1 高等数学"_s);
     }
 
     void engineLanguages_data()

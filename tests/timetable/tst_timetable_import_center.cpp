@@ -24,12 +24,20 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QColor>
+#include <QImage>
 #include <QJsonDocument>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPen>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 using namespace pelko;
 using namespace Qt::StringLiterals;
@@ -89,6 +97,162 @@ QString toastText()
     return current ? current->message : QString();
 }
 
+// A week's timetable as a student photographs or screenshots it: the weekdays across the top, the times of three
+// periods down the left, a class in some cells (its title over its room), and ruling lines around every cell; on a
+// picture large enough to be read as it is, without enlarging.
+struct GridClass {
+    int day; // 0: the first column of days
+    int period;
+    QString title;
+    QString room;
+};
+
+struct GridTimetable {
+    QStringList days;
+    QStringList periods;
+    QList<GridClass> classes;
+    QString fontFamily;
+    int pixelSize;
+    int dayWidth = 200;
+};
+
+GridTimetable englishWeek()
+{
+    return {{u"Monday"_s, u"Tuesday"_s, u"Wednesday"_s, u"Thursday"_s, u"Friday"_s},
+            {u"08:00-09:30"_s, u"11:00-12:30"_s, u"14:00-15:30"_s},
+            {{0, 0, u"Physics"_s, u"Room A1"_s},
+             {1, 1, u"Chemistry"_s, u"Room B2"_s},
+             {2, 0, u"Algebra"_s, u"Room C3"_s},
+             {3, 2, u"Biology"_s, u"Room D4"_s},
+             {4, 1, u"History"_s, u"Room E5"_s}},
+            u"Liberation Sans"_s,
+            30};
+}
+
+// Larger letters: Tesseract's Chinese model takes a 一 of 30 pixels for a dash, ruled or not.
+GridTimetable chineseWeek()
+{
+    return {{u"周一"_s, u"周二"_s, u"周三"_s, u"周四"_s, u"周五"_s},
+            {u"08:00-09:30"_s, u"11:00-12:30"_s, u"14:00-15:30"_s},
+            {{0, 0, u"物理"_s, u"Room B2"_s}, {2, 1, u"数学"_s, u"Room C3"_s}, {4, 2, u"化学"_s, u"Room E5"_s}},
+            u"Noto Sans CJK SC"_s,
+            40};
+}
+
+constexpr QSize kGridCanvas(1600, 1200);
+constexpr int kGridLeft = 60, kGridTop = 60, kTimeWidth = 260, kHeaderHeight = 60, kPeriodHeight = 120;
+
+QRect gridCell(const GridTimetable &week, int column, int row)
+{
+    // Column and row -1 are the times and the weekdays.
+    const int left = column < 0 ? kGridLeft : kGridLeft + kTimeWidth + column * week.dayWidth;
+    const int top = row < 0 ? kGridTop : kGridTop + kHeaderHeight + row * kPeriodHeight;
+    return QRect(left, top, column < 0 ? kTimeWidth : week.dayWidth, row < 0 ? kHeaderHeight : kPeriodHeight);
+}
+
+QImage gridImage(const GridTimetable &week, bool ruled)
+{
+    QImage image(kGridCanvas, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(test::fixtureFont(week.fontFamily, week.pixelSize));
+    painter.setPen(Qt::black);
+    for (int day = 0; day < week.days.size(); ++day)
+        painter.drawText(gridCell(week, day, -1), Qt::AlignCenter, week.days[day]);
+    for (int period = 0; period < week.periods.size(); ++period)
+        painter.drawText(gridCell(week, -1, period), Qt::AlignCenter, week.periods[period]);
+    for (const GridClass &lesson : week.classes)
+        painter.drawText(gridCell(week, lesson.day, lesson.period), Qt::AlignCenter,
+                         lesson.title + u'\n' + lesson.room);
+    if (ruled) {
+        painter.setPen(QPen(Qt::black, 3));
+        const QRect table =
+            gridCell(week, -1, -1).united(gridCell(week, int(week.days.size()) - 1, int(week.periods.size()) - 1));
+        for (int column = -1; column <= week.days.size(); ++column) {
+            const int x = column < 0 ? table.left() : gridCell(week, column, 0).left();
+            painter.drawLine(x, table.top(), x, table.bottom() + 1);
+        }
+        for (int row = -1; row <= week.periods.size(); ++row) {
+            const int y = row < 0 ? table.top() : gridCell(week, 0, row).top();
+            painter.drawLine(table.left(), y, table.right() + 1, y);
+        }
+    }
+    painter.end();
+    return image;
+}
+
+// The ruled timetable as a phone photographs a printout: turned 4 degrees, grey on grey under light that falls
+// off across the page, kept as a JPEG.
+QByteArray phonePhoto(const QImage &ruled)
+{
+    QImage photo(ruled.size(), QImage::Format_RGB32);
+    QPainter painter(&photo);
+    QLinearGradient light(QPointF(0, 0), QPointF(photo.width(), photo.height()));
+    light.setColorAt(0, QColor(215, 212, 205));
+    light.setColorAt(1, QColor(165, 162, 155));
+    painter.fillRect(photo.rect(), light);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(photo.width() / 2.0, photo.height() / 2.0);
+    painter.rotate(4);
+    painter.translate(-photo.width() / 2.0, -photo.height() / 2.0);
+    painter.setOpacity(0.55);
+    painter.drawImage(QPoint(0, 0), ruled);
+    painter.end();
+    return test::encodedImage(photo, "jpeg", 60);
+}
+
+// One line of the recognised text: its box and its words.
+struct ReadBox {
+    double x0 = 0;
+    double x1 = 0;
+    double y = 0;
+    double h = 0;
+    QString text;
+
+    double centreX() const { return (x0 + x1) / 2; }
+    double centreY() const { return y + h / 2; }
+};
+
+QList<ReadBox> readBoxes(const QString &text)
+{
+    static const QRegularExpression pattern(
+        u"^\\[x (\\d\\.\\d\\d)-(\\d\\.\\d\\d), y (\\d\\.\\d\\d), h (\\d\\.\\d\\d\\d)\\] (.*)$"_s);
+    QList<ReadBox> boxes;
+    for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch match = pattern.match(line);
+        if (match.hasMatch())
+            boxes.append({match.captured(1).toDouble(), match.captured(2).toDouble(), match.captured(3).toDouble(),
+                          match.captured(4).toDouble(), match.captured(5)});
+    }
+    return boxes;
+}
+
+// The box that reads `words`; a box that also holds one of `others` (a neighbouring cell's words) does not count.
+std::optional<ReadBox> boxReading(const QList<ReadBox> &boxes, const QString &words, const QStringList &others = {})
+{
+    for (const ReadBox &box : boxes) {
+        if (!box.text.contains(words))
+            continue;
+        const bool alone = std::none_of(others.begin(), others.end(), [&](const QString &other) {
+            return other != words && box.text.contains(other);
+        });
+        if (alone)
+            return box;
+    }
+    return std::nullopt;
+}
+
+// The index of the box among `candidates` whose centre lies nearest to `value` along one axis.
+qsizetype nearest(const QList<ReadBox> &candidates, double value, double (ReadBox::*centre)() const)
+{
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        if (best < 0 || std::abs((candidates[i].*centre)() - value) < std::abs((candidates[best].*centre)() - value))
+            best = i;
+    }
+    return best;
+}
+
 // Everything a job needs, made fresh for each test: folders, settings, clock, server, stores and the centre.
 struct Fixture {
     std::optional<QTemporaryDir> folder;
@@ -100,6 +264,8 @@ struct Fixture {
     std::shared_ptr<QSemaphore> gate;
     std::shared_ptr<std::atomic<int>> recognized;
     std::shared_ptr<test::ScriptedRecognizer> recognizer;
+    // What the centre recognises photos with: the scripted recogniser unless a test asks for the system's.
+    std::optional<TimetableImporter::Recognition> recognition;
     bool visible = true;
     std::unique_ptr<TimetableImportCenter> center;
 
@@ -133,6 +299,7 @@ struct Fixture {
                 return std::expected<QList<TextObservation>, TextRecognitionError>(
                     QList<TextObservation>{test::observation(0.1, 0.2, 0.5, 0.1, u"Monday 08:00 Physics A1"_s)});
             });
+        recognition = TimetableImporter::Recognition{recognizer, {u"en-US"_s}};
         visible = true;
         makeCenter();
     }
@@ -159,7 +326,7 @@ struct Fixture {
     {
         TimetableImportCenter::Services services;
         services.isAppVisible = [this] { return visible; };
-        services.recognition = TimetableImporter::Recognition{recognizer, {u"en-US"_s}};
+        services.recognition = recognition;
         services.model = LocalLanguageModel::system();
         services.timetables = timetables.get();
         services.events = events.get();
@@ -613,6 +780,76 @@ private Q_SLOTS:
         QCOMPARE(f.timetables->timetable()->courses.size(), 3);
         QCOMPARE(f.server->requests("POST", kJobs).size(), 1);
         QCOMPARE(f.server->requests("GET", kJobs + u"/T4"_s).size(), 2);
+    }
+
+    // A photo of a ruled timetable goes to the reading job as a table: every weekday and every time as written, in
+    // boxes of their own, and each class under its day and beside its time, as the reading needs them to place it.
+    void photoOfATimetable_data()
+    {
+        using namespace tst_timetable_import_center_detail;
+        QTest::addColumn<QByteArray>("photo");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<int>("dayWidth");
+        const GridTimetable english = englishWeek();
+        QTest::newRow("ruled") << test::encodedImage(gridImage(english, true), "png") << u"week.png"_s << false
+                               << english.dayWidth;
+        QTest::newRow("without lines") << test::encodedImage(gridImage(english, false), "png") << u"week.png"_s
+                                       << false << english.dayWidth;
+        QTest::newRow("phone photo: turned, dim, JPEG")
+            << phonePhoto(gridImage(english, true)) << u"week.jpg"_s << false << english.dayWidth;
+        // Columns so narrow that only the rules between them tell one day's words from the next day's.
+        GridTimetable narrow = english;
+        narrow.dayWidth = 165;
+        QTest::newRow("ruled, narrow columns") << test::encodedImage(gridImage(narrow, true), "png") << u"week.png"_s
+                                               << false << narrow.dayWidth;
+        const GridTimetable chinese = chineseWeek();
+        QTest::newRow("Chinese, ruled") << test::encodedImage(gridImage(chinese, true), "png") << u"课表.png"_s
+                                        << true << chinese.dayWidth;
+    }
+    void photoOfATimetable()
+    {
+        using namespace tst_timetable_import_center_detail;
+        QFETCH(QByteArray, photo);
+        QFETCH(QString, name);
+        QFETCH(bool, chinese);
+        QFETCH(int, dayWidth);
+        GridTimetable week = chinese ? chineseWeek() : englishWeek();
+        week.dayWidth = dayWidth;
+        f.recognition = TimetableImporter::Recognition{
+            TextRecognizer::system(), chinese ? QStringList{u"zh-Hans-CN"_s, u"en-US"_s} : QStringList{u"en-US"_s}};
+        f.makeCenter();
+        f.answerClasses();
+        f.center->start(Kind::classes, {{photo, name, false, false}}, Date(), Date(), false);
+        QVERIFY(f.settle());
+        QCOMPARE(f.server->requests("POST", kJobs).size(), 1);
+        const QString text = f.server->requests("POST", kJobs).first().json()[u"text"_s].toString();
+        const QList<ReadBox> boxes = readBoxes(text);
+
+        QList<ReadBox> days;
+        for (const QString &day : week.days) {
+            const std::optional<ReadBox> box = boxReading(boxes, day, week.days);
+            QVERIFY2(box, qPrintable(day + u" is not read in a box of its own:\n"_s + text));
+            days.append(*box);
+        }
+        QList<ReadBox> periods;
+        for (const QString &period : week.periods) {
+            const std::optional<ReadBox> box = boxReading(boxes, period, week.periods);
+            QVERIFY2(box, qPrintable(period + u" is not read as written:\n"_s + text));
+            periods.append(*box);
+        }
+        for (const GridClass &lesson : week.classes) {
+            const std::optional<ReadBox> title = boxReading(boxes, lesson.title);
+            const std::optional<ReadBox> room = boxReading(boxes, lesson.room);
+            QVERIFY2(title && room, qPrintable(lesson.title + u", "_s + lesson.room + u" is not read:\n"_s + text));
+            const QString place = lesson.title + u" on "_s + week.days[lesson.day] + u" at "_s
+                                  + week.periods[lesson.period] + u":\n"_s + text;
+            QVERIFY2(nearest(days, title->centreX(), &ReadBox::centreX) == lesson.day, qPrintable(place));
+            QVERIFY2(nearest(periods, title->centreY(), &ReadBox::centreY) == lesson.period, qPrintable(place));
+            // Its room under its title, in its column.
+            QVERIFY2(nearest(days, room->centreX(), &ReadBox::centreX) == lesson.day, qPrintable(place));
+            QVERIFY2(room->y > title->y, qPrintable(place));
+        }
     }
 
     void typedText_data()
