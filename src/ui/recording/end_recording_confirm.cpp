@@ -137,7 +137,7 @@ DialogModel dialog(EndRecordingOutcome outcome, const Choices &choices)
                 u"录音、转录和翻译都已保存在这台电脑上。现在没有登录，不能生成 AI 总结，结束后只保存原文；这段录音之后不能再接着录。"_s);
             const QString note = LLMError::signInRequired().errorDescription();
             model.actions = {goOn, action(appLocalized(u"只保存原文"_s), Kind::normal,
-                                          [rec, coord, note] { runDetached(stop(rec, coord, note)); })};
+                                          [keep = choices.keepTranscript, note] { keep(note); })};
             break;
         }
         model.message = appLocalized(
