@@ -433,8 +433,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(project->statusRaw() == u"failed"_s, test::kHangLimitMs);
         QVERIFY(LLMError::isSignInRequiredText(project->errorMessage().value_or(QString())));
         m_server->route("GET", u"/v1/me"_s, test::FakeResponse::json(401, refusal));
-        runDetached(app.account().refreshUser());
-        QTRY_VERIFY_WITH_TIMEOUT(!app.account().isSignedIn(), test::kHangLimitMs);
+        // The launch's own check of the account may still be under way, and a refresh asked meanwhile joins it
+        // (and its good answer): ask again until one is answered with the refusal.
+        QTRY_VERIFY_WITH_TIMEOUT((runDetached(app.account().refreshUser()), !app.account().isSignedIn()),
+                                 test::kHangLimitMs);
         DialogCenter::shared().dismiss();
 
         // Signed in again with an e-mailed code, in the sidebar's account sheet.
