@@ -1,6 +1,7 @@
 // Words typed into a recording's summary and left at once, before the editor's own save has come: the window
 // closed, the page left for Home, another recording opened, the program ended. The page goes without a fault, and
 // the recording in the library holds the typed words as soon as the page is left.
+#include "app/account_library.h"
 #include "app/app_router.h"
 #include "app/main_window.h"
 #include "app/account_library.h"
