@@ -10,6 +10,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-websockets-dev qt6-pdf-dev qt6-svg-dev qt6-httpserver-dev
   libqt6sql6-sqlite qt6-qpa-plugins qt6-image-formats-plugins libgl-dev
+  # Qt's own texts (file dialogs, text fields' context menus) in the interface language
+  qt6-translations-l10n
   # HEIF photos (Qt reads no HEIF here)
   libheif-dev
   qcoro-qt6-dev

@@ -5,8 +5,11 @@
 #include "core/string_bundle.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QMutex>
+#include <QPointer>
 #include <QProcess>
+#include <QTranslator>
 #include <atomic>
 
 namespace pelko {
@@ -59,6 +62,43 @@ QString preferredLocalization()
             return code;
     }
     return QStringLiteral("en");
+}
+
+// Qt's own texts (the file dialog, a text field's context menu, the standard buttons) come from Qt's translation of
+// its base module, installed beside Qt. Main thread only.
+struct QtTexts {
+    std::optional<AppLanguage> language; // the language asked for last; none: Qt's own English
+    QPointer<QTranslator> translator;    // none for English, or where Qt has no translation for the language
+};
+
+QtTexts &qtTexts()
+{
+    static QtTexts texts;
+    return texts;
+}
+
+// Qt's own texts in `language`: its translator replaces the one installed before. English, and a language Qt does
+// not translate, need none; nothing is read while the interface is English.
+void showQtTextsIn(std::optional<AppLanguage> language)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    QtTexts &texts = qtTexts();
+    if (!application || texts.language == language)
+        return;
+    texts.language = language;
+    QTranslator *next = nullptr;
+    if (language && *language != AppLanguage::en) {
+        next = new QTranslator(application);
+        if (!next->load(language->locale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            delete next;
+            next = nullptr;
+        }
+    }
+    if (next)
+        QCoreApplication::installTranslator(next);
+    delete texts.translator.data(); // leaves the application's translators as it goes
+    texts.translator = next;
 }
 
 } // namespace
@@ -163,6 +203,7 @@ void AppLanguage::applyAtLaunch()
     if (!settings.boolValue(app_language_detail::kChosenKey).value_or(false))
         settings.setString(app_language_detail::kLanguageKey, fromSystemPreferences().toRaw());
     settings.setStringList(app_language_detail::kAppleLanguagesKey, {stored().toRaw()});
+    app_language_detail::showQtTextsIn(current());
 }
 
 void AppLanguage::applyLive(AppLanguage language)
@@ -177,6 +218,7 @@ void AppLanguage::applyLive(AppLanguage language)
         app_language_detail::state().overrideInstalled = true;
         app_language_detail::state().overrideBundle = StringBundle::forCode(language.toRaw());
     }
+    app_language_detail::showQtTextsIn(language);
     NotificationHub::shared().post(QString::fromLatin1(kLanguageChangedNotification));
 }
 
@@ -191,6 +233,7 @@ void AppLanguage::resetForTesting()
     app_language_detail::LanguageState &s = app_language_detail::state();
     s.liveOverride.store(app_language_detail::kUnset);
     s.launch.store(app_language_detail::kUnset);
+    app_language_detail::showQtTextsIn(std::nullopt);
     QMutexLocker lock(&s.mutex);
     s.overrideBundle.reset();
     s.overrideInstalled = false;

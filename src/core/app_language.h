@@ -39,15 +39,16 @@ public:
     // "app.language" read as a code; missing or unknown gives en.
     static AppLanguage stored();
 
-    // Settles the language before anything is shown: follows the system until the user has chosen, and writes
-    // the choice to "AppleLanguages" for the launch language to read.
+    // Settles the language before anything is shown: follows the system until the user has chosen, writes the
+    // choice to "AppleLanguages" for the launch language to read, and gives Qt's own texts (its dialogs, a text
+    // field's context menu) that language.
     static void applyAtLaunch();
     // Switches the running application (main thread): stores the choice, sets the override, points string
-    // lookups at the language's folder and posts "pelko.languageChanged".
+    // lookups at the language's folder, switches Qt's own texts with it and posts "pelko.languageChanged".
     static void applyLive(AppLanguage language);
 
     // Tests: replace the system's language list (nothing goes back to QLocale), and forget the launch language,
-    // the live override and the override folder, as in a new process.
+    // the live override, the override folder and Qt's translation, as in a new process.
     static void setSystemLanguagesForTesting(std::optional<QStringList> languages);
     static void resetForTesting();
 
