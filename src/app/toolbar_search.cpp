@@ -224,6 +224,8 @@ void ToolbarSearch::refresh()
     if (m_field->text() != query)
         m_field->setText(query);
     m_field->setPlaceholderText(prompt());
+    // A placeholder reaches a screen reader only as the description; the field is named by it.
+    m_field->setAccessibleName(m_field->placeholderText());
     QPalette palette = m_field->palette();
     const ColorScheme scheme = Appearance::currentColorScheme();
     palette.setColor(QPalette::Base, Qt::transparent);

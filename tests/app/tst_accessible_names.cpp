@@ -1,16 +1,57 @@
-// What a screen reader hears of the main window: every control a user can press on each page — the sidebar's
-// rows, the toolbar's buttons, the page's own buttons, the chat panel's, the find bar a search on a recording's page
-// opens — has a name. A button drawn as an icon alone
-// has no text for the accessible name to fall back on, so it must be given one.
+// What a screen reader hears of the main window: every control a user can press, type into or choose from on each
+// page — the sidebar's rows and its live recording card, the toolbar's buttons, the page's own controls, the chat
+// panel's, the find bar a search on a recording's page opens, the New Event sheet — has a name, and a control that
+// shows a text is named by that text. A control drawn as an icon alone, or a field with only a placeholder, has no
+// text for the accessible name to fall back on, so it must be given one. The sidebar's rows are named by their
+// titles, with their longer tooltips as the description.
+#include "account/recording_consent_gate.h"
+#include "app/main_window.h"
+#include "app/pelko_app.h"
 #include "app/toolbar_search.h"
+#include "core/app_language.h"
+#include "core/settings.h"
+#include "first_launch_onboarding.h"
+#include "onboarding/onboarding_state.h"
+#include "onboarding/tutorial_script.h"
+#include "platform/api_base_url.h"
+#include "recording/recording_controller.h"
 #include "scene_fixture.h"
+#include "support/accessible_tree.h"
+#include "support/fake_audio_input.h"
+#include "support/fake_server.h"
+#include "support/hang_limit.h"
+#include "support/scripted_engine.h"
 #include "support/test_registry.h"
+#include "ui/chat/chat_composer.h"
+#include "ui/events/events_view.h"
+#include "ui/events/new_event_sheet.h"
+#include "ui/kit/styled_button.h"
+#include "ui/onboarding/interactive_onboarding_view.h"
+#include "ui/onboarding/onboarding_host.h"
+#include "ui/onboarding/onboarding_tutorial.h"
+#include "ui/onboarding/onboarding_view.h"
+#include "ui/onboarding/try_intro_screen.h"
+#include "ui/onboarding/try_listen_screen.h"
+#include "ui/onboarding/welcome_step.h"
+#include "ui/recording/recording_workspace_view.h"
+#include "ui/sidebar/app_sidebar.h"
+#include "ui/sidebar/sidebar_recording_card.h"
+#include "ui/sidebar/sidebar_row_label.h"
+#include "ui/sidebar/support/sidebar_row_button.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QApplication>
+#include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QStringList>
+#include <QTest>
+#include <QTimeEdit>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -23,21 +64,104 @@ QString accessibleName(QWidget *widget)
     return interface ? interface->text(QAccessible::Name).trimmed() : QString();
 }
 
-// The visible, enabled buttons of the window without a name, described by their class, object name and tooltip.
-QStringList unnamedButtons(QWidget *root)
+QString accessibleDescription(QWidget *widget)
 {
-    QStringList unnamed;
-    const QList<QAbstractButton *> buttons = root->findChildren<QAbstractButton *>();
-    for (QAbstractButton *button : buttons) {
-        if (!button->isVisibleTo(root) || !button->isEnabled() || button->window() != root->window())
-            continue;
-        if (accessibleName(button).isEmpty())
-            unnamed.append(u"%1 \"%2\" (tooltip \"%3\") in %4"_s.arg(
-                QString::fromLatin1(button->metaObject()->className()), button->objectName(), button->toolTip(),
-                button->parentWidget() ? QString::fromLatin1(button->parentWidget()->metaObject()->className())
-                                       : QString()));
+    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(widget);
+    return interface ? interface->text(QAccessible::Description).trimmed() : QString();
+}
+
+// What a user presses, types into or chooses from.
+bool isControl(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::SpinBox:
+    case QAccessible::Slider:
+    case QAccessible::PageTab:
+    case QAccessible::Link:
+        return true;
+    default:
+        return false;
     }
-    return unnamed;
+}
+
+// The text a control shows: a button's own text, else the plain texts of the labels inside it.
+QString shownText(QWidget *widget)
+{
+    auto *button = qobject_cast<QAbstractButton *>(widget);
+    if (!button)
+        return {};
+    if (!button->text().isEmpty())
+        return QString(button->text()).remove(u'&').trimmed();
+    if (auto *styled = qobject_cast<StyledButton *>(button))
+        return shownLabelText(styled->content());
+    return {};
+}
+
+QString describe(QWidget *widget)
+{
+    return u"%1 \"%2\" (tooltip \"%3\") in %4"_s.arg(
+        QString::fromLatin1(widget->metaObject()->className()), widget->objectName(), widget->toolTip(),
+        widget->parentWidget() ? QString::fromLatin1(widget->parentWidget()->metaObject()->className()) : QString());
+}
+
+// The windows on screen a user reaches: the main window and the sheets and dialogs over it, not menus or tooltips.
+QList<QWidget *> shownWindows()
+{
+    QList<QWidget *> windows;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && !qobject_cast<QMenu *>(window) && !(window->windowType() == Qt::ToolTip))
+            windows.append(window);
+    }
+    return windows;
+}
+
+// What the accessibility tree of the shown windows offers that a user can reach with the keyboard or the pointer and
+// that says nothing or less than it shows: a control without a name, a control whose name leaves out its text.
+QStringList misnamedControls()
+{
+    QStringList found;
+    for (QWidget *window : shownWindows()) {
+        for (QAccessibleInterface *element : test::reachableElements(window)) {
+            auto *widget = qobject_cast<QWidget *>(element->object());
+            const QAccessible::State state = element->state();
+            if (!widget || state.invisible || state.disabled || !isControl(element->role()))
+                continue;
+            if (!state.focusable && !qobject_cast<QAbstractButton *>(widget))
+                continue;
+            const QString name = element->text(QAccessible::Name).trimmed();
+            const QString shown = shownText(widget);
+            if (name.isEmpty())
+                found.append(u"no name: "_s + describe(widget));
+            else if (!shown.isEmpty() && !name.contains(shown, Qt::CaseInsensitive))
+                found.append(u"named \"%1\", shows \"%2\": %3"_s.arg(name, shown, describe(widget)));
+        }
+    }
+    return found;
+}
+
+// The elements under `root` a user could move to with the keyboard that take no room on screen: Qt keeps a hidden
+// child in the tree, focusable and of no size, unless it is taken out.
+QStringList emptyFocusableElements(QWidget *root)
+{
+    QStringList found;
+    for (QAccessibleInterface *element : test::reachableElements(root)) {
+        auto *widget = qobject_cast<QWidget *>(element->object());
+        if (widget && element->state().focusable && element->rect().isEmpty())
+            found.append(u"\"%1\" %2"_s.arg(element->text(QAccessible::Name), describe(widget)));
+    }
+    return found;
+}
+
+void click(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
 } // namespace pelko::tst_accessible_names_detail
@@ -45,8 +169,25 @@ QStringList unnamedButtons(QWidget *root)
 class AccessibleNamesTest : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<pelko::test::FakeServer> m_server;
+
 private Q_SLOTS:
-    void everyButtonHasAName_data()
+    void init()
+    {
+        pelko::AppLanguage::applyLive(pelko::AppLanguage::en);
+        pelko::Settings::setStandard(std::make_shared<pelko::Settings>());
+        m_server = std::make_unique<pelko::test::FakeServer>();
+        QVERIFY(m_server->start());
+        qputenv(pelko::kAPIBaseURLVariable, m_server->baseUrl().toString().toUtf8());
+    }
+    void cleanup()
+    {
+        qunsetenv(pelko::kAPIBaseURLVariable);
+        m_server.reset();
+        pelko::AppLanguage::resetForTesting();
+    }
+
+    void everyControlIsNamedByItsText_data()
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<bool>("chatOpen");
@@ -56,11 +197,14 @@ private Q_SLOTS:
             QTest::newRow(page) << QString::fromLatin1(page) << false << QString();
         QTest::newRow("detail, chat open") << u"detail"_s << true << QString();
         QTest::newRow("detail, searching") << u"detail"_s << false << u"release"_s;
+        // The sheet of a new event.
+        QTest::newRow("events, new event") << u"events, new event"_s << false << QString();
     }
 
-    void everyButtonHasAName()
+    void everyControlIsNamedByItsText()
     {
         using namespace pelko;
+        namespace d = tst_accessible_names_detail;
         QFETCH(QString, page);
         QFETCH(bool, chatOpen);
         QFETCH(QString, search);
@@ -68,9 +212,13 @@ private Q_SLOTS:
         scene.setUp();
         // A recording with a summary, so the library's cards and the recording's page have their buttons.
         MeetingProject *project = scene.summarizedProject();
-        const std::pair<QString, Route> routes[]{{u"today"_s, Route::today()},     {u"home"_s, Route::home()},
-                                                 {u"events"_s, Route::events()},   {u"review"_s, Route::review()},
-                                                 {u"settings"_s, Route::settings()}, {u"upload"_s, Route::upload()},
+        const std::pair<QString, Route> routes[]{{u"today"_s, Route::today()},
+                                                 {u"home"_s, Route::home()},
+                                                 {u"events"_s, Route::events()},
+                                                 {u"events, new event"_s, Route::events()},
+                                                 {u"review"_s, Route::review()},
+                                                 {u"settings"_s, Route::settings()},
+                                                 {u"upload"_s, Route::upload()},
                                                  {u"detail"_s, Route::detail(project->id())}};
         for (const auto &[name, route] : routes) {
             if (name == page)
@@ -84,8 +232,176 @@ private Q_SLOTS:
             QTest::keyClicks(field->field(), search);
             scene.settle(1.0);
         }
-        const QStringList unnamed = tst_accessible_names_detail::unnamedButtons(scene.root.get());
-        QVERIFY2(unnamed.isEmpty(), qPrintable(u"buttons without an accessible name:\n  "_s + unnamed.join(u"\n  "_s)));
+        if (page == u"events, new event"_s) {
+            auto *view = scene.root->findChild<EventsView *>();
+            QVERIFY(view);
+            QWidget *empty = view->findChild<QWidget *>(u"EventsEmptyState"_s);
+            QVERIFY(empty && empty->isVisible());
+            auto *add = empty->findChild<StyledButton *>();
+            QVERIFY(add);
+            test::Scene::click(add);
+            QTRY_VERIFY(view->openSheet() && view->openSheet()->isVisible());
+            scene.settle();
+        }
+        if (chatOpen)
+            QVERIFY(scene.root->findChild<ComposerField *>() && scene.root->findChild<ComposerField *>()->isVisible());
+        const QStringList misnamed = d::misnamedControls();
+        QVERIFY2(misnamed.isEmpty(), qPrintable(u"controls a screen reader misnames:\n  "_s + misnamed.join(u"\n  "_s)));
+    }
+
+    // The sidebar's rows read their titles; what the tooltip adds is the description.
+    void sidebarRowsAreNamedByTheirTitles_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("English") << int(pelko::AppLanguage::en);
+        QTest::newRow("Chinese") << int(pelko::AppLanguage::zhHans);
+    }
+
+    void sidebarRowsAreNamedByTheirTitles()
+    {
+        using namespace pelko;
+        namespace d = tst_accessible_names_detail;
+        QFETCH(int, language);
+        AppLanguage::applyLive(AppLanguage(AppLanguage::Value(language)));
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *sidebar = window->findChild<AppSidebar *>();
+        QVERIFY(sidebar);
+        const std::pair<SidebarRowButton *, QString> rows[]{
+            {sidebar->homeRow(), sidebar->homeRow()->findChild<SidebarRowLabel *>()->title()},
+            {sidebar->reviewRow(), sidebar->reviewRow()->findChild<SidebarRowLabel *>()->title()},
+            {sidebar->eventsRow(), sidebar->eventsRow()->findChild<SidebarRowLabel *>()->title()}};
+        for (const auto &[row, title] : rows) {
+            QVERIFY(!title.isEmpty());
+            QCOMPARE(d::accessibleName(row), title);
+            QVERIFY(!row->toolTip().isEmpty());
+            QCOMPARE(d::accessibleDescription(row), row->toolTip());
+        }
+        QVERIFY(d::accessibleName(sidebar->libraryRow()).contains(
+            sidebar->libraryRow()->findChild<SidebarRowLabel *>()->title()));
+        window->close();
+    }
+
+    // Controls that show no text, in the main window: the sidebar's card of a recording started on the recording
+    // page, named by what its buttons do, also once paused, and the New Event sheet's fields.
+    void unlabelledControlsAreNamed()
+    {
+        using namespace pelko;
+        namespace d = tst_accessible_names_detail;
+        using Phase = RecordingController::Phase;
+        RecordingConsentGate::recordRecordingConsent();
+        PelkoApp app;
+        app.setRecorderPartsForTesting({[] { return std::make_unique<test::FakeAudioInput>(); },
+                                        std::make_shared<test::ScriptedEngineFactory>()});
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QApplication::setActiveWindow(window);
+        app.router().navigate(Route::workspace());
+        RecordingWorkspaceView *workspace = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((workspace = window->findChild<RecordingWorkspaceView *>()) && workspace->isVisible()
+                                     && workspace->showsSetupPane(),
+                                 test::kHangLimitMs);
+        d::click(workspace->startButton());
+        QTRY_COMPARE_WITH_TIMEOUT(app.recorder().phase(), Phase::recording, test::kHangLimitMs);
+        app.router().navigate(Route::home());
+        SidebarRecordingCard *card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = window->findChild<SidebarRecordingCard *>()) && card->isVisible(),
+                                 test::kHangLimitMs);
+        QCOMPARE(d::accessibleName(card->pauseButton()), u"Pause"_s);
+        QCOMPARE(d::accessibleDescription(card->pauseButton()), u"Pause Recording"_s);
+        QCOMPARE(d::accessibleName(card->stopButton()), u"End"_s);
+        QCOMPARE(d::accessibleDescription(card->stopButton()), u"End This Recording"_s);
+        d::click(card->pauseButton());
+        QTRY_COMPARE_WITH_TIMEOUT(app.recorder().phase(), Phase::paused, test::kHangLimitMs);
+        QTRY_COMPARE(d::accessibleName(card->pauseButton()), u"Resume"_s);
+        QCOMPARE(d::accessibleDescription(card->pauseButton()), u"Resume Recording"_s);
+
+        app.router().navigate(Route::events());
+        EventsView *view = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((view = window->findChild<EventsView *>()) && view->isVisible(), test::kHangLimitMs);
+        QWidget *empty = view->findChild<QWidget *>(u"EventsEmptyState"_s);
+        QVERIFY(empty && empty->isVisible());
+        d::click(empty->findChild<StyledButton *>());
+        NewEventSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = view->openSheet()) && sheet->isVisible());
+        QCOMPARE(d::accessibleName(sheet->titleField()), u"Event name, e.g. Midterm exam"_s);
+        QCOMPARE(d::accessibleName(sheet->dateEdit()), u"Date"_s);
+        QCOMPARE(d::accessibleName(sheet->startEdit()), u"Start time"_s);
+        QCOMPARE(d::accessibleName(sheet->endEdit()), u"End time"_s);
+        sheet->reject();
+        window->close();
+    }
+
+    // The onboarding's tutorial in the main window of a first launch: the paused tutorial's play button is not a
+    // second "Continue", and after the try-out nothing of it is left a user could reach.
+    void tutorialControlsAreTold()
+    {
+        using namespace pelko;
+        namespace d = tst_accessible_names_detail;
+        const test::FirstLaunchOnboarding firstLaunch;
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY_WITH_TIMEOUT(OnboardingState::shared().isShowing(), test::kHangLimitMs);
+        auto *host = window->findChild<OnboardingHost *>();
+        QVERIFY(host);
+        host->finishTransition();
+        OnboardingView *flow = host->view();
+        QVERIFY(flow);
+        auto *welcome = qobject_cast<WelcomeStep *>(flow->stepView());
+        QVERIFY(welcome);
+        QTest::mouseClick(welcome->nextButton(), Qt::LeftButton);
+        flow->transition().finish();
+        auto *tryOut = qobject_cast<InteractiveOnboardingView *>(flow->stepView());
+        QVERIFY(tryOut);
+        auto *tutorial = qobject_cast<OnboardingTutorial *>(tryOut->currentScreen());
+        QVERIFY(tutorial);
+
+        // Paused, the play button says what it does, in words of its own.
+        QCOMPARE(d::accessibleName(tutorial->pauseButton()), u"Pause"_s);
+        QTest::mouseClick(tutorial->pauseButton(), Qt::LeftButton);
+        const QString play = d::accessibleName(tutorial->pauseButton());
+        QVERIFY(!play.isEmpty());
+        QVERIFY2(play != d::accessibleName(tutorial->continueButton()), qPrintable(play));
+        QTest::mouseClick(tutorial->pauseButton(), Qt::LeftButton);
+        QCOMPARE(d::accessibleName(tutorial->pauseButton()), u"Pause"_s);
+
+        while (tutorial->cursor().scene != TutorialScene::record) {
+            QVERIFY(tutorial->cursor().scene < TutorialScene::record);
+            QTest::mouseClick(tutorial->continueButton(), Qt::LeftButton);
+        }
+        QTest::mouseClick(tutorial->tryButton(), Qt::LeftButton);
+        tryOut->finishTransition();
+        auto *intro = qobject_cast<TryIntroScreen *>(tryOut->currentScreen());
+        QVERIFY(intro);
+        QTest::mouseClick(intro->tryButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(tryOut->shownScreen() == InteractiveOnboarding::Screen::tryListen,
+                                 test::kHangLimitMs);
+        tryOut->finishTransition();
+        QPointer<TryListenScreen> listen = qobject_cast<TryListenScreen *>(tryOut->currentScreen());
+        QVERIFY(listen);
+        QVERIFY2(QTest::qWaitFor([&listen] { return !listen || listen->isFinished(); }, test::kHangLimitMs),
+                 "the try-out ends after its five seconds of listening");
+        QVERIFY(listen);
+        QTest::mouseClick(listen->continueButton(), Qt::LeftButton);
+        tryOut->finishTransition();
+        QCOMPARE(tryOut->shownScreen(), InteractiveOnboarding::Screen::tutorial);
+        tutorial = qobject_cast<OnboardingTutorial *>(tryOut->currentScreen());
+        QVERIFY(tutorial);
+        QCOMPARE(tutorial->cursor().scene, TutorialScene::record);
+        QVERIFY(tutorial->tryButton()->isVisible());
+
+        // Back from the try-out, on to the last scene: the hidden Try It and the hidden Back of the try-out's
+        // screens are nothing a user could move to.
+        QTest::mouseClick(tutorial->continueButton(), Qt::LeftButton);
+        QCOMPARE(tutorial->cursor().scene, TutorialScene::finish);
+        QVERIFY(!tutorial->tryButton()->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        const QStringList empty = d::emptyFocusableElements(tryOut);
+        QVERIFY2(empty.isEmpty(), qPrintable(u"reachable, of no size:\n  "_s + empty.join(u"\n  "_s)));
+        window->close();
     }
 };
 

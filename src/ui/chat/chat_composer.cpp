@@ -233,7 +233,10 @@ void ChatComposer::refreshQuote()
 void ChatComposer::retranslate()
 {
     const bool quoted = chat_composer_detail::quoteFor(m_projectID).has_value();
-    m_field->setPlaceholderText(appLocalized(quoted ? u"问问这段引用…"_s : u"问问这段录音…"_s));
+    // The prompt is all the field shows while empty; a screen reader gives a placeholder only as the description.
+    const QString prompt = appLocalized(quoted ? u"问问这段引用…"_s : u"问问这段录音…"_s);
+    m_field->setPlaceholderText(prompt);
+    m_field->setAccessibleName(prompt);
     m_send->setToolTip(appLocalized(u"发送（回车）"_s));
     m_send->setAccessibleName(bilingualText(u"发送"_s, u"Send"_s));
 }

@@ -269,7 +269,10 @@ void NewEventSheet::build()
     titleCard->setMinimumHeight(96);
     m_titleField = new QPlainTextEdit(titleCard);
     m_titleField->setFrameShape(QFrame::NoFrame);
+    // Fields that show no label of their own are named for a screen reader, which gives a placeholder only as the
+    // description.
     m_titleField->setPlaceholderText(bilingualText(u"事件名称，例如：期中考试"_s, u"Event name, e.g. Midterm exam"));
+    m_titleField->setAccessibleName(m_titleField->placeholderText());
     m_titleField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_titleField->setTabChangesFocus(true);
     m_titleField->viewport()->setAutoFillBackground(false);
@@ -301,6 +304,7 @@ void NewEventSheet::build()
     m_dateEdit->setCalendarPopup(true);
     m_dateEdit->setDisplayFormat(AppLanguage::current() == AppLanguage::zhHans ? u"yyyy年M月d日"_s
                                                                                 : u"MMM d, yyyy"_s);
+    m_dateEdit->setAccessibleName(bilingualText(u"日期"_s, u"Date"));
     d::stylePlainInput(m_dateEdit, d::kBodySize, FontWeight::regular);
     connect(m_dateEdit, &QDateEdit::dateChanged, this, [this](QDate date) {
         if (!m_syncing)
@@ -334,6 +338,8 @@ void NewEventSheet::build()
     timeLine->addWidget(d::rowSymbol(u"clock"_s, secondaryTextColor(), 15, m_timeRow));
     m_startEdit = new QTimeEdit(m_timeRow);
     m_endEdit = new QTimeEdit(m_timeRow);
+    m_startEdit->setAccessibleName(bilingualText(u"开始时间"_s, u"Start time"));
+    m_endEdit->setAccessibleName(bilingualText(u"结束时间"_s, u"End time"));
     for (QTimeEdit *edit : {m_startEdit, m_endEdit}) {
         edit->setDisplayFormat(u"HH:mm"_s);
         d::stylePlainInput(edit, d::kBodySize, FontWeight::regular);
@@ -362,6 +368,7 @@ void NewEventSheet::build()
         auto *field = new QLineEdit(fieldRow);
         field->setFrame(false);
         field->setPlaceholderText(placeholder);
+        field->setAccessibleName(placeholder);
         d::stylePlainInput(field, d::kBodySize, FontWeight::regular);
         line->addWidget(field, 1);
         card->column()->addWidget(fieldRow);

@@ -19,6 +19,9 @@ public:
     {
         QAccessible::State state = QAccessibleWidget::state();
         state.invisible = true;
+        // Nothing hidden is reached: not with the keyboard either.
+        state.focusable = false;
+        state.focused = false;
         return state;
     }
     int childCount() const override { return 0; }

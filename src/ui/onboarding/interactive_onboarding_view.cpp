@@ -2,6 +2,7 @@
 
 #include "core/app_language.h"
 #include "core/clock.h"
+#include "ui/kit/accessibility_hidden.h"
 #include "ui/kit/spring.h"
 #include "ui/onboarding/onboarding_back_button.h"
 #include "ui/onboarding/onboarding_tutorial.h"
@@ -108,6 +109,8 @@ void InteractiveOnboardingView::showScreen(Screen screen, bool animated)
     QWidget *next = makeScreen(screen);
     next->setObjectName(u"screen"_s);
     m_topBar->setVisible(screen != Screen::tutorial);
+    // Hidden, its Back button would stay in the accessibility tree, focusable and of no size.
+    setAccessibilityHidden(m_topBar, screen == Screen::tutorial);
     m_rise->replace(next, animated ? &gentleSpring() : nullptr);
     next->setFocus();
 }

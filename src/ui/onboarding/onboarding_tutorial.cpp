@@ -5,6 +5,7 @@
 #include "core/notification_hub.h"
 #include "onboarding/onboarding_state.h"
 #include "platform/reduce_motion.h"
+#include "ui/kit/accessibility_hidden.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/shape_paths.h"
@@ -289,8 +290,8 @@ void OnboardingTutorial::togglePause()
 void OnboardingTutorial::updatePauseButton()
 {
     m_pause->replaceSymbol(m_paused ? u"play.fill"_s : u"pause.fill"_s, snappySpring());
-    m_pause->setAccessibleName(m_paused ? bilingualText(u"继续"_s, u"Continue"_s)
-                                        : bilingualText(u"暂停"_s, u"Pause"_s));
+    // Paused, it plays: "Continue" is the button below it, which goes on to the next scene.
+    m_pause->setAccessibleName(m_paused ? bilingualText(u"播放"_s, u"Play"_s) : bilingualText(u"暂停"_s, u"Pause"_s));
     m_pause->setVisible(!m_reduceMotion);
 }
 
@@ -367,7 +368,11 @@ void OnboardingTutorial::refresh(const TutorialMotion &motion, bool sceneChanged
 {
     const TutorialCursor now = cursor();
     m_title->setText(TutorialScenes::title(now.scene));
-    m_try->setVisible(now.scene == TutorialScene::record);
+    const bool tryShown = now.scene == TutorialScene::record;
+    m_try->setVisible(tryShown);
+    // Qt keeps a hidden child in the accessibility tree, focusable and of no size: out of its scene the button
+    // leaves the tree too.
+    setAccessibilityHidden(m_try, !tryShown);
     m_stage->showStep(now.scene, now.step, motion);
     m_dashes->setCursor(now, motion.duration.count() > 0);
     if (sceneChanged && motion.duration.count() > 0)

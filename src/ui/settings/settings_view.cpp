@@ -261,9 +261,10 @@ void SettingsView::retranslate()
                                           u"before"_s));
     m_accountGroup->setHeader(bilingualText(u"账户"_s, u"Account"_s));
     m_accountRow->setTitle(bilingualText(u"账户"_s, u"Account"_s));
+    // The button's own words first: a row names only a button that shows none with its title.
+    m_update->setText(bilingualText(u"检查更新…"_s, u"Check for Updates…"_s));
     m_versionRow->setTitle(bilingualText(u"版本"_s, u"Version"_s));
     m_versionValue->setText(shownVersion(m_env.versionText()));
-    m_update->setText(bilingualText(u"检查更新…"_s, u"Check for Updates…"_s));
     m_accountFooter->setText(bilingualText(
         u"录音音频只保存在这台电脑上；登录后，录音的文字会加密同步到你的账户，并可以使用 AI 和云端转录。"_s,
         u"Audio stays on this computer. When you’re signed in, recording text is encrypted and synced to your "

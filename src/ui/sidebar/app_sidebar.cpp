@@ -647,6 +647,8 @@ void AppSidebar::syncNavigationRows()
     const auto colors = dayPhaseSymbolGradient(DayPhase(part));
     m_homeLabel->setIconGradient(home ? std::optional(std::pair(colors[0], colors[1])) : std::nullopt);
     m_homeLabel->setIconColor(primaryTextColor());
+    // A row answers to the title it shows; its tooltip, the longer text, is its description.
+    m_homeRow->setAccessibleName(m_homeLabel->title());
     style(m_homeRow, m_homeLabel, home);
 
     m_libraryLabel->setSymbol(library ? u"tray.full.fill"_s : u"tray.full"_s, 16);
@@ -658,10 +660,12 @@ void AppSidebar::syncNavigationRows()
 
     m_reviewLabel->setSymbol(u"rectangle.on.rectangle.angled"_s, 15);
     m_reviewLabel->setTitle(bilingualText(u"复习"_s, u"Review"_s), 15.5, review ? FontWeight::semibold : FontWeight::regular);
+    m_reviewRow->setAccessibleName(m_reviewLabel->title());
     style(m_reviewRow, m_reviewLabel, review);
 
     m_eventsLabel->setSymbol(u"calendar"_s, 16);
     m_eventsLabel->setTitle(appLocalized(u"Events"_s), 15.5, events ? FontWeight::semibold : FontWeight::regular);
+    m_eventsRow->setAccessibleName(m_eventsLabel->title());
     style(m_eventsRow, m_eventsLabel, events);
 }
 

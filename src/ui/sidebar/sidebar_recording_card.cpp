@@ -129,6 +129,8 @@ SidebarRecordingCard::SidebarRecordingCard(RecordingController &recorder, Proces
     controls->setSpacing(4);
     m_pause = new SidebarSymbolButton;
     m_stop = new SidebarSymbolButton;
+    // Drawn as symbols alone: each is named by its short word, the tooltip says the rest.
+    m_stop->setAccessibleName(appLocalized(CatalogueKey(u"结束"_s)));
     m_stop->setToolTip(appLocalized(CatalogueKey(u"结束这段录音"_s)));
     controls->addWidget(m_pause);
     controls->addWidget(m_stop);
@@ -170,6 +172,7 @@ void SidebarRecordingCard::sync()
     pauseColor.setAlphaF(pauseColor.alphaF() * 0.7);
     m_pause->setSymbol(paused ? u"play.circle.fill"_s : u"pause.circle.fill"_s,
                        paused ? themeBrandColor().color() : pauseColor);
+    m_pause->setAccessibleName(appLocalized(CatalogueKey(paused ? u"继续"_s : u"暂停"_s)));
     m_pause->setToolTip(appLocalized(CatalogueKey(paused ? u"继续录音"_s : u"暂停录音"_s)));
     m_pause->setEnabled(phase == Phase::recording || paused);
     m_stop->setSymbol(u"stop.circle.fill"_s, dangerColor().color());
