@@ -14,6 +14,7 @@
 #include "onboarding/onboarding_state.h"
 #include "onboarding/tutorial_script.h"
 #include "platform/api_base_url.h"
+#include "platform/keychain_store.h"
 #include "recording/recording_controller.h"
 #include "scene_fixture.h"
 #include "support/accessible_tree.h"
@@ -44,6 +45,8 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QDateEdit>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -182,6 +185,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        pelko::KeychainStore::remove(pelko::KeychainStore::Key::accountSession);
         qunsetenv(pelko::kAPIBaseURLVariable);
         m_server.reset();
         pelko::AppLanguage::resetForTesting();
@@ -290,6 +294,12 @@ private Q_SLOTS:
         using namespace pelko;
         namespace d = tst_accessible_names_detail;
         using Phase = RecordingController::Phase;
+        // Signed in, so the recording starts without asking for anything first.
+        QVERIFY(KeychainStore::save(u"{\"session_token\":\"tok\",\"user\":{\"id\":\"u1\",\"providers\":[\"email\"]}}"_s,
+                                    KeychainStore::Key::accountSession));
+        m_server->route("GET", u"/v1/me"_s,
+                        test::FakeResponse::json(200, QJsonObject{{u"id"_s, u"u1"_s},
+                                                                  {u"providers"_s, QJsonArray{u"email"_s}}}));
         RecordingConsentGate::recordRecordingConsent();
         PelkoApp app;
         app.setRecorderPartsForTesting({[] { return std::make_unique<test::FakeAudioInput>(); },
