@@ -405,9 +405,9 @@ QString TodayView::recordingMetaLine(const MeetingProject &recording, Date now)
     QString line = dateTimeLine(recording.createdAt(), now, Calendar::current());
     const double seconds = recording.durationSeconds();
     if (seconds > 0) {
-        // Whole minutes as the library's cards count them (durationText truncates), so one recording reads the
-        // same length on both pages; a recording under a minute still reads as one.
-        const QString minutes = QString::number(std::max<qint64>(1, qint64(std::round(seconds)) / 60));
+        // The nearest whole minute (std::round takes halves away from zero), at least one. The library's cards
+        // keep their own rule (whole minutes, truncated).
+        const QString minutes = QString::number(std::max<qint64>(1, qint64(std::round(seconds / 60.0))));
         line += u" · "_s + bilingualText(minutes + u" 分钟"_s, LocalizedText(u"%@m"_s, {minutes}));
     }
     return line;

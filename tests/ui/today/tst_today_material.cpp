@@ -167,10 +167,11 @@ private Q_SLOTS:
         QTest::newRow("half a minute is one") << 30.0 << false << u" · 1m"_s;
         QTest::newRow("half a minute is one, Chinese") << 30.0 << true << u" · 1 分钟"_s;
         QTest::newRow("a few seconds are one") << 4.0 << false << u" · 1m"_s;
-        // Whole minutes, as the library's cards count them: 1:43 reads 1m here and 1 min there.
-        QTest::newRow("1:43 is one minute") << 103.0 << false << u" · 1m"_s;
-        QTest::newRow("3.5 minutes are three") << 210.0 << false << u" · 3m"_s;
-        QTest::newRow("a second short of two minutes is one") << 119.4 << true << u" · 1 分钟"_s;
+        // The nearest minute, halves away from zero (the library's cards truncate; Home does not).
+        QTest::newRow("90 s round up to two") << 90.0 << false << u" · 2m"_s;
+        QTest::newRow("150 s round up to three") << 150.0 << false << u" · 3m"_s;
+        QTest::newRow("just under 2.5 minutes round down") << 149.0 << false << u" · 2m"_s;
+        QTest::newRow("a second short of two minutes is two") << 119.4 << true << u" · 2 分钟"_s;
     }
     void recordingMetaLine()
     {
