@@ -34,10 +34,16 @@ void presentUpToDateDialog(const QString &version)
 
 void presentUpdateCheckFailedDialog()
 {
-    update_check_dialogs_detail::presentWithOK(
-        bilingualText(u"没能检查更新"_s, u"Couldn’t Check for Updates"_s),
-        bilingualText(u"请检查网络后再试，或到官网下载最新版。"_s,
-                      u"Check your connection and try again, or download the latest version from our website."_s));
+    // The download page's address is written out, so the user knows where "the website" is and can go there.
+    const std::optional<QUrl> page = WebUpdater::downloadPageURL();
+    const QString message =
+        page ? bilingualText(u"请检查网络后再试，或到官网下载最新版："_s + page->toString(),
+                             LocalizedText(u"Check your connection and try again, or download the latest version "
+                                           u"from our website: %@"_s,
+                                           {page->toString()}))
+             : bilingualText(u"请检查网络后再试。"_s, u"Check your connection and try again."_s);
+    update_check_dialogs_detail::presentWithOK(bilingualText(u"没能检查更新"_s, u"Couldn’t Check for Updates"_s),
+                                               message);
 }
 
 void connectUpdateCheckDialogs(WebUpdater &updater, QObject *context)

@@ -359,12 +359,20 @@ void WebUpdater::install(const Release &release)
     openDownloadPage();
 }
 
-void WebUpdater::openDownloadPage()
+std::optional<QUrl> WebUpdater::downloadPageURL()
 {
     const auto origin = siteOrigin();
     if (!origin)
+        return std::nullopt;
+    return QUrl(*origin + u"/#download"_s);
+}
+
+void WebUpdater::openDownloadPage()
+{
+    const std::optional<QUrl> page = downloadPageURL();
+    if (!page)
         return;
-    private_files::openWithDesktop(QUrl(*origin + u"/#download"_s));
+    private_files::openWithDesktop(*page);
 }
 
 QCoro::Task<> checkForUpdatesNow()

@@ -114,6 +114,8 @@ public:
     void install(const Release &release);
     static std::optional<QUrl> checkedPackageURL(const QString &address);
     static void openDownloadPage();
+    // The web site's download page; nothing when the site's address is refused.
+    static std::optional<QUrl> downloadPageURL();
 
     // Whether the program is busy (recording or processing), which a background offer waits out; the window hands
     // the answer in. Not busy while nothing was handed in.

@@ -74,6 +74,7 @@
 #include <chrono>
 #include <functional>
 #include <QScopeGuard>
+#include <QLabel>
 #include <QTest>
 #include <QUrl>
 
@@ -426,6 +427,19 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(DialogCenter::shared().current(), int(test::kHangLimit.count()));
         QCOMPARE(DialogCenter::shared().current()->title,
                  bilingualText(u"没能检查更新"_s, u"Couldn’t Check for Updates"_s));
+        // "Our website" is written out as the download page's address, on the card the window shows.
+        QString origin = m_server->baseUrl().toString();
+        while (origin.endsWith(u'/'))
+            origin.chop(1);
+        const QString page = origin + u"/#download"_s;
+        QVERIFY2(DialogCenter::shared().current()->message.endsWith(u"from our website: "_s + page),
+                 qPrintable(DialogCenter::shared().current()->message));
+        DialogHost *host = window->findChild<DialogHost *>();
+        QTRY_VERIFY_WITH_TIMEOUT(host && host->card() && host->card()->isVisible(), int(test::kHangLimit.count()));
+        bool shown = false;
+        for (QLabel *label : host->card()->findChildren<QLabel *>())
+            shown = shown || (label->isVisible() && label->text().contains(page));
+        QVERIFY(shown);
         // The program's own daily check may have asked too, when an earlier test started it long enough ago.
         QVERIFY(!m_server->requests("GET", u"/linux/latest.json"_s).isEmpty());
         DialogCenter::shared().dismiss();

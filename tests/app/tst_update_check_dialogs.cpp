@@ -68,12 +68,17 @@ private Q_SLOTS:
             QString title;
             QString message;
         };
+        QString origin = f.server->baseUrl().toString();
+        while (origin.endsWith(u'/'))
+            origin.chop(1);
+        const QString page = origin + u"/#download"_s;
         const QList<Answer> answers{
             {u"up-to-date"_s, 56, chinese ? u"已是最新版本"_s : u"You’re Up to Date"_s,
              chinese ? u"Pelko 2.3.0 是目前的最新版本。"_s : u"Pelko 2.3.0 is the latest version."_s},
             {u"check-failed"_s, u"57a"_s, chinese ? u"没能检查更新"_s : u"Couldn’t Check for Updates"_s,
-             chinese ? u"请检查网络后再试，或到官网下载最新版。"_s
-                     : u"Check your connection and try again, or download the latest version from our website."_s},
+             chinese ? u"请检查网络后再试，或到官网下载最新版："_s + page
+                     : u"Check your connection and try again, or download the latest version from our website: "_s
+                           + page},
         };
         for (const Answer &answer : answers) {
             f.server->route("GET", u"/linux/latest.json"_s,

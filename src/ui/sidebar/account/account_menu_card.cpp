@@ -4,9 +4,11 @@
 #include "account/account_user.h"
 #include "core/app_language.h"
 #include "core/bilingual_text.h"
+#include "core/dialog_center.h"
 #include "core/settings.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
+#include "notices/app_config.h"
 #include "notices/inbox_store.h"
 #include "onboarding/first_visit_tips.h"
 #include "platform/reduce_motion.h"
@@ -24,11 +26,9 @@
 #include "ui/sidebar/account/menu_row.h"
 #include "ui/sidebar/sidebar_router.h"
 
-#include <QApplication>
 #include <QFontMetricsF>
 #include <algorithm>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -164,11 +164,11 @@ AccountMenuCard::AccountMenuCard(AccountMenuContext context, AccountMenuActions 
     m_rows->addWidget(m_help);
 
     const auto showAbout = m_actions.showAbout;
-    auto about = [showAbout, window = QPointer<QWidget>(parent ? parent->window() : nullptr)] {
+    auto about = [showAbout] {
         if (showAbout)
             showAbout();
         else
-            showAboutDialog(window);
+            showAboutDialog();
     };
     m_subRows = {
         new SubRow(bilingualText(u"关于 Pelko"_s, u"About Pelko"_s), closeThen(about)),
@@ -246,18 +246,22 @@ std::optional<QString> AccountMenuCard::countText(qint64 count)
     return QString::number(count);
 }
 
-void AccountMenuCard::showAboutDialog(QWidget *parent)
+DialogModel AccountMenuCard::aboutDialog()
 {
-    auto *box = new QMessageBox(parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowTitle(bilingualText(u"关于 Pelko"_s, u"About Pelko"_s));
-    box->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
-    box->setText(u"<b>"_s + QApplication::applicationDisplayName().toHtmlEscaped() + u"</b>"_s);
-    box->setInformativeText(bilingualText(u"版本 "_s + QApplication::applicationVersion(),
-                                          LocalizedText(u"Version %@"_s, {QApplication::applicationVersion()})));
-    box->setStandardButtons(QMessageBox::Ok);
-    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    box->open();
+    const QString version = appVersion();
+    const QString build = QString::number(appBuild());
+    DialogModel model;
+    model.id = QUuid::createUuid();
+    model.title = bilingualText(u"关于 Pelko"_s, u"About Pelko"_s);
+    model.message = bilingualText(u"版本 "_s + version + u"（构建 "_s + build + u"）"_s,
+                                  LocalizedText(u"Version %@ (build %@)"_s, {version, build}));
+    model.actions = {DialogAction{QUuid::createUuid(), bilingualText(u"好"_s, u"OK"_s), DialogAction::Kind::normal, {}}};
+    return model;
+}
+
+void AccountMenuCard::showAboutDialog()
+{
+    DialogCenter::shared().present(aboutDialog());
 }
 
 qint64 AccountMenuCard::binCount() const

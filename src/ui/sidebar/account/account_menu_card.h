@@ -3,6 +3,7 @@
 // language, bin, appearance, settings, help and the "Learn More" group, in groups between thin dividers. Most rows
 // only call the action the area hands in; the bin, settings, About and "Learn More" rows act here. The card is
 // made at every opening, so the group always starts collapsed.
+#include "core/dialog_model.h"
 #include "core/next_turn_call.h"
 #include "ui/kit/adaptive_color.h"
 
@@ -71,8 +72,10 @@ public:
     static QString languageName(const Settings &settings);
     // A count as plain decimal when above 0, else nothing.
     static std::optional<QString> countText(qint64 count);
-    // The application's icon, name and version in a window-modal message box over `parent`.
-    static void showAboutDialog(QWidget *parent);
+    // The application's version and build, in the program's own dialog: aboutDialog() is what showAboutDialog()
+    // presents through the shared dialog center.
+    static DialogModel aboutDialog();
+    static void showAboutDialog();
 
     std::optional<QString> expanded() const { return m_expanded; }
     // Opens the group of `key`, or closes it when it is the open one. The sub-rows fade in and out while the
