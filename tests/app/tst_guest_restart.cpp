@@ -2,7 +2,8 @@
 // timetable and the events made beside it: a calendar file read into a timetable, its course folders and two
 // events with reminders, all made through the real pages of the main window, leave nothing in the settings file
 // that a new launch (fresh stores on the same file) would read back, or overwrite later as if it were the whole
-// list. Saving the timetable over the upload sheet shows its toast once.
+// list. Saving the timetable over the upload sheet shows its toast once, and neither it nor the folders' toast
+// calls the work saved: it is kept until Pelko quits.
 #include "app/main_window.h"
 #include "app/account_library.h"
 #include "app/pelko_app.h"
@@ -160,8 +161,8 @@ private Q_SLOTS:
             QVERIFY(TimetableStore::shared().timetable());
             QCOMPARE(TimetableStore::shared().timetable()->courses.size(), 2);
             QCoreApplication::processEvents();
-            // One toast, in the window on top, not one more behind it.
-            QCOMPARE(d::visibleToasts(u"Timetable saved"_s), 1);
+            // One toast, in the window on top, not one more behind it; it does not call the timetable saved.
+            QCOMPARE(d::visibleToasts(u"Timetable kept until Pelko quits"_s), 1);
             if (upload && upload->isVisible())
                 QTest::keyClick(upload, Qt::Key_Escape);
 
@@ -172,7 +173,7 @@ private Q_SLOTS:
             auto *offer = qobject_cast<TimetableCategoryOfferSheet *>(offerHost->sheet()->content());
             QVERIFY(offer);
             QTest::mouseClick(offer->createButton(), Qt::LeftButton);
-            QTRY_COMPARE(d::visibleToasts(u"Created 2 categories"_s), 1);
+            QTRY_COMPARE(d::visibleToasts(u"Created 2 categories, kept until Pelko quits"_s), 1);
             QCOMPARE(LibraryContainer::shared().guest().fetchCategories()->size(), 2);
 
             // Two events with reminders, through New Event.

@@ -36,8 +36,16 @@ QSet<QString> lowerNames(const QList<CourseCategory *> &folders)
     return names;
 }
 
-QString createdMessage(qsizetype count)
+// `kept`: the folders are in a library kept in memory only (a guest's), so they last until Pelko quits.
+QString createdMessage(qsizetype count, bool kept)
 {
+    if (kept) {
+        if (count == 1)
+            return bilingualText(u"已建 1 个分类，保留到退出 Pelko"_s, u"Created 1 category, kept until Pelko quits"_s);
+        const QString number = QString::number(count);
+        return bilingualText(u"已建 "_s + number + u" 个分类，保留到退出 Pelko"_s,
+                             LocalizedText(u"Created %@ categories, kept until Pelko quits"_s, {number}));
+    }
     if (count == 1)
         return bilingualText(u"已建 1 个分类"_s, u"Created 1 category"_s);
     const QString number = QString::number(count);
@@ -172,7 +180,7 @@ void TimetableCategoryOffer::create(LibraryStore *context)
     auto undone = std::make_shared<bool>(false);
     QPointer<TimetableCategoryOffer> offer(this);
     QPointer<LibraryStore> library(context);
-    SnackbarCenter::shared().show(detail::createdMessage(ids.size()),
+    SnackbarCenter::shared().show(detail::createdMessage(ids.size(), context->isInMemory()),
                                   [offer, library, ids, undone] {
                                       if (offer)
                                           offer->undoCreate(ids, library, undone);

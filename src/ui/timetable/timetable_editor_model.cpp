@@ -323,10 +323,13 @@ bool TimetableEditorModel::save()
     if (!m_isNew)
         return true;
 
+    // A guest's timetable lives in memory only: the toast does not call it saved.
+    const bool guest = !timetables.userID();
     if (previous) {
         QPointer<TimetableStore> target(&timetables);
         QPointer<TimetableCategoryOffer> folders(&offer());
-        snackbar().show(bilingualText(u"已保存新课表"_s, u"New timetable saved"_s),
+        snackbar().show(guest ? bilingualText(u"新课表会保留到退出 Pelko"_s, u"New timetable kept until Pelko quits"_s)
+                              : bilingualText(u"已保存新课表"_s, u"New timetable saved"_s),
                         [target, folders, previous = *previous] {
                             if (target)
                                 target->save(previous);
@@ -335,7 +338,9 @@ bool TimetableEditorModel::save()
                         },
                         kToastSeconds);
     } else {
-        snackbar().show(bilingualText(u"课表已保存"_s, u"Timetable saved"_s), {}, kToastSeconds);
+        snackbar().show(guest ? bilingualText(u"课表会保留到退出 Pelko"_s, u"Timetable kept until Pelko quits"_s)
+                              : bilingualText(u"课表已保存"_s, u"Timetable saved"_s),
+                        {}, kToastSeconds);
     }
     offer().prepare(rows, m_services.context ? m_services.context() : nullptr);
     return true;
