@@ -67,10 +67,25 @@ void AccountStore::handleUnauthorized(const QString &token)
     if (!isCurrentToken(token))
         return;
     qCInfo(lcAccountStore) << "the server refused the session token; signing out";
-    endSession(bilingualText(u"请重新登录"_s, u"Please sign in again"_s),
-               bilingualText(u"登录已过期，这台设备已退出登录。重新登录后同步会接着进行，本机的录音和笔记都还在。"_s,
-                             u"Your sign-in has expired, so this device was signed out. Sign in again to resume "
-                             u"syncing. Recordings and notes on this device are still here."_s),
+    // A refused token is all the server says: the sign-in may have expired, or the account may have been deleted on
+    // another device. Signed out, the window shows the guest library, so the account's recordings are not on
+    // screen (they stay in its library on this device for its next sign-in), unless a recording runs: then its
+    // library stays open signed out.
+    const bool recording = m_ending.isRecording && m_ending.isRecording();
+    const QString message =
+        recording
+            ? bilingualText(u"服务器不再接受这台设备的登录（登录已过期，或者账户已在另一台设备上删除），这台设备已退出登录。"
+                            u"这个账户的录音和笔记仍保存在这台设备上，重新登录同一个账户后同步会接着进行。"_s,
+                            u"The server no longer accepts this device’s sign-in (it expired, or the account was "
+                            u"deleted on another device), so this device was signed out. The account’s recordings and "
+                            u"notes stay on this device; sign in to the same account again to resume syncing."_s)
+            : bilingualText(u"服务器不再接受这台设备的登录（登录已过期，或者账户已在另一台设备上删除），这台设备已退出登录。"
+                            u"这个账户的录音和笔记仍保存在这台设备上，但退出登录时不显示；重新登录同一个账户后会再出现，同步也会接着进行。"_s,
+                            u"The server no longer accepts this device’s sign-in (it expired, or the account was "
+                            u"deleted on another device), so this device was signed out. The account’s recordings and "
+                            u"notes stay on this device but aren’t shown while signed out; sign in to the same account "
+                            u"again to see them and resume syncing."_s);
+    endSession(bilingualText(u"请重新登录"_s, u"Please sign in again"_s), message,
                account_store_endings_detail::signInForCloudNotice());
 }
 

@@ -172,8 +172,16 @@ private Q_SLOTS:
         QCOMPARE(KeychainStore::read(KeychainStore::Key::accountSession), std::nullopt);
         const DialogModel dialog = *DialogCenter::shared().current();
         QCOMPARE(dialog.title, u"Please sign in again"_s);
-        const QString first = u"Your sign-in has expired, so this device was signed out. Sign in again to resume "
-                              u"syncing. Recordings and notes on this device are still here."_s;
+        // The server's refusal could be an expired sign-in or an account deleted elsewhere; signed out without a
+        // recording the account's library is not on screen, and the text says so.
+        const QString refused = u"The server no longer accepts this device’s sign-in (it expired, or the account was "
+                                u"deleted on another device), so this device was signed out. "_s;
+        const QString first =
+            refused
+            + (recording ? u"The account’s recordings and notes stay on this device; sign in to the same account "
+                           u"again to resume syncing."_s
+                         : u"The account’s recordings and notes stay on this device but aren’t shown while signed "
+                           u"out; sign in to the same account again to see them and resume syncing."_s);
         QCOMPARE(dialog.message,
                  recording ? first + u"\n\n"_s + tst_account_endings_detail::kRecordingParagraph : first);
         QCOMPARE(m_turnOffCalls, recording ? 1 : 0);

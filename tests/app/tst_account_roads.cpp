@@ -37,6 +37,9 @@
 #include "ui/kit/menu_icon_contrast.h"
 #include "ui/account/account_text.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/theme_colors.h"
+#include "ui/kit/theme_store.h"
+#include "model/color_theme.h"
 #include "support/test_environment.h"
 #include "support/hang_limit.h"
 #include "support/test_environment.h"
@@ -292,6 +295,13 @@ private Q_SLOTS:
             m_server->routePrefix(method, u"/"_s, refused);
         runDetached(app.account().refreshUser());
         QTRY_VERIFY_WITH_TIMEOUT(!app.account().isSignedIn(), test::kHangLimitMs);
+        // The dialog says what is true: the server refused the sign-in (expired, or the account deleted on another
+        // device), and the account's recordings stay on this device without being shown signed out.
+        QTRY_VERIFY_WITH_TIMEOUT(DialogCenter::shared().current(), test::kHangLimitMs);
+        const QString told = DialogCenter::shared().current()->message;
+        QVERIFY2(told.contains(u"deleted on another device"_s) && told.contains(u"aren’t shown while signed out"_s)
+                     && !told.contains(u"still here"_s),
+                 qPrintable(told));
         test::clickDialogButton(u"Close"_s);
 
         RootView *root = nullptr;
@@ -414,10 +424,10 @@ private Q_SLOTS:
         QTest::newRow("dark") << u"dark"_s;
     }
 
-    // Before the consent is ticked, "Sign in with Email" is dimmed as a whole, its label still the light one of the
-    // button: lighter than the fill and standing out from it in the picture the sheet shows, in either look (it
-    // was drawn in the palette's grey, dark on the blue). The whole button at 55 % leaves white on the brand at
-    // about 2:1 in the light look and 2.4:1 in the dark one.
+    // Before the consent is ticked, "Sign in with Email" looks off: a neutral grey, not the brand blue it has once
+    // ticked (the brand made weaker stayed nearly the enabled blue in the light look), with its label still the
+    // light one of the button, lighter than the fill and at 3:1 against it in the picture the sheet shows, in
+    // either look (it was drawn in the palette's grey, dark on the blue, and later white on a faded blue).
     void disabledEmailButtonKeepsContrast()
     {
         using namespace pelko;
@@ -459,7 +469,77 @@ private Q_SLOTS:
         }
         const QString seen = u"label %1 against fill %2: %3:1"_s.arg(ink.name(), fill.name()).arg(best, 0, 'f', 2);
         QVERIFY2(kit_test::relativeLuminance(ink) > kit_test::relativeLuminance(fill), qPrintable(seen));
-        QVERIFY2(best >= 1.9, qPrintable(seen));
+        QVERIFY2(best >= 3.0, qPrintable(seen));
+        // Ticked, the button takes the brand fill: the disabled one is another colour, without the brand's hue.
+        QTest::mouseClick(form->consentBox(), Qt::LeftButton, {}, form->consentBox()->rect().center());
+        QTRY_VERIFY(button->isEnabled());
+        QCoreApplication::processEvents();
+        const QImage enabled = sheet->grab().toImage();
+        const QColor brand = enabled.pixelColor(QPoint(area.left() + 12, area.center().y()) * dpr);
+        const QString looks = u"disabled %1, enabled %2"_s.arg(fill.name(), brand.name());
+        QVERIFY2(fill.hsvSaturationF() < 0.1 && brand.hsvSaturationF() > 0.5, qPrintable(looks));
+        QVERIFY2(qAbs(fill.red() - brand.red()) + qAbs(fill.green() - brand.green())
+                         + qAbs(fill.blue() - brand.blue()) > 120,
+                 qPrintable(looks));
+        window->close();
+    }
+
+    void signInPillTextReads_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("look");
+        QTest::newRow("Aurora Night, dark") << u"AuroraNight"_s << u"dark"_s;
+        QTest::newRow("Titanium, dark") << u"Titanium"_s << u"dark"_s;
+        QTest::newRow("Sage, dark") << u"Sage"_s << u"dark"_s;
+        QTest::newRow("Aurora Night, light") << u"AuroraNight"_s << u"light"_s;
+    }
+
+    // Signed out, the sidebar's "Sign In" pill writes its label in the theme's colour for text on its brand, which
+    // reads at 4.5:1 on these themes' fills in the picture of the window (white on the dark looks' light brands
+    // read 1.5 to 2.1:1).
+    void signInPillTextReads()
+    {
+        using namespace pelko;
+        QFETCH(QString, theme);
+        QFETCH(QString, look);
+        KeychainStore::remove(KeychainStore::Key::accountSession);
+        Settings::standard().setString(u"app.appearance"_s, look);
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        ThemeStore::shared().choose(ColorTheme::theme(theme), false);
+        const auto restore = qScopeGuard([] { ThemeStore::shared().resetToDefault(); });
+        QCOMPARE(ThemeStore::shared().current().id, theme);
+        auto *area = window->findChild<AccountArea *>();
+        QVERIFY(area);
+        QLabel *pill = area->signInPill();
+        QTRY_VERIFY(pill->isVisible());
+        // The windows cross-fade from the old theme's picture; the picture is taken once that has ended.
+        QTest::qWait(ThemeStore::kFadeMilliseconds * 2);
+        QCoreApplication::processEvents();
+        const QImage picture = window->grab().toImage();
+        picture.save(test::artifactsFolder() + u"/sign-in-pill-"_s + theme + u"-"_s + look + u".png"_s);
+        const qreal dpr = picture.devicePixelRatio();
+        const QRect area2(pill->mapTo(window, QPoint(0, 0)), pill->size());
+        // The fill in the label's margin, as drawn in the sidebar.
+        const QColor fill = picture.pixelColor(QPoint(area2.left() + 6, area2.center().y()) * dpr);
+        const QColor brand = themeBrandColor().color();
+        QVERIFY2(qAbs(fill.red() - brand.red()) + qAbs(fill.green() - brand.green()) + qAbs(fill.blue() - brand.blue())
+                     < 24,
+                 qPrintable(fill.name() + u" for the brand "_s + brand.name()));
+        double best = 1;
+        QColor ink = fill;
+        for (int x = int(area2.left() * dpr); x < int(area2.right() * dpr); ++x) {
+            for (int y = int(area2.top() * dpr); y < int(area2.bottom() * dpr); ++y) {
+                const double ratio = kit_test::contrastRatio(picture.pixelColor(x, y), fill);
+                if (ratio > best) {
+                    best = ratio;
+                    ink = picture.pixelColor(x, y);
+                }
+            }
+        }
+        const QString seen = u"label %1 on %2: %3:1"_s.arg(ink.name(), fill.name()).arg(best, 0, 'f', 2);
+        QVERIFY2(best >= 4.5, qPrintable(seen));
         window->close();
     }
 

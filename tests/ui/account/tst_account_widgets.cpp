@@ -134,9 +134,8 @@ private Q_SLOTS:
         QCOMPARE(filled->buttonStyle().opacity(state), 1.0);
         QCOMPARE(outlined->buttonStyle().opacity(ButtonState{false}), AuthButtonStyle::kDisabledOpacity);
         QCOMPARE(filled->buttonStyle().foreground(state), std::optional(QColor(Qt::white)));
-        // The brand fill stays, seen through over the white window, as strong as keeps the white label at 3:1.
-        const QColor brand = themeBrandColor().color();
-        const QColor expected = mixedColor(QColor(Qt::white), brand, AuthButtonStyle::kDisabledFillLight);
+        // The brand fill gives way to the disabled grey, which keeps the white label at 3:1.
+        const QColor expected = dynamicColor(AuthButtonStyle::kDisabledFill).color();
         const QImage picture = host.window.grab().toImage();
         const QPoint probe = filled->mapTo(&host.window, QPoint(24, 22));
         QVERIFY2(tst_account_widgets_detail::near(picture.pixelColor(probe), expected),

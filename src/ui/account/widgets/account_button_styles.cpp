@@ -1,6 +1,7 @@
 #include "ui/account/widgets/account_button_styles.h"
 
 #include "ui/kit/appearance.h"
+#include "ui/kit/dynamic_color.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/theme_colors.h"
 
@@ -21,7 +22,7 @@ void AuthButtonStyle::paintBackground(QPainter &painter, const QRectF &rect, con
     const ColorScheme scheme = Appearance::currentColorScheme();
     AdaptiveColor fill = m_filled ? themeBrandColor() : primaryTextColor().withOpacity(kOutlinedFillOpacity);
     if (m_filled && !state.enabled)
-        fill = fill.withOpacity(scheme == ColorScheme::dark ? kDisabledFillDark : kDisabledFillLight);
+        fill = dynamicColor(kDisabledFill);
     painter.fillPath(contentShape(rect), fill.resolved(scheme));
 }
 

@@ -14,11 +14,10 @@ public:
     static constexpr qreal kCornerRadius = 16;
     static constexpr qreal kOutlinedFillOpacity = 0.07;
     static constexpr qreal kDisabledOpacity = 0.55;
-    // A disabled filled button keeps its white label whole and shows its brand fill weaker, as strong as leaves
-    // the label just over 3:1 against it: dimmed as a whole at 55 %, the label read at under 2:1 on the light
-    // window and 2.4:1 on the dark.
-    static constexpr qreal kDisabledFillLight = 0.92;
-    static constexpr qreal kDisabledFillDark = 0.55;
+    // A disabled filled button keeps its white label whole on a neutral grey instead of its brand fill: the brand
+    // made weaker either stayed nearly the enabled blue (and looked enabled) or, faded enough to look off, left the
+    // label under 3:1. The greys keep the label over 3:1 (light 3.3:1, dark 6:1).
+    static constexpr ColorPair kDisabledFill{0x8E8E93, 0x636366};
 
     explicit AuthButtonStyle(bool filled) : m_filled(filled) {}
     bool filled() const { return m_filled; }

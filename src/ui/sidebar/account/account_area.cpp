@@ -175,7 +175,6 @@ AccountArea::AccountArea(AccountAreaEnvironment environment, QWidget *parent)
     row->addWidget(m_signedOut);
     m_pill = new d::SignInPill(bilingualText(u"去登录"_s, u"Sign In"_s));
     applyAppFont(m_pill, 12, FontWeight::semibold);
-    d::setTextColor(m_pill, Qt::white);
     row->addWidget(m_pill);
     // Takes the room the name leaves (signed out); the name, stretched, takes it all when shown.
     row->addStretch(0);
@@ -261,6 +260,8 @@ void AccountArea::refresh()
     m_dotFade->setShown(signedIn && unread >= 1);
     account_area_detail::setTextColor(m_name, primaryTextColor().color());
     account_area_detail::setTextColor(m_signedOut, primaryTextColor().color());
+    // The theme's text colour for its brand fill: white reads 2:1 on a light brand (Aurora Night's dark lavender).
+    account_area_detail::setTextColor(m_pill, themeOnBrandColor().color());
     m_pill->update();
     if (signedIn) {
         const AccountUser &user = *m_env.account->user();
