@@ -220,7 +220,7 @@ QCoro::Task<OfflinePack::TranslationState> OfflinePack::translationStatus(Speech
     if (languageSubtag(source) == languageSubtag(target.code()))
         co_return TranslationState::notNeeded;
     if (!provider->isAvailable())
-        co_return TranslationState::needsNewerOS;
+        co_return TranslationState::noOnDeviceTranslation;
     switch (co_await provider->status(source, target.code())) {
     case TranslationPackProvider::Status::installed: co_return TranslationState::installed;
     case TranslationPackProvider::Status::supported: co_return TranslationState::notDownloaded;

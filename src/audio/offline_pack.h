@@ -76,7 +76,15 @@ public:
         QString m_message;
     };
 
-    enum class TranslationState : quint8 { checking, installed, notDownloaded, unsupported, notNeeded, needsNewerOS };
+    // noOnDeviceTranslation: the system has no on-device translation to ask at all.
+    enum class TranslationState : quint8 {
+        checking,
+        installed,
+        notDownloaded,
+        unsupported,
+        notNeeded,
+        noOnDeviceTranslation
+    };
 
     struct Services {
         std::shared_ptr<SpeechPackProvider> speechPacks;

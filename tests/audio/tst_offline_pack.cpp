@@ -366,7 +366,7 @@ private Q_SLOTS:
         using T = OfflinePack::TranslationState;
         QTest::newRow("zh-CN to zh-Hans") << u"zh-CN"_s << u"zh-Hans"_s << false << int(T::notNeeded);
         QTest::newRow("en-GB to en") << u"en-GB"_s << u"en"_s << true << int(T::notNeeded);
-        QTest::newRow("no on-device translation") << u"en-US"_s << u"zh-Hans"_s << false << int(T::needsNewerOS);
+        QTest::newRow("no on-device translation") << u"en-US"_s << u"zh-Hans"_s << false << int(T::noOnDeviceTranslation);
         QTest::newRow("installed pair") << u"en-US"_s << u"zh-Hans"_s << true << int(T::installed);
         QTest::newRow("supported pair") << u"ja-JP"_s << u"en"_s << true << int(T::notDownloaded);
         QTest::newRow("other pair") << u"ko-KR"_s << u"vi"_s << true << int(T::unsupported);

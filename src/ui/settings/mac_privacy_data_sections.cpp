@@ -1,5 +1,6 @@
 #include "ui/settings/mac_privacy_data_sections.h"
 
+#include "account/account_store.h"
 #include "account/wipe/local_wipe_run.h"
 #include "core/app_language.h"
 #include "core/bilingual_text.h"
@@ -292,6 +293,13 @@ QString MacPrivacyDataSections::textSyncStatus(const SyncEngine &sync, Date now)
 void MacPrivacyDataSections::syncStatus()
 {
     const SyncEngine &sync = m_env.syncEngine();
+    // A guest's text is not synced at all: it is not waiting for anything.
+    if (!m_env.account || !m_env.account->isSignedIn()) {
+        m_syncLoader->setVisible(false);
+        m_syncText->setText(bilingualText(u"不同步（未登录）"_s, u"Off (not signed in)"_s));
+        m_syncText->setColor(secondaryTextColor());
+        return;
+    }
     m_syncLoader->setVisible(sync.isSyncing());
     m_syncText->setText(textSyncStatus(sync, Date::now()));
     m_syncText->setColor(sync.lastError() ? systemOrangeColor() : secondaryTextColor());

@@ -163,8 +163,9 @@ QString OfflinePackSection::translationStatusText(OfflinePack::TranslationState 
     case State::unsupported:
         return bilingualText(u"不支持离线翻译这对语言"_s, u"This language pair can’t be translated offline"_s);
     case State::notNeeded: return bilingualText(u"同一种语言，不用下载"_s, u"Same language, nothing to download"_s);
-    case State::needsNewerOS:
-        return bilingualText(u"系统版本太旧，不能离线翻译"_s, u"This system version can’t translate offline"_s);
+    // The system has no on-device translation at all (Linux): no version of it would.
+    case State::noOnDeviceTranslation:
+        return bilingualText(u"Linux 上没有离线翻译"_s, u"Offline translation isn’t available on Linux"_s);
     }
     Q_UNREACHABLE();
     return QString();

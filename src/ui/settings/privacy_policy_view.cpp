@@ -254,7 +254,7 @@ QList<PrivacyPolicyView::SummaryPoint> PrivacyPolicyView::summaryPoints()
            u"content — and doesn’t use it to train models."_s)},
         {u"paperplane"_s,
          t(u"反馈只在你点「发送」时上传，不关联账户。"_s,
-           u"Feedback is sent only when you tap Send and isn’t linked to your account."_s)},
+           u"Feedback is sent only when you click Send and isn’t linked to your account."_s)},
     };
 }
 

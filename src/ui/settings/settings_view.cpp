@@ -251,9 +251,10 @@ void SettingsView::retranslate()
     m_quickRecord->setTitle(bilingualText(u"用快捷操作开始录音"_s, u"Start Recording from Quick Actions"_s));
     m_quickRecord->setStatus(bilingualText(u"在应用启动器里右键 Pelko，选「开始录音」"_s,
                                            u"Right-click Pelko in your app launcher and choose Start Recording"_s));
-    m_signInNotice->setText(bilingualText(u"登录 Pelko 账户后才能用云端转录，这次先用本机识别"_s,
-                                          u"Sign in to use cloud transcription. This recording uses on-device "
-                                          u"recognition for now"_s));
+    // Shown whether or not anything records: it speaks of recordings to come, not of "this recording".
+    m_signInNotice->setText(bilingualText(u"登录 Pelko 账户后才能用云端转录，在此之前录音都用本机识别"_s,
+                                          u"Sign in to use cloud transcription. Until then, recordings use "
+                                          u"on-device recognition"_s));
     m_notificationsGroup->setHeader(bilingualText(u"通知与提醒"_s, u"Notifications & Reminders"_s));
     m_autoRemind->setTitle(bilingualText(u"AI 生成的 Event 自动打开提醒"_s, u"Auto-remind AI-generated events"_s));
     m_autoRemind->setStatus(bilingualText(u"AI 找到的作业、考试等，前一天早上 9 点提醒"_s,

@@ -140,13 +140,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("speech");
         QTest::addColumn<QString>("translation");
         QTest::newRow("en-US") << u"en-US"_s << u"zh-Hans"_s << false << u"Built in, works offline"_s
-                               << u"This system version can’t translate offline"_s;
+                               << u"Offline translation isn’t available on Linux"_s;
         QTest::newRow("en-US zh") << u"en-US"_s << u"zh-Hans"_s << true << u"系统自带，可离线识别"_s
-                                  << u"系统版本太旧，不能离线翻译"_s;
+                                  << u"Linux 上没有离线翻译"_s;
         QTest::newRow("ja-JP") << u"ja-JP"_s << u"en"_s << false << u"Not supported on this device"_s
-                               << u"This system version can’t translate offline"_s;
+                               << u"Offline translation isn’t available on Linux"_s;
         QTest::newRow("ja-JP zh") << u"ja-JP"_s << u"en"_s << true << u"这台设备不支持"_s
-                                  << u"系统版本太旧，不能离线翻译"_s;
+                                  << u"Linux 上没有离线翻译"_s;
         QTest::newRow("zh-CN zh") << u"zh-CN"_s << u"zh-Hans"_s << true << u"这台设备不支持"_s
                                   << u"同一种语言，不用下载"_s;
         QTest::newRow("zh-CN") << u"zh-CN"_s << u"zh-Hans"_s << false << u"Not supported on this device"_s
