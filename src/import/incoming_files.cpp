@@ -213,6 +213,9 @@ void IncomingFiles::discardCopyIn(const QString &parentFolder, const QUrl &file)
 
 TimetableImporter::Kind IncomingFiles::importKind(const QList<QUrl> &calendarFiles)
 {
+    // One-off events are an exam schedule; a file with no event at all says nothing of exams, and its failure
+    // belongs with the timetable it was handed in as.
+    bool events = false;
     for (const QUrl &url : calendarFiles) {
         QFile file(url.toLocalFile());
         // A file larger than any timetable is never read whole; it is unreadable to the import as well.
@@ -225,8 +228,9 @@ TimetableImporter::Kind IncomingFiles::importKind(const QList<QUrl> &calendarFil
         // A recurrence rule means weekly classes; one-off events are an exam schedule.
         if (text.contains(u"RRULE:"_s))
             return TimetableImporter::Kind::classes;
+        events = events || text.contains(u"BEGIN:VEVENT"_s, Qt::CaseInsensitive);
     }
-    return TimetableImporter::Kind::exams;
+    return events ? TimetableImporter::Kind::exams : TimetableImporter::Kind::classes;
 }
 
 void IncomingFiles::showRefusal()

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QTest>
 #include <optional>
 
@@ -32,6 +33,7 @@ TimetableImportPending job()
     made.usedServerJob = true;
     made.files = {{u"source-0"_s, u"a.png"_s, false, false}, {u"source-2"_s, u"b.pdf"_s, false, true}};
     made.started = Date::fromReferenceSeconds(765000000.5);
+    made.source = u"files"_s;
     return made;
 }
 
@@ -198,12 +200,29 @@ private Q_SLOTS:
     void failureMessages()
     {
         using TimetableImporter::ImportError;
-        const QString photo = TimetableImportFailure::message(ImportError::unreadable);
+        const QString photo = TimetableImportFailure::message(ImportError::unreadable, u"photo"_s);
         QVERIFY2(photo.contains(u"We couldn’t read this photo"_s) || photo.contains(u"这张照片没能识别出来"_s),
                  qPrintable(photo));
-        QCOMPARE(TimetableImportFailure::message(ImportError::nothingFound), photo);
+        QCOMPARE(TimetableImportFailure::message(ImportError::nothingFound, u"photo"_s), photo);
+        // A job saved before the source was kept reads as a photo.
+        QCOMPARE(TimetableImportFailure::message(ImportError::nothingFound, std::nullopt), photo);
+        // Every other kind of source is named as what it is.
+        QSet<QString> texts{photo};
+        for (const QString &source : {u"photos"_s, u"pdf"_s, u"calendar"_s, u"files"_s, u"text"_s})
+            texts.insert(TimetableImportFailure::message(ImportError::unreadable, source));
+        QCOMPARE(texts.size(), 6);
         const TimetableImporter::Failure decoding = LLMFailure::decoding(u"bad reply"_s);
-        QCOMPARE(TimetableImportFailure::message(decoding), TimetableImporter::description(decoding));
+        QCOMPARE(TimetableImportFailure::message(decoding, u"pdf"_s), TimetableImporter::description(decoding));
+        // The kind of what was handed in.
+        const auto source = [](const QString &name, bool ics, bool pdf) {
+            return TimetableImporter::Source{QByteArray("x"), name, ics, pdf};
+        };
+        using TimetableImportFailure::sourceKind;
+        QCOMPARE(sourceKind({source(u"a.ics"_s, true, false)}), u"calendar"_s);
+        QCOMPARE(sourceKind({source(u"a.pdf"_s, false, true), source(u"b.pdf"_s, false, true)}), u"pdf"_s);
+        QCOMPARE(sourceKind({source(u"a.jpg"_s, false, false)}), u"photo"_s);
+        QCOMPARE(sourceKind({source(u"a.jpg"_s, false, false), source(u"b.png"_s, false, false)}), u"photos"_s);
+        QCOMPARE(sourceKind({source(u"a.jpg"_s, false, false), source(u"b.pdf"_s, false, true)}), u"files"_s);
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QSaveFile>
+#include <algorithm>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -73,6 +74,7 @@ JsonObject TimetableImportPending::toJson() const
     object.insertIf(u"usedServerJob"_s, usedServerJob);
     object.insert(u"files"_s, std::move(stored));
     object.insert(u"started"_s, storedDate(started));
+    object.insertIf(u"source"_s, source);
     return object;
 }
 
@@ -93,6 +95,7 @@ std::optional<TimetableImportPending> TimetableImportPending::fromJson(const QBy
     job.userID = detail::optionalString(object, u"userID"_s, ok);
     job.text = detail::optionalString(object, u"text"_s, ok);
     job.jobID = detail::optionalString(object, u"jobID"_s, ok);
+    job.source = detail::optionalString(object, u"source"_s, ok);
     const QJsonValue used = object.value(u"usedServerJob"_s);
     if (used.isBool())
         job.usedServerJob = used.toBool();
@@ -209,13 +212,46 @@ bool isInterruption(const TimetableImporter::Failure &failure)
     }
 }
 
-QString message(const TimetableImporter::Failure &failure)
+QString sourceKind(const QList<TimetableImporter::Source> &sources)
 {
-    if (std::holds_alternative<TimetableImporter::ImportError>(failure))
-        return bilingualText(u"这张照片没能识别出来。请换一张更清楚的照片或文件再试（正对着拍、光线均匀、字看得清）。"_s,
-                             LocalizedText(u"We couldn’t read this photo. Try a clearer photo or a different file "
+    const auto all = [&sources](auto test) { return std::all_of(sources.cbegin(), sources.cend(), test); };
+    if (all([](const TimetableImporter::Source &source) { return source.isICS; }))
+        return u"calendar"_s;
+    if (all([](const TimetableImporter::Source &source) { return source.isPDF; }))
+        return u"pdf"_s;
+    if (all([](const TimetableImporter::Source &source) { return !source.isICS && !source.isPDF; }))
+        return sources.size() > 1 ? u"photos"_s : u"photo"_s;
+    return u"files"_s;
+}
+
+QString message(const TimetableImporter::Failure &failure, const std::optional<QString> &source)
+{
+    if (!std::holds_alternative<TimetableImporter::ImportError>(failure))
+        return TimetableImporter::description(failure);
+    const QString kind = source.value_or(u"photo"_s);
+    if (kind == u"calendar"_s)
+        return bilingualText(u"这个日历文件没能读出来。请换一个日历文件，或者上传课表的照片或 PDF 再试。"_s,
+                             LocalizedText(u"We couldn’t read this calendar file. Try another calendar file, or a "
+                                           u"photo or PDF of the timetable."_s));
+    if (kind == u"pdf"_s)
+        return bilingualText(u"这个 PDF 没能识别出来。请换一个更清楚的 PDF 或别的文件再试（扫描要正、字看得清）。"_s,
+                             LocalizedText(u"We couldn’t read this PDF. Try a clearer PDF or a different file "
+                                           u"(scanned straight, readable text)."_s));
+    if (kind == u"photos"_s)
+        return bilingualText(u"这些照片没能识别出来。请换更清楚的照片或文件再试（正对着拍、光线均匀、字看得清）。"_s,
+                             LocalizedText(u"We couldn’t read these photos. Try clearer photos or a different file "
                                            u"(shoot straight on, even light, readable text)."_s));
-    return TimetableImporter::description(failure);
+    if (kind == u"files"_s)
+        return bilingualText(u"这些文件没能识别出来。请换更清楚的照片或别的文件再试。"_s,
+                             LocalizedText(u"We couldn’t read these files. Try a clearer photo or a different "
+                                           u"file."_s));
+    if (kind == u"text"_s)
+        return bilingualText(u"这段文字里没能找出课表。请检查一下文字再试。"_s,
+                             LocalizedText(u"We couldn’t find a schedule in this text. Check the text and try "
+                                           u"again."_s));
+    return bilingualText(u"这张照片没能识别出来。请换一张更清楚的照片或文件再试（正对着拍、光线均匀、字看得清）。"_s,
+                         LocalizedText(u"We couldn’t read this photo. Try a clearer photo or a different file "
+                                       u"(shoot straight on, even light, readable text)."_s));
 }
 
 } // namespace TimetableImportFailure

@@ -39,6 +39,9 @@ struct TimetableImportPending {
     std::optional<bool> usedServerJob;
     QList<StoredFile> files;
     Date started;
+    // What the user handed in ("photo", "photos", "pdf", "calendar", "files" or "text"), for the failure text;
+    // none in a job saved before it was kept.
+    std::optional<QString> source;
 
     bool operator==(const TimetableImportPending &) const = default;
 
@@ -76,8 +79,11 @@ namespace TimetableImportFailure {
 // A failure that leaves the job in place for a later run: our own cancellation, or a connection that was cut,
 // timed out or never came up.
 bool isInterruption(const TimetableImporter::Failure &failure);
-// What the user is told: one text for every failure of the importer's own, else the failure's own description.
-QString message(const TimetableImporter::Failure &failure);
+// What the user handed in, as TimetableImportPending::source names it.
+QString sourceKind(const QList<TimetableImporter::Source> &sources);
+// What the user is told: for a failure of the importer's own, a text that names what was handed in (`source`, as
+// TimetableImportPending keeps it; none reads as a photo), else the failure's own description.
+QString message(const TimetableImporter::Failure &failure, const std::optional<QString> &source);
 
 } // namespace TimetableImportFailure
 

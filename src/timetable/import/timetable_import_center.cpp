@@ -144,6 +144,7 @@ void TimetableImportCenter::start(Kind kind, const QList<TimetableImporter::Sour
         names.append(source.name);
     Pending job = newJob(kind, termStart, termEnd, datesTouched);
     job.fileName = names.join(u", "_s);
+    job.source = TimetableImportFailure::sourceKind(sources);
     // A saved job that is not running (another account's, say) gives way, and its sources go with it.
     TimetableImportFiles::removeSourceFiles();
     const qsizetype stored = std::min<qsizetype>(sources.size(), TimetableImportFiles::kMaxStoredSources);
@@ -167,6 +168,7 @@ void TimetableImportCenter::startText(Kind kind, const QString &text, Date termS
     }
     Pending job = newJob(kind, termStart, termEnd, datesTouched);
     job.fileName = bilingualText(u"手动输入的文字"_s, LocalizedText(u"typed text"_s));
+    job.source = u"text"_s;
     job.text = graphemePrefix(text, kTypedTextLimit);
     run(job);
 }
@@ -287,8 +289,10 @@ void TimetableImportCenter::handleFailure(const TimetableImporter::Failure &fail
         interrupted();
         return;
     }
+    // Named after what the user handed in, which the job still knows until it is discarded.
+    const std::optional<QString> source = m_pending ? m_pending->source : std::nullopt;
     discard();
-    const QString message = TimetableImportFailure::message(failure);
+    const QString message = TimetableImportFailure::message(failure, source);
     setFailed(kind, message);
     if (!isAppVisible())
         notifyInBackground(bilingualText(u"课表没能导入"_s, LocalizedText(u"Couldn’t import your timetable"_s)),

@@ -1,5 +1,6 @@
 #include "ui/timetable/timetable_upload_sheet.h"
 
+#include "core/app_language.h"
 #include "core/bilingual_text.h"
 #include "core/calendar.h"
 #include "core/snackbar_center.h"
@@ -506,7 +507,9 @@ void TimetableUploadSheet::sync()
                                : bilingualText(u"正在识别文字…"_s, u"Reading the text…"_s));
         const QString failure = m_center->failed().value(row.kind);
         row.failure->setVisible(!failure.isEmpty());
-        row.failureText->setText(failure + u' ' + timetableFailureHint(row.kind));
+        // Chinese sentences follow one another without a space.
+        const QString gap = AppLanguage::current() == AppLanguage::zhHans ? QString() : u" "_s;
+        row.failureText->setText(failure + gap + timetableFailureHint(row.kind));
     }
 }
 

@@ -1,0 +1,114 @@
+// A calendar file handed to the program that no calendar program wrote, as the user meets it on the Events page
+// of the main window: its failure stands under the timetable's card it was taken in by, not under the exams', and
+// names the calendar file the user chose (it spoke of a photo). In Chinese the failure and its hint follow one
+// another without a space.
+#include "app/main_window.h"
+#include "app/pelko_app.h"
+#include "app/root_view.h"
+#include "core/app_language.h"
+#include "core/settings.h"
+#include "core/snackbar_center.h"
+#include "import/incoming_files.h"
+#include "platform/api_base_url.h"
+#include "platform/keychain_store.h"
+#include "support/fake_server.h"
+#include "support/hang_limit.h"
+#include "support/test_registry.h"
+#include "timetable/import/timetable_import_center.h"
+#include "timetable/timetable_store.h"
+#include "ui/events/events_view.h"
+#include "ui/timetable/timetable_import_presenter.h"
+#include "ui/timetable/timetable_upload_sheet.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TimetableFailureInWindowTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<pelko::test::FakeServer> m_server;
+    QTemporaryDir m_folder;
+
+private Q_SLOTS:
+    void init()
+    {
+        using namespace pelko;
+        Settings::setStandard(std::make_shared<Settings>(m_folder.filePath(u"settings.json"_s)));
+        m_server = std::make_unique<test::FakeServer>();
+        QVERIFY(m_server->start());
+        qputenv(kAPIBaseURLVariable, m_server->baseUrl().toString().toUtf8());
+        KeychainStore::remove(KeychainStore::Key::accountSession);
+    }
+    void cleanup()
+    {
+        using namespace pelko;
+        TimetableImportCenter::shared().clearFailure(TimetableImporter::Kind::classes);
+        TimetableImportCenter::shared().clearFailure(TimetableImporter::Kind::exams);
+        IncomingFiles::shared().setCalendarFiles({});
+        if (const auto &toast = SnackbarCenter::shared().current())
+            SnackbarCenter::shared().dismiss(toast->id);
+        AppLanguage::applyLive(AppLanguage::en);
+        qunsetenv(kAPIBaseURLVariable);
+        m_server.reset();
+    }
+
+    void unreadableCalendarFile_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("English")
+            << false
+            << u"We couldn’t read this calendar file. Try another calendar file, or a photo or PDF of the timetable. "
+               u"You can also add them manually."_s;
+        QTest::newRow("Chinese") << true
+                                 << u"这个日历文件没能读出来。请换一个日历文件，或者上传课表的照片或 PDF 再试。也可以手动添加。"_s;
+    }
+    void unreadableCalendarFile()
+    {
+        using namespace pelko;
+        using Kind = TimetableImporter::Kind;
+        QFETCH(bool, chinese);
+        QFETCH(QString, shown);
+        AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *root = qobject_cast<RootView *>(window->centralWidget());
+        QVERIFY(root);
+        app.router().navigate(Route::events());
+        EventsView *view = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(root->page() && (view = root->page()->findChild<EventsView *>()),
+                                 test::kHangLimitMs);
+
+        // As a second launch hands it on: a copy in the incoming folder, published for the Events page.
+        const QString path = m_folder.filePath(u"schedule.ics"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\x89garbage that no calendar program wrote\n\x01\x02 nothing here\n");
+        file.close();
+        const std::optional<QUrl> copy = IncomingFiles::copyToIncoming(QUrl::fromLocalFile(path));
+        QVERIFY(copy);
+        IncomingFiles::shared().setCalendarFiles({*copy});
+        QPointer<TimetableUploadSheet> upload;
+        QTRY_VERIFY_WITH_TIMEOUT((upload = view->importPresenter()->uploadSheet()) && upload->isVisible(),
+                                 test::kHangLimitMs);
+
+        const TimetableImportCenter &center = TimetableImportCenter::shared();
+        QTRY_VERIFY_WITH_TIMEOUT(center.failed().contains(Kind::classes) || center.failed().contains(Kind::exams),
+                                 test::kHangLimitMs);
+        QVERIFY2(!center.failed().contains(Kind::exams), qPrintable(center.failed().value(Kind::exams)));
+        QTRY_VERIFY_WITH_TIMEOUT(upload->row(Kind::classes).failure->isVisible(), test::kHangLimitMs);
+        QCOMPARE(upload->row(Kind::classes).failureText->text(), shown);
+        QVERIFY(!upload->row(Kind::exams).failure->isVisible());
+        upload->reject();
+        window->close();
+    }
+};
+
+PELKO_TEST(TimetableFailureInWindowTest)
+#include "tst_timetable_failure_in_window.moc"
