@@ -4,6 +4,7 @@
 #include "account/account_store.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
+#include "core/build_version.h"
 #include "core/date.h"
 #include "core/internet_date.h"
 #include "core/dialog_center.h"
@@ -23,6 +24,7 @@
 #include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
+#include "window_roads.h"
 #include "ui/account/manage/account_manage_view.h"
 #include "ui/account/widgets/code_field.h"
 #include "ui/homepage/home_view.h"
@@ -45,7 +47,11 @@
 #include <QDialog>
 #include <QEvent>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -233,6 +239,97 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!app.account().isSignedIn(), test::kHangLimitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!area->sheet(AccountArea::Sheet::account) || !sheet->isVisible(), test::kHangLimitMs);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->requests("POST", u"/v1/auth/logout"_s).size(), 1, test::kHangLimitMs);
+        window->close();
+    }
+
+    // Account › More › About Pelko: the program's own dialog over the window names the version and the build this
+    // program was built as, not a bare "Version".
+    void aboutNamesVersionAndBuild()
+    {
+        using namespace pelko;
+        namespace d = tst_account_menu_in_window_detail;
+        d::markTipsSeen();
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *area = window->findChild<AccountArea *>();
+        QVERIFY(area);
+        d::click(area->findChild<QAbstractButton *>(u"accountButton"_s));
+        AccountMenuCard *menu = area->card();
+        QVERIFY(menu);
+        d::click(menu->moreRow());
+        test::stepAnimations(window, 1500);
+        d::click(menu->subRows().first());
+        QTRY_VERIFY_WITH_TIMEOUT(DialogCenter::shared().current(), test::kHangLimitMs);
+        const DialogModel shown = *DialogCenter::shared().current();
+        QVERIFY(!builtVersionText().isEmpty());
+        QCOMPARE(shown.title, u"About Pelko"_s);
+        QCOMPARE(shown.message, u"Version %1 (build %2)"_s.arg(builtVersionText(), builtBuildNumberText()));
+        // On the card over the main window, with the program's own OK button; no message box of Qt's.
+        DialogHost *host = window->findChild<DialogHost *>();
+        QTRY_VERIFY_WITH_TIMEOUT(host && host->card() && host->card()->isVisible(), test::kHangLimitMs);
+        QStringList texts;
+        for (QLabel *label : host->card()->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY2(texts.contains(shown.message), qPrintable(texts.join(u" | "_s)));
+        for (QWidget *top : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<QMessageBox *>(top) || !top->isVisible());
+        test::clickDialogButton(u"OK"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!DialogCenter::shared().current(), test::kHangLimitMs);
+        window->close();
+    }
+
+    // The account sheet's name row compares the name trimmed: spaces typed around the current name offer no Save,
+    // and leaving the field sends nothing; a new name is sent trimmed.
+    void nameRowComparesTheNameTrimmed()
+    {
+        using namespace pelko;
+        namespace d = tst_account_menu_in_window_detail;
+        d::markTipsSeen();
+        QVERIFY(KeychainStore::save(
+            u"{\"session_token\":\"tok-menu\",\"user\":{\"id\":\"menu-user\",\"email\":\"ann@example.com\","
+            "\"display_name\":\"Ann\",\"providers\":[\"email\"]}}"_s,
+            KeychainStore::Key::accountSession));
+        const QJsonObject ann{{u"id"_s, u"menu-user"_s}, {u"email"_s, u"ann@example.com"_s},
+                              {u"display_name"_s, u"Ann"_s}, {u"providers"_s, QJsonArray{u"email"_s}}};
+        m_server->route("GET", u"/v1/me"_s, test::FakeResponse::json(200, ann));
+        QJsonObject ben = ann;
+        ben[u"display_name"_s] = u"Ben"_s;
+        m_server->route("PATCH", u"/v1/me"_s, test::FakeResponse::json(200, ben));
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *area = window->findChild<AccountArea *>();
+        QDialog *sheet = nullptr;
+        AccountManageView *manage = nullptr;
+        d::openAccountSheet(area, sheet, manage);
+        if (QTest::currentTestFailed())
+            return;
+        QLineEdit *field = manage->nameField();
+        QTRY_COMPARE_WITH_TIMEOUT(field->text(), u"Ann"_s, test::kHangLimitMs);
+        d::click(field);
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), test::kHangLimitMs);
+        field->selectAll();
+        QTest::keyClicks(field, u"  Ann  "_s);
+        test::stepAnimations(sheet, 2000);
+        QVERIFY(!manage->saveNameButton()->isVisible());
+        QTest::keyClick(field, Qt::Key_Return);
+        manage->signOutButton()->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(!field->hasFocus(), test::kHangLimitMs);
+        QTest::qWait(50);
+        QCOMPARE(m_server->requests("PATCH", u"/v1/me"_s).size(), 0);
+
+        // A new name between spaces is offered and sent without them.
+        d::click(field);
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), test::kHangLimitMs);
+        field->selectAll();
+        QTest::keyClicks(field, u" Ben "_s);
+        test::stepAnimations(sheet, 2000);
+        QVERIFY(manage->saveNameButton()->isVisible());
+        d::click(manage->saveNameButton());
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->requests("PATCH", u"/v1/me"_s).size(), 1, test::kHangLimitMs);
+        QCOMPARE(QJsonDocument::fromJson(m_server->requests("PATCH", u"/v1/me"_s).first().body).object(),
+                 (QJsonObject{{u"display_name"_s, u"Ben"_s}}));
         window->close();
     }
 
