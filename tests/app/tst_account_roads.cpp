@@ -17,6 +17,8 @@
 #include "window_roads.h"
 #include "library/library_container.h"
 #include "model/meeting_project.h"
+#include "ui/today/recent_opened.h"
+#include "library/library_store.h"
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
 #include "recording/recording_store.h"
@@ -62,6 +64,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -481,6 +484,46 @@ private Q_SLOTS:
         QVERIFY2(qAbs(fill.red() - brand.red()) + qAbs(fill.green() - brand.green())
                          + qAbs(fill.blue() - brand.blue()) > 120,
                  qPrintable(looks));
+        window->close();
+    }
+
+    // Home's Recent cards give a recording's length to the nearest minute: 90 s reads 2m and 150 s 3m (whole
+    // minutes cut them to 1m and 2m).
+    void homeCardsRoundTheMinutes()
+    {
+        using namespace pelko;
+        KeychainStore::remove(KeychainStore::Key::accountSession);
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        LibraryStore &library = LibraryContainer::shared().guest();
+        QList<QUuid> ids;
+        for (const double seconds : {90.0, 150.0}) {
+            MeetingProject *project = library.insert(
+                std::make_unique<MeetingProject>(u"Lecture of %1 s"_s.arg(seconds), SourceKind::recording));
+            project->setDurationSeconds(seconds);
+            ids.append(project->id());
+        }
+        QVERIFY(library.save());
+        const auto restore = qScopeGuard([&library, ids] {
+            for (MeetingProject *project : library.fetchProjects().value_or(QList<MeetingProject *>()))
+                if (ids.contains(project->id()))
+                    library.remove(project);
+            (void)library.save();
+        });
+        for (const QUuid &id : ids)
+            RecentOpened::shared().touch(id);
+        app.router().navigate(Route::today());
+        QStringList metas;
+        QTRY_VERIFY_WITH_TIMEOUT(window->findChildren<QWidget *>(u"TodayRecentCard"_s).size() >= 2, test::kHangLimitMs);
+        for (QWidget *card : window->findChildren<QWidget *>(u"TodayRecentCard"_s))
+            for (QLabel *label : card->findChildren<QLabel *>())
+                if (label->text().contains(u" · "_s))
+                    metas << label->text();
+        const auto shows = [&metas](const QString &length) {
+            return std::any_of(metas.cbegin(), metas.cend(), [&](const QString &m) { return m.endsWith(length); });
+        };
+        QVERIFY2(shows(u" · 2m"_s) && shows(u" · 3m"_s) && !shows(u" · 1m"_s), qPrintable(metas.join(u" | "_s)));
         window->close();
     }
 
