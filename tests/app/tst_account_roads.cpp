@@ -572,8 +572,10 @@ private Q_SLOTS:
                  qPrintable(fill.name() + u" for the brand "_s + brand.name()));
         double best = 1;
         QColor ink = fill;
-        for (int x = int(area2.left() * dpr); x < int(area2.right() * dpr); ++x) {
-            for (int y = int(area2.top() * dpr); y < int(area2.bottom() * dpr); ++y) {
+        // Only inside the capsule's straight middle, where the label is: its round ends show the sidebar beside.
+        const QRect inside = area2.adjusted(area2.height() / 2, 3, -area2.height() / 2, -3);
+        for (int x = int(inside.left() * dpr); x < int(inside.right() * dpr); ++x) {
+            for (int y = int(inside.top() * dpr); y < int(inside.bottom() * dpr); ++y) {
                 const double ratio = kit_test::contrastRatio(picture.pixelColor(x, y), fill);
                 if (ratio > best) {
                     best = ratio;
