@@ -111,10 +111,13 @@ class MacPrivacyDataPageTest : public QObject
     std::unique_ptr<SyncEngine> m_sync;
     std::unique_ptr<DataExportCenter> m_exports;
     std::unique_ptr<settings_subpages_test::PhasedRecorder> m_recorder;
+    // Signed in: a guest's text sync is off, whatever the engine holds.
+    std::unique_ptr<AccountStore> m_account;
 
     SettingsEnvironment environment()
     {
         SettingsEnvironment env;
+        env.account = m_account.get();
         env.context = [this] { return m_store.get(); };
         env.sync = m_sync.get();
         env.exportCenter = m_exports.get();
@@ -132,9 +135,15 @@ private Q_SLOTS:
         m_sync = std::make_unique<SyncEngine>();
         m_exports = std::make_unique<DataExportCenter>();
         m_recorder = std::make_unique<settings_subpages_test::PhasedRecorder>();
+        m_account = std::make_unique<AccountStore>(QUrl(u"http://127.0.0.1:9"_s));
+        AccountSession session;
+        session.sessionToken = u"tok-1"_s;
+        session.user.id = u"U1"_s;
+        m_account->adoptSession(session);
     }
     void cleanup()
     {
+        m_account.reset();
         m_recorder.reset();
         m_exports.reset();
         m_sync.reset();
