@@ -557,19 +557,24 @@ private Q_SLOTS:
         QVERIFY(area);
         QLabel *pill = area->signInPill();
         QTRY_VERIFY(pill->isVisible());
-        // The windows cross-fade from the old theme's picture; the picture is taken once that has ended.
-        QTest::qWait(ThemeStore::kFadeMilliseconds * 2);
-        QCoreApplication::processEvents();
-        const QImage picture = window->grab().toImage();
+        // The windows cross-fade from the old theme's picture; the picture is taken once the fill in the label's
+        // margin, as drawn in the sidebar, is the new theme's brand.
+        const QRect area2(pill->mapTo(window, QPoint(0, 0)), pill->size());
+        const QColor brand = themeBrandColor().color();
+        QImage picture;
+        QColor fill;
+        const auto distance = [&brand](const QColor &c) {
+            return qAbs(c.red() - brand.red()) + qAbs(c.green() - brand.green()) + qAbs(c.blue() - brand.blue());
+        };
+        const auto settled = [&] {
+            picture = window->grab().toImage();
+            fill = picture.pixelColor(QPoint(area2.left() + 6, area2.center().y()) * picture.devicePixelRatio());
+            return distance(fill) < 24;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(settled(), qPrintable(fill.name() + u" for the brand "_s + brand.name()),
+                                  test::kHangLimitMs);
         picture.save(test::artifactsFolder() + u"/sign-in-pill-"_s + theme + u"-"_s + look + u".png"_s);
         const qreal dpr = picture.devicePixelRatio();
-        const QRect area2(pill->mapTo(window, QPoint(0, 0)), pill->size());
-        // The fill in the label's margin, as drawn in the sidebar.
-        const QColor fill = picture.pixelColor(QPoint(area2.left() + 6, area2.center().y()) * dpr);
-        const QColor brand = themeBrandColor().color();
-        QVERIFY2(qAbs(fill.red() - brand.red()) + qAbs(fill.green() - brand.green()) + qAbs(fill.blue() - brand.blue())
-                     < 24,
-                 qPrintable(fill.name() + u" for the brand "_s + brand.name()));
         double best = 1;
         QColor ink = fill;
         // Only inside the capsule's straight middle, where the label is: its round ends show the sidebar beside.
