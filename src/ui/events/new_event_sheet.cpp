@@ -11,6 +11,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/date_time_fields.h"
 #include "ui/kit/elastic_switch.h"
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/spring.h"
@@ -244,7 +245,11 @@ NewEventSheet::NewEventSheet(Date initialDate, std::optional<ManualEvent> existi
     connect(&Appearance::shared(), &Appearance::colorsChanged, this, qOverload<>(&QWidget::update));
 }
 
-NewEventSheet::~NewEventSheet() = default;
+NewEventSheet::~NewEventSheet()
+{
+    // Hidden while whole: a field losing the keyboard reports what was typed into it to this sheet.
+    hide();
+}
 
 void NewEventSheet::build()
 {
@@ -300,7 +305,7 @@ void NewEventSheet::build()
     QHBoxLayout *dateLine = nullptr;
     QWidget *dateRow = d::row(dateCard, 10, &dateLine);
     dateLine->addWidget(d::rowSymbol(u"calendar"_s, secondaryTextColor(), 15, dateRow));
-    m_dateEdit = new QDateEdit(dateRow);
+    m_dateEdit = new DateField(dateRow);
     m_dateEdit->setCalendarPopup(true);
     m_dateEdit->setDisplayFormat(AppLanguage::current() == AppLanguage::zhHans ? u"yyyy年M月d日"_s
                                                                                 : u"MMM d, yyyy"_s);
@@ -336,8 +341,8 @@ void NewEventSheet::build()
     QHBoxLayout *timeLine = nullptr;
     m_timeRow = d::row(dateCard, 8, &timeLine);
     timeLine->addWidget(d::rowSymbol(u"clock"_s, secondaryTextColor(), 15, m_timeRow));
-    m_startEdit = new QTimeEdit(m_timeRow);
-    m_endEdit = new QTimeEdit(m_timeRow);
+    m_startEdit = new TimeField(m_timeRow);
+    m_endEdit = new TimeField(m_timeRow);
     m_startEdit->setAccessibleName(bilingualText(u"开始时间"_s, u"Start time"));
     m_endEdit->setAccessibleName(bilingualText(u"结束时间"_s, u"End time"));
     for (QTimeEdit *edit : {m_startEdit, m_endEdit}) {

@@ -122,6 +122,8 @@ ExamReviewSheet::ExamReviewSheet(Kind kind, bool usedAI, const QList<ExamItem> &
 
 ExamReviewSheet::~ExamReviewSheet()
 {
+    // Hidden while whole: a field losing the keyboard reports what was typed into it to this sheet.
+    hide();
     // Gone with its window without closing: a deletion can no longer be undone all the same.
     if (!m_closed)
         SnackbarCenter::shared().dismiss(m_undoSnack);

@@ -231,6 +231,8 @@ TimetableEditorSheet::TimetableEditorSheet(const Timetable &original, bool usedA
 
 TimetableEditorSheet::~TimetableEditorSheet()
 {
+    // Hidden while whole: a field losing the keyboard reports what was typed into it to this sheet.
+    hide();
     // Gone with its window, never closed: its own Undo toast goes all the same.
     if (!m_closed)
         m_model->sheetClosed();

@@ -2,6 +2,7 @@
 
 #include "core/bilingual_text.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/date_time_fields.h"
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/styled_button.h"
@@ -262,7 +263,7 @@ bool pressTimetableSheetKey(QKeyEvent *event, QAbstractButton *confirm, QAbstrac
 
 QDateEdit *makeTimetableDayEdit(QWidget *parent)
 {
-    auto *edit = new QDateEdit(parent);
+    auto *edit = new DateField(parent);
     edit->setCalendarPopup(true);
     const QLocale locale = AppLanguage::current().locale();
     edit->setLocale(locale);
@@ -273,7 +274,7 @@ QDateEdit *makeTimetableDayEdit(QWidget *parent)
 
 QTimeEdit *makeTimetableTimeEdit(QWidget *parent)
 {
-    auto *edit = new QTimeEdit(parent);
+    auto *edit = new TimeField(parent);
     edit->setDisplayFormat(u"HH:mm"_s);
     edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
     edit->setFont(appFont(13.5, FontWeight::regular));

@@ -249,6 +249,8 @@ TimetableUploadSheet::TimetableUploadSheet(Services services, QWidget *parent)
 
 TimetableUploadSheet::~TimetableUploadSheet()
 {
+    // Hidden while whole: a field losing the keyboard reports what was typed into it to this sheet.
+    hide();
     removeReviewHandler();
     // The review sheets go first: they read the drafts of this sheet.
     m_pickers.reset();
