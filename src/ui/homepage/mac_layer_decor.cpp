@@ -7,6 +7,7 @@
 
 #include <QBrush>
 #include <QConicalGradient>
+#include <QEvent>
 #include <QLineF>
 #include <QPaintDevice>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace pelko {
 
@@ -105,6 +107,38 @@ double SpinningDecor::angle() const
     return m_phase.angle(Clock::shared().monotonicNow());
 }
 
+int SpinningDecor::colourStepsPerTurn(const QList<QRgb> &stops)
+{
+    const qsizetype stretches = stops.size() - 1;
+    int steepest = 0;
+    for (qsizetype i = 0; i < stretches; ++i) {
+        const QRgb from = stops.at(i);
+        const QRgb to = stops.at(i + 1);
+        steepest = std::max({steepest, std::abs(qRed(from) - qRed(to)), std::abs(qGreen(from) - qGreen(to)),
+                             std::abs(qBlue(from) - qBlue(to)), std::abs(qAlpha(from) - qAlpha(to))});
+    }
+    // Every stretch spans the same angle, so the steepest one sets the pace all the way round.
+    return int(stretches) * steepest;
+}
+
+QList<QRgb> SpinningDecor::resolvedColors() const
+{
+    QList<QRgb> resolved;
+    resolved.reserve(m_colors.size());
+    for (const AdaptiveColor &color : m_colors)
+        resolved.append(color.color().rgba());
+    return resolved;
+}
+
+Milliseconds SpinningDecor::frameInterval() const
+{
+    const Milliseconds shortest(1000 / framesPerSecond());
+    const int steps = colourStepsPerTurn(resolvedColors());
+    if (isAnimating() || steps <= 0)
+        return shortest;
+    return std::max(shortest, Milliseconds(qint64(std::floor(period() * 1000.0 / steps))));
+}
+
 void SpinningDecor::syncMotion()
 {
     Clock &clock = Clock::shared();
@@ -119,26 +153,47 @@ void SpinningDecor::syncMotion()
         m_frames.reset();
         return;
     }
-    if (!hasFrameTimer())
-        m_frames = clock.repeat(Milliseconds(1000 / framesPerSecond()), this, [this] { frame(); });
+    // A change of pace (a progress that starts to move) takes effect at once.
+    scheduleFrame();
 }
 
 bool SpinningDecor::wantsFrames() const
 {
-    return (m_phase.isTurning() || isAnimating()) && hasArea() && isVisible();
+    // A turn through colours that are all alike changes no pixel.
+    const bool turnShows = m_phase.isTurning() && colourStepsPerTurn(resolvedColors()) > 0;
+    return (turnShows || isAnimating()) && hasArea() && isVisible();
 }
 
 bool SpinningDecor::hasFrameTimer() const
 {
-    return m_frames && m_frames->isActive();
+    return m_frames != nullptr;
+}
+
+void SpinningDecor::scheduleFrame()
+{
+    m_frames = Clock::shared().callAfter(frameInterval(), this, [this] { frame(); });
 }
 
 void SpinningDecor::frame()
 {
-    update();
-    // A timer is not destroyed inside its own tick; stopped here, it is dropped at the next change.
+    // The call that runs now is done with; the next one is made below when frames are still wanted.
+    m_frames.reset();
     if (!wantsFrames())
-        m_frames->stop();
+        return;
+    // Nothing of the view is on screen (an opaque layer lies over all of it): no frames until it is painted again.
+    if (visibleRegion().isEmpty())
+        return;
+    update();
+    scheduleFrame();
+}
+
+bool SpinningDecor::event(QEvent *event)
+{
+    // The paint that follows an uncovering brings back the frames that stopped under the cover (a picture taken
+    // of the window meanwhile paints it too, and shows nothing of it on screen).
+    if (event->type() == QEvent::Paint && !hasFrameTimer() && wantsFrames() && !visibleRegion().isEmpty())
+        scheduleFrame();
+    return QWidget::event(event);
 }
 
 void SpinningDecor::resizeEvent(QResizeEvent *event)
@@ -161,10 +216,7 @@ void SpinningDecor::hideEvent(QHideEvent *event)
 
 const QImage &SpinningDecor::conicImage(qreal ratio)
 {
-    QList<QRgb> resolved;
-    resolved.reserve(m_colors.size());
-    for (const AdaptiveColor &color : m_colors)
-        resolved.append(color.color().rgba());
+    const QList<QRgb> resolved = resolvedColors();
     const int side = int(std::ceil(mac_layer_decor_detail::gradientSide(height()) * ratio));
     if (m_conic.width() == side && resolved == m_conicColors)
         return m_conic;

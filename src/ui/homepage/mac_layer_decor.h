@@ -6,6 +6,13 @@
 // that moves costs little: the gradient is rendered once per size, colours and pixel ratio into an image that each
 // frame draws rotated, and the ring's blurred glow is rendered once per size. The angle is a function of the
 // monotonic Clock, so a paused turn freezes where it is and continues from there when resumed.
+//
+// A turn is drawn only as often as it changes what is on screen: a pixel's colour is the gradient's colour at the
+// pixel's angle less the turn, so it moves on by one 8-bit step each time the turn covers the angle over which the
+// gradient's steepest channel changes by one. A pale gradient turning once in 40 s needs a frame about once a second,
+// a vivid ring turning in 6 s every frame up to the cap. A decoration that nothing of can be seen (hidden, or covered
+// by an opaque layer such as the onboarding over the page) asks for no frames; the paint that uncovering brings
+// starts them again.
 #include "core/clock.h"
 #include "ui/kit/adaptive_color.h"
 
@@ -13,6 +20,7 @@
 #include <QList>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRgb>
 #include <QWidget>
 #include <memory>
 
@@ -47,9 +55,13 @@ class SpinningDecor : public QWidget
 {
     Q_OBJECT
 public:
-    // Slow turns need fewer frames to look smooth.
+    // Slow turns need fewer frames to look smooth: the most a turn is drawn a second.
     static constexpr double kSlowPeriod = 20;
     static int framesPerSecond(double period) { return period >= kSlowPeriod ? 20 : 30; }
+    // The 8-bit steps a channel takes over one turn of a conic gradient through `stops` (spaced evenly around the
+    // circle, the list closing its own loop), counted on its steepest stretch: how many different colours a pixel
+    // can show in one turn. 0 when the stops are all alike.
+    static int colourStepsPerTurn(const QList<QRgb> &stops);
 
     const QList<AdaptiveColor> &colors() const { return m_colors; }
     // Applied at the next paint; the light or dark side is chosen then, so a change of look shows at once.
@@ -61,8 +73,12 @@ public:
     bool isRunning() const { return m_running; }
     void setRunning(bool running);
     bool isTurning() const { return m_phase.isTurning(); }
-    // Frames are being asked for: the turn runs, or something else moves, while the view is shown with a size.
+    // Frames are being asked for: the turn runs, or something else moves, while the view is shown with a size and
+    // not covered.
     bool hasFrameTimer() const;
+    // The time between two frames: for the turn alone, as long as a colour step of the colours in effect now takes,
+    // never shorter than the frame rate allows; while something else moves, the frame rate's.
+    Milliseconds frameInterval() const;
     double angle() const;
 
 protected:
@@ -81,19 +97,22 @@ protected:
     // colours.
     QBrush gradientBrush(const QPainter &painter);
 
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
     bool wantsFrames() const;
+    void scheduleFrame();
     void frame();
+    QList<QRgb> resolvedColors() const;
     const QImage &conicImage(qreal ratio);
 
     QList<AdaptiveColor> m_colors;
     SpinPhase m_phase;
     bool m_running = true;
-    std::unique_ptr<RepeatingTimer> m_frames;
+    std::unique_ptr<ScheduledCall> m_frames;
     QImage m_conic;
     QList<QRgb> m_conicColors;
 };

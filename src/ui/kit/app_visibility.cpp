@@ -108,7 +108,10 @@ void AppVisibility::recompute()
 bool AppVisibility::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::Expose || type == QEvent::Close) && watched->isWindowType() && !m_recomputeQueued) {
+    // A minimised window is not always unmapped (a compositing window manager may keep it for its thumbnails), so
+    // its change of state counts as well as its exposure.
+    const bool concerns = type == QEvent::Expose || type == QEvent::Close || type == QEvent::WindowStateChange;
+    if (concerns && watched->isWindowType() && !m_recomputeQueued) {
         // After the event is handled: a closing window is still on screen while its close event is delivered.
         m_recomputeQueued = true;
         QMetaObject::invokeMethod(this, &AppVisibility::recompute, Qt::QueuedConnection);

@@ -56,8 +56,8 @@ public:
     // exposed, with content, wider and taller than 200 points and at the normal level.
     static bool anyWindowSeen(bool applicationHidden, const QList<WindowFacts> &windows);
     static WindowFacts factsOf(const QWindow &window);
-    // Applies the rule to the application's windows now. Runs by itself when a window is exposed, covered or
-    // closed and when the application is hidden or shown again; nothing polls.
+    // Applies the rule to the application's windows now. Runs by itself when a window is exposed, covered,
+    // minimised, restored or closed and when the application is hidden or shown again; nothing polls.
     void recompute();
 
 Q_SIGNALS:

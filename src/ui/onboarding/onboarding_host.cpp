@@ -165,6 +165,7 @@ void OnboardingHost::showingChanged()
         m_view->hide();
         m_view->deleteLater();
         m_view = nullptr;
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
         cover(false);
         setAttribute(Qt::WA_TransparentForMouseEvents, true);
         animateTo(0);
@@ -189,6 +190,10 @@ void OnboardingHost::finishTransition()
     if (m_target >= 1 && m_view) {
         setAttribute(Qt::WA_TransparentForMouseEvents, false);
         m_view->show();
+        // At rest the flow's backdrop fills the host. Qt draws what lies under a widget that is not opaque itself
+        // even where the widget's children cover it, so without this every frame of the flow's own motion would
+        // paint the page beneath again.
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
         m_view->setFocus();
         if (QWidget *step = m_view->stepView())
             step->setFocus();

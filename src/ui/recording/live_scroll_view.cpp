@@ -33,6 +33,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -140,10 +141,14 @@ LiveScrollView::LiveScrollView(RecordingController &recorder, QWidget *parent)
     connect(&recorder, &RecordingController::volatileTextChanged, this, [this] {
         const QString now = m_recorder.volatileText();
         const QString before = std::exchange(m_lastVolatile, now);
+        // Only the tail changes (a scroll it brings repaints the rest): from where it starts to the bottom, which
+        // covers it before and after a change of height.
+        const double tailTop = tailFrame().top() - visibleTop();
         relayoutTail();
         volatileChanged(before, now);
         updateDots();
-        viewport()->update();
+        viewport()->update(QRect(0, int(std::floor(tailTop)), viewport()->width(),
+                                 std::max(0, viewport()->height() - int(std::floor(tailTop)))));
     });
     const auto remeasure = [this] {
         remeasureAll();
@@ -329,15 +334,19 @@ void LiveScrollView::placeDotsElement()
         m_dotsElement->hide();
         return;
     }
+    m_dotsElement->setGeometry(dotsRect().toAlignedRect());
+    m_dotsElement->setAccessibleName(appLocalized(u"正在识别"_s));
+    m_dotsElement->show();
+}
+
+QRectF LiveScrollView::dotsRect() const
+{
+    using namespace live_scroll_view_detail;
     // Over the three dots as paintEvent draws them, bottom edge on the first line's baseline.
     const QRectF tail = tailFrame().translated(0, -visibleTop());
     const double baseline = tail.top() + kVolatilePaddingV + QFontMetricsF(appFont(kVolatileSize, FontWeight::regular)).ascent();
     const double width = 3 * ListeningDots::kDot + 2 * ListeningDots::kSpacing;
-    m_dotsElement->setGeometry(
-        QRectF(tail.left() + kVolatilePaddingH, baseline - ListeningDots::kHeight, width, ListeningDots::kHeight)
-            .toAlignedRect());
-    m_dotsElement->setAccessibleName(appLocalized(u"正在识别"_s));
-    m_dotsElement->show();
+    return QRectF(tail.left() + kVolatilePaddingH, baseline - ListeningDots::kHeight, width, ListeningDots::kHeight);
 }
 
 double LiveScrollView::visibleTop() const
@@ -742,10 +751,10 @@ void LiveScrollView::updateDots()
         return;
     }
     const auto interval = Milliseconds(qRound64(1000.0 / ListeningDots::kFramesPerSecond));
-    m_dots = Clock::shared().repeat(interval, this, [this] {
-        const QRectF tail = tailFrame().translated(0, -visibleTop());
-        viewport()->update(tail.toAlignedRect());
-    });
+    // Each frame moves the dots alone: the lines and the tail's text stay as they are. A point more on each side
+    // takes in the edges of the antialiased dots.
+    m_dots = Clock::shared().repeat(interval, this,
+                                    [this] { viewport()->update(dotsRect().adjusted(-1, -1, 1, 1).toAlignedRect()); });
 }
 
 void LiveScrollView::paintEvent(QPaintEvent *event)
@@ -754,9 +763,15 @@ void LiveScrollView::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     const QColor background = themeWindowBackground().color();
     painter.fillRect(event->rect(), background);
-    const double top = visibleTop();
-    const double bottom = top + viewport()->height();
-    painter.translate(0, -top);
+    // Only what was asked for is drawn: a frame of the dots touches no line.
+    const QRegion &asked = event->region();
+    const double visible = visibleTop();
+    const double top = visible + event->rect().top();
+    const double bottom = visible + event->rect().bottom() + 1;
+    const auto isAsked = [&asked, visible](const QRectF &frame) {
+        return asked.intersects(frame.translated(0, -visible).toAlignedRect());
+    };
+    painter.translate(0, -visible);
 
     const QList<TranscriptSegment> &segments = m_recorder.segments();
     const auto first = std::lower_bound(m_rows.begin(), m_rows.end(), top,
@@ -766,6 +781,8 @@ void LiveScrollView::paintEvent(QPaintEvent *event)
         if (it->segment >= segments.size())
             break;
         const QRectF frame(kSideMargin, it->top, width, it->height);
+        if (!isAsked(frame))
+            continue;
         if (m_selection->selected().contains(it->id))
             TranscriptSelectionModel::paintRowTint(painter, frame);
         lineRow(segments.at(it->segment)).paint(painter, frame);
@@ -773,19 +790,22 @@ void LiveScrollView::paintEvent(QPaintEvent *event)
     m_selection->paintMarquee(painter);
 
     const QRectF tail = tailFrame();
-    if (showsVolatileRow()) {
+    const bool tailAsked = isAsked(tail);
+    if (tailAsked && showsVolatileRow()) {
         const QFont font = appFont(kVolatileSize, FontWeight::regular);
         const double baseline = tail.top() + kVolatilePaddingV + QFontMetricsF(font).ascent();
         const double t = Clock::shared().now().timeIntervalSinceReferenceDate();
         ListeningDots::paint(painter, QPointF(tail.left() + kVolatilePaddingH, baseline), t,
                              themeBrandColor().color());
-        QColor color = primaryTextColor().color();
-        color.setAlphaF(float(color.alphaF() * 0.42));
         const double textLeft = tail.left() + kVolatilePaddingH + kVolatileDotsWidth + kVolatileSpacing;
-        HighlightedText(m_recorder.volatileText())
-            .paint(painter, QPointF(textLeft, tail.top() + kVolatilePaddingV),
-                   std::max(1.0, tail.right() - kVolatilePaddingH - textLeft), font, color, kVolatileLineSpacing);
-    } else if (const QString placeholder = tailPlaceholder(); !placeholder.isEmpty()) {
+        if (isAsked(QRectF(textLeft, tail.top(), tail.right() - textLeft, tail.height()))) {
+            QColor color = primaryTextColor().color();
+            color.setAlphaF(float(color.alphaF() * 0.42));
+            HighlightedText(m_recorder.volatileText())
+                .paint(painter, QPointF(textLeft, tail.top() + kVolatilePaddingV),
+                       std::max(1.0, tail.right() - kVolatilePaddingH - textLeft), font, color, kVolatileLineSpacing);
+        }
+    } else if (const QString placeholder = tailAsked ? tailPlaceholder() : QString(); !placeholder.isEmpty()) {
         painter.setFont(appFont(kPlaceholderSize, FontWeight::regular));
         QColor color = secondaryTextColor().color();
         color.setAlphaF(float(color.alphaF() * 0.7));

@@ -143,6 +143,8 @@ private:
     void updateBackToLatest();
     void updateDots();
     void placeDotsElement();
+    // Where the listening dots are drawn, in the viewport's coordinates.
+    QRectF dotsRect() const;
     // Scrolls so that the point `anchorY` (0 top ... 1 bottom) of `frame` sits at the same point of the visible
     // area below the header.
     void scrollToFrame(const QRectF &frame, double anchorY, Motion motion);

@@ -3,15 +3,78 @@
 #include "ai/chat_quote_state.h"
 #include "ui/editor/doc_style.h"
 
+#include <QCache>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHashFunctions>
 #include <QPainter>
 #include <QPalette>
 #include <QTextLayout>
+#include <QThread>
 #include <QVector>
+#include <atomic>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace pelko {
+
+namespace highlighted_text_detail {
+
+struct Wrapped {
+    Wrapped(const QString &text, const QFont &font) : layout(text, font) {}
+    QTextLayout layout;
+    qreal height = 0;
+};
+
+struct WrapKey {
+    QString text;
+    QFont font;
+    qreal width = 0;
+    qreal lineSpacing = 0;
+    bool operator==(const WrapKey &) const = default;
+};
+
+size_t qHash(const WrapKey &key, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, key.text, key.font, key.width, key.lineSpacing);
+}
+
+// Enough for the rows of a few screens of lines and their translations.
+constexpr int kKeptWraps = 512;
+
+std::atomic<quint64> &layoutCounter()
+{
+    static std::atomic<quint64> count{0};
+    return count;
+}
+
+using WrapCache = QCache<WrapKey, std::shared_ptr<const Wrapped>>;
+
+WrapCache &wrapCache()
+{
+    static WrapCache kept(kKeptWraps);
+    return kept;
+}
+
+void emptyWrapCache()
+{
+    wrapCache().clear();
+}
+
+// The kept wraps, on the interface's thread only; none elsewhere.
+WrapCache *keptWraps()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return nullptr;
+    // Emptied while the application still holds its fonts: a kept layout holds on to its font engines.
+    static const bool emptiedAtExit = (qAddPostRoutine(&emptyWrapCache), true);
+    Q_UNUSED(emptiedAtExit);
+    return &wrapCache();
+}
+
+} // namespace highlighted_text_detail
 
 HighlightedText::HighlightedText(QString text, std::optional<QString> anchor)
     : m_text(std::move(text)), m_anchor(std::move(anchor))
@@ -42,20 +105,40 @@ qreal HighlightedText::layOut(QTextLayout &layout, qreal width, qreal lineSpacin
         y += line.height() + lineSpacing;
     }
     layout.endLayout();
+    highlighted_text_detail::layoutCounter().fetch_add(1, std::memory_order_relaxed);
     return layout.lineCount() > 0 ? y - lineSpacing : 0;
+}
+
+quint64 HighlightedText::layoutCount()
+{
+    return highlighted_text_detail::layoutCounter().load(std::memory_order_relaxed);
+}
+
+std::shared_ptr<const highlighted_text_detail::Wrapped>
+HighlightedText::wrapped(qreal width, const QFont &font, qreal lineSpacing) const
+{
+    using namespace highlighted_text_detail;
+    WrapCache *kept = keptWraps();
+    WrapKey key{m_text, font, width, lineSpacing};
+    if (kept) {
+        if (const std::shared_ptr<const Wrapped> *found = kept->object(key))
+            return *found;
+    }
+    auto made = std::make_shared<Wrapped>(m_text, font);
+    made->height = layOut(made->layout, width, lineSpacing);
+    if (kept)
+        kept->insert(std::move(key), new std::shared_ptr<const Wrapped>(made));
+    return made;
 }
 
 qreal HighlightedText::heightForWidth(qreal width, const QFont &font, qreal lineSpacing) const
 {
-    QTextLayout layout(m_text, font);
-    return layOut(layout, width, lineSpacing);
+    return wrapped(width, font, lineSpacing)->height;
 }
 
 qsizetype HighlightedText::offsetAt(const QPointF &point, qreal width, const QFont &font, qreal lineSpacing) const
 {
-    QTextLayout layout(m_text, font);
-    layOut(layout, width, lineSpacing);
-    return offsetIn(layout, point, lineSpacing);
+    return offsetIn(wrapped(width, font, lineSpacing)->layout, point, lineSpacing);
 }
 
 qsizetype HighlightedText::offsetIn(const QTextLayout &layout, const QPointF &point, qreal lineSpacing)
@@ -112,16 +195,16 @@ QList<QTextLayout::FormatRange> HighlightedText::formats(bool dark) const
     return formats;
 }
 
-void HighlightedText::paint(QPainter &painter, const QPointF &topLeft, qreal width, const QFont &font,
-                            const QColor &color, qreal lineSpacing) const
+qreal HighlightedText::paint(QPainter &painter, const QPointF &topLeft, qreal width, const QFont &font,
+                             const QColor &color, qreal lineSpacing) const
 {
-    QTextLayout layout(m_text, font);
-    layOut(layout, width, lineSpacing);
     const QList<QTextLayout::FormatRange> ranges = formats(color.lightnessF() > 0.5);
+    const std::shared_ptr<const Wrapped> text = wrapped(width, font, lineSpacing);
     painter.save();
     painter.setPen(color);
-    layout.draw(&painter, topLeft, QVector<QTextLayout::FormatRange>(ranges.begin(), ranges.end()));
+    text->layout.draw(&painter, topLeft, QVector<QTextLayout::FormatRange>(ranges.begin(), ranges.end()));
     painter.restore();
+    return text->height;
 }
 
 } // namespace pelko

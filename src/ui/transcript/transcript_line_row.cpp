@@ -267,8 +267,7 @@ void TranscriptLineRow::paint(QPainter &painter, const QRectF &rect) const
     HighlightedText text(segment.text, anchor());
     text.setSearch(query, activeAnchor);
     text.setSelection(textSelection);
-    text.paint(painter, QPointF(textLeft, y), textWidth, textFont(), primaryTextColor().color(), kTextSpacing);
-    y += text.heightForWidth(textWidth, textFont(), kTextSpacing);
+    y += text.paint(painter, QPointF(textLeft, y), textWidth, textFont(), primaryTextColor().color(), kTextSpacing);
 
     switch (translationBlock()) {
     case TranslationBlock::text: {

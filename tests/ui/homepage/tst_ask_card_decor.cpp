@@ -198,6 +198,49 @@ private Q_SLOTS:
         QVERIFY(gradient.angle() > before);
     }
 
+    // A turn is drawn once per 8-bit step its colours take at a pixel: the card's pale colours (16 steps on their
+    // steepest third) turning in 40 s about every 0.83 s, the ring's vivid ones at the cap of 30 frames a second,
+    // colours that are all alike never. A ring whose outline still grows is drawn at the cap whatever its colours.
+    void turnIsDrawnAsOftenAsItsColoursStep_data()
+    {
+        QTest::addColumn<QString>("colours");
+        QTest::addColumn<double>("period");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("ask card, 40 s") << u"card"_s << 40.0 << 833;
+        QTest::newRow("ask card, 20 s") << u"card"_s << 20.0 << 416;
+        QTest::newRow("ring, 6 s") << u"ring"_s << 6.0 << 33;
+        QTest::newRow("one colour") << u"plain"_s << 40.0 << 0;
+    }
+    void turnIsDrawnAsOftenAsItsColoursStep()
+    {
+        QFETCH(QString, colours);
+        QFETCH(double, period);
+        QFETCH(int, interval);
+        QList<AdaptiveColor> list(3, AdaptiveColor::fixed(Qt::white));
+        if (colours == u"card"_s)
+            list = askCardGradientColors();
+        else if (colours == u"ring"_s)
+            list = aiRingColors();
+        MacSpinningGradient gradient(list, period);
+        gradient.resize(240, 90);
+        gradient.show();
+        QVERIFY(gradient.isTurning());
+        QCOMPARE(gradient.hasFrameTimer(), interval > 0);
+        if (interval == 0)
+            return;
+        QCOMPARE(gradient.frameInterval(), Milliseconds(interval));
+        m_clock->advance(Milliseconds(10 * interval));
+        QVERIFY(gradient.hasFrameTimer());
+
+        MacSpinningRing ring(list, 24, 0, period);
+        ring.resize(240, 90);
+        ring.show();
+        ring.setProgress(1, true);
+        QCOMPARE(ring.frameInterval(), Milliseconds(1000 / ring.framesPerSecond()));
+        m_clock->advance(Milliseconds(1000));
+        QCOMPARE(ring.frameInterval(), gradient.frameInterval());
+    }
+
     // Sizes of 0 do no work and start nothing; radii beyond the outline's half height give a capsule, negative
     // ones square corners; progress outside 0...1 is clamped.
     void badInputIsContained()

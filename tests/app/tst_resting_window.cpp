@@ -1,0 +1,341 @@
+// What the main window draws while little changes. Home at rest repaints only its ask card, as often as the card's
+// slowly turning colours need (a pixel's colour moves on about once a second), and nothing at all while the window
+// is minimised or the onboarding covers Home. On the recording page a frame of the listening dots redraws the dots
+// alone, a new provisional text the tail alone, and none of it wraps a line's text again: every text is wrapped
+// once for its width. Paints and wraps are counted; how long they take is measured in bench/.
+#include "app/main_window.h"
+#include "app/pelko_app.h"
+#include "core/clock.h"
+#include "core/settings.h"
+#include "onboarding/first_visit_tips.h"
+#include "onboarding/onboarding_state.h"
+#include "scene_fixture.h"
+#include "support/animation_stepper.h"
+#include "support/test_registry.h"
+#include "ui/homepage/ask_card_surfaces.h"
+#include "ui/homepage/mac_layer_decor.h"
+#include "ui/onboarding/onboarding_host.h"
+#include "ui/recording/listening_dots.h"
+#include "ui/recording/live_scroll_view.h"
+#include "ui/today/today_ask_card.h"
+#include "ui/today/today_view.h"
+#include "ui/transcript/highlighted_text.h"
+#include "window_test_state.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QRegion>
+#include <QTest>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko::tst_resting_window_detail {
+
+// The paints that widgets under `root` receive while it lives, each with the region it asked for in `root`'s
+// coordinates.
+class PaintLog : public QObject
+{
+public:
+    explicit PaintLog(QWidget *root) : m_root(root) { qApp->installEventFilter(this); }
+    ~PaintLog() override { qApp->removeEventFilter(this); }
+
+    struct Paint {
+        QPointer<QWidget> widget;
+        QString name;
+        QRegion region;
+    };
+    QList<Paint> paints;
+
+    int count(const QWidget *widget) const
+    {
+        return int(std::count_if(paints.cbegin(), paints.cend(),
+                                 [widget](const Paint &paint) { return paint.widget == widget; }));
+    }
+    // The paints that fell on `widget` or a widget inside it.
+    QList<Paint> inside(const QWidget *widget) const
+    {
+        QList<Paint> found;
+        for (const Paint &paint : paints) {
+            if (paint.widget && (paint.widget == widget || widget->isAncestorOf(paint.widget)))
+                found.append(paint);
+        }
+        return found;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget != m_root && !m_root->isAncestorOf(widget))
+            return false;
+        const QRegion region = static_cast<QPaintEvent *>(event)->region().translated(widget->mapTo(m_root, QPoint()));
+        paints.append({widget, QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName(),
+                       region});
+        return false;
+    }
+
+private:
+    QWidget *m_root;
+};
+
+// The main window on Home, every tip seen, its start-up motion over.
+struct Home {
+    std::shared_ptr<ManualClock> clock = test::resetWindowState();
+    std::unique_ptr<PelkoApp> app;
+    MainWindow *window = nullptr;
+    TodayView *page = nullptr;
+    AskCardFrame *card = nullptr;
+
+    Home()
+    {
+        FirstVisitTips::shared().resetForTesting();
+        for (int id = 0; id <= int(FirstVisitTipID::appearance); ++id)
+            Settings::standard().setBool(FirstVisitTips::seenKey(FirstVisitTipID(id)), true);
+        app = std::make_unique<PelkoApp>();
+    }
+    ~Home()
+    {
+        if (window)
+            window->close();
+        app.reset();
+        Clock::setShared(nullptr);
+    }
+
+    void open()
+    {
+        window = app->openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        app->router().navigate(Route::today());
+        QTRY_VERIFY((page = window->findChild<TodayView *>()) && page->isVisible());
+        QTRY_VERIFY((card = page->findChild<AskCardFrame *>()) && card->isVisible());
+        // What the launch set moving comes to rest; then the clock stands just past a minute, so the minute's
+        // own changes (the date line, the sidebar's symbol) fall outside what the tests watch.
+        QTRY_VERIFY(!test::endingAnimationRunning(window));
+        const qint64 second = qint64(std::floor(clock->now().timeIntervalSinceReferenceDate()));
+        pass(std::chrono::milliseconds((60 - second % 60) * 1000 + 1000));
+        QTRY_VERIFY(!test::endingAnimationRunning(window));
+    }
+
+    // The clock and the event loop on by `time`, in steps of 50 ms.
+    void pass(std::chrono::milliseconds time) const
+    {
+        for (std::chrono::milliseconds passed{0}; passed < time; passed += std::chrono::milliseconds(50)) {
+            clock->advance(std::chrono::milliseconds(50));
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // The decorations of the window that ask for frames now.
+    QStringList decorationsWithFrames() const
+    {
+        QStringList asking;
+        for (const SpinningDecor *decor : window->findChildren<SpinningDecor *>()) {
+            if (decor->hasFrameTimer())
+                asking << QString::fromLatin1(decor->metaObject()->className());
+        }
+        return asking;
+    }
+};
+
+// The recording page of the window's content with `lines` final lines on it and the engine's provisional text
+// after them, the dots running, the list at rest on its tail.
+struct Recording {
+    test::Scene scene;
+    RecordingWorkspaceView *page = nullptr;
+    LiveScrollView *list = nullptr;
+
+    void open(int lines)
+    {
+        scene.setUp();
+        if (QTest::currentTestFailed())
+            return;
+        scene.router->navigate(Route::workspace());
+        scene.settle();
+        page = qobject_cast<RecordingWorkspaceView *>(scene.root->page());
+        QVERIFY(page && page->showsSetupPane());
+        test::Scene::click(page->startButton());
+        QTRY_VERIFY(scene.recorder->phase() == RecordingController::Phase::recording && scene.recording.source
+                    && scene.recording.source->isRunning());
+        for (int i = 0; i < lines; ++i) {
+            test::RecordingFixture::say(*scene.recorder,
+                                        u"Line %1: the lecturer goes on about the topic of the day, in a sentence "
+                                        u"long enough to wrap in the window."_s.arg(i),
+                                        4.0 * i, 4.0 * i + 3.5);
+        }
+        scene.settle(double(RecordingController::kJoinerFlushDelay.count()) / 1000.0 + 1.0);
+        QTRY_COMPARE(scene.recorder->segments().size(), qsizetype(lines));
+        scene.recorder->transcriber()->onVolatile(u"and the next sentence begins"_s);
+        scene.settle();
+        list = page->liveScroll();
+        QTRY_VERIFY(list->dotsRunning());
+        list->settleScrolling();
+        scene.settle();
+    }
+
+    // The rows that show in the list now, in the viewport's coordinates.
+    QList<QRect> visibleRows() const
+    {
+        QList<QRect> rows;
+        for (const qint64 id : list->rowIDs()) {
+            const QRect frame = list->rowFrame(id)->translated(0, -list->visibleTop()).toAlignedRect();
+            if (frame.intersects(list->viewport()->rect()))
+                rows.append(frame);
+        }
+        return rows;
+    }
+};
+
+} // namespace pelko::tst_resting_window_detail
+
+class RestingWindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Twenty seconds of Home with nothing happening: the card's background is drawn about once a second (its
+    // colours take a step that often) and every paint of the window falls inside the card.
+    void homeAtRestRedrawsOnlyTheTurningCard()
+    {
+        using namespace pelko;
+        namespace d = tst_resting_window_detail;
+        constexpr int kSeconds = 20;
+        constexpr int kMostFramesASecond = 2;
+        d::Home home;
+        home.open();
+        if (QTest::currentTestFailed())
+            return;
+        auto *background = home.card->findChild<AskCardBackground *>();
+        QVERIFY(background && background->isTurning());
+        const QRegion card(QRect(home.card->mapTo(home.window, QPoint()), home.card->size()));
+
+        d::PaintLog log(home.window);
+        home.pass(std::chrono::seconds(kSeconds));
+        const int frames = log.count(background);
+        QVERIFY2(frames <= kSeconds * kMostFramesASecond,
+                 qPrintable(u"the card's background was drawn %1 times in %2 s"_s.arg(frames).arg(kSeconds)));
+        // It still turns.
+        QVERIFY2(frames >= kSeconds / 2, qPrintable(QString::number(frames)));
+        for (const d::PaintLog::Paint &paint : std::as_const(log.paints)) {
+            QVERIFY2((paint.region - card).isEmpty(),
+                     qPrintable(u"%1 was painted outside the ask card"_s.arg(paint.name)));
+        }
+    }
+
+    // A minimised window and a Home under the onboarding ask for no frames and paint nothing of the page; restored
+    // or uncovered, the card turns again.
+    void hiddenHomeAsksForNoFrames_data()
+    {
+        QTest::addColumn<bool>("minimise");
+        QTest::newRow("window minimised") << true;
+        QTest::newRow("onboarding over Home") << false;
+    }
+    void hiddenHomeAsksForNoFrames()
+    {
+        using namespace pelko;
+        namespace d = tst_resting_window_detail;
+        QFETCH(bool, minimise);
+        d::Home home;
+        home.open();
+        if (QTest::currentTestFailed())
+            return;
+        auto *background = home.card->findChild<AskCardBackground *>();
+        QVERIFY(background && background->hasFrameTimer());
+
+        OnboardingHost *host = home.window->findChild<OnboardingHost *>();
+        if (minimise) {
+            home.window->showMinimized();
+        } else {
+            QVERIFY(host);
+            OnboardingState::shared().setShowing(true);
+            host->finishTransition();
+            QTRY_VERIFY(host->view() && host->view()->isVisible());
+        }
+        // The frame due next finds nothing to show and is the last.
+        home.pass(std::chrono::seconds(2));
+        d::PaintLog log(home.window);
+        home.pass(std::chrono::seconds(10));
+        QCOMPARE(home.decorationsWithFrames(), QStringList());
+        QCOMPARE(log.inside(home.page).size(), 0);
+
+        if (minimise) {
+            home.window->showNormal();
+        } else {
+            OnboardingState::shared().setShowing(false);
+            host->finishTransition();
+        }
+        QTRY_VERIFY(background->hasFrameTimer());
+        home.pass(std::chrono::seconds(3));
+        QVERIFY(log.count(background) > 0);
+    }
+
+    // With forty lines on the page: a frame of the dots, a new provisional text and a repaint of the whole list,
+    // each with what it may draw and how many texts it may wrap.
+    void recordingPageDrawsWhatChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("mostWraps");
+        QTest::newRow("a frame of the dots") << u"dots"_s << 1;
+        QTest::newRow("a new provisional text") << u"volatile"_s << 2;
+        QTest::newRow("the whole list again") << u"all"_s << 1;
+    }
+    void recordingPageDrawsWhatChanged()
+    {
+        using namespace pelko;
+        namespace d = tst_resting_window_detail;
+        QFETCH(QString, change);
+        QFETCH(int, mostWraps);
+        d::Recording recording;
+        recording.open(40);
+        if (QTest::currentTestFailed())
+            return;
+        LiveScrollView *list = recording.list;
+        const QList<QRect> rows = recording.visibleRows();
+        QVERIFY2(rows.size() >= 6, qPrintable(QString::number(rows.size())));
+        auto *dots = list->viewport()->findChild<QWidget *>(u"listeningDots"_s);
+        QVERIFY(dots && dots->isVisible());
+
+        d::PaintLog log(list->viewport());
+        const quint64 wrapsBefore = HighlightedText::layoutCount();
+        if (change == u"dots") {
+            recording.scene.recording.clock->advance(
+                std::chrono::milliseconds(qRound64(1000.0 / ListeningDots::kFramesPerSecond)));
+        } else if (change == u"volatile") {
+            const QString grown = u"and the next sentence begins to grow"_s;
+            recording.scene.recorder->transcriber()->onVolatile(grown);
+            QTRY_COMPARE(recording.scene.recorder->volatileText(), grown);
+        } else {
+            list->viewport()->update();
+        }
+        QCoreApplication::processEvents();
+        const quint64 wraps = HighlightedText::layoutCount() - wrapsBefore;
+
+        QRegion painted;
+        for (const d::PaintLog::Paint &paint : std::as_const(log.paints)) {
+            if (paint.widget == list->viewport())
+                painted += paint.region;
+        }
+        QVERIFY(!painted.isEmpty());
+        QVERIFY2(wraps <= quint64(mostWraps), qPrintable(u"%1 texts were wrapped"_s.arg(wraps)));
+        if (change == u"dots") {
+            const QRect around = dots->geometry().adjusted(-2, -2, 2, 2);
+            QVERIFY2((painted - QRegion(around)).isEmpty(),
+                     qPrintable(u"a frame of the dots drew %1 beyond them"_s.arg(painted.boundingRect().height())));
+        }
+        if (change != u"all") {
+            for (const QRect &row : rows)
+                QVERIFY2(!painted.intersects(row), "a line's row was drawn again");
+        }
+    }
+};
+
+PELKO_TEST(RestingWindowTest)
+#include "tst_resting_window.moc"
