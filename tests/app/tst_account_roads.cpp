@@ -34,6 +34,9 @@
 #include "ui/settings/local_wipe_toggle.h"
 #include "ui/settings/mac_delete_account_section.h"
 #include "ui/settings/sheet_parts.h"
+#include "ui/today/recent_opened.h"
+#include "model/color_theme.h"
+#include "ui/kit/theme_store.h"
 #include "ui/kit/elastic_switch.h"
 #include "support/fake_server.h"
 #include "ui/kit/menu_icon_contrast.h"
@@ -61,8 +64,10 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QPointer>
 #include <QTest>
+#include <QUuid>
 #include <QWindow>
 #include <algorithm>
 
@@ -186,6 +191,11 @@ private Q_SLOTS:
         using namespace pelko;
         QFETCH(bool, wipe);
         const QString user = wipe ? u"del-wipe"_s : u"del-keep"_s;
+        if (wipe) {
+            // The profile's own settings file, read back from the disk at the end.
+            QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/settings.json"_s);
+            Settings::setStandard(nullptr);
+        }
         test::saveAccountSession(u"tok-del"_s, user);
         m_server->route("GET", u"/v1/me/deletion"_s,
                         test::FakeResponse::json(200, QJsonObject{{u"can_delete"_s, true},
@@ -206,12 +216,25 @@ private Q_SLOTS:
         audio.close();
         const QString accountFolder = appSupportFolder() + u"/Accounts/"_s + LocalWipe::safeFolderName(user);
         QVERIFY(QFileInfo::exists(accountFolder + u"/Pelko.store"_s));
+        const QString recording = LocalWipe::idText(project->id());
+        // Another account's recording, opened on this device before.
+        const QString othersRecording = LocalWipe::idText(QUuid::createUuid());
+        Settings::standard().setStringList(u"today.recentOpened"_s, {othersRecording});
 
         PelkoApp app;
         QVERIFY(app.account().isSignedIn());
         MainWindow *window = app.openMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QApplication::setActiveWindow(window);
+        // The recording opened, so that it heads the recently opened list; the look kept for the account.
+        app.router().navigate(Route::detail(project->id()));
+        QTRY_COMPARE_WITH_TIMEOUT(Settings::standard().stringListValue(u"today.recentOpened"_s),
+                                  std::optional(QStringList({recording, othersRecording})), test::kHangLimitMs);
+        app.router().navigate(Route::home());
+        QCOMPARE(Settings::standard().stringValue(u"look.lastUserID"_s), std::optional(user));
+        QCOMPARE(Settings::standard().stringValue(LibraryContainer::kLegacyClaimedByKey), std::optional(user));
+        QCOMPARE(Settings::standard().stringValue(u"events.legacyClaimedBy"_s), std::optional(user));
+        ThemeStore::shared().choose(ColorTheme::all().last(), true);
         QDialog *subpage = test::openSettingsSubpage(app.router(), window, u"deleteAccount"_s);
         QVERIFY(subpage);
         auto *section = subpage->findChild<MacDeleteAccountSection *>();
@@ -248,6 +271,17 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(accountFolder), test::kHangLimitMs);
             // The plan is let go once the last of it is done.
             QTRY_VERIFY_WITH_TIMEOUT(LocalWipe::loadPending().isEmpty(), test::kHangLimitMs);
+            // Nothing in the settings file names the account or its recording any more; the other account's
+            // recording is still in the shared list, and the legacy claims stay settled.
+            QFile stored(Settings::standard().filePath());
+            QVERIFY(stored.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(stored.readAll());
+            QVERIFY2(!text.contains(user), qPrintable(text));
+            QVERIFY2(!text.contains(recording, Qt::CaseInsensitive), qPrintable(text));
+            QVERIFY2(text.contains(othersRecording), qPrintable(text));
+            QVERIFY(Settings::standard().contains(LibraryContainer::kLegacyClaimedByKey));
+            QVERIFY(Settings::standard().contains(u"events.legacyClaimedBy"_s));
+            QCOMPARE(RecentOpened::shared().ids(), QList<QUuid>{QUuid::fromString(othersRecording)});
         } else {
             // Nothing on this device is removed: give a wipe the time it would take, then look.
             QTest::qWait(2000);

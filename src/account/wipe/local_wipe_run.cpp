@@ -39,8 +39,24 @@ const QStringList &userKeyPrefixes()
         u"events.dedupe.checked."_s, u"events.dedupe.fails."_s,    u"avatar.animal."_s,
         u"avatar.animal.synced."_s,  u"marketing.pendingChoice."_s, u"terms.pendingAck."_s,
         u"terms.seen."_s,            u"shareLinks."_s,             u"shareLinks.pendingRevoke."_s,
-        u"trash.pendingDelete."_s};
+        u"trash.pendingDelete."_s,   u"look.theme."_s,             u"look.icon."_s};
     return prefixes;
+}
+
+// The recently opened list is shared by all accounts: only the user's recordings leave it.
+void dropRecentlyOpened(const QSet<QString> &recordings, Settings &settings)
+{
+    const QString key = u"today.recentOpened"_s;
+    const std::optional<QStringList> opened = settings.stringListValue(key);
+    if (!opened)
+        return;
+    QStringList kept;
+    for (const QString &entry : *opened) {
+        if (!recordings.contains(entry.toUpper()))
+            kept.append(entry);
+    }
+    if (kept.size() != opened->size())
+        settings.setStringList(key, kept);
 }
 
 void finish(const QString &userID)
@@ -129,10 +145,22 @@ void LocalWipe::clearDefaults(const Plan &plan, Settings &settings)
         keys << u"autoFile."_s + text << u"autoFile.state."_s + text << u"autoFile.userPicked."_s + text
              << u"liveNotes.base."_s + text;
     }
+    const Settings::WriteBatch batch(settings);
     for (const QString &key : std::as_const(keys)) {
         if (settings.contains(key))
             settings.remove(key);
     }
+    // Keys that name the user as their value. The two legacy claims stay settled, so that no later account takes
+    // over what the earlier versions left, but no longer name anyone.
+    if (settings.stringValue(u"look.lastUserID"_s) == user)
+        settings.remove(u"look.lastUserID"_s);
+    if (settings.stringValue(u"library.legacyPendingFor"_s) == user)
+        settings.remove(u"library.legacyPendingFor"_s);
+    for (const QString &claim : {u"library.legacyClaimedBy"_s, u"events.legacyClaimedBy"_s}) {
+        if (settings.stringValue(claim) == user)
+            settings.setString(claim, QString());
+    }
+    local_wipe_run_detail::dropRecentlyOpened(texts, settings);
     const QString exported = u"files.exportedParts"_s;
     const std::optional<QVariantList> parts = settings.listValue(exported);
     if (!parts)

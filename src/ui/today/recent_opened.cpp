@@ -11,6 +11,7 @@ RecentOpened::RecentOpened(Settings &settings, QObject *parent)
     , m_settings(&settings)
     , m_ids(read(settings))
 {
+    watch();
 }
 
 RecentOpened::RecentOpened() : m_followsStandard(true)
@@ -31,8 +32,21 @@ void RecentOpened::followStandard()
     Settings &current = Settings::standard();
     if (m_settings == &current)
         return;
+    if (m_settings)
+        disconnect(m_settings, &Settings::valueChanged, this, nullptr);
     m_settings = &current;
     setIds(read(current));
+    watch();
+}
+
+void RecentOpened::watch()
+{
+    // Others change the list too (an account's wipe drops its recordings): the list held here follows, or the next
+    // touch would write the dropped ones back.
+    connect(m_settings, &Settings::valueChanged, this, [this](const QString &key) {
+        if (key == kKey && m_settings)
+            setIds(read(*m_settings));
+    });
 }
 
 QList<QUuid> RecentOpened::read(const Settings &settings)

@@ -44,6 +44,8 @@ private:
     RecentOpened();
     // Reads the list from the standard user defaults when they are not the ones it was read from.
     void followStandard();
+    // Follows changes of the stored list made elsewhere.
+    void watch();
     static QList<QUuid> read(const Settings &settings);
 
     QPointer<Settings> m_settings;
