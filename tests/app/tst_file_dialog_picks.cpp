@@ -26,6 +26,7 @@
 #include "ui/detail/project_detail_view.h"
 #include "ui/events/events_view.h"
 #include "ui/kit/styled_button.h"
+#include "ui/timetable/timetable_class_summary_row.h"
 #include "ui/timetable/timetable_editor_sheet.h"
 #include "ui/timetable/timetable_upload_sheet.h"
 #include "ui/timetable/upload_pickers.h"
@@ -297,6 +298,67 @@ private Q_SLOTS:
         QCOMPARE(shown.courses.size(), 1);
         QCOMPARE(shown.courses.first().title, u"Physics"_s);
         sheet->pickers().editor()->reject();
+        sheet->reject();
+        window->close();
+    }
+
+    // A calendar file whose weekly seminar has one meeting moved (RECURRENCE-ID, Dec 28 from 10:00 to 14:00): the
+    // review lists the series without that week and the moved meeting in that week alone, so that Monday has one
+    // seminar, at 14:00.
+    void timetableFileWithAMovedMeeting()
+    {
+        using namespace pelko;
+        namespace detail = tst_file_dialog_picks_detail;
+        KeychainStore::remove(KeychainStore::Key::accountSession);
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *root = qobject_cast<RootView *>(window->centralWidget());
+        QVERIFY(root);
+        app.router().navigate(Route::events());
+        EventsView *events = nullptr;
+        QTRY_VERIFY((events = detail::shownPage<EventsView>(*root)));
+        QAction *add = nullptr;
+        for (QMenu *menu : events->findChildren<QMenu *>()) {
+            for (QAction *action : menu->actions()) {
+                if (action->text() == u"Add Timetable or Exams"_s)
+                    add = action;
+            }
+        }
+        QVERIFY(add);
+        add->trigger();
+        TimetableUploadSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = window->findChild<TimetableUploadSheet *>()) && sheet->isVisible());
+        StyledButton *files = sheet->row(TimetableUploadSheet::Kind::classes).files;
+        QVERIFY(files && files->isVisible());
+
+        // As a calendar program exports it: the series, then the moved meeting under the series' UID.
+        const QString path = detail::writeFile(
+            u"seminar.ics"_s,
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n"
+            "BEGIN:VEVENT\r\nUID:seminar-7@example.org\r\nDTSTART:20261207T100000\r\nDTEND:20261207T113000\r\n"
+            "RRULE:FREQ=WEEKLY;COUNT=6\r\nSUMMARY:Seminar\r\nLOCATION:B2\r\nEND:VEVENT\r\n"
+            "BEGIN:VEVENT\r\nUID:seminar-7@example.org\r\nRECURRENCE-ID:20261228T100000\r\n"
+            "DTSTART:20261228T140000\r\nDTEND:20261228T153000\r\nSUMMARY:Seminar\r\nLOCATION:B2\r\nEND:VEVENT\r\n"
+            "END:VCALENDAR\r\n");
+        QTest::mouseClick(files, Qt::LeftButton);
+        detail::chooseInDialog(detail::shownFileDialog(), path);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->pickers().editor() && sheet->pickers().editor()->isVisible(),
+                                 test::kHangLimitMs);
+        TimetableEditorSheet *editor = sheet->pickers().editor();
+
+        // What the review's rows say of each class: its name, time, place and weeks.
+        QStringList rows;
+        for (TimetableClassSummaryRow *row : editor->findChildren<TimetableClassSummaryRow *>()) {
+            if (row->isVisible())
+                rows.append(row->nameText() + u" · "_s + row->detailText());
+        }
+        rows.sort();
+        QCOMPARE(rows, QStringList({u"Seminar · Monday 10:00 – 11:30 · B2 · Weeks 1-3, 5-6"_s,
+                                    u"Seminar · Monday 14:00 – 15:30 · B2 · Weeks 4"_s}));
+        editor->reject();
         sheet->reject();
         window->close();
     }

@@ -258,6 +258,48 @@ private Q_SLOTS:
                  QStringList({u"2025-03-03 08:00"_s, u"2025-03-06 08:00"_s, u"2025-03-08 08:00"_s}));
     }
 
+    // A meeting moved by an event of the series' UID with a RECURRENCE-ID takes the place of the one it moves,
+    // wherever the two stand in the file and whichever zone names the original start.
+    void movedMeetings_data()
+    {
+        QTest::addColumn<QList<QStringList>>("events");
+        QTest::addColumn<QStringList>("starts");
+        const QStringList series{u"UID:seminar-1"_s, u"SUMMARY:Seminar"_s, u"DTSTART:20251215T100000"_s,
+                                 u"DTEND:20251215T113000"_s, u"RRULE:FREQ=WEEKLY;COUNT=4"_s};
+        const auto moved = [](const QString &recurrenceID, const QString &uid = u"seminar-1"_s) {
+            return QStringList{u"UID:"_s + uid, recurrenceID, u"SUMMARY:Seminar"_s, u"DTSTART:20251229T140000"_s,
+                               u"DTEND:20251229T153000"_s};
+        };
+        const QStringList replaced{u"2025-12-15 10:00"_s, u"2025-12-22 10:00"_s, u"2026-01-05 10:00"_s,
+                                   u"2025-12-29 14:00"_s};
+        QTest::newRow("after the series")
+            << QList<QStringList>{series, moved(u"RECURRENCE-ID:20251229T100000"_s)} << replaced;
+        QTest::newRow("before the series")
+            << QList<QStringList>{moved(u"RECURRENCE-ID:20251229T100000"_s), series}
+            << QStringList{u"2025-12-29 14:00"_s, u"2025-12-15 10:00"_s, u"2025-12-22 10:00"_s,
+                           u"2026-01-05 10:00"_s};
+        QTest::newRow("original start in UTC")
+            << QList<QStringList>{series, moved(u"RECURRENCE-ID:20251229T090000Z"_s)} << replaced;
+        QTest::newRow("original start with its zone")
+            << QList<QStringList>{series, moved(u"RECURRENCE-ID;TZID=Europe/Berlin:20251229T100000"_s)} << replaced;
+        QTest::newRow("no meeting at that start")
+            << QList<QStringList>{series, moved(u"RECURRENCE-ID:20251229T110000"_s)}
+            << QStringList{u"2025-12-15 10:00"_s, u"2025-12-22 10:00"_s, u"2025-12-29 10:00"_s,
+                           u"2026-01-05 10:00"_s, u"2025-12-29 14:00"_s};
+        QTest::newRow("another series' UID")
+            << QList<QStringList>{series, moved(u"RECURRENCE-ID:20251229T100000"_s, u"lab-2"_s)}
+            << QStringList{u"2025-12-15 10:00"_s, u"2025-12-22 10:00"_s, u"2025-12-29 10:00"_s,
+                           u"2026-01-05 10:00"_s, u"2025-12-29 14:00"_s};
+    }
+
+    void movedMeetings()
+    {
+        namespace detail = tst_calendar_file_detail;
+        QFETCH(QList<QStringList>, events);
+        QFETCH(QStringList, starts);
+        QCOMPARE(detail::starts(icsOccurrences(detail::calendar(events))), starts);
+    }
+
     void recurrence_data()
     {
         QTest::addColumn<QStringList>("lines");

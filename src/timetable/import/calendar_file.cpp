@@ -291,6 +291,36 @@ void readPropertyLine(const QString &line, OpenEvent &event)
     event.properties.insert(name, property);
 }
 
+// The meetings that other events of the text move (RFC 5545's RECURRENCE-ID): event UID → the original starts, in
+// whole seconds since 1970. A moved meeting is an event of its own with the series' UID; the series then leaves out
+// the meeting it replaces, wherever in the text the two stand.
+QHash<QString, QSet<qint64>> movedStarts(const QStringList &lines)
+{
+    QHash<QString, QSet<qint64>> moved;
+    std::optional<OpenEvent> event;
+    for (const QString &line : lines) {
+        if (line == u"BEGIN:VEVENT"_s) {
+            event.emplace();
+        } else if (line == u"END:VEVENT"_s) {
+            if (!event)
+                continue;
+            const auto uid = event->properties.constFind(u"UID"_s);
+            const auto recurrence = event->properties.constFind(u"RECURRENCE-ID"_s);
+            if (uid != event->properties.cend() && recurrence != event->properties.cend()) {
+                const std::optional<Date> original
+                    = icsDate(recurrence->value, parameter(event->properties, u"RECURRENCE-ID"_s, u"TZID"_s));
+                if (original)
+                    moved[trimmedBlanks(uid->value)].insert(std::llround(original->timeIntervalSince1970()));
+            }
+            event.reset();
+        } else if (event && (line.startsWith(u"UID"_s, Qt::CaseInsensitive)
+                             || line.startsWith(u"RECURRENCE-ID"_s, Qt::CaseInsensitive))) {
+            readPropertyLine(line, *event);
+        }
+    }
+    return moved;
+}
+
 QString unescapedTrimmed(const ICSProperties &properties, const QString &name)
 {
     return icsUnescape(properties.value(name).value).trimmed();
@@ -507,7 +537,7 @@ std::optional<Date> icsDate(const QString &value, const std::optional<QString> &
 }
 
 QList<ICSOccurrence> expandEvent(const ICSProperties &properties, const QStringList &excludedDates,
-                                 const std::optional<QString> &defaultZone)
+                                 const std::optional<QString> &defaultZone, const QSet<qint64> &movedStarts)
 {
     namespace detail = calendar_file_detail;
     const auto dtstart = properties.constFind(u"DTSTART"_s);
@@ -567,6 +597,8 @@ QList<ICSOccurrence> expandEvent(const ICSProperties &properties, const QStringL
     for (const Date meeting : std::as_const(starts)) {
         if (!excluded.isEmpty() && excluded.contains(calendar.startOfDay(meeting).timeIntervalSinceReferenceDate()))
             continue;
+        if (!movedStarts.isEmpty() && movedStarts.contains(std::llround(meeting.timeIntervalSince1970())))
+            continue;
         meetings.append(ICSOccurrence{title, location, wall(meeting), wall(meeting.addingTimeInterval(length))});
     }
     return meetings;
@@ -577,6 +609,7 @@ QList<ICSOccurrence> icsOccurrences(const QString &text)
     namespace detail = calendar_file_detail;
     const QStringList lines = detail::unfoldedLines(text);
     const std::optional<QString> zone = detail::defaultZone(lines);
+    const QHash<QString, QSet<qint64>> moved = detail::movedStarts(lines);
     QList<ICSOccurrence> meetings;
     std::optional<detail::OpenEvent> event;
     for (const QString &line : lines) {
@@ -585,8 +618,13 @@ QList<ICSOccurrence> icsOccurrences(const QString &text)
         if (line == u"BEGIN:VEVENT"_s) {
             event.emplace();
         } else if (line == u"END:VEVENT"_s) {
-            if (event)
-                meetings.append(expandEvent(event->properties, event->excludedDates, zone));
+            if (event) {
+                // A moved meeting stands for itself; only the series it was taken from leaves it out.
+                const auto uid = event->properties.constFind(u"UID"_s);
+                const bool series = uid != event->properties.cend() && !event->properties.contains(u"RECURRENCE-ID"_s);
+                meetings.append(expandEvent(event->properties, event->excludedDates, zone,
+                                            series ? moved.value(detail::trimmedBlanks(uid->value)) : QSet<qint64>()));
+            }
             event.reset();
         } else if (event) {
             detail::readPropertyLine(line, *event);

@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -56,9 +57,10 @@ Result coursesFromICS(const QString &text);
 // One exam item per meeting, in exam order.
 QList<ExamItem> examsFromICS(const QString &text);
 // The meetings of one event; none when it lacks a usable timed start or a title. `defaultZone` is the calendar's
-// default zone identifier, used for starts written in UTC.
+// default zone identifier, used for starts written in UTC. `movedStarts` are the starts (whole seconds since 1970)
+// of the meetings that other events of the file move elsewhere: those are left out.
 QList<ICSOccurrence> expandEvent(const ICSProperties &properties, const QStringList &excludedDates,
-                                 const std::optional<QString> &defaultZone);
+                                 const std::optional<QString> &defaultZone, const QSet<qint64> &movedStarts = {});
 // "20250303T080000" in the named zone (the process's zone when absent or unknown), a final "Z" in UTC, and
 // "20250303" as that day's first moment. The whole text must match.
 std::optional<Date> icsDate(const QString &value, const std::optional<QString> &zone);
