@@ -4,6 +4,7 @@
 #include "ui/settings/sheet_parts.h"
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QLabel;
@@ -32,6 +33,9 @@ public:
         QString url;
         QString version;
         QString license;
+        // The shared libraries of the work that the program or its modules link, by file name without ".so"
+        // and what follows it; none for a work that is not a library.
+        QStringList libraries;
     };
 
     // The works credited, built the first time it is asked for; the use texts keep the language of that moment.
@@ -40,6 +44,9 @@ public:
     static QString useLine(const Entry &entry);
     // Whether an address is one a link can open.
     static bool isLinkable(const QString &url);
+    // The copyright files `copyrights` (":/legal/<name>-copyright.txt"), then the licence texts `licenses`
+    // (":/legal/common/<name>.txt") in full.
+    static QString noticeText(const QStringList &copyrights, const QStringList &licenses);
 
     explicit ThirdPartyLicensesView(std::function<void()> onClose, QWidget *parent = nullptr);
     ThirdPartyLicensesView(std::function<void()> onClose, const QList<Entry> &shown, QWidget *parent = nullptr);
@@ -51,6 +58,7 @@ public:
 protected:
 
 private:
+    static QString rawResourceText(const QString &path);
     QWidget *makeEntry(const Entry &entry);
 
     StyledButton *m_close;

@@ -14,6 +14,10 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QTest>
+#include <QTextCursor>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -65,40 +69,61 @@ private Q_SLOTS:
         QCOMPARE(linkLabel != nullptr, link);
         if (link)
             QVERIFY(linkLabel->text().contains(u">%1</a>"_s.arg(url)));
-        QCOMPARE(entryLabel(view, u"Work"_s, u"licenseText"_s)->text(), entry.license);
+        QCOMPARE(view.findChild<QWidget *>(u"entry-Work"_s)->findChild<QPlainTextEdit *>(u"licenseText"_s)->toPlainText(),
+                 entry.license);
     }
 
-    // The shipped list: the two works in their roles, each with its licence in full, and only the licence texts
-    // selectable.
+    // The shipped list: FFTW and the avatars' images in their roles among the others, each with its licence in
+    // full, and only the licence texts selectable.
     void shippedEntries()
     {
         const QList<Entry> &entries = ThirdPartyLicensesView::entries();
-        QCOMPARE(entries.size(), 2);
-        QCOMPARE(entries.at(0).name, u"FFTW"_s);
-        QVERIFY(entries.at(0).license.contains(u"Matteo Frigo"_s));
-        QVERIFY(entries.at(0).license.contains(u"either version 2 of the License, or"_s));
-        QVERIFY(entries.at(0).license.contains(u"GNU GENERAL PUBLIC LICENSE"_s));
-        QCOMPARE(entries.at(1).name, u"Fluent Emoji"_s);
-        QCOMPARE(entries.at(1).use, u"The 3D animal images in the default avatars."_s);
-        QVERIFY(entries.at(1).license.startsWith(u"MIT License"_s));
-        QVERIFY(entries.at(1).license.contains(u"Microsoft Corporation"_s));
-        QVERIFY(entries.at(1).version.isEmpty());
+        const auto named = [&entries](const QString &name) {
+            const auto found = std::ranges::find(entries, name, &Entry::name);
+            return found == entries.cend() ? Entry{} : *found;
+        };
+        const Entry fftw = named(u"FFTW"_s);
+        QVERIFY(fftw.license.contains(u"Matteo Frigo"_s));
+        QVERIFY(fftw.license.contains(u"either version 2 of the License, or"_s));
+        QVERIFY(fftw.license.contains(u"GNU GENERAL PUBLIC LICENSE"_s));
+        const Entry emoji = named(u"Fluent Emoji"_s);
+        QCOMPARE(emoji.use, u"The 3D animal images in the default avatars."_s);
+        QVERIFY(emoji.license.startsWith(u"MIT License"_s));
+        QVERIFY(emoji.license.contains(u"Microsoft Corporation"_s));
+        QVERIFY(emoji.version.isEmpty());
+        QVERIFY(emoji.libraries.isEmpty());
+        // A licence the copyright file only names is there in full.
+        const Entry ffmpeg = named(u"FFmpeg"_s);
+        QVERIFY(ffmpeg.license.startsWith(u"Format: https://www.debian.org/doc/packaging-manuals/copyright-format"_s));
+        QVERIFY(ffmpeg.license.contains(u"GNU LESSER GENERAL PUBLIC LICENSE\n                       Version 2.1"_s));
 
         ThirdPartyLicensesView view({});
         view.show();
-        QList<QLabel *> selectable;
+        QList<QWidget *> selectable;
         for (QLabel *label : view.findChildren<QLabel *>()) {
             if (label->textInteractionFlags() & Qt::TextSelectableByMouse)
                 selectable.append(label);
         }
-        QCOMPARE(selectable.size(), 2);
-        for (QLabel *label : std::as_const(selectable))
-            QCOMPARE(label->objectName(), u"licenseText"_s);
+        for (QPlainTextEdit *text : view.findChildren<QPlainTextEdit *>()) {
+            if (text->textInteractionFlags() & Qt::TextSelectableByMouse)
+                selectable.append(text);
+        }
+        QCOMPARE(selectable.size(), entries.size());
+        for (const QWidget *widget : std::as_const(selectable))
+            QCOMPARE(widget->objectName(), u"licenseText"_s);
         QClipboard *clipboard = QGuiApplication::clipboard();
-        selectable.at(1)->setFocus();
-        selectable.at(1)->setSelection(0, 11);
-        QTest::keySequence(selectable.at(1), QKeySequence::Copy);
+        auto *emojiText = view.findChild<QWidget *>(u"entry-Fluent Emoji"_s)->findChild<QPlainTextEdit *>(u"licenseText"_s);
+        emojiText->setFocus();
+        QTextCursor cursor = emojiText->textCursor();
+        cursor.setPosition(0);
+        cursor.setPosition(11, QTextCursor::KeepAnchor);
+        emojiText->setTextCursor(cursor);
+        QTest::keySequence(emojiText, QKeySequence::Copy);
         QCOMPARE(clipboard->text(), u"MIT License"_s);
+        // A long notice scrolls in its own box.
+        auto *qt = view.findChild<QWidget *>(u"entry-Qt"_s)->findChild<QPlainTextEdit *>(u"licenseText"_s);
+        QVERIFY(qt->height() < view.height());
+        QVERIFY(qt->verticalScrollBar()->maximum() > 0);
     }
 
     void escapeAndButtonClose()
@@ -122,9 +147,16 @@ private Q_SLOTS:
     {
         kit_test::RowLook look;
         // A list of the moment's language, as a first showing in that language would build it.
-        QList<Entry> entries = ThirdPartyLicensesView::entries();
-        entries[0].use = bilingualText(u"录音页的实时频谱柱"_s, u"Live spectrum bars on the recording screen"_s);
-        entries[1].use = bilingualText(u"默认头像里的 3D 动物图片。"_s, u"The 3D animal images in the default avatars."_s);
+        QList<Entry> entries;
+        for (Entry entry : ThirdPartyLicensesView::entries()) {
+            if (entry.name == u"FFTW"_s)
+                entry.use = bilingualText(u"录音页的实时频谱柱"_s, u"Live spectrum bars on the recording screen"_s);
+            else if (entry.name == u"Fluent Emoji"_s)
+                entry.use = bilingualText(u"默认头像里的 3D 动物图片。"_s, u"The 3D animal images in the default avatars."_s);
+            else
+                continue;
+            entries.append(entry);
+        }
         ThirdPartyLicensesView view({}, entries);
         view.resize(ThirdPartyLicensesView::kIdealSize);
         view.show();

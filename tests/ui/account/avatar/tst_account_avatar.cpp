@@ -28,6 +28,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QPlainTextEdit>
 
 using namespace pelko;
 using namespace pelko::test;
@@ -386,12 +388,15 @@ private Q_SLOTS:
         const bool taller = view.scrollArea()->widget()->height() > view.scrollArea()->viewport()->height();
         QCOMPARE(view.scrollArea()->verticalScrollBar()->maximum() > 0, taller);
         QVERIFY(view.scrollArea()->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
-        QLabel *text = view.findChild<QLabel *>(u"licenseText"_s);
+        auto *text = view.findChild<QPlainTextEdit *>(u"licenseText"_s);
         QVERIFY(text);
-        QCOMPARE(text->text(), OpenSourceLicensesView::licenseText());
+        QCOMPARE(text->toPlainText(), OpenSourceLicensesView::licenseText());
         QVERIFY(text->textInteractionFlags() & Qt::TextSelectableByMouse);
-        text->setSelection(0, 11);
-        QCOMPARE(text->selectedText(), u"MIT License"_s);
+        QTextCursor cursor = text->textCursor();
+        cursor.setPosition(0);
+        cursor.setPosition(11, QTextCursor::KeepAnchor);
+        text->setTextCursor(cursor);
+        QCOMPARE(text->textCursor().selectedText(), u"MIT License"_s);
         QTest::keyClick(&view, Qt::Key_Escape);
         QCOMPARE(closed, 1);
         view.closeButton()->click();
