@@ -77,15 +77,19 @@ QHash<QString, QString> packageVersions(const QSet<QString> &sonames)
     return versions;
 }
 
-// Whether the notice's version is the upstream part of the package's: "5.1.9" of "7:5.1.9-0+deb12u1" and
-// "1.2.13" of "1:1.2.13.dfsg-1", but not "5.1" of "5.1.9".
+// Whether the notice's version is of the release series of the package's: "5.1.9" of "7:5.1.9-0+deb12u1" or of
+// "7:5.1.11-0+deb12u1" and "1.2.13" of "1:1.2.13.dfsg-1", but not "5.1.9" of "7:6.0-1" or "5.1" of "5.10.2". A
+// fresh machine installs the distribution's latest point update (a security fix moves OpenSSL's or FFmpeg's last
+// number) while a new release of the distribution moves the series, which is what the notices must follow.
 bool sameVersion(const QString &shown, const QString &package)
 {
     const QString upstream = package.contains(u':') ? package.section(u':', 1) : package;
-    if (shown.isEmpty() || !upstream.startsWith(shown))
-        return false;
-    const QStringView rest = QStringView(upstream).mid(shown.size());
-    return rest.isEmpty() || (!rest.front().isDigit() && !(rest.front() == u'.' && rest.size() > 1 && rest[1].isDigit()));
+    static const QRegularExpression series(u"^(\\d+)\\.(\\d+)"_s);
+    const QRegularExpressionMatch a = series.match(shown);
+    const QRegularExpressionMatch b = series.match(upstream);
+    if (!a.hasMatch() || !b.hasMatch())
+        return !shown.isEmpty() && upstream.startsWith(shown);
+    return a.captured(1) == b.captured(1) && a.captured(2) == b.captured(2);
 }
 
 } // namespace pelko::tst_third_party_notices_detail
