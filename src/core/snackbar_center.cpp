@@ -27,10 +27,10 @@ void SnackbarCenter::setInboxPresented(bool presented)
     Q_EMIT inboxPresentedChanged(presented);
 }
 
-void SnackbarCenter::show(const QString &message, std::function<void()> undo, double seconds)
+void SnackbarCenter::show(const QString &message, std::function<void()> undo, double seconds, Kind kind)
 {
     m_dismissTask.reset();
-    m_current = Item{QUuid::createUuid(), message, std::move(undo)};
+    m_current = Item{QUuid::createUuid(), message, std::move(undo), kind};
     Q_EMIT currentChanged();
     const auto delay = Milliseconds(std::llround(std::max(seconds, 0.0) * 1000.0));
     // The call is bound to this center: if it were ever destroyed, a pending dismissal would simply not run.

@@ -17,10 +17,15 @@ class SnackbarCenter : public QObject
 {
     Q_OBJECT
 public:
+    // What the toast reports: work done (a check mark beside it) or something refused or failed (a warning mark),
+    // so that a refusal never looks like a success.
+    enum class Kind { done, refusal };
+
     struct Item {
         QUuid id;
         QString message; // already in the user's language; shown as it is
         std::function<void()> undo; // empty: no Undo button
+        Kind kind = Kind::done;
     };
 
     // Main thread; made on first use and kept for the life of the process.
@@ -34,7 +39,7 @@ public:
     void setInboxPresented(bool presented);
 
     // Shows `message` for `seconds` on the process clock, replacing any toast; a replaced toast's undo never runs.
-    void show(const QString &message, std::function<void()> undo, double seconds);
+    void show(const QString &message, std::function<void()> undo, double seconds, Kind kind = Kind::done);
     // Removes the toast when `id` is the one shown; a stale or missing id leaves the toast alone.
     void dismiss(const std::optional<QUuid> &id);
     // The Undo button: the toast goes first, then its undo action runs (once).

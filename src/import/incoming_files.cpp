@@ -99,7 +99,7 @@ void IncomingFiles::copyInBackground(const QUrl &source, const std::optional<QSt
     // A named pipe, a device or a socket is never opened: a copy of it would wait for a writer or never end.
     if (source.isLocalFile() && fileTypeOf(source.toLocalFile()) == FileType::special) {
         SnackbarCenter::shared().show(UploadPolicy::Rejection::notRegularFile().description(), {},
-                                      kRefusalToastSeconds);
+                                      kRefusalToastSeconds, SnackbarCenter::Kind::refusal);
         return;
     }
     // Asked before the copy: a file the page will refuse is not first copied whole (a long video is gigabytes).
@@ -235,7 +235,8 @@ TimetableImporter::Kind IncomingFiles::importKind(const QList<QUrl> &calendarFil
 
 void IncomingFiles::showRefusal()
 {
-    SnackbarCenter::shared().show(appLocalized(u"不支持这种文件格式。"_s), {}, kRefusalToastSeconds);
+    SnackbarCenter::shared().show(appLocalized(u"不支持这种文件格式。"_s), {}, kRefusalToastSeconds,
+                                  SnackbarCenter::Kind::refusal);
 }
 
 } // namespace pelko

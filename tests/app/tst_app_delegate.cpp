@@ -5,6 +5,7 @@
 #include "app/show_main_window.h"
 #include "core/app_language.h"
 #include "core/clock.h"
+#include "import/incoming_files.h"
 #include "platform/single_instance.h"
 #include "support/hang_limit.h"
 #include "support/test_environment.h"
@@ -491,6 +492,32 @@ private Q_SLOTS:
             names.append(type.name());
             QVERIFY2(std::any_of(names.cbegin(), names.cend(), [&types](const QString &name) { return types.contains(name); }),
                      qPrintable(extension + u" "_s + type.name()));
+        }
+    }
+
+    // The desktop offers Pelko only for files the import takes: a type whose every file name the import refuses
+    // ("The .ogg format isn't supported…") is not claimed.
+    void desktopEntryClaimsOnlyImportableTypes()
+    {
+        QFile entry(QStringLiteral(PELKO_SOURCE_DIR) + u"/resources/linux/pelko.desktop"_s);
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(entry.readAll());
+        const qsizetype from = text.indexOf(u"\nMimeType="_s) + 10;
+        const QStringList types = text.mid(from, text.indexOf(u'\n', from) - from).split(u';', Qt::SkipEmptyParts);
+        const QMimeDatabase database;
+        for (const QString &name : types) {
+            if (name.startsWith(u"x-scheme-handler/"_s))
+                continue;
+            const QMimeType type = database.mimeTypeForName(name);
+            if (!type.isValid())
+                continue; // a type this system's database lacks ("audio/x-caf" on some) is matched to no file here
+            const QStringList suffixes = type.suffixes();
+            QVERIFY2(std::any_of(suffixes.cbegin(), suffixes.cend(),
+                                 [](const QString &suffix) {
+                                     return pelko::IncomingFiles::classify(QUrl::fromLocalFile(u"/f."_s + suffix))
+                                         != pelko::IncomingFiles::FileKind::unsupported;
+                                 }),
+                     qPrintable(name + u" ("_s + suffixes.join(u", "_s) + u") is refused by the import"_s));
         }
     }
 

@@ -3,6 +3,7 @@
 #include "core/bilingual_text.h"
 #include "core/snackbar_center.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/dynamic_color.h"
 #include "ui/kit/shape_effect.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
@@ -62,15 +63,21 @@ QPainterPath SnackbarUndoStyle::contentShape(const QRectF &rect) const
     return capsulePath(rect);
 }
 
-SnackbarToast::SnackbarToast(const QString &message, bool hasUndo, QWidget *parent)
+SnackbarToast::SnackbarToast(const QString &message, bool hasUndo, QWidget *parent, bool refusal)
     : QWidget(parent)
     , m_message(message)
+    , m_refusal(refusal)
 {
     if (hasUndo) {
         m_undo = new StyledButton(std::make_unique<SnackbarUndoStyle>(), appLocalized(u"撤销"_s), this);
         m_undo->setSymbolName(u"arrow.uturn.backward"_s);
     }
     elevationShadow(this, 2, kCornerRadius);
+}
+
+QString SnackbarToast::symbolName() const
+{
+    return m_refusal ? u"exclamationmark.circle.fill"_s : u"checkmark.circle.fill"_s;
 }
 
 qreal SnackbarToast::iconSide() const
@@ -156,8 +163,9 @@ void SnackbarToast::paintEvent(QPaintEvent *)
     painter.fillPath(shape, material);
 
     const qreal side = iconSide();
-    paintSymbol(painter, QRectF(kLeadingPadding, (height() - side) / 2, side, side), u"checkmark.circle.fill"_s,
-                themeBrandColor().color());
+    // A refusal's mark is the system's warning orange, never the brand colour of the check mark.
+    paintSymbol(painter, QRectF(kLeadingPadding, (height() - side) / 2, side, side), symbolName(),
+                m_refusal ? dynamicColor(0xFF9500, 0xFF9F0A).color() : themeBrandColor().color());
 
     const QRectF area = messageRect();
     const QFont font = snackbar_host_detail::messageFont();
@@ -268,7 +276,8 @@ void SnackbarHost::sync()
     m_undoShortcut->setEnabled(false);
     if (id.isNull() || !parentWidget())
         return;
-    auto *toast = new SnackbarToast(item->message, bool(item->undo), parentWidget());
+    auto *toast = new SnackbarToast(item->message, bool(item->undo), parentWidget(),
+                                    item->kind == SnackbarCenter::Kind::refusal);
     if (toast->undoButton()) {
         SnackbarCenter *center = m_center;
         connect(toast->undoButton(), &QAbstractButton::clicked, m_center, [center] { center->undo(); });

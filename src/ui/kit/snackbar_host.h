@@ -1,5 +1,6 @@
 #pragma once
-// Draws SnackbarCenter's toast at the bottom of the widget it is given: a glass card with a check mark, the message
+// Draws SnackbarCenter's toast at the bottom of the widget it is given: a glass card with a check mark (a warning
+// mark for a refusal), the message
 // (two lines at most) and an optional Undo button, which Ctrl+Z presses while the toast is on screen. Every new
 // toast is a new card, so a replaced toast leaves while the new one rises in.
 #include "ui/kit/styled_button.h"
@@ -41,7 +42,7 @@ public:
     static constexpr qreal kSpacing = 12;
     static constexpr qreal kCornerRadius = 25;
 
-    SnackbarToast(const QString &message, bool hasUndo, QWidget *parent);
+    SnackbarToast(const QString &message, bool hasUndo, QWidget *parent, bool refusal = false);
 
     // The card's size when the window leaves it `available` points across.
     QSize sizeFor(qreal available) const;
@@ -49,6 +50,8 @@ public:
     QStringList messageLines(qreal width) const;
     StyledButton *undoButton() const { return m_undo; }
     QString message() const { return m_message; }
+    // The mark drawn before the message: "checkmark.circle.fill", or "exclamationmark.circle.fill" for a refusal.
+    QString symbolName() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -61,6 +64,7 @@ private:
 
     QString m_message;
     StyledButton *m_undo = nullptr;
+    bool m_refusal = false;
 };
 
 // A toast is shown once: by the newest host whose window is on screen. A sheet with a host of its own covers
