@@ -40,13 +40,13 @@ AccountError AccountError::fromStatus(int status, const std::optional<QString> &
     if (code) {
         const auto found = byCode.constFind(*code);
         if (found != byCode.cend())
-            return *found;
+            return *found == serverUnavailable ? serverBusy() : AccountError(*found);
     }
     if (status == 401)
         return unauthorized;
     if (status == 429)
         return rateLimited;
-    return status >= 500 ? serverUnavailable : unexpected;
+    return status >= 500 ? serverBusy() : AccountError(unexpected);
 }
 
 QString AccountError::description() const
@@ -111,6 +111,9 @@ QString AccountError::description() const
     case offline:
         return bilingualText(u"没有网络连接。"_s, u"You’re offline."_s);
     case serverUnavailable:
+        if (m_answered)
+            return bilingualText(u"Pelko 服务器暂时不可用或繁忙，请稍后再试。"_s,
+                                 u"The Pelko server is unavailable or busy right now. Try again later."_s);
         return bilingualText(u"暂时连不上 Pelko 服务器，请稍后再试。"_s,
                              u"Can’t reach the Pelko server right now. Try again later."_s);
     case endpointMissing:

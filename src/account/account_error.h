@@ -48,22 +48,40 @@ public:
         return error;
     }
 
+    // A server that answered with a failure of its own (a status of 500 and above, or a code saying a service is
+    // paused): `serverUnavailable` to every caller that decides what to do, but told to the user as a server that
+    // is unavailable or busy, never as one that cannot be reached.
+    static constexpr AccountError serverBusy()
+    {
+        AccountError error(serverUnavailable);
+        error.m_answered = true;
+        return error;
+    }
+
     constexpr Case kind() const { return m_case; }
+    // Whether the server answered: true only for serverBusy().
+    constexpr bool serverAnswered() const { return m_answered; }
     // How to re-verify; `none` for every case but reauthRequired.
     constexpr AccountDeletionStatus::Verify verify() const { return m_verify; }
 
     // A known code wins over the status, compared exactly; without one, 401 is unauthorized, 429 rate limited,
-    // other statuses below 500 unexpected and 500 and above server unavailable.
+    // other statuses below 500 unexpected and 500 and above server unavailable. A server unavailable that the
+    // reply tells is serverBusy(): the server answered.
     static AccountError fromStatus(int status, const std::optional<QString> &code);
 
     // The user-facing text in the in-app language; never empty.
     QString description() const;
 
-    constexpr bool operator==(const AccountError &) const = default;
+    // The same case (and way to confirm): what callers decide by. Whether the server answered changes the text only.
+    constexpr bool operator==(const AccountError &other) const
+    {
+        return m_case == other.m_case && m_verify == other.m_verify;
+    }
 
 private:
     Case m_case;
     AccountDeletionStatus::Verify m_verify = AccountDeletionStatus::Verify::none;
+    bool m_answered = false;
 };
 
 } // namespace pelko

@@ -76,7 +76,7 @@ ShareAPI::Reply ShareAPI::classify(const QByteArray &method, QNetworkReply &repl
     if (status == 404) {
         if (method == "DELETE")
             return std::unexpected(Failure{Failure::Kind::gone});
-        return std::unexpected(Failure{Failure::Kind::account, AccountError::serverUnavailable});
+        return std::unexpected(Failure{Failure::Kind::account, AccountError::serverBusy()});
     }
     const QJsonValue codeValue =
         QJsonDocument::fromJson(body).object().value(u"error"_s).toObject().value(u"code"_s);

@@ -26,7 +26,7 @@ QJsonObject idsBody(const QList<qint64> &ids)
 AccountError refusal(int status, const std::optional<QString> &code)
 {
     if (status == 404)
-        return AccountError::serverUnavailable;
+        return AccountError::serverBusy();
     return AccountError::fromStatus(status, code);
 }
 

@@ -47,6 +47,33 @@ private Q_SLOTS:
         QCOMPARE(AccountError::fromStatus(status, given), AccountError(AccountError::Case(expected)));
     }
 
+    // A server that answered with a failure is told as unavailable or busy; "Can't reach" is kept for a server
+    // that gave no answer.
+    void answeredFailuresAreNotUnreachable_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code"); // null: no code
+        QTest::newRow("500") << 500 << QString();
+        QTest::newRow("503 realtime_unavailable") << 503 << u"realtime_unavailable"_s;
+        QTest::newRow("realtime_paused on 200") << 200 << u"realtime_paused"_s;
+        QTest::newRow("provider_unavailable on 400") << 400 << u"provider_unavailable"_s;
+    }
+    void answeredFailuresAreNotUnreachable()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        const AccountError error = AccountError::fromStatus(status, code.isNull() ? std::nullopt : std::optional(code));
+        QCOMPARE(error.kind(), AccountError::serverUnavailable);
+        QVERIFY(error.serverAnswered());
+        QCOMPARE(error.description(), u"The Pelko server is unavailable or busy right now. Try again later."_s);
+        AppLanguage::applyLive(AppLanguage::zhHans);
+        QCOMPARE(error.description(), u"Pelko 服务器暂时不可用或繁忙，请稍后再试。"_s);
+        AppLanguage::applyLive(AppLanguage::en);
+        QVERIFY(!AccountError(AccountError::serverUnavailable).serverAnswered());
+        QCOMPARE(AccountError(AccountError::serverUnavailable).description(),
+                 u"Can’t reach the Pelko server right now. Try again later."_s);
+    }
+
     // Every case has its own text in both languages, apart from the two that share "Something went wrong".
     void descriptions_data()
     {

@@ -432,6 +432,46 @@ private Q_SLOTS:
         window->close();
     }
 
+    // A name saved while the server fails its answer: the sheet says the server is unavailable or busy, not that it
+    // cannot be reached (the text of a server that gives no answer at all).
+    void nameSaveTellsAServerThatAnswered_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("500") << 500 << u"internal"_s;
+        QTest::newRow("503 without a code") << 503 << QString();
+    }
+    void nameSaveTellsAServerThatAnswered()
+    {
+        using namespace pelko;
+        namespace d = tst_account_menu_in_window_detail;
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        d::markTipsSeen();
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QApplication::setActiveWindow(window);
+        QDialog *sheet = nullptr;
+        AccountManageView *manage = nullptr;
+        d::openAccountSheet(window->findChild<AccountArea *>(), sheet, manage);
+        if (QTest::currentTestFailed())
+            return;
+        m_server->route("PATCH", u"/v1/me"_s,
+                        test::FakeResponse::json(status, code.isNull() ? QJsonObject()
+                                                                       : QJsonObject{{u"error"_s, QJsonObject{{u"code"_s, code}}}}));
+        QLineEdit *field = manage->nameField();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, u"Ann Lee"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(manage->saveNameButton()->isVisible(), test::kHangLimitMs);
+        d::click(manage->saveNameButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!manage->savingName() && manage->errorLine()->text(), test::kHangLimitMs);
+        QCOMPARE(*manage->errorLine()->text(), u"The Pelko server is unavailable or busy right now. Try again later."_s);
+        QVERIFY(manage->errorLine()->isVisible());
+        window->close();
+    }
+
     // All Recordings scrolled down: the cards pass under the toolbar row behind a band that is solid down to the
     // row's lower edge, so none of them shows through the title.
     void scrolledCardsStayBehindTheTitleBand_data()

@@ -78,7 +78,10 @@ private Q_SLOTS:
         QTest::newRow("rate_limited code") << 400 << QByteArray(R"({"error":{"code":"rate_limited"}})")
                                            << u"Too many requests"_s;
         QTest::newRow("401") << 401 << QByteArray() << AccountError(AccountError::unauthorized).description();
-        QTest::newRow("502") << 502 << QByteArray() << AccountError(AccountError::serverUnavailable).description();
+        QTest::newRow("502") << 502 << QByteArray() << AccountError::serverBusy().description();
+        QTest::newRow("503 realtime_unavailable")
+            << 503 << QByteArray(R"({"error":{"code":"realtime_unavailable"}})")
+            << u"The Pelko server is unavailable or busy right now. Try again later."_s;
         QTest::newRow("no grant id") << 200 << QByteArray(R"({"engine":"soniox","token":"t"})")
                                      << AccountError(AccountError::unexpected).description();
     }

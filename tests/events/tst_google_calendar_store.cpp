@@ -213,7 +213,9 @@ private Q_SLOTS:
         server().route("GET", QString::fromLatin1(CalendarAPI::kStatusPath),
                        FakeResponse::json(status, QJsonObject{{u"error"_s, QJsonObject{{u"code"_s, u"nope"_s}}}}));
         await(store().refresh());
-        QCOMPARE(store().errorText(), std::optional(AccountError(AccountError::Case(error)).description()));
+        // A server that answers with a failure is busy, not out of reach.
+        const AccountError expected = status >= 500 ? AccountError::serverBusy() : AccountError(AccountError::Case(error));
+        QCOMPARE(store().errorText(), std::optional(expected.description()));
     }
     void insecureBaseAndTimeOut()
     {

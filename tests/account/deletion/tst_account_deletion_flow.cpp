@@ -302,7 +302,7 @@ private Q_SLOTS:
         flow.sendCode(f.store.get());
         QCOMPARE(flow.codeError(), std::nullopt); // cleared while the request runs
         QTRY_VERIFY_WITH_TIMEOUT(!flow.sending(), 10000);
-        QCOMPARE(flow.codeError(), std::optional(AccountError(AccountError::serverUnavailable).description()));
+        QCOMPARE(flow.codeError(), std::optional(AccountError::serverBusy().description()));
         QCOMPARE(f.codeRequests(), 2);
     }
 

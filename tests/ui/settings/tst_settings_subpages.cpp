@@ -505,7 +505,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected");
         QTest::newRow("429") << 429 << QByteArray("{}") << AccountError(AccountError::rateLimited).description();
-        QTest::newRow("503") << 503 << QByteArray("oops") << AccountError(AccountError::serverUnavailable).description();
+        QTest::newRow("503") << 503 << QByteArray("oops") << AccountError::serverBusy().description();
         QTest::newRow("not json") << 400 << QByteArray("<html>") << AccountError(AccountError::unexpected).description();
     }
     void serverFailuresEndInTheFooter()
@@ -534,7 +534,7 @@ private Q_SLOTS:
         QVERIFY(!m_section->deleteButton()->isEnabled() && !m_section->wipeToggle()->toggle()->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!m_section->flow().checking(), kHangLimitMs);
         QCOMPARE(m_section->step(), 0);
-        QCOMPARE(m_section->shownError(), std::optional(AccountError(AccountError::serverUnavailable).description()));
+        QCOMPARE(m_section->shownError(), std::optional(AccountError::serverBusy().description()));
         QVERIFY(m_section->deleteButton()->isEnabled());
     }
 

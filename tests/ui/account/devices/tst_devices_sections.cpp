@@ -99,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(sections->state(), DevicesSections::State::loading);
         QCOMPARE(sheet->size(), MacDevicesSheet::kSize);
         settle(sections, DevicesSections::State::error);
-        QCOMPARE(sections->failureText()->text(), u"Can’t reach the Pelko server right now. Try again later."_s);
+        QCOMPARE(sections->failureText()->text(), u"The Pelko server is unavailable or busy right now. Try again later."_s);
         QVERIFY(sections->retryButton()->isVisible());
 
         f.reply("GET", kDevices, 200, list({device(u"d1"_s, u"ThinkPad"_s, true)}));
@@ -226,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(f.count("GET", kDevices), signOutFails ? 0 : 1);
         QCOMPARE(SnackbarCenter::shared().current().has_value(), !signOutFails);
         QCOMPARE(*sections->errorLine()->text(), signOutFails ? u"Too many requests. Wait a moment and try again."_s
-                                                              : u"Can’t reach the Pelko server right now. Try again later."_s);
+                                                              : u"The Pelko server is unavailable or busy right now. Try again later."_s);
     }
 
     void anIdTheStoreRefusesIsNeverSent()
