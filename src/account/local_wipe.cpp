@@ -225,9 +225,12 @@ void LocalWipe::presentLibraryUnreadable()
 void LocalWipe::showItemsLeft(int count)
 {
     const QString number = QString::number(count);
-    local_wipe_detail::showDialog(bilingualText(
+    local_wipe_detail::showDialog(bilingualCountText(
+        count,
         u"账户已申请删除，但这台设备上还有 "_s + number + u" 项内容没删掉。下次打开 Pelko 会再删一次；期间登录这个账户就不再删。"_s,
-        LocalizedText(u"Your account is set to be deleted, but %@ item(s) are still on this device. Pelko will try "
+        u"Your account is set to be deleted, but 1 item is still on this device. Pelko will try again next time it "
+        u"opens, unless you sign in to this account before then."_s,
+        LocalizedText(u"Your account is set to be deleted, but %@ items are still on this device. Pelko will try "
                       u"again next time it opens, unless you sign in to this account before then."_s,
                       {number})));
 }

@@ -50,6 +50,11 @@ QString bilingualPlainText(const QString &zh, const QString &en)
     }
 }
 
+QString bilingualCountText(qint64 count, const QString &zh, const LocalizedText &one, const LocalizedText &other)
+{
+    return bilingualText(zh, count == 1 ? one : other);
+}
+
 QString appLocalized(const CatalogueKey &key, const QString &table)
 {
     Q_UNUSED(table); // one catalogue; the parameter keeps callers' shape

@@ -14,6 +14,9 @@ QString bilingualText(const QString &zh, const LocalizedText &en);
 // The same pair for a given language, whatever the current one is.
 QString bilingualText(const QString &zh, const LocalizedText &en, AppLanguage language);
 QString bilingualPlainText(const QString &zh, const QString &en);
+// A text about `count` things: Chinese has one form for every count, English the singular `one` for a count of 1 and
+// `other` for any other count.
+QString bilingualCountText(qint64 count, const QString &zh, const LocalizedText &one, const LocalizedText &other);
 // The catalogue text of `key` in the current language; a key without an entry resolves to itself. `table` is
 // the catalogue's name, which every caller leaves at the default.
 QString appLocalized(const CatalogueKey &key, const QString &table = {});

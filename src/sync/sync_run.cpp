@@ -146,8 +146,9 @@ double SyncRun::backOffSeconds(qint64 streak)
 QString SyncRun::tooLargeText(qsizetype count)
 {
     const QString n = QString::number(count);
-    return bilingualText(u"有 "_s + n + u" 条录音内容太大，没能同步到其他设备。"_s,
-                         LocalizedText(u"%@ recording(s) are too large to sync to your other devices."_s, {n}));
+    return bilingualCountText(count, u"有 "_s + n + u" 条录音内容太大，没能同步到其他设备。"_s,
+                              u"1 recording is too large to sync to your other devices."_s,
+                              LocalizedText(u"%@ recordings are too large to sync to your other devices."_s, {n}));
 }
 
 QString SyncRun::unfinishedText()

@@ -136,15 +136,15 @@ void TimetableImportCenter::finish(const TimetableImporter::Result &result, cons
         if (ids.isEmpty())
             return;
         const QString number = QString::number(ids.size());
-        announce(bilingualText(u"已把 "_s + number + u" 场考试加进 Events"_s,
-                               LocalizedText(u"Added %@ exams to Events"_s, {number})),
+        announce(bilingualCountText(ids.size(), u"已把 "_s + number + u" 场考试加进 Events"_s,
+                                    u"Added 1 exam to Events"_s, LocalizedText(u"Added %@ exams to Events"_s, {number})),
                  [self, ids] {
                      if (self)
                          self->undoExams(ids);
                  },
                  bilingualText(u"考试已导入"_s, LocalizedText(u"Exams imported"_s)),
-                 bilingualText(number + u" 场考试已经加进 Events"_s,
-                               LocalizedText(u"%@ exams were added to Events"_s, {number})));
+                 bilingualCountText(ids.size(), number + u" 场考试已经加进 Events"_s, u"1 exam was added to Events"_s,
+                                    LocalizedText(u"%@ exams were added to Events"_s, {number})));
         return;
     }
     TimetableStore &store = timetables();
@@ -153,15 +153,17 @@ void TimetableImportCenter::finish(const TimetableImporter::Result &result, cons
     store.save(made);
     store.rescheduleClassReminders();
     const QString number = QString::number(made.courses.size());
-    announce(bilingualText(u"课表已导入（"_s + number + u" 节课）"_s,
-                           LocalizedText(u"Timetable imported (%@ classes)"_s, {number})),
+    announce(bilingualCountText(made.courses.size(), u"课表已导入（"_s + number + u" 节课）"_s,
+                                u"Timetable imported (1 class)"_s,
+                                LocalizedText(u"Timetable imported (%@ classes)"_s, {number})),
              [self, previous] {
                  if (self)
                      self->undoTimetable(previous);
              },
              bilingualText(u"课表已导入"_s, LocalizedText(u"Timetable imported"_s)),
-             bilingualText(number + u" 节课已经放进课表，点开看看"_s,
-                           LocalizedText(u"%@ classes are in your timetable. Tap to check them."_s, {number})));
+             bilingualCountText(made.courses.size(), number + u" 节课已经放进课表，点开看看"_s,
+                                u"1 class is in your timetable. Tap to check it."_s,
+                                LocalizedText(u"%@ classes are in your timetable. Tap to check them."_s, {number})));
 }
 
 void TimetableImportCenter::announce(const QString &toast, std::function<void()> undo, const QString &title,

@@ -150,9 +150,18 @@ void RestoreAIText::restore(DocTextView &view, TextRange selection, const std::o
         hideToolbar();
     apply(view, planned.changes);
     const QString n = QString::number(planned.changes.size());
-    const QString message = planned.ownCount == 0
-        ? appLocalized(CatalogueKey(u"已把 %lld 段恢复成 AI 原文"_s, {n}))
-        : appLocalized(CatalogueKey(u"已恢复 %lld 段（%lld 段是你加的，没变）"_s, {n, QString::number(planned.ownCount)}));
+    // One paragraph is named in the singular, in each part of the message.
+    const bool one = planned.changes.size() == 1;
+    QString message;
+    if (planned.ownCount == 0)
+        message = one ? appLocalized(u"已把 1 段恢复成 AI 原文"_s) : appLocalized(CatalogueKey(u"已把 %lld 段恢复成 AI 原文"_s, {n}));
+    else if (planned.ownCount == 1)
+        message = one ? appLocalized(u"已恢复 1 段（1 段是你加的，没变）"_s)
+                      : appLocalized(CatalogueKey(u"已恢复 %lld 段（1 段是你加的，没变）"_s, {n}));
+    else
+        message = one ? appLocalized(CatalogueKey(u"已恢复 1 段（%lld 段是你加的，没变）"_s, {QString::number(planned.ownCount)}))
+                      : appLocalized(CatalogueKey(u"已恢复 %lld 段（%lld 段是你加的，没变）"_s,
+                                                  {n, QString::number(planned.ownCount)}));
     detail::showToast(message, [target = QPointer<DocTextView>(&view)] {
         if (target)
             target->undoStep();

@@ -86,9 +86,12 @@ QString InterruptedBanner::titleText(const MeetingProject &project)
 
 QString InterruptedBanner::detailText(const MeetingProject &project)
 {
+    const qsizetype lines = project.transcript().size();
+    if (lines == 1)
+        return appLocalized(CatalogueKey(u"已保存 %@ 的录音和 1 段转录。点开可以继续录音，或者直接结束并生成总结。"_s,
+                                         {clockText(project.durationSeconds())}));
     return appLocalized(CatalogueKey(u"已保存 %@ 的录音和 %lld 段转录。点开可以继续录音，或者直接结束并生成总结。"_s,
-                                     {clockText(project.durationSeconds()),
-                                      QString::number(project.transcript().size())}));
+                                     {clockText(project.durationSeconds()), QString::number(lines)}));
 }
 
 void InterruptedBanner::syncEnabled()

@@ -135,8 +135,9 @@ QStringList clipboardImageFiles(const QMimeData *data)
 QString unusableNotice(int count)
 {
     const QString number = QString::number(count);
-    return bilingualText(u"有 "_s + number + u" 张图片用不了，换一张试试。"_s,
-                         LocalizedText(u"%@ image(s) couldn’t be used. Try others."_s, {number}));
+    return bilingualCountText(count, u"有 "_s + number + u" 张图片用不了，换一张试试。"_s,
+                              u"1 image couldn’t be used. Try another."_s,
+                              LocalizedText(u"%@ images couldn’t be used. Try others."_s, {number}));
 }
 
 // The text trimmed and cut to `limit` characters; nothing when no text is left.

@@ -11,7 +11,7 @@ QString reviewSetCountsText(const ReviewSet &set)
 {
     const QString cards = QString::number(set.cards.size());
     if (set.questions.isEmpty())
-        return bilingualText(cards + u" 张卡片"_s, LocalizedText(u"%@ cards"_s, {cards}));
+        return bilingualCountText(set.cards.size(), cards + u" 张卡片"_s, u"1 card"_s, LocalizedText(u"%@ cards"_s, {cards}));
     const QString questions = QString::number(set.questions.size());
     return bilingualText(cards + u" 张卡片 · "_s + questions + u" 题"_s,
                          LocalizedText(u"%@ cards · %@ questions"_s, {cards, questions}));

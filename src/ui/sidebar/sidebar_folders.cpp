@@ -195,7 +195,8 @@ QWidget *AppSidebar::categoryRow(CourseCategory &category, bool selected, qsizet
     row->setSelected(selected);
     row->setToolTip(
         plainToolTip(appLocalized(CatalogueKey(u"只看「%@」；双击改名；可以把右边的录音拖到这里"_s, {category.name()}))));
-    row->setAccessibleName(appLocalized(CatalogueKey(u"分类 %@，%lld 条"_s, {category.name(), QString::number(count)})));
+    row->setAccessibleName(count == 1 ? appLocalized(CatalogueKey(u"分类 %@，1 条"_s, {category.name()}))
+                                      : appLocalized(CatalogueKey(u"分类 %@，%lld 条"_s, {category.name(), QString::number(count)})));
     connect(row, &QAbstractButton::clicked, this, [this, folder] {
         if (folder)
             selectCategory(*folder);

@@ -691,7 +691,8 @@ QWidget *ReviewCardsMode::makeEndView()
         addTitle(bilingualText(u"还没有卡片。"_s, u"No cards yet."_s));
     } else if (unrated > 0) {
         const QString count = QString::number(unrated);
-        addTitle(bilingualText(u"还有 "_s + count + u" 张没打分"_s, LocalizedText(u"%@ card(s) not rated yet"_s, {count})));
+        addTitle(bilingualCountText(unrated, u"还有 "_s + count + u" 张没打分"_s, u"1 card not rated yet"_s,
+                                    LocalizedText(u"%@ cards not rated yet"_s, {count})));
         addButton(bilingualText(u"回去看没打分的"_s, u"Go to Unrated Cards"_s), &ReviewCardsMode::goToUnrated);
     } else {
         addTitle(bilingualText(u"今天要复习的都完成了"_s, u"You’re done for today"_s));

@@ -915,8 +915,9 @@ void ReviewQuizMode::buildResults()
     if (score.missed >= 1) {
         const QString n = QString::number(score.missed);
         m_missedLine = makeReviewTextLabel(
-            bilingualText(n + u" 道错题已经加进卡片，复习卡片时会再出现。"_s,
-                          LocalizedText(u"%@ missed question(s) were added to your cards."_s, {n})),
+            bilingualCountText(score.missed, n + u" 道错题已经加进卡片，复习卡片时会再出现。"_s,
+                               u"1 missed question was added to your cards."_s,
+                               LocalizedText(u"%@ missed questions were added to your cards."_s, {n})),
             14, FontWeight::regular, secondaryTextColor(), body);
         m_missedLine->setAlignment(Qt::AlignCenter);
         m_missedLine->setWordWrap(true);

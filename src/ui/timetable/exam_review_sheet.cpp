@@ -178,8 +178,9 @@ void ExamReviewSheet::addToEvents()
     if (added.isEmpty())
         return;
     const QString number = QString::number(added.size());
-    SnackbarCenter::shared().show(bilingualText(u"已把 "_s + number + u" 场考试加进 Events"_s,
-                                                LocalizedText(u"Added %@ exams to Events"_s, {number})),
+    SnackbarCenter::shared().show(bilingualCountText(added.size(), u"已把 "_s + number + u" 场考试加进 Events"_s,
+                                                     u"Added 1 exam to Events"_s,
+                                                     LocalizedText(u"Added %@ exams to Events"_s, {number})),
                                   [center, added] {
                                       if (center)
                                           center->undoExams(added);

@@ -104,7 +104,9 @@ void PastePanel::refresh()
         m_editor->moveCursor(QTextCursor::End);
     }
     m_placeholder->setVisible(text.isEmpty());
-    m_count->setText(appLocalized(CatalogueKey(u"%lld 字符"_s, {QString::number(graphemeCount(text))})));
+    const qsizetype characters = graphemeCount(text);
+    m_count->setText(characters == 1 ? appLocalized(u"1 字符"_s)
+                                     : appLocalized(CatalogueKey(u"%lld 字符"_s, {QString::number(characters)})));
     m_clear->setVisible(!text.isEmpty());
 }
 
