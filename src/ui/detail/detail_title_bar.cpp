@@ -226,8 +226,12 @@ QWidget *DetailTitleBlock::makeMeta(bool compact)
     layout->setSpacing(compact ? 14 : 18);
     const QString when = dateTimeLine(project.createdAt(), Clock::shared().now(), Calendar::current());
     layout->addWidget(detail::metaLabel(when));
-    if (project.durationSeconds() > 0)
-        layout->addWidget(detail::metaItem(u"clock"_s, durationText(project.durationSeconds())));
+    // Made whether or not the length is known yet: a recording processed while its page is open learns it then.
+    QWidget *duration = detail::metaItem(u"clock"_s, durationText(project.durationSeconds()));
+    duration->setObjectName(u"duration"_s);
+    duration->setVisible(project.durationSeconds() > 0);
+    m_durationItems.append(duration);
+    layout->addWidget(duration);
     const SourceKind kind = project.sourceKind();
     layout->addWidget(detail::metaItem(kindSymbolName(kind), project.sourceFileName().value_or(kind.title()),
                                        compact));
@@ -245,6 +249,11 @@ QWidget *DetailTitleBlock::makeMeta(bool compact)
 void DetailTitleBlock::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    chooseMeta();
+}
+
+void DetailTitleBlock::chooseMeta()
+{
     // The first variant that fits the width shows.
     const bool wide = m_wideMeta->sizeHint().width() <= width() - 72;
     m_wideMeta->setVisible(wide);
@@ -259,6 +268,20 @@ void DetailTitleBlock::refresh()
     const ProjectStatus status = m_project->status();
     m_badge->setStatus(status);
     m_badge->setVisible(status != ProjectStatus::completed);
+    const double seconds = m_project->durationSeconds();
+    const QString duration = durationText(seconds);
+    for (QWidget *item : m_durationItems) {
+        for (QLabel *label : item->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+            if (!label->pixmap().isNull())
+                continue; // the clock
+            label->setText(duration);
+            label->setToolTip(plainToolTip(duration));
+        }
+        item->setToolTip(plainToolTip(duration));
+        item->setVisible(seconds > 0);
+    }
+    // The line of facts may have grown past the width that chose its variant.
+    chooseMeta();
 }
 
 // --- DetailSearchBar ---

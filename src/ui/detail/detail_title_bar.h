@@ -3,6 +3,7 @@
 // and the tab bar (four tabs with their match badges, the find-in-page bar), with the overlay that slides the
 // title away and the pinned band that shows behind the bar once the title is gone; and the page toast.
 #include <QAbstractButton>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -58,7 +59,7 @@ public:
 
     EditableTitle *title() const { return m_title; }
     StatusBadge *statusBadge() const { return m_badge; }
-    // Follows the recording's title and status.
+    // Follows the recording's title, status and length.
     void refresh();
 
 protected:
@@ -67,12 +68,15 @@ protected:
 private:
     // The line of facts: wide (labels with their texts) or compact (the source as its icon).
     QWidget *makeMeta(bool compact);
+    void chooseMeta();
 
     QPointer<MeetingProject> m_project;
     EditableTitle *m_title;
     StatusBadge *m_badge;
     QWidget *m_wideMeta = nullptr;
     QWidget *m_compactMeta = nullptr;
+    // The length in both variants of the meta line; hidden while it is not known.
+    QList<QWidget *> m_durationItems;
 };
 
 // The find bar of the page while a search is on: the query, "n/total", previous, next and close.

@@ -326,6 +326,7 @@ void ProjectDetailView::dataChanged(int property)
         break;
     case P::title:
     case P::statusRaw:
+    case P::durationSeconds:
         m_titleBlock->refresh();
         if (P(property) == P::statusRaw && m_tab == Tab::summary)
             rebuildBody();
