@@ -44,8 +44,11 @@ private Q_SLOTS:
         QTest::newRow("counting") << Phase::working(0, 0) << u"Getting ready…"_s << u"正在准备…"_s << 0.0;
         QTest::newRow("none yet") << Phase::working(0, 12) << u"Preparing 0 of 12"_s << u"正在整理 0 / 12"_s << 0.0;
         QTest::newRow("all written") << Phase::working(12, 12) << u"Preparing 12 of 12"_s << u"正在整理 12 / 12"_s
-                                     << 0.9;
-        QTest::newRow("packing") << Phase::packing() << u"Packing…"_s << u"正在打包…"_s << 0.95;
+                                     << 0.5;
+        // The bar follows the writing of the archive, which can take minutes for a large library.
+        QTest::newRow("packing begins") << Phase::packing() << u"Packing…"_s << u"正在打包…"_s << 0.5;
+        QTest::newRow("packing, a fifth written") << Phase::packing(0.2) << u"Packing…"_s << u"正在打包…"_s << 0.6;
+        QTest::newRow("packing, all written") << Phase::packing(1.0) << u"Packing…"_s << u"正在打包…"_s << 1.0;
         QTest::newRow("ready") << Phase::ready(u"/a.zip"_s) << u"Getting ready…"_s << u"正在准备…"_s << 1.0;
         QTest::newRow("idle") << Phase::idle() << u"Getting ready…"_s << u"正在准备…"_s << 0.0;
     }

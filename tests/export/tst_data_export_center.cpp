@@ -79,7 +79,12 @@ private Q_SLOTS:
         m_center = std::make_unique<DataExportCenter>();
         m_center->setAccountData([] { return DataExportCenter::AccountData(); });
         m_phases.clear();
-        connect(m_center.get(), &DataExportCenter::phaseChanged, this, [this] { m_phases.append(m_center->phase()); });
+        // The shares of the archive written while packing follow its start; they are checked where they matter.
+        connect(m_center.get(), &DataExportCenter::phaseChanged, this, [this] {
+            const DataExportCenter::Phase &phase = m_center->phase();
+            if (phase.kind != DataExportCenter::Phase::Kind::packing || phase.packed == 0)
+                m_phases.append(phase);
+        });
     }
     void cleanup()
     {

@@ -6,6 +6,7 @@
 #include "export_tools.h"
 #include "support/test_registry.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -155,7 +156,14 @@ private Q_SLOTS:
             }
         }
         const QString archive = run.filePath(u"many.zip"_s);
-        QCOMPARE(LibraryExportPacking::zipFolder(folder, archive), std::error_code());
+        // The share written is told as the archive grows, rising to the whole of it.
+        QList<double> shares;
+        QCOMPARE(LibraryExportPacking::zipFolder(folder, archive, [&shares](double written) { shares << written; }),
+                 std::error_code());
+        QVERIFY2(std::count_if(shares.cbegin(), shares.cend(), [](double share) { return share > 0 && share < 1; }) >= 5,
+                 qPrintable(QString::number(shares.size())));
+        QVERIFY(std::is_sorted(shares.cbegin(), shares.cend()));
+        QCOMPARE(shares.last(), 1.0);
         const test::ToolRun tested = test::runExportTool(u"unzip"_s, {u"-tq"_s, archive});
         QVERIFY2(tested.exitCode == 0, tested.output.constData());
         QVERIFY2(tested.output.contains("No errors detected"), tested.output.constData());

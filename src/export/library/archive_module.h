@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <system_error>
 
 namespace pelko {
@@ -27,8 +28,10 @@ public:
     virtual ~ArchiveModule() = default;
     // Writes `entries` in their order into a new ZIP archive at `path` (ZIP64 where sizes or counts need it), replacing
     // a file there. On failure nothing is left at `path` and the answer is the system's error where there is one,
-    // an I/O error otherwise.
-    virtual std::error_code writeZip(const QString &path, const QList<Entry> &entries) = 0;
+    // an I/O error otherwise. `onProgress`, when given, is told the share of the archive written (0 to 1) as the
+    // writing goes on, on the writing thread.
+    virtual std::error_code writeZip(const QString &path, const QList<Entry> &entries,
+                                     const std::function<void(double written)> &onProgress) = 0;
 };
 
 } // namespace pelko

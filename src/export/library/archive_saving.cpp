@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
@@ -34,8 +35,9 @@ double exportProgressValue(const DataExportCenter::Phase &phase)
 {
     using Kind = DataExportCenter::Phase::Kind;
     switch (phase.kind) {
-    case Kind::working: return phase.total > 0 ? double(phase.finished) / double(phase.total) * 0.9 : 0.0;
-    case Kind::packing: return 0.95;
+    // Gathering the recordings and writing the archive each read the whole library once: each has half the bar.
+    case Kind::working: return phase.total > 0 ? double(phase.finished) / double(phase.total) * 0.5 : 0.0;
+    case Kind::packing: return 0.5 + std::clamp(phase.packed, 0.0, 1.0) * 0.5;
     case Kind::ready: return 1.0;
     case Kind::idle: return 0.0;
     }

@@ -17,6 +17,7 @@
 #include "model/meeting_project.h"
 #include "timetable/timetable_store.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QDir>
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -131,9 +133,10 @@ QCoro::Task<> DataExportCenter::job(QPointer<DataExportCenter> center, QPointer<
         if (current())
             center->setPhase(Phase::working(finished, total));
     };
-    auto onPacking = [center, current] {
-        if (current())
-            center->setPhase(Phase::packing());
+    auto onPacking = [center, current](double packed) {
+        // A share that arrives after the run ended (its call was already on its way) changes nothing.
+        if (current() && (packed == 0 || center->m_phase.kind == Phase::Kind::packing))
+            center->setPhase(Phase::packing(packed));
     };
     QCoro::Task<std::expected<QString, std::error_code>> running =
         runExport(library, runFolder, std::move(account), onProgress, onPacking, cancel);
@@ -155,7 +158,7 @@ QCoro::Task<> DataExportCenter::job(QPointer<DataExportCenter> center, QPointer<
 
 QCoro::Task<std::expected<QString, std::error_code>>
 DataExportCenter::runExport(QPointer<LibraryStore> library, QString runFolder, AccountData account,
-                            std::function<void(qint64, qint64)> onProgress, std::function<void()> onPacking,
+                            std::function<void(qint64, qint64)> onProgress, std::function<void(double)> onPacking,
                             CancelToken cancel)
 {
     const auto cancelled = [] { return std::unexpected(std::make_error_code(std::errc::operation_canceled)); };
@@ -261,9 +264,19 @@ DataExportCenter::runExport(QPointer<LibraryStore> library, QString runFolder, A
                                       exportReadme(total),
                                       runFolder,
                                       exportFolderName};
-    onPacking();
-    QFuture<std::expected<QString, std::error_code>> packing =
-        QtConcurrent::run([input, cancel] { return LibraryExportPacking::packExportFolder(input, &cancel); });
+    onPacking(0);
+    // The archive is written on a worker; the share written goes back to the main thread, in whole percents.
+    // Called on the one packing thread only.
+    auto packed = [onPacking, shown = std::make_shared<int>(0)](double written) {
+        const int percent = int(std::clamp(written, 0.0, 1.0) * 100);
+        if (percent <= *shown)
+            return;
+        *shown = percent;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [onPacking, percent] { onPacking(percent / 100.0); }, Qt::QueuedConnection);
+    };
+    QFuture<std::expected<QString, std::error_code>> packing = QtConcurrent::run(
+        [input, cancel, packed] { return LibraryExportPacking::packExportFolder(input, &cancel, packed); });
     co_return co_await packing;
 }
 

@@ -32,10 +32,11 @@ public:
         qint64 finished = 0; // working
         qint64 total = 0;    // working
         QString archive;     // ready
+        double packed = 0;   // packing: the share of the archive written, 0 to 1
 
         static Phase idle() { return {}; }
         static Phase working(qint64 finished, qint64 total) { return {Kind::working, finished, total, {}}; }
-        static Phase packing() { return {Kind::packing, 0, 0, {}}; }
+        static Phase packing(double packed = 0) { return {Kind::packing, 0, 0, {}, packed}; }
         static Phase ready(const QString &archive) { return {Kind::ready, 0, 0, archive}; }
         bool operator==(const Phase &) const = default;
     };
@@ -70,10 +71,12 @@ public:
     void setAccountData(std::function<AccountData()> provider);
 
     // One run into `runFolder`: the archive's path, or the error that ended it (ECANCELED when `cancel` was set).
+    // `onPacking` is called with 0 when the archive's writing begins and then with the share written as it grows,
+    // on the main thread.
     static QCoro::Task<std::expected<QString, std::error_code>>
     runExport(QPointer<LibraryStore> library, QString runFolder, AccountData account,
-              std::function<void(qint64 finished, qint64 total)> onProgress, std::function<void()> onPacking,
-              CancelToken cancel);
+              std::function<void(qint64 finished, qint64 total)> onProgress,
+              std::function<void(double packed)> onPacking, CancelToken cancel);
 
 Q_SIGNALS:
     void phaseChanged();

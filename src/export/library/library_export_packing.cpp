@@ -42,7 +42,8 @@ bool LibraryExportPacking::storesUncompressed(const QString &fileName)
     return kCompressed.contains(QFileInfo(fileName).suffix().toLower());
 }
 
-std::error_code LibraryExportPacking::zipFolder(const QString &folder, const QString &archivePath)
+std::error_code LibraryExportPacking::zipFolder(const QString &folder, const QString &archivePath,
+                                               const std::function<void(double written)> &onProgress)
 {
     ArchiveModule *archives = loadModule<ArchiveModule>();
     // Without the archive module no archive can be written: the error of one that cannot be.
@@ -62,11 +63,12 @@ std::error_code LibraryExportPacking::zipFolder(const QString &folder, const QSt
         else
             entries.append({name, path, storesUncompressed(info.fileName())});
     }
-    return archives->writeZip(archivePath, entries);
+    return archives->writeZip(archivePath, entries, onProgress);
 }
 
-std::expected<QString, std::error_code> LibraryExportPacking::packExportFolder(const Input &input,
-                                                                              const CancelToken *cancel)
+std::expected<QString, std::error_code>
+LibraryExportPacking::packExportFolder(const Input &input, const CancelToken *cancel,
+                                       const std::function<void(double written)> &onProgress)
 {
     const QDir folder(input.exportFolder);
     if (const std::error_code error =
@@ -86,7 +88,7 @@ std::expected<QString, std::error_code> LibraryExportPacking::packExportFolder(c
     const QDir run(input.runFolder);
     const QString archive = run.filePath(input.exportFolderName + u".zip"_s);
     const QString partial = archive + u".part"_s;
-    if (const std::error_code error = zipFolder(input.exportFolder, partial))
+    if (const std::error_code error = zipFolder(input.exportFolder, partial, onProgress))
         return std::unexpected(error);
     // rename(2) replaces an earlier archive only now that the new one is whole.
     if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(archive).constData()) != 0) {

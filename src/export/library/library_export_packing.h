@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <system_error>
 
@@ -37,12 +38,15 @@ public:
     // Writes data.json, events.md, timetable.md (only with a text) and README.txt, checks `cancel` once, then
     // packs the export folder into "<run folder>/<export folder name>.zip" (written as ".zip.part" and renamed
     // when complete, replacing an earlier archive) and removes the export folder. Returns the archive's path.
-    static std::expected<QString, std::error_code> packExportFolder(const Input &input,
-                                                                    const CancelToken *cancel = nullptr);
+    // `onProgress` is told the share of the archive written, on the packing thread.
+    static std::expected<QString, std::error_code>
+    packExportFolder(const Input &input, const CancelToken *cancel = nullptr,
+                     const std::function<void(double written)> &onProgress = {});
     // Packs `folder` into `archivePath`, each entry under "<folder's name>/": ZIP64 where sizes or counts need
     // it, every file streamed from disk. An I/O error when the archive module (export/library/archive_module.h)
     // cannot be loaded.
-    static std::error_code zipFolder(const QString &folder, const QString &archivePath);
+    static std::error_code zipFolder(const QString &folder, const QString &archivePath,
+                                     const std::function<void(double written)> &onProgress = {});
 };
 
 } // namespace pelko

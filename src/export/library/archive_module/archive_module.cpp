@@ -40,10 +40,17 @@ std::error_code add(zip_t *archive, const ArchiveModule::Entry &entry)
     return {};
 }
 
+// libzip's progress call: the share written so far, handed to the caller's function.
+void reportProgress(zip_t *, double written, void *state)
+{
+    (*static_cast<const std::function<void(double)> *>(state))(written);
+}
+
 class Module final : public ArchiveModule
 {
 public:
-    std::error_code writeZip(const QString &path, const QList<Entry> &entries) override
+    std::error_code writeZip(const QString &path, const QList<Entry> &entries,
+                             const std::function<void(double)> &onProgress) override
     {
         int openError = 0;
         zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &openError);
@@ -65,6 +72,10 @@ public:
             QFile::remove(path);
             return failure;
         }
+        // The entries are read, deflated and written only now, in zip_close: most of an export's time.
+        if (onProgress)
+            zip_register_progress_callback_with_state(archive, 0.01, reportProgress, nullptr,
+                                                      const_cast<std::function<void(double)> *>(&onProgress));
         if (zip_close(archive) < 0) {
             failure = archiveError(archive);
             zip_discard(archive);
