@@ -83,7 +83,12 @@ ToolbarSearch::ToolbarSearch(AppRouter &router, ToolbarRecorder &recorder, QWidg
     focusShortcut->setContext(Qt::WindowShortcut);
     connect(focusShortcut, &QShortcut::activated, this, &ToolbarSearch::focusField);
 
-    connect(m_field, &QLineEdit::textEdited, this, &ToolbarSearch::setBoundQuery);
+    // Every change of the text searches, typed or set from outside the keyboard (assistive technology writes it
+    // whole with setText); the field's own following of the bound query changes nothing, being that query.
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text != boundQuery())
+            setBoundQuery(text);
+    });
     connect(m_field, &QLineEdit::returnPressed, this, &ToolbarSearch::advanceMatch);
     connect(&m_router, &AppRouter::searchQueryChanged, this, &ToolbarSearch::followGlobalQuery);
     for (auto changed : {&AppRouter::searchQueryChanged, &AppRouter::pageQueryChanged, &AppRouter::stackChanged,

@@ -10,6 +10,8 @@
 #include "ui/homepage/home_view.h"
 #include "ui/homepage/recording_card.h"
 
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QJsonArray>
@@ -147,6 +149,69 @@ private Q_SLOTS:
             QCOMPARE(home->messageTexts().value(0), u"Nothing found for “%1”"_s.arg(typed));
         }
         scene.tearDown();
+        AppLanguage::resetForTesting();
+    }
+
+    // Text written into the field through assistive technology (its editable-text and value interfaces, as AT-SPI's
+    // editable text reaches Qt) searches as typed text does, and so does clearing it there.
+    void textSetThroughAccessibilitySearches_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("inserted") << u"insert"_s;
+        QTest::newRow("replaced") << u"replace"_s;
+        QTest::newRow("value set") << u"value"_s;
+    }
+    void textSetThroughAccessibilitySearches()
+    {
+        using namespace pelko;
+        QFETCH(QString, how);
+        test::Scene scene;
+        scene.setUp();
+        AppLanguage::applyLive(AppLanguage::en);
+        for (const QString &title : {u"Biology week 3"_s, u"Chemistry week 1"_s}) {
+            auto made = std::make_unique<MeetingProject>(title, SourceKind::subtitle);
+            made->setIsAutoTitle(false);
+            made->setStatusRaw(u"completed"_s);
+            made->refreshSearchText();
+            scene.store().insert(std::move(made));
+        }
+        QVERIFY(scene.store().save());
+        scene.router->navigate(Route::home());
+        scene.settle();
+        auto *home = scene.root->page()->findChild<HomeView *>();
+        if (!home)
+            home = qobject_cast<HomeView *>(scene.root->page());
+        QVERIFY(home);
+        QLineEdit *field = scene.row->search()->field();
+        if (how == u"replace"_s)
+            field->setText(QString()); // what is there is replaced, whatever it is
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(field);
+        QVERIFY(accessible);
+        const auto write = [&](const QString &text) {
+            if (how == u"value"_s) {
+                accessible->setText(QAccessible::Value, text);
+                return;
+            }
+            QAccessibleEditableTextInterface *editable = accessible->editableTextInterface();
+            QVERIFY(editable);
+            const int length = accessible->textInterface()->characterCount();
+            if (how == u"insert"_s && length == 0)
+                editable->insertText(0, text);
+            else
+                editable->replaceText(0, length, text);
+        };
+        write(u"biology"_s);
+        scene.settle();
+        QCOMPARE(scene.router->searchQuery(), u"biology"_s);
+        QStringList shown;
+        for (RecordingCard *card : home->builtCards())
+            if (card->isVisible())
+                shown << card->project()->title();
+        QCOMPARE(shown, QStringList{u"Biology week 3"_s});
+
+        write(QString());
+        scene.settle();
+        QCOMPARE(scene.router->searchQuery(), QString());
         AppLanguage::resetForTesting();
     }
 };
