@@ -25,6 +25,7 @@
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "window_roads.h"
+#include "ui/account/error_line.h"
 #include "ui/account/manage/account_manage_view.h"
 #include "ui/account/widgets/code_field.h"
 #include "ui/homepage/home_view.h"
