@@ -2,6 +2,9 @@
 // technology reads it and the recovery banner on Home name one thing in the singular, in English; Chinese has one
 // form for every count.
 #include "scene_fixture.h"
+#include "app/main_window.h"
+#include "app/pelko_app.h"
+#include "library/library_container.h"
 #include "library/library_store.h"
 #include "model/course_category.h"
 #include "model/meeting_project.h"
@@ -66,19 +69,26 @@ private Q_SLOTS:
         QFETCH(bool, chinese);
         QFETCH(int, recordings);
         QFETCH(QString, expected);
-        test::Scene scene;
-        scene.setUp();
+        Settings::setStandard(std::make_shared<Settings>());
+        OnboardingState::shared().setShowing(false);
+        WhatsNewState::shared().isShowing.set(false);
         AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);
-        const QUuid folder = scene.store().insert(std::make_unique<CourseCategory>(u"Biology"_s, 0))->id();
+        // The guest's library, which the window opens.
+        LibraryStore &library = LibraryContainer::shared().guest();
+        const QUuid folder = library.insert(std::make_unique<CourseCategory>(u"Biology"_s, 0))->id();
         for (int i = 0; i < recordings; ++i) {
-            MeetingProject *project = scene.summarizedProject();
+            MeetingProject *project = library.insert(std::make_unique<MeetingProject>(u"Cells %1"_s.arg(i), SourceKind::recording));
+            project->setStatusRaw(u"completed"_s);
             project->setCategoryID(folder);
         }
-        QVERIFY(scene.store().save());
-        scene.router->navigate(Route::home());
-        scene.settle();
+        QVERIFY(library.save());
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
         const QString prefix = chinese ? u"分类 Biology"_s : u"Folder Biology"_s;
-        QTRY_COMPARE_WITH_TIMEOUT(d::rowNames(scene.root.get(), prefix), QStringList{expected}, test::kHangLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(d::rowNames(window, prefix), QStringList{expected}, test::kHangLimitMs);
+        window->close();
+        LibraryContainer::resetForTesting();
     }
 
     void recoveryBannerCountsItsLines_data()
