@@ -7,6 +7,8 @@
 // the catch-up gives up, and it records a line and ends with a summary. Whatever this computer syncs, the other
 // device keeps every line it recorded (its last words too), in its stored transcript as in its journal, each number
 // once, the recording out of the bin and dated when it began; this computer dates it so as well.
+#include "app/recording_toolbar_buttons.h"
+#include "ui/kit/styled_button.h"
 #include "app/live_relay_wiring.h"
 #include "core/dialog_center.h"
 #include "core/snackbar_center.h"
