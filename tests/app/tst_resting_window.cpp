@@ -15,6 +15,7 @@
 #include "ui/homepage/ask_card_surfaces.h"
 #include "ui/homepage/mac_layer_decor.h"
 #include "ui/onboarding/onboarding_host.h"
+#include "ui/onboarding/onboarding_view.h"
 #include "ui/recording/listening_dots.h"
 #include "ui/recording/live_scroll_view.h"
 #include "ui/today/today_ask_card.h"
