@@ -229,9 +229,10 @@ QWidget *DetailTitleBlock::makeMeta(bool compact)
     // Made whether or not the length is known yet: a recording processed while its page is open learns it then.
     QWidget *duration = detail::metaItem(u"clock"_s, durationText(project.durationSeconds()));
     duration->setObjectName(u"duration"_s);
-    duration->setVisible(project.durationSeconds() > 0);
     m_durationItems.append(duration);
+    // In its row first: shown while it has no parent, it would open as a window of its own.
     layout->addWidget(duration);
+    duration->setVisible(project.durationSeconds() > 0);
     const SourceKind kind = project.sourceKind();
     layout->addWidget(detail::metaItem(kindSymbolName(kind), project.sourceFileName().value_or(kind.title()),
                                        compact));
