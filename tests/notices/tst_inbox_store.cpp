@@ -139,7 +139,9 @@ private Q_SLOTS:
                 [&posted](const QString &name) { posted << name; });
         server().route("GET", u"/v1/notifications"_s, FakeResponse::text(status, body, "application/json"));
         await(inbox().load());
-        QCOMPARE(inbox().error(), std::optional(AccountError(AccountError::Case(error)).description()));
+        // A server that answered with a failure is told as busy, not as out of reach.
+        const AccountError expected = status >= 500 ? AccountError::serverBusy() : AccountError(AccountError::Case(error));
+        QCOMPARE(inbox().error(), std::optional(expected.description()));
         QCOMPARE(posted.count(QString::fromLatin1(kAccountCheckNotification)), accountCheck ? 1 : 0);
         QCOMPARE(inbox().items(), before);
         QCOMPARE(inbox().unread(), 3);

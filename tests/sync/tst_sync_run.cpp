@@ -144,11 +144,11 @@ private Q_SLOTS:
             run.state().since = 7;
             run.completeAfterPush();
         });
-        QCOMPARE(f.engine->lastError(), std::optional(u"2 recording(s) are too large to sync to your other devices."_s));
+        QCOMPARE(f.engine->lastError(), std::optional(u"2 recordings are too large to sync to your other devices."_s));
         QCOMPARE(f.engine->fullySyncedUser(), std::optional(f.userID));
         QCOMPARE(f.engine->lastSyncedAt(), std::optional(f.clock->now()));
         QCOMPARE(SyncStateFile::load(f.userID).since, 7);
-        QCOMPARE(SyncRun::tooLargeText(2), u"2 recording(s) are too large to sync to your other devices."_s);
+        QCOMPARE(SyncRun::tooLargeText(2), u"2 recordings are too large to sync to your other devices."_s);
         AppLanguage::applyLive(AppLanguage::zhHans);
         QCOMPARE(SyncRun::tooLargeText(2), u"有 2 条录音内容太大，没能同步到其他设备。"_s);
         QCOMPARE(SyncRun::unfinishedText(), u"同步没有完成，稍后会自动重试。"_s);

@@ -80,6 +80,9 @@ public:
             failure = archiveError(archive);
             zip_discard(archive);
             QFile::remove(path);
+        } else if (onProgress) {
+            // libzip tells the share in steps of the precision asked for, and its last may fall short of the end.
+            onProgress(1.0);
         }
         return failure;
     }
