@@ -148,6 +148,12 @@ public:
             m_walk.note(trail, u"the sidebar has no such row"_s);
             return;
         }
+        // The row of the page already shown changes nothing when clicked: the walk comes to it from another page,
+        // so that the click is seen to open its page.
+        if (row->isSelected()) {
+            router().navigate(row == sidebar()->eventsRow() ? Route::today() : Route::events());
+            m_walk.settle();
+        }
         m_walk.click(row, trail);
         visitBoth(trail);
     }

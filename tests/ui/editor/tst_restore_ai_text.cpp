@@ -187,7 +187,7 @@ private Q_SLOTS:
         view.setTextCursor(cursor);
         RestoreAIText::restore(view, {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()},
                                editor_test::documentOf(aiBlocks()), {});
-        QCOMPARE(SnackbarCenter::shared().current()->message, u"Restored 1 paragraph(s) (1 of yours left as they were)"_s);
+        QCOMPARE(SnackbarCenter::shared().current()->message, u"Restored 1 paragraph (1 of yours left as it was)"_s);
     }
 };
 

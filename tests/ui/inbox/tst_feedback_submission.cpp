@@ -232,7 +232,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("chinese");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("en") << false << u"2 image(s) couldn’t be used. Try others."_s;
+        QTest::newRow("en") << false << u"2 images couldn’t be used. Try others."_s;
         QTest::newRow("zh") << true << u"有 2 张图片用不了，换一张试试。"_s;
     }
     void unusableImagesAreCountedInBothLanguages()

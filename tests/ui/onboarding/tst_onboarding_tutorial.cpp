@@ -310,7 +310,7 @@ private Q_SLOTS:
         QCOMPARE(player->titleLabel()->text(), u"拍张课表，自动排好"_s);
         QCOMPARE(player->pauseButton()->accessibleName(), u"暂停"_s);
         player->togglePause();
-        QCOMPARE(player->pauseButton()->accessibleName(), u"继续"_s);
+        QCOMPARE(player->pauseButton()->accessibleName(), u"播放"_s);
         QCOMPARE(player->pauseButton()->symbolName(), u"play.fill"_s);
     }
 

@@ -210,7 +210,7 @@ private Q_SLOTS:
         mode->step(1);
         mode->step(1);
         QCOMPARE(mode->index(), 3);
-        QCOMPARE(mode->endTitle()->text(), u"2 card(s) not rated yet"_s);
+        QCOMPARE(mode->endTitle()->text(), u"2 cards not rated yet"_s);
         QCOMPARE(mode->endButton()->text(), u"Go to Unrated Cards"_s);
         mode->endButton()->click();
         QCOMPARE(mode->index(), 1);

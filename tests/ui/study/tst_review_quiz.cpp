@@ -168,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(mode->results()->isVisibleTo(mode.get()));
         QCOMPARE(mode->scoreText()->text(), u"2/4"_s);
         QCOMPARE(mode->resultTitle()->text(), u"Finished"_s);
-        QCOMPARE(mode->missedLine()->text(), u"1 missed question(s) were added to your cards."_s);
+        QCOMPARE(mode->missedLine()->text(), u"1 missed question was added to your cards."_s);
     }
 
     void missedQuestionsThatMakeNoCard_data()
@@ -643,7 +643,7 @@ private Q_SLOTS:
         QTest::newRow("perfect zh") << true << QList<qint64>{0, 0, 0} << u"3/3"_s << u"全对！"_s << QString();
         QTest::newRow("unanswered count neither way")
             << false << QList<qint64>{0, 0, 1, -1, -1} << u"2/5"_s << u"Finished"_s
-            << u"1 missed question(s) were added to your cards."_s;
+            << u"1 missed question was added to your cards."_s;
         QTest::newRow("none right zh") << true << QList<qint64>{1, 1, 2, 2} << u"0/4"_s << u"做完了"_s
                                        << u"4 道错题已经加进卡片，复习卡片时会再出现。"_s;
     }
