@@ -23,6 +23,7 @@
 #include "ui/kit/button_styles.h"
 #include "ui/kit/dialog_host.h"
 #include "ui/kit/island_frame.h"
+#include "ui/kit/keyboard_focus_ring.h"
 #include "ui/kit/mac_frame_log.h"
 #include "ui/kit/sheet_dialog.h"
 #include "ui/kit/panel_toggle_icon.h"
@@ -41,6 +42,7 @@
 #include "ui/timetable/timetable_category_offer_host.h"
 #include "ui/timetable/timetable_courses_card.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QMetaObject>
@@ -441,6 +443,10 @@ void RootView::replacePage()
     const bool keyChanged = !m_page || !m_pageKey.startsWith(key + u'@');
     m_pageKey = identity;
     m_recentOpenedCall.reset();
+    // A page left from one of its own controls (View Summary, End and Summarize) hands the keyboard to the new
+    // page; going away it would drop it on whatever follows it in the window, or on nothing.
+    QWidget *focused = QApplication::focusWidget();
+    const bool focusOnPage = m_page && (!focused || (window()->isAncestorOf(focused) && m_page->isAncestorOf(focused)));
     discardWidget(m_page.data());
     if (route.kind() == Route::Kind::workspace && m_services.makeWorkspace) {
         m_page = m_services.makeWorkspace(pageTopInset(), m_pageStack);
@@ -459,6 +465,8 @@ void RootView::replacePage()
         m_page = makePage(route, pageTopInset(), m_pageStack, &m_router, m_services.context);
     }
     m_pageStack->layout()->addWidget(m_page);
+    if (focusOnPage)
+        focusFirstControl(m_page);
     if (route.kind() == Route::Kind::detail && m_services.touchRecentOpened) {
         // A recording counts as opened once its page has stayed up for a while.
         m_recentOpenedCall = Clock::shared().callAfter(kRecentOpenedDelay, m_page, [this, id = *route.id()] {

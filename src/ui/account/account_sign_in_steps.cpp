@@ -157,6 +157,8 @@ QWidget *AccountSignInView::buildEmailStep()
 
     m_emailField = new QLineEdit(m_email, content);
     m_emailField->setPlaceholderText(bilingualText(u"邮箱地址"_s, u"Email address"_s));
+    // The placeholder goes as soon as something is typed, and a screen reader does not read it as the field's name.
+    m_emailField->setAccessibleName(m_emailField->placeholderText());
     m_emailField->setFixedHeight(44);
     m_emailField->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
     applyAppFont(m_emailField, 17, FontWeight::regular);

@@ -96,7 +96,6 @@ AIChatToolbarControl::AIChatToolbarControl(QWidget *parent) : QWidget(parent)
     m_open = new StyledButton(std::make_unique<ToolbarPillStyle>(ToolbarPillStyle::Kind::primary), QString(), this);
     m_open->setObjectName(u"openChatPanel"_s);
     m_open->setContent(d::openLabel());
-    m_open->setFocusPolicy(Qt::NoFocus);
     connect(m_open, &QAbstractButton::clicked, &state, &ChatPanelState::toggle);
 
     m_header = new QWidget(this);
@@ -105,13 +104,11 @@ AIChatToolbarControl::AIChatToolbarControl(QWidget *parent) : QWidget(parent)
     auto *toggleIcon = new PanelToggleIcon(PanelToggleIcon::Side::trailing, 17);
     toggleIcon->setColor(primaryTextColor().withOpacity(0.78).color());
     m_close->setContent(toggleIcon);
-    m_close->setFocusPolicy(Qt::NoFocus);
     connect(m_close, &QAbstractButton::clicked, &state, &ChatPanelState::toggle);
 
     m_delete = new StyledButton(std::make_unique<d::HeaderButtonStyle>(), QString(), m_header);
     m_delete->setObjectName(u"deleteAllChat"_s);
     m_delete->setSymbolName(u"trash"_s);
-    m_delete->setFocusPolicy(Qt::NoFocus);
     connect(m_delete, &QAbstractButton::clicked, &state, &ChatPanelState::requestClearAll);
 
     m_format = new StyledButton(std::make_unique<d::HeaderButtonStyle>([]() -> std::optional<QColor> {
@@ -122,7 +119,6 @@ AIChatToolbarControl::AIChatToolbarControl(QWidget *parent) : QWidget(parent)
                                 QString(), m_header);
     m_format->setObjectName(u"textFormat"_s);
     m_format->setSymbolName(u"textformat"_s);
-    m_format->setFocusPolicy(Qt::NoFocus);
     connect(m_format, &QAbstractButton::clicked, &state, &ChatPanelState::toggleFormatSheet);
 
     auto *row = new QHBoxLayout(m_header);

@@ -45,6 +45,11 @@ EditableTitle::EditableTitle(const QString &title, std::function<void(const QStr
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setToolTip(appLocalized(u"点击修改标题；右键查看更多操作"_s));
+    // A stop of its own for the keyboard: Return, Space or F2 renames as a click does, the Menu key opens the
+    // title's menu.
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(title);
+    setAccessibleDescription(toolTip());
     m_label->setWordWrap(true);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     applyAppFont(m_label, detail::kSize, FontWeight::semibold);
@@ -77,6 +82,7 @@ void EditableTitle::setTitle(const QString &title)
         return;
     m_title = title;
     m_label->setText(title);
+    setAccessibleName(title);
     updateGeometry();
 }
 
@@ -114,6 +120,7 @@ void EditableTitle::commit()
         return;
     m_editing = false;
     const std::optional<QString> saved = committedTitle(draft(), m_title);
+    keepFocusOnLeavingField();
     m_field->hide();
     m_label->show();
     update();
@@ -125,9 +132,17 @@ void EditableTitle::cancelEditing()
 {
     m_editing = false;
     setDraft(m_title);
+    keepFocusOnLeavingField();
     m_field->hide();
     m_label->show();
     update();
+}
+
+void EditableTitle::keepFocusOnLeavingField()
+{
+    // Return or Escape in the field leave the keyboard on the title, not on whatever follows the hidden field.
+    if (m_field->hasFocus())
+        setFocus(Qt::OtherFocusReason);
 }
 
 bool EditableTitle::eventFilter(QObject *watched, QEvent *event)
@@ -173,6 +188,17 @@ void EditableTitle::mousePressEvent(QMouseEvent *event)
         return;
     }
     QWidget::mousePressEvent(event);
+}
+
+void EditableTitle::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (!m_editing && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_F2)) {
+        beginEditing();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void EditableTitle::enterEvent(QEnterEvent *event)

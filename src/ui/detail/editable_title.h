@@ -44,6 +44,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -52,6 +53,7 @@ protected:
 
 private:
     void layoutChildren();
+    void keepFocusOnLeavingField();
 
     QString m_title;
     std::function<void(const QString &)> m_onSave;

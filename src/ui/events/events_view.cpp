@@ -22,6 +22,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/keyboard_focus_ring.h"
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/status_badge.h"
@@ -41,7 +42,9 @@
 #include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -252,6 +255,10 @@ EventCard::EventCard(EventsView &page, const StudyEvent &event, bool done, bool 
     namespace d = events_view_detail;
     setObjectName(u"EventCard"_s);
     setCursor(Qt::PointingHandCursor);
+    // The card opens for editing on a click, and so by the keyboard: a Tab stop of its own (before its link and
+    // its box) that Return and Space open; the Menu key opens its menu.
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(event.task);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(18, 17, 18, 17);
     row->setSpacing(12);
@@ -358,6 +365,17 @@ void EventCard::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         m_page.editEvent(m_event);
     QFrame::mouseReleaseEvent(event);
+}
+
+void EventCard::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        m_page.editEvent(m_event);
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void EventCard::contextMenuEvent(QContextMenuEvent *event)
@@ -855,6 +873,9 @@ void EventsView::refresh()
 
 void EventsView::rebuildList()
 {
+    // The rows go: the keyboard in the list stays there, on the card it was on, else on the one that took its
+    // place, instead of falling through to whatever follows the list in the window.
+    const std::optional<ListFocus> focus = listFocus();
     m_rowsMade = 0;
     m_waitingRows.clear();
     while (QLayoutItem *item = m_listLayout->takeAt(0)) {
@@ -912,6 +933,48 @@ void EventsView::rebuildList()
         }
     }
     settleLayout();
+    // The rows are made after the sidebar: Tab goes from the page's top down through the list before it leaves.
+    keepTabOrderAsBuilt(this);
+    if (focus)
+        restoreListFocus(*focus);
+}
+
+std::optional<EventsView::ListFocus> EventsView::listFocus() const
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !m_list->isAncestorOf(focused))
+        return std::nullopt;
+    const QList<EventCard *> cards = m_list->findChildren<EventCard *>();
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        EventCard *card = cards.at(i);
+        if (card == focused || card->isAncestorOf(focused))
+            return ListFocus{card->event().id, i, card->checkbox() == focused};
+    }
+    return ListFocus{QString(), 0, false};
+}
+
+void EventsView::restoreListFocus(const ListFocus &focus)
+{
+    QList<EventCard *> cards;
+    for (EventCard *card : m_list->findChildren<EventCard *>()) {
+        if (card->isVisibleTo(this))
+            cards.append(card);
+    }
+    EventCard *target = nullptr;
+    for (EventCard *card : std::as_const(cards)) {
+        if (!focus.event.isEmpty() && card->event().id == focus.event)
+            target = card;
+    }
+    if (!target && !cards.isEmpty())
+        target = cards.at(std::min(focus.index, cards.size() - 1));
+    if (!target) {
+        focusFirstControl(m_list);
+        return;
+    }
+    if (focus.onCheckbox && target->checkbox())
+        target->checkbox()->setFocus(Qt::TabFocusReason);
+    else
+        target->setFocus(Qt::TabFocusReason);
 }
 
 void EventsView::settleLayout()
@@ -1075,8 +1138,10 @@ void EventsView::buildNearRows()
     }
     const bool built = waiting.size() < m_waitingRows.size();
     m_waitingRows = waiting;
-    if (built)
+    if (built) {
         settleLayout();
+        keepTabOrderAsBuilt(this);
+    }
 }
 
 QWidget *EventsView::makeDayHeader(Date day)

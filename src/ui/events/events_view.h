@@ -58,6 +58,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -175,6 +176,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Where the keyboard was in the list before a build: on the card of `event` (its box when `onCheckbox`), the
+    // `index`th card of the list; an empty event for another control of the list.
+    struct ListFocus {
+        QString event;
+        qsizetype index = 0;
+        bool onCheckbox = false;
+    };
+    std::optional<ListFocus> listFocus() const;
+    void restoreListFocus(const ListFocus &focus);
     void buildHeader(QVBoxLayout *column);
     void buildCalendarRow(QVBoxLayout *column);
     void scheduleRefresh();

@@ -3,11 +3,13 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QList>
 #include <QLineEdit>
 #include <QColor>
 #include <QPainter>
 #include <QPen>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTextEdit>
 #include <algorithm>
 
@@ -96,8 +98,10 @@ bool KeyboardFocusRing::eventFilter(QObject *watched, QEvent *event)
         // A focused control that hides or turns disabled hands the focus on with the reason Tab gives, also when
         // a click made it go: only the keyboard's moves are ringed.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !m_pointerLast
-            && !keyboard_focus_ring_detail::showsItsOwnFocus(widget))
+        const bool byKeyboard = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !m_pointerLast;
+        if (byKeyboard)
+            bringIntoSight(widget);
+        if (byKeyboard && !keyboard_focus_ring_detail::showsItsOwnFocus(widget))
             follow(widget);
         else
             drop();
@@ -132,6 +136,17 @@ bool KeyboardFocusRing::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return false;
+}
+
+void KeyboardFocusRing::bringIntoSight(QWidget *widget)
+{
+    // A control the keyboard went to is brought into sight in every scrolled page it sits in, innermost first; Qt
+    // does so only for a Tab pressed on a control already inside the same page.
+    for (QWidget *above = widget->parentWidget(); above && !above->isWindow(); above = above->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(above); scroll && scroll->widget()
+            && scroll->widget()->isAncestorOf(widget))
+            scroll->ensureWidgetVisible(widget, 0, 12);
+    }
 }
 
 void KeyboardFocusRing::follow(QWidget *widget)
@@ -177,6 +192,62 @@ void KeyboardFocusRing::place()
                      widget->palette().color(QPalette::Active, QPalette::Highlight));
     m_view->raise();
     m_view->show();
+}
+
+namespace focus_moves_detail {
+
+bool takesTab(const QWidget *widget, const QWidget *container)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(container)
+        && !widget->focusProxy();
+}
+
+// Every control under `widget` that takes Tab, in the order of the widget tree, hidden ones included (Tab passes
+// over them while they are hidden, and they keep their place for when they show).
+void collect(QWidget *widget, QList<QWidget *> &into)
+{
+    for (QObject *child : widget->children()) {
+        auto *control = qobject_cast<QWidget *>(child);
+        if (!control || control->isWindow())
+            continue;
+        if ((control->focusPolicy() & Qt::TabFocus) && !control->focusProxy())
+            into.append(control);
+        collect(control, into);
+    }
+}
+
+} // namespace focus_moves_detail
+
+QWidget *firstTabStop(QWidget *container)
+{
+    if (!container)
+        return nullptr;
+    // The focus chain runs through the whole window; the first of it inside the container that Tab stops at.
+    for (QWidget *next = container->nextInFocusChain(); next && next != container; next = next->nextInFocusChain()) {
+        if (container->isAncestorOf(next) && focus_moves_detail::takesTab(next, container))
+            return next;
+    }
+    return nullptr;
+}
+
+void focusFirstControl(QWidget *container)
+{
+    if (!container)
+        return;
+    if (QWidget *first = firstTabStop(container))
+        first->setFocus(Qt::TabFocusReason);
+    else
+        container->setFocus(Qt::OtherFocusReason);
+}
+
+void keepTabOrderAsBuilt(QWidget *container)
+{
+    if (!container)
+        return;
+    QList<QWidget *> controls;
+    focus_moves_detail::collect(container, controls);
+    for (qsizetype i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls.at(i - 1), controls.at(i));
 }
 
 } // namespace pelko

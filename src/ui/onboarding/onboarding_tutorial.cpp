@@ -224,7 +224,9 @@ OnboardingTutorial::OnboardingTutorial(bool compact, OnboardingState &state, std
         if (name == QLatin1StringView(kLanguageChangedNotification))
             retranslate();
     });
-    setFocusPolicy(Qt::StrongFocus);
+    // Takes the focus for its keys (Return is its default action), but is no Tab stop: a ring round the whole page
+    // names nothing.
+    setFocusPolicy(Qt::ClickFocus);
 
     refresh(TutorialMotion{}, true);
     updatePauseButton();

@@ -59,7 +59,9 @@ SignInStep::SignInStep(AccountStore &account, bool compact, std::function<void()
     , m_flow(new SignInFlow(this))
 {
     setObjectName(u"signInStep"_s);
-    setFocusPolicy(Qt::StrongFocus);
+    // Takes the focus for its keys (Return is its default action), but is no Tab stop: a ring round the whole page
+    // names nothing.
+    setFocusPolicy(Qt::ClickFocus);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -63,7 +63,9 @@ TryDoneScreen::TryDoneScreen(bool compact, bool signedIn, std::function<void()> 
     , m_onNext(std::move(onNext))
     , m_purpose(SummaryPurpose::current())
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // Takes the focus for its keys (Return is its default action), but is no Tab stop: a ring round the whole page
+    // names nothing.
+    setFocusPolicy(Qt::ClickFocus);
     m_entrance = new OnboardingEntrance(this, clock ? *clock : Clock::shared());
 
     auto *column = new QVBoxLayout(this);

@@ -85,7 +85,9 @@ TryIntroScreen::TryIntroScreen(bool compact, std::function<void()> onTry, std::f
     using namespace try_intro_screen_detail;
     if (!m_services.inputDevices)
         m_services.inputDevices = [] { return AudioInputDevice::available(); };
-    setFocusPolicy(Qt::StrongFocus);
+    // Takes the focus for its keys (Return is its default action), but is no Tab stop: a ring round the whole page
+    // names nothing.
+    setFocusPolicy(Qt::ClickFocus);
     m_entrance = new OnboardingEntrance(this, m_services.clock ? *m_services.clock : Clock::shared());
 
     auto *column = new QVBoxLayout(this);

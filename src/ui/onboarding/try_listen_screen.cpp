@@ -219,7 +219,9 @@ TryListenScreen::TryListenScreen(bool compact, AppLanguage lang, std::function<v
     , m_clock(*m_services.clock)
 {
     using namespace try_listen_screen_detail;
-    setFocusPolicy(Qt::StrongFocus);
+    // Takes the focus for its keys (Return is its default action), but is no Tab stop: a ring round the whole page
+    // names nothing.
+    setFocusPolicy(Qt::ClickFocus);
     m_model = new ListenModel(m_services.makeEngine, m_services.makeSink, m_clock, this);
 
     auto *column = new QVBoxLayout(this);

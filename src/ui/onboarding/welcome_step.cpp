@@ -393,7 +393,9 @@ WelcomeStep::WelcomeStep(AppLanguage lang, bool compact, std::function<void()> o
     , m_onNext(std::move(onNext))
 {
     setObjectName(u"welcomeStep"_s);
-    setFocusPolicy(Qt::StrongFocus);
+    // Takes the focus for its keys (Return is its default action), but is no Tab stop: a ring round the whole page
+    // names nothing.
+    setFocusPolicy(Qt::ClickFocus);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -220,6 +220,8 @@ AccountArea::AccountArea(AccountAreaEnvironment environment, QWidget *parent)
     m_chevron->setToolTip(bilingualText(u"语言、回收站和设置"_s, u"Language, Bin and Settings"_s));
     m_chevron->setAccessibleName(m_chevron->toolTip());
     connect(m_chevron, &QAbstractButton::clicked, this, &AccountArea::toggleMenu);
+    m_chevron->installEventFilter(this);
+    m_sync->installEventFilter(this);
 
     m_cornerAnimation->setSpring(d::hoverSpring());
     connect(m_cornerAnimation, &QVariantAnimation::valueChanged, this,
@@ -285,6 +287,11 @@ void AccountArea::refresh()
 
 bool AccountArea::chevronTakesClicks() const
 {
+    // The two share a corner: the keyboard on one of them shows that one, whatever the pointer does.
+    if (m_chevron->hasFocus())
+        return true;
+    if (m_sync->hasFocus() && !m_open)
+        return false;
     return m_hovering || m_open || !(m_env.account && m_env.account->isSignedIn());
 }
 
@@ -364,6 +371,9 @@ void AccountArea::resizeEvent(QResizeEvent *event)
 
 bool AccountArea::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == m_chevron || watched == m_sync)
+        && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        refreshCorner(true);
     if (watched == m_avatar && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         // 2 right and 2 up from the avatar's top-trailing corner.
         const QRect avatar = m_avatar->geometry();
