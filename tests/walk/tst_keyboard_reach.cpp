@@ -141,9 +141,9 @@ private Q_SLOTS:
         QVERIFY(walk.library().save());
         walk.start();
         QVERIFY(!QTest::currentTestFailed());
-        d::activate(walk);
         walk.app().router().navigate(Route::detail(id));
         walk.settleAtRest();
+        d::activate(walk);
 
         // Backwards: forwards, the summary's editor keeps Tab for itself.
         auto *title = qobject_cast<EditableTitle *>(d::tabTo(
