@@ -4,8 +4,10 @@
 #include "core/notification_hub.h"
 #include "ui/kit/keyboard_focus_ring.h"
 #include "ui/kit/settled_layout.h"
+#include "ui/kit/window_fit.h"
 
 #include <QGuiApplication>
+#include <QShowEvent>
 
 namespace pelko {
 
@@ -23,6 +25,16 @@ MainWindow::MainWindow(QWidget *parent)
             applyLanguage();
     });
     applyLanguage();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Once shown the window knows its screen and its frame.
+    if (!m_placed) {
+        m_placed = true;
+        fitWindowOnScreen(this);
+    }
 }
 
 void MainWindow::applyLanguage()

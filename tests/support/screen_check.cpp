@@ -44,6 +44,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QSplitter>
@@ -460,6 +461,7 @@ public:
         // Nothing in a window without an area is seen.
         if (!checkWindowSize())
             return;
+        checkPlace();
         const QRect everywhere(-1'000'000, -1'000'000, 2'000'000, 2'000'000);
         // The window is checked as the widget it is too (a popup may be a label or a button itself).
         m_nodes.push_back({m_window, m_window->rect(), m_window->rect(), isAccessibilityHidden(m_window)});
@@ -510,6 +512,34 @@ private:
         if (least.isValid() && (size.width() < least.width() || size.height() < least.height()))
             add(u"window-size"_s, m_window, u"is %1, smaller than its least size %2"_s.arg(sizeText(size), sizeText(least)));
         return true;
+    }
+
+    // A window lies on its screen's free area: what reaches past it (past the screen's edge, under a panel) is out of
+    // sight and out of reach. A sheet lies inside the program's window it belongs to (a sheet over a sheet too), as
+    // a user finds it there: one that hangs past the window's edge is cut off where the window ends on a small
+    // screen. Qt's own file dialog is a window of its own size, not one of the program's sheets.
+    void checkPlace()
+    {
+        const QRect frame = m_window->frameGeometry();
+        if (const QScreen *screen = m_window->screen(); screen && !screen->availableGeometry().contains(frame)) {
+            const QRect room = screen->availableGeometry();
+            add(u"off-screen"_s, m_window,
+                u"its frame %1,%2 %3 reaches past the screen's free area %4,%5 %6"_s.arg(frame.x()).arg(frame.y())
+                    .arg(sizeText(frame.size())).arg(room.x()).arg(room.y()).arg(sizeText(room.size())));
+        }
+        if (m_window->windowModality() != Qt::WindowModal || qobject_cast<QFileDialog *>(m_window))
+            return;
+        const QWidget *owner = m_window->parentWidget() ? m_window->parentWidget()->window() : nullptr;
+        while (owner && owner->windowModality() == Qt::WindowModal && owner->parentWidget())
+            owner = owner->parentWidget()->window();
+        if (!owner || !isShownWindow(owner))
+            return;
+        const QRect room = owner->geometry();
+        if (!room.contains(frame))
+            add(u"sheet-outside-window"_s, m_window,
+                u"its frame %1,%2 %3 reaches past %4 at %5,%6 %7"_s.arg(frame.x()).arg(frame.y())
+                    .arg(sizeText(frame.size()), describe(owner)).arg(room.x()).arg(room.y())
+                    .arg(sizeText(room.size())));
     }
 
     void collect(QWidget *parent, QPoint offset, const QRect &clip, bool hidden, bool parentOutside)
@@ -818,7 +848,16 @@ private:
     {
         QWidget *widget = node.widget;
         if (auto *button = qobject_cast<StyledButton *>(widget)) {
-            if (button->content() || button->text().isEmpty())
+            // A button draws nothing of its content past its own edges: a capsule inside it loses its round ends.
+            if (const QWidget *content = button->content()) {
+                const QRect placed = content->geometry();
+                if (content->isVisible() && !button->rect().contains(placed))
+                    add(u"content-cut"_s, button,
+                        u"is %1, its content %2 stands at %3,%4: what lies past the button is cut off"_s
+                            .arg(sizeText(button->size()), sizeText(placed.size())).arg(placed.x()).arg(placed.y()));
+                return;
+            }
+            if (button->text().isEmpty())
                 return;
             const QSizeF label = buttonLabelSize(button->labelFont(), button->text(), !button->symbolName().isEmpty());
             // The style keeps its padding clear on either side of the label; a label that runs into it stands
@@ -828,6 +867,9 @@ private:
                 cut(button, button->text(),
                     u"needs %1 px, the button leaves it %2 px inside its padding"_s.arg(std::ceil(label.width()))
                         .arg(room));
+            else if (label.height() > button->height() + 0.5)
+                cut(button, button->text(),
+                    u"is %1 px high, the button %2 px"_s.arg(std::ceil(label.height())).arg(button->height()));
             return;
         }
         if (auto *fitted = qobject_cast<FittedText *>(widget)) {

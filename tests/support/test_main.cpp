@@ -6,9 +6,11 @@
 #include "support/test_registry.h"
 
 #if defined(PELKO_TEST_WIDGETS)
+#include "support/test_screen.h"
 #include <QApplication>
 using TestApplication = QApplication;
 #elif defined(PELKO_TEST_GUI)
+#include "support/test_screen.h"
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;
 #else
@@ -19,7 +21,15 @@ using TestApplication = QCoreApplication;
 int main(int argc, char **argv)
 {
     pelko::test::TestEnvironment::instance();
+#if defined(PELKO_TEST_WIDGETS) || defined(PELKO_TEST_GUI)
+    // The windows open on a screen of the classes' choosing; the application takes the platform argument out again.
+    pelko::test::ScreenArguments arguments(argc, argv);
+    TestApplication app(arguments.argc(), arguments.argv());
+    pelko::applyApplicationIdentity();
+    return pelko::test::runRegisteredTests(arguments.argc(), arguments.argv());
+#else
     TestApplication app(argc, argv);
     pelko::applyApplicationIdentity();
     return pelko::test::runRegisteredTests(argc, argv);
+#endif
 }

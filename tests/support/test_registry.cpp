@@ -9,6 +9,7 @@
 #include "support/test_environment.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
@@ -87,6 +88,11 @@ std::vector<Entry> &registry()
     static std::vector<Entry> entries;
     return entries;
 }
+QHash<QByteArray, QSize> &screens()
+{
+    static QHash<QByteArray, QSize> sizes;
+    return sizes;
+}
 } // namespace
 
 bool isPainterWarning(QtMsgType type, const QString &message)
@@ -98,6 +104,24 @@ int registerTestClass(const char *name, TestFactory factory)
 {
     test_registry_detail::registry().push_back({name, std::move(factory)});
     return int(test_registry_detail::registry().size());
+}
+
+int registerTestScreen(const char *name, QSize size)
+{
+    test_registry_detail::screens().insert(name, size);
+    return int(test_registry_detail::screens().size());
+}
+
+QSize registeredScreen(const QList<QByteArray> &names)
+{
+    QSize shared;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QSize size = test_registry_detail::screens().value(names.at(i));
+        if (i > 0 && size != shared)
+            return {};
+        shared = size;
+    }
+    return shared;
 }
 
 // Arguments: "-class Name" (repeatable) picks classes to run in this process; everything else goes to QTest.

@@ -3,7 +3,10 @@
 // fresh set of XDG folders so no test sees another's files.
 #include "support/test_metatypes.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -13,6 +16,10 @@ namespace pelko::test {
 using TestFactory = std::function<QObject *()>;
 int registerTestClass(const char *name, TestFactory factory);
 int runRegisteredTests(int argc, char **argv);
+// The screen a class's process runs on, where it is not the usual desktop's (PELKO_TEST_SCREEN).
+int registerTestScreen(const char *name, QSize size);
+// The screen the classes `names` share, or an empty size when they name none or differ.
+QSize registeredScreen(const QList<QByteArray> &names);
 // Whether the runner takes `message` for a painting warning, which fails the test that printed it.
 bool isPainterWarning(QtMsgType type, const QString &message);
 
@@ -25,3 +32,8 @@ bool isPainterWarning(QtMsgType type, const QString &message);
             using namespace ::pelko;                                                                           \
             return static_cast<QObject *>(new Class);                                                          \
         });
+
+// `Class` runs on a screen of `width` × `height` (its whole area free for windows) instead of the desktop's.
+#define PELKO_TEST_SCREEN(Class, width, height)                                                                       \
+    [[maybe_unused]] static const int pelkoTestScreen_##Class =                                                        \
+        ::pelko::test::registerTestScreen(#Class, QSize(width, height));

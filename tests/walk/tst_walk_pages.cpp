@@ -2,7 +2,8 @@
 // filed in it), every toolbar button, every tab of a recording's page, the settings and each of their pages, the bin
 // with a deleted recording, the upload page's ways in, the events page with its new-event sheet, the review set's
 // study modes, and every button of those pages that opens something, one click deep. Each screen is visited at the
-// window's smallest size and at 1600×1000, signed in and as the guest, light and dark, in English and Chinese.
+// window's smallest size (960×620), at 1024×700 and at 1600×1000, signed in and as the guest, light and dark, in
+// English and Chinese.
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
@@ -130,13 +131,16 @@ public:
     RootView *root() const { return m_walk.root(); }
     AppRouter &router() const { return m_walk.app().router(); }
 
-    // The screen as it is now, at both sizes: first the size the window has, so every other screen needs one
-    // resize, not two.
-    void visitBoth(const QString &trail)
+    // The screen as it is now, at every size: first the size the window has, then the others from there on, so
+    // every visit after the first needs one resize.
+    void visitEachSize(const QString &trail)
     {
         m_walk.visit(trail);
-        m_walk.resize(m_walk.size() == Size::large ? Size::smallest : Size::large);
-        m_walk.visit(trail);
+        const bool down = m_walk.size() == Size::large;
+        for (const Size size : {Size::compact, down ? Size::smallest : Size::large}) {
+            m_walk.resize(size);
+            m_walk.visit(trail);
+        }
     }
 
     AppSidebar *sidebar() const { return root() ? root()->findChild<AppSidebar *>() : nullptr; }
@@ -155,7 +159,7 @@ public:
             m_walk.settle();
         }
         m_walk.click(row, trail);
-        visitBoth(trail);
+        visitEachSize(trail);
     }
 
     // The account menu's row `pick` (settings, bin), as the user opens it from the sidebar's account button.
@@ -219,7 +223,7 @@ public:
         return buttons;
     }
 
-    // Every button of the page `area()` finds, one click each; what a click opens is visited at both sizes, then
+    // Every button of the page `area()` finds, one click each; what a click opens is visited at each size, then
     // closed, and the page shown again by `back` when the click led away from it.
     void everyButton(const std::function<QWidget *()> &area, const QString &trail, const std::function<void()> &back)
     {
@@ -233,10 +237,10 @@ public:
             const Route before = router().currentRoute();
             const QList<QWidget *> windowsBefore = shownWindows();
             m_walk.click(button, step);
-            // What a click opens is visited at both sizes, as the pages themselves are; a sheet it opens has its
+            // What a click opens is visited at each size, as the pages themselves are; a sheet it opens has its
             // own buttons walked.
             if (somethingOpened(before)) {
-                visitBoth(step);
+                visitEachSize(step);
                 for (QWidget *sheet : shownWindows()) {
                     if (!windowsBefore.contains(sheet) && hasOwnButtons(sheet))
                         everySheetButton(sheet, step);
@@ -281,7 +285,7 @@ public:
 
     // Every button of a sheet a page's button opened, in one pass while it stays open: the sheet as a click changed
     // it is visited, and what a click opens over the sheet (a menu, a dialog, a question, another window) is visited
-    // at both sizes, has its own buttons walked so too (up to sheets three deep) and is closed, the sheet left as
+    // at each size, has its own buttons walked so too (up to sheets three deep) and is closed, the sheet left as
     // the click left it.
     void everySheetButton(QWidget *shown, const QString &trail, int depth = 1)
     {
@@ -310,7 +314,7 @@ public:
                     m_walk.visit(step);
                 continue;
             }
-            visitBoth(step);
+            visitEachSize(step);
             for (const QPointer<QWidget> &window : std::as_const(opened)) {
                 if (window && depth < kDeepest && hasOwnButtons(window))
                     everySheetButton(window, step, depth + 1);
@@ -339,7 +343,7 @@ public:
             for (int index = 0; alive && index < segments->items().size(); ++index) {
                 const QString step = trail + u" > "_s + segments->items().at(index);
                 QTest::mouseClick(segments, Qt::LeftButton, {}, segments->segmentRect(index).center().toPoint());
-                visitBoth(step);
+                visitEachSize(step);
             }
         }
     }
@@ -390,7 +394,7 @@ private Q_SLOTS:
         const auto page = [&pages] { return pages.root() ? pages.root()->page() : nullptr; };
         const auto backTo = [&pages](const Route &route) { return [&pages, route] { pages.router().navigate(route); }; };
 
-        pages.visitBoth(u"start"_s);
+        pages.visitEachSize(u"start"_s);
 
         // The sidebar's rows and the pages they open, each page's buttons one click deep.
         pages.sidebarRow(pages.sidebar()->homeRow(), u"sidebar > Home"_s);
@@ -421,7 +425,7 @@ private Q_SLOTS:
                 // The tab shown already is only looked at: a click on it changes nothing.
                 if (detail->tab() != tab)
                     walk.click(button, trail);
-                pages.visitBoth(trail);
+                pages.visitEachSize(trail);
             }
         } else {
             walk.note(u"sidebar > Physics > Optics lecture"_s, u"the recording's page did not open"_s);
@@ -433,14 +437,14 @@ private Q_SLOTS:
         pages.everyButton(toolbar, u"toolbar"_s, backTo(Route::detail(seeded.filed)));
         if (QAbstractButton *toggle = pages.root()->sidebarToggleButton()) {
             walk.click(toggle, u"toolbar > sidebar toggle"_s);
-            pages.visitBoth(u"toolbar > sidebar toggle"_s);
+            pages.visitEachSize(u"toolbar > sidebar toggle"_s);
             walk.click(pages.root()->sidebarToggleButton(), u"toolbar > sidebar toggle again"_s);
         }
 
         // The upload page and its ways in.
         pages.router().navigate(Route::upload());
         walk.settle();
-        pages.visitBoth(u"Upload"_s);
+        pages.visitEachSize(u"Upload"_s);
         pages.everySegment(page(), u"Upload"_s);
         pages.everyButton(page, u"Upload"_s, backTo(Route::upload()));
 
@@ -453,7 +457,7 @@ private Q_SLOTS:
                 card = shown->isVisible() ? shown : card;
             if (card) {
                 walk.clickWidget(card, u"Review > Membranes"_s);
-                pages.visitBoth(u"Review > Membranes"_s);
+                pages.visitEachSize(u"Review > Membranes"_s);
                 pages.everySegment(page(), u"Review > Membranes"_s);
             } else {
                 walk.note(u"Review"_s, u"no card of the review set"_s);
@@ -465,11 +469,11 @@ private Q_SLOTS:
 
         // The settings and the bin, from the account menu.
         if (pages.accountMenuRow(&AccountMenuCard::settingsRow, u"account menu > Settings"_s)) {
-            pages.visitBoth(u"Settings"_s);
+            pages.visitEachSize(u"Settings"_s);
             pages.everyButton(page, u"Settings"_s, backTo(Route::settings()));
         }
         if (pages.accountMenuRow(&AccountMenuCard::binRow, u"account menu > Bin"_s)) {
-            pages.visitBoth(u"Bin"_s);
+            pages.visitEachSize(u"Bin"_s);
             pages.everyButton(page, u"Bin"_s, backTo(Route::trash()));
         }
         walk.verifyClean();

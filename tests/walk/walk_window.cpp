@@ -228,6 +228,14 @@ LibraryStore &WalkWindow::library()
 
 void WalkWindow::start(const std::function<void(PelkoApp &)> &beforeWindow)
 {
+    startAsOpened(beforeWindow);
+    if (QTest::currentTestFailed())
+        return;
+    resize(Size::large);
+}
+
+void WalkWindow::startAsOpened(const std::function<void(PelkoApp &)> &beforeWindow)
+{
     QVERIFY(m_server->port() != 0);
     PelkoApp::runStartUpSteps();
     OnboardingState::shared().setShowing(false);
@@ -240,7 +248,6 @@ void WalkWindow::start(const std::function<void(PelkoApp &)> &beforeWindow)
     QVERIFY(main);
     QVERIFY(QTest::qWaitForWindowExposed(main));
     m_outerLoop = QThread::currentThread()->loopLevel();
-    resize(Size::large);
     QVERIFY(root());
 }
 
@@ -257,7 +264,12 @@ RootView *WalkWindow::root() const
 
 QString WalkWindow::sizeName(Size size)
 {
-    return size == Size::smallest ? u"smallest"_s : u"1600×1000"_s;
+    switch (size) {
+    case Size::smallest: return u"smallest"_s;
+    case Size::compact: return u"1024×700"_s;
+    case Size::large: return u"1600×1000"_s;
+    }
+    return {};
 }
 
 void WalkWindow::resize(Size size)
@@ -269,6 +281,8 @@ void WalkWindow::resize(Size size)
     if (size == Size::smallest) {
         const QSize least = main->minimumSize().isEmpty() ? main->minimumSizeHint() : main->minimumSize();
         main->resize(least);
+    } else if (size == Size::compact) {
+        main->resize(1024, 700);
     } else {
         main->resize(1600, 1000);
     }

@@ -51,8 +51,9 @@ struct Look
     static QList<Look> all();
 };
 
-// The two window sizes a walk visits every screen at: the window's own minimum size and 1600×1000.
-enum class Size { smallest, large };
+// The window sizes a walk visits screens at: the window's own minimum size (960×620), the 1024×700 of a small
+// laptop's screen, and 1600×1000.
+enum class Size { smallest, compact, large };
 
 // Closes `widget` as its user would leave it without choosing: a file dialog or any dialog rejected, a menu or
 // another popup closed; one that refuses is hidden.
@@ -86,6 +87,8 @@ public:
     // application before its window opens (to fill its review store, say). Fails the test (QVERIFY) when the
     // window does not come up; check QTest::currentTestFailed() after.
     void start(const std::function<void(PelkoApp &)> &beforeWindow = {});
+    // The same, the window left at the size and place it opened with on its screen.
+    void startAsOpened(const std::function<void(PelkoApp &)> &beforeWindow = {});
 
     PelkoApp &app() const { return *m_app; }
     MainWindow *window() const;

@@ -5,6 +5,7 @@
 #include "ui/account/account_sign_in_view.h"
 #include "ui/account/account_text.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/sheet_fit.h"
 #include "ui/kit/sheet_icon_button.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/theme_colors.h"
@@ -114,6 +115,10 @@ AccountSheet::AccountSheet(AccountStore &account, AccountSheetPage start, std::f
     });
     connect(&account, &AccountStore::userChanged, this, &AccountSheet::signedInChanged);
     setContent(makeContent(), false);
+    SheetFit::attach(this, [this](QSize room) {
+        setFixedWidth(std::min(m_page == AccountSheetPage::feedback ? kFeedbackWidth : kAccountWidth, room.width()));
+        fitHeight();
+    });
 }
 
 bool AccountSheet::isFading() const
@@ -162,7 +167,7 @@ void AccountSheet::setContent(QWidget *content, bool fade)
         }
     }
     const int width = m_page == AccountSheetPage::feedback ? kFeedbackWidth : kAccountWidth;
-    setFixedWidth(width);
+    setFixedWidth(std::min(width, SheetFit::room(this).width()));
     if (m_content)
         m_content->removeEventFilter(this);
     m_content = content;
@@ -193,7 +198,8 @@ void AccountSheet::fitHeight()
                              m_content->maximumHeight());
     if (m_outgoing)
         tallest = std::max(tallest, m_outgoing->height());
-    setFixedHeight(tallest);
+    // No taller than the window leaves the sheet: the page scrolls the rest.
+    setFixedHeight(std::min(tallest, SheetFit::room(this).height()));
     if (m_outgoing)
         m_outgoing->setGeometry(0, 0, width, m_outgoing->height());
 }

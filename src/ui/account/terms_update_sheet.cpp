@@ -7,6 +7,7 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/shape_paths.h"
+#include "ui/kit/sheet_fit.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
 
@@ -76,6 +77,7 @@ TermsUpdateSheet::TermsUpdateSheet(AccountStore &account, QWidget *parent)
         if (!needed)
             done(QDialog::Accepted);
     });
+    SheetFit::attachPlaced(this);
 }
 
 void TermsUpdateSheet::acknowledge()

@@ -14,6 +14,7 @@
 #include "ui/kit/date_time_fields.h"
 #include "ui/kit/elastic_switch.h"
 #include "ui/kit/plain_text_label.h"
+#include "ui/kit/sheet_fit.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
@@ -243,6 +244,7 @@ NewEventSheet::NewEventSheet(Date initialDate, std::optional<ManualEvent> existi
     reloadCourses();
     sync();
     connect(&Appearance::shared(), &Appearance::colorsChanged, this, qOverload<>(&QWidget::update));
+    SheetFit::attachPlaced(this);
 }
 
 NewEventSheet::~NewEventSheet()

@@ -158,7 +158,8 @@ FeedbackView::FeedbackView(AccountStore *account, std::function<void()> onClose,
     , m_screen(feedbackScreenTitles().constFirst())
 {
     setObjectName(u"FeedbackView"_s);
-    setFixedSize(kSize);
+    setFixedWidth(kSize.width());
+    setMaximumHeight(kSize.height());
     auto *layout = feedback_view_detail::column(this, 0);
     const int padding = int(feedback_view_detail::kPadding);
     layout->setContentsMargins(padding, padding, padding, padding);

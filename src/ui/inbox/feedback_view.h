@@ -46,6 +46,7 @@ class FeedbackView : public SheetPage
 {
     Q_OBJECT
 public:
+    // Its width, and its height where the window leaves room for it; lower, the form scrolls.
     static constexpr QSize kSize{560, 640};
     static constexpr qsizetype kTitleMin = 3;
     static constexpr qsizetype kTitleMax = 160;
@@ -149,6 +150,10 @@ public:
     QWidget *thankYouPage() const { return m_thankYouPage; }
     StyledButton *doneButton() const { return m_doneButton; }
     TapBounce *heartBounce() const { return m_heartBounce; }
+
+    // The form scrolls inside the page, so the page's height does not follow its width.
+    QSize sizeHint() const override { return kSize; }
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     void showEvent(QShowEvent *event) override;

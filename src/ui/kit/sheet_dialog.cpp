@@ -1,6 +1,7 @@
 #include "ui/kit/sheet_dialog.h"
 
 #include "ui/kit/appearance.h"
+#include "ui/kit/sheet_fit.h"
 
 #include <QCloseEvent>
 #include <QPalette>
@@ -23,8 +24,16 @@ SheetDialog::SheetDialog(QWidget *content, std::function<AdaptiveColor()> backgr
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(content);
+    // The page's size, within what the window leaves the sheet: a page that does not fit scrolls what it holds. A
+    // page of a set size is given the smaller size too, so its own scroll area takes what is missing.
     const QSize size = content->minimumSize().expandedTo(content->sizeHint());
-    setFixedSize(size);
+    const bool setSize = content->minimumSize() == content->maximumSize();
+    SheetFit::attach(this, [this, size, setSize](QSize room) {
+        const QSize fitted = size.boundedTo(room);
+        if (setSize)
+            m_content->setFixedSize(fitted);
+        setFixedSize(fitted);
+    });
 }
 
 void SheetDialog::dismiss()

@@ -1,7 +1,8 @@
 #pragma once
 // A sheet: a window-modal dialog of fixed size over its window, showing one page on a themed background to its
-// edges. Escape and the window manager's close button ask the page's close action; the presenter decides what closing means
-// (it clears its flag and dismisses the sheet), so a page without a close action cannot be closed from inside.
+// edges. It keeps to its window (SheetFit): the page's size, no larger than the window leaves it. Escape and the
+// window manager's close button ask the page's close action; the presenter decides what closing means (it clears
+// its flag and dismisses the sheet), so a page without a close action cannot be closed from inside.
 #include "ui/kit/adaptive_color.h"
 
 #include <QDialog>

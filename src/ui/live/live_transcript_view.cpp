@@ -17,6 +17,7 @@
 #include "ui/kit/button_styles.h"
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/plain_tool_tip.h"
+#include "ui/kit/sheet_fit.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/live/live_device_glyph.h"
@@ -122,8 +123,8 @@ LiveTranscriptView::LiveTranscriptView(const LiveSession &session, LibraryStore 
       m_bridge(new NotesEditorBridge(this))
 {
     setWindowModality(Qt::WindowModal);
-    setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kIdealWidth, kIdealHeight);
+    SheetFit::attachResizable(this, QSize(kMinimumWidth, kMinimumHeight));
     setAutoFillBackground(true);
     const auto paintSurface = [this] {
         QPalette palette = this->palette();

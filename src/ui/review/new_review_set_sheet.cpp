@@ -5,6 +5,7 @@
 #include "review/review_store.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/sheet_fit.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/onboarding/pelko_loading_view.h"
@@ -52,8 +53,9 @@ NewReviewSetSheet::NewReviewSetSheet(const ReviewViewContext &context, const std
     m_slot->setFadeGround([] { return themeSurfaceColor().color(); });
     setWindowTitle(bilingualText(u"新建复习集"_s, u"New Review Set"_s));
     setWindowModality(Qt::WindowModal);
-    setMinimumSize(kMinWidth, kMinHeight);
     resize(kIdealWidth, kIdealHeight);
+    // In a small window the sheet takes what the window leaves it, and its list of lectures scrolls.
+    SheetFit::attachResizable(this, QSize(kMinWidth, kMinHeight));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

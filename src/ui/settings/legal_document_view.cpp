@@ -79,7 +79,9 @@ LegalDocumentView::LegalDocumentView(const LegalDocument &document, std::functio
 {
     namespace d = legal_document_view_detail;
     setObjectName(u"LegalDocumentView"_s);
-    setFixedSize(kSize);
+    // As tall as its host: the host's sheet is lower than the page where the window leaves less room.
+    setFixedWidth(kSize.width());
+    setMaximumHeight(kSize.height());
     m_header->titleLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse);
     stackHeaderAndScroll(m_header, m_scroll);
 

@@ -4,6 +4,7 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/date_time_fields.h"
 #include "ui/kit/plain_text_label.h"
+#include "ui/kit/sheet_fit.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
@@ -171,7 +172,8 @@ void setUpTimetableSheet(QDialog *sheet, const QString &name, const QSize &size)
 {
     sheet->setObjectName(name);
     sheet->setWindowModality(Qt::WindowModal);
-    sheet->setFixedSize(size);
+    // Its size, no larger than the window leaves it; the list in it scrolls.
+    SheetFit::attach(sheet, size);
     sheet->setAutoFillBackground(true);
     const auto background = [sheet] {
         QPalette palette = sheet->palette();

@@ -66,7 +66,8 @@ AccountManageView::AccountManageView(AccountStore &account, std::function<void()
     , m_scroll(new QScrollArea(this))
 {
     setObjectName(u"AccountManageView"_s);
-    setFixedHeight(kHeight);
+    // Its height where the window leaves room for it; lower, the form scrolls.
+    setMaximumHeight(kHeight);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

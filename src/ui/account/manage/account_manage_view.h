@@ -150,7 +150,7 @@ public:
     StyledButton *signOutButton() const { return m_signOut; }
 
     QSize sizeHint() const override;
-    // The page is one fixed height, whatever its texts wrap to.
+    // The page is one height, whatever its texts wrap to (less only where the window leaves less).
     bool hasHeightForWidth() const override { return false; }
 
 Q_SIGNALS:
