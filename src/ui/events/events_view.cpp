@@ -39,10 +39,11 @@
 #include "ui/timetable/timetable_import_presenter.h"
 #include "ui/timetable/timetable_import_state.h"
 
+#include <QApplication>
+#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QEvent>
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -61,6 +62,10 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 
 namespace events_view_detail {
+
+// The page's margin at either side, and the widest its content grows.
+constexpr int kPageMargin = 30;
+constexpr int kContentWidest = 1400 - 2 * kPageMargin;
 
 const AdaptiveColor &tertiaryColor()
 {
@@ -500,9 +505,9 @@ EventsView::EventsView(Sources sources, const QString &searchText, OpenHandler o
     auto *page = new QWidget;
     page->setAutoFillBackground(false);
     auto *centre = new QHBoxLayout(page);
-    centre->setContentsMargins(30, 24, 30, 32);
+    centre->setContentsMargins(events_view_detail::kPageMargin, 24, events_view_detail::kPageMargin, 32);
     auto *content = new QWidget(page);
-    content->setMaximumWidth(1400 - 60);
+    content->setMaximumWidth(events_view_detail::kContentWidest);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
@@ -642,8 +647,9 @@ void EventsView::rebuildNewEventMenu()
 void EventsView::buildCalendarRow(QVBoxLayout *column)
 {
     namespace d = events_view_detail;
-    auto *row = new QHBoxLayout;
+    auto *row = new QBoxLayout(QBoxLayout::LeftToRight);
     row->setSpacing(24);
+    m_calendarRow = row;
     auto *card = new d::PanelCard(this);
     card->radius = 20;
     m_calendarCard = card;
@@ -1280,6 +1286,16 @@ void EventsView::measure()
     }
     const qreal column = calendarColumnWidth(m_pageWidth);
     m_calendarCard->setFixedWidth(int(std::lround(column)));
+    // The page is laid out for 970 points and more; a narrower one (the smallest window, a small screen) would
+    // leave the timetable card beside the calendar too narrow for a class's name, so it goes below the calendar.
+    if (m_scroll && m_scroll->width() > 0) {
+        const int row = std::min(m_scroll->viewport()->width() - 2 * events_view_detail::kPageMargin,
+                                 events_view_detail::kContentWidest);
+        const bool beside = row - int(std::lround(column)) - m_calendarRow->spacing() >= kCoursesBesideLeastWidth;
+        const auto direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (m_calendarRow->direction() != direction)
+            m_calendarRow->setDirection(direction);
+    }
     m_calendar->setCell(calendarCellSize(column));
     const qreal height = m_calendarCard->sizeHint().height();
     if (height > 0 && std::abs(height - m_calendarCardHeight) >= 1)

@@ -20,6 +20,7 @@
 class QLabel;
 class QMenu;
 class QScrollArea;
+class QBoxLayout;
 class QVBoxLayout;
 
 namespace pelko {
@@ -132,6 +133,9 @@ public:
     void toggleUnit(const QString &key);
     qreal pageWidth() const { return m_pageWidth; }
     qreal calendarCardHeight() const { return m_calendarCardHeight; }
+    // The timetable card sits beside the calendar card where the page leaves it this much room, else below it: the
+    // room for the times, the "In Class" badge and a title of about twenty characters in a day's class row.
+    static constexpr int kCoursesBesideLeastWidth = 380;
     bool isAdding() const;
     const std::optional<StudyEvent> &editingEvent() const { return m_editingEvent; }
     TimetableImportState &courseImporter() const { return *m_importer; }
@@ -227,6 +231,7 @@ private:
     TimetableImportState *m_importer;
     TimetableImportPresenter *m_presenter = nullptr;
     QScrollArea *m_scroll = nullptr;
+    QBoxLayout *m_calendarRow = nullptr;
     QWidget *m_calendarCard = nullptr;
     MonthCalendar *m_calendar = nullptr;
     TimetableCoursesCard *m_courses = nullptr;

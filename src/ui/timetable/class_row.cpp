@@ -39,6 +39,12 @@ QString badgeText()
     return bilingualText(u"正在上课"_s, u"In Class"_s);
 }
 
+// The "In Class" capsule's width, padded 6 points either side; none while the class is not under way.
+qreal badgeWidth(bool now)
+{
+    return now ? QFontMetricsF(appFont(10.5, FontWeight::bold)).horizontalAdvance(badgeText()) + 12 : 0;
+}
+
 class RowAccessible final : public QAccessibleWidget
 {
 public:
@@ -132,6 +138,19 @@ void ClassRow::setNow(bool now)
     QAccessible::updateAccessibility(&event);
 }
 
+qreal ClassRow::titleRoom() const
+{
+    using namespace class_row_detail;
+    const qreal textX = kHorizontalPadding + kBarWidth + kSpacing + kTimeColumn + kSpacing;
+    const qreal textWidth = std::max<qreal>(0, width() - kHorizontalPadding - textX);
+    return std::max<qreal>(0, textWidth - (m_now ? badgeWidth(true) + 6 : 0));
+}
+
+QString ClassRow::shownTitle() const
+{
+    return QFontMetricsF(appFont(14.5, FontWeight::semibold)).elidedText(m_course.title, Qt::ElideRight, titleRoom());
+}
+
 QSize ClassRow::sizeHint() const
 {
     using namespace class_row_detail;
@@ -205,12 +224,11 @@ void ClassRow::paintEvent(QPaintEvent *)
     y = content.center().y() - textHeight / 2;
 
     const QFont badgeFont = appFont(10.5, FontWeight::bold);
-    const qreal badgeWidth = m_now ? QFontMetricsF(badgeFont).horizontalAdvance(badgeText()) + 12 : 0;
-    const qreal titleRoom = std::max<qreal>(0, textWidth - (m_now ? badgeWidth + 6 : 0));
-    const QString title = titleMetrics.elidedText(m_course.title, Qt::ElideRight, titleRoom);
+    const qreal badgeWidth = class_row_detail::badgeWidth(m_now);
+    const QString title = shownTitle();
     painter.setFont(titleFont);
     painter.setPen(primary);
-    painter.drawText(QRectF(textX, y, titleRoom, titleLine), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+    painter.drawText(QRectF(textX, y, titleRoom(), titleLine), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      title);
     if (m_now) {
         const QRectF badge(textX + titleMetrics.horizontalAdvance(title) + 6, y + (titleLine - 18) / 2, badgeWidth,

@@ -32,6 +32,8 @@ public:
     bool hasDetailsLine() const { return !classDetailsText(m_course).isEmpty(); }
     // What the row shows, in reading order: the times, the title, "In Class" while under way, the details.
     QString spokenText() const;
+    // The title as the row draws it at its width now: whole, or cut at the end with "…".
+    QString shownTitle() const;
     // What a click does: tells the list.
     void press() { Q_EMIT clicked(); }
 
@@ -46,6 +48,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // The width the title line leaves the title, beside the badge while the class is under way.
+    qreal titleRoom() const;
+
     TimetableCourse m_course;
     bool m_now = false;
     QGraphicsDropShadowEffect *m_glow;
