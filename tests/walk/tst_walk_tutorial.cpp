@@ -3,23 +3,27 @@
 // user sees, the stage's tap hints among it.
 #include "app/main_window.h"
 #include "app/pelko_app.h"
+#include "core/bilingual_text.h"
 #include "core/settings.h"
 #include "onboarding/onboarding_state.h"
 #include "onboarding/tutorial_script.h"
 #include "support/screen_check.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
+#include "ui/kit/app_font.h"
 #include "ui/kit/styled_button.h"
 #include "ui/onboarding/interactive_onboarding_view.h"
 #include "ui/onboarding/onboarding_host.h"
 #include "ui/onboarding/onboarding_tutorial.h"
 #include "ui/onboarding/onboarding_view.h"
 #include "ui/onboarding/tutorial_primitives.h"
+#include "ui/onboarding/tutorial_stage.h"
 #include "ui/onboarding/welcome_step.h"
 #include "walk/walk_window.h"
 
 #include <QApplication>
 #include <QColor>
+#include <QFontMetricsF>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -175,6 +179,37 @@ private Q_SLOTS:
         }
         // The review and timetable scenes hint at their target at least.
         QVERIFY2(hinted >= 2, qPrintable(QString::number(hinted)));
+    }
+
+    // The review scene's capsule buttons, step by step as it plays at the smallest size: each label is drawn on one
+    // line, whole. "生成复习" wrapped inside its wide button ("生成复 / 习"): its frame was the button's 50 points,
+    // room for two lines, so the stage wrapped it where a line was a hair short.
+    void capsuleLabelsStayOnOneLine_data() { tutorialAsTheUserSeesIt_data(); }
+    void capsuleLabelsStayOnOneLine()
+    {
+        QFETCH(int, look);
+        test::WalkWindow walk(test::WalkAccount::guest, test::Look::all().at(look));
+        OnboardingTutorial *tutorial = openTutorial(walk);
+        QVERIFY(tutorial);
+        const bool dark = test::Look::all().at(look).dark;
+        QStringList seen;
+        for (int turn = 0; turn < 40 && tutorial->cursor().scene == TutorialScene::review; ++turn) {
+            for (const TutorialNode &node : tutorial->stage()->nodes()) {
+                if (!node.id.endsWith(u".make.text"_s) && !node.id.endsWith(u".start.text"_s)
+                    && !node.id.endsWith(u"new.text"_s))
+                    continue;
+                const QFontMetricsF metrics(makeAppFont(dark, node.font.size, node.font.weight));
+                const QString where = u"\"%1\" (%2) at beat %3 is framed %4×%5"_s.arg(node.text, node.id)
+                                          .arg(tutorial->stage()->beat()).arg(node.frame.width())
+                                          .arg(node.frame.height());
+                QVERIFY2(node.frame.height() < 2 * metrics.height(), qPrintable(where + u": room for two lines"_s));
+                QVERIFY2(metrics.horizontalAdvance(node.text) <= node.frame.width() + 0.5, qPrintable(where));
+                seen.append(node.text);
+            }
+            tutorial->stepForward();
+            walk.settle();
+        }
+        QVERIFY2(seen.contains(bilingualText(u"生成复习"_s, u"Make Review"_s)), qPrintable(seen.join(u", "_s)));
     }
 };
 

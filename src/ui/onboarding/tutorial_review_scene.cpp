@@ -61,8 +61,12 @@ void capsuleButton(TutorialNodes &nodes, const QString &id, const QRectF &frame,
                                         QRectF(left, frame.center().y() - symbolSide / 2, symbolSide, symbolSide),
                                         symbol, themeOnBrandColor(), z + 1));
     }
-    TutorialNode label = tutorialTextNode(id + u".text"_s, QRectF(left + symbolSide + gap, frame.top(), textWidth,
-                                                                   frame.height()),
+    // A label one line high, so it is drawn on one line (shrunk or cut when it must be), never wrapped inside the
+    // capsule however tall the capsule is.
+    const qreal lineHeight = std::min(frame.height(), tutorialLineHeight(style));
+    TutorialNode label = tutorialTextNode(id + u".text"_s, QRectF(left + symbolSide + gap,
+                                                                   frame.center().y() - lineHeight / 2, textWidth,
+                                                                   lineHeight),
                                           text, style, themeOnBrandColor(), z + 1);
     label.minimumScale = minimumScale;
     label.alignment = Qt::AlignCenter;
