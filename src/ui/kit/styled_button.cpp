@@ -284,7 +284,7 @@ QFont StyledButton::naturalLabelFont() const
 
 QSizeF StyledButton::naturalLabelSize() const
 {
-    return m_content ? QSizeF(m_content->sizeHint()) : buttonLabelSize(naturalLabelFont(), text(), !m_symbolName.isEmpty());
+    return m_content ? QSizeF(contentSizeHint()) : buttonLabelSize(naturalLabelFont(), text(), !m_symbolName.isEmpty());
 }
 
 QFont StyledButton::labelFont() const
@@ -316,7 +316,7 @@ void StyledButton::fitLabelToWidth(qreal minimumScale)
 
 QSize StyledButton::sizeHint() const
 {
-    const QSizeF label = m_content ? QSizeF(m_content->sizeHint())
+    const QSizeF label = m_content ? QSizeF(contentSizeHint())
                                    : buttonLabelSize(labelFont(), text(), !m_symbolName.isEmpty());
     qreal width = label.width() + 2 * m_style->horizontalPadding();
     width = std::max(width, m_style->minimumWidth());
@@ -371,6 +371,13 @@ void StyledButton::resizeEvent(QResizeEvent *event)
     QAbstractButton::resizeEvent(event);
     if (m_content)
         m_content->setGeometry(contentGeometry());
+}
+
+QSize StyledButton::contentSizeHint() const
+{
+    // A widget's own hint is its layout's, whatever sizes were set on it: a capsule of a set height round a smaller
+    // label hints the label's height, and a button of that height cuts the capsule's ends off.
+    return m_content->sizeHint().expandedTo(m_content->minimumSize()).boundedTo(m_content->maximumSize());
 }
 
 QRect StyledButton::contentGeometry() const

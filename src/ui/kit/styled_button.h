@@ -134,6 +134,8 @@ private:
     void applyStyle();
     void refreshEffect();
     QRectF labelRect() const;
+    // The content's size hint within the least and most sizes set on it.
+    QSize contentSizeHint() const;
     QRect contentGeometry() const;
 
     std::unique_ptr<ButtonStyle> m_style;
