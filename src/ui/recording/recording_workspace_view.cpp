@@ -66,6 +66,9 @@ RecordingWorkspaceView::RecordingWorkspaceView(Environment environment, QWidget 
     row->setSpacing(0);
     m_main->setMinimumWidth(420);
     row->addWidget(m_main, 1);
+    // The side panel opening or closing narrows or widens the page's column while this view keeps its size: the
+    // transcript and its header follow the column, not this view.
+    m_main->installEventFilter(this);
     m_chat = new ChatPanel(this);
     row->addWidget(m_chat);
 
@@ -371,8 +374,11 @@ void RecordingWorkspaceView::layOutMain()
     m_setupPane->setGeometry(area);
     m_livePane->setGeometry(area);
     m_live->setGeometry(m_livePane->rect());
-    const int headerHeight = m_header->sizeHint().height();
-    m_header->setGeometry(0, 0, m_livePane->width(), headerHeight);
+    // The notices wrap their text: at the pane's width they may take more lines than at the header's own width.
+    const int width = m_livePane->width();
+    const int headerHeight = m_header->hasHeightForWidth() ? m_header->heightForWidth(width)
+                                                           : m_header->sizeHint().height();
+    m_header->setGeometry(0, 0, width, headerHeight);
     m_header->raise();
     m_live->setOverlayHeight(headerHeight);
 }
@@ -407,7 +413,8 @@ void RecordingWorkspaceView::setTopInset(double topInset)
 
 bool RecordingWorkspaceView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_header && event->type() == QEvent::LayoutRequest)
+    if ((watched == m_header && event->type() == QEvent::LayoutRequest)
+        || (watched == m_main && event->type() == QEvent::Resize))
         layOutMain();
     return QWidget::eventFilter(watched, event);
 }
