@@ -26,6 +26,7 @@
 #include "ui/kit/keyboard_focus_ring.h"
 #include "ui/kit/mac_frame_log.h"
 #include "ui/kit/sheet_dialog.h"
+#include "ui/kit/sheet_fit.h"
 #include "ui/kit/panel_toggle_icon.h"
 #include "ui/kit/snackbar_host.h"
 #include "ui/kit/spring.h"
@@ -628,7 +629,8 @@ void RootView::showSheet(QPointer<QDialog> &sheet, bool shown, const QString &vi
         QWidget *content = makeContent();
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(content);
-        dialog->setFixedSize(content->size());
+        // The page's size, no larger than the window leaves the sheet; the page scrolls what does not fit.
+        SheetFit::attachPage(dialog, content, content->size());
     } else {
         layout->addWidget(new PlaceholderPage(viewName, dialog));
         dialog->resize(720, 560);

@@ -26,14 +26,7 @@ SheetDialog::SheetDialog(QWidget *content, std::function<AdaptiveColor()> backgr
     layout->addWidget(content);
     // The page's size, within what the window leaves the sheet: a page that does not fit scrolls what it holds. A
     // page of a set size is given the smaller size too, so its own scroll area takes what is missing.
-    const QSize size = content->minimumSize().expandedTo(content->sizeHint());
-    const bool setSize = content->minimumSize() == content->maximumSize();
-    SheetFit::attach(this, [this, size, setSize](QSize room) {
-        const QSize fitted = size.boundedTo(room);
-        if (setSize)
-            m_content->setFixedSize(fitted);
-        setFixedSize(fitted);
-    });
+    SheetFit::attachPage(this, content, content->minimumSize().expandedTo(content->sizeHint()));
 }
 
 void SheetDialog::dismiss()

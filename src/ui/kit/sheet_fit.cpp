@@ -51,6 +51,17 @@ SheetFit *SheetFit::attach(QDialog *sheet, QSize size)
     return attach(sheet, [sheet, size](QSize room) { sheet->setFixedSize(size.boundedTo(room)); });
 }
 
+SheetFit *SheetFit::attachPage(QDialog *sheet, QWidget *content, QSize size)
+{
+    const bool setSize = content->minimumSize() == content->maximumSize();
+    return attach(sheet, [sheet, content = QPointer<QWidget>(content), size, setSize](QSize room) {
+        const QSize fitted = size.boundedTo(room);
+        if (setSize && content)
+            content->setFixedSize(fitted);
+        sheet->setFixedSize(fitted);
+    });
+}
+
 SheetFit *SheetFit::attachResizable(QDialog *sheet, QSize least)
 {
     return attach(sheet, [sheet, least](QSize room) {

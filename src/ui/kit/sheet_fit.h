@@ -27,6 +27,9 @@ public:
     static SheetFit *attach(QDialog *sheet, Fit fit);
     // For a sheet of one designed size: that size, bounded by the room.
     static SheetFit *attach(QDialog *sheet, QSize size);
+    // For a sheet showing one page `content` of `size`: that size, bounded by the room, for the sheet, and for the
+    // page too when the page's own size is set (its scroll area then takes what is missing).
+    static SheetFit *attachPage(QDialog *sheet, QWidget *content, QSize size);
     // For a sheet the user may resize: never smaller than `least` nor larger than the room, `least` giving way to
     // the room.
     static SheetFit *attachResizable(QDialog *sheet, QSize least);
