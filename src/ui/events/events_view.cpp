@@ -1289,7 +1289,8 @@ void EventsView::measure()
     // The page is laid out for 970 points and more; a narrower one (the smallest window, a small screen) would
     // leave the timetable card beside the calendar too narrow for a class's name, so it goes below the calendar.
     if (m_scroll && m_scroll->width() > 0) {
-        const int row = std::min(m_scroll->viewport()->width() - 2 * events_view_detail::kPageMargin,
+        // The scroll area has no frame nor scroll bars, so its width is its page's, known before its own layout ran.
+        const int row = std::min(m_scroll->width() - 2 * events_view_detail::kPageMargin,
                                  events_view_detail::kContentWidest);
         const bool beside = row - int(std::lround(column)) - m_calendarRow->spacing() >= kCoursesBesideLeastWidth;
         const auto direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;

@@ -160,6 +160,7 @@ FeedbackView::FeedbackView(AccountStore *account, std::function<void()> onClose,
     setObjectName(u"FeedbackView"_s);
     setFixedWidth(kSize.width());
     setMaximumHeight(kSize.height());
+    resize(kSize);
     auto *layout = feedback_view_detail::column(this, 0);
     const int padding = int(feedback_view_detail::kPadding);
     layout->setContentsMargins(padding, padding, padding, padding);

@@ -139,7 +139,9 @@ private Q_SLOTS:
     {
         int closes = 0;
         auto *view = new HelpCenterView({}, [&closes] { ++closes; });
+        // A window of the program's own size, which leaves the sheet its whole size.
         QWidget window;
+        window.resize(1320, 840);
         window.show();
         SheetDialog sheet(view, [] { return themeWindowBackground(); }, [&closes] { ++closes; }, &window);
         sheet.show();

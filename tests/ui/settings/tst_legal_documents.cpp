@@ -196,7 +196,9 @@ private Q_SLOTS:
         std::function<void()> onClose;
         if (withClose)
             onClose = [&closes] { ++closes; };
+        // A window of the program's own size, which leaves the sheet its whole size.
         QWidget window;
+        window.resize(1320, 840);
         window.show();
         auto document = legal_documents_test::make(privacy, onClose);
         LegalDocumentHost *host = document.get();

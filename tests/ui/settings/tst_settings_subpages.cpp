@@ -267,6 +267,8 @@ private Q_SLOTS:
         QFETCH(int, which);
         const auto sheet = MacPrivacyDataSections::Sheet(which);
         MacPrivacyDataSections page(environment());
+        // In a window of the program's own size, which leaves the sheets their whole size.
+        page.resize(1320, 840);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         test::WarningWatch warnings;
