@@ -129,7 +129,9 @@ private Q_SLOTS:
     void escapeAndButtonClose()
     {
         int closes = 0;
+        // A window of the program's own size, which leaves the sheet its whole size.
         QWidget window;
+        window.resize(1320, 840);
         window.show();
         auto *view = new ThirdPartyLicensesView([&closes] { ++closes; });
         SheetDialog sheet(view, [] { return themeSurfaceColor(); }, [&closes] { ++closes; }, &window);
