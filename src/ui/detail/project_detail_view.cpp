@@ -178,7 +178,6 @@ ProjectDetailView::ProjectDetailView(MeetingProject &project, Services services,
             row->addWidget(m_sidePanel, 0);
     }
 
-    m_body = new DetailTabBody(*this, m_content);
     m_tabBar = new DetailTabBar(*this, m_content);
     // The bar is placed at the height it asks for; it asks for more once the play control joins its row.
     m_tabBar->installEventFilter(this);
@@ -201,6 +200,10 @@ ProjectDetailView::ProjectDetailView(MeetingProject &project, Services services,
         menu->popup(title->mapToGlobal(at));
     });
     m_titleOverlay = new TitleOverlay(*m_layer, m_titleBlock, m_content);
+    // The body comes after the header in Tab order, as it does on the page: made after it (as a body made anew
+    // later is), and under it.
+    m_body = new DetailTabBody(*this, m_content);
+    m_body->lower();
     m_toastView = new DetailToast(m_content);
 
     connect(m_layer, &TitleLayerModel::geometryChanged, this, [this] {

@@ -94,6 +94,14 @@ QMenu *DocTextView::contextMenu(QPointF point)
 
     detail::addItem(menu, u"Ask AI…"_s, [target] { target([](DocTextView &, DocTextViewHost &host) { host.askAI(); }); });
     menu->addSeparator();
+    // Taken back through the view's own history, as Ctrl+Z does, so the caret lands where the step changed text.
+    detail::addItem(menu, appLocalized(u"撤销"_s), [target] {
+        target([](DocTextView &view, DocTextViewHost &) { view.undoStep(); });
+    }, QKeySequence::Undo)->setEnabled(!isReadOnly() && document()->isUndoAvailable());
+    detail::addItem(menu, appLocalized(u"重做"_s), [target] {
+        target([](DocTextView &view, DocTextViewHost &) { view.redoStep(); });
+    }, QKeySequence::Redo)->setEnabled(!isReadOnly() && document()->isRedoAvailable());
+    menu->addSeparator();
     detail::addItem(menu, appLocalized(u"剪切"_s), [target] { target([](DocTextView &view, DocTextViewHost &) { view.cut(); }); },
                     QKeySequence::Cut);
     detail::addItem(menu, appLocalized(u"复制"_s), [target] {

@@ -566,8 +566,25 @@ std::optional<std::pair<TextRange, QString>> DocTextView::keyEdit(QKeyEvent *eve
     return std::nullopt;
 }
 
+bool DocTextView::leaveByKey(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    bool forward = true;
+    if (tab && (modifiers & ~Qt::ShiftModifier) == Qt::ControlModifier)
+        forward = event->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier);
+    else if (event->key() != Qt::Key_Escape || modifiers != Qt::NoModifier || m_composing)
+        return false;
+    // The text edit keeps Tab to itself; the widget's own walk goes on along the window's tab order.
+    QWidget::focusNextPrevChild(forward);
+    event->accept();
+    return true;
+}
+
 void DocTextView::keyPressEvent(QKeyEvent *event)
 {
+    if (leaveByKey(event))
+        return;
     if (handleEditingKey(event)) {
         event->accept();
         return;

@@ -238,6 +238,8 @@ public:
     void undoBlockMove();
     // Undo of the last step, the caret put at the end of what the step changed.
     void undoStep() { stepHistory(true); }
+    // Redo of the step undone last, the caret put as for undo.
+    void redoStep() { stepHistory(false); }
     // Names the step just made (a catalogue key), for undoActionName().
     void nameUndoStep(const QString &catalogueKey);
     // The name of the step Undo would take back, when that step was named (in the in-app language); else empty.
@@ -297,6 +299,9 @@ private:
     void setTypingFor(const BlockInfo &info);
     void changeBlocks(const std::function<BlockInfo(const BlockInfo &)> &rule);
     bool handleEditingKey(QKeyEvent *event);
+    // Ctrl+Tab and Escape move the focus on to the next control, Ctrl+Shift+Tab back, since Tab itself writes or
+    // indents here; true when the key was one of them.
+    bool leaveByKey(QKeyEvent *event);
     bool toggleTodoAt(QPointF point);
     bool trackMarquee(QMouseEvent *event);
     // The whole paragraphs covering `range`.

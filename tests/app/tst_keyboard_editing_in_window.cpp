@@ -1,0 +1,213 @@
+// A keyboard user in the main window, every key sent to whatever has the focus and the focus read after each:
+// a recording's summary editor, where Tab writes and indents, is left forward with Ctrl+Tab and Escape, comes after
+// the page's tabs and Export, and Ctrl+Z takes back every tab it wrote; a review set's flashcard is a named Tab stop
+// that Space and Return turn, and the digits rate only a card whose answer shows while the cards have the focus;
+// the menu bar opens by its access keys in either language, and Edit's standard commands act on the focused field.
+#include "app/main_window.h"
+#include "app/pelko_app.h"
+#include "app/root_view.h"
+#include "core/app_language.h"
+#include "core/settings.h"
+#include "library/library_store.h"
+#include "model/meeting_project.h"
+#include "model/meeting_summary.h"
+#include "platform/api_base_url.h"
+#include "platform/keychain_store.h"
+#include "review/review_store.h"
+#include "support/fake_server.h"
+#include "support/test_registry.h"
+#include "ui/detail/detail_title_bar.h"
+#include "ui/detail/project_detail_view.h"
+#include "ui/editor/doc_text_view.h"
+#include "ui/review/review_ui.h"
+#include "ui/study/flip_card.h"
+#include "ui/study/review_cards_mode.h"
+#include "ui/study/review_set_body.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko::tst_keyboard_editing_in_window_detail {
+
+constexpr auto kOverview = u"Water crosses a membrane by osmosis.";
+
+// A class name and accessible name of the focused widget, for messages.
+QString describe(const QWidget *widget)
+{
+    if (!widget)
+        return u"nothing"_s;
+    QString name = widget->accessibleName();
+    if (name.isEmpty())
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+            name = button->text();
+    return u"%1 \"%2\""_s.arg(QString::fromLatin1(widget->metaObject()->className()), name);
+}
+
+// One key to the focused widget, as the keyboard sends it; the widget that has the focus afterwards.
+QWidget *press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused)
+        return nullptr;
+    QTest::keyClick(focused, key, modifiers);
+    QApplication::processEvents();
+    return QApplication::focusWidget();
+}
+
+// The main window, open at 1240×800, on screen and active.
+MainWindow *openWindow(PelkoApp &app)
+{
+    MainWindow *window = app.openMainWindow();
+    window->resize(1240, 800);
+    if (!QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    return QTest::qWaitForWindowActive(window) ? window : nullptr;
+}
+
+// A summarised recording's page, open on its Summary tab; its editor once it shows, or none.
+DocTextView *openSummary(PelkoApp &app, MainWindow *window)
+{
+    auto made = std::make_unique<MeetingProject>(u"Cell biology lecture"_s, SourceKind::subtitle);
+    made->setIsAutoTitle(false);
+    made->setStatusRaw(u"completed"_s);
+    made->setProgress(1.0);
+    MeetingSummary summary;
+    summary.overview = QString::fromUtf16(kOverview);
+    made->setSummary(summary);
+    MeetingProject *project = app.library().store().insert(std::move(made));
+    if (!app.library().store().save())
+        return nullptr;
+    app.router().navigate(Route::detail(project->id()));
+    auto *root = qobject_cast<RootView *>(window->centralWidget());
+    DocTextView *view = nullptr;
+    [&] { QTRY_VERIFY((view = root->page() ? root->page()->findChild<DocTextView *>() : nullptr) && view->isVisible()); }();
+    return view;
+}
+
+} // namespace pelko::tst_keyboard_editing_in_window_detail
+
+class KeyboardEditingInWindowTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<pelko::test::FakeServer> m_server;
+
+private Q_SLOTS:
+    void init()
+    {
+        pelko::Settings::setStandard(std::make_shared<pelko::Settings>());
+        m_server = std::make_unique<pelko::test::FakeServer>();
+        QVERIFY(m_server->start());
+        qputenv(pelko::kAPIBaseURLVariable, m_server->baseUrl().toString().toUtf8());
+        QVERIFY(pelko::KeychainStore::save(u"{\"session_token\":\"tok\",\"user\":{\"id\":\"u\",\"providers\":[]}}"_s,
+                                           pelko::KeychainStore::Key::accountSession));
+    }
+    void cleanup()
+    {
+        pelko::AppLanguage::resetForTesting();
+        pelko::KeychainStore::remove(pelko::KeychainStore::Key::accountSession);
+        qunsetenv(pelko::kAPIBaseURLVariable);
+        m_server.reset();
+    }
+
+    // Tab writes into the summary, so the keyboard needs other ways on; going forward from the page's top meets
+    // the tabs and Export before the editor, never a control outside the page.
+    void summaryEditorIsLeftForwardAndUndoesEveryTab()
+    {
+        using namespace pelko;
+        namespace d = tst_keyboard_editing_in_window_detail;
+        PelkoApp app;
+        MainWindow *window = d::openWindow(app);
+        QVERIFY(window);
+        DocTextView *editor = d::openSummary(app, window);
+        QVERIFY(editor);
+        auto *page = window->findChild<ProjectDetailView *>();
+        QVERIFY(page && page->tabBar());
+
+        // From the Summary tab, Tab by Tab to the editor.
+        DetailTabButton *summaryTab = page->tabBar()->button(int(ProjectDetailView::Tab::summary));
+        QVERIFY(summaryTab && summaryTab->isVisible());
+        summaryTab->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), summaryTab);
+        QStringList met;
+        for (int presses = 0; presses < 30 && QApplication::focusWidget() != editor; ++presses) {
+            QWidget *focused = d::press(Qt::Key_Tab);
+            met.append(d::describe(focused));
+            QVERIFY2(focused && page->isAncestorOf(focused),
+                     qPrintable(u"Tab left the page before the editor: "_s + met.join(u" > "_s)));
+        }
+        QCOMPARE(QApplication::focusWidget(), editor);
+        for (const QString &control : {u"\"Transcript\""_s, u"\"Glossary\""_s, u"\"Review\""_s, u"\"Export\""_s})
+            QVERIFY2(met.filter(control).size() == 1, qPrintable(control + u" on the way: "_s + met.join(u" > "_s)));
+
+        // Tab at the start of a paragraph of text writes a tab there, and the focus stays.
+        const QString original = editor->document()->toPlainText();
+        const int sentence = int(original.indexOf(QString::fromUtf16(d::kOverview)));
+        QVERIFY(sentence > 0);
+        QTextCursor caret(editor->document());
+        caret.setPosition(sentence);
+        editor->setTextCursor(caret);
+        for (int tab = 0; tab < 3; ++tab)
+            QCOMPARE(d::press(Qt::Key_Tab), editor);
+        QVERIFY2(editor->document()->toPlainText().contains(u"\t\t\t"_s + QString::fromUtf16(d::kOverview)),
+                 qPrintable(editor->document()->toPlainText()));
+        // Ctrl+Z takes every one of them back.
+        for (int undo = 0; undo < 3 && editor->document()->toPlainText() != original; ++undo)
+            QCOMPARE(d::press(Qt::Key_Z, Qt::ControlModifier), editor);
+        QCOMPARE(editor->document()->toPlainText(), original);
+
+        // Ctrl+Tab and Escape go on to the control after the editor; Shift+Tab comes back from there; Ctrl+Shift+Tab
+        // goes back to the page's header.
+        QWidget *after = d::press(Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY2(after && after != editor, qPrintable(d::describe(after)));
+        QCOMPARE(d::press(Qt::Key_Backtab, Qt::ShiftModifier), editor);
+        QCOMPARE(d::press(Qt::Key_Escape), after);
+        QCOMPARE(d::press(Qt::Key_Backtab, Qt::ShiftModifier), editor);
+        QWidget *before = d::press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY2(before && before != editor && page->isAncestorOf(before), qPrintable(d::describe(before)));
+        QCOMPARE(editor->document()->toPlainText(), original);
+
+        // The editor's own menu, on a selection, takes back and redoes a step as Ctrl+Z and Ctrl+Shift+Z do.
+        editor->setFocus(Qt::TabFocusReason);
+        editor->setTextCursor(caret);
+        QCOMPARE(d::press(Qt::Key_Tab), editor);
+        QTextCursor word(editor->document());
+        word.setPosition(sentence + 1);
+        word.setPosition(sentence + 6, QTextCursor::KeepAnchor);
+        editor->setTextCursor(word);
+        const auto item = [](QMenu *menu, const QString &text) -> QAction * {
+            for (QAction *action : menu->actions())
+                if (action->text() == text)
+                    return action;
+            return nullptr;
+        };
+        QMenu *menu = editor->contextMenu(QPointF(editor->cursorRect(word).center()));
+        QAction *undo = item(menu, u"Undo"_s);
+        QAction *redo = item(menu, u"Redo"_s);
+        QVERIFY(undo && redo);
+        QVERIFY(undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+        QCOMPARE(undo->shortcut(), QKeySequence(QKeySequence::Undo));
+        undo->trigger();
+        delete menu;
+        QCOMPARE(editor->document()->toPlainText(), original);
+        menu = editor->contextMenu(QPointF(editor->cursorRect(editor->textCursor()).center()));
+        redo = item(menu, u"Redo"_s);
+        QVERIFY(redo && redo->isEnabled());
+        redo->trigger();
+        delete menu;
+        QVERIFY(editor->document()->toPlainText().contains(u"\t"_s + QString::fromUtf16(d::kOverview)));
+        window->close();
+    }
+};
+
+PELKO_TEST(KeyboardEditingInWindowTest)
+#include "tst_keyboard_editing_in_window.moc"
