@@ -22,6 +22,7 @@
 #include "ui/review/review_ui.h"
 #include "ui/study/flip_card.h"
 #include "ui/study/review_cards_mode.h"
+#include "ui/live/live_segmented.h"
 #include "ui/study/review_set_body.h"
 
 #include <QAbstractButton>
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUuid>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -91,6 +93,29 @@ DocTextView *openSummary(PelkoApp &app, MainWindow *window)
     DocTextView *view = nullptr;
     [&] { QTRY_VERIFY((view = root->page() ? root->page()->findChild<DocTextView *>() : nullptr) && view->isVisible()); }();
     return view;
+}
+
+// A set of three cards stored and its page presented in the window; its Cards mode once it shows, or none.
+ReviewCardsMode *presentCards(PelkoApp &app, MainWindow *window)
+{
+    ReviewSet set;
+    set.id = QUuid::createUuid();
+    set.title = u"Membranes"_s;
+    set.kind = u"custom"_s;
+    set.cards = {ReviewCard{u"c1"_s, u"Cell"_s, u"The unit of life"_s, u"Basics"_s, std::nullopt, std::nullopt, {}},
+                 ReviewCard{u"c2"_s, u"Osmosis"_s, u"Water moving through a membrane"_s, std::nullopt, std::nullopt,
+                            std::nullopt, {}},
+                 ReviewCard{u"c3"_s, u"Diffusion"_s, u"Spreading from high to low"_s, std::nullopt, std::nullopt,
+                            std::nullopt, {}}};
+    app.review().upsertSet(set);
+    app.reviewUI().present(set.id, false);
+    auto *root = qobject_cast<RootView *>(window->centralWidget());
+    ReviewCardsMode *mode = nullptr;
+    [&] {
+        QTRY_VERIFY(root->page() && (mode = root->page()->findChild<ReviewCardsMode *>()) && mode->isVisible()
+                    && mode->card());
+    }();
+    return mode;
 }
 
 } // namespace pelko::tst_keyboard_editing_in_window_detail
@@ -205,6 +230,79 @@ private Q_SLOTS:
         redo->trigger();
         delete menu;
         QVERIFY(editor->document()->toPlainText().contains(u"\t"_s + QString::fromUtf16(d::kOverview)));
+        window->close();
+    }
+
+    // The card is the review's one control for turning; the digits rate the card the user has seen, and only while
+    // the user is in the cards.
+    void flashcardTurnsAndRatesByKeys()
+    {
+        using namespace pelko;
+        namespace d = tst_keyboard_editing_in_window_detail;
+        AppLanguage::applyLive(AppLanguage::en);
+        PelkoApp app;
+        MainWindow *window = d::openWindow(app);
+        QVERIFY(window);
+        ReviewCardsMode *mode = d::presentCards(app, window);
+        QVERIFY(mode);
+        auto *body = window->findChild<ReviewSetBody *>();
+        QVERIFY(body && body->tabs());
+
+        // From the set's mode tabs, Tab reaches the card: one named control that says what it does.
+        body->tabs()->setFocus(Qt::TabFocusReason);
+        FlipCard *card = nullptr;
+        QStringList met;
+        for (int presses = 0; presses < 15 && !card; ++presses) {
+            QWidget *focused = d::press(Qt::Key_Tab);
+            met.append(d::describe(focused));
+            card = qobject_cast<FlipCard *>(focused);
+        }
+        QVERIFY2(card, qPrintable(u"Tab went "_s + met.join(u" > "_s)));
+        QCOMPARE(card, mode->card());
+        QCOMPARE(card->accessibleName(), u"Question, Basics, Cell"_s);
+        QCOMPARE(card->accessibleDescription(), u"Tap to flip"_s);
+
+        // No rating for a card whose answer was never shown.
+        QWidget *focused = d::press(Qt::Key_3);
+        QCOMPARE(mode->index(), 0);
+        QVERIFY(mode->rated().isEmpty());
+        QCOMPARE(focused, card);
+
+        // Space, Return and Enter turn it, and the focus stays on it.
+        QCOMPARE(d::press(Qt::Key_Space), card);
+        QVERIFY(mode->isFlipped());
+        QCOMPARE(card->accessibleName(), u"Answer, Basics, The unit of life"_s);
+        QCOMPARE(d::press(Qt::Key_Return), card);
+        QVERIFY(!mode->isFlipped());
+        QCOMPARE(d::press(Qt::Key_Enter, Qt::KeypadModifier), card);
+        QVERIFY(mode->isFlipped());
+
+        // With the answer shown, 3 rates it Got It; the next card comes with the focus.
+        QWidget *next = d::press(Qt::Key_3);
+        QCOMPARE(mode->rated().value(0).rating, ReviewRating(ReviewRating::good));
+        QCOMPARE(mode->index(), 1);
+        QVERIFY(mode->card() && mode->card() != card);
+        QCOMPARE(next, mode->card());
+        QCOMPARE(mode->card()->accessibleName(), u"Question, Osmosis"_s);
+        focused = d::press(Qt::Key_1);
+        QCOMPARE(mode->index(), 1);
+        QCOMPARE(mode->rated().size(), 1);
+        QCOMPARE(focused, next);
+
+        // Its answer shown, but the user elsewhere in the window: a digit is that control's own.
+        QCOMPARE(d::press(Qt::Key_Space), next);
+        QVERIFY(mode->isFlipped());
+        QAbstractButton *newFolder = nullptr;
+        for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+            if (button->isVisible() && !body->isAncestorOf(button) && button->accessibleName() == u"New Folder"_s)
+                newFolder = button;
+        QVERIFY(newFolder);
+        newFolder->setFocus(Qt::TabFocusReason);
+        focused = d::press(Qt::Key_1);
+        d::press(Qt::Key_Right);
+        QCOMPARE(mode->index(), 1);
+        QCOMPARE(mode->rated().size(), 1);
+        QCOMPARE(focused, newFolder);
         window->close();
     }
 };

@@ -12,6 +12,7 @@
 #include "ui/study/review_source_chip.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -252,7 +254,19 @@ FlipCard::FlipCard(ReviewUI *ui, const ReviewCard &card, const QString &frontTex
     });
     connect(m_turning, &QVariantAnimation::finished, this, &FlipCard::showFaces);
     setAccessibleDescription(bilingualText(u"点一下翻面"_s, u"Tap to flip"_s));
+    // One Tab stop for the card: a keyboard turns it where a pointer clicks it.
+    setFocusPolicy(Qt::StrongFocus);
     showFaces();
+}
+
+void FlipCard::nameShownFace()
+{
+    const FlipCardFace *shown = face(m_flipped);
+    QStringList parts{shown->sideLabel()->text()};
+    if (shown->chapterLabel())
+        parts.append(*m_card.chapter);
+    parts.append(shown->textLabel()->text());
+    setAccessibleName(parts.join(u", "_s));
 }
 
 bool FlipCard::isTurning() const
@@ -285,6 +299,7 @@ void FlipCard::setFlipped(bool flipped, bool animate)
     if (flipped == m_flipped && !isTurning())
         return;
     m_flipped = flipped;
+    nameShownFace();
     if (!animate || !isVisible()) {
         m_turning->stop();
         m_turn = flipped ? 1 : 0;
@@ -327,6 +342,7 @@ void FlipCard::showFaces()
     m_pictures = {};
     m_faces[0]->setVisible(!m_flipped);
     m_faces[1]->setVisible(m_flipped);
+    nameShownFace();
     update();
 }
 
@@ -369,6 +385,18 @@ void FlipCard::paintEvent(QPaintEvent *)
         painter.setTransform(turnTransform(face, sides[side].first));
         painter.drawPixmap(face.topLeft(), m_pictures[side]);
     }
+}
+
+void FlipCard::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        if (!event->isAutoRepeat())
+            Q_EMIT tapped();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FlipCard::mousePressEvent(QMouseEvent *event)

@@ -104,9 +104,13 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // Space, Return and Enter turn the card as a click does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void placeFaces();
+    // The card reads as one control: the face that is up, its side, chapter and text.
+    void nameShownFace();
     void showFaces();
     void takePictures();
     QRect faceRect() const;

@@ -556,7 +556,8 @@ bool ReviewCardsMode::pressKey(int key)
         button = m_previous;
     else if (key == Qt::Key_Right)
         button = m_next;
-    else if (key >= Qt::Key_1 && key <= Qt::Key_4)
+    else if (key >= Qt::Key_1 && key <= Qt::Key_4 && m_flipped)
+        // A key rates only a card whose answer was seen; the tiles themselves stay for a click.
         button = m_ratingButtons.at(key - Qt::Key_1);
     if (!button || !button->isEnabled() || !button->isVisibleTo(this))
         return false;
@@ -656,7 +657,9 @@ void ReviewCardsMode::buildViews()
 
     for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4}) {
         auto *shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WindowShortcut);
+        // Only while the user is in the cards: elsewhere in the window the digits and arrows are the focused
+        // control's own.
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, key] { pressKey(key); });
     }
 }
@@ -722,6 +725,9 @@ void ReviewCardsMode::refresh()
         const bool first = !m_shownTick;
         m_shownTick = m_cardTick;
         QWidget *view = nullptr;
+        // The card the keyboard was on goes with the move; the next card takes the focus in its place.
+        FlipCard *leaving = card();
+        const bool focusOnCard = leaving && leaving->hasFocus();
         if (current) {
             auto *flipCard = new FlipCard(m_ui, *current, frontText(*current), backText(*current), m_flipped,
                                           m_store.cardState(m_set, *current).starred);
@@ -740,6 +746,10 @@ void ReviewCardsMode::refresh()
             m_stack->replace(view, true);
         else
             m_stack->replace(view, !m_goingBack);
+        if (focusOnCard) {
+            QWidget *next = current ? view : m_endButton ? static_cast<QWidget *>(m_endButton) : m_previous;
+            next->setFocus(Qt::OtherFocusReason);
+        }
     } else if (FlipCard *shown = card()) {
         shown->setFlipped(m_flipped, true);
     }

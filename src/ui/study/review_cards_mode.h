@@ -78,8 +78,9 @@ public:
     void goToUnrated();
     void reviewAllAgain();
     void cardsChanged();
-    // ←, →, 1 to 4; nothing while a text field has focus or where the matching button is disabled.
-    // True when the key did something.
+    // ←, →, 1 to 4 (the keys act while the focus is in this mode); nothing while a text field has focus or where
+    // the matching button is disabled, and no rating before the card's answer was shown. True when the key did
+    // something.
     bool pressKey(int key);
 
     // Views, for tests and pictures.

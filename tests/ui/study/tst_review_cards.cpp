@@ -99,6 +99,11 @@ private Q_SLOTS:
         test::StudyFixture study;
         const ReviewSet set = study.storedSet(3);
         auto mode = makeMode(study, set);
+        // A key rates no card whose answer was not shown.
+        QVERIFY(!mode->pressKey(Qt::Key_1));
+        QCOMPARE(mode->index(), 0);
+        QVERIFY(mode->rated().isEmpty());
+        mode->flip();
         QVERIFY(mode->pressKey(Qt::Key_1));
         QCOMPARE(mode->order(), (QStringList{u"c1"_s, u"c2"_s, u"c3"_s, u"c1"_s}));
         QCOMPARE(mode->index(), 1);
@@ -179,8 +184,10 @@ private Q_SLOTS:
         const ReviewSet set = study.storedSet(3);
         {
             auto mode = makeMode(study, set);
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 3; ++i) {
+                mode->flip();
                 QVERIFY(mode->pressKey(Qt::Key_3));
+            }
             QVERIFY(!mode->card());
             QCOMPARE(mode->endTitle()->text(), u"You’re done for today"_s);
             QCOMPARE(mode->endButton()->text(), u"Review All Again"_s);
@@ -488,6 +495,7 @@ private Q_SLOTS:
         const ReviewSet set = study.storedSet(1);
         auto mode = makeMode(study, set);
         QVERIFY(QTest::qWaitForWindowExposed(mode.get()));
+        mode->flip();
         QVERIFY(mode->pressKey(Qt::Key_3));
         QVERIFY(!mode->card());
         // Through the slide, in frames, to the first frame of the bounce.
