@@ -10,9 +10,17 @@
 #include "ui/recording/live_caption_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyCombination>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <algorithm>
 #include <iterator>
 
@@ -54,6 +62,60 @@ QMenu *menuNamed(QMenuBar *bar, const char *name)
     return menu;
 }
 
+// A menu title with its access key: the key's letter marked where the title has it ("&File"), else after it in
+// brackets, as Chinese desktops write it ("文件(&F)").
+QString accessTitle(const QString &title, QChar key)
+{
+    for (qsizetype at = 0; at < title.size(); ++at) {
+        if (title.at(at).toLower() == key.toLower())
+            return title.left(at) + u'&' + title.mid(at);
+    }
+    return title + u"(&"_s + key.toUpper() + u')';
+}
+
+// The key event of a standard command: its first key on this desktop.
+QKeyCombination standardCombination(QKeySequence::StandardKey key)
+{
+    const QList<QKeySequence> bindings = QKeySequence::keyBindings(key);
+    return bindings.isEmpty() || bindings.first().isEmpty() ? QKeyCombination() : bindings.first()[0];
+}
+
+// Whether `field` takes the key of `key` for itself, as it tells the shortcut system before a key arrives.
+bool takesKey(QWidget *field, QKeySequence::StandardKey key)
+{
+    const QKeyCombination combination = standardCombination(key);
+    if (!field || combination.key() == Qt::Key_unknown || combination.toCombined() == 0)
+        return false;
+    QKeyEvent override(QEvent::ShortcutOverride, combination.key(), combination.keyboardModifiers());
+    override.ignore();
+    QCoreApplication::sendEvent(field, &override);
+    return override.isAccepted();
+}
+
+// Whether the command has something to act on in a field of Qt's own kinds; true for others.
+bool hasWork(const QWidget *field, QKeySequence::StandardKey key)
+{
+    const auto textWork = [key](bool readOnly, bool selected, bool undo, bool redo) {
+        switch (key) {
+        case QKeySequence::Undo: return !readOnly && undo;
+        case QKeySequence::Redo: return !readOnly && redo;
+        case QKeySequence::Cut: return !readOnly && selected;
+        case QKeySequence::Copy: return selected;
+        case QKeySequence::Paste: return !readOnly;
+        default: return true;
+        }
+    };
+    if (const auto *line = qobject_cast<const QLineEdit *>(field))
+        return textWork(line->isReadOnly(), line->hasSelectedText(), line->isUndoAvailable(), line->isRedoAvailable());
+    if (const auto *text = qobject_cast<const QTextEdit *>(field))
+        return textWork(text->isReadOnly(), text->textCursor().hasSelection(), text->document()->isUndoAvailable(),
+                        text->document()->isRedoAvailable());
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(field))
+        return textWork(plain->isReadOnly(), plain->textCursor().hasSelection(), plain->document()->isUndoAvailable(),
+                        plain->document()->isRedoAvailable());
+    return true;
+}
+
 QAction *firstAction(const QMenu *menu)
 {
     const QList<QAction *> actions = menu->actions();
@@ -80,6 +142,7 @@ MainWindowCommands::~MainWindowCommands() = default;
 
 void MainWindowCommands::install(QMenuBar *menuBar)
 {
+    m_menuBar = menuBar;
     m_fileMenu = main_window_commands_detail::menuNamed(menuBar, "fileMenu");
     m_editMenu = main_window_commands_detail::menuNamed(menuBar, "editMenu");
     m_goMenu = main_window_commands_detail::menuNamed(menuBar, "goMenu");
@@ -108,9 +171,30 @@ void MainWindowCommands::install(QMenuBar *menuBar)
     m_forward = addAction(m_goMenu, nullptr, command_keys::forward(),
                           [this] { perform([this] { m_router.goForward(); }); });
 
+    // Edit: the standard commands first, as desktop programs have them. Their keys are shown in the menu but stay
+    // the field's own: a field acts on Ctrl+Z itself, and other controls of the window keep their uses of the keys.
+    QAction *editTop = main_window_commands_detail::firstAction(m_editMenu);
+    for (const QKeySequence::StandardKey key : {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::UnknownKey,
+                                                QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste,
+                                                QKeySequence::UnknownKey, QKeySequence::SelectAll}) {
+        if (key == QKeySequence::UnknownKey) {
+            m_editMenu->insertSeparator(editTop);
+            continue;
+        }
+        QAction *action = addAction(m_editMenu, editTop, QKeySequence(key), [this, key] { runEditCommand(key); });
+        action->setShortcutContext(Qt::WidgetShortcut);
+        m_editCommands.push_back({key, action});
+    }
+    if (editTop)
+        m_editMenu->insertSeparator(editTop);
+    connect(m_editMenu, &QMenu::aboutToShow, this, &MainWindowCommands::updateEditCommands);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_menuBar && now->window() == m_menuBar->window() && !qobject_cast<QMenuBar *>(now)
+            && !qobject_cast<QMenu *>(now))
+            m_editTarget = now;
+    });
     // Linux has no application menu: Settings… goes at the end of Edit, where desktop applications keep it.
-    if (!m_editMenu->isEmpty())
-        m_editMenu->addSeparator();
+    m_editMenu->addSeparator();
     m_settings = addAction(m_editMenu, nullptr, command_keys::settings(), navigateTo(Route::settings()));
 
     m_help = addAction(m_helpMenu, main_window_commands_detail::firstAction(m_helpMenu),
@@ -145,6 +229,37 @@ QAction *MainWindowCommands::addAction(QMenu *menu, QAction *before, const QKeyS
     connect(action, &QAction::triggered, this, std::move(trigger));
     menu->insertAction(before, action);
     return action;
+}
+
+QWidget *MainWindowCommands::editTarget() const
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && m_menuBar && focused->window() == m_menuBar->window() && !qobject_cast<QMenuBar *>(focused))
+        return focused;
+    return m_editTarget && m_editTarget->isVisible() ? m_editTarget.data() : nullptr;
+}
+
+void MainWindowCommands::updateEditCommands()
+{
+    QWidget *field = editTarget();
+    for (const EditCommand &command : m_editCommands) {
+        if (command.action)
+            command.action->setEnabled(main_window_commands_detail::takesKey(field, command.key)
+                                       && main_window_commands_detail::hasWork(field, command.key));
+    }
+}
+
+void MainWindowCommands::runEditCommand(QKeySequence::StandardKey key)
+{
+    QWidget *field = editTarget();
+    if (!main_window_commands_detail::takesKey(field, key))
+        return;
+    // The field has said it takes the key, so the shortcut system hands it straight to the field.
+    const QKeyCombination combination = main_window_commands_detail::standardCombination(key);
+    QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
+    QCoreApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, combination.key(), combination.keyboardModifiers());
+    QCoreApplication::sendEvent(field, &release);
 }
 
 void MainWindowCommands::perform(std::function<void()> action)
@@ -195,11 +310,26 @@ void MainWindowCommands::updateNavigation()
 
 void MainWindowCommands::retranslate()
 {
-    m_fileMenu->setTitle(bilingualText(u"文件"_s, u"File"));
-    m_editMenu->setTitle(bilingualText(u"编辑"_s, u"Edit"));
-    m_goMenu->setTitle(appLocalized(u"前往"));
-    m_windowMenu->setTitle(bilingualText(u"窗口"_s, u"Window"));
-    m_helpMenu->setTitle(bilingualText(u"帮助"_s, u"Help"));
+    using main_window_commands_detail::accessTitle;
+    // Alt and the letter open a menu from the keyboard.
+    m_fileMenu->setTitle(accessTitle(bilingualText(u"文件"_s, u"File"), u'F'));
+    m_editMenu->setTitle(accessTitle(bilingualText(u"编辑"_s, u"Edit"), u'E'));
+    m_goMenu->setTitle(accessTitle(appLocalized(u"前往"), u'G'));
+    m_windowMenu->setTitle(accessTitle(bilingualText(u"窗口"_s, u"Window"), u'W'));
+    m_helpMenu->setTitle(accessTitle(bilingualText(u"帮助"_s, u"Help"), u'H'));
+
+    for (const EditCommand &command : m_editCommands) {
+        if (!command.action)
+            continue;
+        switch (command.key) {
+        case QKeySequence::Undo: command.action->setText(accessTitle(bilingualText(u"撤销"_s, u"Undo"), u'U')); break;
+        case QKeySequence::Redo: command.action->setText(accessTitle(bilingualText(u"重做"_s, u"Redo"), u'R')); break;
+        case QKeySequence::Cut: command.action->setText(accessTitle(bilingualText(u"剪切"_s, u"Cut"), u'T')); break;
+        case QKeySequence::Copy: command.action->setText(accessTitle(bilingualText(u"复制"_s, u"Copy"), u'C')); break;
+        case QKeySequence::Paste: command.action->setText(accessTitle(bilingualText(u"粘贴"_s, u"Paste"), u'P')); break;
+        default: command.action->setText(accessTitle(bilingualText(u"全选"_s, u"Select All"), u'A')); break;
+        }
+    }
 
     m_newRecording->setText(appLocalized(u"新录音"));
     m_uploadFile->setText(appLocalized(u"上传文件…"));

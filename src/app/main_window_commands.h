@@ -1,12 +1,13 @@
 #pragma once
-// The menu bar commands of the main window: new recording, upload and paste in File; Settings… at the end of
-// Edit; the Go menu with its pages and Back/Forward; Pelko Help at the top of Help; the main window and the
+// The menu bar commands of the main window: new recording, upload and paste in File; the standard editing commands
+// (Undo, Redo, Cut, Copy, Paste, Select All, acting on the field the user is in) and Settings… in Edit; the Go menu with its pages and Back/Forward; Pelko Help at the top of Help; the main window and the
 // floating captions at the top of Window. There is deliberately no New Window item: one main window is enough.
 //
 // Menus are found on the bar by object name (fileMenu, editMenu, goMenu, windowMenu, helpMenu) and made when
 // missing, so the scene may put its own items in them before or after.
 #include "app/app_router.h"
 
+#include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <chrono>
@@ -37,6 +38,10 @@ public:
 
 private:
     struct Deferred;
+    struct EditCommand {
+        QKeySequence::StandardKey key;
+        QPointer<QAction> action;
+    };
 
     QAction *addAction(QMenu *menu, QAction *before, const QKeySequence &shortcut, std::function<void()> trigger);
     // What every command but the Window menu's does: bring the main window forward (or have one opened), then
@@ -46,6 +51,12 @@ private:
     void toggleFloatingCaptions();
     void updateNavigation();
     void retranslate();
+    // The field the Edit commands act on: the focused widget of this bar's window, or the one focused last before
+    // the menu bar took the keyboard.
+    QWidget *editTarget() const;
+    void updateEditCommands();
+    // Hands the command's key to the field, as the user's key would come, when the field takes that key.
+    void runEditCommand(QKeySequence::StandardKey key);
 
     AppRouter &m_router;
     AppRouter::Recorder &m_recorder;
@@ -56,6 +67,9 @@ private:
     QPointer<QMenu> m_goMenu;
     QPointer<QMenu> m_windowMenu;
     QPointer<QMenu> m_helpMenu;
+    QPointer<QMenuBar> m_menuBar;
+    QPointer<QWidget> m_editTarget;
+    std::vector<EditCommand> m_editCommands;
     QPointer<QAction> m_newRecording;
     QPointer<QAction> m_uploadFile;
     QPointer<QAction> m_pasteText;

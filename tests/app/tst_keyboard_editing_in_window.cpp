@@ -27,6 +27,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QMenu>
 #include <QTest>
 #include <QTextCursor>
@@ -303,6 +307,91 @@ private Q_SLOTS:
         QCOMPARE(mode->index(), 1);
         QCOMPARE(mode->rated().size(), 1);
         QCOMPARE(focused, newFolder);
+        window->close();
+    }
+
+    void menusByAccessKeys_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("en") << false << u"&File"_s << u"&Edit"_s;
+        QTest::newRow("zh-Hans") << true << u"文件(&F)"_s << u"编辑(&E)"_s;
+    }
+    // Alt and a title's letter open its menu; Edit's commands, chosen by their letters, act on the field the user
+    // was typing in, and the focus is back there after each.
+    void menusByAccessKeys()
+    {
+        using namespace pelko;
+        namespace d = tst_keyboard_editing_in_window_detail;
+        QFETCH(bool, chinese);
+        QFETCH(QString, file);
+        QFETCH(QString, edit);
+        AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);
+        PelkoApp app;
+        MainWindow *window = d::openWindow(app);
+        QVERIFY(window);
+        auto *fileMenu = window->menuBar()->findChild<QMenu *>(u"fileMenu"_s);
+        auto *editMenu = window->menuBar()->findChild<QMenu *>(u"editMenu"_s);
+        QVERIFY(fileMenu && editMenu);
+        QCOMPARE(fileMenu->title(), file);
+        QCOMPARE(editMenu->title(), edit);
+
+        QLineEdit *field = nullptr;
+        QTRY_VERIFY(!(field = [window]() -> QLineEdit * {
+                         for (QLineEdit *line : window->findChildren<QLineEdit *>())
+                             if (line->isVisible() && line->isEnabled() && !line->isReadOnly())
+                                 return line;
+                         return nullptr;
+                     }()) == false);
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(QApplication::focusWidget(), u"osmosis"_s);
+        QCOMPARE(field->text(), u"osmosis"_s);
+
+        // Alt+F opens File; Escape closes it, and Escape again leaves the bar for the field.
+        d::press(Qt::Key_F, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), fileMenu);
+        QTest::keyClick(fileMenu, Qt::Key_Escape);
+        QTRY_VERIFY(!fileMenu->isVisible());
+        if (QApplication::focusWidget() == window->menuBar())
+            d::press(Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+
+        // Edit, by its letters: Select All, Undo, Redo, Paste.
+        const auto choose = [&](Qt::Key letter) {
+            d::press(Qt::Key_E, Qt::AltModifier);
+            QTRY_COMPARE(QApplication::activePopupWidget(), editMenu);
+            QTest::keyClick(editMenu, letter);
+            QTRY_VERIFY(!editMenu->isVisible());
+            QTRY_COMPARE(QApplication::focusWidget(), field);
+        };
+        choose(Qt::Key_A);
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(field->selectedText(), u"osmosis"_s);
+        choose(Qt::Key_U);
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(field->text(), QString());
+        choose(Qt::Key_R);
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(field->text(), u"osmosis"_s);
+        QGuiApplication::clipboard()->setText(u" membrane"_s);
+        field->end(false);
+        choose(Qt::Key_P);
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(field->text(), u"osmosis membrane"_s);
+
+        // What the field has nothing for is not offered.
+        field->deselect();
+        d::press(Qt::Key_E, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), editMenu);
+        QStringList enabled;
+        for (QAction *action : editMenu->actions())
+            if (!action->isSeparator() && action->isEnabled())
+                enabled.append(action->text());
+        QTest::keyClick(editMenu, Qt::Key_Escape);
+        const QStringList wanted = chinese ? QStringList{u"撤销(&U)"_s, u"粘贴(&P)"_s, u"全选(&A)"_s, u"设置…"_s}
+                                           : QStringList{u"&Undo"_s, u"&Paste"_s, u"Select &All"_s, u"Settings…"_s};
+        QCOMPARE(enabled, wanted);
         window->close();
     }
 };

@@ -166,7 +166,7 @@ private Q_SLOTS:
         QStringList titles;
         for (QMenu *menu : main_window_commands_test::menusOf(bar))
             titles << menu->title();
-        QCOMPARE(titles, QStringList({u"File"_s, u"Edit"_s, u"Go"_s, u"Window"_s, u"Help"_s}));
+        QCOMPARE(titles, QStringList({u"&File"_s, u"&Edit"_s, u"&Go"_s, u"&Window"_s, u"&Help"_s}));
         QCOMPARE(help->actions().first()->text(), u"Pelko Help"_s);
         QCOMPARE(help->actions().last(), updates);
 
