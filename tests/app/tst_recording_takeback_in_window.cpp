@@ -20,10 +20,13 @@
 #include "scene_fixture.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
+#include "ui/detail/detail_title_bar.h"
 #include "ui/detail/project_detail_view.h"
+#include "ui/kit/styled_button.h"
 #include "ui/recording/finished_row.h"
 #include "ui/transcript/transcript_view.h"
 
+#include <QAbstractButton>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QScopeGuard>
