@@ -157,7 +157,9 @@ private Q_SLOTS:
         QVERIFY2(QApplication::focusWidget() == title,
                  qPrintable(u"after Escape the focus is on "_s + d::describe(QApplication::focusWidget())));
 
-        QWidget *open = d::tabTo(walk, [](QWidget *focused) { return focused->objectName() == u"openChatPanel"_s; });
+        // Backwards again, past the editor that keeps Tab going forwards.
+        QWidget *open = d::tabTo(
+            walk, [](QWidget *focused) { return focused->objectName() == u"openChatPanel"_s; }, 120, true);
         QVERIFY2(open, "Tab reaches Open AI Chat / Notes");
         d::press(walk, Qt::Key_Space);
         walk.settleAtRest();

@@ -210,6 +210,10 @@ AccountArea::AccountArea(AccountAreaEnvironment environment, QWidget *parent)
     m_chevron = new StyledButton(std::make_unique<PlainBounceStyle>(), {}, m_chevronSurface);
     m_chevron->setObjectName(u"accountMenuChevron"_s);
     m_chevron->setGeometry(0, 0, int(kCornerSize), int(kCornerSize));
+    // The corner shows the one of the two the keyboard is on; a click gives neither the focus, so the pointer's
+    // swap goes on after a click.
+    m_sync->setFocusPolicy(Qt::TabFocus);
+    m_chevron->setFocusPolicy(Qt::TabFocus);
     m_chevron->setContent(new d::Painted([this](QPainter &painter, const QRectF &rect) {
         const qreal side = 10;
         painter.translate(rect.center());
