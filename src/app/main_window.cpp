@@ -3,6 +3,7 @@
 #include "core/app_language.h"
 #include "core/notification_hub.h"
 #include "ui/kit/keyboard_focus_ring.h"
+#include "ui/kit/return_presses_buttons.h"
 #include "ui/kit/settled_layout.h"
 #include "ui/kit/window_fit.h"
 
@@ -17,6 +18,7 @@ MainWindow::MainWindow(QWidget *parent)
     setWindowTitle(QStringLiteral("Pelko"));
     // Every window of the program, sheets and dialogs too, shows where Tab took the keyboard.
     KeyboardFocusRing::install();
+    ReturnPressesButtons::install();
     settleLayoutsBeforePainting(this);
     setMinimumSize(960, 620);
     resize(1320, 840);
