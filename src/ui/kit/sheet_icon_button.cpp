@@ -46,7 +46,6 @@ SheetIconButton::SheetIconButton(const QString &systemName, const QString &label
 {
     setSymbolName(systemName);
     setAccessibleName(label);
-    setFocusPolicy(Qt::NoFocus);
     setFixedSize(int(diameter), int(diameter));
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action)

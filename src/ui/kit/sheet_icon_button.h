@@ -1,7 +1,8 @@
 #pragma once
 // The round icon button of sheet headers: "xmark" to close a sheet, "chevron.left" to go back. A small bold symbol
 // in the secondary colour on a faint circle; its label is what assistive technologies announce and is never drawn
-// (no tooltip either). It defines no keyboard shortcut: a sheet that closes on Escape adds that itself.
+// (no tooltip either). Tab reaches it as any other button; it defines no keyboard shortcut: a sheet that closes on
+// Escape adds that itself.
 #include "ui/kit/styled_button.h"
 
 #include <functional>

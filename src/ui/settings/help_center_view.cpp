@@ -285,7 +285,6 @@ QWidget *HelpCenterView::makeContactCard()
     address->addSpacing(8);
     m_copyButton = new StyledButton(std::make_unique<d::CopyStyle>(), bilingualText(u"复制"_s, u"Copy"_s));
     m_copyButton->setObjectName(u"copyAddress"_s);
-    m_copyButton->setFocusPolicy(Qt::NoFocus);
     connect(m_copyButton, &QAbstractButton::clicked, this, &HelpCenterView::copyAddress);
     address->addWidget(m_copyButton, 0, Qt::AlignVCenter);
     stack->addLayout(address);

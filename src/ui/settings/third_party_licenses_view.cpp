@@ -237,7 +237,6 @@ ThirdPartyLicensesView::ThirdPartyLicensesView(std::function<void()> onClose, co
     m_close->setSymbolName(u"xmark"_s);
     m_close->setAccessibleName(sheetCloseLabel());
     m_close->setToolTip(sheetCloseLabel());
-    m_close->setFocusPolicy(Qt::NoFocus);
     connect(m_close, &QAbstractButton::clicked, this, [this] {
         if (closeAction())
             closeAction()();

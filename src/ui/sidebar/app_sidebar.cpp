@@ -157,6 +157,9 @@ AppSidebar::AppSidebar(SidebarEnvironment environment, qreal fullscreenToolbarHe
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows are the Tab stops, and a row Tab reaches is scrolled into view; the list around them is not a stop
+    // of its own (it has nothing to name it by and nothing to do with the keys).
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_content = new Content(this);
     m_content->setAutoFillBackground(false);
