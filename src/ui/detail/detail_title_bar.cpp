@@ -9,6 +9,7 @@
 #include "ui/detail/project_detail_view.h"
 #include "ui/detail/title_layer_model.h"
 #include "ui/kit/app_font.h"
+#include "ui/kit/command_keys.h"
 #include "ui/kit/kind_icon.h"
 #include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/spring.h"
@@ -316,9 +317,9 @@ DetailSearchBar::DetailSearchBar(std::function<void(int)> step, std::function<vo
         connect(b, &QToolButton::clicked, this, std::move(action));
         layout->addWidget(b);
     };
-    button(u"chevron.up"_s, u"previous"_s, bilingualText(u"上一个"_s, u"Previous"), appLocalized(u"上一个（⇧⏎）"_s),
+    button(u"chevron.up"_s, u"previous"_s, bilingualText(u"上一个"_s, u"Previous"), command_keys::tooltip(u"上一个"_s, command_keys::previousMatch()),
            [step] { step(-1); });
-    button(u"chevron.down"_s, u"next"_s, bilingualText(u"下一个"_s, u"Next"), appLocalized(u"下一个（⏎）"_s),
+    button(u"chevron.down"_s, u"next"_s, bilingualText(u"下一个"_s, u"Next"), command_keys::tooltip(u"下一个"_s, command_keys::nextMatch()),
            [step] { step(1); });
     button(u"xmark"_s, u"close"_s, bilingualText(u"关闭搜索"_s, u"Close Search"), appLocalized(u"关闭搜索（Esc）"_s),
            std::move(close));

@@ -19,6 +19,11 @@ inline QKeySequence undo() { return QKeySequence(QKeySequence::Undo); }
 inline QKeySequence bold() { return QKeySequence(Qt::CTRL | Qt::Key_B); }
 inline QKeySequence italic() { return QKeySequence(Qt::CTRL | Qt::Key_I); }
 inline QKeySequence strikethrough() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X); }
+// Find in page: Return goes to the next match, Shift+Return to the one before.
+inline QKeySequence nextMatch() { return QKeySequence(Qt::Key_Return); }
+inline QKeySequence previousMatch() { return QKeySequence(Qt::SHIFT | Qt::Key_Return); }
+// Sends what the Today page's question field holds.
+inline QKeySequence sendQuestion() { return QKeySequence(Qt::CTRL | Qt::Key_Return); }
 
 // A control's tooltip naming its keys the way this desktop writes them ("Back (Ctrl+[)", "返回（Ctrl+[）"); `name` is
 // the control's catalogue key.

@@ -10,6 +10,7 @@
 #include "onboarding/first_visit_tips.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/command_keys.h"
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
@@ -401,8 +402,8 @@ QWidget *TodayView::makeAskCard()
     m_sendFace = new SendFace;
     m_send->setContent(m_sendFace);
     m_send->setFixedSize(SendFace::kSide, SendFace::kSide);
-    m_send->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
-    m_send->setToolTip(bilingualText(u"发送（Ctrl+↩）"_s, LocalizedText(u"Send (Ctrl+↩)"_s)));
+    m_send->setShortcut(command_keys::sendQuestion());
+    m_send->setToolTip(command_keys::tooltip(u"发送"_s, command_keys::sendQuestion()));
     input->addWidget(m_send, 0, Qt::AlignVCenter);
     content->addWidget(m_inputRow);
 

@@ -3,6 +3,7 @@
 #include "core/bilingual_text.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/command_keys.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/tabular_text.h"
@@ -58,7 +59,7 @@ PageSearchBar::PageSearchBar(QWidget *parent)
     , m_next(page_search_bar_detail::makeButton(u"chevron.down"_s, u"next"_s, this))
     , m_close(page_search_bar_detail::makeButton(u"xmark"_s, u"close"_s, this))
 {
-    m_previous->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Return));
+    m_previous->setShortcut(command_keys::previousMatch());
     connect(m_previous, &QAbstractButton::clicked, this, &PageSearchBar::previous);
     connect(m_next, &QAbstractButton::clicked, this, &PageSearchBar::next);
     connect(m_close, &QAbstractButton::clicked, this, &PageSearchBar::close);
@@ -69,8 +70,8 @@ PageSearchBar::PageSearchBar(QWidget *parent)
 
 void PageSearchBar::retranslate()
 {
-    m_previous->setToolTip(appLocalized(u"上一个（⇧⏎）"_s));
-    m_next->setToolTip(appLocalized(u"下一个（⏎）"_s));
+    m_previous->setToolTip(command_keys::tooltip(u"上一个"_s, command_keys::previousMatch()));
+    m_next->setToolTip(command_keys::tooltip(u"下一个"_s, command_keys::nextMatch()));
     m_close->setToolTip(appLocalized(u"关闭搜索（Esc）"_s));
 }
 

@@ -186,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(page.askCard()->ring()->progress(), 0.0);
         QVERIFY(!page.hintHidden());
         QVERIFY(!page.sendButton()->isEnabled());
-        QCOMPARE(page.sendButton()->toolTip(), u"Send (Ctrl+↩)"_s);
+        QCOMPARE(page.sendButton()->toolTip(), u"Send (Ctrl+Return)"_s);
         auto *tip = FirstVisitTipModifier::of(page.askCard());
         QVERIFY(tip && tip->id() == FirstVisitTipID::ask && !tip->below());
 
