@@ -13,6 +13,7 @@
 #include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QBoxLayout>
@@ -53,8 +54,9 @@ void fitButtonRow(QBoxLayout &row, int width)
     row.setDirection(needed <= width - 2 * kCardPadding ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
-// The overlay's card: title, message, buttons. It takes focus when shown and hands the keys it does not use to
-// its host; Escape never goes further, so it neither closes the sheet beneath nor reaches the window.
+// The overlay's card: title, message, buttons. It hands the keys its buttons do not use to its host; Escape never
+// goes further, so it neither closes the sheet beneath nor reaches the window. Tab and Shift+Tab go round its
+// buttons and never on to the window behind.
 class DialogCard : public QWidget
 {
 public:
@@ -76,16 +78,45 @@ protected:
     void keyPressEvent(QKeyEvent *event) override
     {
         const bool plain = pressedAlone(event);
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        if (plain && enter && focused && isAncestorOf(focused)) {
+            event->accept();
+            focused->click();
+            return;
+        }
         if ((plain && m_key(event->key())) || event->key() == Qt::Key_Escape) {
             event->accept();
             return;
         }
         QWidget::keyPressEvent(event);
     }
+    bool focusNextPrevChild(bool next) override
+    {
+        QList<QWidget *> stops;
+        for (QAbstractButton *button : findChildren<QAbstractButton *>()) {
+            if (button->isVisibleTo(this) && button->isEnabled() && button->focusPolicy() & Qt::TabFocus)
+                stops.append(button);
+        }
+        if (stops.isEmpty())
+            return true;
+        const qsizetype at = stops.indexOf(QApplication::focusWidget());
+        const qsizetype count = stops.size();
+        const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+        stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
 
 private:
     std::function<bool(int)> m_key;
 };
+
+// Focus moved for the keyboard's sake (into a dialog that opened, back to the control that opened it): ringed as a
+// Tab would ring it, when the keyboard is what the user last worked with.
+void keyboardFocus(QWidget *widget)
+{
+    widget->setFocus(Qt::TabFocusReason);
+}
 
 QLabel *makeLabel(const QString &text, qreal size, FontWeight weight, QWidget *parent)
 {
@@ -210,6 +241,7 @@ DialogHost::DialogHost(QWidget *parent, Source source)
         if (m_shownId.isNull())
             hide();
     });
+    connect(qApp, &QApplication::focusChanged, this, &DialogHost::holdFocus);
     if (parent) {
         parent->installEventFilter(this);
         setGeometry(parent->rect());
@@ -306,6 +338,12 @@ void DialogHost::showDialog(const std::optional<DialogModel> &model)
 {
     if (model && model->id == m_shownId)
         return;
+    const bool focusInCard = m_card && (m_card->hasFocus() || m_card->isAncestorOf(QApplication::focusWidget()));
+    // A dialog that replaces another gives the focus back where the first one found it.
+    if (!m_card && model) {
+        QWidget *focused = window()->focusWidget();
+        m_opener = focused && !isAncestorOf(focused) ? focused : nullptr;
+    }
     // The old card leaves with its transition while the new one enters.
     if (QWidget *old = m_card) {
         old->setEnabled(false);
@@ -316,6 +354,8 @@ void DialogHost::showDialog(const std::optional<DialogModel> &model)
     // Once its dialog has closed, the fading dimming is only a picture: clicks go through it to the window.
     setAttribute(Qt::WA_TransparentForMouseEvents, !model);
     if (!model) {
+        if (focusInCard)
+            giveFocusBack();
         m_scrimAnimation->animate(m_scrim, 0.0);
         return;
     }
@@ -347,9 +387,48 @@ void DialogHost::showDialog(const std::optional<DialogModel> &model)
     show();
     raise();
     card->show();
-    card->setFocus(Qt::OtherFocusReason);
+    focusCard();
     dialog_host_detail::animateCard(card, true);
     m_scrimAnimation->animate(m_scrim, 1.0);
+}
+
+const std::optional<DialogModel> &DialogHost::shownModel() const
+{
+    return m_source == Source::center ? DialogCenter::shared().current() : m_own;
+}
+
+void DialogHost::focusCard()
+{
+    if (!m_card)
+        return;
+    // The default button: the first action that is not a cancel one, else the first one.
+    QWidget *target = m_card;
+    if (const std::optional<DialogModel> &model = shownModel()) {
+        const QList<DialogAction> ordered = DialogCenter::alertOrder(model->actions);
+        if (!ordered.isEmpty()) {
+            if (auto *button = m_card->findChild<QAbstractButton *>(ordered.first().id.toString()))
+                target = button;
+        }
+    }
+    dialog_host_detail::keyboardFocus(target);
+}
+
+void DialogHost::holdFocus(QWidget *, QWidget *now)
+{
+    // While a dialog shows, the keyboard stays in it as in a window of its own: a control behind it that takes the
+    // focus (a page that opened, a shortcut that moved it) hands it back to the card.
+    if (!m_card || m_shownId.isNull() || !now || now->window() != window() || now == m_card
+        || m_card->isAncestorOf(now))
+        return;
+    focusCard();
+}
+
+void DialogHost::giveFocusBack()
+{
+    QWidget *opener = m_opener;
+    m_opener = nullptr;
+    if (opener && opener->isVisible() && opener->isEnabled() && opener->focusPolicy() != Qt::NoFocus)
+        dialog_host_detail::keyboardFocus(opener);
 }
 
 void DialogHost::placeCard(QWidget *card)
@@ -381,9 +460,10 @@ void DialogHost::choose(const QUuid &dialogId, const QUuid &actionId)
 
 bool DialogHost::cardKey(int key)
 {
-    if (m_source == Source::center || !m_own)
+    const std::optional<DialogModel> &model = shownModel();
+    if (!model || model->id != m_shownId)
         return false;
-    const QList<DialogAction> ordered = DialogCenter::alertOrder(m_own->actions);
+    const QList<DialogAction> ordered = DialogCenter::alertOrder(model->actions);
     const auto chosen = [&]() -> const DialogAction * {
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             return ordered.isEmpty() ? nullptr : &ordered.first();
@@ -395,7 +475,7 @@ bool DialogHost::cardKey(int key)
     }();
     if (!chosen)
         return false;
-    const QUuid dialogId = m_own->id;
+    const QUuid dialogId = model->id;
     const QUuid actionId = chosen->id;
     choose(dialogId, actionId);
     return true;

@@ -42,10 +42,13 @@ public:
     ~DialogHost() override;
 
     // Shows `model` as the card over `window` (a sheet, or a window without a host of its own), on that window's
-    // own host, in place of the dialog that host shows; that dialog's actions never run. Unlike the main window's
-    // card, which only its buttons close, Return chooses the first action that is not a cancel one and Escape the
-    // first cancel one (none: Escape does nothing), as in the sheet beneath. The dialog closes, then the chosen
-    // action runs, once; DialogCenter's current dialog is left alone.
+    // own host, in place of the dialog that host shows; that dialog's actions never run. The dialog closes, then
+    // the chosen action runs, once; DialogCenter's current dialog is left alone.
+    //
+    // Every card holds the keyboard as a window of its own would: the focus starts on its default button (the
+    // first action that is not a cancel one), Tab goes round its buttons, Return presses the focused button (the
+    // default one while the card itself has the focus), Escape chooses the first cancel action (none: Escape does
+    // nothing), and once the dialog has closed the focus goes back to the control that had it before.
     static DialogHost *showOnWindow(const DialogModel &model, QWidget *window);
     // The same for a dialog DialogCenter presents as an alert: the center hears when it closes, and its dismiss()
     // takes it away again (closeAlert).
@@ -78,6 +81,13 @@ private:
     void setOwn(const std::optional<DialogModel> &model, bool centerAlert);
     void placeCard(QWidget *card);
     void choose(const QUuid &dialogId, const QUuid &actionId);
+    // The dialog this host shows: DialogCenter's current one, or its own.
+    const std::optional<DialogModel> &shownModel() const;
+    // Focuses the card's default button.
+    void focusCard();
+    void holdFocus(QWidget *old, QWidget *now);
+    // Focuses the control that had the focus when the dialog came, if it can still take it.
+    void giveFocusBack();
     // A key the card did not use itself; true when it was taken.
     bool cardKey(int key);
 
@@ -85,6 +95,7 @@ private:
     std::optional<DialogModel> m_own; // the dialog of a host of Source::own
     bool m_ownIsCenterAlert = false;   // m_own was presented by DialogCenter
     QPointer<QWidget> m_card;
+    QPointer<QWidget> m_opener; // what had the focus in this window when the dialog came
     QUuid m_shownId;
     qreal m_scrim = 0; // 0...1 of the scrim's full opacity
     SpringAnimation *m_scrimAnimation;
