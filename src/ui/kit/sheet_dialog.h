@@ -3,6 +3,8 @@
 // edges. It keeps to its window (SheetFit): the page's size, no larger than the window leaves it. Escape and the
 // window manager's close button ask the page's close action; the presenter decides what closing means (it clears
 // its flag and dismisses the sheet), so a page without a close action cannot be closed from inside.
+// Unless the page gave the focus to one of its controls itself, the keyboard starts on the page's first text field,
+// else on its first control after the header's round close and back buttons (Shift+Tab reaches those).
 #include "ui/kit/adaptive_color.h"
 
 #include <QDialog>
@@ -26,9 +28,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void applyBackground();
+    void focusFirstControl();
 
     QWidget *m_content;
     std::function<AdaptiveColor()> m_background;

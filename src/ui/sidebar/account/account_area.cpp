@@ -432,6 +432,7 @@ void AccountArea::setOpen(bool open)
     if (open) {
         if (m_closingCard)
             delete m_closingCard.data();
+        m_menuOpener = window()->focusWidget();
         m_card = makeCard();
         connect(m_card, &AccountMenuCard::contentHeightChanged, this, &AccountArea::placeCard);
         placeCard();
@@ -444,6 +445,11 @@ void AccountArea::setOpen(bool open)
         m_cardAnimation->setSpring(account_area_detail::revealSpring());
         setCardShown(0, true);
     } else if (m_card) {
+        QWidget *focused = window()->focusWidget();
+        if ((focused == m_card || m_card->isAncestorOf(focused)) && m_menuOpener && m_menuOpener->isVisible()
+            && m_menuOpener->isEnabled())
+            m_menuOpener->setFocus(Qt::TabFocusReason);
+        m_menuOpener = nullptr;
         if (m_dismiss)
             m_dismiss->setActive(false);
         m_dismiss = nullptr; // owned by the card, which goes with it

@@ -147,6 +147,9 @@ private:
     QPointer<AccountMenuCard> m_card;
     // The card of the last closing, while it animates away.
     QPointer<AccountMenuCard> m_closingCard;
+    // What had the focus when the menu opened (the chevron or the account button that opened it): the menu gives
+    // the focus back there when it closes, so a sheet its row opened hands the keyboard back there too.
+    QPointer<QWidget> m_menuOpener;
     SpringAnimation *m_cardAnimation;
     DismissOnOutsideClick *m_dismiss = nullptr;
     QHash<int, QPointer<QDialog>> m_sheets;
