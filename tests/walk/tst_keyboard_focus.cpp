@@ -1,19 +1,34 @@
 // A keyboard user in the real window: Tab and Shift+Tab show where the focus went, a click hides that again.
+#include "app/app_router.h"
+#include "app/recording_toolbar_buttons.h"
 #include "app/main_window.h"
+#include "app/pelko_app.h"
 #include "app/root_view.h"
+#include "model/route.h"
 #include "core/app_language.h"
+#include "core/bilingual_text.h"
 #include "core/dialog_center.h"
+#include "recording/recording_controller.h"
+#include "support/fake_audio_input.h"
+#include "support/hang_limit.h"
+#include "support/scripted_engine.h"
 #include "support/test_registry.h"
+#include "ui/kit/dialog_host.h"
 #include "ui/kit/menu_picker_views.h"
+#include "ui/kit/sheet_icon_button.h"
+#include "ui/recording/recording_workspace_view.h"
 #include "ui/live/live_segmented.h"
 #include "ui/settings/appearance_page.h"
 #include "ui/settings/appearance_tiles.h"
+#include "ui/settings/help_center_view.h"
 #include "ui/settings/mac_settings_page.h"
 #include "ui/settings/settings_view.h"
+#include "ui/sidebar/app_sidebar.h"
 #include "ui/sidebar/account/account_area.h"
 #include "ui/sidebar/account/account_menu_card.h"
 #include "ui/sidebar/account/language_picker_sheet.h"
 #include "ui/sidebar/account/menu_row.h"
+#include "ui/sidebar/support/sidebar_row_button.h"
 #include "ui/upload/upload_view.h"
 #include "walk/walk_window.h"
 
@@ -24,6 +39,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QElapsedTimer>
 #include <QTest>
 #include <cmath>
 #include <functional>
@@ -75,6 +91,74 @@ QWidget *keyTo(test::WalkWindow &walk, QWidget *window, const std::function<bool
             return QApplication::focusWidget();
     }
     return nullptr;
+}
+
+// Presses `key` on whatever has the focus (the window when nothing has), as the window system delivers it.
+void press(test::WalkWindow &walk, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : walk.window();
+    QTest::keyClick(focused, key, modifiers);
+    walk.settle(0.1);
+}
+
+// Settles the window until `done` says yes, at most for kHangLimit.
+bool settleUntil(test::WalkWindow &walk, const std::function<bool()> &done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > test::kHangLimitMs)
+            return false;
+        walk.settle(0.1);
+    }
+    return true;
+}
+
+QString describe(const QWidget *widget)
+{
+    if (!widget)
+        return u"nothing"_s;
+    const auto *button = qobject_cast<const QAbstractButton *>(widget);
+    const QString name = widget->accessibleName().isEmpty() && button ? button->text() : widget->accessibleName();
+    return u"%1 \"%2\""_s.arg(QString::fromLatin1(widget->metaObject()->className()), name);
+}
+
+// The main window's dialog card, while it shows one.
+QWidget *dialogCard(test::WalkWindow &walk)
+{
+    auto *host = walk.root()->findChild<DialogHost *>();
+    return host && host->card() && host->card()->isVisible() ? host->card() : nullptr;
+}
+
+// The button of the dialog's default action: the first that is not a cancel one.
+QAbstractButton *defaultButton(QWidget *card)
+{
+    const std::optional<DialogModel> &model = DialogCenter::shared().current();
+    if (!card || !model)
+        return nullptr;
+    const QList<DialogAction> ordered = DialogCenter::alertOrder(model->actions);
+    return ordered.isEmpty() ? nullptr : card->findChild<QAbstractButton *>(ordered.first().id.toString());
+}
+
+// Tab and Shift+Tab, `presses` times each, keep the focus on the buttons of `card`, and come round to where they
+// started.
+void verifyTabStaysIn(test::WalkWindow &walk, QWidget *card, int presses)
+{
+    QWidget *start = QApplication::focusWidget();
+    bool cameRound = false;
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        for (int i = 0; i < presses; ++i) {
+            press(walk, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY2(focused && card->isAncestorOf(focused) && qobject_cast<QAbstractButton *>(focused),
+                     qPrintable(u"%1 %2 of the dialog: the focus went to %3"_s
+                                    .arg(key == Qt::Key_Tab ? u"Tab"_s : u"Shift+Tab"_s)
+                                    .arg(i + 1)
+                                    .arg(describe(focused))));
+            cameRound = cameRound || focused == start;
+        }
+    }
+    QVERIFY2(cameRound, "Tab goes round the dialog's buttons");
 }
 
 } // namespace pelko::tst_keyboard_focus_detail
@@ -458,7 +542,286 @@ private Q_SLOTS:
     }
 };
 
+// What the keys do, in the real window: Return presses the focused button as Space does, and the window's dialogs
+// hold the keyboard as a window of their own would.
+class KeyboardActionsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void returnPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("sidebar row, Return") << u"sidebar"_s << int(Qt::NoModifier);
+        QTest::newRow("sidebar row, keypad Enter") << u"sidebar"_s << int(Qt::KeypadModifier);
+        QTest::newRow("account menu row, Return") << u"menu"_s << int(Qt::NoModifier);
+        QTest::newRow("account menu row, keypad Enter") << u"menu"_s << int(Qt::KeypadModifier);
+    }
+    // Buttons of a Linux desktop take Return (and the keypad's Enter) as Space: a sidebar row Tab reached opens its
+    // page, the account menu's chevron opens the menu and its Appearance row the Appearance sheet.
+    void returnPressesTheFocusedButton()
+    {
+        namespace d = tst_keyboard_focus_detail;
+        QFETCH(QString, control);
+        QFETCH(int, modifiers);
+        const Qt::Key enter = modifiers == Qt::KeypadModifier ? Qt::Key_Enter : Qt::Key_Return;
+        test::WalkWindow walk(test::WalkAccount::signedIn, test::Look{});
+        walk.start();
+        QVERIFY(!QTest::currentTestFailed());
+        QWidget *window = walk.window();
+        d::activate(walk, window);
+
+        if (control == u"sidebar"_s) {
+            auto *sidebar = walk.root()->findChild<AppSidebar *>();
+            QVERIFY(sidebar && !sidebar->eventsRow()->isSelected());
+            QWidget *row = d::keyTo(walk, window, [sidebar](QWidget *focused) { return focused == sidebar->eventsRow(); });
+            QVERIFY2(row, "Tab reaches the sidebar's Events row");
+            d::press(walk, enter, Qt::KeyboardModifiers(modifiers));
+            walk.settleAtRest();
+            QVERIFY2(sidebar->eventsRow()->isSelected(), "the key opens the row's page");
+            QVERIFY(walk.visit(u"keys > Events > Return"_s));
+            walk.verifyClean();
+            return;
+        }
+        auto *area = walk.root()->findChild<AccountArea *>();
+        QVERIFY(area && area->chevron());
+        QVERIFY2(d::keyTo(walk, window, [area](QWidget *focused) { return focused == area->chevron(); }),
+                 "Tab reaches the account menu's chevron");
+        d::press(walk, enter, Qt::KeyboardModifiers(modifiers));
+        walk.settleAtRest();
+        AccountMenuCard *card = area->card();
+        QVERIFY2(card && card->isVisible(), "the key opens the account menu");
+        d::activate(walk, card->window());
+        for (int i = 0; i < 12 && QApplication::focusWidget() != card->appearanceRow(); ++i)
+            d::press(walk, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), card->appearanceRow());
+        d::press(walk, enter, Qt::KeyboardModifiers(modifiers));
+        walk.settleAtRest();
+        AppearancePage *page = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!page && top->isVisible())
+                page = top->findChild<AppearancePage *>();
+        }
+        QVERIFY2(page && page->isVisible(), "the key on the Appearance row opens the Appearance sheet");
+        QVERIFY(walk.visit(u"account menu > keys > Appearance"_s));
+        walk.closeWindows();
+        walk.verifyClean();
+    }
+
+    // Tab goes round the whole window without stopping on the sidebar's list itself (a stop with no name), and
+    // in the Get Help sheet, opened by keys from the account menu, the keyboard starts on its first control and Tab
+    // reaches Copy, which Return presses, and the
+    // round Close, which Return presses too; the focus then goes back to the chevron that opened the menu.
+    void sheetControlsTakeTab()
+    {
+        namespace d = tst_keyboard_focus_detail;
+        test::WalkWindow walk(test::WalkAccount::guest, test::Look{});
+        walk.start();
+        QVERIFY(!QTest::currentTestFailed());
+        QWidget *window = walk.window();
+        d::activate(walk, window);
+        auto *sidebar = walk.root()->findChild<AppSidebar *>();
+        QVERIFY(sidebar && sidebar->scrollArea());
+        QWidget *first = nullptr;
+        d::keyTo(walk, window, [&](QWidget *focused) {
+            if (!first)
+                first = focused;
+            else if (focused == first)
+                return true;
+            [&] { QVERIFY2(focused != sidebar->scrollArea(), "Tab stops on the sidebar's list itself"); }();
+            return QTest::currentTestFailed();
+        }, 120);
+        if (QTest::currentTestFailed())
+            return;
+
+        auto *area = walk.root()->findChild<AccountArea *>();
+        QVERIFY(area && area->chevron());
+        QVERIFY(d::keyTo(walk, window, [area](QWidget *focused) { return focused == area->chevron(); }));
+        d::press(walk, Qt::Key_Return);
+        walk.settleAtRest();
+        AccountMenuCard *menu = area->card();
+        QVERIFY(menu && menu->isVisible());
+        for (int i = 0; i < 12 && QApplication::focusWidget() != menu->helpRow(); ++i)
+            d::press(walk, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), menu->helpRow());
+        d::press(walk, Qt::Key_Return);
+        walk.settleAtRest();
+        HelpCenterView *help = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!help && top->isVisible())
+                help = top->findChild<HelpCenterView *>();
+        }
+        QVERIFY2(help, "Return on Get Help opens its sheet");
+        QWidget *sheet = help->window();
+        d::activate(walk, sheet);
+        // The keyboard starts on the sheet's first control, not on the round Close of its header.
+        QWidget *start = QApplication::focusWidget();
+        QVERIFY2(start && sheet->isAncestorOf(start) && !qobject_cast<SheetIconButton *>(start),
+                 qPrintable(u"the sheet starts on "_s + d::describe(start)));
+        auto *copy = qobject_cast<QAbstractButton *>(
+            d::keyTo(walk, sheet, [](QWidget *focused) { return focused->objectName() == u"copyAddress"_s; }, 40));
+        QVERIFY2(copy, "Tab reaches Copy");
+        d::press(walk, Qt::Key_Return);
+        QCOMPARE(copy->text(), bilingualText(u"已复制"_s, u"Copied"_s));
+        QVERIFY(walk.visit(u"account menu > keys > Get Help > Copy"_s));
+        QWidget *close = d::keyTo(walk, sheet, [](QWidget *focused) { return qobject_cast<SheetIconButton *>(focused); }, 40);
+        QVERIFY2(close, "Tab reaches the sheet's Close");
+        d::press(walk, Qt::Key_Return);
+        walk.settleAtRest();
+        QVERIFY2(!help || !help->isVisible(), "Return on Close closes the sheet");
+        d::activate(walk, window);
+        QVERIFY2(QApplication::focusWidget() == area->chevron(),
+                 qPrintable(u"the focus went back to the chevron, not to "_s + d::describe(QApplication::focusWidget())));
+        walk.verifyClean();
+    }
+
+    void recordingDialogsHoldTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << u"en"_s;
+        QTest::newRow("zh-Hans") << u"zh-Hans"_s;
+    }
+    // "Before You Record" opened by Ctrl+R: the focus starts on "Agree and Start Recording", Tab goes round the
+    // dialog's buttons and never on to the toolbar behind it (Space there used to open the Upload page under the
+    // dialog, and agreeing then started nothing), and Return agrees and starts the recording. "End this
+    // recording?" opened by Return on the toolbar's End: the focus starts on its default button, Tab stays in
+    // it, Escape keeps recording, and the focus goes back to End.
+    void recordingDialogsHoldTheKeyboard()
+    {
+        namespace d = tst_keyboard_focus_detail;
+        using Phase = RecordingController::Phase;
+        QFETCH(QString, language);
+        test::WalkWindow walk(test::WalkAccount::signedIn, test::Look{false, language});
+        walk.start([](PelkoApp &app) {
+            app.setRecorderPartsForTesting({[] { return std::make_unique<test::FakeAudioInput>(); },
+                                            std::make_shared<test::ScriptedEngineFactory>()});
+        });
+        QVERIFY(!QTest::currentTestFailed());
+        QWidget *window = walk.window();
+        d::activate(walk, window);
+
+        d::press(walk, Qt::Key_R, Qt::ControlModifier);
+        walk.settleAtRest();
+        RecordingWorkspaceView *workspace = walk.root()->findChild<RecordingWorkspaceView *>();
+        QVERIFY2(workspace && workspace->isVisible(), "Ctrl+R opens the recording page");
+        QVERIFY2(d::keyTo(walk, window, [workspace](QWidget *focused) { return focused == workspace->startButton(); }),
+                 "Tab reaches Start Recording");
+        d::press(walk, Qt::Key_Return);
+        QVERIFY2(d::settleUntil(walk, [&walk] { return d::dialogCard(walk) != nullptr; }),
+                 "Return on Start Recording asks for consent first");
+        QWidget *card = d::dialogCard(walk);
+        QAbstractButton *agree = d::defaultButton(card);
+        QVERIFY(agree);
+        QCOMPARE(agree->text(), bilingualText(u"同意并开始录音"_s, u"Agree and Start Recording"_s));
+        QVERIFY2(QApplication::focusWidget() == agree,
+                 qPrintable(u"the focus starts on Agree, not on "_s + d::describe(QApplication::focusWidget())));
+        QVERIFY(walk.visit(u"keys > Ctrl+R > Before You Record"_s));
+        const Route before = walk.app().router().currentRoute();
+        d::verifyTabStaysIn(walk, card, 3);
+        if (QTest::currentTestFailed())
+            return;
+        // Space on whatever Tab came to is a button of the dialog; on Cancel it would close it, so Tab goes on to
+        // Agree and Space there agrees.
+        for (int i = 0; i < 3 && QApplication::focusWidget() != agree; ++i)
+            d::press(walk, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), agree);
+        QVERIFY2(walk.app().router().currentRoute() == before, "the page behind the dialog stayed as it was");
+        d::press(walk, Qt::Key_Return);
+        QVERIFY2(d::settleUntil(walk, [&walk] { return walk.app().recorder().phase() == Phase::recording; }),
+                 "Return on Agree starts the recording");
+        QVERIFY(!d::dialogCard(walk));
+
+        walk.settleAtRest();
+        RecordingToolbarButtons *live = nullptr;
+        QVERIFY(d::settleUntil(walk, [&] {
+            live = walk.root()->findChild<RecordingToolbarButtons *>();
+            return live && live->isVisible() && live->stopButton()->isEnabled();
+        }));
+        QWidget *end = d::keyTo(walk, window, [live](QWidget *focused) { return focused == live->stopButton(); });
+        QVERIFY2(end, "Tab reaches the toolbar's End");
+        d::press(walk, Qt::Key_Return);
+        QVERIFY2(d::settleUntil(walk, [&walk] { return d::dialogCard(walk) != nullptr; }), "Return on End asks first");
+        card = d::dialogCard(walk);
+        QAbstractButton *chosen = d::defaultButton(card);
+        QVERIFY(chosen);
+        QVERIFY2(QApplication::focusWidget() == chosen,
+                 qPrintable(u"the focus starts on %1, not on %2"_s.arg(d::describe(chosen), d::describe(QApplication::focusWidget()))));
+        QVERIFY(walk.visit(u"keys > End > the end question"_s));
+        d::verifyTabStaysIn(walk, card, 3);
+        if (QTest::currentTestFailed())
+            return;
+        d::press(walk, Qt::Key_Escape);
+        walk.settleAtRest();
+        QVERIFY2(!d::dialogCard(walk) && !DialogCenter::shared().current(), "Escape closes the question");
+        QCOMPARE(walk.app().recorder().phase(), Phase::recording);
+        QVERIFY2(QApplication::focusWidget() == live->stopButton(),
+                 qPrintable(u"the focus went back to End, not to "_s + d::describe(QApplication::focusWidget())));
+        walk.app().recorder().reset();
+        walk.closeWindows();
+        walk.verifyClean();
+    }
+
+    // "Restart to switch the language?", asked once the language sheet has gone: the focus starts on its default
+    // button, Tab stays in it, and Escape keeps the language and gives the focus back to the account menu's chevron,
+    // where the keys opened the menu.
+    void languageQuestionHoldsTheKeyboard()
+    {
+        namespace d = tst_keyboard_focus_detail;
+        test::WalkWindow walk(test::WalkAccount::guest, test::Look{});
+        walk.start();
+        QVERIFY(!QTest::currentTestFailed());
+        QWidget *window = walk.window();
+        d::activate(walk, window);
+        auto *area = walk.root()->findChild<AccountArea *>();
+        QVERIFY(area && area->chevron());
+        QVERIFY(d::keyTo(walk, window, [area](QWidget *focused) { return focused == area->chevron(); }));
+        d::press(walk, Qt::Key_Return);
+        walk.settleAtRest();
+        AccountMenuCard *menu = area->card();
+        QVERIFY(menu && menu->isVisible());
+        d::activate(walk, menu->window());
+        for (int i = 0; i < 12 && QApplication::focusWidget() != menu->languageRow(); ++i)
+            d::press(walk, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), menu->languageRow());
+        d::press(walk, Qt::Key_Return);
+        walk.settleAtRest();
+        LanguagePickerSheet *sheet = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!sheet && top->isVisible())
+                sheet = top->findChild<LanguagePickerSheet *>();
+        }
+        QVERIFY(sheet);
+        d::activate(walk, sheet->window());
+        sheet->setFocus(Qt::OtherFocusReason);
+        d::press(walk, Qt::Key_Down);
+        d::press(walk, Qt::Key_Return);
+        d::activate(walk, window);
+        QVERIFY2(d::settleUntil(walk, [&walk] { return d::dialogCard(walk) != nullptr; }),
+                 "the sheet's Return asks to restart");
+        QWidget *card = d::dialogCard(walk);
+        QAbstractButton *chosen = d::defaultButton(card);
+        QVERIFY(chosen);
+        QVERIFY2(QApplication::focusWidget() == chosen,
+                 qPrintable(u"the focus starts on %1, not on %2"_s.arg(d::describe(chosen), d::describe(QApplication::focusWidget()))));
+        QVERIFY(walk.visit(u"keys > Language > Down, Return > restart question"_s));
+        d::verifyTabStaysIn(walk, card, 3);
+        if (QTest::currentTestFailed())
+            return;
+        const QString language = AppLanguage::current().toRaw();
+        d::press(walk, Qt::Key_Escape);
+        walk.settleAtRest();
+        QVERIFY2(!d::dialogCard(walk) && !DialogCenter::shared().current(), "Escape closes the question");
+        QCOMPARE(AppLanguage::current().toRaw(), language);
+        QVERIFY2(QApplication::focusWidget() == area->chevron(),
+                 qPrintable(u"the focus went back to the chevron, not to "_s + d::describe(QApplication::focusWidget())));
+        walk.closeWindows();
+        walk.verifyClean();
+    }
+};
+
 } // namespace pelko
 
 PELKO_TEST(KeyboardFocusRingTest)
+PELKO_TEST(KeyboardActionsTest)
 #include "tst_keyboard_focus.moc"

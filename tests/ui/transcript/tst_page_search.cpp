@@ -174,6 +174,9 @@ private Q_SLOTS:
         bar.setState(u"cafe"_s, 2, 12);
         QVERIFY(bar.nextButton()->isEnabled());
         QCOMPARE(bar.countText(), u"3 / 12"_s);
+        // The keys in words, as the desktop writes them.
+        QCOMPARE(bar.previousButton()->toolTip(), bilingualText(u"上一个（Shift+Return）"_s, u"Previous (Shift+Return)"_s));
+        QCOMPARE(bar.nextButton()->toolTip(), bilingualText(u"下一个（Return）"_s, u"Next (Return)"_s));
     }
 
     void findBarPictures_data() { kit_test::addLookAndLanguageRows(); }
