@@ -165,7 +165,8 @@ private Q_SLOTS:
         QCOMPARE(dialogAlertTarget(&main), &sheet);
     }
 
-    void overlayClosesOnlyThroughButtons()
+    // The main window's card: a click beside it does nothing, Escape chooses its cancel action as a button would.
+    void overlayClosesThroughButtonsAndEscape()
     {
         QWidget main;
         main.resize(700, 500);
@@ -184,9 +185,11 @@ private Q_SLOTS:
         QCOMPARE(card->width(), 400);
         QCOMPARE(card->geometry().center(), host->rect().center());
 
-        QTest::keyClick(card, Qt::Key_Escape);
         QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(DialogCenter::shared().current()->id, second.id);
+        QTest::keyClick(card, Qt::Key_Escape);
+        QVERIFY(!DialogCenter::shared().current());
+        QCOMPARE(log, QStringList{u"A"_s});
 
         bool clearedFirst = false;
         second.actions[1].action = [&] { clearedFirst = !DialogCenter::shared().current(); log.append(u"B"_s); };
@@ -196,7 +199,7 @@ private Q_SLOTS:
         QVERIFY(button);
         button->click();
         QVERIFY(clearedFirst);
-        QCOMPARE(log, QStringList{u"B"_s}); // the replaced dialog's actions never ran
+        QCOMPARE(log, (QStringList{u"A"_s, u"B"_s})); // the replaced dialog's actions never ran
         test::stepAnimations(host, 1500);
         QVERIFY(!host->isVisible());
         installDialogAlerts();
