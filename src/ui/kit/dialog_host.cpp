@@ -338,12 +338,12 @@ void DialogHost::showDialog(const std::optional<DialogModel> &model)
 {
     if (model && model->id == m_shownId)
         return;
-    const bool focusInCard = m_card && (m_card->hasFocus() || m_card->isAncestorOf(QApplication::focusWidget()));
+    // The window's own focus, which it keeps while another window is in front.
+    QWidget *focused = window()->focusWidget();
+    const bool focusInCard = m_card && focused && (focused == m_card.data() || m_card->isAncestorOf(focused));
     // A dialog that replaces another gives the focus back where the first one found it.
-    if (!m_card && model) {
-        QWidget *focused = window()->focusWidget();
+    if (!m_card && model)
         m_opener = focused && !isAncestorOf(focused) ? focused : nullptr;
-    }
     // The old card leaves with its transition while the new one enters.
     if (QWidget *old = m_card) {
         old->setEnabled(false);
