@@ -743,8 +743,16 @@ private Q_SLOTS:
         d::press(walk, Qt::Key_Return);
         QVERIFY2(d::settleUntil(walk, [&walk] { return d::dialogCard(walk) != nullptr; }), "Return on End asks first");
         card = d::dialogCard(walk);
-        QAbstractButton *chosen = d::defaultButton(card);
-        QVERIFY(chosen);
+        // Nothing was heard, so the question is whether to end without saving: its default is to go on recording,
+        // never "End Without Saving", which Return would take and throw the recording away.
+        QAbstractButton *chosen = nullptr;
+        QStringList offered;
+        for (QAbstractButton *button : card->findChildren<QAbstractButton *>()) {
+            offered << button->text();
+            if (button->text() == appLocalized(u"继续录音"_s))
+                chosen = button;
+        }
+        QVERIFY2(chosen, qPrintable(offered.join(u" | "_s)));
         QVERIFY2(QApplication::focusWidget() == chosen,
                  qPrintable(u"the focus starts on %1, not on %2"_s.arg(d::describe(chosen), d::describe(QApplication::focusWidget()))));
         QVERIFY(walk.visit(u"keys > End > the end question"_s));

@@ -29,6 +29,18 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 namespace dialog_host_detail {
 
+// The action Return takes and the focus starts on: the first ordinary one. A destructive one is never the default
+// (Return on "Don't Save" would throw a recording away); without an ordinary one, the cancel one, else the first.
+const DialogAction *defaultAction(const QList<DialogAction> &ordered)
+{
+    for (const DialogAction::Kind kind : {DialogAction::Kind::normal, DialogAction::Kind::cancel}) {
+        if (const auto found = std::ranges::find(ordered, kind, &DialogAction::kind); found != ordered.end())
+            return &*found;
+    }
+    return ordered.isEmpty() ? nullptr : &ordered.first();
+}
+
+
 constexpr qreal kScrimOpacity = 0.28;
 constexpr qreal kCardRadius = 20;
 constexpr qreal kEnterScale = 0.96;
@@ -401,12 +413,12 @@ void DialogHost::focusCard()
 {
     if (!m_card)
         return;
-    // The default button: the first action that is not a cancel one, else the first one.
+    // The default button (see defaultAction).
     QWidget *target = m_card;
     if (const std::optional<DialogModel> &model = shownModel()) {
         const QList<DialogAction> ordered = DialogCenter::alertOrder(model->actions);
-        if (!ordered.isEmpty()) {
-            if (auto *button = m_card->findChild<QAbstractButton *>(ordered.first().id.toString()))
+        if (const DialogAction *chosen = dialog_host_detail::defaultAction(ordered)) {
+            if (auto *button = m_card->findChild<QAbstractButton *>(chosen->id.toString()))
                 target = button;
         }
     }
@@ -466,7 +478,7 @@ bool DialogHost::cardKey(int key)
     const QList<DialogAction> ordered = DialogCenter::alertOrder(model->actions);
     const auto chosen = [&]() -> const DialogAction * {
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            return ordered.isEmpty() ? nullptr : &ordered.first();
+            return dialog_host_detail::defaultAction(ordered);
         if (key == Qt::Key_Escape) {
             const auto cancel = std::ranges::find(ordered, DialogAction::Kind::cancel, &DialogAction::kind);
             return cancel == ordered.end() ? nullptr : &*cancel;
