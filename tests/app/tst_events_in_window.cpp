@@ -1,16 +1,20 @@
 // The Events page in the main window with nothing to do: its empty state shows its picture in the circle, its
 // whole message, and its New Event button below the message. And the page's own road, signed in: New Event clicked
 // in that empty state, a title typed into the sheet, Add; the event's card stands on the page with its title, and
-// its checkbox marks it done.
+// its checkbox marks it done. An exam read from a timetable upload shows its kind and its notes on lines of their
+// own, as its notes hold them.
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
+#include "core/calendar.h"
+#include "core/clock.h"
 #include "events/events_state.h"
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
 #include "support/fake_server.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
+#include "timetable/import/timetable_import_center.h"
 #include "ui/events/events_view.h"
 #include "ui/events/new_event_sheet.h"
 #include "ui/kit/styled_button.h"
@@ -169,6 +173,43 @@ private Q_SLOTS:
         QTest::mouseClick(card->checkbox(), Qt::LeftButton, {}, card->checkbox()->rect().center());
         QTRY_COMPARE(EventsState::shared().done().size(), 1);
         QVERIFY(EventsState::shared().done().contains(key));
+        window->close();
+    }
+
+    void examCardKeepsItsKindOnALineOfItsOwn()
+    {
+        using namespace pelko;
+        QVERIFY(KeychainStore::save(u"{\"session_token\":\"tok\",\"user\":{\"id\":\"exam-user\",\"providers\":[]}}"_s,
+                                    KeychainStore::Key::accountSession));
+        const auto signOut = qScopeGuard([] { KeychainStore::remove(KeychainStore::Key::accountSession); });
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        window->resize(1240, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *root = qobject_cast<RootView *>(window->centralWidget());
+        QVERIFY(root);
+        // What a reviewed exam upload adds to Events.
+        TimetableImporter::ExamItem exam;
+        exam.title = u"Calculus midterm"_s;
+        exam.day = Calendar::current().startOfDay(Clock::shared().now()).addingTimeInterval(3 * 86400.0);
+        exam.notes = u"Submit online"_s;
+        const QList<QUuid> added = TimetableImportCenter::shared().addExamEvents({exam}, TimetableImporter::Kind::exams);
+        QCOMPARE(added.size(), 1);
+        const auto remove = qScopeGuard([&] { EventsState::shared().removeManualEvent(added.first()); });
+        app.router().navigate(Route::events());
+        EventsView *view = nullptr;
+        EventCard *card = nullptr;
+        QTRY_VERIFY([&] {
+            card = nullptr;
+            view = root->page() ? root->page()->findChild<EventsView *>() : nullptr;
+            for (EventCard *shown : view ? view->findChildren<EventCard *>() : QList<EventCard *>{})
+                card = shown->isVisible() && shown->taskLabel()->text() == exam.title ? shown : card;
+            return card != nullptr;
+        }());
+        QLabel *notesLabel = card->notesLabel();
+        QVERIFY(notesLabel && notesLabel->isVisible());
+        QTRY_COMPARE(notesLabel->text(), u"Exam\nSubmit online"_s);
+        test::saveWidgetPng(window, u"events_in_window-exam"_s);
         window->close();
     }
 };

@@ -99,28 +99,38 @@ QString dueText(const StudyEvent &event)
     return skeletonDateText(*event.due, event.hasTime ? u"EEEMMMdjmm"_s : u"EEEMMMd"_s, Calendar::current());
 }
 
-// At most `lines` lines of `text` as the label's font lays them out, the last one ending in an ellipsis.
+// At most `lines` lines of `text` as the label's font lays them out, the last one ending in an ellipsis when more
+// follows. A line break of the text starts a new line: an exam's notes put its kind on a line of its own.
 QString cutToLines(const QString &text, const QFont &font, int width, int lines)
 {
     const QFontMetrics metrics(font);
     QStringList out;
-    QString rest = text;
-    rest.replace(u'\n', u' ');
-    for (int i = 0; i < lines && !rest.isEmpty(); ++i) {
-        if (i == lines - 1 || metrics.horizontalAdvance(rest) <= width) {
-            out.append(metrics.elidedText(rest, Qt::ElideRight, width));
-            break;
+    const QStringList paragraphs = text.split(u'\n');
+    for (qsizetype p = 0; p < paragraphs.size() && out.size() < lines; ++p) {
+        QString rest = paragraphs.at(p);
+        const bool moreParagraphs = p + 1 < paragraphs.size();
+        while (out.size() < lines) {
+            const bool lastLine = out.size() == lines - 1;
+            if (metrics.horizontalAdvance(rest) <= width) {
+                out.append(lastLine && moreParagraphs ? metrics.elidedText(rest + u'\u2026', Qt::ElideRight, width)
+                                                      : rest);
+                break;
+            }
+            if (lastLine) {
+                out.append(metrics.elidedText(rest, Qt::ElideRight, width));
+                break;
+            }
+            int cut = int(rest.size());
+            while (cut > 1 && metrics.horizontalAdvance(rest.left(cut)) > width)
+                cut = cut * 3 / 4;
+            while (cut < rest.size() && metrics.horizontalAdvance(rest.left(cut + 1)) <= width)
+                ++cut;
+            const qsizetype space = rest.left(cut).lastIndexOf(u' ');
+            if (space > 0)
+                cut = int(space);
+            out.append(rest.left(cut));
+            rest = rest.mid(cut).trimmed();
         }
-        int cut = int(rest.size());
-        while (cut > 1 && metrics.horizontalAdvance(rest.left(cut)) > width)
-            cut = cut * 3 / 4;
-        while (cut < rest.size() && metrics.horizontalAdvance(rest.left(cut + 1)) <= width)
-            ++cut;
-        const qsizetype space = rest.left(cut).lastIndexOf(u' ');
-        if (space > 0)
-            cut = int(space);
-        out.append(rest.left(cut));
-        rest = rest.mid(cut).trimmed();
     }
     return out.join(u'\n');
 }
