@@ -1,11 +1,14 @@
 // A calendar file handed to the program that no calendar program wrote, as the user meets it on the Events page
 // of the main window: its failure stands under the timetable's card it was taken in by, not under the exams', and
 // names the calendar file the user chose (it spoke of a photo). In Chinese the failure and its hint follow one
-// another without a space.
+// another without a space. A guest who presses Photos is told that reading a photo needs an account, naming the
+// sidebar's Sign In as the window shows it, and no picker opens for a photo that would be dropped. The upload's
+// replace warning counts the stored timetable's classes as its editor lists them.
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
 #include "core/app_language.h"
+#include "core/calendar.h"
 #include "core/settings.h"
 #include "core/snackbar_center.h"
 #include "import/incoming_files.h"
@@ -15,18 +18,66 @@
 #include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "timetable/import/timetable_import_center.h"
+#include "timetable/timetable.h"
 #include "timetable/timetable_store.h"
 #include "ui/events/events_view.h"
+#include "ui/timetable/timetable_editor_sheet.h"
 #include "ui/timetable/timetable_import_presenter.h"
 #include "ui/timetable/timetable_upload_sheet.h"
+#include "ui/timetable/upload_pickers.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace pelko::tst_timetable_failure_in_window_detail {
+
+// A picker that counts the times it was opened and picks nothing.
+class CountingPicker final : public UploadFilePicker
+{
+public:
+    int opened = 0;
+    void pickFiles(QWidget *, const QStringList &, std::function<void(QList<QUrl>)> done) override
+    {
+        ++opened;
+        done({});
+    }
+};
+
+// The Events page of `app`'s window, once it is shown.
+EventsView *eventsPage(PelkoApp &app, MainWindow *window)
+{
+    auto *root = qobject_cast<RootView *>(window->centralWidget());
+    if (!root)
+        return nullptr;
+    app.router().navigate(Route::events());
+    EventsView *view = nullptr;
+    QTest::qWaitFor([&] { return root->page() && (view = root->page()->findChild<EventsView *>()); },
+                    test::kHangLimitMs);
+    return view;
+}
+
+// Triggers the entry of the page's New menu named `text`; false when the menu has none.
+bool triggerNewMenuEntry(EventsView *view, const QString &text)
+{
+    for (QMenu *menu : view->findChildren<QMenu *>())
+        for (QAction *action : menu->actions())
+            if (action->text() == text) {
+                action->trigger();
+                return true;
+            }
+    return false;
+}
+
+} // namespace pelko::tst_timetable_failure_in_window_detail
 
 class TimetableFailureInWindowTest : public QObject
 {
@@ -106,6 +157,81 @@ private Q_SLOTS:
         QCOMPARE(upload->row(Kind::classes).failureText->text(), shown);
         QVERIFY(!upload->row(Kind::exams).failure->isVisible());
         upload->reject();
+        window->close();
+    }
+
+    void guestIsToldBeforeChoosingAPhoto()
+    {
+        using namespace pelko;
+        using Kind = TimetableImporter::Kind;
+        namespace d = tst_timetable_failure_in_window_detail;
+        auto picker = std::make_shared<d::CountingPicker>();
+        UploadPickers::setDefaultPicker(picker);
+        const auto restore = qScopeGuard([] { UploadPickers::setDefaultPicker(nullptr); });
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        EventsView *view = d::eventsPage(app, window);
+        QVERIFY(view);
+        QVERIFY(d::triggerNewMenuEntry(view, u"Add Timetable or Exams"_s));
+        QPointer<TimetableUploadSheet> upload;
+        QTRY_VERIFY_WITH_TIMEOUT((upload = view->importPresenter()->uploadSheet()) && upload->isVisible(),
+                                 test::kHangLimitMs);
+        QAbstractButton *photos = upload->row(Kind::classes).photos;
+        QVERIFY(photos && photos->isVisible());
+        QTest::qWait(300);
+        QTest::mouseClick(photos, Qt::LeftButton, {}, photos->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(upload->row(Kind::classes).failure->isVisible(), test::kHangLimitMs);
+        QCOMPARE(picker->opened, 0);
+        QCOMPARE(upload->row(Kind::classes).failureText->text(),
+                 u"Reading a photo uses AI and needs a Pelko account: click Sign In at the bottom left of the "
+                 u"window. You can also add them manually."_s);
+        upload->reject();
+        window->close();
+    }
+
+    void replaceWarningCountsTheClassesTheEditorLists()
+    {
+        using namespace pelko;
+        namespace d = tst_timetable_failure_in_window_detail;
+        // Six weekly meetings of four classes: two of them meet twice a week.
+        Timetable timetable;
+        timetable.id = QUuid::createUuid();
+        timetable.name = u"Fall"_s;
+        timetable.termStart = Calendar::current().startOfDay(Date::now());
+        timetable.termEnd = timetable.termStart.addingTimeInterval(100 * 86400.0);
+        const auto meeting = [](const QString &title, int weekday) {
+            TimetableCourse course;
+            course.id = QUuid::createUuid();
+            course.title = title;
+            course.weekday = weekday;
+            return course;
+        };
+        timetable.courses = {meeting(u"Biology"_s, 1), meeting(u"Biology"_s, 3), meeting(u"Chemistry"_s, 2),
+                             meeting(u"Chemistry"_s, 4), meeting(u"History"_s, 1), meeting(u"Physics"_s, 5)};
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        TimetableStore::shared().save(timetable);
+        const auto drop = qScopeGuard([] { TimetableStore::shared().deleteTimetable(); });
+        EventsView *view = d::eventsPage(app, window);
+        QVERIFY(view);
+
+        QVERIFY(d::triggerNewMenuEntry(view, u"Add Timetable or Exams"_s));
+        QPointer<TimetableUploadSheet> upload;
+        QTRY_VERIFY_WITH_TIMEOUT((upload = view->importPresenter()->uploadSheet()) && upload->isVisible(),
+                                 test::kHangLimitMs);
+        QTRY_VERIFY(upload->replaceWarning()->isVisible());
+        QCOMPARE(upload->replaceWarning()->text(), u"A new upload replaces your 4 classes"_s);
+        upload->reject();
+        QTRY_VERIFY(!view->importPresenter()->uploadSheet() || !view->importPresenter()->uploadSheet()->isVisible());
+
+        QVERIFY(d::triggerNewMenuEntry(view, u"Edit Timetable"_s));
+        QPointer<TimetableEditorSheet> editor;
+        QTRY_VERIFY_WITH_TIMEOUT((editor = view->importPresenter()->editor()) && editor->isVisible(),
+                                 test::kHangLimitMs);
+        QCOMPARE(editor->classesHeader()->text(), u"Classes (4)"_s);
+        editor->reject();
         window->close();
     }
 };

@@ -52,6 +52,12 @@ TimetableEditorModel::TimetableEditorModel(const Timetable &original, bool usedA
 
 TimetableEditorModel::~TimetableEditorModel() = default;
 
+int TimetableEditorModel::classCount(const Timetable &timetable)
+{
+    const TimetableEditorModel grouped(timetable, false, false, std::nullopt);
+    return int(grouped.t().courses.size());
+}
+
 void TimetableEditorModel::group()
 {
     namespace detail = timetable_editor_model_detail;

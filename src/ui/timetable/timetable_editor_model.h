@@ -66,6 +66,10 @@ public:
                          Services services = {}, QObject *parent = nullptr);
     ~TimetableEditorModel() override;
 
+    // The classes the editor lists for `timetable`: its meetings of one class (same title, room, teacher, weeks,
+    // colour and alert) count once.
+    static int classCount(const Timetable &timetable);
+
     const Timetable &original() const { return m_original; }
     const TimetableEditorServices &services() const { return m_services; }
     bool usedAI() const { return m_usedAI; }

@@ -1,5 +1,6 @@
 #include "ui/timetable/timetable_upload_sheet.h"
 
+#include "account/account_session.h"
 #include "core/app_language.h"
 #include "core/bilingual_text.h"
 #include "core/calendar.h"
@@ -17,6 +18,7 @@
 #include "ui/kit/theme_colors.h"
 #include "ui/onboarding/pelko_loader.h"
 #include "ui/timetable/exam_review_sheet.h"
+#include "ui/timetable/timetable_editor_model.h"
 #include "ui/timetable/timetable_editor_widgets.h"
 #include "ui/timetable/timetable_import_state.h"
 #include "ui/timetable/timetable_tips_card.h"
@@ -467,7 +469,8 @@ void TimetableUploadSheet::syncTerm()
     m_warning->setVisible(stored.has_value());
     if (!stored)
         return;
-    const QString number = QString::number(stored->courses.size());
+    // The classes as the timetable's editor counts them ("Classes (4)"), not its weekly meetings.
+    const QString number = QString::number(TimetableEditorModel::classCount(*stored));
     m_warning->setText(bilingualText(u"再上传会替换现有的 "_s + number + u" 节课"_s,
                                      LocalizedText(u"A new upload replaces your %@ classes"_s, {number})));
     // A saved timetable (this sheet's own upload, once reviewed) sets the term: the days shown, and those the next
@@ -612,6 +615,15 @@ void TimetableUploadSheet::startManualEntry(Kind kind)
 void TimetableUploadSheet::pickPhotos(Kind kind)
 {
     m_pickKind = kind;
+    // A photo is read by the AI service, which needs an account: a guest is told so before choosing one, not after
+    // the photo was chosen and dropped. The text names the sidebar's button as a guest sees it.
+    if (!AccountSession::storedToken()) {
+        if (m_center->beginLoading(kind))
+            m_center->fail(kind, bilingualText(u"读取照片要用 AI，需要先登录 Pelko 账户：点左下角的「去登录」。"_s,
+                                               u"Reading a photo uses AI and needs a Pelko account: click Sign In at "
+                                               u"the bottom left of the window."_s));
+        return;
+    }
     m_pickers->pickPhoto();
 }
 
