@@ -561,6 +561,51 @@ private Q_SLOTS:
         window->close();
     }
 
+    // A search on Home that one recording matches shows that one card at its own height, not stretched over the
+    // height the other column gives the row with its top and bottom lines apart and nothing between.
+    void singleHomeResultKeepsItsHeight()
+    {
+        using namespace pelko;
+        KeychainStore::remove(KeychainStore::Key::accountSession);
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        window->resize(1400, 900);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        LibraryStore &library = LibraryContainer::shared().guest();
+        QList<QUuid> ids;
+        for (const QString &title : {u"Osmosis lecture"_s, u"Membranes"_s, u"Enzymes"_s}) {
+            MeetingProject *project = library.insert(std::make_unique<MeetingProject>(title, SourceKind::recording));
+            project->setDurationSeconds(600);
+            ids.append(project->id());
+        }
+        QVERIFY(library.save());
+        const auto restore = qScopeGuard([&library, ids] {
+            for (MeetingProject *project : library.fetchProjects().value_or(QList<MeetingProject *>()))
+                if (ids.contains(project->id()))
+                    library.remove(project);
+            (void)library.save();
+        });
+        for (const QUuid &id : ids)
+            RecentOpened::shared().touch(id);
+        app.router().navigate(Route::today());
+        QTRY_VERIFY_WITH_TIMEOUT(window->findChildren<QWidget *>(u"TodayRecentCard"_s).size() == 3, test::kHangLimitMs);
+        app.router().setSearchQuery(u"Osmosis"_s);
+        QWidget *card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QList<QWidget *> cards = window->findChildren<QWidget *>(u"TodayRecentCard"_s);
+                card = cards.size() == 1 && cards.first()->isVisible() ? cards.first() : nullptr;
+                return card != nullptr;
+            }(),
+            test::kHangLimitMs);
+        QCoreApplication::processEvents();
+        const int own = card->hasHeightForWidth() ? card->heightForWidth(card->width()) : card->sizeHint().height();
+        QVERIFY2(card->height() <= own + 2, qPrintable(u"the card is %1 px high for %2 px of its own"_s
+                                                          .arg(card->height())
+                                                          .arg(own)));
+        window->close();
+    }
+
     void signInPillTextReads_data()
     {
         QTest::addColumn<QString>("theme");

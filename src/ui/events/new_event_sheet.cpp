@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTextDocument>
 #include <QTimeEdit>
 #include <QTimeZone>
@@ -42,6 +44,50 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 namespace new_event_sheet_detail {
+
+// The sheet's fields, as high as they are up to what the window leaves the sheet; past that they scroll, so the
+// sheet and its buttons stay inside a small window whatever the reminder's rows add.
+class FormScroll : public QScrollArea
+{
+public:
+    explicit FormScroll(QWidget *parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        viewport()->setAutoFillBackground(false);
+    }
+    void setBody(QWidget *body)
+    {
+        body->setAutoFillBackground(false);
+        setWidget(body);
+        body->installEventFilter(this);
+    }
+    void setMostHeight(int most)
+    {
+        m_most = std::max(most, 0);
+        updateGeometry();
+    }
+    QSize sizeHint() const override
+    {
+        const QSize wanted = widget() ? widget()->sizeHint() : QSize();
+        return {wanted.width(), std::min(wanted.height(), m_most)};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The fields changed what they need (a reminder's rows shown): the sheet is sized again.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    int m_most = QWIDGETSIZE_MAX;
+};
+
 
 // A row a toggle brings in fades in along the toggle spring (at once with reduce motion or unseen); a row it takes
 // away goes at once, so the card closes up without a gap.
@@ -244,7 +290,13 @@ NewEventSheet::NewEventSheet(Date initialDate, std::optional<ManualEvent> existi
     reloadCourses();
     sync();
     connect(&Appearance::shared(), &Appearance::colorsChanged, this, qOverload<>(&QWidget::update));
-    SheetFit::attachPlaced(this);
+    SheetFit::attach(this, [this](QSize room) {
+        // What the header, the buttons and the margins take; the fields have the rest.
+        const QMargins margins = layout()->contentsMargins();
+        const int chrome = margins.top() + margins.bottom() + m_header->sizeHint().height()
+                           + m_add->sizeHint().height() + 2 * layout()->spacing();
+        m_formScroll->setMostHeight(room.height() - chrome);
+    });
 }
 
 NewEventSheet::~NewEventSheet()
@@ -267,9 +319,13 @@ void NewEventSheet::build()
     m_header->setFixedWidth(int(kWidth) - 48);
     stack->addWidget(m_header);
 
-    auto *form = new QVBoxLayout;
+    m_formScroll = new d::FormScroll(this);
+    auto *body = new QWidget;
+    auto *form = new QVBoxLayout(body);
+    form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(10);
-    stack->addLayout(form);
+    m_formScroll->setBody(body);
+    stack->addWidget(m_formScroll);
 
     // Title.
     auto *titleCard = new d::FormCard(this);

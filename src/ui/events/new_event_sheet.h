@@ -27,6 +27,9 @@ namespace pelko {
 class ElasticSwitch;
 class LibraryStore;
 class StyledButton;
+namespace new_event_sheet_detail {
+class FormScroll;
+}
 
 class NewEventSheet : public QDialog
 {
@@ -132,6 +135,7 @@ private:
     QList<QPair<QUuid, QString>> m_courses;
 
     QLabel *m_header = nullptr;
+    new_event_sheet_detail::FormScroll *m_formScroll = nullptr;
     QPlainTextEdit *m_titleField = nullptr;
     QDateEdit *m_dateEdit = nullptr;
     StyledButton *m_noDate = nullptr;

@@ -384,6 +384,9 @@ RecentColumn::RecentColumn(TodayView &page, const QList<StudyEvent> &openEvents,
         made->holdSurfaceIn(scope);
         column->addWidget(scope);
     }
+    // The row is as high as the taller of the two columns: what this one does not fill stays below its cards
+    // instead of stretching them (a single search result was pulled apart with an empty middle).
+    column->addStretch(1);
 }
 
 QList<RecentCard *> RecentColumn::cards() const

@@ -82,8 +82,8 @@ private Q_SLOTS:
         std::unique_ptr<QMenu> menu(shown.view.contextMenu(shown.middleOf(1)));
         QCOMPARE(shown.view.textCursor().selectedText(), u"Beta"_s);
         QCOMPARE(menu_test::titlesOf(menu.get()),
-                 (QStringList{u"Ask AI…"_s, u"剪切"_s, u"复制"_s, u"粘贴"_s, u"格式"_s, u"段落样式"_s,
-                              u"恢复成 AI 原文"_s, u"反馈问题…"_s, u"删除"_s}));
+                 (QStringList{u"Ask AI…"_s, u"撤销"_s, u"重做"_s, u"剪切"_s, u"复制"_s, u"粘贴"_s, u"格式"_s,
+                              u"段落样式"_s, u"恢复成 AI 原文"_s, u"反馈问题…"_s, u"删除"_s}));
 
         QMenu *styles = menu_test::submenu(menu.get(), u"段落样式"_s);
         QVERIFY(styles);
