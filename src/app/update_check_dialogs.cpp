@@ -4,6 +4,10 @@
 #include "core/dialog_center.h"
 #include "notices/web_updater.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QUrl>
+
 using namespace Qt::StringLiterals;
 
 namespace pelko {
@@ -46,8 +50,28 @@ void presentUpdateCheckFailedDialog()
                                                message);
 }
 
+void presentUpdateNotOpenedDialog(const QUrl &address)
+{
+    const QString text = address.toString(QUrl::FullyEncoded);
+    DialogModel dialog;
+    dialog.id = QUuid::createUuid();
+    dialog.width = 400;
+    dialog.title = bilingualText(u"没能打开下载页"_s, u"Couldn’t Open the Download"_s);
+    dialog.message = bilingualText(u"没有找到能打开它的浏览器。请把这个地址复制到浏览器里打开，下载新版本：\n"_s + text,
+                                   LocalizedText(u"No browser could open it. Copy this address into a browser to "
+                                                 u"download the new version:\n%@"_s,
+                                                 {text}));
+    dialog.actions.append(DialogAction{QUuid::createUuid(), bilingualText(u"复制地址"_s, u"Copy Address"_s),
+                                       DialogAction::Kind::normal,
+                                       [text] { QGuiApplication::clipboard()->setText(text); }});
+    dialog.actions.append(
+        DialogAction{QUuid::createUuid(), bilingualText(u"好"_s, u"OK"_s), DialogAction::Kind::normal, [] {}});
+    DialogCenter::shared().present(std::move(dialog));
+}
+
 void connectUpdateCheckDialogs(WebUpdater &updater, QObject *context)
 {
+    QObject::connect(&updater, &WebUpdater::couldNotOpen, context, &presentUpdateNotOpenedDialog);
     QObject::connect(&updater, &WebUpdater::upToDate, context, &presentUpToDateDialog);
     QObject::connect(&updater, &WebUpdater::checkFailed, context, &presentUpdateCheckFailedDialog);
 }

@@ -9,6 +9,7 @@
 #include "notices/plain_get.h"
 #include "notices/web_update_offer.h"
 #include "platform/api_base_url.h"
+#include "platform/browser_opener.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -352,11 +353,12 @@ void WebUpdater::install(const Release &release)
     // The browser fetches the package and the system's installer checks and installs it; nothing downloaded
     // runs here.
     if (const std::optional<QUrl> package = checkedPackageURL(release.url)) {
-        private_files::openWithDesktop(*package);
+        openInBrowser(*package);
         return;
     }
     qCWarning(lcWebUpdater) << "the release's address is not a package of the web site; opening the download page";
-    openDownloadPage();
+    if (const std::optional<QUrl> page = downloadPageURL())
+        openInBrowser(*page);
 }
 
 std::optional<QUrl> WebUpdater::downloadPageURL()
@@ -373,6 +375,21 @@ void WebUpdater::openDownloadPage()
     if (!page)
         return;
     private_files::openWithDesktop(*page);
+}
+
+void WebUpdater::openInBrowser(const QUrl &address)
+{
+    // Without a browser the desktop's opener either refuses at once or starts and then finds nothing to open the
+    // address with ("no method available"); either way the user is told, with the address to copy.
+    const QPointer<WebUpdater> self(this);
+    const auto failed = [self, address] {
+        if (self)
+            Q_EMIT self->couldNotOpen(address);
+    };
+    if (!BrowserOpener::shared().openWatched(address, failed)) {
+        qCWarning(lcWebUpdater) << "the desktop could not open the update's address";
+        failed();
+    }
 }
 
 QCoro::Task<> checkForUpdatesNow()

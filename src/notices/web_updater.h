@@ -109,8 +109,9 @@ public:
     void offerRelease(const Release &release);
     static void skip(const Release &release, Settings &settings);
 
-    // Opens the release's package with the desktop when its address is a package of the web site (under
-    // "/linux/", https, the site's host, no ".."); otherwise the web site's download page.
+    // Opens the release's package in the browser when its address is a package of the web site (under
+    // "/linux/", https, the site's host, no ".."); otherwise the web site's download page. Where no browser opens
+    // it, couldNotOpen follows with the address.
     void install(const Release &release);
     static std::optional<QUrl> checkedPackageURL(const QString &address);
     static void openDownloadPage();
@@ -126,11 +127,14 @@ Q_SIGNALS:
     // The outcomes of a user-initiated check that the user is told about.
     void upToDate(const QString &version);
     void checkFailed();
+    // "Update" found no browser to open `address` with (at once, or once the desktop's opener gave up).
+    void couldNotOpen(const QUrl &address);
 
 private:
     Clock &clock() const;
     Settings &settings() const;
     WebUpdateOffer &offerHolder() const;
+    void openInBrowser(const QUrl &address);
     static QCoro::Task<> runLoop(QPointer<WebUpdater> updater, Clock &clock, CancelToken stop);
 
     Environment m_environment;
