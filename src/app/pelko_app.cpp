@@ -660,6 +660,13 @@ RootView *PelkoApp::makeRootView()
     attachReviewHost(*root);
     FirstVisitTips::shared().setWhatsNewBusy(
         [] { return WhatsNewState::shared().isShowing.value() || WhatsNewState::shared().checking.value(); });
+    // A bubble already up when the flow comes would stand over its title.
+    connect(&WhatsNewState::shared().isShowing, &ObservableFlag::changed, root, [] {
+        if (!WhatsNewState::shared().isShowing.value())
+            return;
+        if (const std::optional<FirstVisitTipID> shown = FirstVisitTips::shared().showing())
+            FirstVisitTips::shared().close(*shown);
+    });
     // The end of the onboarding hands over to the what's-new check and the weather, which sit above it.
     OnboardingState::Handover handover;
     handover.appVersion = [] { return appVersion(); };

@@ -148,6 +148,10 @@ QCoro::Task<> FirstVisitTips::showAfterDelay(FirstVisitTipID id)
         co_return;
     if (!core && (!m_onScreen.contains(id) || !isEligible(id)))
         co_return;
+    // The bubble stands on the window, over the what's-new flow; a core tip waits for the flow as well and stays
+    // unseen, to be asked for again when its screen comes back.
+    if (core && m_environment.whatsNewBusy && m_environment.whatsNewBusy())
+        co_return;
     if (onboarding().isShowing())
         co_return;
     const bool primer = m_environment.primerPending ? m_environment.primerPending()

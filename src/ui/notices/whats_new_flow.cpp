@@ -45,8 +45,9 @@ QScrollArea *bareScrollArea(QWidget *content, QWidget *parent)
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setAttribute(Qt::WA_TranslucentBackground);
     scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     scroll->setWidget(content);
+    // After setWidget, which turns the content's own fill on: the text stands on the flow's gradient.
+    content->setAutoFillBackground(false);
     return scroll;
 }
 
@@ -304,6 +305,21 @@ void WhatsNewFlow::goBack()
     withAnimation(gentleSpring(), [this, index] { m_state.setPage(index - 1); });
 }
 
+void WhatsNewFlow::closeByEscape()
+{
+    const QList<Page> list = pages();
+    if (!m_state.previewing()) {
+        for (int index = 0; index < list.size(); ++index) {
+            if (list.at(index).kind != PageKind::terms)
+                continue;
+            if (index != currentIndex())
+                withAnimation(gentleSpring(), [this, index] { m_state.setPage(index); });
+            return;
+        }
+    }
+    m_state.close();
+}
+
 qreal WhatsNewFlow::noteFontSize(const QString &text) const
 {
     if (graphemeCount(text) >= kLongNote)
@@ -544,6 +560,10 @@ void WhatsNewFlow::keyPressEvent(QKeyEvent *event)
     // The main button is the default action.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         m_button->click();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        closeByEscape();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -100,6 +100,8 @@ public:
     QString primaryTitle() const;
     void primaryAction();
     void goBack();
+    // Escape: closes the flow as its last page does; a terms page still to be answered is shown instead.
+    void closeByEscape();
 
     SummaryPurpose purpose() const { return m_purpose; }
     bool marketing() const { return m_marketing; }
