@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygon>
+#include <QRegion>
 #include <QScreen>
 #include <QTextLayout>
 #include <QTextOption>
@@ -184,7 +186,8 @@ public:
                                | Qt::WindowTransparentForInput)
     {
         setObjectName(u"recordingPreviewPopover"_s);
-        setAttribute(Qt::WA_TranslucentBackground);
+        // No transparent window: a desktop without a compositor shows a window's transparent pixels black. The
+        // rounded shape is the window's mask instead, and everything inside it is painted opaque.
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
@@ -196,6 +199,7 @@ public:
         const int height = card->layout()->totalHeightForWidth(RecordingPreviewCard::kWidth);
         card->setFixedHeight(height);
         setFixedSize(RecordingPreviewCard::kWidth, height);
+        setMask(QRegion(shape().toFillPolygon().toPolygon()));
     }
 
     RecordingPreviewCard *card = nullptr;
@@ -204,12 +208,19 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
+        painter.fillRect(rect(), themeSurfaceColor().color());
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
         painter.setPen(QPen(hairlineColor().color(), 1));
-        painter.setBrush(themeSurfaceColor().color());
-        painter.drawPath(shape);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(shape());
+    }
+
+private:
+    QPainterPath shape() const
+    {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+        return path;
     }
 };
 
