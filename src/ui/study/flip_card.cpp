@@ -109,8 +109,9 @@ FlipCardFace::FlipCardFace(ReviewUI *ui, const ReviewCard &card, const QString &
                                  12, FontWeight::semibold, back ? onBrand.withOpacity(0.85) : themeBrandColor(), this);
     header->addWidget(m_side);
     if (card.chapter && !card.chapter->isEmpty()) {
+        // On the brand colour even plain white is only about 3.4:1, so the small text takes it unfaded.
         m_chapter = makeReviewTextLabel(u"· "_s + *card.chapter, 12, FontWeight::regular,
-                                        back ? onBrand.withOpacity(0.7) : secondaryTextColor(), this);
+                                        back ? onBrand : secondaryTextColor(), this);
         m_chapter->setWordWrap(false);
         m_chapter->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         header->addWidget(m_chapter, 1);
