@@ -315,8 +315,8 @@ StyledButton *ExportActions::makeButton(bool iconOnly, QWidget *parent)
 {
     auto *button = new export_actions_detail::ExportButton(*this, iconOnly, parent);
     button->setToolTip(hasExportableContent()
-                           ? bilingualText(u"导出；也可以按住拖到备忘录、邮件或桌面"_s,
-                                           u"Export, or drag to Notes, Mail or the desktop")
+                           ? bilingualText(u"导出；也可以按住拖到文件夹或其他程序里"_s,
+                                           u"Export, or drag into a folder or another program")
                            : bilingualText(u"导出"_s, u"Export"));
     return button;
 }

@@ -2,6 +2,7 @@
 
 #include "core/bilingual_text.h"
 #include "ui/inbox/feedback_labels.h"
+#include "ui/inbox/feedback_texts.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/shape_effect.h"
@@ -109,7 +110,7 @@ FeedbackAddTile::FeedbackAddTile(QWidget *parent)
     repaintOnColorChange(this);
     m_menu = new QMenu(this);
     m_photos = m_menu->addAction(symbolIcon(u"photo.on.rectangle"_s),
-                                 bilingualText(u"从照片中选择"_s, u"Choose from Photos"_s));
+                                 feedbackPicturesFolderTitle());
     m_file = m_menu->addAction(symbolIcon(u"folder"_s), bilingualText(u"选择文件…"_s, u"Choose File…"_s));
     m_paste = m_menu->addAction(symbolIcon(u"doc.on.clipboard"_s), bilingualText(u"粘贴图片"_s, u"Paste Image"_s));
     connect(m_menu, &QMenu::aboutToShow, this, &FeedbackAddTile::prepareMenu);
@@ -192,9 +193,9 @@ FeedbackScreenshotSection::FeedbackScreenshotSection(QWidget *parent)
 
     m_hint = new SheetText({12, FontWeight::regular}, [] { return tertiaryTextColor(); });
     m_hint->setPlainText(bilingualText(
-        u"最多 10 张，可以从照片或文件里选，也可以直接粘贴。只会发送这里的图片，发送前请确认里面没有私人信息。"_s,
-        u"Up to 10 — pick from Photos or Files, or just paste. Only the images here are sent — please check they "
-        u"have nothing private."_s));
+        u"最多 10 张，可以选图片文件，也可以直接粘贴。只会发送这里的图片，发送前请确认里面没有私人信息。"_s,
+        u"Up to 10 — pick image files, or just paste. Only the images here are sent — please check they have "
+        u"nothing private."_s));
     layout->addWidget(m_hint);
     updateTail();
 }

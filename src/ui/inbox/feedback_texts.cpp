@@ -129,4 +129,9 @@ QString feedbackSendErrorText(const std::optional<AccountError> &error, const QU
     }
 }
 
+QString feedbackPicturesFolderTitle()
+{
+    return bilingualText(u"从“图片”文件夹选择…"_s, u"Choose from Pictures…"_s);
+}
+
 } // namespace pelko

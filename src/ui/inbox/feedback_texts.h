@@ -45,4 +45,7 @@ std::optional<FeedbackLengthHint> feedbackLengthHint(qsizetype count, qsizetype 
 // network problem); the disabled-account text names the appeal page on `apiBase`'s host.
 QString feedbackSendErrorText(const std::optional<AccountError> &error, const QUrl &apiBase);
 
+// The add menu's first item and its dialog's title: a file dialog opened in the Pictures folder.
+QString feedbackPicturesFolderTitle();
+
 } // namespace pelko

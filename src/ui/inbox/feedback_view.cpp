@@ -471,6 +471,7 @@ void FeedbackView::setSending(bool sending)
 void FeedbackView::setError(const std::optional<QString> &error)
 {
     m_error = error;
+    m_errorIsImageNotice = false;
     m_errorText->setPlainText(error.value_or(QString()));
     m_errorRow->setVisible(error.has_value());
     updateSendButton();
@@ -692,8 +693,13 @@ QCoro::Task<> FeedbackView::runImport(QPointer<FeedbackView> view, QList<Feedbac
         co_return;
     view->m_loadingImages = false;
     view->m_screenshots->setLoading(false);
-    if (unusable > 0)
+    if (unusable > 0) {
         view->setError(feedback_view_detail::unusableNotice(unusable));
+        view->m_errorIsImageNotice = true;
+    } else if (view->m_errorIsImageNotice) {
+        // The images that could not be used are behind the user once others went in.
+        view->setError(std::nullopt);
+    }
 }
 
 void FeedbackView::importFiles(const QStringList &paths)
@@ -706,7 +712,7 @@ void FeedbackView::importFiles(const QStringList &paths)
 
 void FeedbackView::chooseFiles(const QString &folder, bool photos)
 {
-    auto *dialog = new QFileDialog(this, photos ? bilingualText(u"从照片中选择"_s, u"Choose from Photos"_s)
+    auto *dialog = new QFileDialog(this, photos ? feedbackPicturesFolderTitle()
                                                 : bilingualText(u"选择文件…"_s, u"Choose File…"_s),
                                    folder);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -717,6 +723,8 @@ void FeedbackView::chooseFiles(const QString &folder, bool photos)
     QStringList patterns;
     for (const QString &filter : dialog->nameFilters())
         patterns.append(filter.section(u'(', 1).chopped(1).split(u' ', Qt::SkipEmptyParts));
+    // HEIC and HEIF name the same file endings.
+    patterns.removeDuplicates();
     dialog->setNameFilter(bilingualText(u"图片"_s, u"Images"_s) + u" ("_s + patterns.join(u' ') + u')');
     onFileDialogClosed(*dialog, this, [this](const QStringList &chosen) {
         if (!chosen.isEmpty())
@@ -769,6 +777,8 @@ void FeedbackView::removeImage(const QUuid &id)
 {
     m_images.removeIf([&id](const FeedbackImage &image) { return image.id == id; });
     showImages(true);
+    if (m_errorIsImageNotice)
+        setError(std::nullopt);
 }
 
 void FeedbackView::showImages(bool animated)

@@ -188,6 +188,9 @@ private:
     bool m_sending = false;
     bool m_sent = false;
     std::optional<QString> m_error;
+    // Whether the error line holds the notice of images that could not be used, which a later add or removal
+    // clears.
+    bool m_errorIsImageNotice = false;
     bool m_triedSend = false;
     int m_heartBeat = 0;
     bool m_restored = false;
