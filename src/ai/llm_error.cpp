@@ -76,6 +76,11 @@ QString LLMError::errorDescription() const
     return {};
 }
 
+QString LLMError::signInRequiredText(AppLanguage language)
+{
+    return bilingualText(llm_error_detail::kSignInRequiredZh, llm_error_detail::kSignInRequiredEn, language);
+}
+
 bool LLMError::isSignInRequiredText(const QString &text)
 {
     const std::array<AppLanguage, 12> &languages = AppLanguage::allCases();

@@ -2,6 +2,8 @@
 // The error of all language-model work. The gateway client raises it for failed replies; features that read model
 // replies raise some cases themselves (no sign-in, an unreadable reply, a summary cut off). A plain value that may
 // cross threads; errorDescription() renders its text in the in-app language at the time of the call.
+#include "core/app_language.h"
+
 #include <QByteArray>
 #include <QMetaType>
 #include <QString>
@@ -52,6 +54,8 @@ public:
     // Whether `text` is the signInRequired text in any interface language: a stored failure (a project's error
     // message) keeps the language it was written in.
     static bool isSignInRequiredText(const QString &text);
+    // The signInRequired text in `language`.
+    static QString signInRequiredText(AppLanguage language);
 
     // The case a gateway error body names by its "error.code", or signInRequired for any other 401; nothing
     // otherwise. An "account_banned" body also makes the app check the signed-in account (posted on the main

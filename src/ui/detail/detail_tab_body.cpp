@@ -5,6 +5,7 @@
 #include "library/library_store.h"
 #include "model/meeting_project.h"
 #include "processing/processing_coordinator.h"
+#include "processing/summary_skip_reason.h"
 #include "ui/detail/detail_scroll_column.h"
 #include "ui/detail/glossary_table.h"
 #include "ui/detail/processing_status_view.h"
@@ -196,7 +197,7 @@ void DetailTabBody::addSkipNotice()
     auto *heading = new TextLabel(appLocalized(u"没有生成 AI 总结"_s));
     applyAppFont(heading, 15, FontWeight::semibold);
     layout->addWidget(heading);
-    layout->addWidget(detail::secondaryLabel(m_page.project()->summarySkipReason().value_or(QString()), 14));
+    layout->addWidget(detail::secondaryLabel(summary_skip_reason::shown(m_page.project()->summarySkipReason().value_or(QString())), 14));
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     m_createSummary = new StyledButton(std::make_unique<PrimaryButtonStyle>(),

@@ -1,7 +1,6 @@
 #include "ui/recording/end_recording_confirm.h"
 
 #include "account/account_session.h"
-#include "ai/llm_error.h"
 #include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "core/detached_task.h"
@@ -11,6 +10,7 @@
 #include "model/meeting_project.h"
 #include "model/transcript_segment.h"
 #include "processing/processing_coordinator.h"
+#include "processing/summary_skip_reason.h"
 #include "recording/recording_controller.h"
 #include "recording/recording_store.h"
 
@@ -61,7 +61,7 @@ QCoro::Task<> discard(QPointer<RecordingController> recorder, QPointer<Processin
     const bool takenOver = recorder->tookOver();
     if (!takenOver)
         moveToBin(*project, context);
-    co_await recorder->stop(coordinator, appLocalized(u"这段录音没有保存。"_s));
+    co_await recorder->stop(coordinator, summary_skip_reason::notSaved());
     // A recording continued here from another device is that device's as well: only what was recorded here goes,
     // and nothing goes to the bin, which every device of the account would follow.
     if (takenOver && recorder && recorder->discardTakenOverRun()) {
@@ -119,10 +119,8 @@ DialogModel dialog(EndRecordingOutcome outcome, const Choices &choices)
         model.title = appLocalized(u"录音太短，不会生成 AI 总结"_s);
         model.message = appLocalized(shortOne ? u"这段录音不到 45 秒"_s : u"这段录音里几乎没有内容"_s)
                         + appLocalized(u"，生成总结没有意义。要只保存转录原文吗？不保存的话，这段录音会移到回收站。"_s);
-        // Built now, so the note is stored in the language the user saw.
-        const QString note = appLocalized(
-            shortOne ? u"录音不到 45 秒，内容太少，没有生成 AI 总结。可以在「转录」里查看原文。"_s
-                     : u"录音里几乎没有可以总结的内容，没有生成 AI 总结。可以在「转录」里查看原文。"_s);
+        // Kept as its key: each device that shows the recording says it in its own language.
+        const QString note = shortOne ? summary_skip_reason::tooShort() : summary_skip_reason::thin();
         model.actions = {goOn, action(appLocalized(u"不保存"_s), Kind::destructive, choices.discard),
                          action(appLocalized(u"只保存原文"_s), Kind::normal,
                                 [keep = choices.keepTranscript, note] { keep(note); })};
@@ -135,7 +133,7 @@ DialogModel dialog(EndRecordingOutcome outcome, const Choices &choices)
             // the recording is kept with its transcript, and the note says why it has no summary.
             model.message = appLocalized(
                 u"录音、转录和翻译都已保存在这台电脑上。现在没有登录，不能生成 AI 总结，结束后只保存原文；这段录音之后不能再接着录。"_s);
-            const QString note = LLMError::signInRequired().errorDescription();
+            const QString note = summary_skip_reason::signInRequired();
             model.actions = {goOn, action(appLocalized(u"只保存原文"_s), Kind::normal,
                                           [keep = choices.keepTranscript, note] { keep(note); })};
             break;

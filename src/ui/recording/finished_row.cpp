@@ -5,6 +5,7 @@
 #include "model/color_theme.h"
 #include "model/meeting_project.h"
 #include "processing/processing_coordinator.h"
+#include "processing/summary_skip_reason.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
@@ -60,7 +61,7 @@ void FinishedRow::rebuild()
     using recording_status::FinishedState;
     const FinishedState state = recording_status::finishedState(*m_project);
     // A save that changes nothing the row shows leaves it as it is (the loader keeps turning).
-    const QString skip = m_project->summarySkipReason().value_or(QString());
+    const QString skip = summary_skip_reason::shown(m_project->summarySkipReason().value_or(QString()));
     const QString failure = recording_status::summaryFailureText(m_project->errorMessage());
     const QString shownText = state == FinishedState::skipped ? skip
                               : state == FinishedState::failed ? failure
