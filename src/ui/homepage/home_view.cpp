@@ -213,6 +213,8 @@ void HomeView::setSearchQuery(const QString &query)
     m_searchQuery = query;
     m_motion = GridMotion::along(home_view_detail::searchSpring());
     rebuild();
+    // A new list of results starts at its top; the place scrolled to belonged to the list before.
+    m_scroll->verticalScrollBar()->setValue(0);
 }
 
 CourseCategory *HomeView::selectedCategory() const
