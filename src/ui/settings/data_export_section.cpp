@@ -14,6 +14,7 @@
 #include "ui/settings/settings_form.h"
 
 #include <QCoroFuture>
+#include <QDir>
 #include <QFileDialog>
 #include <QEvent>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QThreadPool>
 #include <QtConcurrentRun>
@@ -179,6 +181,15 @@ TextLabel *progressText()
     auto *text = new SettingsText(TextStyle{13, FontWeight::regular}, primaryTextColor());
     text->setTabularDigits(true);
     return text;
+}
+
+// The documents folder when the user has one, else the home folder.
+QString saveFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir(documents).exists())
+        return documents;
+    return QDir::homePath();
 }
 
 } // namespace data_export_section_detail
@@ -367,6 +378,8 @@ void DataExportSection::openSaveDialog()
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(u"ZIP (*.zip)"_s);
     dialog->setDefaultSuffix(u"zip"_s);
+    // Offered among the user's own files, not in the folder the program happened to start in.
+    dialog->setDirectory(data_export_section_detail::saveFolder());
     dialog->selectFile(QFileInfo(archive).fileName());
     onFileDialogClosed(*dialog, this, [this, archive](const QStringList &chosen) {
         if (chosen.isEmpty()) {
