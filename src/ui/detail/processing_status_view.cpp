@@ -337,8 +337,13 @@ QWidget *ProcessingStatusView::waitingView()
         return skeleton;
     }
     QString title;
-    if (m_project.status() == ProjectStatus::transcribing)
-        title = appLocalized(u"正在转录…"_s);
+    const bool transcribing = m_project.status() == ProjectStatus::transcribing;
+    // The transcriber's own progress ("Uploading and transcribing 00:30:00 / 03:00:00"), as the card shows it.
+    const auto transcribingTitle = [project = &m_project] {
+        return project->statusMessage().value_or(appLocalized(u"正在转录…"_s));
+    };
+    if (transcribing)
+        title = transcribingTitle();
     else if (coordinator && coordinator->waiting().contains(m_project.id()))
         title = bilingualText(u"准备总结…"_s, u"Preparing summary…");
     else if (wait == SummaryWaitState::otherDevice)
@@ -358,6 +363,12 @@ QWidget *ProcessingStatusView::waitingView()
     QLabel *heading = detailLabel(title, 17, FontWeight::semibold, primaryTextColor().color());
     heading->setObjectName(u"workingTitle"_s);
     heading->setAlignment(Qt::AlignHCenter);
+    if (transcribing) {
+        connect(&m_project, &StoredRecord::changed, heading, [heading, transcribingTitle](int property) {
+            if (property == int(MeetingProject::Property::statusMessage))
+                heading->setText(transcribingTitle());
+        });
+    }
     layout->addWidget(heading);
     QLabel *line = detailLabel(appLocalized(u"这需要几分钟。你可以先回主页做别的事，完成后会自动出现在列表里。"_s), 14,
                            FontWeight::regular, secondaryTextColor().color());
