@@ -22,7 +22,7 @@ QString TranscriptionError::description() const
     case Kind::noAudioTrack:
         return appLocalized(u"这个文件里没有音轨。");
     case Kind::missingAPIKey:
-        return appLocalized(u"尚未填写云端转录的 API Key（设置 → 语音转录）。");
+        return appLocalized(u"尚未填写云端转录的 API Key：它存在系统钥匙串的“transcription.apiKey”项里（设置里没有填它的地方）。");
     case Kind::noSpeech:
         return appLocalized(u"没有识别到语音内容。");
     case Kind::offlineAssetsMissing:

@@ -49,8 +49,10 @@ private Q_SLOTS:
         QTest::newRow("noAudioTrack") << TranscriptionError::noAudioTrack() << u"这个文件里没有音轨。"_s
                                       << u"This file has no audio track."_s;
         QTest::newRow("missingAPIKey") << TranscriptionError::missingAPIKey()
-                                       << u"尚未填写云端转录的 API Key（设置 → 语音转录）。"_s
-                                       << u"No API key for cloud transcription yet (Settings → Transcription)."_s;
+                                       << u"尚未填写云端转录的 API Key：它存在系统钥匙串的“transcription.apiKey”项里"
+                                          u"（设置里没有填它的地方）。"_s
+                                       << u"No API key for cloud transcription yet: it is kept in the system keyring "
+                                          u"as “transcription.apiKey” (Settings has no field for it)."_s;
         QTest::newRow("noSpeech") << TranscriptionError::noSpeech() << u"没有识别到语音内容。"_s
                                   << u"No speech was recognised."_s;
         QTest::newRow("offlineAssetsMissing")

@@ -84,7 +84,10 @@ UploadOptionsSection::UploadOptionsSection(UploadView &page, QWidget *parent)
     });
     m_engineRow = addRow(appLocalized(u"转录方式"_s), m_enginePicker);
     m_cloudKeyHint = addHint(systemOrangeColor());
-    m_cloudKeyHint->setText(appLocalized(u"尚未填写云端转录 API Key（设置 → 语音转录）。"_s));
+    // Settings has no field for the key or the server: the hint says where they are kept.
+    m_cloudKeyHint->setText(appLocalized(u"尚未填写云端转录 API Key。设置里没有填它的地方：Key 存在系统钥匙串的"
+                                         u"“transcription.apiKey”项里，服务器地址写在配置文件夹 Pelko/settings.json 的"
+                                         u"“transcription.baseURL”里。"_s));
 
     m_translateSwitch = new ElasticSwitch(QString(), this);
     m_translateSwitch->setAccessibleName(bilingualText(u"翻译转录"_s, LocalizedText(u"Translate Transcript"_s)));
