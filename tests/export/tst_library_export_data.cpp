@@ -291,8 +291,12 @@ private Q_SLOTS:
     {
         QVERIFY(exportReadme(12345).contains(u"(12345 recordings)"_s));
         QVERIFY(exportReadme(1).contains(u"wasn’t uploaded"_s));
+        // Nothing reads data.json back in: the file says what it is for without promising an import.
+        QVERIFY(exportReadme(1).contains(u"data.json: the complete data in JSON, for other programs or your own scripts "
+                                         u"to read; Pelko doesn’t import it back."_s));
         AppLanguage::applyLive(AppLanguage::zhHans);
         QVERIFY(exportReadme(7).contains(u"（7 条录音）"_s));
+        QVERIFY(!exportReadme(7).contains(u"导入。"_s));
         const QString storage = u"导出失败：设备存储空间不够，清理一些空间后再试"_s;
         QCOMPARE(exportFailureText(std::error_code(ENOSPC, std::generic_category())), storage);
         QCOMPARE(exportFailureText(std::error_code(EDQUOT, std::system_category())), storage);
