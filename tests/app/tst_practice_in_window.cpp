@@ -41,10 +41,13 @@
 #include "ui/kit/styled_button.h"
 
 #include <QAbstractButton>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -232,6 +235,34 @@ void clickRevealed(QWidget *widget, const QWidget *window)
 QRect inWindow(const QWidget *widget, const QWidget *window)
 {
     return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+// The contrast of the text drawn in `region` of `picture` with what it stands on: the most common colour there is
+// the ground, and the colour of at least a few pixels that stands out from it most is the text.
+double textContrast(const QImage &picture, const QRect &region)
+{
+    const auto luminance = [](const QColor &color) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+    };
+    QHash<QRgb, int> counts;
+    const QRect inside = region & picture.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[picture.pixel(x, y) | 0xff000000u];
+    QRgb ground = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(ground))
+            ground = it.key();
+    const double groundLight = luminance(QColor(ground));
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() < 3)
+            continue;
+        const double light = luminance(QColor(it.key()));
+        best = std::max(best, (std::max(light, groundLight) + 0.05) / (std::min(light, groundLight) + 0.05));
+    }
+    return best;
 }
 
 } // namespace pelko::tst_practice_in_window_detail
@@ -440,6 +471,46 @@ private Q_SLOTS:
         QCOMPARE(number->x(), 0);
         QCOMPARE(number->width(), number->sizeHint().width());
         QCOMPARE(dots->geometry().right(), row->contentsRect().right());
+        window->close();
+    }
+
+    // A card turned to its answer in the window: the chapter named beside "Answer" reads against the card's brand
+    // colour (at least 3:1), in either look.
+    void answerSideChapterReads_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::newRow("light") << u"light"_s;
+        QTest::newRow("dark") << u"dark"_s;
+    }
+    void answerSideChapterReads()
+    {
+        using namespace pelko;
+        using namespace pelko::tst_practice_in_window_detail;
+        QFETCH(QString, look);
+        kit_test::useLook(look);
+        const auto back = qScopeGuard([] { kit_test::useLook(u"light"_s); });
+        PelkoApp app;
+        MainWindow *window = openWindow(app);
+        QVERIFY(window);
+        ReviewSet set = studySet();
+        for (ReviewCard &card : set.cards)
+            card.chapter = u"Light and energy"_s;
+        ReviewSetBody *body = presentSet(app, window, set);
+        QVERIFY(body);
+        auto *cards = chooseTab<ReviewCardsMode>(*body, ReviewSetMode::cards, window);
+        QVERIFY(cards && cards->card());
+        clickOnScreen(cards->card(), window);
+        QVERIFY(!QTest::currentTestFailed());
+        QTRY_VERIFY(cards->isFlipped() && !cards->card()->isTurning());
+        QLabel *chapter = cards->card()->face(true)->chapterLabel();
+        QTRY_VERIFY(chapter && chapter->isVisible());
+        QCOMPARE(chapter->text(), u"· Light and energy"_s);
+        const QImage picture = test::windowPicture(window);
+        const qreal scale = qreal(picture.width()) / window->width();
+        const QRect drawn = inWindow(chapter, window);
+        const QRect pixels(QPoint(int(drawn.left() * scale), int(drawn.top() * scale)), drawn.size() * scale);
+        const double ratio = textContrast(picture, pixels);
+        QVERIFY2(ratio >= 3.0, qPrintable(u"the chapter reads at %1:1"_s.arg(ratio, 0, 'f', 2)));
         window->close();
     }
 
