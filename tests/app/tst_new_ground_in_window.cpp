@@ -1,7 +1,7 @@
 // Roads through the main window that a user met on a real desktop: an "Update" with no browser to open it, the
 // Events page with only completed events at a small window, a search typed far down All Recordings, the export's
 // save dialog, the summary skip note read on a device in another language, the transcriber's progress on an
-// import's page, and the feedback form's screenshots and wording.
+// import's page, and the feedback form's screenshots and wording. And Account › Devices over the account card.
 #include "window_roads.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
@@ -27,7 +27,10 @@
 #include "support/playing_browser.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
+#include "ui/account/devices/mac_devices_sheet.h"
+#include "ui/account/manage/account_manage_view.h"
 #include "ui/events/events_view.h"
+#include "ui/kit/sheet_icon_button.h"
 #include "ui/homepage/home_view.h"
 #include "ui/homepage/recording_card.h"
 #include "ui/inbox/feedback_parts.h"
@@ -38,9 +41,13 @@
 #include "ui/onboarding/first_visit_tip.h"
 #include "ui/notices/update_prompt_host.h"
 #include "ui/settings/data_export_section.h"
+#include "ui/sidebar/account/account_area.h"
+#include "ui/sidebar/account/account_menu_card.h"
+#include "ui/sidebar/account/menu_row.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QEnterEvent>
 #include <QDir>
 #include <QFile>
@@ -97,6 +104,12 @@ QFileDialog *openFileDialog(QWidget *window)
                                  test::kHangLimitMs);
     }();
     return dialog;
+}
+
+void click(QWidget *widget)
+{
+    QVERIFY(widget && widget->isVisible());
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
 } // namespace pelko::tst_new_ground_in_window_detail
@@ -519,6 +532,61 @@ private Q_SLOTS:
         QTest::mouseClick(form->sendButton(), Qt::LeftButton, {}, form->sendButton()->rect().center());
         QTRY_VERIFY_WITH_TIMEOUT(!form->sending() && form->error() && *form->error() != notice, test::kHangLimitMs);
         QVERIFY2(form->errorText()->text().startsWith(u"Couldn’t send"_s), qPrintable(form->errorText()->text()));
+        window->close();
+    }
+
+    // Account › Devices, in either language: the devices card covers the account card it opens over, whole, so
+    // one card and one close button are in sight.
+    void devicesOpenWholeOverTheAccountCard_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("zh-Hans") << true;
+        QTest::newRow("en") << false;
+    }
+    void devicesOpenWholeOverTheAccountCard()
+    {
+        using namespace pelko;
+        namespace d = tst_new_ground_in_window_detail;
+        QFETCH(bool, chinese);
+        d::signIn();
+        AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        window->resize(1240, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *area = window->findChild<AccountArea *>();
+        QVERIFY(area);
+        d::click(area->findChild<QAbstractButton *>(u"accountButton"_s));
+        QVERIFY(area->card());
+        d::click(area->card()->accountHeader());
+        QDialog *sheet = nullptr;
+        AccountManageView *manage = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = area->sheet(AccountArea::Sheet::account)) && sheet->isVisible()
+                                     && (manage = sheet->findChild<AccountManageView *>()) && manage->isVisible(),
+                                 test::kHangLimitMs);
+        QTest::qWait(500);
+        d::click(manage->devicesButton());
+        MacDevicesSheet *devices = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     for (QWidget *top : QApplication::topLevelWidgets())
+                                         if (top->isVisible() && top->objectName() == u"MacDevicesSheetDialog"_s)
+                                             devices = top->findChild<MacDevicesSheet *>();
+                                     return devices != nullptr;
+                                 }()),
+                                 test::kHangLimitMs);
+        QWidget *dialog = devices->window();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QCOMPARE(dialog->parentWidget(), sheet);
+        const QRect card = dialog->geometry();
+        QVERIFY2(card.contains(sheet->geometry()),
+                 qPrintable(u"the devices card %1×%2 at %3,%4 over the account card %5×%6 at %7,%8"_s
+                                .arg(card.width()).arg(card.height()).arg(card.x()).arg(card.y())
+                                .arg(sheet->width()).arg(sheet->height()).arg(sheet->x()).arg(sheet->y())));
+        QCOMPARE(devices->size(), dialog->size());
+        // The account card's close button lies under the devices card; the devices card's own is the one in sight.
+        const QRect accountClose(manage->closeButton()->mapToGlobal(QPoint(0, 0)), manage->closeButton()->size());
+        QVERIFY(card.contains(accountClose));
+        QVERIFY(devices->closeButton()->isVisible());
         window->close();
     }
 };

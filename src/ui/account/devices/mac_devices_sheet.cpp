@@ -35,8 +35,16 @@ MacDevicesSheet::MacDevicesSheet(AccountStore *account, std::function<void()> on
 
 QWidget *presentMacDevicesSheet(AccountStore *account, QWidget *window)
 {
+    // Over another sheet (the account sheet) it takes that sheet's whole card: one card and one close button in
+    // sight, instead of a shorter card over a taller one with both close buttons showing.
+    const QSize size = window && window->windowType() == Qt::Sheet ? window->size().expandedTo(MacDevicesSheet::kSize)
+                                                                    : MacDevicesSheet::kSize;
     return presentClosableSheet(
-        [account](std::function<void()> close) { return new MacDevicesSheet(account, std::move(close)); },
+        [account, size](std::function<void()> close) {
+            auto *sheet = new MacDevicesSheet(account, std::move(close));
+            sheet->setFixedSize(size);
+            return sheet;
+        },
         u"MacDevicesSheetDialog"_s, window);
 }
 

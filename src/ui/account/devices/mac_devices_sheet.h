@@ -1,7 +1,7 @@
 #pragma once
-// The devices sheet of the manage page: 460 × 480, the title "设备" / "Devices" with the close button, and the
-// device sections under it. The close button and Escape run `onClose`; closing ends a load in flight, never a
-// sign-out.
+// The devices sheet of the manage page: 460 × 480 (presented over another sheet, that sheet's size), the title
+// "设备" / "Devices" with the close button, and the device sections under it. The close button and Escape run
+// `onClose`; closing ends a load in flight, never a sign-out.
 #include <QWidget>
 #include <functional>
 
@@ -28,7 +28,8 @@ private:
     SheetIconButton *m_close;
 };
 
-// Shows the sheet window-modal over `window`; its close button and Escape take it away.
+// Shows the sheet window-modal over `window`, covering it whole when `window` is a sheet itself; its close button
+// and Escape take it away.
 QWidget *presentMacDevicesSheet(AccountStore *account, QWidget *window);
 
 } // namespace pelko
