@@ -1,7 +1,8 @@
 // Roads through the main window that a user met on a real desktop: an "Update" with no browser to open it, the
 // Events page with only completed events at a small window, a search typed far down All Recordings, the export's
 // save dialog, the summary skip note read on a device in another language, the transcriber's progress on an
-// import's page, and the feedback form's screenshots and wording. And Account › Devices over the account card.
+// import's page, and the feedback form's screenshots and wording. And the account menu's roads: Devices over the
+// account card, and Bin chosen while a first-visit tip stands over Home.
 #include "window_roads.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
@@ -18,6 +19,7 @@
 #include "notices/web_update_offer.h"
 #include "notices/whats_new_state.h"
 #include "notices/web_updater.h"
+#include "onboarding/first_visit_tips.h"
 #include "onboarding/onboarding_state.h"
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
@@ -25,6 +27,7 @@
 #include "support/fake_server.h"
 #include "support/hang_limit.h"
 #include "support/playing_browser.h"
+#include "support/screen_check.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 #include "ui/account/devices/mac_devices_sheet.h"
@@ -44,10 +47,13 @@
 #include "ui/sidebar/account/account_area.h"
 #include "ui/sidebar/account/account_menu_card.h"
 #include "ui/sidebar/account/menu_row.h"
+#include "ui/trash/trash_view.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QGraphicsEffect>
+#include <QPointer>
 #include <QEnterEvent>
 #include <QDir>
 #include <QFile>
@@ -587,6 +593,57 @@ private Q_SLOTS:
         const QRect accountClose(manage->closeButton()->mapToGlobal(QPoint(0, 0)), manage->closeButton()->size());
         QVERIFY(card.contains(accountClose));
         QVERIFY(devices->closeButton()->isVisible());
+        window->close();
+    }
+
+    // Bin chosen from the account menu while a first-visit tip stands over Home: once the tip has gone with its
+    // page, nothing of it is left on the window (its shadow stayed there as an empty box until the mouse moved).
+    void binFromTheMenuLeavesNoBoxBehind()
+    {
+        using namespace pelko;
+        namespace d = tst_new_ground_in_window_detail;
+        d::signIn();
+        AppLanguage::applyLive(AppLanguage::en);
+        // No tip seen yet, as on a new account's first days.
+        FirstVisitTips::shared().resetForTesting();
+        const auto restore = qScopeGuard([] { FirstVisitTips::shared().resetForTesting(); });
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        window->resize(1240, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *area = window->findChild<AccountArea *>();
+        QVERIFY(area);
+        d::click(area->findChild<QAbstractButton *>(u"accountButton"_s));
+        QVERIFY(area->card());
+        TipBubble *tip = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     for (TipBubble *bubble : window->findChildren<TipBubble *>())
+                                         if (bubble->isVisible() && bubble->appearProgress() > 0.9)
+                                             tip = bubble;
+                                     return tip != nullptr;
+                                 }()),
+                                 test::kHangLimitMs);
+        // Where the bubble and its shadow were drawn.
+        const QRect drawn = tip->graphicsEffect()->boundingRectFor(QRectF(tip->geometry())).toAlignedRect();
+        const QPointer<TipBubble> gone = tip;
+        d::click(area->card()->binRow());
+        QTRY_VERIFY_WITH_TIMEOUT(window->findChild<TrashView *>() && window->findChild<TrashView *>()->isVisible()
+                                     && !gone && !area->card(),
+                                 test::kHangLimitMs);
+        QTest::qWait(1000); // the page and the menu come to rest
+        const QImage shown = test::windowPicture(window).convertToFormat(QImage::Format_RGB32);
+        for (QWidget *each : window->findChildren<QWidget *>())
+            each->update();
+        window->update();
+        const QImage painted = test::windowPicture(window).convertToFormat(QImage::Format_RGB32);
+        const qreal scale = qreal(shown.width()) / window->width();
+        const QRect pixels = QRect(QPoint(int(drawn.left() * scale), int(drawn.top() * scale)), drawn.size() * scale)
+                             & shown.rect();
+        int stale = 0;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            for (int x = pixels.left(); x <= pixels.right(); ++x)
+                stale += shown.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+        QVERIFY2(stale == 0, qPrintable(u"%1 pixels where the tip stood are left from before"_s.arg(stale)));
         window->close();
     }
 };

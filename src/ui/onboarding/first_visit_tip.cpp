@@ -122,10 +122,19 @@ void TipBubble::disappear()
     // A closed bubble no longer takes clicks while it fades.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (ReduceMotion::shared().isOn() || !isVisible()) {
-        deleteLater();
+        leave();
         return;
     }
-    connect(springAppearance(0.0), &QAbstractAnimation::finished, this, &QObject::deleteLater);
+    connect(springAppearance(0.0), &QAbstractAnimation::finished, this, &TipBubble::leave);
+}
+
+void TipBubble::leave()
+{
+    // Hidden first: Qt then repaints the window under the bubble's shadow too, which the effect draws past the
+    // bubble's edge. Deleted while shown, only the bubble's own rectangle was repainted, and its shadow stayed on
+    // the page around an empty box until something else painted there.
+    hide();
+    deleteLater();
 }
 
 SpringAnimation *TipBubble::springAppearance(qreal to)
@@ -278,7 +287,7 @@ void FirstVisitTipModifier::showingChanged()
     m_bubble = new TipBubble(m_text, m_below, m_align, window);
     m_bubble->setBeside(m_beside != nullptr);
     connect(m_bubble, &QAbstractButton::clicked, this, [this] { tips().close(m_id); });
-    connect(m_host, &QObject::destroyed, m_bubble, &QObject::deleteLater);
+    connect(m_host, &QObject::destroyed, m_bubble, &TipBubble::leave);
     place();
     m_bubble->show();
     m_bubble->raise();

@@ -47,6 +47,8 @@ public:
     void appear();
     // The way back: fades out and shrinks to 0.8, then deletes itself (at once with reduce motion on or unseen).
     void disappear();
+    // Goes at once, as its host does: hidden, then deleted.
+    void leave();
     qreal appearProgress() const { return m_appear; }
 
 protected:
