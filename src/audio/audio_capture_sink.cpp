@@ -4,11 +4,14 @@
 #include "audio/caf_part_file.h"
 #include "audio/capture_converter.h"
 #include "audio/audio_input.h"
+#include "audio/audio_input_device.h"
 #include "audio/microphone_audio_input.h"
 #include "audio/bands/band_sample_feed.h"
 #include "core/clock.h"
 
+#include <QList>
 #include <QMutexLocker>
+#include <algorithm>
 
 namespace pelko {
 
@@ -156,8 +159,20 @@ void AudioCaptureSink::handleConfigurationChange()
 {
     if (!isCapturing() || interruptedBySystem || !onEvent)
         return;
+    const std::optional<AudioInputDevice> before = m_input->selectedInput();
     const bool restarted = restart(false);
-    onEvent({restarted ? CaptureEventKind::restarted : CaptureEventKind::restartFailed});
+    CaptureEvent event{restarted ? CaptureEventKind::restarted : CaptureEventKind::restartFailed};
+    // An input that went away leaves capture on another one (the system's default) without a sound of its own:
+    // the owner tells the user which one records now. An input chosen again while the one before is still there
+    // (the system's default changed) is no loss.
+    if (const std::optional<AudioInputDevice> now = restarted ? m_input->selectedInput() : std::nullopt;
+        before && now && now->id != before->id) {
+        const QList<AudioInputDevice> present = AudioInputDevice::available();
+        if (std::none_of(present.begin(), present.end(),
+                         [&before](const AudioInputDevice &input) { return input.id == before->id; }))
+            event.switched = InputSwitch{before->name, now->name};
+    }
+    onEvent(event);
 }
 
 bool AudioCaptureSink::restart(bool newEngine)

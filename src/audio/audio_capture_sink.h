@@ -38,10 +38,18 @@ class AudioCaptureSink
 {
 public:
     enum class CaptureEventKind { interruptionEnded, interrupted, inputLost, restarted, restartFailed };
+    // The input capture went on from after the one it used went away: the names of both.
+    struct InputSwitch {
+        QString lost;
+        QString now;
+        bool operator==(const InputSwitch &) const = default;
+    };
     struct CaptureEvent {
         CaptureEventKind kind;
         // For interruptionEnded: whether the system suggests resuming.
         bool shouldResume = false;
+        // For restarted: set when the restart went on with another input because the one before is gone.
+        std::optional<InputSwitch> switched;
         bool operator==(const CaptureEvent &) const = default;
     };
 

@@ -49,6 +49,8 @@ public:
     public:
         virtual ~Input() = default;
         virtual QByteArray id() const = 0;
+        // Its name as the system shows it.
+        virtual QString name() const = 0;
         virtual CaptureInputFormat format() const = 0;
         virtual std::unique_ptr<Capture> makeCapture() = 0;
     };

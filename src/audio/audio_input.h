@@ -2,6 +2,8 @@
 // Where a capture sink or the level preview gets its raw audio: the microphone in the application, a file or
 // generated sound in tests. An input delivers blocks of a fixed number of frames in its own format on its capture
 // thread.
+#include "audio/audio_input_device.h"
+
 #include <QString>
 #include <expected>
 #include <functional>
@@ -36,6 +38,8 @@ public:
     // Chooses the input (none, an empty id or an unknown id: the system default) and gives its format; a format
     // that is not usable means there is nothing to record from.
     virtual CaptureInputFormat selectInput(const std::optional<QString> &deviceUID) = 0;
+    // The input the last selectInput() chose; none when it chose none, or where the input has no such name.
+    virtual std::optional<AudioInputDevice> selectedInput() const { return std::nullopt; }
     // Starts delivering blocks of `framesPerBlock` frames of the selected input to `handler`, on the capture
     // thread. On failure nothing runs and the error is a user-readable text.
     virtual std::expected<void, QString> start(int framesPerBlock, BlockHandler handler) = 0;

@@ -99,6 +99,13 @@ CaptureInputFormat MicrophoneAudioInput::selectInput(const std::optional<QString
     return d->format;
 }
 
+std::optional<AudioInputDevice> MicrophoneAudioInput::selectedInput() const
+{
+    if (!d->device)
+        return std::nullopt;
+    return AudioInputDevice{QString::fromUtf8(d->device->id()), d->device->name()};
+}
+
 std::expected<void, QString> MicrophoneAudioInput::start(int framesPerBlock, BlockHandler handler)
 {
     stop();

@@ -20,6 +20,7 @@ public:
     ~MicrophoneAudioInput() override;
 
     CaptureInputFormat selectInput(const std::optional<QString> &deviceUID) override;
+    std::optional<AudioInputDevice> selectedInput() const override;
     std::expected<void, QString> start(int framesPerBlock, BlockHandler handler) override;
     void stop() override;
     void watchConfiguration(std::function<void()> changed) override;

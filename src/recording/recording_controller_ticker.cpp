@@ -5,6 +5,8 @@
 
 #include "core/bilingual_text.h"
 #include "core/clock.h"
+#include "core/localized_text.h"
+#include "core/snackbar_center.h"
 #include "model/meeting_project.h"
 #include "recording/recording_store.h"
 
@@ -32,6 +34,16 @@ QString microphoneStoppedText()
 QString interruptedText()
 {
     return bilingualText(u"已暂停：被来电或其他 App 打断"_s, u"Paused: interrupted by a call or another app"_s);
+}
+
+// How long the notice of an input that went away stays.
+constexpr double kInputSwitchSeconds = 8.0;
+
+QString inputSwitchedText(const AudioCaptureSink::InputSwitch &change)
+{
+    return bilingualText(u"「%1」断开了，现在用「%2」继续录音。"_s.arg(change.lost, change.now),
+                         LocalizedText(u"“%@” was disconnected. Recording continues with “%@”."_s,
+                                       {change.lost, change.now}));
 }
 
 } // namespace recording_controller_ticker_detail
@@ -148,6 +160,10 @@ void RecordingController::handleCaptureEvent(AudioCaptureSink::CaptureEvent even
         return;
     case Kind::restarted:
         m_lastWrittenChange = Clock::shared().now();
+        // Capture goes on from another input without a break: only the sound changes, so the user is told.
+        if (event.switched && (m_phase == Phase::recording || m_phase == Phase::paused))
+            SnackbarCenter::shared().show(detail::inputSwitchedText(*event.switched), {},
+                                          detail::kInputSwitchSeconds);
         return;
     case Kind::restartFailed:
         if (m_phase == Phase::recording)

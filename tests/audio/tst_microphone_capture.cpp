@@ -150,8 +150,9 @@ private Q_SLOTS:
         sink.stop();
     }
 
-    // The chosen input goes away while blocks flow: capture restarts on the default input, or, once the recording
-    // is closing, reports that it did not, without a crash either way.
+    // The chosen input goes away while blocks flow: capture restarts on the default input and names both, the one
+    // lost and the one recording now, or, once the recording is closing, reports that it did not, without a crash
+    // either way.
     void vanishingInputRestartsCapture_data()
     {
         QTest::addColumn<bool>("closing");
@@ -169,19 +170,31 @@ private Q_SLOTS:
             QSKIP("pactl cannot load a module here");
         const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
         QByteArray id;
+        QString lostName;
         QTRY_VERIFY_WITH_TIMEOUT(
-            [&id] {
+            ([&id, &lostName] {
                 for (const AudioInputDevice &device : AudioInputDevice::available()) {
-                    if (device.id.contains(u"pelko_vanishing"_s))
+                    if (device.id.contains(u"pelko_vanishing"_s)) {
                         id = device.id.toUtf8();
+                        lostName = device.name;
+                    }
                 }
                 return !id.isEmpty();
-            }(), pelko::test::kHangLimitMs);
+            }()), pelko::test::kHangLimitMs);
+        QProcess fallback;
+        fallback.start(u"pactl"_s, {u"get-default-source"_s});
+        QVERIFY(fallback.waitForFinished(10000));
+        const QString fallbackID = QString::fromUtf8(fallback.readAllStandardOutput()).trimmed();
+        QString nowName;
+        for (const AudioInputDevice &device : AudioInputDevice::available())
+            if (device.id == fallbackID)
+                nowName = device.name;
+        QVERIFY2(!nowName.isEmpty() && fallbackID != QString::fromUtf8(id), qPrintable(fallbackID));
 
         AudioCaptureSink sink;
         sink.inputDeviceUID = QString::fromUtf8(id);
-        std::vector<AudioCaptureSink::CaptureEventKind> events;
-        sink.onEvent = [&events](AudioCaptureSink::CaptureEvent event) { events.push_back(event.kind); };
+        std::vector<AudioCaptureSink::CaptureEvent> events;
+        sink.onEvent = [&events](AudioCaptureSink::CaptureEvent event) { events.push_back(event); };
         std::atomic<qint64> frames = 0;
         sink.onBuffer = [&frames](const AudioBuffer &buffer) { frames += buffer.frameLength(); };
         QVERIFY(sink.startEngine());
@@ -191,8 +204,11 @@ private Q_SLOTS:
         sink.setClosing(closing);
         QCOMPARE(QProcess::execute(u"pactl"_s, {u"unload-module"_s, module}), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!events.empty(), pelko::test::kHangLimitMs);
-        QCOMPARE(events.front(), event);
+        QCOMPARE(events.front().kind, event);
         if (!closing) {
+            QVERIFY(events.front().switched);
+            QCOMPARE(events.front().switched->lost, lostName);
+            QCOMPARE(events.front().switched->now, nowName);
             const qint64 before = frames;
             QTRY_VERIFY_WITH_TIMEOUT(frames > before + 16000, pelko::test::kHangLimitMs);
         }

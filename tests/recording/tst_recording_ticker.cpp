@@ -2,6 +2,7 @@
 // and pauses the recording by itself when audio stops reaching the disk or the capture is interrupted.
 #include "audio/audio_capture_sink.h"
 #include "core/bilingual_text.h"
+#include "core/snackbar_center.h"
 #include "recording/recording_line_files.h"
 #include "recording_fixture.h"
 #include "support/file_size_limit.h"
@@ -209,6 +210,8 @@ private Q_SLOTS:
         QTest::newRow("headphones unplugged")
             << QStringList{u"input lost"_s} << Phase::paused
             << u"Paused: headphones disconnected. Tap Continue to keep recording with this device’s mic"_s;
+        QTest::newRow("the input went away, another records")
+            << QStringList{u"input switched"_s} << Phase::recording << QString();
         QTest::newRow("the input changed and came back")
             << QStringList{u"configuration change"_s} << Phase::recording << QString();
         QTest::newRow("the input changed and did not come back")
@@ -233,6 +236,9 @@ private Q_SLOTS:
                 sink.onEvent({AudioCaptureSink::CaptureEventKind::interrupted});
             else if (step == u"input lost")
                 sink.onEvent({AudioCaptureSink::CaptureEventKind::inputLost});
+            else if (step == u"input switched")
+                sink.onEvent({AudioCaptureSink::CaptureEventKind::restarted, false,
+                              AudioCaptureSink::InputSwitch{u"USB Microphone"_s, u"Built-in Audio"_s}});
             else if (step.startsWith(u"ended"))
                 sink.onEvent({AudioCaptureSink::CaptureEventKind::interruptionEnded, step.endsWith(u"resume")});
             else if (step.startsWith(u"configuration change")) {
@@ -245,6 +251,17 @@ private Q_SLOTS:
         QCOMPARE(controller->phase(), phase);
         QCOMPARE(controller->autoPauseReason().value_or(QString()), reason);
         QCOMPARE(source->isRunning(), phase == Phase::recording);
+        // Capture that goes on from another input says so, with both names; nothing else raises a notice here.
+        const std::optional<SnackbarCenter::Item> &toast = SnackbarCenter::shared().current();
+        if (steps.contains(u"input switched"_s)) {
+            QVERIFY(toast);
+            QCOMPARE(toast->message,
+                     u"“USB Microphone” was disconnected. Recording continues with “Built-in Audio”."_s);
+        } else {
+            QVERIFY2(!toast, qPrintable(toast ? toast->message : QString()));
+        }
+        if (toast)
+            SnackbarCenter::shared().dismiss(toast->id);
     }
 };
 

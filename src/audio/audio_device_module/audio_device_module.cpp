@@ -465,6 +465,7 @@ public:
     }
 
     QByteArray id() const override { return m_source.name; }
+    QString name() const override { return m_source.description; }
     CaptureInputFormat format() const override
     {
         if (!pa_sample_spec_valid(&m_spec))
