@@ -24,6 +24,7 @@
 #include "ui/detail/project_detail_view.h"
 #include "ui/kit/styled_button.h"
 #include "ui/recording/finished_row.h"
+#include "ui/kit/styled_button.h"
 #include "ui/transcript/transcript_view.h"
 
 #include <QAbstractButton>
