@@ -510,7 +510,7 @@ private Q_SLOTS:
             static_cast<QDialog *>(dialog)->accept();
             QTRY_VERIFY_WITH_TIMEOUT(!form->loadingImages(), test::kHangLimitMs);
         };
-        const QString notice = u"1 image(s) couldn’t be used. Try others."_s;
+        const QString notice = u"1 image couldn’t be used. Try another."_s;
         choose(section->addTile()->fileAction(), broken);
         QCOMPARE(form->images().size(), 0);
         QVERIFY(form->errorRow()->isVisible());
