@@ -81,7 +81,7 @@ private Q_SLOTS:
         QCOMPARE(menu->findChild<QAction *>(u"shareToOtherApps"_s)->isEnabled(), share);
         QCOMPARE(actions.hasExportableContent(), share);
         QCOMPARE(actions.makeButton(false)->toolTip(),
-                 share ? u"导出；也可以按住拖到备忘录、邮件或桌面"_s : u"导出"_s);
+                 share ? u"导出；也可以按住拖到文件夹或其他程序里"_s : u"导出"_s);
         delete menu;
     }
 

@@ -253,9 +253,9 @@ private Q_SLOTS:
         QVERIFY(form.import({text, m_colours.at(0), big}));
         QCOMPARE(form.view->images().size(), 1);
         QCOMPARE(form.view->error(), notice);
-        // A run without unusable images leaves the line alone.
+        // A run without unusable images puts the notice behind the user: the line goes.
         QVERIFY(form.import({m_colours.at(1)}));
-        QCOMPARE(form.view->error(), notice);
+        QVERIFY2(!form.view->error(), qPrintable(form.view->error().value_or(QString())));
     }
 
     void clipboardDecidesWhatCtrlVDoes_data()
