@@ -6,6 +6,7 @@
 #include "core/snackbar_center.h"
 #include "integrations/quick_record_request.h"
 #include "live/relay/live_relay.h"
+#include "processing/summary_skip_reason.h"
 #include "recording/recording_fixture.h"
 #include "support/animation_stepper.h"
 #include "support/test_registry.h"
@@ -560,8 +561,10 @@ private Q_SLOTS:
         runClockUntil([this] { return m_recorder->phase() == Phase::finished; });
         QCOMPARE(m_recorder->phase(), Phase::finished);
         QCOMPARE(project->statusRaw(), u"completed"_s);
-        QCOMPARE(project->summarySkipReason(),
-                 appLocalized(u"录音不到 45 秒，内容太少，没有生成 AI 总结。可以在「转录」里查看原文。"_s));
+        // Stored as its catalogue key, and shown in the interface's language.
+        const QString key = u"录音不到 45 秒，内容太少，没有生成 AI 总结。可以在「转录」里查看原文。"_s;
+        QCOMPARE(project->summarySkipReason().value_or(QString()), key);
+        QCOMPARE(summary_skip_reason::shown(key), appLocalized(key));
     }
 
     // Parts come and go with a fade (the badge also grows from 85 %), the toggles cross-fade; with reduce motion
