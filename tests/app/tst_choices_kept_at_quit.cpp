@@ -28,6 +28,7 @@
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
 #include "processing/processing_coordinator.h"
+#include "processing/summary_skip_reason.h"
 #include "recording/recording_store.h"
 #include "scene_fixture.h"
 #include "support/fake_server.h"
@@ -298,7 +299,9 @@ private Q_SLOTS:
             RecordingPayload::fromJson(QJsonDocument(stored->data->toObject()).toJson(QJsonDocument::Compact));
         QVERIFY(sent);
         QVERIFY2(sent->deletedAt.has_value(), "the upload does not put the recording in the Bin");
-        QCOMPARE(sent->summarySkipReason, std::optional(u"This recording was not saved."_s));
+        // Kept as its key, read in each device's language.
+        QCOMPARE(summary_skip_reason::shown(sent->summarySkipReason.value_or(QString())),
+                 u"This recording was not saved."_s);
         window->close();
     }
 

@@ -15,6 +15,7 @@
 #include "core/detached_task.h"
 #include "core/dialog_center.h"
 #include "core/settings.h"
+#include "processing/summary_skip_reason.h"
 #include "window_roads.h"
 #include "export/library/data_export_center.h"
 #include "library/library_container.h"
@@ -313,7 +314,8 @@ private Q_SLOTS:
                                      && app.recorder().phase() != Phase::stopping,
                                  test::kHangLimitMs);
         QCOMPARE(project->transcript().size(), 3);
-        QVERIFY(project->summarySkipReason() && project->summarySkipReason()->contains(u"Sign in"_s));
+        QVERIFY(project->summarySkipReason()
+                && summary_skip_reason::shown(*project->summarySkipReason()).contains(u"Sign in"_s));
         const std::optional<RecordingStore::Session> session = RecordingStore::readSession(id);
         QVERIFY(session);
         QCOMPARE(session->status, u"completed"_s);

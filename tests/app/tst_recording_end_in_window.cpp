@@ -7,6 +7,7 @@
 #include "audio/speech_model.h"
 #include "core/app_paths.h"
 #include "core/snackbar_center.h"
+#include "processing/summary_skip_reason.h"
 #include "recording/killed_child.h"
 #include "scene_fixture.h"
 #include "support/hang_limit.h"
@@ -192,7 +193,7 @@ private Q_SLOTS:
             test::Scene::click(scene.dialogButton(u"Keep Transcript Only"_s));
             scene.settle(2.0);
             QCOMPARE(project->statusRaw(), u"completed"_s);
-            QCOMPARE(project->summarySkipReason(),
+            QCOMPARE(summary_skip_reason::shown(project->summarySkipReason().value_or(QString())),
                      u"The recording is under 45 seconds, too little for an AI summary. You can read it under "
                      u"Transcript."_s);
             QVERIFY(!project->deletedAt());

@@ -15,6 +15,7 @@
 #include "core/snackbar_center.h"
 #include "library/library_container.h"
 #include "app/interrupted_processing_repair.h"
+#include "processing/summary_skip_reason.h"
 #include "recording/killed_child.h"
 #include "scene_fixture.h"
 #include "support/hang_limit.h"
@@ -235,7 +236,7 @@ private Q_SLOTS:
         QTest::mouseClick(keep, Qt::LeftButton, {}, keep->rect().center());
         QTRY_COMPARE(app.router().currentRoute(), Route::detail(project->id()));
         QTRY_VERIFY_WITH_TIMEOUT(project->statusRaw() == u"completed"_s, test::kHangLimitMs);
-        QCOMPARE(project->summarySkipReason(),
+        QCOMPARE(summary_skip_reason::shown(project->summarySkipReason().value_or(QString())),
                  u"The recording is under 45 seconds, too little for an AI summary. You can read it under Transcript."_s);
         ProjectDetailView *detail = nullptr;
         QTRY_VERIFY([&] {
