@@ -9,6 +9,8 @@
 // of the card wakes the main thread once for its timer and again each time it waits for Qt's painting threads to
 // finish their share of the fill, which on a busy machine happens more often: a calm run of the card's frame
 // about once a second measures about 0.45 % and 6 wake-ups, a loaded one up to 0.6 % and 12.
+#include "program_profile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -35,18 +37,7 @@ bool &overBound()
     return over;
 }
 
-QProcessEnvironment profileEnvironment(const QString &root)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("HOME"), root);
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
-    // No keyring: the account reads as signed out at once instead of waiting for a bus.
-    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    return environment;
-}
+using bench_program::profileEnvironment;
 
 // What /proc tells of a running process at one moment.
 struct Reading {

@@ -5,6 +5,8 @@
 // event loop; the "content_ms" counter is the median time at which those pages had painted. The last benchmark starts
 // the two programs in turn and reports the pages' paint over the bare window's frame. Runs offscreen, so no display
 // is needed.
+#include "program_profile.h"
+
 #include "core/app_identity.h"
 #include "core/app_paths.h"
 #include "core/settings.h"
@@ -25,18 +27,7 @@
 
 namespace pelko::bench_startup_detail {
 
-QProcessEnvironment profileEnvironment(const QString &root)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("HOME"), root);
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
-    // No keyring: the account reads as signed out at once instead of waiting for a bus.
-    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    return environment;
-}
+using bench_program::profileEnvironment;
 
 struct FirstPaint {
     double ms = -1;

@@ -19,7 +19,7 @@
 #include "core/settings.h"
 #include "support/fake_server.h"
 #include "support/hang_limit.h"
-#include "support/special_files.h"
+#include "support/not_regular_files.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 #include "timetable/timetable_store.h"

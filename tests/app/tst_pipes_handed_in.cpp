@@ -16,8 +16,8 @@
 #include "platform/single_instance.h"
 #include "support/fake_server.h"
 #include "support/hang_limit.h"
+#include "support/not_regular_files.h"
 #include "support/program_session.h"
-#include "support/special_files.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 
