@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -26,6 +27,14 @@ private Q_SLOTS:
         QPainter second(&image);
         QVERIFY(first.isActive());
     }
+    void printsAPlatformWarning()
+    {
+        if (qEnvironmentVariableIsEmpty("PELKO_PAINTER_WARNING_PROBE"))
+            QSKIP("run by PainterWarningCheckTest");
+        // As the font database says when a family the program asks for is not installed.
+        const QLoggingCategory fonts("qt.qpa.fonts");
+        qCWarning(fonts) << "no such font family";
+    }
 };
 
 class PainterWarningCheckTest : public QObject
@@ -39,7 +48,8 @@ private Q_SLOTS:
         environment.insert(u"PELKO_PAINTER_WARNING_PROBE"_s, u"1"_s);
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {u"-class"_s, u"PainterWarningProbe"_s});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"-class"_s, u"PainterWarningProbe"_s, u"paintsWithTwoPainters"_s});
         QVERIFY(child.waitForFinished(pelko::test::kHangLimitMs));
         const QByteArray output = child.readAll();
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
@@ -47,6 +57,58 @@ private Q_SLOTS:
         QVERIFY2(output.contains("FAIL!  : PainterWarningProbe::paintsWithTwoPainters() painting warning: "
                                  "QPainter::begin: A paint device can only be painted by one painter at a time."),
                  output.constData());
+    }
+
+    // A warning of Qt's platform layer fails the test that printed it, whatever the logging rules of the run.
+    void failsTheTestThatPrintedAPlatformWarning()
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"PELKO_PAINTER_WARNING_PROBE"_s, u"1"_s);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"-class"_s, u"PainterWarningProbe"_s, u"printsAPlatformWarning"_s});
+        QVERIFY(child.waitForFinished(pelko::test::kHangLimitMs));
+        const QByteArray output = child.readAll();
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() != 0, output.constData());
+        QVERIFY2(output.contains("FAIL!  : PainterWarningProbe::printsAPlatformWarning() platform warning: "
+                                 "qt.qpa.fonts: no such font family"),
+                 output.constData());
+    }
+
+    // Only the offscreen platform's own notes of what it cannot do are muted, and only on that platform; the rest
+    // of Qt's platform layer speaks.
+    void mutesOnlyTheOffscreenPlatformsNotes_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QByteArray>("category");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("muted");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("no raise") << u"offscreen"_s << QByteArray("default")
+                                  << u"This plugin does not support raise()"_s << true << false;
+        QTest::newRow("no keyboard grab") << u"offscreen"_s << QByteArray("default")
+                                          << u"This plugin does not support grabbing the keyboard"_s << true << false;
+        QTest::newRow("the same on a desktop") << u"xcb"_s << QByteArray("default")
+                                               << u"This plugin does not support raise()"_s << false << false;
+        QTest::newRow("a font") << u"offscreen"_s << QByteArray("qt.qpa.fonts")
+                                << u"Unable to open default EUDC font"_s << false << true;
+        QTest::newRow("a screen") << u"offscreen"_s << QByteArray("qt.qpa.screen")
+                                  << u"This plugin does not support raise()"_s << false << true;
+        QTest::newRow("another warning") << u"offscreen"_s << QByteArray("default")
+                                         << u"QFont::setPointSizeF: Point size <= 0"_s << false << false;
+    }
+    void mutesOnlyTheOffscreenPlatformsNotes()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QByteArray, category);
+        QFETCH(QString, message);
+        QFETCH(bool, muted);
+        QFETCH(bool, fails);
+        QCOMPARE(pelko::test::isOffscreenPlatformNote(platform, QtWarningMsg, category.constData(), message), muted);
+        QCOMPARE(pelko::test::isPlatformWarning(QtWarningMsg, category.constData()), fails);
     }
 
     // What Qt prints when a widget is rendered with a painter that is not active, in its several wordings.

@@ -31,6 +31,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QHeaderView>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
@@ -60,6 +61,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -377,6 +379,29 @@ struct Sample {
     int pixels = 0;
 };
 
+// A pixel of a window's picture as the user sees it. Without `desktop`, only a pixel the window paints whole is
+// read: one it leaves see-through shows the desktop, which is no part of the design. With it, a pixel the window
+// paints at least half is read as it shows over that desktop colour; fainter ones still are not.
+std::optional<QRgb> shownPixel(QRgb pixel, bool premultiplied, std::optional<QRgb> desktop)
+{
+    const int alpha = qAlpha(pixel);
+    if (alpha < (desktop ? 128 : 250))
+        return std::nullopt;
+    if (!desktop || alpha == 255)
+        return pixel;
+    const auto over = [&](int painted, int behind) {
+        const int own = premultiplied ? painted : painted * alpha / 255;
+        return std::clamp(own + behind * (255 - alpha) / 255, 0, 255);
+    };
+    return qRgb(over(qRed(pixel), qRed(*desktop)), over(qGreen(pixel), qGreen(*desktop)),
+                over(qBlue(pixel), qBlue(*desktop)));
+}
+
+int colourBin(QRgb pixel)
+{
+    return (qRed(pixel) >> 3) << 10 | (qGreen(pixel) >> 3) << 5 | (qBlue(pixel) >> 3);
+}
+
 // Without `desktop`, only the pixels the window paints whole are read: one it leaves see-through shows the desktop,
 // which is no part of the design. With it, a pixel the window paints at least half is read as it shows over that
 // desktop colour (a translucent panel's backdrop is most of what is behind its symbols); fainter ones still are not.
@@ -390,23 +415,15 @@ Sample sample(const QImage &image, const QRect &region, std::optional<QRgb> desk
     QHash<int, Bin> bins;
     Sample result;
     const QRect area = region & image.rect();
+    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = area.left(); x <= area.right(); ++x) {
-            QRgb pixel = line[x];
-            if (qAlpha(pixel) < (desktop ? 128 : 250))
+            const std::optional<QRgb> shown = shownPixel(line[x], premultiplied, desktop);
+            if (!shown)
                 continue;
-            if (desktop && qAlpha(pixel) < 255) {
-                const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
-                const int alpha = qAlpha(pixel);
-                const auto over = [&](int painted, int behind) {
-                    const int own = premultiplied ? painted : painted * alpha / 255;
-                    return std::clamp(own + behind * (255 - alpha) / 255, 0, 255);
-                };
-                pixel = qRgb(over(qRed(pixel), qRed(*desktop)), over(qGreen(pixel), qGreen(*desktop)),
-                             over(qBlue(pixel), qBlue(*desktop)));
-            }
-            Bin &bin = bins[(qRed(pixel) >> 3) << 10 | (qGreen(pixel) >> 3) << 5 | (qBlue(pixel) >> 3)];
+            const QRgb pixel = *shown;
+            Bin &bin = bins[colourBin(pixel)];
             ++bin.count;
             bin.r += qRed(pixel);
             bin.g += qGreen(pixel);
@@ -435,12 +452,171 @@ Sample sample(const QImage &image, const QRect &region, std::optional<QRgb> desk
     return result;
 }
 
-// The contrast in a region as a user sees it over any desktop: where the window is translucent, the worse of a
-// white and a black desktop behind it.
-Sample contrastSample(const QImage &image, const QRect &region)
+// What one mark (a text, a symbol, an icon, a check mark) paints: how much of each pixel of `area`, in the picture's
+// pixels, it covers (0 to 255).
+struct Mark {
+    QRect area;
+    QImage coverage; // Format_Alpha8, of area's size
+};
+
+// A mark from a picture of it painted alone on a clear ground (`painted` placed at `at` in the window's picture).
+Mark markFromPainting(const QImage &painted, QPoint at)
 {
-    const Sample light = sample(image, region, qRgb(255, 255, 255));
-    const Sample dark = sample(image, region, qRgb(0, 0, 0));
+    Mark mark;
+    const QImage alpha = painted.convertToFormat(QImage::Format_Alpha8);
+    QRect used;
+    for (int y = 0; y < alpha.height(); ++y) {
+        const uchar *line = alpha.constScanLine(y);
+        for (int x = 0; x < alpha.width(); ++x) {
+            if (line[x] > 0)
+                used |= QRect(x, y, 1, 1);
+        }
+    }
+    if (used.isEmpty())
+        return mark;
+    mark.area = used.translated(at);
+    mark.coverage = alpha.copy(used);
+    return mark;
+}
+
+// A mark read from the picture itself, where it cannot be painted alone (a label's text): the commonest colour of
+// `region` is the ground, and each pixel covers as much as it stands apart from the ground, as far as the pixel
+// farthest from it does. A pixel that differs by no more than a rounding is ground.
+Mark markFromPixels(const QImage &image, const QRect &region, std::optional<QRgb> desktop)
+{
+    Mark mark;
+    const QRect area = region & image.rect();
+    const Sample ground = sample(image, area, desktop);
+    if (ground.pixels == 0)
+        return mark;
+    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+    const QRgb behind = ground.background;
+    const auto apart = [behind](QRgb pixel) {
+        return std::max({std::abs(qRed(pixel) - qRed(behind)), std::abs(qGreen(pixel) - qGreen(behind)),
+                         std::abs(qBlue(pixel) - qBlue(behind))});
+    };
+    std::vector<int> distance(size_t(area.width()) * size_t(area.height()), 0);
+    int farthest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const std::optional<QRgb> shown = shownPixel(line[x], premultiplied, desktop);
+            const int d = shown ? apart(*shown) : 0;
+            distance[size_t(y - area.top()) * size_t(area.width()) + size_t(x - area.left())] = d;
+            farthest = std::max(farthest, d);
+        }
+    }
+    mark.area = area;
+    mark.coverage = QImage(area.size(), QImage::Format_Alpha8);
+    mark.coverage.fill(0);
+    if (farthest <= 8)
+        return mark;
+    for (int y = 0; y < area.height(); ++y) {
+        uchar *line = mark.coverage.scanLine(y);
+        for (int x = 0; x < area.width(); ++x) {
+            const int d = distance[size_t(y) * size_t(area.width()) + size_t(x)];
+            line[x] = uchar(d <= 8 ? 0 : std::max(1, d * 255 / farthest));
+        }
+    }
+    return mark;
+}
+
+// The contrast of a mark with what is directly behind it: its own pixels (those it covers at least three quarters
+// as much as its most covered one) in their commonest colour, against the commonest colour of the pixels it leaves
+// clear within 2 px of its edge. Nothing else near it (a border, a neighbour, the button's frame) takes part.
+Sample markSample(const QImage &image, const Mark &mark, const QRect &readable, std::optional<QRgb> desktop)
+{
+    struct Bin {
+        int count = 0;
+        qint64 r = 0, g = 0, b = 0;
+        void add(QRgb pixel)
+        {
+            ++count;
+            r += qRed(pixel);
+            g += qGreen(pixel);
+            b += qBlue(pixel);
+        }
+        QRgb mean() const { return qRgb(int(r / count), int(g / count), int(b / count)); }
+    };
+    Sample result;
+    if (mark.coverage.isNull())
+        return result;
+    const int width = mark.area.width();
+    const int height = mark.area.height();
+    int most = 0;
+    for (int y = 0; y < height; ++y) {
+        const uchar *line = mark.coverage.constScanLine(y);
+        for (int x = 0; x < width; ++x)
+            most = std::max(most, int(line[x]));
+    }
+    if (most == 0)
+        return result;
+    const int core = std::max(1, most * 3 / 4);
+    constexpr int reach = 2;
+    const QRect around = mark.area.adjusted(-reach, -reach, reach, reach) & readable & image.rect();
+    const auto coverageAt = [&](int x, int y) -> int {
+        const int cx = x - mark.area.left();
+        const int cy = y - mark.area.top();
+        if (cx < 0 || cy < 0 || cx >= width || cy >= height)
+            return 0;
+        return mark.coverage.constScanLine(cy)[cx];
+    };
+    const auto nearMark = [&](int x, int y) {
+        for (int dy = -reach; dy <= reach; ++dy) {
+            for (int dx = -reach; dx <= reach; ++dx) {
+                if (coverageAt(x + dx, y + dy) > 0)
+                    return true;
+            }
+        }
+        return false;
+    };
+    QHash<int, Bin> own;
+    QHash<int, Bin> behind;
+    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+    for (int y = around.top(); y <= around.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = around.left(); x <= around.right(); ++x) {
+            const int covered = coverageAt(x, y);
+            if (covered > 0 && covered < core)
+                continue;
+            if (covered == 0 && !nearMark(x, y))
+                continue;
+            const std::optional<QRgb> shown = shownPixel(line[x], premultiplied, desktop);
+            if (!shown)
+                continue;
+            (covered > 0 ? own : behind)[colourBin(*shown)].add(*shown);
+            ++result.pixels;
+        }
+    }
+    const auto commonest = [](const QHash<int, Bin> &bins) {
+        const Bin *best = nullptr;
+        for (const Bin &bin : bins) {
+            if (!best || bin.count > best->count)
+                best = &bin;
+        }
+        return best;
+    };
+    const Bin *mine = commonest(own);
+    const Bin *ground = commonest(behind);
+    if (!mine || !ground) {
+        result.pixels = 0;
+        return result;
+    }
+    result.foreground = mine->mean();
+    result.background = ground->mean();
+    result.ratio = contrast(result.foreground, result.background);
+    return result;
+}
+
+// The contrast of a mark as a user sees it over any desktop: where the window is translucent, the worse of a white
+// and a black desktop behind it. Without a mark of its own, the mark is read from the pixels of `region`.
+Sample markContrast(const QImage &image, const std::optional<Mark> &mark, const QRect &region, const QRect &readable)
+{
+    const auto over = [&](QRgb desktop) {
+        return markSample(image, mark ? *mark : markFromPixels(image, region, desktop), readable, desktop);
+    };
+    const Sample light = over(qRgb(255, 255, 255));
+    const Sample dark = over(qRgb(0, 0, 0));
     return dark.pixels > 0 && dark.ratio < light.ratio ? dark : light;
 }
 
@@ -463,6 +639,7 @@ public:
             return;
         checkPlace();
         const QRect everywhere(-1'000'000, -1'000'000, 2'000'000, 2'000'000);
+        checkCards();
         // The window is checked as the widget it is too (a popup may be a label or a button itself).
         m_nodes.push_back({m_window, m_window->rect(), m_window->rect(), isAccessibilityHidden(m_window)});
         collect(m_window, QPoint(0, 0), everywhere, isAccessibilityHidden(m_window), false);
@@ -512,6 +689,42 @@ private:
         if (least.isValid() && (size.width() < least.width() || size.height() < least.height()))
             add(u"window-size"_s, m_window, u"is %1, smaller than its least size %2"_s.arg(sizeText(size), sizeText(least)));
         return true;
+    }
+
+    // A dialog's card (and a permission primer's) stands for a window of its own inside the window it dims: the
+    // rule for a window's size holds for it, and it lies inside the window, where the user finds it. Its host hides
+    // all beneath it, so a card without an area or past the window's edge leaves the user a dimmed window and
+    // nothing to answer, while no widget in it is seen.
+    void checkCards()
+    {
+        const auto cardOf = [](const QWidget *host) -> QWidget * {
+            if (const auto *dialog = qobject_cast<const DialogHost *>(host))
+                return dialog->card();
+            if (const auto *primer = qobject_cast<const PermissionPrimerHost *>(host))
+                return primer->card();
+            return nullptr;
+        };
+        for (QWidget *host : m_window->findChildren<QWidget *>()) {
+            QWidget *card = cardOf(host);
+            if (!card || !card->isVisibleTo(m_window) || host->window() != m_window || !host->isVisible())
+                continue;
+            m_cards.insert(card);
+            const QSize size = card->size();
+            QSize least = card->minimumSizeHint().expandedTo(card->minimumSize());
+            if (const QLayout *layout = card->layout(); layout && layout->hasHeightForWidth())
+                least.setHeight(std::max(card->minimumHeight(), layout->totalMinimumHeightForWidth(size.width())));
+            if (size.width() <= 0 || size.height() <= 0)
+                add(u"card-size"_s, card, u"is %1"_s.arg(sizeText(size)));
+            else if (least.isValid() && (size.width() < least.width() || size.height() < least.height()))
+                add(u"card-size"_s, card,
+                    u"is %1, smaller than its least size %2"_s.arg(sizeText(size), sizeText(least)));
+            const QRect placed(card->mapTo(m_window, QPoint(0, 0)), size);
+            const QRect room = QRect(host->mapTo(m_window, QPoint(0, 0)), host->size()) & m_window->rect();
+            if (!size.isEmpty() && !room.contains(placed))
+                add(u"card-outside-window"_s, card,
+                    u"stands at %1,%2 %3, past the %4 the window leaves it at %5,%6"_s.arg(placed.x()).arg(placed.y())
+                        .arg(sizeText(size), sizeText(room.size())).arg(room.x()).arg(room.y()));
+        }
     }
 
     // A window lies on its screen's free area: what reaches past it (past the screen's edge, under a panel) is out of
@@ -640,6 +853,9 @@ private:
     // A widget smaller than its own layout's least size lays its parts over one another or cuts them off.
     void checkSqueezed(const Node &node)
     {
+        // A card's size is its own rule's.
+        if (m_cards.contains(node.widget))
+            return;
         const QLayout *layout = node.widget->layout();
         if (!layout || !layout->isEnabled())
             return;
@@ -1046,17 +1262,75 @@ private:
                             int(std::ceil((rect.bottom() + 1) * m_scale)) - 1));
     }
 
-    // The contrast of what `widget` draws in `drawn` (in the window), read with a margin of 2 px around it. A mark
-    // its parents show only in part (a control scrolled half out of its page) is not read: the part that shows may
-    // hold none of its pixels, and the page shows it whole once scrolled to it.
-    void contrastOf(const QWidget *widget, const QString &what, const QRect &drawn, const QRect &visible)
+    // The mark `paint` draws on a clear ground the size of `size`, placed at `at` in the window, as the picture
+    // holds it.
+    Mark paintedMark(const QSize &size, QPoint at, const std::function<void(QPainter &)> &paint) const
+    {
+        QImage ground(QSize(int(std::ceil(size.width() * m_scale)), int(std::ceil(size.height() * m_scale))),
+                      QImage::Format_ARGB32_Premultiplied);
+        if (ground.isNull())
+            return {};
+        ground.setDevicePixelRatio(m_scale);
+        ground.fill(Qt::transparent);
+        {
+            QPainter painter(&ground);
+            painter.setRenderHint(QPainter::Antialiasing);
+            paint(painter);
+        }
+        return markFromPainting(ground, QPoint(qRound(at.x() * m_scale), qRound(at.y() * m_scale)));
+    }
+
+    // An icon's picture as a mark, at `at` in the window, and at each place up to `slack` px from it: the style
+    // that draws it may place it a pixel or two off the middle of its room.
+    QList<Mark> iconMarks(const QIcon &icon, const QSize &size, QIcon::Mode mode, QIcon::State state, QPoint at,
+                          QSize slack) const
+    {
+        const QPixmap pixmap = icon.pixmap(size, m_scale, mode, state);
+        if (pixmap.isNull())
+            return {};
+        const QImage picture = pixmap.toImage();
+        const QSizeF logical = QSizeF(picture.size()) / picture.devicePixelRatio();
+        // A picture smaller than the room asked for is drawn in its middle.
+        const QPoint middle = at + QPoint(qRound((size.width() - logical.width()) / 2),
+                                          qRound((size.height() - logical.height()) / 2));
+        const Mark centred = markFromPainting(picture, QPoint(qRound(middle.x() * m_scale), qRound(middle.y() * m_scale)));
+        if (centred.coverage.isNull())
+            return {};
+        QList<Mark> marks;
+        for (int dy = -slack.height(); dy <= slack.height(); ++dy) {
+            for (int dx = -slack.width(); dx <= slack.width(); ++dx) {
+                Mark moved = centred;
+                moved.area.translate(qRound(dx * m_scale), qRound(dy * m_scale));
+                marks.append(moved);
+            }
+        }
+        return marks;
+    }
+
+    // The contrast of a mark `widget` draws in `drawn` (in the window), measured on the mark's own pixels against
+    // what lies directly behind them: `marks` are where it may stand, painted alone (the best placing counts), and
+    // without them the mark is read from the pixels of `drawn`. A mark its parents show only in part (a control
+    // scrolled half out of its page) is not read: the part that shows may hold none of its pixels, and the page
+    // shows it whole once scrolled to it.
+    void contrastOf(const QWidget *widget, const QString &what, const QRect &drawn, const QRect &visible,
+                    const QList<Mark> &marks = {})
     {
         if (!visible.contains(drawn))
             return;
-        const QRect shown = drawn.adjusted(-2, -2, 2, 2) & visible & m_window->rect();
+        const QRect shown = drawn & m_window->rect();
         if (shown.isEmpty() || m_picture.isNull())
             return;
-        const Sample measured = contrastSample(m_picture, pixels(shown));
+        const QRect readable = pixels(visible & m_window->rect());
+        Sample measured;
+        if (marks.isEmpty()) {
+            measured = markContrast(m_picture, std::nullopt, pixels(shown), readable);
+        } else {
+            for (const Mark &mark : marks) {
+                const Sample each = markContrast(m_picture, mark, mark.area, readable);
+                if (each.pixels > 0 && (measured.pixels == 0 || each.ratio > measured.ratio))
+                    measured = each;
+            }
+        }
         if (measured.pixels == 0 || measured.ratio >= kLeastContrast)
             return;
         add(u"contrast"_s, widget,
@@ -1064,6 +1338,45 @@ private:
                 .arg(measured.ratio, 0, 'f', 2)
                 .arg(QColor(measured.foreground).name(), QColor(measured.background).name())
                 .arg(kLeastContrast));
+    }
+
+    // What a style's check box or radio button indicator adds when it is checked: the tick or the dot, painted
+    // alone as the difference between the indicator on and off.
+    Mark checkMark(const QWidget *widget, bool radio, const QRect &indicator, QPoint origin) const
+    {
+        QStyleOptionButton option;
+        option.initFrom(widget);
+        option.rect = QRect(QPoint(0, 0), indicator.size());
+        const auto paintAs = [&](QStyle::State state) {
+            QImage image(QSize(int(std::ceil(indicator.width() * m_scale)), int(std::ceil(indicator.height() * m_scale))),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(m_scale);
+            image.fill(Qt::transparent);
+            QStyleOptionButton as = option;
+            as.state = (as.state & ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange)) | state;
+            QPainter painter(&image);
+            widget->style()->drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox,
+                                           &as, &painter, widget);
+            return image;
+        };
+        const auto *box = qobject_cast<const QCheckBox *>(widget);
+        const QImage on = paintAs(box && box->checkState() == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                                                                    : QStyle::State_On);
+        const QImage off = paintAs(QStyle::State_Off);
+        QImage difference(on.size(), QImage::Format_ARGB32_Premultiplied);
+        difference.fill(Qt::transparent);
+        for (int y = 0; y < on.height(); ++y) {
+            const auto *a = reinterpret_cast<const QRgb *>(on.constScanLine(y));
+            const auto *b = reinterpret_cast<const QRgb *>(off.constScanLine(y));
+            auto *out = reinterpret_cast<QRgb *>(difference.scanLine(y));
+            for (int x = 0; x < on.width(); ++x) {
+                const int apart = std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                            std::abs(qBlue(a[x]) - qBlue(b[x])), std::abs(qAlpha(a[x]) - qAlpha(b[x]))});
+                out[x] = apart > 8 ? qRgba(0, 0, 0, apart) : 0;
+            }
+        }
+        const QPoint at = origin + indicator.topLeft();
+        return markFromPainting(difference, QPoint(qRound(at.x() * m_scale), qRound(at.y() * m_scale)));
     }
 
     void checkContrast(const Node &node)
@@ -1082,18 +1395,29 @@ private:
                 return;
             const QFont font = button->labelFont();
             const QSizeF label = buttonLabelSize(font, button->text(), hasSymbol);
+            // The label as the button paints it, symbol and text, or the part `clip` keeps.
+            const auto labelMark = [&](const std::optional<QRectF> &clip) {
+                return paintedMark(button->size(), origin, [&](QPainter &painter) {
+                    if (clip)
+                        painter.setClipRect(*clip);
+                    paintButtonLabel(painter, button->rect(), font, Qt::black, button->text(),
+                                     button->symbolName());
+                });
+            };
             if (hasSymbol) {
                 const qreal side = QFontInfo(font).pixelSize();
                 const QRectF symbol(button->width() / 2.0 - label.width() / 2, button->height() / 2.0 - side / 2, side,
                                     side);
-                contrastOf(button, u"its symbol"_s, symbol.toAlignedRect().translated(origin), visible);
+                contrastOf(button, u"its symbol"_s, symbol.toAlignedRect().translated(origin), visible,
+                           {labelMark(symbol.adjusted(-1, -1, 1, 1))});
             }
             // The label the button draws itself, in its style's colour for a button that is off.
             if (!button->isEnabled() && !withoutMnemonic(button->text()).trimmed().isEmpty()
                 && !screen_check_detail::inButtonFadingOnlyItsSurface(button)) {
                 QRectF text(QPointF(), label);
                 text.moveCenter(QRectF(button->rect()).center());
-                contrastOf(button, u"its disabled label"_s, text.toAlignedRect().translated(origin), visible);
+                contrastOf(button, u"its disabled label"_s, text.toAlignedRect().translated(origin), visible,
+                           {labelMark(std::nullopt)});
             }
             return;
         }
@@ -1105,7 +1429,9 @@ private:
             option.initFrom(widget);
             const QRect indicator = widget->style()->subElementRect(
                 box ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, widget);
-            contrastOf(widget, u"its check mark"_s, indicator.translated(origin), visible);
+            const Mark mark = checkMark(widget, !box, indicator, origin);
+            if (!mark.coverage.isNull())
+                contrastOf(widget, u"its check mark"_s, indicator.translated(origin), visible, {mark});
             return;
         }
         if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
@@ -1113,15 +1439,22 @@ private:
                 return;
             QRect icon(QPoint(0, 0), button->iconSize().boundedTo(button->size()));
             icon.moveCenter(button->rect().center());
-            contrastOf(button, u"its icon"_s, icon.translated(origin), visible);
+            const QList<Mark> marks =
+                iconMarks(button->icon(), icon.size(), button->isEnabled() ? QIcon::Normal : QIcon::Disabled,
+                          button->isChecked() ? QIcon::On : QIcon::Off, icon.topLeft() + origin, QSize(2, 2));
+            if (!marks.isEmpty())
+                contrastOf(button, u"its icon"_s, icon.translated(origin), visible, marks);
             return;
         }
         if (widget->isEnabled())
             return;
         const bool label = qobject_cast<QLabel *>(widget) || qobject_cast<FittedText *>(widget)
                            || qobject_cast<OneLineText *>(widget);
-        if (label && !shownText(widget).trimmed().isEmpty() && !screen_check_detail::inButtonFadingOnlyItsSurface(widget))
-            contrastOf(widget, u"its disabled text"_s, node.rect, visible);
+        if (!label || shownText(widget).trimmed().isEmpty() || screen_check_detail::inButtonFadingOnlyItsSurface(widget))
+            return;
+        // A label's frame and margins lie outside its text: only what is inside them is the text and its ground.
+        const QRect text = qobject_cast<QLabel *>(widget) ? widget->contentsRect().translated(origin) : node.rect;
+        contrastOf(widget, u"its disabled text"_s, text, visible);
     }
 
     void checkMenu(QMenu *menu)
@@ -1141,9 +1474,21 @@ private:
             // The icon or check mark column at the row's leading end.
             if ((hasIcon && !qtStandardEditEntry(action)) || (action->isCheckable() && action->isChecked())) {
                 const QRect column(row.left(), row.top(), std::min(24, row.width()), row.height());
-                // Read across the column itself, the margin inside it.
+                // The icon's own picture, wherever the style puts it in the column; a check mark is read from the
+                // column's pixels, inside its margin.
+                QList<Mark> marks;
+                if (hasIcon) {
+                    const QSize side(16, 16);
+                    const QIcon::Mode mode = !action->isEnabled()          ? QIcon::Disabled
+                                             : menu->activeAction() == action ? QIcon::Active
+                                                                              : QIcon::Normal;
+                    const QPoint middle(column.left() + (column.width() - side.width()) / 2,
+                                        column.top() + (column.height() - side.height()) / 2);
+                    marks = iconMarks(action->icon(), side, mode, action->isChecked() ? QIcon::On : QIcon::Off, middle,
+                                      QSize(std::max(0, (column.width() - side.width()) / 2), 2));
+                }
                 contrastOf(menu, u"entry \"%1\"'s %2"_s.arg(text, hasIcon ? u"icon"_s : u"check mark"_s),
-                           column.adjusted(2, 2, -2, -2), column);
+                           column.adjusted(2, 2, -2, -2), column, marks);
             }
         }
     }
@@ -1157,6 +1502,7 @@ private:
     std::vector<QRect> m_layers;
     QHash<const QWidget *, QRect> m_opaque;
     QSet<const QObject *> m_reached;
+    QSet<const QWidget *> m_cards;
     QHash<const QWidget *, qsizetype> m_index;
 };
 

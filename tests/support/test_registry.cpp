@@ -47,19 +47,43 @@ bool isPainterWarningText(QtMsgType type, const QString &message)
                || message.contains(u"inactive painter", Qt::CaseInsensitive));
 }
 
+// The offscreen platform the tests run on has no window manager: its windows answer what they cannot do (raise,
+// grab the keyboard or the mouse, hand size hints on) through the fallbacks of Qt's platform window, which say so
+// in one wording. Those lines are the test platform's, not the program's, and are muted; nothing else is.
+bool isOffscreenPlatformNoteText(const QString &platform, QtMsgType type, const char *category, const QString &message)
+{
+    return platform == "offscreen"_L1 && type == QtWarningMsg && (!category || qstrcmp(category, "default") == 0)
+           && message.startsWith(u"This plugin does not support "_s);
+}
+
+// A warning of Qt's platform layer (its categories are qt.qpa.*: fonts, input methods, screens...) on the platform
+// the tests run on is a fault the program meets on a desktop too: a font it asks for is missing, a window is given
+// a geometry no screen holds.
+bool isPlatformWarningText(QtMsgType type, const char *category)
+{
+    return (type == QtWarningMsg || type == QtCriticalMsg) && category && qstrncmp(category, "qt.qpa.", 7) == 0;
+}
+
 void failOnPainterWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    // The platform of a QGuiApplication (a program without one has no windows to say anything of).
+    const QString platform =
+        QCoreApplication::instance() ? QCoreApplication::instance()->property("platformName").toString() : QString();
+    if (isOffscreenPlatformNoteText(platform, type, context.category, message))
+        return;
     if (QtMessageHandler handler = qtTestHandler())
         handler(type, context, message);
-    if (!isPainterWarningText(type, message))
+    const bool painting = isPainterWarningText(type, message);
+    if (!painting && !isPlatformWarningText(type, context.category))
         return;
     painterWarned() = true;
+    const QString what = painting ? QString(u"painting warning: "_s + message)
+                                  : u"platform warning: "_s + QString::fromLatin1(context.category) + u": "_s + message;
     // QtTest records failures on the main thread only; a warning from elsewhere fails the class at its end.
     const bool onMainThread =
         QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
     if (onMainThread && QTest::runningTest() && QTest::currentTestFunction())
-        QTest::qFail(qPrintable(u"painting warning: "_s + message), context.file ? context.file : __FILE__,
-                     context.file ? context.line : __LINE__);
+        QTest::qFail(qPrintable(what), context.file ? context.file : __FILE__, context.file ? context.line : __LINE__);
 }
 
 // Runs one class as QTest::qExec() would, with the painting-warning check between QtTest's start and end.
@@ -73,7 +97,8 @@ int execWithPainterCheck(QObject *object, int argc, char **argv)
     qtTestHandler() = nullptr;
     QTest::qCleanup();
     if (painterWarned() && result == 0) {
-        qWarning("%s printed a painting warning outside its test functions", object->metaObject()->className());
+        qWarning("%s printed a painting or platform warning outside its test functions",
+                 object->metaObject()->className());
         result = 1;
     }
     return result;
@@ -98,6 +123,16 @@ QHash<QByteArray, QSize> &screens()
 bool isPainterWarning(QtMsgType type, const QString &message)
 {
     return test_registry_detail::isPainterWarningText(type, message);
+}
+
+bool isPlatformWarning(QtMsgType type, const char *category)
+{
+    return test_registry_detail::isPlatformWarningText(type, category);
+}
+
+bool isOffscreenPlatformNote(const QString &platform, QtMsgType type, const char *category, const QString &message)
+{
+    return test_registry_detail::isOffscreenPlatformNoteText(platform, type, category, message);
 }
 
 int registerTestClass(const char *name, TestFactory factory)

@@ -22,6 +22,12 @@ int registerTestScreen(const char *name, QSize size);
 QSize registeredScreen(const QList<QByteArray> &names);
 // Whether the runner takes `message` for a painting warning, which fails the test that printed it.
 bool isPainterWarning(QtMsgType type, const QString &message);
+// Whether the runner takes a warning of `category` for one of Qt's platform layer (qt.qpa.*), which fails the test
+// that printed it as a painting warning does.
+bool isPlatformWarning(QtMsgType type, const char *category);
+// Whether `message`, printed on `platform`, is the offscreen platform's note of what it cannot do, which the runner
+// mutes.
+bool isOffscreenPlatformNote(const QString &platform, QtMsgType type, const char *category, const QString &message);
 
 } // namespace pelko::test
 

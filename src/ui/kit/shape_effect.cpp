@@ -82,10 +82,13 @@ void ShapeEffect::draw(QPainter *painter)
 {
     if (m_opacity <= 0)
         return;
+    const QRectF shape = sourceBoundingRect(Qt::LogicalCoordinates);
+    // A widget without an area draws nothing, and a picture of it has no pixels to paint on.
+    if (shape.isEmpty())
+        return;
     painter->save();
     painter->setOpacity(painter->opacity() * m_opacity);
     painter->translate(m_offset);
-    const QRectF shape = sourceBoundingRect(Qt::LogicalCoordinates);
     const bool scaled = !qFuzzyCompare(m_scale, 1.0);
     if (scaled) {
         const QPointF centre = shape.center();

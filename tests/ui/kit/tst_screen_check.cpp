@@ -16,8 +16,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPen>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGraphicsProxyWidget>
@@ -90,6 +90,35 @@ public:
         painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
     }
 };
+
+// A symbol in a fixed colour inside a dark ring drawn close round it.
+class RingedStyle final : public IconButtonStyle
+{
+public:
+    explicit RingedStyle(QColor symbol) : IconButtonStyle(0), m_symbol(symbol) {}
+    std::optional<qreal> height() const override { return std::nullopt; }
+    std::optional<qreal> fixedWidth() const override { return std::nullopt; }
+    std::optional<QColor> foreground(const ButtonState &) const override { return m_symbol; }
+    void paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &) const override
+    {
+        painter.setPen(QPen(QColor(20, 20, 20), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(rect.adjusted(1, 1, -1, -1));
+    }
+
+private:
+    QColor m_symbol;
+};
+
+// Shows `model` as a dialog card on `window` and names the card, its entry settled.
+void showCardNamed(QWidget *window, const DialogModel &model, const QString &name)
+{
+    DialogHost *host = DialogHost::showOnWindow(model, window);
+    QWidget *card = host->card();
+    card->setObjectName(name);
+    test::stepAnimations(host, 1500);
+    test::stepAnimations(card, 1500);
+}
 
 // A widget that paints with a painter it never began: QPainter says so on every paint.
 class FaultyPainting final : public QWidget
@@ -261,18 +290,26 @@ void addToWindow(QWidget *window, QWidget *widget)
 const QList<Fault> &faults()
 {
     static const QList<Fault> table{
-        {"zero-width dialog", "window-size", "emptyDialog",
+        {"dialog card without a width", "card-size", "emptyCard",
          [](QWidget *window) -> QList<QWidget *> {
-             auto *dialog = new QDialog(window);
-             dialog->setObjectName(u"emptyDialog"_s);
-             auto *layout = new QVBoxLayout(dialog);
-             layout->addWidget(new QLabel(u"Nothing of this shows"_s));
-             // A dialog sized once before its content came, and never again.
-             layout->setSizeConstraint(QLayout::SetNoConstraint);
-             dialog->setMinimumSize(0, 0);
-             dialog->resize(0, 120);
-             dialog->show();
-             return {dialog};
+             // A dialog that asks for no width: its card has no area, and its host dims the whole window.
+             DialogModel model{QUuid::createUuid(), u"Nothing of this shows"_s, u"Not a word."_s,
+                               {DialogAction{QUuid::createUuid(), u"OK"_s, DialogAction::Kind::normal, {}}}};
+             model.width = 0;
+             showCardNamed(window, model, u"emptyCard"_s);
+             return {};
+         }},
+        {"dialog card taller than its window", "card-outside-window", "tallCard",
+         [](QWidget *window) -> QList<QWidget *> {
+             // A message longer than the window is tall: the card hangs past the window's bottom, its buttons
+             // with it.
+             QString message;
+             for (int i = 0; i < 120; ++i)
+                 message += u"A sentence of the notice that goes on. "_s;
+             const DialogModel model{QUuid::createUuid(), u"A long notice"_s, message,
+                                     {DialogAction{QUuid::createUuid(), u"OK"_s, DialogAction::Kind::normal, {}}}};
+             showCardNamed(window, model, u"tallCard"_s);
+             return {};
          }},
         {"label cut", "text-cut", "cutLabel",
          [](QWidget *window) -> QList<QWidget *> {
@@ -400,6 +437,58 @@ const QList<Fault> &faults()
              button->setObjectName(u"faintButton"_s);
              button->setEnabled(false);
              addToWindow(window, button);
+             return {};
+         }},
+        {"faint symbol in a dark ring", "contrast", "ringedSymbol",
+         [](QWidget *window) -> QList<QWidget *> {
+             // The ring round the symbol stands out; the symbol itself barely does.
+             const QColor ground = window->palette().color(QPalette::Window);
+             auto *button = new StyledButton(std::make_unique<RingedStyle>(ground.darker(108)));
+             button->setObjectName(u"ringedSymbol"_s);
+             button->setSymbolName(u"xmark"_s);
+             button->setAccessibleName(u"Close"_s);
+             const int side = QFontInfo(button->labelFont()).pixelSize();
+             button->setFixedSize(side + 4, side + 4);
+             addToWindow(window, button);
+             return {};
+         }},
+        {"faint check mark in a dark box", "contrast", "faintTick",
+         [](QWidget *window) -> QList<QWidget *> {
+             // The box's frame stands out; the tick inside it barely does.
+             auto *box = new QCheckBox(u"Keep the recording"_s);
+             box->setObjectName(u"faintTick"_s);
+             QPalette palette = box->palette();
+             palette.setColor(QPalette::Window, QColor(0x50, 0x50, 0x50));
+             palette.setColor(QPalette::Base, Qt::white);
+             palette.setColor(QPalette::Text, QColor(0xfa, 0xfa, 0xfa));
+             palette.setColor(QPalette::WindowText, window->palette().color(QPalette::WindowText));
+             box->setPalette(palette);
+             box->setChecked(true);
+             addToWindow(window, box);
+             return {};
+         }},
+        {"faint disabled label in a dark edge", "contrast", "edgedLabel",
+         [](QWidget *window) -> QList<QWidget *> {
+             // A dark edge a pixel round the label stands out; its text barely does.
+             auto *edge = new QWidget;
+             edge->setAutoFillBackground(true);
+             QPalette dark = edge->palette();
+             dark.setColor(QPalette::Window, Qt::black);
+             edge->setPalette(dark);
+             auto *layout = new QVBoxLayout(edge);
+             layout->setContentsMargins(1, 1, 1, 1);
+             auto *label = new QLabel(u"Not available"_s);
+             label->setObjectName(u"edgedLabel"_s);
+             label->setAutoFillBackground(true);
+             QPalette palette = label->palette();
+             const QColor ground = window->palette().color(QPalette::Window);
+             palette.setColor(QPalette::Window, ground);
+             palette.setColor(QPalette::Disabled, QPalette::Window, ground);
+             palette.setColor(QPalette::Disabled, QPalette::WindowText, ground.darker(108));
+             label->setPalette(palette);
+             label->setEnabled(false);
+             layout->addWidget(label);
+             addToWindow(window, edge);
              return {};
          }},
         {"widget past the window's edge", "outside-window", "pastEdge",
@@ -779,6 +868,43 @@ private Q_SLOTS:
         test::stepAnimations(host, 1500);
         QTRY_VERIFY(!host->isVisible() || !host->card());
         QVERIFY(beneathFound());
+    }
+
+    void aDialogCardKeepsItsLeastSize_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("squeezed");
+        QTest::newRow("as wide as it asks") << 400 << false;
+        QTest::newRow("narrower than its words and buttons") << 60 << true;
+    }
+    // A dialog's card holds to its least size as a window does: a card narrower than its words and its buttons is
+    // found as a card too small (once, not again as a squeezed widget), and a card given its room is clean.
+    void aDialogCardKeepsItsLeastSize()
+    {
+        using namespace screen_check_test;
+        QFETCH(int, width);
+        QFETCH(bool, squeezed);
+        QWidget window;
+        window.resize(480, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        DialogModel model{QUuid::createUuid(), u"Delete the recording?"_s, u"It goes to the Bin for thirty days."_s,
+                          {DialogAction{QUuid::createUuid(), u"Cancel"_s, DialogAction::Kind::cancel, {}},
+                           DialogAction{QUuid::createUuid(), u"Delete"_s, DialogAction::Kind::destructive, {}}}};
+        model.width = width;
+        showCardNamed(&window, model, u"card"_s);
+        const QList<test::ScreenFinding> findings = findingsOn({&window});
+        const auto onCard = [&findings](const QString &rule) {
+            return std::count_if(findings.begin(), findings.end(), [&rule](const test::ScreenFinding &finding) {
+                return finding.rule == rule && finding.widget.contains(u"#card"_s);
+            });
+        };
+        if (!squeezed) {
+            QVERIFY2(findings.isEmpty(), qPrintable(listed(findings)));
+            return;
+        }
+        QVERIFY2(onCard(u"card-size"_s) == 1, qPrintable(listed(findings)));
+        QVERIFY2(onCard(u"squeezed"_s) == 0, qPrintable(listed(findings)));
     }
 
     // Warnings of Qt's own categories are kept while the watch lives, and still reach the handler before it (here
