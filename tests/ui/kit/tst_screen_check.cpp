@@ -467,28 +467,21 @@ const QList<Fault> &faults()
              addToWindow(window, box);
              return {};
          }},
-        {"faint disabled label in a dark edge", "contrast", "edgedLabel",
+        {"faint disabled label in a dark frame", "contrast", "framedLabel",
          [](QWidget *window) -> QList<QWidget *> {
-             // A dark edge a pixel round the label stands out; its text barely does.
-             auto *edge = new QWidget;
-             edge->setAutoFillBackground(true);
-             QPalette dark = edge->palette();
-             dark.setColor(QPalette::Window, Qt::black);
-             edge->setPalette(dark);
-             auto *layout = new QVBoxLayout(edge);
-             layout->setContentsMargins(1, 1, 1, 1);
+             // The label's frame stands out; its text barely does.
              auto *label = new QLabel(u"Not available"_s);
-             label->setObjectName(u"edgedLabel"_s);
-             label->setAutoFillBackground(true);
+             label->setObjectName(u"framedLabel"_s);
+             label->setFrameStyle(QFrame::Box | QFrame::Sunken);
+             label->setMargin(2);
              QPalette palette = label->palette();
-             const QColor ground = window->palette().color(QPalette::Window);
-             palette.setColor(QPalette::Window, ground);
-             palette.setColor(QPalette::Disabled, QPalette::Window, ground);
-             palette.setColor(QPalette::Disabled, QPalette::WindowText, ground.darker(108));
+             palette.setColor(QPalette::Disabled, QPalette::WindowText,
+                              window->palette().color(QPalette::Window).darker(108));
+             for (const QPalette::ColorRole edge : {QPalette::Light, QPalette::Dark, QPalette::Mid})
+                 palette.setColor(QPalette::Disabled, edge, QColor(20, 20, 20));
              label->setPalette(palette);
              label->setEnabled(false);
-             layout->addWidget(label);
-             addToWindow(window, edge);
+             addToWindow(window, label);
              return {};
          }},
         {"widget past the window's edge", "outside-window", "pastEdge",
