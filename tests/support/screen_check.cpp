@@ -521,8 +521,8 @@ Mark markFromPixels(const QImage &image, const QRect &region, std::optional<QRgb
     return mark;
 }
 
-// The contrast of a mark with what is directly behind it: its own pixels (those it covers at least three quarters
-// as much as its most covered one) in their commonest colour, against the commonest colour of the pixels it leaves
+// The contrast of a mark with what is directly behind it: its own pixels (those it covers about as much as its most
+// covered one) in their commonest colour, against the commonest colour of the pixels it leaves
 // clear within 2 px of its edge. Nothing else near it (a border, a neighbour, the button's frame) takes part.
 Sample markSample(const QImage &image, const Mark &mark, const QRect &readable, std::optional<QRgb> desktop)
 {
@@ -551,7 +551,8 @@ Sample markSample(const QImage &image, const Mark &mark, const QRect &readable, 
     }
     if (most == 0)
         return result;
-    const int core = std::max(1, most * 3 / 4);
+    // Its own colour is where it covers most: a thin stroke's edge pixels are blends of it and the ground.
+    const int core = std::max(1, most - 24);
     constexpr int reach = 2;
     const QRect around = mark.area.adjusted(-reach, -reach, reach, reach) & readable & image.rect();
     const auto coverageAt = [&](int x, int y) -> int {

@@ -24,7 +24,8 @@ void ReviewMakeButtonStyle::paintBackground(QPainter &painter, const QRectF &rec
 
 std::optional<QColor> ReviewMakeButtonStyle::foreground(const ButtonState &state) const
 {
-    return (state.enabled ? foregroundColor() : disabledTextColor()).color();
+    // Off, its label and symbol stand on the panel's hover fill, where the usual disabled grey reads under 3:1.
+    return (state.enabled ? foregroundColor() : secondaryTextColor()).color();
 }
 
 QList<Shadow> ReviewMakeButtonStyle::shadows() const
