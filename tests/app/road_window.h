@@ -1,0 +1,289 @@
+#pragma once
+// The application's own main window for a road test, started as the program starts it: the start-up steps, then
+// PelkoApp and its main window, in fresh folders and settings, on the manual clock, against the fake server as the
+// maker's server (its gateway writes a small summary and answers the program's own filing question), with an
+// account signed in from key storage. The microphone and the live engines are handed to the application the way it
+// takes them at start-up: a fake audio input the test feeds and a scripted engine factory. Everything else, the
+// toolbar's recording actions among it, is the application's own wiring. Clicks go to the window as real mouse
+// presses and releases.
+#include "app/main_window.h"
+#include "app/account_library.h"
+#include "app/mac_toolbar_row.h"
+#include "app/pelko_app.h"
+#include "app/root_view.h"
+#include "account/recording_consent_gate.h"
+#include "audio/live_transcriber.h"
+#include "core/app_language.h"
+#include "core/app_paths.h"
+#include "core/clock.h"
+#include "core/dialog_center.h"
+#include "core/settings.h"
+#include "core/snackbar_center.h"
+#include "export/library/data_export_center.h"
+#include "library/library_container.h"
+#include "library/library_store.h"
+#include "model/meeting_project.h"
+#include "model/meeting_summary.h"
+#include "model/transcript_segment.h"
+#include "notices/whats_new_state.h"
+#include "onboarding/first_visit_tips.h"
+#include "onboarding/onboarding_state.h"
+#include "platform/api_base_url.h"
+#include "platform/keychain_store.h"
+#include "recording/recording_controller.h"
+#include "support/fake_audio_input.h"
+#include "support/fake_server.h"
+#include "support/gateway_replies.h"
+#include "support/hang_limit.h"
+#include "support/scripted_engine.h"
+#include "support/test_environment.h"
+#include "timetable/timetable_store.h"
+#include "ui/chat/chat_panel.h"
+#include "ui/chat/chat_panel_state.h"
+#include "window_roads.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <memory>
+
+namespace pelko::test {
+
+class RoadWindow
+{
+public:
+    static inline const QString kUserID = QStringLiteral("U1");
+    static inline const QString kOverview = QStringLiteral("We planned the release.");
+    static inline const QString kSummaryJobsPath = QStringLiteral("/v1/summaries/jobs");
+    static inline const QString kSummaryCompletionsPath = QStringLiteral("/v1/summaries/completions");
+
+    // The data folder the application keeps its libraries in, when set before setUp(); a fresh one otherwise.
+    QByteArray dataFolder;
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<ScriptedEngineFactory> factory;
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<PelkoApp> app;
+    // The microphone of the recording's sink made last.
+    FakeAudioInput *source = nullptr;
+
+    RoadWindow() = default;
+    RoadWindow(const RoadWindow &) = delete;
+    RoadWindow &operator=(const RoadWindow &) = delete;
+    // A test that stopped at a failed check still leaves the process as it found it.
+    ~RoadWindow()
+    {
+        if (m_up)
+            tearDown();
+    }
+
+    // The gateway writes the summary on `summaryPath`; every other route of the server answers 404. Fails the test
+    // (QVERIFY) when the window does not come up; check QTest::currentTestFailed() after.
+    void setUp(const QString &summaryPath = kSummaryJobsPath)
+    {
+        m_up = true;
+        TestEnvironment::instance().freshFolders(QStringLiteral("road"));
+        if (!dataFolder.isEmpty())
+            qputenv("XDG_DATA_HOME", dataFolder);
+        // The application's folder is looked up once and kept; the libraries are opened once and kept.
+        resetAppSupportFolderForTesting();
+        LibraryContainer::resetForTesting();
+        Settings::setStandard(std::make_shared<Settings>());
+        clock = std::make_shared<ManualClock>();
+        Clock::setShared(clock);
+        AppLanguage::setSystemLanguagesForTesting(QStringList{QStringLiteral("en-US")});
+        AppLanguage::resetForTesting();
+        // The timetable is shared: a window starts with what its fresh settings hold, whatever an earlier one saved.
+        TimetableStore::shared().load(TimetableStore::shared().userID());
+        // Coach marks come and go on the wall clock; the window starts with every tip already seen, so what a page
+        // shows does not depend on how long an earlier test ran.
+        FirstVisitTips::shared().resetForTesting();
+        for (int id = 0; id <= int(FirstVisitTipID::appearance); ++id)
+            Settings::standard().setBool(FirstVisitTips::seenKey(FirstVisitTipID(id)), true);
+
+        server = std::make_unique<FakeServer>();
+        QVERIFY(server->start());
+        qputenv(kAPIBaseURLVariable, server->baseUrl().toString().toUtf8());
+        const QJsonObject user{{QStringLiteral("id"), kUserID}, {QStringLiteral("providers"), QJsonArray{}}};
+        // The account's refreshes find it as it is, so it stays signed in whatever the clock does.
+        server->route("GET", QStringLiteral("/v1/me"), FakeResponse::json(200, user));
+        const QJsonObject summary{{QStringLiteral("overview"), kOverview},
+                                  {QStringLiteral("cardSummary"), QStringLiteral("Release plan")}};
+        server->route("POST", summaryPath,
+                      chatReply(QString::fromUtf8(QJsonDocument(summary).toJson(QJsonDocument::Compact)), 1200, 300));
+        routeUnpromptedGatewayReplies(*server);
+        KeychainStore::clearCacheForTesting();
+        const QJsonObject session{{QStringLiteral("session_token"), QStringLiteral("tok-1")}, {QStringLiteral("user"), user}};
+        QVERIFY(KeychainStore::save(QString::fromUtf8(QJsonDocument(session).toJson(QJsonDocument::Compact)),
+                                    KeychainStore::Key::accountSession));
+        RecordingConsentGate::recordRecordingConsent();
+
+        PelkoApp::runStartUpSteps();
+        OnboardingState::shared().setShowing(false);
+        WhatsNewState::shared().isShowing.set(false);
+        factory = std::make_shared<ScriptedEngineFactory>();
+        app = std::make_unique<PelkoApp>();
+        app->setRecorderPartsForTesting({[this] {
+                                             auto made = std::make_unique<FakeAudioInput>();
+                                             source = made.get();
+                                             return made;
+                                         },
+                                         factory});
+        MainWindow *main = app->openMainWindow();
+        QVERIFY(main);
+        main->resize(1240, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QApplication::setActiveWindow(main);
+        QVERIFY(root() && row());
+        QTRY_VERIFY_WITH_TIMEOUT(app->account().isSignedIn(), kHangLimitMs);
+    }
+
+    void tearDown()
+    {
+        m_up = false;
+        // The library export outlives a window; a run one test started must not shape the next test's page.
+        if (DataExportCenter::shared().phase().kind != DataExportCenter::Phase::Kind::idle)
+            DataExportCenter::shared().cancel();
+        DialogCenter::shared().dismiss();
+        if (const auto &toast = SnackbarCenter::shared().current())
+            SnackbarCenter::shared().dismiss(toast->id);
+        if (app) {
+            closeOtherWindows();
+            if (MainWindow *main = window())
+                main->close();
+            ChatPanelState::shared().setOpen(false);
+            // The panel's page is shared state too; every window starts on the chat page.
+            ChatPanelState::shared().switchMode(ChatPanelState::Mode::chat);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            app.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+        ChatPanel::setDefaultServices({});
+        source = nullptr;
+        factory.reset();
+        LibraryContainer::resetForTesting();
+        KeychainStore::remove(KeychainStore::Key::accountSession);
+        KeychainStore::clearCacheForTesting();
+        qunsetenv(kAPIBaseURLVariable);
+        server.reset();
+        AppLanguage::resetForTesting();
+        FirstVisitTips::shared().resetForTesting();
+        Clock::setShared(nullptr);
+        clock.reset();
+    }
+
+    MainWindow *window() const { return app ? app->mainWindow() : nullptr; }
+    // The window's content now (it is built anew when the library or the language changes).
+    RootView *root() const
+    {
+        MainWindow *main = window();
+        return main ? qobject_cast<RootView *>(main->centralWidget()) : nullptr;
+    }
+    MacToolbarRow *row() const
+    {
+        RootView *content = root();
+        return content ? qobject_cast<MacToolbarRow *>(content->toolbarRow()) : nullptr;
+    }
+    QWidget *page() const
+    {
+        RootView *content = root();
+        return content ? content->page() : nullptr;
+    }
+    AppRouter &router() const { return app->router(); }
+    RecordingController &recorder() const { return app->recorder(); }
+    LibraryStore &store() const { return app->library().store(); }
+
+    // A recording in the library whose run has completed, with its transcript and summary.
+    MeetingProject *summarizedProject()
+    {
+        auto made = std::make_unique<MeetingProject>(QStringLiteral("Lecture"), SourceKind::recording);
+        made->setStatusRaw(QStringLiteral("completed"));
+        made->setProgress(1.0);
+        made->setTranscript(
+            {TranscriptSegment{.id = 0, .start = 1.0, .end = 4.0, .text = QStringLiteral("We plan the release today.")},
+             TranscriptSegment{.id = 1, .start = 5.0, .end = 7.0, .text = QStringLiteral("The beta goes out on Friday.")}});
+        MeetingSummary summary;
+        summary.overview = kOverview;
+        made->setSummary(summary);
+        MeetingProject *project = store().insert(std::move(made));
+        [&] { QVERIFY(store().save()); }();
+        return project;
+    }
+
+    // Audio from the microphone in whole blocks of the sink; the source must be running.
+    void speak(qint64 frames)
+    {
+        QVERIFY(source && source->isRunning());
+        source->deliver(FakeAudioInput::sine(FakeAudioInput::kCaptureFormat, frames, 440.0, 0.3));
+    }
+    // Text from the recorder's live engine, as the engine would send it.
+    void say(const QString &text, std::optional<double> start = {}, std::optional<double> end = {})
+    {
+        QVERIFY(recorder().transcriber());
+        recorder().transcriber()->onFinal(text, start, end, std::nullopt);
+        QCoreApplication::processEvents();
+    }
+    // The manual clock on by `seconds`, then one turn of the event loop.
+    void advance(double seconds)
+    {
+        clock->advance(std::chrono::milliseconds(qRound64(seconds * 1000.0)));
+        QCoreApplication::processEvents();
+    }
+
+    // Turns of the event loop, with the manual clock moved on by `seconds` in small steps; what was left for
+    // deletion on the next turn goes.
+    void settle(double seconds = 0.5)
+    {
+        for (double passed = 0; passed < seconds; passed += 0.1) {
+            clock->advance(std::chrono::milliseconds(100));
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    // Runs the clock and the event loop until `done`, or gives up after `seconds` of clock time.
+    template<typename Done>
+    bool runUntil(Done done, double seconds = 600)
+    {
+        for (double passed = 0; passed < seconds && !done(); passed += 0.25) {
+            clock->advance(std::chrono::milliseconds(250));
+            QTest::qWait(2);
+        }
+        return done();
+    }
+
+    // A press and a release in the middle of `button`, as the window system delivers them.
+    static void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
+
+    // Closes every popup, modal dialog and window a click opened, leaving the main window.
+    void closeOtherWindows() const
+    {
+        // A window may refuse to close (a sheet that ends through its own dismissal): it is then hidden, and the
+        // loop never spins on it.
+        const auto closeAll = [](QWidget *(*active)()) {
+            while (QWidget *widget = active()) {
+                widget->close();
+                if (active() == widget)
+                    widget->hide();
+                if (active() == widget)
+                    break;
+            }
+        };
+        closeAll(&QApplication::activePopupWidget);
+        closeAll(&QApplication::activeModalWidget);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *top : windows) {
+            if (top != window() && top->isVisible() && !top->inherits("QMenu"))
+                top->close();
+        }
+    }
+
+private:
+    bool m_up = false;
+};
+
+} // namespace pelko::test
