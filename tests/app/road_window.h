@@ -11,6 +11,7 @@
 #include "app/mac_toolbar_row.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
+#include "account/account_store.h"
 #include "account/recording_consent_gate.h"
 #include "audio/live_transcriber.h"
 #include "core/app_language.h"

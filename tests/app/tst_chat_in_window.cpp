@@ -1,11 +1,14 @@
-// The AI chat of a recording as the user meets it in the window: the recording's page, the side panel opened, a
-// question typed into the composer and sent with its button, the answer from the fake gateway. Every row of the
-// conversation shows all of its text: the answer while it is revealed and once it is finished, a failure card with
-// its whole message and its Retry, a question with its quoted passage unfolded.
+// The AI chat of a recording as the user meets it in the application's main window: the recording's page, the side
+// panel opened from the toolbar, a question typed into the composer and sent with its button, the answer from the
+// fake gateway. Every row of the conversation shows all of its text: the answer while it is revealed and once it is
+// finished, a failure card with its whole message and its Retry, a question asked about transcript lines selected
+// with the mouse, with its quoted passage unfolded.
 #include "ai/ai_usage_guard.h"
-#include "scene_fixture.h"
+#include "ai/chat_quote_state.h"
+#include "road_window.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
+#include "ui/chat/ai_chat_toolbar_control.h"
 #include "ui/chat/ai_reply_view.h"
 #include "ui/chat/chat_composer.h"
 #include "ui/chat/chat_page.h"
@@ -14,9 +17,14 @@
 #include "ui/chat/mac_reply_row.h"
 #include "ui/chat/message_row.h"
 #include "ui/chat/reply_error_card.h"
+#include "ui/detail/detail_title_bar.h"
+#include "ui/detail/project_detail_view.h"
 #include "ui/kit/styled_button.h"
+#include "ui/transcript/transcript_line_row.h"
+#include "ui/transcript/transcript_view.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 
@@ -54,15 +62,46 @@ class ChatInWindowTest : public QObject
 {
     Q_OBJECT
 
-    pelko::ChatPage *openChat(pelko::test::Scene &scene, pelko::MeetingProject *project)
+    // The recording's page, and the side panel opened with the toolbar's button.
+    static pelko::ChatPage *openChat(pelko::test::RoadWindow &road, pelko::MeetingProject *project)
     {
         using namespace pelko;
-        scene.router->navigate(Route::detail(project->id()));
-        scene.settle();
-        ChatPanelState::shared().setOpen(true);
-        scene.settle(1.0);
-        auto *panel = scene.root->page()->findChild<ChatPanel *>();
-        return panel ? panel->chatPage() : nullptr;
+        road.router().navigate(Route::detail(project->id()));
+        road.settle();
+        auto *control = road.row() ? road.row()->findChild<AIChatToolbarControl *>() : nullptr;
+        if (!control || !control->openButton()->isVisible())
+            return nullptr;
+        test::RoadWindow::click(control->openButton());
+        road.settle(1.0);
+        auto *panel = road.page() ? road.page()->findChild<ChatPanel *>() : nullptr;
+        return panel && ChatPanelState::shared().isOpen() ? panel->chatPage() : nullptr;
+    }
+
+    // The Transcript tab of the recording's page, and a drag with the mouse from inside the first line's text to
+    // inside the second's: the lines become the quote of the chat's next question.
+    static void selectTheFirstTwoLines(pelko::test::RoadWindow &road, pelko::MeetingProject &project)
+    {
+        using namespace pelko;
+        ProjectDetailView *detail = road.page() ? road.page()->findChild<ProjectDetailView *>() : nullptr;
+        QVERIFY(detail && detail->isVisible());
+        QAbstractButton *tab = detail->tabBar()->button(int(ProjectDetailView::Tab::transcript));
+        QVERIFY(tab && tab->isVisible());
+        test::RoadWindow::click(tab);
+        TranscriptView *lines = nullptr;
+        QTRY_VERIFY((lines = detail->findChild<TranscriptView *>()) && lines->isVisible()
+                    && lines->shownLines().size() == 2);
+        road.settle();
+        const auto textPoint = [lines](qsizetype index, int character) {
+            const TranscriptSegment &line = lines->shownLines().at(index);
+            const QRectF text = lines->lineRow(line).textRect(*lines->rowFrame(line.id));
+            return QPoint(int(text.left()) + 1 + character * 8, int(text.top() + 8) - lines->verticalScrollBar()->value());
+        };
+        QWidget *viewport = lines->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, textPoint(0, 2));
+        QTest::mouseMove(viewport, textPoint(0, 12));
+        QTest::mouseMove(viewport, textPoint(1, 12));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, textPoint(1, 12));
+        QTRY_VERIFY(ChatQuoteState::shared().quoteFor(project.id()));
     }
 
     static void ask(pelko::ChatPage &page, const QString &question)
@@ -71,15 +110,17 @@ class ChatInWindowTest : public QObject
         composer->field()->setFocus();
         QTest::keyClicks(composer->field(), question);
         QVERIFY(composer->canSend());
-        pelko::test::Scene::click(composer->sendButton());
+        pelko::test::RoadWindow::click(composer->sendButton());
     }
 
 private Q_SLOTS:
     void answerRowsShowTheirWholeText_data()
     {
         QTest::addColumn<bool>("fails");
-        QTest::newRow("answer") << false;
-        QTest::newRow("failure") << true;
+        QTest::addColumn<bool>("quoting");
+        QTest::newRow("answer") << false << false;
+        QTest::newRow("failure") << true << false;
+        QTest::newRow("quoted question") << false << true;
     }
 
     void answerRowsShowTheirWholeText()
@@ -87,28 +128,41 @@ private Q_SLOTS:
         using namespace pelko;
         using namespace pelko::tst_chat_in_window_detail;
         QFETCH(bool, fails);
-        // Each row's question is the first of its scene, not one asked too soon after the last row's.
+        QFETCH(bool, quoting);
+        // Each row's question is the first of its window, not one asked too soon after the last row's.
         AIUsageGuard::resetForTesting();
-        test::Scene scene;
-        scene.setUp();
+        ChatQuoteState::shared().clear();
+        test::RoadWindow road;
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
         const QString answer = u"The exam is announced near the end: the lecturer says it covers the first five "
                                "chapters and the worked examples from the exercise sheets.\n\n"
                                "She repeats that notes are allowed on one page, written by hand, and that the "
                                "room is the large lecture hall.\n\nAsk again if you want the exact wording."_s;
         if (fails)
-            scene.server->route("POST", QString::fromLatin1(kChatPath),
-                                FakeResponse::json(500, QJsonObject{{u"error"_s, u"busy"_s}}));
+            road.server->route("POST", QString::fromLatin1(kChatPath),
+                               FakeResponse::json(500, QJsonObject{{u"error"_s, u"busy"_s}}));
         else
-            scene.server->route("POST", QString::fromLatin1(kChatPath), test::chatReply(answer, 200, 60));
-        MeetingProject *project = scene.summarizedProject();
-        ChatPage *page = openChat(scene, project);
-        QVERIFY(page && page->isVisible());
+            road.server->route("POST", QString::fromLatin1(kChatPath), test::chatReply(answer, 200, 60));
+        MeetingProject *project = road.summarizedProject();
+        ChatPage *page = openChat(road, project);
+        QVERIFY2(page && page->isVisible(), "the toolbar's button opened no chat beside the recording");
+        std::optional<ChatQuoteState::Quote> quote;
+        if (quoting) {
+            selectTheFirstTwoLines(road, *project);
+            if (QTest::currentTestFailed())
+                return;
+            quote = ChatQuoteState::shared().quoteFor(project->id());
+            QTRY_VERIFY(page->composer()->quoteChip() && page->composer()->quoteChip()->isVisible());
+        }
 
         ask(*page, u"Where in the recording is the exam mentioned?"_s);
         MacReplyRow *reply = nullptr;
         int checkedWhileRevealing = 0;
+        QString revealFault;
         // Through the reveal, every turn: the row keeps up with the text it shows.
-        QVERIFY(scene.runUntil([&] {
+        QVERIFY(road.runUntil([&] {
             const QStringList ids = page->rowIDs();
             reply = ids.isEmpty() ? nullptr : qobject_cast<MacReplyRow *>(page->row(ids.last()));
             if (!reply || !reply->turn())
@@ -120,18 +174,17 @@ private Q_SLOTS:
             for (int hop = 0; hop < 4; ++hop)
                 QCoreApplication::sendPostedEvents();
             if (reply->replyView()->phase() == AIReplyView::Phase::typing) {
-                const QString fault = rowFault(reply, *page);
-                if (!fault.isEmpty()) {
-                    qWarning().noquote() << fault;
+                revealFault = rowFault(reply, *page);
+                if (!revealFault.isEmpty())
                     return true;
-                }
                 ++checkedWhileRevealing;
             }
             return reply->replyView()->isSettled();
         }, 120));
-        scene.settle(1.0);
+        QVERIFY2(revealFault.isEmpty(), qPrintable(u"while the answer was revealed: "_s + revealFault));
+        road.settle(1.0);
         QVERIFY(reply->replyView()->isSettled());
-        const qsizetype asked = scene.server->requests("POST", QString::fromLatin1(kChatPath)).size();
+        const qsizetype asked = road.server->requests("POST", QString::fromLatin1(kChatPath)).size();
         QVERIFY(asked >= 1);
         const QString fault = rowFault(reply, *page);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
@@ -148,11 +201,11 @@ private Q_SLOTS:
             QVERIFY(inside(message, reply));
             QVERIFY(card->retryButton()->isVisible());
             QVERIFY(inside(card->retryButton(), reply));
-            test::saveWidgetPng(scene.root.get(), u"chat_in_window-failure"_s);
+            test::saveWidgetPng(road.window(), u"chat_in_window-failure"_s);
             // Retry asks again, from the button on screen.
-            test::Scene::click(card->retryButton());
-            QVERIFY(scene.runUntil(
-                [&] { return scene.server->requests("POST", QString::fromLatin1(kChatPath)).size() > asked; }, 60));
+            test::RoadWindow::click(card->retryButton());
+            QVERIFY(road.runUntil(
+                [&] { return road.server->requests("POST", QString::fromLatin1(kChatPath)).size() > asked; }, 60));
         } else {
             QVERIFY2(checkedWhileRevealing > 2, "the reply was never seen while it was revealed");
             QWidget *full = reply->replyView()->fullView();
@@ -163,9 +216,40 @@ private Q_SLOTS:
             QVERIFY(inside(full, reply));
             QVERIFY(reply->actionRow() && reply->actionRow()->isVisible());
             QVERIFY(inside(reply->actionRow(), reply));
-            test::saveWidgetPng(scene.root.get(), u"chat_in_window-answer"_s);
+            if (!quoting)
+                test::saveWidgetPng(road.window(), u"chat_in_window-answer"_s);
         }
-        scene.tearDown();
+
+        if (quoting) {
+            // The question carries the lines selected, folded; its button unfolds them, and the row makes room.
+            MessageRow *question = nullptr;
+            for (const QString &id : page->rowIDs())
+                question = question ? question : qobject_cast<MessageRow *>(page->row(id));
+            QVERIFY(question && question->isVisible());
+            QVERIFY(question->turn().quote && quote);
+            QCOMPARE(*question->turn().quote, quote->text);
+            QVERIFY(question->disclosureButton() && question->disclosureButton()->isVisible());
+            QVERIFY(!question->passage()->isVisible());
+            test::RoadWindow::click(question->disclosureButton());
+            road.settle(1.0);
+            for (int hop = 0; hop < 4; ++hop)
+                QCoreApplication::sendPostedEvents();
+            QVERIFY(question->isExpanded());
+            QWidget *passage = question->passage();
+            QVERIFY(passage->isVisible());
+            const QString questionFault = rowFault(question, *page);
+            QVERIFY2(questionFault.isEmpty(), qPrintable(questionFault));
+            QVERIFY(inside(passage, question->bubble()));
+            auto *passageText = passage->findChild<ChatTextView *>();
+            QVERIFY(passageText && passageText->isVisible());
+            QCOMPARE(passageText->toPlainText(), quote->text);
+            QVERIFY2(passageText->height() >= passageText->heightForWidth(passageText->width()),
+                     qPrintable(u"the passage is %1 px tall, its text needs %2"_s.arg(passageText->height())
+                                    .arg(passageText->heightForWidth(passageText->width()))));
+            QVERIFY(inside(passageText, passage));
+            test::saveWidgetPng(road.window(), u"chat_in_window-quoted-question"_s);
+        }
+        road.tearDown();
     }
 };
 

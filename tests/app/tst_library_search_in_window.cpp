@@ -1,11 +1,12 @@
-// The library's search as the user meets it in the window: a subtitle file imported and processed by the real
-// coordinator (its summary written by the fake gateway), then words typed into the toolbar's search field after
+// The library's search as the user meets it in the application's main window: a subtitle file imported and
+// processed by the application's coordinator (its summary written by the fake gateway), then words typed into the toolbar's search field after
 // Ctrl+K. A word that stands anywhere in what the recording's page shows finds its card: the title, every kind of
 // block of the summary (overview, key points, the sections' explanations and examples, decisions, to-dos, timeline),
 // glossary terms, and every line of the transcript, not just the first.
-#include "scene_fixture.h"
+#include "road_window.h"
 #include "app/toolbar_search.h"
 #include "library/file_store.h"
+#include "processing/processing_coordinator.h"
 #include "support/test_registry.h"
 #include "ui/homepage/home_view.h"
 #include "ui/homepage/recording_card.h"
@@ -92,10 +93,12 @@ private Q_SLOTS:
         namespace d = tst_library_search_in_window_detail;
         QFETCH(QString, typed);
         QFETCH(bool, found);
-        test::Scene scene;
-        scene.setUp();
+        test::RoadWindow road;
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
         AppLanguage::applyLive(AppLanguage::en);
-        scene.server->route("POST", test::Scene::kSummaryJobsPath,
+        road.server->route("POST", test::RoadWindow::kSummaryJobsPath,
                             test::chatReply(QString::fromUtf8(QJsonDocument(d::summaryReply()).toJson(QJsonDocument::Compact)),
                                             1200, 300));
 
@@ -114,27 +117,27 @@ private Q_SLOTS:
         made->setSourceFileSize(copied->size);
         made->setStoredFileName(copied->storedName);
         made->refreshSearchText();
-        MeetingProject *project = scene.store().insert(std::move(made));
-        QVERIFY(scene.store().save());
-        scene.coordinator->start(*project, scene.store(), false);
-        QVERIFY(scene.runUntil([&] { return project->statusRaw() == u"completed"_s; }));
+        MeetingProject *project = road.store().insert(std::move(made));
+        QVERIFY(road.store().save());
+        road.app->coordinator().start(*project, road.store(), false);
+        QVERIFY(road.runUntil([&] { return project->statusRaw() == u"completed"_s; }));
         QVERIFY(!project->transcript().isEmpty());
         QVERIFY(project->summary());
 
-        scene.router->navigate(Route::home());
-        scene.settle();
-        auto *home = scene.root->page()->findChild<HomeView *>();
+        road.router().navigate(Route::home());
+        road.settle();
+        auto *home = road.page()->findChild<HomeView *>();
         if (!home)
-            home = qobject_cast<HomeView *>(scene.root->page());
+            home = qobject_cast<HomeView *>(road.page());
         QVERIFY(home);
-        scene.root->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(scene.root.get()));
-        QLineEdit *field = scene.row->search()->field();
-        QTest::keyClick(scene.root.get(), Qt::Key_K, Qt::ControlModifier);
+        road.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(road.window()));
+        QLineEdit *field = road.row()->search()->field();
+        QTest::keyClick(road.window(), Qt::Key_K, Qt::ControlModifier);
         QVERIFY(field->hasFocus());
         d::type(field, typed);
-        scene.settle();
-        QCOMPARE(scene.router->searchQuery(), typed);
+        road.settle();
+        QCOMPARE(road.router().searchQuery(), typed);
 
         QList<MeetingProject *> shown;
         for (RecordingCard *card : home->builtCards())
@@ -148,7 +151,7 @@ private Q_SLOTS:
             QVERIFY(shown.isEmpty());
             QCOMPARE(home->messageTexts().value(0), u"Nothing found for “%1”"_s.arg(typed));
         }
-        scene.tearDown();
+        road.tearDown();
         AppLanguage::resetForTesting();
     }
 
@@ -165,24 +168,26 @@ private Q_SLOTS:
     {
         using namespace pelko;
         QFETCH(QString, how);
-        test::Scene scene;
-        scene.setUp();
+        test::RoadWindow road;
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
         AppLanguage::applyLive(AppLanguage::en);
         for (const QString &title : {u"Biology week 3"_s, u"Chemistry week 1"_s}) {
             auto made = std::make_unique<MeetingProject>(title, SourceKind::subtitle);
             made->setIsAutoTitle(false);
             made->setStatusRaw(u"completed"_s);
             made->refreshSearchText();
-            scene.store().insert(std::move(made));
+            road.store().insert(std::move(made));
         }
-        QVERIFY(scene.store().save());
-        scene.router->navigate(Route::home());
-        scene.settle();
-        auto *home = scene.root->page()->findChild<HomeView *>();
+        QVERIFY(road.store().save());
+        road.router().navigate(Route::home());
+        road.settle();
+        auto *home = road.page()->findChild<HomeView *>();
         if (!home)
-            home = qobject_cast<HomeView *>(scene.root->page());
+            home = qobject_cast<HomeView *>(road.page());
         QVERIFY(home);
-        QLineEdit *field = scene.row->search()->field();
+        QLineEdit *field = road.row()->search()->field();
         if (how == u"replace"_s)
             field->setText(QString()); // what is there is replaced, whatever it is
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(field);
@@ -201,8 +206,8 @@ private Q_SLOTS:
                 editable->replaceText(0, length, text);
         };
         write(u"biology"_s);
-        scene.settle();
-        QCOMPARE(scene.router->searchQuery(), u"biology"_s);
+        road.settle();
+        QCOMPARE(road.router().searchQuery(), u"biology"_s);
         QStringList shown;
         for (RecordingCard *card : home->builtCards())
             if (card->isVisible())
@@ -210,8 +215,8 @@ private Q_SLOTS:
         QCOMPARE(shown, QStringList{u"Biology week 3"_s});
 
         write(QString());
-        scene.settle();
-        QCOMPARE(scene.router->searchQuery(), QString());
+        road.settle();
+        QCOMPARE(road.router().searchQuery(), QString());
         AppLanguage::resetForTesting();
     }
 };
