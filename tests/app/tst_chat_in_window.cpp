@@ -154,7 +154,17 @@ private Q_SLOTS:
             if (QTest::currentTestFailed())
                 return;
             quote = ChatQuoteState::shared().quoteFor(project->id());
-            QTRY_VERIFY(page->composer()->quoteChip() && page->composer()->quoteChip()->isVisible());
+            // The composer shows the lines above its field, whole, in the panel.
+            ChatComposer *composer = page->composer();
+            QTRY_VERIFY(composer->quoteChip() && composer->quoteChip()->isVisible());
+            road.settle();
+            QWidget *chip = composer->quoteChip();
+            QVERIFY2(chip->height() >= chip->heightForWidth(chip->width()),
+                     qPrintable(u"the quote is %1 px tall, its text needs %2"_s.arg(chip->height())
+                                    .arg(chip->heightForWidth(chip->width()))));
+            QVERIFY(chip->geometry().bottom() < composer->inputBox()->geometry().top());
+            QVERIFY(inside(composer, page));
+            test::saveWidgetPng(road.window(), u"chat_in_window-quote-chip"_s);
         }
 
         ask(*page, u"Where in the recording is the exam mentioned?"_s);
@@ -202,10 +212,15 @@ private Q_SLOTS:
             QVERIFY(card->retryButton()->isVisible());
             QVERIFY(inside(card->retryButton(), reply));
             test::saveWidgetPng(road.window(), u"chat_in_window-failure"_s);
-            // Retry asks again, from the button on screen.
+            // Retry asks again, from the button on screen, and the failure comes back in the same place.
             test::RoadWindow::click(card->retryButton());
             QVERIFY(road.runUntil(
                 [&] { return road.server->requests("POST", QString::fromLatin1(kChatPath)).size() > asked; }, 60));
+            QVERIFY(road.runUntil([&] {
+                const QStringList ids = page->rowIDs();
+                auto *last = ids.isEmpty() ? nullptr : qobject_cast<MacReplyRow *>(page->row(ids.last()));
+                return last && last->replyView()->isSettled() && last->errorCard() && last->errorCard()->isVisible();
+            }, 60));
         } else {
             QVERIFY2(checkedWhileRevealing > 2, "the reply was never seen while it was revealed");
             QWidget *full = reply->replyView()->fullView();

@@ -4,12 +4,15 @@
 #include "core/bilingual_text.h"
 #include "ui/chat/chat_language.h"
 #include "ui/chat/chat_symbol.h"
+#include "ui/chat/quote_chip.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/drag_helpers.h"
+#include "ui/kit/picture_fade.h"
 #include "ui/kit/shadow.h"
 #include "ui/kit/shape_paths.h"
+#include "ui/kit/spring.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -166,6 +169,7 @@ ChatComposer::ChatComposer(const QUuid &projectID, QWidget *parent) : QWidget(pa
     repaintOnColorChange(this);
     retranslateOn(this, [this] { retranslate(); });
     refreshSend();
+    refreshQuote();
 }
 
 QString ChatComposer::text() const
@@ -227,6 +231,24 @@ void ChatComposer::refreshSend()
 
 void ChatComposer::refreshQuote()
 {
+    const std::optional<ChatQuoteState::Quote> quote = chat_composer_detail::quoteFor(m_projectID);
+    auto *shown = static_cast<QuoteChip *>(m_chip.data());
+    const bool same = quote && shown && shown->quote() == *quote;
+    if (!same && (quote || shown)) {
+        // The chip goes at once: the composer closes up under it, so a picture fading where it stood would lie over
+        // the field. Its own remove button may be the one asking: it is deleted once that click returned.
+        if (shown) {
+            shown->hide();
+            shown->deleteLater();
+            m_chip = nullptr;
+        }
+        if (quote) {
+            auto *chip = new QuoteChip(*quote, [] { ChatQuoteState::shared().clear(); }, this);
+            static_cast<QBoxLayout *>(layout())->insertWidget(0, chip);
+            m_chip = chip;
+            fadeInAsPicture(chip, [](SpringAnimation &fade) { fade.setSpring(standardSpring()); });
+        }
+    }
     retranslate();
 }
 

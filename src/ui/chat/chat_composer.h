@@ -5,6 +5,7 @@
 // step with its ChatDraft. Return and the button both hand the text on as it stands, spaces and all; deciding what
 // counts as a question is the page's job. Text dropped on the box is added to the draft after one line break.
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -84,7 +85,7 @@ private:
     QWidget *m_box;
     ComposerField *m_field;
     StyledButton *m_send;
-    QWidget *m_chip = nullptr;
+    QPointer<QWidget> m_chip;
 };
 
 } // namespace pelko

@@ -144,7 +144,8 @@ MessageRow::Geometry MessageRow::geometryFor(qreal width) const
                               d::kDisclosureSide);
         qreal bottom = d::kQuotedPaddingV + std::max(textHeight, g.disclosure.bottom() - d::kQuotedPaddingV);
         if (m_expanded) {
-            const qreal labelHeight = QFontMetricsF(d::passageLabelFont()).height();
+            // Whole pixels, as the label is laid out: the passage's text gets all the height it asks for.
+            const qreal labelHeight = std::ceil(QFontMetricsF(d::passageLabelFont()).height());
             const qreal passageTextHeight =
                 m_passageText->heightForWidth(int(std::max<qreal>(1, inner - d::kPassageIndent)));
             g.passage = QRectF(d::kPaddingH, bottom + d::kQuotedSpacing, inner,
@@ -168,13 +169,14 @@ void MessageRow::relayout()
     if (m_disclosure)
         m_disclosure->setGeometry(g.disclosure.toAlignedRect());
     if (m_passage && m_expanded) {
-        m_passage->setGeometry(g.passage.toAlignedRect());
+        const QRect passage = g.passage.toAlignedRect();
+        m_passage->setGeometry(passage);
         const int labelHeight = int(std::ceil(QFontMetricsF(d::passageLabelFont()).height()));
         auto *label = m_passage->findChild<QLabel *>();
         label->resize(int(g.passage.width() - d::kPassageIndent), labelHeight);
         m_passageText->setGeometry(int(d::kPassageIndent), labelHeight + int(d::kPassageSpacing),
                                    int(g.passage.width() - d::kPassageIndent),
-                                   int(g.passage.height()) - labelHeight - int(d::kPassageSpacing));
+                                   passage.height() - labelHeight - int(d::kPassageSpacing));
     }
 }
 

@@ -144,7 +144,11 @@ QuoteChip::QuoteChip(const ChatQuoteState::Quote &quote, std::function<void()> o
     namespace d = quote_chip_detail;
     setObjectName(u"QuoteChip"_s);
     setToolTip(plainToolTip(quote.text));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // As tall as its lines need at the width it is given: a fixed height would be the one its size hint has at
+    // 320 points, one line short in a narrower panel.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *card = new ToolbarCardGlass(false, this);

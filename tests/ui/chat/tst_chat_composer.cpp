@@ -2,6 +2,7 @@
 #include "core/app_language.h"
 #include "support/test_registry.h"
 #include "ui/chat/chat_composer.h"
+#include "ui/chat/quote_chip.h"
 #include "ui/kit/styled_button.h"
 
 #include <QApplication>
@@ -92,6 +93,46 @@ private Q_SLOTS:
         ChatQuoteState::shared().setQuote({m_project, u"这段"_s, 3.0, {}});
         QCOMPARE(composer.field()->placeholderText(), u"问问这段引用…"_s);
         ChatQuoteState::shared().clearQuote(m_project);
+        QCOMPARE(composer.field()->placeholderText(), u"问问这段录音…"_s);
+    }
+
+    // The quote of this recording stands above the field, all of its text in the chip's tooltip; the chip's
+    // button removes the quote and the chip with it. A quote made before the composer was shows at once.
+    void thisRecordingsQuoteShowsItsChip()
+    {
+        // A passage on one line at the chip's usual width and on two in a narrower panel: there the chip is as tall
+        // as both lines need, in a composer as tall as it asks to be.
+        const QString passage = u"We plan the release today. The beta goes"_s;
+        const QuoteChip probe({m_project, passage, {}, {}}, {});
+        int chipWidth = 320;
+        while (chipWidth > 160 && probe.heightForWidth(chipWidth) == probe.heightForWidth(320))
+            --chipWidth;
+        QVERIFY(probe.heightForWidth(chipWidth) > probe.heightForWidth(320));
+        ChatQuoteState::shared().setQuote({m_project, passage, 3.0, {}});
+        ChatComposer composer(m_project);
+        // The composer's padding is 16 on each side.
+        composer.resize(chipWidth + 32, composer.heightForWidth(chipWidth + 32));
+        composer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&composer));
+        auto *chip = qobject_cast<QuoteChip *>(composer.quoteChip());
+        QVERIFY(chip);
+        QCOMPARE(chip->quote().text, passage);
+        QTRY_VERIFY(chip->isVisible());
+        QCOMPARE(chip->width(), chipWidth);
+        QCOMPARE(chip->lineCount(), 2);
+        QVERIFY2(chip->height() >= chip->heightForWidth(chip->width()),
+                 qPrintable(u"the chip is %1 px tall, its lines need %2"_s.arg(chip->height())
+                                .arg(chip->heightForWidth(chip->width()))));
+        QVERIFY(chip->geometry().bottom() < composer.inputBox()->geometry().top());
+
+        ChatQuoteState::shared().setQuote({m_project, u"另一段"_s, 9.0, {}});
+        chip = qobject_cast<QuoteChip *>(composer.quoteChip());
+        QVERIFY(chip);
+        QCOMPARE(chip->quote().text, u"另一段"_s);
+        QTRY_VERIFY(chip->isVisible());
+        QTest::mouseClick(chip->removeButton(), Qt::LeftButton, {}, chip->removeButton()->rect().center());
+        QCOMPARE(ChatQuoteState::shared().quote(), std::nullopt);
+        QVERIFY(!composer.quoteChip());
         QCOMPARE(composer.field()->placeholderText(), u"问问这段录音…"_s);
     }
 

@@ -182,6 +182,14 @@ private Q_SLOTS:
         QTest::mouseClick(row.disclosureButton(), Qt::LeftButton);
         QVERIFY(row.isExpanded());
         QVERIFY(row.heightForWidth(360) > folded);
+        // Unfolded, the passage's text gets all the height its lines need.
+        row.resize(360, row.heightForWidth(360));
+        auto *passage = row.passage()->findChild<ChatTextView *>();
+        QVERIFY(passage);
+        QVERIFY2(passage->height() >= passage->heightForWidth(passage->width()),
+                 qPrintable(u"the passage is %1 px tall, its text needs %2"_s.arg(passage->height())
+                                .arg(passage->heightForWidth(passage->width()))));
+        QVERIFY(row.passage()->geometry().bottom() < row.bubble()->height());
         QVERIFY(row.disclosureButton()->toolTip() != closedTip);
         // The quoting bubble spans the row but for the 40-point gap at the leading edge.
         QCOMPARE(row.bubble()->geometry().left(), 40);
