@@ -1,11 +1,11 @@
-// A recording killed in the middle, as the user meets it: a child process starts a recording on the recording page
-// of the window (its Start button clicked), two sentences are spoken into the microphone, the live engine commits a
-// line for the first only, and the child is killed with SIGKILL before it could end anything. The next launch, the
-// application itself on the same folders, brings the recording back into the library and hears on the device the
-// speech after the last committed line. The library's banner of the recording ends it ("End and Summarize", and, the
-// recording being seconds long, "Keep Transcript Only"), and the recording's page, on its Transcript tab, shows the
-// kept line and lines for the speech the engine never committed; a word of the transcript typed into the window's
-// search field finds the recording.
+// A recording killed in the middle, as the user meets it: a child process, the application in its own main window,
+// starts a recording on the recording page (its Start button clicked), two sentences are spoken into the microphone,
+// the live engine commits a line for the first only, and the child is killed with SIGKILL before it could end
+// anything. The next launch, the application itself on the same folders, brings the recording back into the library
+// and hears on the device the speech after the last committed line. The library's banner of the recording ends it
+// ("End and Summarize", and, the recording being seconds long, "Keep Transcript Only"), and the recording's page, on
+// its Transcript tab, shows the kept line and then lines holding most of the words of the sentence the engine never
+// committed; a word that only those recovered lines hold, typed into the window's search field, finds the recording.
 #include "app/main_window.h"
 #include "app/account_library.h"
 #include "app/pelko_app.h"
@@ -17,7 +17,7 @@
 #include "app/interrupted_processing_repair.h"
 #include "processing/summary_skip_reason.h"
 #include "recording/killed_child.h"
-#include "scene_fixture.h"
+#include "road_window.h"
 #include "support/hang_limit.h"
 #include "support/speech_fixtures.h"
 #include "support/test_registry.h"
@@ -28,11 +28,13 @@
 #include "ui/homepage/interrupted_banner.h"
 #include "ui/homepage/recording_card.h"
 #include "ui/kit/dialog_host.h"
+#include "ui/recording/recording_workspace_view.h"
 #include "ui/transcript/transcript_view.h"
 
 #include <QAbstractButton>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -43,12 +45,15 @@ namespace pelko::tst_recording_kill_in_window_detail {
 const char *const kDataVariable = "PELKO_KILL_IN_WINDOW_DATA";
 const QByteArray kReady = "ready ";
 const QString kCommitted = u"The cells divide and grow every day."_s;
-const QString kNeverCommitted = u"The membrane lets the water through."_s;
+// Heard again on the device after the kill; the on-device recogniser knows most of its words as spoken.
+const QString kNeverCommitted = u"We have three questions about the report."_s;
+// Of the second sentence alone.
+const QString kOnlyRecovered = u"questions"_s;
 constexpr double kFirstAt = 0.5;
 constexpr double kGap = 1.5;
 
-// The signed-in account of the scene (RecordingFixture::signIn) and its library file under the data folder.
-const QString kUser = u"U1"_s;
+// The signed-in account of the child's window, and its library file under the data folder.
+const QString kUser = test::RoadWindow::kUserID;
 
 void useDataFolder(const QByteArray &folder)
 {
@@ -85,6 +90,16 @@ std::optional<Speech> speech()
     return made;
 }
 
+// The words of `text`, in lower case, without the marks the recogniser puts around a word it is unsure of.
+QStringList words(const QString &text)
+{
+    QStringList found;
+    static const QRegularExpression word(u"[a-z']+"_s);
+    for (auto match = word.globalMatch(text.toLower()); match.hasNext();)
+        found.append(match.next().captured());
+    return found;
+}
+
 } // namespace pelko::tst_recording_kill_in_window_detail
 
 class RecordingKillInWindowTest : public QObject
@@ -101,39 +116,40 @@ private Q_SLOTS:
         using Phase = RecordingController::Phase;
         if (qEnvironmentVariableIsEmpty(d::kDataVariable))
             QSKIP("runs as the child of killedRecordingComesBackWithItsLines");
-        d::useDataFolder(qgetenv(d::kDataVariable));
         const std::optional<d::Speech> speech = d::speech();
         QVERIFY(speech);
-        test::Scene scene;
-        scene.libraryFile = d::libraryFile();
-        scene.setUp();
+        test::RoadWindow road;
+        road.dataFolder = qgetenv(d::kDataVariable);
+        road.setUp();
         if (QTest::currentTestFailed())
             return;
-        scene.router->navigate(Route::workspace());
-        scene.settle();
-        auto *workspace = qobject_cast<RecordingWorkspaceView *>(scene.root->page());
+        QCOMPARE(road.store().filePath(), d::libraryFile());
+        RecordingController &recorder = road.recorder();
+        road.router().navigate(Route::workspace());
+        road.settle();
+        auto *workspace = qobject_cast<RecordingWorkspaceView *>(road.page());
         QVERIFY(workspace && workspace->showsSetupPane());
-        test::Scene::click(workspace->startButton());
-        QTRY_COMPARE(scene.recorder->phase(), Phase::recording);
-        QTRY_VERIFY(scene.recording.source && scene.recording.source->isRunning());
+        test::RoadWindow::click(workspace->startButton());
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.phase(), Phase::recording, test::kHangLimitMs);
+        QTRY_VERIFY(road.source && road.source->isRunning());
 
         // A second of sound at a time, as the microphone delivers it; the engine commits the first sentence once it
         // has been heard, and the second is still being heard when the kill comes.
         bool said = false;
         for (size_t at = 0; at < speech->track.size(); at += 16000) {
             const size_t end = std::min(speech->track.size(), at + 16000);
-            scene.recording.source->deliver(QByteArray(reinterpret_cast<const char *>(speech->track.data() + at),
-                                                       qsizetype((end - at) * sizeof(qint16))));
-            scene.recording.advance(double(end - at) / 16000.0);
+            road.source->deliver(QByteArray(reinterpret_cast<const char *>(speech->track.data() + at),
+                                            qsizetype((end - at) * sizeof(qint16))));
+            road.advance(double(end - at) / 16000.0);
             if (!said && double(end) / 16000.0 > speech->firstEnd + 0.5) {
-                test::RecordingFixture::say(*scene.recorder, d::kCommitted, d::kFirstAt, speech->firstEnd);
+                road.say(d::kCommitted, d::kFirstAt, speech->firstEnd);
                 said = true;
             }
         }
-        scene.settle(double(RecordingController::kJoinerFlushDelay.count()) / 1000.0 + 1.0);
-        QCOMPARE(scene.recorder->phase(), Phase::recording);
-        QCOMPARE(scene.recorder->segments().size(), 1);
-        test::reportReadyUntilKilled(d::kReady, [&scene] { scene.recording.advance(0.1); });
+        road.settle(double(RecordingController::kJoinerFlushDelay.count()) / 1000.0 + 1.0);
+        QCOMPARE(recorder.phase(), Phase::recording);
+        QCOMPARE(recorder.segments().size(), 1);
+        test::reportReadyUntilKilled(d::kReady, [&road] { road.advance(0.1); });
     }
 
     void init()
@@ -257,16 +273,26 @@ private Q_SLOTS:
         test::saveWidgetPng(window, u"recording_kill_in_window-transcript"_s);
         const QList<TranscriptSegment> shown = lines->shownLines();
         QCOMPARE(shown.first().text, d::kCommitted);
+        QStringList recovered;
         for (qsizetype i = 1; i < shown.size(); ++i) {
-            QVERIFY(!shown[i].text.trimmed().isEmpty());
             QVERIFY2(shown[i].start && *shown[i].start >= speech->firstEnd - 0.5 && *shown[i].start < kept,
                      qPrintable(u"line %1 starts at %2"_s.arg(i).arg(shown[i].start.value_or(-1))));
+            recovered += d::words(shown[i].text);
         }
         QVERIFY2(shown.last().end && *shown.last().end > speech->secondStart + 1.0,
                  qPrintable(u"the last line ends at %1, the speech at %2"_s.arg(shown.last().end.value_or(-1)).arg(speech->secondEnd)));
+        // What was heard again is the sentence spoken after the committed line: most of its words, in its lines.
+        const QStringList spoken = d::words(d::kNeverCommitted);
+        qsizetype heard = 0;
+        for (const QString &word : spoken)
+            heard += recovered.contains(word) ? 1 : 0;
+        QVERIFY2(2 * heard > spoken.size(),
+                 qPrintable(u"%1 of the %2 words of \"%3\" in the recovered lines \"%4\""_s.arg(heard)
+                                .arg(spoken.size())
+                                .arg(d::kNeverCommitted, recovered.join(u' '))));
         QCOMPARE(project->transcript(), shown);
 
-        // A word that stands only in the transcript finds the recording from the window's search field.
+        // A word that stands only in the lines heard again finds the recording from the window's search field.
         app.router().navigate(Route::home());
         HomeView *home = nullptr;
         QTRY_VERIFY((home = shownHome()) && home->isVisible());
@@ -276,9 +302,11 @@ private Q_SLOTS:
         QVERIFY(field && field->isVisible());
         QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
         QTRY_VERIFY(field->hasFocus());
-        QTest::keyClicks(field, u"divide"_s);
-        QTRY_COMPARE(app.router().searchQuery(), u"divide"_s);
-        QVERIFY(!project->title().contains(u"divide"_s) && !project->summary());
+        QVERIFY(recovered.contains(d::kOnlyRecovered));
+        QVERIFY(!d::words(d::kCommitted).contains(d::kOnlyRecovered));
+        QVERIFY(!project->title().contains(d::kOnlyRecovered, Qt::CaseInsensitive) && !project->summary());
+        QTest::keyClicks(field, d::kOnlyRecovered);
+        QTRY_COMPARE(app.router().searchQuery(), d::kOnlyRecovered);
         QTRY_VERIFY([&] {
             home = shownHome();
             QList<MeetingProject *> found;
