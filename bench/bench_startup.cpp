@@ -1,27 +1,37 @@
 // Time from process start to the first painted main window: Pelko beside a bare Qt Widgets window started the same
-// way in the same run, on a fresh profile and on a profile whose library holds 10,000 projects. Each program
-// reports the milliseconds itself (ui/kit/first_paint_probe.h), with the number of shared libraries it had mapped by
-// then (the "libs" counter), and exits. Pelko shows its window first and makes its pages on the next turn of the
-// event loop; the "content_ms" counter is the median time at which those pages had painted. The last benchmark starts
-// the two programs in turn and reports the pages' paint over the bare window's frame. Runs offscreen, so no display
-// is needed.
+// way in the same run, on a fresh profile, on a signed-out profile whose guest library holds 10,000 projects, and on
+// a signed-in profile whose account library of 10,000 projects opens at start. Each program reports the milliseconds
+// itself (ui/kit/first_paint_probe.h), with the number of shared libraries it had mapped by then (the "libs"
+// counter), and exits. Pelko shows its window first and makes its pages on the next turn of the event loop; the
+// "content_ms" counter is the median time at which those pages had painted. The "beside bare" benchmarks start the
+// two programs in turn and report the pages' paint over the bare window's frame: warm (the profile's caches kept
+// from the start before) and cold (every start on a fresh copy of the profile, with empty caches). Runs offscreen,
+// so no display is needed; the signed-in profile keeps its session in the Secret Service of the session bus the
+// run is given (scripts/run-bench.sh starts a private one), and its server is a closed port on this machine.
 #include "program_profile.h"
 
 #include "core/app_identity.h"
 #include "core/app_paths.h"
 #include "core/settings.h"
 #include "library/library_container.h"
+#include "platform/keychain_store.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -37,17 +47,32 @@ struct FirstPaint {
 };
 
 // Milliseconds from the spawn to the program's first painted frame, as the program measured it.
-FirstPaint firstPaint(const QString &program, const QString &profileRoot)
+FirstPaint firstPaint(const QString &program, const QString &profileRoot, bool signedIn = false)
 {
     QProcess process;
     QProcessEnvironment environment = profileEnvironment(profileRoot);
+    if (signedIn) {
+        // The session is read from the run's Secret Service; the account's server refuses at once, as an offline
+        // start would, so no reply of a network weighs on the figure.
+        const QString bus = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+        if (!bus.isEmpty())
+            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+        environment.insert(QStringLiteral("PELKO_API_BASE_URL"), QStringLiteral("http://127.0.0.1:9"));
+    }
     const auto t0 = std::chrono::steady_clock::now().time_since_epoch();
     environment.insert(QStringLiteral("PELKO_BENCH_T0"),
                        QString::number(std::chrono::duration_cast<std::chrono::nanoseconds>(t0).count()));
     process.setProcessEnvironment(environment);
     process.start(program, {QStringLiteral("-PelkoSkipOnboarding"), QStringLiteral("-PelkoSkipLaunchIntro")});
-    if (!process.waitForFinished(60'000))
+    if (!process.waitForFinished(60'000)) {
+        // What the program said before it stopped answering is what tells why.
+        process.kill();
+        process.waitForFinished();
+        std::fprintf(stderr, "%s did not finish; it wrote:\n%s\n%s\n", qPrintable(program),
+                     process.readAllStandardOutput().right(2000).constData(),
+                     process.readAllStandardError().right(4000).constData());
         return {};
+    }
     const QByteArray output = process.readAllStandardOutput();
     const auto field = [&output](const QByteArray &name) -> std::optional<double> {
         const qsizetype at = output.indexOf(QByteArray(name + ' '));
@@ -79,6 +104,53 @@ QString largeProfile()
     return root.path();
 }
 
+constexpr auto kUserID = "bench-user-1";
+
+// A profile signed in to an account whose library holds 10,000 projects: the session in the Secret Service, the
+// account's store in its folder. Made once; the cold runs copy it. Empty when no Secret Service took the session.
+QString signedInProfile()
+{
+    static QTemporaryDir root;
+    static bool made = false;
+    static bool usable = false;
+    if (!made) {
+        made = true;
+        const QJsonObject user{{QStringLiteral("id"), QString::fromLatin1(kUserID)},
+                               {QStringLiteral("email"), QStringLiteral("ana@example.com")},
+                               {QStringLiteral("name"), QStringLiteral("Ana")},
+                               {QStringLiteral("providers"), QJsonArray{QStringLiteral("email")}}};
+        const QJsonObject session{{QStringLiteral("session_token"), QStringLiteral("tok-bench")},
+                                  {QStringLiteral("user"), user}};
+        usable = KeychainStore::save(QString::fromUtf8(QJsonDocument(session).toJson(QJsonDocument::Compact)),
+                                     KeychainStore::Key::accountSession);
+        qputenv("XDG_DATA_HOME", (root.path() + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", (root.path() + QStringLiteral("/config")).toUtf8());
+        resetAppSupportFolderForTesting();
+        LibraryStore &store = LibraryContainer::shared().container(QString::fromLatin1(kUserID));
+        for (int i = 0; i < 10'000; ++i)
+            store.insert(std::make_unique<MeetingProject>(QStringLiteral("Lecture %1").arg(i), SourceKind::audio));
+        usable = store.save() && usable;
+        LibraryContainer::resetForTesting();
+    }
+    return usable ? root.path() : QString();
+}
+
+// A copy of the profile's data and settings in `into`, with no caches: the first start after an installation or
+// after the caches were cleared.
+bool copyProfile(const QString &from, const QString &into)
+{
+    for (const QString &part : {QStringLiteral("/data"), QStringLiteral("/config")}) {
+        QDirIterator files(from + part, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString source = files.next();
+            const QString target = into + source.mid(from.size());
+            if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(source, target))
+                return false;
+        }
+    }
+    return true;
+}
+
 void runStartup(benchmark::State &state, const QString &program, bool large)
 {
     std::vector<double> contentMs;
@@ -99,6 +171,12 @@ void runStartup(benchmark::State &state, const QString &program, bool large)
     }
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // The bound itself: the pages' paint beside the bare window's first frame. The two start in turn, so that the
 // machine's drift over the seconds of a run (a third of the bare window's figure on a busy desktop) weighs on both
 // alike; "content_vs_bare" is the median of Pelko's content paint over the median of the bare window's frame.
@@ -117,10 +195,53 @@ void runContentBesideBare(benchmark::State &state)
         bareMs.push_back(bare.ms);
         contentMs.push_back(pelko.contentMs);
     }
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
+    if (!contentMs.empty()) {
+        state.counters["bare_ms"] = median(bareMs);
+        state.counters["content_ms"] = median(contentMs);
+        state.counters["content_vs_bare"] = median(contentMs) / median(bareMs);
+    }
+}
+
+// The signed-in profile's pages beside the bare window, the two started in turn. Warm: one profile whose caches the
+// start before left (a first start, not counted, fills them). Cold: each start on a fresh copy without caches, the
+// bare window on a fresh profile too.
+void runSignedInBesideBare(benchmark::State &state, bool cold)
+{
+    const QString profile = signedInProfile();
+    if (profile.isEmpty()) {
+        state.SkipWithError("no Secret Service took the session: run under scripts/run-bench.sh");
+        return;
+    }
+    QTemporaryDir warm;
+    if (!cold) {
+        if (!copyProfile(profile, warm.path())) {
+            state.SkipWithError("the profile could not be copied");
+            return;
+        }
+        (void)firstPaint(QStringLiteral(PELKO_PROGRAM), warm.path(), true);
+        (void)firstPaint(QStringLiteral(PELKO_BARE_WINDOW), warm.path());
+    }
+    std::vector<double> bareMs;
+    std::vector<double> contentMs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir fresh;
+        QTemporaryDir freshBare;
+        if (cold && !copyProfile(profile, fresh.path())) {
+            state.SkipWithError("the profile could not be copied");
+            return;
+        }
+        state.ResumeTiming();
+        const FirstPaint bare = firstPaint(QStringLiteral(PELKO_BARE_WINDOW), cold ? freshBare.path() : warm.path());
+        const FirstPaint pelko = firstPaint(QStringLiteral(PELKO_PROGRAM), cold ? fresh.path() : warm.path(), true);
+        if (bare.ms < 0 || pelko.ms < 0 || pelko.contentMs <= 0) {
+            state.SkipWithError("a program did not report its painted frames");
+            return;
+        }
+        state.SetIterationTime(pelko.contentMs / 1000.0);
+        bareMs.push_back(bare.ms);
+        contentMs.push_back(pelko.contentMs);
+    }
     if (!contentMs.empty()) {
         state.counters["bare_ms"] = median(bareMs);
         state.counters["content_ms"] = median(contentMs);
@@ -150,11 +271,21 @@ static void BM_ContentBesideBare_Library10k(benchmark::State &state)
 {
     pelko::bench_startup_detail::runContentBesideBare(state);
 }
+static void BM_ContentBesideBare_SignedIn10k_Warm(benchmark::State &state)
+{
+    pelko::bench_startup_detail::runSignedInBesideBare(state, false);
+}
+static void BM_ContentBesideBare_SignedIn10k_Cold(benchmark::State &state)
+{
+    pelko::bench_startup_detail::runSignedInBesideBare(state, true);
+}
 BENCHMARK(BM_BareWindow_FreshProfile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_Pelko_FreshProfile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_BareWindow_Library10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_Pelko_Library10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_ContentBesideBare_Library10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(BM_ContentBesideBare_SignedIn10k_Warm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(BM_ContentBesideBare_SignedIn10k_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 int main(int argc, char **argv)
 {

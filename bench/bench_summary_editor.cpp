@@ -1,6 +1,7 @@
-// The hosted summary editor with a long summary: one keystroke as the user types it (the text view's edit and
-// restyle, the coordinator's paragraph restyle, the save scheduled again on the clock), and the flush that turns
-// the whole text back into a document for the save handler.
+// The hosted summary editor with a long summary: one keystroke as the user feels it (the key event processed — the
+// text view's edit and restyle, the coordinator's paragraph restyle, the save scheduled again on the clock — and
+// the event loop run until the view has repainted), and the flush that turns the whole text back into a document
+// for the save handler.
 #include "core/clock.h"
 #include "model/document/summary_document.h"
 #include "ui/editor/doc_text_view.h"
@@ -8,13 +9,14 @@
 #include "ui/editor/summary_editor_view.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <benchmark/benchmark.h>
 #include "widget_bench_main.h"
 
-namespace {
+namespace bench_summary_editor {
 
 pelko::SummaryDocument longSummary(int blocks)
 {
@@ -31,6 +33,21 @@ pelko::SummaryDocument longSummary(int blocks)
     }
     return document;
 }
+
+// Counts the paints of the text view's viewport, so a keystroke is timed until the screen shows it.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // A shown summary editor on a manual clock, the caret in the middle of the text.
 struct Editor {
@@ -61,19 +78,35 @@ struct Editor {
     }
 };
 
+// One key: sent to the text view, then the event loop turned until the viewport has painted what it changed.
+void press(Editor &editor, PaintCounter &counter, QKeyEvent &key)
+{
+    const int before = counter.paints;
+    QCoreApplication::sendEvent(editor.view->textView(), &key);
+    for (int turn = 0; turn < 100 && counter.paints == before; ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 void BM_TypeIntoSummary(benchmark::State &state)
 {
     Editor editor(int(state.range(0)));
+    PaintCounter counter;
+    editor.view->textView()->viewport()->installEventFilter(&counter);
     QKeyEvent type(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
     QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    // Whatever the first show left to paint is painted before the first key.
+    QCoreApplication::processEvents();
+    const int paintsBefore = counter.paints;
     for (auto _ : state) {
-        QCoreApplication::sendEvent(editor.view->textView(), &type);
-        QCoreApplication::sendEvent(editor.view->textView(), &erase);
+        press(editor, counter, type);
+        press(editor, counter, erase);
         benchmark::DoNotOptimize(editor.view->coordinator().hasPendingSave());
     }
     state.SetItemsProcessed(state.iterations() * 2);
+    // A keystroke that never reached the screen would be timed short: the figure says how many did.
+    state.counters["paints_per_key"] = double(counter.paints - paintsBefore) / double(state.iterations() * 2);
 }
-BENCHMARK(BM_TypeIntoSummary)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeIntoSummary)->Arg(200)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
 void BM_FlushSummary(benchmark::State &state)
 {
@@ -89,6 +122,6 @@ void BM_FlushSummary(benchmark::State &state)
 }
 BENCHMARK(BM_FlushSummary)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace bench_summary_editor
 
 PELKO_WIDGET_BENCHMARK_MAIN()

@@ -1,6 +1,7 @@
 // The transcript tab with long recordings: building the find-in-page matches of a three-hour lecture (two
 // speakers, a translation per line, a full summary) for a query typed letter by letter, and opening the tab on
-// 10,000 lines (the row memo, measuring every row and painting the first screen).
+// 1,000 and 10,000 lines of a bilingual transcript, each line with its translation shown under it (the row memo,
+// measuring every row and painting the first screen).
 #include "model/meeting_project.h"
 #include "model/meeting_summary.h"
 #include "ui/transcript/page_search_match.h"
@@ -83,6 +84,9 @@ void BM_OpenTranscriptTab(benchmark::State &state)
 {
     const QList<pelko::TranscriptSegment> lines = lecture(int(state.range(0)));
     pelko::MeetingProject project(QStringLiteral("Lecture"), pelko::SourceKind::recording);
+    project.setTranslations(translations(lines).values());
+    project.setTranslationLanguageRaw(QStringLiteral("zh-Hans"));
+    project.setTranslationEnabled(true);
     QPixmap screen(900, 700);
     for (auto _ : state) {
         pelko::TranscriptView view(project, nullptr);
@@ -91,6 +95,7 @@ void BM_OpenTranscriptTab(benchmark::State &state)
         view.viewport()->render(&screen);
         benchmark::DoNotOptimize(view.shownLines().size());
     }
+    state.SetLabel("one translation a line");
 }
 BENCHMARK(BM_OpenTranscriptTab)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -65,6 +65,26 @@ const IcuRegex &speakerLabelPattern()
     return pattern;
 }
 
+// Whether the line holds a letter that neither the label (its words "Speaker", "说话人", "发言人", matched without
+// case) nor any acknowledgement word can hold: an ASCII letter outside "aehkmoprsuy", or an ideograph outside
+// 嗯好的说话人发言. Such a line is no acknowledgement, and nearly every line of a lecture is told so by its first
+// letters, without the hash of the whole line that the answer cache takes. Other characters decide nothing here.
+bool holdsForeignLetter(QStringView line)
+{
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            const char16_t lower = u | 0x20;
+            if (lower >= u'a' && lower <= u'z' && !QStringView(u"aehkmoprsuy").contains(QChar(lower))
+                && ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z')))
+                return true;
+        } else if (u >= 0x4E00 && u <= 0x9FFF && !QStringView(u"嗯好的说话人发言").contains(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 icu::UnicodeString toIcu(QStringView text)
 {
     return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
@@ -149,6 +169,8 @@ qint64 TranscriptSegment::totalCharacters(const QList<TranscriptSegment> &segmen
 
 bool TranscriptSegment::isBackchannel(const QString &line)
 {
+    if (transcript_segment_detail::holdsForeignLetter(line))
+        return false;
     transcript_segment_detail::BackchannelCache &cache = transcript_segment_detail::backchannelCache();
     {
         QMutexLocker lock(&cache.mutex);

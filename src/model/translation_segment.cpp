@@ -96,6 +96,8 @@ QHash<qint64, TranslationSegment> TranslationSegment::byID(const QList<Translati
                                                            const QString &language)
 {
     QHash<qint64, TranslationSegment> lines;
+    // Most recordings hold one language: room for all lines at once, instead of growing through every size.
+    lines.reserve(segments.size());
     for (const TranslationSegment &segment : segments) {
         if (segment.language == language)
             lines.insert(segment.segmentID, segment);

@@ -241,6 +241,10 @@ private Q_SLOTS:
         QTest::newRow("full stops") << u"..."_s << false;
         QTest::newRow("empty") << QString() << false;
         QTest::newRow("好的呢") << u"好的呢"_s << false;
+        QTest::newRow("upper-case label and word") << u"SPEAKER 2 0:05 OKAY"_s << true;
+        QTest::newRow("chinese label, word") << u"说话人 1 0:05 嗯嗯"_s << true;
+        QTest::newRow("a word of label letters") << u"Speaker 1 0:05 speak"_s << false;
+        QTest::newRow("好的, then a foreign ideograph") << u"好的，谢谢"_s << false;
     }
     void backchannel()
     {
@@ -255,11 +259,14 @@ private Q_SLOTS:
         // The cache is process-wide, so fill it from wherever it stands to the most it may hold.
         int n = 0;
         while (TranscriptSegment::backchannelCacheSizeForTesting() < 20001)
-            QVERIFY(!TranscriptSegment::isBackchannel(u"line %1"_s.arg(n++)));
+            QVERIFY(!TranscriptSegment::isBackchannel(u"ok %1"_s.arg(n++)));
         QCOMPARE(TranscriptSegment::backchannelCacheSizeForTesting(), 20001);
         QVERIFY(TranscriptSegment::isBackchannel(u"Speaker 9 9:59 mhm"_s));
         QCOMPARE(TranscriptSegment::backchannelCacheSizeForTesting(), 1);
         QVERIFY(TranscriptSegment::isBackchannel(u"Speaker 9 9:59 mhm"_s));
+        QVERIFY(!TranscriptSegment::isBackchannel(u"ok 0"_s));
+        QCOMPARE(TranscriptSegment::backchannelCacheSizeForTesting(), 2);
+        // A line told apart by a letter no acknowledgement holds is answered without the cache.
         QVERIFY(!TranscriptSegment::isBackchannel(u"line 0"_s));
         QCOMPARE(TranscriptSegment::backchannelCacheSizeForTesting(), 2);
     }

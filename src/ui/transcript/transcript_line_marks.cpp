@@ -25,10 +25,18 @@ const TranscriptLineMemo::Rows &TranscriptLineMemo::rows(const QList<TranscriptS
     if (m_source && *m_source == segments)
         return m_rows;
     m_source = segments;
-    m_rows.shown.clear();
-    for (const TranscriptSegment &segment : segments) {
-        if (!TranscriptSegment::isBackchannel(segment.text))
-            m_rows.shown.append(segment);
+    // Most transcripts hold no bare acknowledgement: the lines are then shared as they are, not copied one by one.
+    qsizetype kept = 0;
+    while (kept < segments.size() && !TranscriptSegment::isBackchannel(segments.at(kept).text))
+        ++kept;
+    if (kept == segments.size()) {
+        m_rows.shown = segments;
+    } else {
+        m_rows.shown = segments.first(kept);
+        for (qsizetype i = kept + 1; i < segments.size(); ++i) {
+            if (!TranscriptSegment::isBackchannel(segments.at(i).text))
+                m_rows.shown.append(segments.at(i));
+        }
     }
     m_rows.labels = speakerLabels(m_rows.shown);
     return m_rows;

@@ -14,6 +14,9 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -49,13 +52,9 @@ QFont translationFont()
 }
 
 // The advance of `text` as a run of narrow and wide characters, and the lines it takes at `width`.
-int estimatedLines(const QString &text, qreal width, qreal narrow, qreal wide)
+int estimatedLines(TranscriptLineRow::TextCounts counts, qreal width, qreal narrow, qreal wide)
 {
-    qsizetype wideCount = 0;
-    const ushort *units = text.utf16();
-    for (qsizetype i = 0; i < text.size(); ++i)
-        wideCount += units[i] >= 0x1100 ? 1 : 0;
-    const qreal advance = narrow * qreal(text.size() - wideCount) + wide * qreal(wideCount);
+    const qreal advance = narrow * qreal(counts.narrow) + wide * qreal(counts.wide);
     // Breaking at word boundaries leaves part of each line empty.
     return std::max(1, int(std::ceil(advance * 1.04 / std::max<qreal>(1, width))));
 }
@@ -74,6 +73,39 @@ void copyText(const QString &text)
 
 } // namespace transcript_line_row_detail
 
+TranscriptLineRow::TextCounts TranscriptLineRow::TextCounts::of(const QString &text)
+{
+    // Eight characters at a time where the processor has SSE2 (every x86-64 one does): a saturating subtraction
+    // leaves non-zero exactly the wide ones.
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype size = text.size();
+    qsizetype wideCount = 0;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i belowWide = _mm_set1_epi16(short(0x10FF));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi16(1);
+    qsizetype narrowCount = 0;
+    while (i + 8 <= size) {
+        // Eight 16-bit tallies of narrow characters, summed before any of them can overflow.
+        __m128i tally = zero;
+        const qsizetype end = std::min(size - 7, i + 8 * 0x7FFF);
+        for (; i < end; i += 8) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+            tally = _mm_sub_epi16(tally, _mm_cmpeq_epi16(_mm_subs_epu16(chunk, belowWide), zero));
+        }
+        const __m128i pairs = _mm_madd_epi16(tally, ones);
+        alignas(16) qint32 sums[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(sums), pairs);
+        narrowCount += qsizetype(sums[0]) + sums[1] + sums[2] + sums[3];
+    }
+    wideCount = i - narrowCount;
+#endif
+    for (; i < size; ++i)
+        wideCount += units[i] >= 0x1100 ? 1 : 0;
+    return {size - wideCount, wideCount};
+}
+
 QString TranscriptLineRow::timeLabel(const TranscriptSegment &segment)
 {
     if (segment.start) {
@@ -91,6 +123,14 @@ QString TranscriptLineRow::anchor() const
 }
 
 TranscriptLineRow::TranslationBlock TranscriptLineRow::translationBlock() const
+{
+    return translationBlock(showTranslation, translationSkipped, translation ? &*translation : nullptr,
+                            translationQueued);
+}
+
+TranscriptLineRow::TranslationBlock TranscriptLineRow::translationBlock(bool showTranslation, bool translationSkipped,
+                                                                        const TranslationSegment *translation,
+                                                                        bool translationQueued)
 {
     if (!showTranslation || translationSkipped)
         return TranslationBlock::none;
@@ -190,17 +230,26 @@ TranscriptLineRow::Estimator::Estimator()
 
 qreal TranscriptLineRow::estimatedHeight(qreal width, const Estimator &estimator) const
 {
+    const TranslationBlock block = translationBlock();
+    return estimatedHeight(TextCounts::of(segment.text), block,
+                           block == TranslationBlock::text ? TextCounts::of(translation->text) : TextCounts{},
+                           speakerLabel.has_value(), width, estimator);
+}
+
+qreal TranscriptLineRow::estimatedHeight(TextCounts text, TranslationBlock block, TextCounts translation,
+                                         bool speakerLabel, qreal width, const Estimator &estimator)
+{
     using namespace transcript_line_row_detail;
     const qreal textWidth = std::max<qreal>(1, width - 2 * kHorizontalPadding - kTimeColumn - kColumnGap);
     qreal h = 2 * kVerticalPadding;
     if (speakerLabel)
         h += estimator.speakerBlock;
-    h += estimatedTextHeight(estimatedLines(segment.text, textWidth, estimator.textNarrow, estimator.textWide),
+    h += estimatedTextHeight(estimatedLines(text, textWidth, estimator.textNarrow, estimator.textWide),
                              estimator.textLine, kTextSpacing);
-    switch (translationBlock()) {
+    switch (block) {
     case TranslationBlock::text:
         h += kItemGap
-             + estimatedTextHeight(estimatedLines(translation->text, textWidth, estimator.translationNarrow,
+             + estimatedTextHeight(estimatedLines(translation, textWidth, estimator.translationNarrow,
                                                   estimator.translationWide),
                                    estimator.translationLine, kTranslationSpacing);
         break;

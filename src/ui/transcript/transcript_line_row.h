@@ -55,6 +55,8 @@ struct TranscriptLineRow {
     // This line's find-in-page anchor.
     QString anchor() const;
     TranslationBlock translationBlock() const;
+    static TranslationBlock translationBlock(bool showTranslation, bool translationSkipped,
+                                             const TranslationSegment *translation, bool translationQueued);
     // Copy the line, copy its translation, translate it again: the ones that apply, in that order.
     QList<MenuItem> contextMenuItems() const;
     // Where a click plays the line, in the coordinates of `rect` (the row's frame); empty without onPlay.
@@ -78,6 +80,19 @@ struct TranscriptLineRow {
     // A guess at height(width) from the lengths of the texts, laying none of them out: what a long list stands
     // rows on until they come near the visible area and are measured.
     qreal estimatedHeight(qreal width, const Estimator &estimator) const;
+    // The same guess from the parts a list already holds, without making a row: a long list estimates every line
+    // of it at each layout, and a row's copies of the texts would cost more than the guess.
+    // What an estimate reads of a text: how many of its characters are narrow and how many wide.
+    struct TextCounts {
+        qsizetype narrow = 0;
+        qsizetype wide = 0;
+        static TextCounts of(const QString &text);
+    };
+    // The same guess from counts a list keeps for each of its lines, without making a row: a long list estimates
+    // every line at each layout, and reading every text again (or copying it into a row) costs more than the guess.
+    // `translation` is read only for TranslationBlock::text.
+    static qreal estimatedHeight(TextCounts text, TranslationBlock block, TextCounts translation, bool speakerLabel,
+                                 qreal width, const Estimator &estimator);
     void paint(QPainter &painter, const QRectF &rect) const;
 };
 

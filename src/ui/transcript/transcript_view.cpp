@@ -108,8 +108,10 @@ TranscriptView::TranscriptView(MeetingProject &project, TranscriptPlayer *player
         using Property = MeetingProject::Property;
         if (property == int(Property::translationData) || property == int(Property::translationLanguageRaw))
             refreshTranslations();
-        else if (property == int(Property::translationEnabled))
+        else if (property == int(Property::translationEnabled)) {
+            m_estimatesValid = false;
             relayout();
+        }
     });
     refreshTranslations();
     followPlayerState();
@@ -124,6 +126,7 @@ void TranscriptView::setSegments(const QList<TranscriptSegment> &segments)
     if (segments == m_segments)
         return;
     m_segments = segments;
+    m_estimatesValid = false;
     m_textPicker.clear();
     m_quoteSource->setSegments(segments);
     rebuildRows();
@@ -151,6 +154,7 @@ void TranscriptView::refreshTranslations()
     if (translations == m_translations)
         return;
     m_translations = std::move(translations);
+    m_estimatesValid = false;
     relayout();
 }
 
@@ -196,7 +200,7 @@ TranscriptLineRow TranscriptView::lineRow(const TranscriptSegment &segment) cons
     row.playing = m_marks->playing() == segment.id;
     row.query = m_query;
     row.activeAnchor = m_activeAnchor;
-    if (const auto index = m_rowOfLine.constFind(segment.id); index != m_rowOfLine.cend())
+    if (const auto index = rowOfLine(segment.id))
         row.textSelection = m_textPicker.rangeIn(*index, segment.text.size());
     QPointer<TranscriptView> self(const_cast<TranscriptView *>(this));
     row.onRetryTranslation = [self, segment] {
@@ -280,17 +284,46 @@ void TranscriptView::relayout()
     }
     const qreal width = rowWidth();
     m_layoutWidth = width;
+    if (!m_estimatesValid) {
+        // As sizingRow has it: a line without a translation in this language shows nothing under it.
+        const auto &labels = m_memo.rows(m_segments).labels;
+        const bool showTranslation = m_project.translationEnabled();
+        m_estimates.clear();
+        m_estimates.reserve(size_t(shown.size()));
+        m_rowOfLine.clear();
+        m_linesAscending = true;
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            const TranscriptSegment &line = shown.at(i);
+            const auto translation = m_translations.constFind(line.id);
+            const bool translated = translation != m_translations.cend();
+            LineEstimate estimate;
+            estimate.text = TranscriptLineRow::TextCounts::of(line.text);
+            estimate.block = TranscriptLineRow::translationBlock(showTranslation, !translated,
+                                                                 translated ? &*translation : nullptr, false);
+            if (estimate.block == TranscriptLineRow::TranslationBlock::text)
+                estimate.translation = TranscriptLineRow::TextCounts::of(translation->text);
+            estimate.speakerLabel = labels.contains(line.id);
+            m_estimates.push_back(estimate);
+            m_linesAscending = m_linesAscending && (i == 0 || shown.at(i - 1).id < line.id);
+        }
+        // Lines in the order of their ids (as a recording makes them) are found by halving; others by a hash.
+        if (!m_linesAscending) {
+            m_rowOfLine.reserve(shown.size());
+            for (qsizetype i = 0; i < shown.size(); ++i)
+                m_rowOfLine.insert(shown.at(i).id, i);
+        }
+        m_estimatesValid = true;
+    }
     m_rows.clear();
     m_rows.reserve(size_t(shown.size()));
-    m_rowOfLine.clear();
-    m_rowOfLine.reserve(shown.size());
     // Every row stands on an estimate until it comes near the visible area (measureNear).
     const TranscriptLineRow::Estimator estimator;
     qreal y = contentTop();
     for (qsizetype i = 0; i < shown.size(); ++i) {
-        const qreal height = sizingRow(shown.at(i)).estimatedHeight(width, estimator);
+        const LineEstimate &estimate = m_estimates[size_t(i)];
+        const qreal height = TranscriptLineRow::estimatedHeight(estimate.text, estimate.block, estimate.translation,
+                                                                estimate.speakerLabel, width, estimator);
         m_rows.push_back({i, y, height, false});
-        m_rowOfLine.insert(shown.at(i).id, qsizetype(m_rows.size()) - 1);
         y += height + kRowSpacing;
     }
     m_contentHeight = y - (m_rows.empty() ? 0 : kRowSpacing) + kTopInset;
@@ -298,7 +331,7 @@ void TranscriptView::relayout()
     bar->setSingleStep(24);
     updateScrollRange();
     if (anchor) {
-        if (const auto row = m_rowOfLine.constFind(anchor->first); row != m_rowOfLine.cend()) {
+        if (const auto row = rowOfLine(anchor->first)) {
             m_measuring = true;
             bar->setValue(int(std::lround(m_rows.at(size_t(*row)).top + anchor->second)));
             m_measuring = false;
@@ -376,10 +409,27 @@ QRectF TranscriptView::contentRect(const Row &row) const
     return QRectF(rowLeft(), row.top, rowWidth(), row.height);
 }
 
+std::optional<qsizetype> TranscriptView::rowOfLine(qint64 line) const
+{
+    std::optional<qsizetype> row;
+    if (m_linesAscending) {
+        const QList<TranscriptSegment> &shown = shownLines();
+        const auto at = std::lower_bound(shown.begin(), shown.end(), line,
+                                         [](const TranscriptSegment &segment, qint64 id) { return segment.id < id; });
+        if (at != shown.end() && at->id == line)
+            row = qsizetype(at - shown.begin());
+    } else if (const auto found = m_rowOfLine.constFind(line); found != m_rowOfLine.cend()) {
+        row = *found;
+    }
+    if (row && size_t(*row) >= m_rows.size())
+        return std::nullopt;
+    return row;
+}
+
 std::optional<QRectF> TranscriptView::rowFrame(qint64 line) const
 {
-    const auto row = m_rowOfLine.constFind(line);
-    if (row == m_rowOfLine.cend())
+    const auto row = rowOfLine(line);
+    if (!row)
         return std::nullopt;
     return contentRect(m_rows.at(size_t(*row)));
 }

@@ -12,6 +12,7 @@
 #include "model/transcript_segment.h"
 #include "model/translation_segment.h"
 #include "ui/transcript/transcript_line_marks.h"
+#include "ui/transcript/transcript_line_row.h"
 #include "ui/transcript/transcript_quote_source.h"
 #include "ui/transcript/transcript_text_picker.h"
 
@@ -123,6 +124,8 @@ private:
 
     void rebuildRows();
     void relayout();
+    // The index into m_rows (and the shown lines) of the line with this id.
+    std::optional<qsizetype> rowOfLine(qint64 line) const;
     void updateScrollRange();
     // Measures the rows reaching into [from, to) (content coordinates) that stand on estimates and moves the
     // rows below them; returns what the rows wholly above `anchor` grew by.
@@ -165,7 +168,19 @@ private:
     std::optional<QString> m_activeAnchor;
 
     std::vector<Row> m_rows;
+    // The row of each line by its id, kept only when the shown lines do not run in the order of their ids.
     QHash<qint64, qsizetype> m_rowOfLine;
+    bool m_linesAscending = true;
+    // What each shown line's estimate reads, kept while the lines and their translations stay: a new width or
+    // margin lays the rows out again from these, without reading every text again.
+    struct LineEstimate {
+        TranscriptLineRow::TextCounts text;
+        TranscriptLineRow::TextCounts translation;
+        TranscriptLineRow::TranslationBlock block = TranscriptLineRow::TranslationBlock::none;
+        bool speakerLabel = false;
+    };
+    std::vector<LineEstimate> m_estimates;
+    bool m_estimatesValid = false;
     qreal m_contentHeight = 0;
     qreal m_topMargin = 0;
     qreal m_layoutWidth = -1;

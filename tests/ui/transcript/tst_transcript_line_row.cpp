@@ -129,6 +129,35 @@ private Q_SLOTS:
         QCOMPARE(row.translationBlock(), block);
     }
 
+    // The estimate of a long list counts each text's narrow and wide characters eight at a time: every length
+    // around the eight, and the first wide character, count as one by one.
+    void textCountsOfEachLength_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("wide");
+        QTest::newRow("empty") << QString() << qsizetype(0);
+        QTest::newRow("seven latin") << u"enzymes"_s << qsizetype(0);
+        QTest::newRow("eight latin") << u"enzyme s"_s << qsizetype(0);
+        QTest::newRow("nine, one ideograph last") << u"enzymes 酶"_s << qsizetype(1);
+        QTest::newRow("just below wide, just wide") << (QString(8, QChar(0x10FF)) + QString(9, QChar(0x1100)))
+                                                     << qsizetype(9);
+        QTest::newRow("highest units") << (QString(17, QChar(0xFFFF)) + u"a"_s) << qsizetype(17);
+        QTest::newRow("mixed, 38 long") << u"第 12 行：酶与底物结合 the enzyme binds 咖啡馆研究测量"_s << qsizetype(16);
+    }
+    void textCountsOfEachLength()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, wide);
+        const TranscriptLineRow::TextCounts counts = TranscriptLineRow::TextCounts::of(text);
+        QCOMPARE(counts.wide, wide);
+        QCOMPARE(counts.narrow, text.size() - wide);
+        // Read from the middle of a longer string too, where the eight are not aligned as an allocation is.
+        const QString padded = u"x"_s + text;
+        const TranscriptLineRow::TextCounts inner =
+            TranscriptLineRow::TextCounts::of(QString::fromRawData(padded.constData() + 1, text.size()));
+        QCOMPARE(inner.wide, wide);
+    }
+
     void contextMenuOffersWhatApplies()
     {
         TranscriptLineRow row;
