@@ -25,9 +25,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QSemaphore>
 #include <QStackedLayout>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <memory>
@@ -219,10 +221,21 @@ private Q_SLOTS:
     {
         fst::Form form;
         FeedbackView &view = *form.view;
+        // The pool that prepares the pictures is held busy until the loader has been looked at: on a busy machine
+        // a picture prepared before the import looks for it would end the import before anything is shown.
+        QThreadPool &pool = *QThreadPool::globalInstance();
+        QSemaphore release;
+        const int held = pool.maxThreadCount();
+        for (int i = 0; i < held; ++i)
+            pool.start([&release] { release.acquire(); });
         view.importFiles(m_colours.first(2));
-        QVERIFY(view.loadingImages());
-        QVERIFY(view.screenshotSection()->loaderTile()->isVisible());
-        QVERIFY(!view.screenshotSection()->addTile()->isVisible());
+        const bool loading = view.loadingImages();
+        const bool loaderShown = view.screenshotSection()->loaderTile()->isVisible();
+        const bool addShown = view.screenshotSection()->addTile()->isVisible();
+        release.release(held);
+        QVERIFY(loading);
+        QVERIFY(loaderShown);
+        QVERIFY(!addShown);
         QVERIFY(QTest::qWaitFor([&] { return !view.loadingImages(); }, fst::kImportWait));
         QVERIFY(!view.screenshotSection()->loaderTile()->isVisible());
         QVERIFY(view.screenshotSection()->addTile()->isVisible());
