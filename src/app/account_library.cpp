@@ -7,6 +7,7 @@
 #include "core/snackbar_center.h"
 #include "library/library_container.h"
 #include "notices/web_updater.h"
+#include "sync/audio_hold.h"
 
 #include <QPointer>
 
@@ -153,6 +154,9 @@ void AccountLibrary::libraryMayHaveChanged()
     // Signed out, the store shown follows the kept accounts as well as the user.
     if (shown == m_shown && (!m_shownStore || &store() == m_shownStore))
         return;
+    // A purge or sweep of the bin started while the old library was shown ends before the new one is: it reads and
+    // writes the hold records and the held folders, and tells the audio backup what it removed.
+    AudioHold::waitForBackgroundWork();
     const std::optional<QString> old = std::exchange(m_shown, shown);
     if (old)
         m_backend.resetTranslationRunners();

@@ -85,6 +85,7 @@
 #include "recording/recording_store.h"
 #include "review/practice_vault.h"
 #include "review/review_store.h"
+#include "sync/audio_hold.h"
 #include "sync/pending_delete.h"
 #include "sync/sync_engine.h"
 #include "timetable/timetable_store.h"
@@ -232,6 +233,9 @@ AppDelegate &PelkoApp::delegate()
 }
 PelkoApp::~PelkoApp()
 {
+    // The bin's purges and sweeps still on the thread pool read the hold records and post to the audio backup:
+    // they end before the scene they report to goes.
+    AudioHold::waitForBackgroundWork();
     // The links' services reach into this scene.
     DeepLinkCenter::shared().setServices({});
     delete m_window.data();

@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/dialog_center.h"
 #include "core/settings.h"
+#include "dropped_holds.h"
 #include "library/library_container.h"
 #include "model/meeting_project.h"
 #include "model/source_kind.h"
@@ -28,6 +29,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -307,6 +309,22 @@ private Q_SLOTS:
         QVERIFY(backend.backupStillCurrent());
         tst_account_library_detail::signOut(*m_account);
         QVERIFY(!backend.backupStillCurrent());
+    }
+
+    // A sign-in while the bin's purges run on the thread pool: the new library is shown only once they have ended,
+    // and no dropped recording is left with its files or its record.
+    void aLibrarySwitchWaitsForTheBinsPurges()
+    {
+        using namespace pelko;
+        tst_account_library_detail::FakeBackend backend;
+        AccountLibrary library(*m_account, backend);
+        library.start();
+        const QList<QUuid> ids = test::dropHeldRecordings(300);
+        std::optional<QStringList> left;
+        connect(&library, &AccountLibrary::libraryChanged, this, [&] { left = test::heldStill(ids); });
+        tst_account_library_detail::signIn(*m_account, u"u1"_s);
+        QVERIFY(left);
+        QCOMPARE(left->size(), 0);
     }
 
     // A library that goes while its heartbeat waits for the inbox does nothing more when the inbox answers.

@@ -25,7 +25,10 @@
 #include "timetable/timetable_store.h"
 #include "ui/detail/project_detail_view.h"
 #include "ui/events/events_view.h"
+#include "ui/inbox/feedback_screenshots.h"
+#include "ui/inbox/feedback_view.h"
 #include "ui/kit/styled_button.h"
+#include "ui/settings/sheet_parts.h"
 #include "ui/timetable/timetable_class_summary_row.h"
 #include "ui/timetable/timetable_editor_sheet.h"
 #include "ui/timetable/timetable_upload_sheet.h"
@@ -41,6 +44,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -92,6 +96,24 @@ void chooseInDialog(QFileDialog *dialog, const QString &path,
     QTRY_VERIFY_WITH_TIMEOUT(open->isEnabled(), test::kHangLimitMs);
     QTest::mouseClick(open, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), test::kHangLimitMs);
+}
+
+// A click on `button`, which opens a menu, and a click on the menu's entry `text`, as a user picks it.
+void clickMenuEntry(QWidget *button, const QString &text)
+{
+    QVERIFY(button);
+    QTRY_VERIFY(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) && menu->isVisible());
+    QAction *entry = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            entry = action;
+    }
+    QVERIFY2(entry && entry->isVisible() && entry->isEnabled(), qPrintable(text));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    QTRY_VERIFY(!menu->isVisible());
 }
 
 QString writeFile(const QString &name, const QByteArray &bytes)
@@ -250,6 +272,42 @@ private Q_SLOTS:
         window->close();
     }
 
+    // The feedback form's screenshot tile › Choose File…: the picture chosen in the dialog is attached, and its tile
+    // shows in the strip.
+    void feedbackTakesTheChosenScreenshot()
+    {
+        using namespace pelko;
+        namespace detail = tst_file_dialog_picks_detail;
+        QVERIFY(KeychainStore::save(u"{\"session_token\":\"tok\",\"user\":{\"id\":\"u\",\"providers\":[]}}"_s,
+                                    KeychainStore::Key::accountSession));
+        const QString path = test::TestEnvironment::instance().current() + u"/notes lag.png"_s;
+        QImage picture(160, 100, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(path));
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *root = qobject_cast<RootView *>(window->centralWidget());
+        QVERIFY(root);
+        root->setFeedbackShown(true);
+        FeedbackView *form = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((form = window->findChild<FeedbackView *>()) && form->isVisible(), test::kHangLimitMs);
+        FeedbackScreenshotSection *section = form->screenshotSection();
+        QVERIFY(section->tiles().isEmpty());
+
+        detail::clickMenuEntry(section->addTile(), u"Choose File…"_s);
+        if (QTest::currentTestFailed())
+            return;
+        detail::chooseInDialog(detail::shownFileDialog(), path);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(!form->loadingImages() && form->images().size() == 1, test::kHangLimitMs);
+        QTRY_COMPARE(section->tiles().size(), 1);
+        QVERIFY(section->tiles().first()->isVisible());
+        QVERIFY2(!form->errorRow()->isVisible(), qPrintable(form->errorText()->text()));
+        window->close();
+    }
+
     // Events › Add Timetable or Exams › Files: the calendar file chosen in the dialog is read, and its classes come
     // up in the timetable editor for review.
     void timetableFilesTakeTheChosenFile()
@@ -265,15 +323,9 @@ private Q_SLOTS:
         app.router().navigate(Route::events());
         EventsView *events = nullptr;
         QTRY_VERIFY((events = detail::shownPage<EventsView>(*root)));
-        QAction *add = nullptr;
-        for (QMenu *menu : events->findChildren<QMenu *>()) {
-            for (QAction *action : menu->actions()) {
-                if (action->text() == u"Add Timetable or Exams"_s)
-                    add = action;
-            }
-        }
-        QVERIFY(add);
-        add->trigger();
+        detail::clickMenuEntry(events->findChild<QWidget *>(u"NewEventMenuButton"_s), u"Add Timetable or Exams"_s);
+        if (QTest::currentTestFailed())
+            return;
         TimetableUploadSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = window->findChild<TimetableUploadSheet *>()) && sheet->isVisible());
         StyledButton *files = sheet->row(TimetableUploadSheet::Kind::classes).files;
@@ -318,15 +370,9 @@ private Q_SLOTS:
         app.router().navigate(Route::events());
         EventsView *events = nullptr;
         QTRY_VERIFY((events = detail::shownPage<EventsView>(*root)));
-        QAction *add = nullptr;
-        for (QMenu *menu : events->findChildren<QMenu *>()) {
-            for (QAction *action : menu->actions()) {
-                if (action->text() == u"Add Timetable or Exams"_s)
-                    add = action;
-            }
-        }
-        QVERIFY(add);
-        add->trigger();
+        detail::clickMenuEntry(events->findChild<QWidget *>(u"NewEventMenuButton"_s), u"Add Timetable or Exams"_s);
+        if (QTest::currentTestFailed())
+            return;
         TimetableUploadSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = window->findChild<TimetableUploadSheet *>()) && sheet->isVisible());
         StyledButton *files = sheet->row(TimetableUploadSheet::Kind::classes).files;

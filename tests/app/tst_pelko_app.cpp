@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
+#include "dropped_holds.h"
 #include "first_launch_onboarding.h"
 #include "ui/kit/dialog_host.h"
 #include "ui/kit/first_frame.h"
@@ -148,6 +149,21 @@ private Q_SLOTS:
     {
         qunsetenv(pelko::kAPIBaseURLVariable);
         m_server.reset();
+    }
+
+    // Quitting while the bin's purges run on the thread pool: the scene ends only once they have, and no dropped
+    // recording is left with its files or its record.
+    void quittingWaitsForTheBinsPurges()
+    {
+        using namespace pelko;
+        QList<QUuid> ids;
+        {
+            PelkoApp app;
+            MainWindow *window = app.openMainWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            ids = test::dropHeldRecordings(300);
+        }
+        QCOMPARE(test::heldStill(ids).size(), 0);
     }
 
     void freshInstallationLeavesItsSettings()

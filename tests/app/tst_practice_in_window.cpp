@@ -19,6 +19,7 @@
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
 #include "review/review_store.h"
+#include "support/animation_stepper.h"
 #include "support/fake_server.h"
 #include "support/hang_limit.h"
 #include "support/screen_check.h"
@@ -95,6 +96,13 @@ void clickOnScreen(QWidget *widget, const QWidget *window)
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
+// Returns once every animation in `window` that ends by itself has ended: a slide between modes, a question
+// sliding in, a section fading in.
+void waitForRest(const QWidget *window)
+{
+    QTRY_VERIFY(!test::endingAnimationRunning(window));
+}
+
 // A click on the body's tab of `mode`, and the mode's view once it is on screen.
 template<typename Mode>
 Mode *chooseTab(ReviewSetBody &body, qint64 mode, const QWidget *window)
@@ -113,7 +121,7 @@ Mode *chooseTab(ReviewSetBody &body, qint64 mode, const QWidget *window)
         return mode ? mode : pane ? pane->findChild<Mode *>() : nullptr;
     };
     [&] { QTRY_VERIFY((view = shown()) && view->isVisible()); }();
-    QTest::qWait(600); // the slide between modes comes to rest
+    waitForRest(window);
     return view;
 }
 
@@ -315,10 +323,8 @@ private Q_SLOTS:
         QVERIFY(root);
         QTRY_VERIFY(root->page() && root->page()->findChild<ReviewSetBody *>());
         auto *body = root->page()->findChild<ReviewSetBody *>();
-        body->select(ReviewSetMode::practice);
-        ReviewPracticeMode *practice = nullptr;
-        QTRY_VERIFY((practice = body->findChild<ReviewPracticeMode *>()) && practice->isVisible());
-        QTest::qWait(600);
+        auto *practice = chooseTab<ReviewPracticeMode>(*body, ReviewSetMode::practice, window);
+        QVERIFY(practice);
 
         // The mode's pane reaches the window's bottom, or the body's limit in a taller window.
         QWidget *pane = body->modeView();
@@ -337,7 +343,7 @@ private Q_SLOTS:
         QVERIFY(wholeOnScreen(giveUp, window));
         QTest::mouseClick(giveUp, Qt::LeftButton, {}, giveUp->rect().center());
         QTRY_VERIFY(practice->hasGivenUp());
-        QTest::qWait(600);
+        waitForRest(window);
         test::saveWidgetPng(window, u"practice_in_window-gave-up"_s);
         QAbstractButton *again = buttonNamed(*practice, u"Try again"_s);
         QVERIFY(again);
@@ -388,7 +394,7 @@ private Q_SLOTS:
         clickOnScreen(quiz->nextButton(), window);
         QVERIFY(!QTest::currentTestFailed());
         QTRY_COMPARE(quiz->choiceRows().size(), 2);
-        QTest::qWait(600);
+        waitForRest(window);
         clickOnScreen(quiz->choiceRows().at(0), window);
         QVERIFY(!QTest::currentTestFailed());
         QTRY_COMPARE(quiz->choiceRows().at(0)->state(), QuizChoiceRow::State::wrong);
@@ -402,7 +408,7 @@ private Q_SLOTS:
         QVERIFY2(!KeyboardFocusRing::ringedWidget(),
                  qPrintable(u"the ring outlines %1"_s.arg(QString::fromLatin1(
                      KeyboardFocusRing::ringedWidget() ? KeyboardFocusRing::ringedWidget()->metaObject()->className() : ""))));
-        QTest::qWait(600);
+        waitForRest(window);
         test::saveWidgetPng(window, u"review_in_window-quiz-result"_s);
         QCOMPARE(quiz->resultTitle()->text(), u"Finished"_s);
         QVERIFY(quiz->scoreText());
@@ -428,7 +434,7 @@ private Q_SLOTS:
         // The grade's sections come in one after another; the actions under them end on screen.
         QAbstractButton *again = nullptr;
         QTRY_VERIFY((again = buttonNamed(*practice, u"Try again"_s)) && wholeOnScreen(again, window));
-        QTest::qWait(600);
+        waitForRest(window);
         test::saveWidgetPng(window, u"review_in_window-practice-graded"_s);
         clickOnScreen(again, window);
         QVERIFY(!QTest::currentTestFailed());
@@ -557,7 +563,7 @@ private Q_SLOTS:
             // The model answer and the actions under it come in one after another.
             QTRY_VERIFY(buttonNamed(*practice, saveAsCard));
         }
-        QTest::qWait(600);
+        waitForRest(window);
         test::saveWidgetPng(window, u"practice_in_window-%1-%2"_s.arg(language, withQuestions ? u"gave-up"_s : u"intro"_s));
         const QStringList found = findingsUnder(window, {rule});
         QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
@@ -643,19 +649,19 @@ private Q_SLOTS:
             clickRevealed(quiz->nextButton(), window);
             QVERIFY(!QTest::currentTestFailed());
             QTRY_COMPARE(quiz->choiceRows().size(), 2);
-            QTest::qWait(600); // the next question slides in
+            waitForRest(window);
             clickRevealed(quiz->choiceRows().at(0), window);
             QVERIFY(!QTest::currentTestFailed());
             QTRY_VERIFY(quiz->finishButton() && quiz->finishButton()->isVisible());
             clickRevealed(quiz->finishButton(), window);
             QVERIFY(!QTest::currentTestFailed());
             QTRY_VERIFY(quiz->results() && quiz->results()->isVisible() && quiz->resultTitle() && quiz->scoreText());
-            QTest::qWait(600);
+            waitForRest(window);
             shown = quiz->resultTitle();
             apartFrom = quiz->scoreText()->parentWidget();
         }
         reveal(shown);
-        QTest::qWait(100); // the scrolled view is drawn
+        waitForRest(window);
         test::saveWidgetPng(window, picture);
         const QSize least = shown->minimumSizeHint();
         QVERIFY2(shown->height() >= least.height() && shown->width() >= least.width(),

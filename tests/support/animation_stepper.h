@@ -29,7 +29,7 @@ inline void stepAnimations(QObject *root, qint64 milliseconds)
 
 // Whether an animation below `root` is running that comes to an end by itself: one that loops for ever (a
 // spinner's) never rests, so it does not count.
-inline bool endingAnimationRunning(QObject *root)
+inline bool endingAnimationRunning(const QObject *root)
 {
     for (QAbstractAnimation *animation : root->findChildren<QAbstractAnimation *>()) {
         if (animation->state() == QAbstractAnimation::Running && animation->totalDuration() >= 0)

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <algorithm>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -227,15 +228,15 @@ private Q_SLOTS:
         QVERIFY(!AudioHold::info(never));
     }
 
-    // Drops here against their purges on the pool and purges here, thousands of them, each round followed at once by
-    // the end of a test and the start of the next, which replace the user defaults the purges write to (a sync test
-    // that finished a deletion crashed so): every purge ends first, and no hold folder is left.
+    // Drops here against their purges on the pool and purges here, thousands of them: whichever comes first, each
+    // round ends with no hold folder and no record left. (Quitting and switching the library wait for the purges
+    // still running: tests/app.)
     void dropsAndPurgesAgainstEachOther()
     {
         using namespace tst_audio_hold_detail;
+        // In memory: thousands of writes to a file would make the test slow, not sharper.
+        Settings::setStandard(std::make_shared<Settings>());
         for (int round = 0; round < 200; ++round) {
-            // In memory: thousands of writes to a file would make the test slow, not sharper.
-            Settings::setStandard(std::make_shared<Settings>());
             QList<QUuid> ids;
             for (int i = 0; i < 10; ++i) {
                 const QUuid id = QUuid::createUuid();
@@ -246,10 +247,12 @@ private Q_SLOTS:
                 AudioHold::drop(id);
                 ids.append(id);
             }
-            m_fixture.tearDown();
-            for (const QUuid &id : std::as_const(ids))
-                QVERIFY(!QFileInfo::exists(AudioHold::holdFolder(id)));
-            m_fixture.setUp();
+            const auto settled = [&ids] {
+                return std::ranges::none_of(ids, [](const QUuid &id) {
+                    return QFileInfo::exists(AudioHold::holdFolder(id)) || AudioHold::info(id);
+                });
+            };
+            QTRY_VERIFY(settled());
         }
     }
 
