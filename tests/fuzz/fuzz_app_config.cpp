@@ -20,7 +20,7 @@ PELKO_FUZZ_READER(app_config)
     reader.read = [](const QByteArray &input) {
         const auto config = pelko::AppConfigPayload::decode(input);
         if (!config)
-            return;
+            return u"refused"_s;
         (void)config->encode();
         if (config->latest) {
             (void)config->latest->id();
@@ -29,6 +29,7 @@ PELKO_FUZZ_READER(app_config)
         }
         if (config->minSupported)
             (void)pelko::isNewerThan(config->minSupported->version, config->minSupported->build, u"2.3.0"_s, 215);
+        return u"read"_s;
     };
     reader.inputs = 10000;
     return reader;

@@ -23,7 +23,10 @@ PELKO_FUZZ_READER(calendar_file)
     reader.tokens = {"BEGIN:VEVENT\r\n", "END:VEVENT\r\n", "BEGIN:VALARM\r\n", "END:VALARM\r\n",
                      "BEGIN:VCALENDAR\r\n", "END:VCALENDAR\r\n", "DTSTART:", "DTEND;VALUE=DATE:", "RRULE:FREQ=WEEKLY;",
                      "INTERVAL=", "UNTIL=", "TRIGGER:-P", "TZID=", ";", ":", "\r\n ", "\\"};
-    reader.read = [](const QByteArray &input) { (void)pelko::readIcsCalendar(input, u"C"_s); };
+    reader.read = [](const QByteArray &input) {
+        const auto calendar = pelko::readIcsCalendar(input, u"C"_s);
+        return calendar ? u"%1 items"_s.arg(calendar->items.size()) : u"refused"_s;
+    };
     reader.inputs = 1500;
     reader.generatedCases = {
         {u"64000 nested BEGIN lines"_s,
@@ -37,6 +40,13 @@ PELKO_FUZZ_READER(calendar_file)
                     + QByteArray("BEGIN:VALARM\r\n").repeated(64000) + QByteArray("END:VALARM\r\n").repeated(64000)
                     + "END:VEVENT\r\nEND:VCALENDAR\r\n";
          }},
+    };
+    reader.expected = {
+        {u"repro-nested-begin-16000.ics.gz"_s, u"0 items"_s},
+        {u"slow-nested.bin.gz"_s, u"0 items"_s},
+        {u"stack-overflow.bin.gz"_s, u"0 items"_s},
+        {u"64000 nested BEGIN lines"_s, u"0 items"_s},
+        {u"64000 nested alarms, closed"_s, u"1 items"_s},
     };
     return reader;
 }

@@ -11,16 +11,18 @@ using namespace Qt::StringLiterals;
 
 namespace pelko::fuzz::deep_links_detail {
 
-void readLink(const QByteArray &input)
+QString readLink(const QByteArray &input)
 {
     const QString text = QString::fromUtf8(input);
+    int links = 0;
     for (const QUrl &url : {QUrl(text), QUrl(text, QUrl::StrictMode), QUrl::fromEncoded(input, QUrl::StrictMode)}) {
-        (void)isDeepLink(url);
+        links += isDeepLink(url) ? 1 : 0;
         (void)deepLinkKind(url);
         (void)CalendarSync::managedKey(url);
     }
     (void)WhatsNewState::linkURL(text);
     (void)WhatsNewState::pictureURL(text);
+    return u"%1 deep links"_s.arg(links);
 }
 
 } // namespace pelko::fuzz::deep_links_detail

@@ -149,12 +149,13 @@ public:
         m_thread.join();
     }
 
-    void begin(const QString &label)
+    void begin(const QString &label, std::chrono::milliseconds limit)
     {
         {
             const std::lock_guard lock(m_mutex);
             m_label = label;
-            m_deadline = std::chrono::steady_clock::now() + kFuzzHangLimit;
+            m_limit = limit;
+            m_deadline = std::chrono::steady_clock::now() + limit;
             m_running = true;
         }
         m_changed.notify_all();
@@ -184,7 +185,7 @@ private:
             if (m_changed.wait_until(lock, deadline) == std::cv_status::timeout && m_running
                 && m_deadline == deadline) {
                 std::fprintf(stderr, "\nfuzz: %s took over %lld s on one input: a hang\n", qPrintable(m_label),
-                             qlonglong(std::chrono::duration_cast<std::chrono::seconds>(kFuzzHangLimit).count()));
+                             qlonglong(std::chrono::duration_cast<std::chrono::seconds>(m_limit).count()));
                 writeCurrentInput();
                 std::fflush(stderr);
                 std::_Exit(70);
@@ -197,6 +198,7 @@ private:
     bool m_stop = false;
     bool m_running = false;
     std::chrono::steady_clock::time_point m_deadline;
+    std::chrono::milliseconds m_limit = kFuzzHangLimit;
     QString m_label;
     std::thread m_thread;
 };
@@ -418,7 +420,8 @@ QList<std::pair<QString, QByteArray>> keptCases(const QString &reader)
     return cases;
 }
 
-void runGuarded(const FuzzReader &reader, const QString &label, const QByteArray &input)
+QString runGuarded(const FuzzReader &reader, const QString &label, const QByteArray &input,
+                   std::chrono::milliseconds limit)
 {
     using namespace fuzz_driver_detail;
     installCrashReport();
@@ -431,11 +434,12 @@ void runGuarded(const FuzzReader &reader, const QString &label, const QByteArray
     }
     current.data = input.constData();
     current.size = input.size();
-    HangWatch::instance().begin(reader.name + u' ' + label);
-    reader.read(input);
+    HangWatch::instance().begin(reader.name + u' ' + label, limit);
+    const QString result = reader.read(input);
     HangWatch::instance().end();
     current.data = nullptr;
     current.size = 0;
+    return result;
 }
 
 } // namespace pelko::fuzz

@@ -11,10 +11,15 @@
 //         pelko::fuzz::FuzzReader reader;
 //         reader.seeds = {"BEGIN:VCALENDAR\r\n..."};
 //         reader.tokens = {"BEGIN:VEVENT\r\n"};     // words of the format, spliced in and nested
-//         reader.read = [](const QByteArray &input) { (void)pelko::readIcsCalendar(input, u"C"_s); };
+//         reader.read = [](const QByteArray &input) {    // says what came of the input
+//             const auto calendar = pelko::readIcsCalendar(input, u"C"_s);
+//             return calendar ? u"%1 items"_s.arg(calendar->items.size()) : u"refused"_s;
+//         };
+//         reader.expected = {{u"nested.ics.gz"_s, u"refused"_s}};   // what each kept case must give
 //         return reader;
 //     }
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <chrono>
@@ -25,6 +30,16 @@ namespace pelko::fuzz {
 // One input a reader must take without a crash or a hang, however long it is: a hang detector, never a speed check
 // (a sanitizer build runs the linear readers many times slower and still passes).
 inline constexpr std::chrono::milliseconds kFuzzHangLimit = std::chrono::seconds(30);
+// The same for a kept case, whose reader is known to take it quickly, so that a kept reproducer fails again if its
+// fault comes back: fixed, the kept cases take under 1.2 s each in a debug build on a busy machine, where the
+// reproducers took from 5 s to minutes before their fixes. A reader that is slow by design says its own
+// (FuzzReader::keptLimit). A sanitizer build runs them ten times slower or more and keeps the hang limit.
+inline constexpr std::chrono::milliseconds kKeptCaseLimit = std::chrono::seconds(4);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitizerBuild = true;
+#else
+inline constexpr bool kSanitizerBuild = false;
+#endif
 // Mutated inputs are cut to this size, so one input stays cheap for any reader that is linear in it.
 inline constexpr qsizetype kMaxMutatedInput = 1 << 18;
 
@@ -41,8 +56,13 @@ struct FuzzReader {
     QList<QByteArray> seeds;
     // Words of the format (markers, keys, brackets): spliced into inputs, and repeated for deep nesting.
     QList<QByteArray> tokens;
-    // Reads one input as the program would. Whatever it returns is ignored: a clear error is as good as a result.
-    std::function<void(const QByteArray &input)> read;
+    // Reads one input as the program would and says in a few words what came of it ("refused", "3 items"). For a
+    // mutated input a clear error is as good as a result; a kept case must give what `expected` says.
+    std::function<QString(const QByteArray &input)> read;
+    // What each kept case must read as: by its file name in the cases folder, or by the name of a generated case.
+    QHash<QString, QString> expected;
+    // The longest a kept case may take (a sanitizer build: the hang limit).
+    std::chrono::milliseconds keptLimit = kKeptCaseLimit;
     // Mutated inputs per run of `make test` (PELKO_FUZZ_INPUTS overrides it, as `make fuzz` does).
     int inputs = 1500;
     QList<FuzzCase> generatedCases;
@@ -76,10 +96,11 @@ QList<std::pair<QString, QByteArray>> keptCases(const QString &reader);
 // The folders under tests/fuzz/cases/.
 QStringList keptCaseFolders();
 
-// Runs `read` on `input` under the hang limit. On a hang, and on a crash or a sanitizer report while it runs, the
-// input is written to test-artifacts/fuzz/<reader>-failed.bin and its name printed before the program ends, so it can
-// be kept as a case.
-void runGuarded(const FuzzReader &reader, const QString &label, const QByteArray &input);
+// Runs `read` on `input` under `limit` and returns what it said. On a hang, and on a crash or a sanitizer report while
+// it runs, the input is written to test-artifacts/fuzz/<reader>-failed.bin and its name printed before the program
+// ends, so it can be kept as a case.
+QString runGuarded(const FuzzReader &reader, const QString &label, const QByteArray &input,
+                   std::chrono::milliseconds limit = kFuzzHangLimit);
 
 } // namespace pelko::fuzz
 

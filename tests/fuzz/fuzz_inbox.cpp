@@ -28,11 +28,12 @@ PELKO_FUZZ_READER(inbox)
         (void)pelko::InboxAPI::decodeCount(input);
         const auto page = pelko::InboxAPI::decodePage(input, pelko::Date::fromUnixSeconds(1'740'800'000));
         if (!page)
-            return;
+            return u"refused"_s;
         for (const pelko::InboxMessage &message : *page) {
             (void)pelko::InboxMessage::resolvedAvatarURL(message.senderAvatarURL, QUrl(u"https://api.pelko.example/"_s));
             (void)pelko::InboxStore::notificationBodyText(message.body);
         }
+        return u"%1 messages"_s.arg(page->size());
     };
     reader.inputs = 10000;
     return reader;

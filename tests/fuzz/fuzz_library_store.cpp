@@ -32,27 +32,30 @@ QByteArray validLibrary()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void openReadAndSave(const QByteArray &input)
+QString openReadAndSave(const QByteArray &input)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"Pelko.store"_s);
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(input) != input.size())
-            return;
+            return u"not written"_s;
     }
     auto store = LibraryStore::open(path);
     if (!store)
-        return;
-    (void)(*store)->fetchProjects();
-    (void)(*store)->fetchCategories();
-    (void)(*store)->fetchProjects({RecordFilter::where(MeetingProject::Property::searchText,
-                                                       RecordFilter::Op::contains, u"enthalpy"_s),
-                                   {}});
+        return u"refused"_s;
+    const auto count = [](const auto &fetched) { return fetched ? QString::number(fetched->size()) : u"none"_s; };
+    const QString projects = count((*store)->fetchProjects());
+    const QString categories = count((*store)->fetchCategories());
+    const QString found = count((*store)->fetchProjects({RecordFilter::where(MeetingProject::Property::searchText,
+                                                                            RecordFilter::Op::contains, u"enthalpy"_s),
+                                                        {}}));
     auto project = std::make_unique<MeetingProject>(u"After"_s, SourceKind::text);
     project->setSearchText(u"written after the damage\n"_s);
     (*store)->insert(std::move(project));
-    (void)(*store)->save();
+    const bool saved = bool((*store)->save());
+    return u"%1 projects, %2 folders, %3 found, %4"_s.arg(projects, categories, found,
+                                                           saved ? u"saved"_s : u"not saved"_s);
 }
 
 } // namespace pelko::fuzz::library_store_detail
@@ -66,5 +69,12 @@ PELKO_FUZZ_READER(library_store)
     reader.read = &pelko::fuzz::library_store_detail::openReadAndSave;
     // Each input is a file opened and saved to: a hundred keep `make test` at a few seconds.
     reader.inputs = 100;
+    // A damaged table is refused when the library opens; damage the tables survive leaves a library that saves.
+    reader.expected = {
+        {u"fts-config-page-zeroed.sqlite.gz"_s, u"5 projects, 0 folders, 0 found, saved"_s},
+        {u"library-projects-root-page-zeroed.sqlite"_s, u"refused"_s},
+        {u"library-schema-bitflip.sqlite"_s, u"refused"_s},
+        {u"midpage-random512.sqlite.gz"_s, u"5 projects, 0 folders, 0 found, saved"_s},
+    };
     return reader;
 }

@@ -9,6 +9,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -28,18 +29,29 @@ QByteArray documentNotes()
     return QJsonDocument(notes).toJson(QJsonDocument::Compact);
 }
 
-void readReplies(const QByteArray &input)
+QString readReplies(const QByteArray &input)
 {
-    if (const auto session = LiveSession::decode(input))
+    QStringList read;
+    if (const auto session = LiveSession::decode(input)) {
         (void)session->pausedAway();
+        read << u"session"_s;
+    }
     if (const auto events = LiveEvents::decode(input)) {
         readNotes(events->notes);
         (void)events->toJson();
+        read << u"events"_s;
     }
-    (void)LiveActive::decode(input);
-    readNotes(LiveNotes::decode(input));
-    (void)LivePresence::decode(input);
-    (void)LiveNotesModel::R::decode(input);
+    if (LiveActive::decode(input))
+        read << u"active"_s;
+    const auto notes = LiveNotes::decode(input);
+    readNotes(notes);
+    if (notes)
+        read << u"notes"_s;
+    if (LivePresence::decode(input))
+        read << u"presence"_s;
+    if (LiveNotesModel::R::decode(input))
+        read << u"notes model"_s;
+    return read.isEmpty() ? u"refused"_s : read.join(u", "_s);
 }
 
 } // namespace pelko::fuzz::live_relay_detail

@@ -35,23 +35,30 @@ QByteArray toneWav()
            + le32(kRate * 2) + le16(2) + le16(16) + "data" + le32(quint32(data.size())) + data;
 }
 
-void decode(const QByteArray &input)
+QString decode(const QByteArray &input)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"input.media"_s);
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(input) != input.size())
-            return;
+            return u"not written"_s;
     }
     auto reader = MediaAudioReader::open(path);
-    if (!reader || !(*reader)->setOutput(16000, 1))
-        return;
+    if (!reader)
+        return u"refused"_s;
+    if (!(*reader)->setOutput(16000, 1))
+        return u"no output"_s;
+    qsizetype decoded = 0;
     for (int block = 0; block < 100000; ++block) {
         const auto samples = (*reader)->read();
-        if (!samples || samples->empty())
+        if (!samples)
+            return u"failed after %1 samples"_s.arg(decoded);
+        if (samples->empty())
             break;
+        decoded += qsizetype(samples->size());
     }
+    return u"%1 samples"_s.arg(decoded);
 }
 
 } // namespace pelko::fuzz::media_detail
@@ -64,5 +71,17 @@ PELKO_FUZZ_READER(media)
                      "\xff\xff\xff\xff", QByteArray(8, '\x7f')};
     reader.read = &pelko::fuzz::media_detail::decode;
     reader.inputs = 300;
+    // Streams that change their channels decode whole; a rate past any real one and a file FFmpeg would search for
+    // long are refused.
+    reader.expected = {
+        {u"concat-stereo-then-mono.mp3"_s, u"33037 samples"_s},
+        {u"corrupt-media-log-flood.bin.gz"_s, u"16000 samples"_s},
+        {u"media-mp2-channel-change.bin.gz"_s, u"166972 samples"_s},
+        {u"media-mp3-mono-frame-in-stereo-stream.mp3"_s, u"8794 samples"_s},
+        {u"media-ogg-slow-probe.bin.gz"_s, u"refused"_s},
+        {u"wav-rate-973mhz.wav.gz"_s, u"refused"_s},
+    };
+    // Opening a damaged file may take two seconds of the reader's processor time before it is given up.
+    reader.keptLimit = std::chrono::seconds(6);
     return reader;
 }

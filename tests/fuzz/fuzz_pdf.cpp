@@ -1,6 +1,7 @@
 // PDF documents a user imports, read for the text of their pages as the processing step reads them: by the page-text
 // program, which is ended when the read passes its time limit.
 #include "fuzz/fuzz_driver.h"
+#include "import/document_parse_error.h"
 #include "processing/processing_coordinator.h"
 #include "support/pdf_fixture.h"
 
@@ -15,16 +16,19 @@ namespace pelko::fuzz::pdf_detail {
 // Well below the hang limit: a document that keeps QtPdf busy longer ends as the timed-out read it is.
 constexpr std::chrono::milliseconds kReadLimit{5000};
 
-void read(const QByteArray &input)
+QString read(const QByteArray &input)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"input.pdf"_s);
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(input) != input.size())
-            return;
+            return u"not written"_s;
     }
-    (void)QCoro::waitFor(ProcessingCoordinator::readDocumentText(path, SourceKind::pdf, kReadLimit));
+    const auto result = QCoro::waitFor(ProcessingCoordinator::readDocumentText(path, SourceKind::pdf, kReadLimit));
+    if (!result.value)
+        return u"error %1"_s.arg(int(result.value.error()));
+    return u"%1 segments"_s.arg(result.value->size());
 }
 
 } // namespace pelko::fuzz::pdf_detail
@@ -40,5 +44,12 @@ PELKO_FUZZ_READER(pdf)
     reader.read = &pelko::fuzz::pdf_detail::read;
     // Each input starts the page-text program.
     reader.inputs = 200;
+    // The damaged document runs into the read's time limit; the slow one is read whole.
+    reader.expected = {
+        {u"pdf-2MB-109s-open.pdf.gz"_s, u"error %1"_s.arg(int(pelko::DocumentParseError::timedOut))},
+        {u"pdf-slow-8s.pdf.gz"_s, u"5 segments"_s},
+    };
+    // A read may take the whole of its own time limit.
+    reader.keptLimit = pelko::fuzz::pdf_detail::kReadLimit + std::chrono::seconds(3);
     return reader;
 }

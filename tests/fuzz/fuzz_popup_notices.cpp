@@ -26,16 +26,19 @@ PELKO_FUZZ_READER(popup_notices)
     reader.read = [](const QByteArray &input) {
         const QJsonObject reply = QJsonDocument::fromJson(input).object();
         const pelko::Date now = pelko::Date::fromUnixSeconds(1'717'200'000);
+        int notices = 0;
         for (const QJsonValue &item : reply.value("items"_L1).toArray()) {
             const auto notice = pelko::AppPopupNotice::fromJson(item.toObject(), u"1.9"_s, now);
             if (!notice)
                 continue;
+            ++notices;
             (void)notice->orderedButtons();
             for (const pelko::ColorTheme &theme : pelko::ColorTheme::all()) {
                 (void)notice->accentColor(theme);
                 (void)notice->textOnAccent(true, theme);
             }
         }
+        return u"%1 notices"_s.arg(notices);
     };
     reader.inputs = 10000;
     return reader;

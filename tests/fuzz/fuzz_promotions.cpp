@@ -23,13 +23,16 @@ PELKO_FUZZ_READER(promotions)
     reader.read = [](const QByteArray &input) {
         const QJsonObject reply = QJsonDocument::fromJson(input).object();
         const QJsonArray items = reply.value("items"_L1).toArray();
+        int promotions = 0;
         for (qsizetype i = 0; i < std::min<qsizetype>(items.size(), pelko::AppPromoStore::kMaxItems); ++i) {
             const auto promo = pelko::AppPromo::parse(items.at(i).toObject());
             if (!promo)
                 continue;
+            ++promotions;
             (void)pelko::validatedLinkURL(promo->url);
             (void)promo->isActive(pelko::Date::fromUnixSeconds(1'711'929'600));
         }
+        return u"%1 promotions"_s.arg(promotions);
     };
     reader.inputs = 10000;
     return reader;

@@ -8,13 +8,16 @@ using namespace Qt::StringLiterals;
 
 namespace pelko::fuzz::share_links_detail {
 
-void readLinks(const QByteArray &input)
+QString readLinks(const QByteArray &input)
 {
-    if (const auto link = share_link_store_detail::decodeLink(input))
+    const auto link = share_link_store_detail::decodeLink(input);
+    if (link)
         (void)ShareAPI::sharePath(link->token);
-    for (const ShareLinkStore::Link &link : share_link_store_detail::decodeLinks(input))
-        (void)ShareAPI::sharePath(link.token);
+    const auto links = share_link_store_detail::decodeLinks(input);
+    for (const ShareLinkStore::Link &listed : links)
+        (void)ShareAPI::sharePath(listed.token);
     (void)ShareAPI::sharePath(QString::fromUtf8(input));
+    return u"%1 link, %2 listed"_s.arg(link ? 1 : 0).arg(links.size());
 }
 
 } // namespace pelko::fuzz::share_links_detail

@@ -17,8 +17,10 @@ PELKO_FUZZ_READER(subtitles)
                      "WEBVTT\n\n", "\t", "&amp;"};
     reader.read = [](const QByteArray &input) {
         const QString text = QString::fromUtf8(input);
-        (void)pelko::TranscriptTextParser::parseSubtitles(text);
-        (void)pelko::TranscriptTextParser::voiceTagSpeaker(text);
+        const QList<pelko::TranscriptSegment> segments = pelko::TranscriptTextParser::parseSubtitles(text);
+        const std::optional<QString> speaker = pelko::TranscriptTextParser::voiceTagSpeaker(text);
+        return u"%1 segments, %2"_s.arg(segments.size()).arg(speaker ? u"speaker of %1 characters"_s.arg(speaker->size())
+                                                                        : u"no speaker"_s);
     };
     reader.inputs = 1500;
     reader.generatedCases = {
@@ -28,6 +30,12 @@ PELKO_FUZZ_READER(subtitles)
          []() -> QByteArray { return "1\n00:00:01,000 --> 00:00:02,000\n<v" + QByteArray(".a").repeated(250000) + " \n"; }},
         {u"100000 open voice tags"_s,
          []() -> QByteArray { return "1\n00:00:01,000 --> 00:00:02,000\n" + QByteArray("<v a ").repeated(100000) + "\n"; }},
+    };
+    reader.expected = {
+        {u"repro-voice-tag-200000-tabs.srt.gz"_s, u"1 segments, no speaker"_s},
+        {u"a voice tag of 1000000 blanks"_s, u"1 segments, no speaker"_s},
+        {u"a voice tag's class of 500000 dots"_s, u"1 segments, no speaker"_s},
+        {u"100000 open voice tags"_s, u"1 segments, no speaker"_s},
     };
     return reader;
 }

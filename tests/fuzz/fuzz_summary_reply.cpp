@@ -26,12 +26,13 @@ PELKO_FUZZ_READER(summary_reply)
     reader.read = [](const QByteArray &input) {
         const std::optional<QByteArray> json = pelko::jsonObjectData(QString::fromUtf8(input));
         if (!json)
-            return;
+            return u"no JSON"_s;
         const auto summary = pelko::MeetingSummary::decode(*json);
         if (!summary)
-            return;
+            return u"not a summary"_s;
         const QList<pelko::TranscriptSegment> transcript;
         (void)pelko::SummaryDocument::fromSummary(*summary, transcript, pelko::SummaryStyle(pelko::SummaryStyle::standard));
+        return u"summary of %1 sections"_s.arg(summary->sections.size());
     };
     reader.inputs = 1500;
     // Blanks in the model's text, far more than the kept replies hold: each citation pattern once scanned to the end
@@ -43,6 +44,13 @@ PELKO_FUZZ_READER(summary_reply)
         {u"200000 spaces"_s, [=]() -> QByteArray { return padded(" ", 200000, "Next."); }},
         {u"100000 escaped line breaks before a citation"_s, [=]() -> QByteArray { return padded("\\n", 100000, "(#3)"); }},
         {u"100000 spaces before an unclosed source note"_s, [=]() -> QByteArray { return padded(" ", 100000, "(Sources: 3, 4"); }},
+    };
+    reader.expected = {
+        {u"repro-overview-16000-spaces.json.gz"_s, u"summary of 1 sections"_s},
+        {u"repro-overview-8000-spaces.json.gz"_s, u"summary of 1 sections"_s},
+        {u"200000 spaces"_s, u"summary of 0 sections"_s},
+        {u"100000 escaped line breaks before a citation"_s, u"summary of 0 sections"_s},
+        {u"100000 spaces before an unclosed source note"_s, u"summary of 0 sections"_s},
     };
     return reader;
 }

@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QStringList>
 #include <QUuid>
 #include <QVariant>
 
@@ -101,14 +102,20 @@ QByteArray reviewProgressSeed()
 }
 
 // Every kind's reader on the same bytes: an upload may name any kind and carry any payload.
-void readAll(const QByteArray &input)
+QString readAll(const QByteArray &input)
 {
+    QStringList read;
     (void)decodeSyncPayloadDecoder(input);
-    if (const auto category = CategoryPayload::decode(input))
+    if (const auto category = CategoryPayload::decode(input)) {
         (void)contentHashOfCategory(*category);
-    if (const auto mark = EventMarkPayload::decode(input))
+        read << u"category"_s;
+    }
+    if (const auto mark = EventMarkPayload::decode(input)) {
         (void)contentHashOfEventMark(*mark);
+        read << u"event mark"_s;
+    }
     if (const auto recording = RecordingPayload::decode(input)) {
+        read << u"recording"_s;
         (void)contentHashOfRecording(*recording);
         MeetingProject project(u"Pulled"_s, SourceKind::recording);
         apply(project, *recording);
@@ -116,21 +123,28 @@ void readAll(const QByteArray &input)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(input, &error);
     if (error.error != QJsonParseError::NoError)
-        return;
+        return read.isEmpty() ? u"refused"_s : read.join(u", "_s);
     const QJsonValue json = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
     if (const auto timetable = Timetable::fromJson(json, syncPayloadDateCoding(), kItemID)) {
+        read << u"timetable"_s;
         (void)contentHashOfTimetable(*timetable);
         (void)timetable->weekNumber(timetable->termEnd);
     }
     if (const auto event = ManualEvent::fromJson(json, kItemID)) {
+        read << u"manual event"_s;
         (void)contentHashOfManualEvent(*event);
         (void)event->dueDate(u"UTC"_s);
     }
     const ReviewDecodeContext context{{syncItemIDKey(), QVariant::fromValue(kItemID)}};
-    if (const auto set = ReviewSet::fromJson(json, context))
+    if (const auto set = ReviewSet::fromJson(json, context)) {
         (void)contentHashOfReviewSet(*set);
-    if (const auto progress = ReviewProgress::fromJson(json))
+        read << u"review set"_s;
+    }
+    if (const auto progress = ReviewProgress::fromJson(json)) {
         (void)contentHashOfReviewProgress(*progress);
+        read << u"review progress"_s;
+    }
+    return read.isEmpty() ? u"refused"_s : read.join(u", "_s);
 }
 
 } // namespace pelko::fuzz::sync_payloads_detail

@@ -4,29 +4,39 @@
 #include "sync/sync_api.h"
 #include "sync/sync_wire.h"
 
+#include <QStringList>
+
 using namespace Qt::StringLiterals;
 
 namespace pelko::fuzz::sync_wire_detail {
 
-void readReplies(const QByteArray &input)
+QString readReplies(const QByteArray &input)
 {
+    QStringList read;
     if (const auto page = SyncAPI::Page::decode(input)) {
+        read << u"page"_s;
         for (const SyncAPI::Item &item : page->items)
             (void)splitItemKey(item.kind + u'/' + item.id);
     }
     if (auto index = SyncAPI::IndexPage::decode(input)) {
+        read << u"index"_s;
         sortNewestFirst(index->items);
         (void)summarizedRecordingRows(index->items);
     }
     if (const auto fetched = SyncAPI::FetchPage::decode(input)) {
+        read << u"fetch"_s;
         QStringList ids;
         for (const SyncAPI::FetchRef &missing : fetched->missing)
             ids << missing.id;
         (void)commonIDs(ids, ids);
     }
-    (void)SyncAPI::Conflict::decode(input);
-    (void)SyncAPI::ErrorBody::decode(input);
-    (void)SyncAPI::SyncRev::decode(input);
+    if (SyncAPI::Conflict::decode(input))
+        read << u"conflict"_s;
+    if (SyncAPI::ErrorBody::decode(input))
+        read << u"error body"_s;
+    if (SyncAPI::SyncRev::decode(input))
+        read << u"revision"_s;
+    return read.isEmpty() ? u"refused"_s : read.join(u", "_s);
 }
 
 } // namespace pelko::fuzz::sync_wire_detail

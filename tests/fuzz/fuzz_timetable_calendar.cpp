@@ -22,9 +22,15 @@ PELKO_FUZZ_READER(timetable_calendar)
                      "RRULE:FREQ=DAILY;", "INTERVAL=", "UNTIL=", "EXDATE:", "TZID=", ";", ":", "\r\n ", "\\"};
     reader.read = [](const QByteArray &input) {
         const QString text = QString::fromUtf8(input);
-        (void)pelko::TimetableImporter::coursesFromICS(text);
-        (void)pelko::TimetableImporter::examsFromICS(text);
+        const pelko::TimetableImporter::Result courses = pelko::TimetableImporter::coursesFromICS(text);
+        const QList<pelko::TimetableImporter::ExamItem> exams = pelko::TimetableImporter::examsFromICS(text);
+        return u"%1 courses, %2 exams"_s.arg(courses.courses.size()).arg(exams.size());
     };
     reader.inputs = 400;
+    // Both files would make hundreds of thousands of meetings: a file gives at most 10,000.
+    reader.expected = {
+        {u"timetable-2000-events.ics.gz"_s, u"7 courses, 10000 exams"_s},
+        {u"timetable-250-events-weekly-7days-count400.ics.gz"_s, u"7 courses, 10000 exams"_s},
+    };
     return reader;
 }

@@ -23,10 +23,11 @@ PELKO_FUZZ_READER(update_feed)
         const auto release = pelko::WebUpdater::Release::fromJson(
             document.isObject() ? QJsonValue(document.object()) : QJsonValue(QJsonValue::Undefined));
         if (!release)
-            return;
+            return u"refused"_s;
         (void)pelko::WebUpdater::checkedPackageURL(release->url);
         for (const auto &[language, notes] : release->notes.value_or(QList<std::pair<QString, QString>>()))
             (void)pelko::WebUpdater::noteLines(notes);
+        return u"read"_s;
     };
     reader.inputs = 10000;
     return reader;

@@ -26,7 +26,7 @@ PELKO_FUZZ_READER(whats_new)
         const auto changelog = pelko::WhatsNewState::readChangelog(QJsonDocument::fromJson(input).object(),
                                                                     u"2.4.0"_s, u"zh-Hant"_s);
         if (!changelog)
-            return;
+            return u"refused"_s;
         for (qsizetype i = 0; i < changelog->texts.size(); ++i) {
             (void)pelko::WhatsNewState::defaultShot(changelog->texts.at(i));
             const std::optional<pelko::WhatsNewState::Guide> guide =
@@ -44,6 +44,7 @@ PELKO_FUZZ_READER(whats_new)
         }
         (void)pelko::WhatsNewState::restoredPage(QString::fromUtf8(input), u"2.4.0"_s,
                                                  int(changelog->texts.size()));
+        return u"%1 texts"_s.arg(changelog->texts.size());
     };
     reader.inputs = 10000;
     return reader;

@@ -1,6 +1,7 @@
 // The main part of a Word document a user imports ("word/document.xml"), read for its paragraphs. The zip around it
 // is read by its own module; this is the XML that module hands over, whatever it holds.
 #include "fuzz/fuzz_driver.h"
+#include "import/document_parse_error.h"
 #include "import/document_importer.h"
 
 using namespace Qt::StringLiterals;
@@ -31,7 +32,11 @@ PELKO_FUZZ_READER(word_document)
     reader.tokens = {"<w:p>", "</w:p>", "<w:r>", "<w:t>", "</w:t>", "<w:tab/>", "<w:br/>", "<w:tbl><w:tr><w:tc>",
                      "<w:txbxContent>", "<![CDATA[", "]]>", "<!DOCTYPE w [<!ENTITY a \"aaaa\">]>", "&a;", "&#0;",
                      "&#xD800;", "<?pi x?>", "<!-- -->", "xmlns:w=\"urn:x\"", "\xEF\xBB\xBF"};
-    reader.read = [](const QByteArray &input) { (void)pelko::DocumentImporter::docxParagraphs(input); };
+    reader.read = [](const QByteArray &input) {
+        const auto paragraphs = pelko::DocumentImporter::docxParagraphs(input);
+        return paragraphs ? u"%1 paragraphs"_s.arg(paragraphs->size())
+                          : u"error %1"_s.arg(int(paragraphs.error()));
+    };
     reader.inputs = 5000;
     reader.generatedCases = {
         {u"100000 nested paragraphs"_s,
@@ -46,6 +51,10 @@ PELKO_FUZZ_READER(word_document)
              return "<?xml version=\"1.0\"?>" + doctype
                     + "<w:document xmlns:w=\"urn:w\"><w:body><w:p><w:r><w:t>&a9;</w:t></w:r></w:p></w:body></w:document>";
          }},
+    };
+    reader.expected = {
+        {u"100000 nested paragraphs"_s, u"error %1"_s.arg(int(pelko::DocumentParseError::invalidDocx))},
+        {u"entities that expand to a billion characters"_s, u"error %1"_s.arg(int(pelko::DocumentParseError::invalidDocx))},
     };
     return reader;
 }

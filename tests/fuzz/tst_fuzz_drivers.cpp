@@ -72,14 +72,15 @@ private Q_SLOTS:
                 QTest::newRow(qPrintable(driver.name + u"/(made) "_s + generated.name))
                     << driver.name << generated.name << generated.make();
         }
-        // A cases folder whose reader has no driver yet.
+        // A cases folder whose reader has no driver.
         for (const QString &folder : fuzz::keptCaseFolders()) {
             if (!named.contains(folder))
                 QTest::newRow(qPrintable(folder + u"/*"_s)) << folder << QString() << QByteArray();
         }
     }
 
-    // Each kept input, read without a crash, a sanitizer report or a hang.
+    // Each kept input, read within its reader's limit for kept cases without a crash or a sanitizer report, to what its reader
+    // must make of it.
     void keptInputs()
     {
         QFETCH(QString, reader);
@@ -87,10 +88,28 @@ private Q_SLOTS:
         QFETCH(QByteArray, input);
         const auto driver = std::find_if(fuzz::fuzzReaders().cbegin(), fuzz::fuzzReaders().cend(),
                                          [&](const fuzz::FuzzReader &candidate) { return candidate.name == reader; });
-        if (driver == fuzz::fuzzReaders().cend())
-            QSKIP("no driver registers this cases folder yet");
+        QVERIFY2(driver != fuzz::fuzzReaders().cend(),
+                 qPrintable(u"tests/fuzz/cases/%1/ is kept, but no driver reads it"_s.arg(reader)));
         QVERIFY2(!input.isEmpty(), "a kept case is empty (or a .gz that does not inflate)");
-        fuzz::runGuarded(*driver, name, input);
+        const QString result = fuzz::runGuarded(*driver, name, input,
+                                                fuzz::kSanitizerBuild ? fuzz::kFuzzHangLimit : driver->keptLimit);
+        QVERIFY2(driver->expected.contains(name),
+                 qPrintable(u"the driver does not say what \"%1\" must read as (it read as \"%2\")"_s.arg(name, result)));
+        QCOMPARE(result, driver->expected.value(name));
+    }
+
+    // Every case a driver names an expected result for is still kept.
+    void expectedCasesAreKept()
+    {
+        for (const fuzz::FuzzReader &driver : fuzz::fuzzReaders()) {
+            QStringList kept;
+            for (const auto &[name, input] : fuzz::keptCases(driver.name))
+                kept << name;
+            for (const fuzz::FuzzCase &generated : driver.generatedCases)
+                kept << generated.name;
+            for (auto it = driver.expected.cbegin(); it != driver.expected.cend(); ++it)
+                QVERIFY2(kept.contains(it.key()), qPrintable(driver.name + u": no case "_s + it.key()));
+        }
     }
 
     // The mutations are deterministic, and each kind of them happens.
