@@ -41,6 +41,7 @@
 #include "ui/study/review_set_body.h"
 #include "ui/kit/styled_button.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QHash>
 #include <QImage>
@@ -100,17 +101,25 @@ void clickOnScreen(QWidget *widget, const QWidget *window)
 // sliding in, a section fading in.
 void waitForRest(const QWidget *window)
 {
-    QTRY_VERIFY(!test::endingAnimationRunning(window));
+    if (QTest::qWaitFor([window] { return !test::endingAnimationRunning(window); }))
+        return;
+    QStringList running;
+    for (QAbstractAnimation *animation : window->findChildren<QAbstractAnimation *>()) {
+        if (animation->state() == QAbstractAnimation::Running && animation->totalDuration() >= 0)
+            running << QString::fromLatin1(animation->parent() ? animation->parent()->metaObject()->className() : "");
+    }
+    QFAIL(qPrintable(u"animations still run in: "_s + running.join(u", "_s)));
 }
 
 // A click on the body's tab of `mode`, and the mode's view once it is on screen.
 template<typename Mode>
 Mode *chooseTab(ReviewSetBody &body, qint64 mode, const QWidget *window)
 {
-    LiveSegmented *tabs = body.tabs();
     const qsizetype index = std::find(kReviewModeTabOrder.begin(), kReviewModeTabOrder.end(), mode) - kReviewModeTabOrder.begin();
+    // The body shows the largest of its tab rows that fits, chosen again as it is laid out.
+    LiveSegmented *tabs = nullptr;
     [&] {
-        QVERIFY(tabs && tabs->isVisible() && wholeOnScreen(tabs, window));
+        QTRY_VERIFY((tabs = body.tabs()) && tabs->isVisible() && wholeOnScreen(tabs, window));
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->segmentRect(int(index)).center().toPoint());
     }();
     Mode *view = nullptr;
@@ -343,11 +352,13 @@ private Q_SLOTS:
         QVERIFY(wholeOnScreen(giveUp, window));
         QTest::mouseClick(giveUp, Qt::LeftButton, {}, giveUp->rect().center());
         QTRY_VERIFY(practice->hasGivenUp());
+        // The model answer and the actions under it come in one after another.
+        QAbstractButton *again = nullptr;
+        QTRY_VERIFY2((again = buttonNamed(*practice, u"Try again"_s)) && wholeOnScreen(again, window),
+                     "\"Try again\" lies outside what the window shows");
         waitForRest(window);
-        test::saveWidgetPng(window, u"practice_in_window-gave-up"_s);
-        QAbstractButton *again = buttonNamed(*practice, u"Try again"_s);
-        QVERIFY(again);
         QVERIFY2(wholeOnScreen(again, window), "\"Try again\" lies outside what the window shows");
+        test::saveWidgetPng(window, u"practice_in_window-gave-up"_s);
         QTest::mouseClick(again, Qt::LeftButton, {}, again->rect().center());
         QTRY_VERIFY(!practice->hasGivenUp());
         window->close();
