@@ -14,15 +14,17 @@
 
 namespace pelko::test {
 
-// `count` recordings of a few audio parts each, moved into the bin and dropped: a purge each is on its way.
-inline QList<QUuid> dropHeldRecordings(int count)
+// `count` recordings of `parts` audio parts each, moved into the bin and dropped: a purge each is on its way, and
+// none has started when this returns (they wait for the lock held here).
+inline QList<QUuid> dropHeldRecordings(int count, int parts = 4)
 {
+    QMutexLocker held(&AudioHold::lock());
     QList<QUuid> ids;
     for (int n = 0; n < count; ++n) {
         const QUuid id = QUuid::createUuid();
         const QString folder = FileStore::recordingFolder(id);
         QDir().mkpath(folder);
-        for (int part = 1; part <= 4; ++part) {
+        for (int part = 1; part <= parts; ++part) {
             QFile file(folder + QStringLiteral("/part-%1.caf").arg(part));
             if (file.open(QIODevice::WriteOnly))
                 file.write(QByteArray(4096, 'a'));

@@ -161,7 +161,8 @@ private Q_SLOTS:
             PelkoApp app;
             MainWindow *window = app.openMainWindow();
             QVERIFY(QTest::qWaitForWindowExposed(window));
-            ids = test::dropHeldRecordings(300);
+            // Enough to remove that the scene's own teardown does not outlast it.
+            ids = test::dropHeldRecordings(300, 100);
         }
         QCOMPARE(test::heldStill(ids).size(), 0);
     }
