@@ -50,7 +50,8 @@ void AppSidebarRouter::navigate(const Route &route)
 
 QWidget *makeAppSidebar(AppRouter &router, LibraryStore &context, RecordingController &recorder,
                         ProcessingCoordinator &coordinator, AccountStore &account,
-                        std::function<void()> requestQuit, std::function<void()> resumeHere, QWidget *parent)
+                        std::function<void()> requestQuit, ProcessStarter startProcess,
+                        std::function<void()> resumeHere, QWidget *parent)
 {
     auto *sidebarRouter = new AppSidebarRouter(router);
     SidebarEnvironment environment;
@@ -58,13 +59,15 @@ QWidget *makeAppSidebar(AppRouter &router, LibraryStore &context, RecordingContr
     environment.router = sidebarRouter;
     environment.recorder = &recorder;
     environment.coordinator = &coordinator;
-    environment.makeAccountArea = [&context, sidebarRouter, &recorder, &account, requestQuit]() -> QWidget * {
+    environment.makeAccountArea = [&context, sidebarRouter, &recorder, &account, requestQuit,
+                                   startProcess = std::move(startProcess)]() -> QWidget * {
         AccountAreaEnvironment area;
         area.account = &account;
         area.library = &context;
         area.router = sidebarRouter;
         area.recorder = &recorder;
         area.requestQuit = requestQuit;
+        area.startProcess = startProcess;
         return new AccountArea(std::move(area));
     };
     environment.resumeHere = std::move(resumeHere);

@@ -1,6 +1,7 @@
 #pragma once
 // The sidebar's view of the window's router (its stack, filter and navigation as the sidebar asks them), and the
 // window's sidebar made over the application's services.
+#include "core/app_language.h"
 #include "ui/sidebar/sidebar_router.h"
 
 #include <QPointer>
@@ -34,10 +35,12 @@ private:
 };
 
 // The sidebar over the application's router, library, recorder and processing, with the account area of
-// `account` (whose language relaunch quits through `requestQuit`); its clock is the process clock, read again
-// every minute. `resumeHere` resumes a paused recording through the resume-here confirmation.
+// `account` (whose language relaunch starts the new instance through `startProcess` and quits through
+// `requestQuit`); its clock is the process clock, read again every minute. `resumeHere` resumes a paused recording
+// through the resume-here confirmation.
 QWidget *makeAppSidebar(AppRouter &router, LibraryStore &context, RecordingController &recorder,
                         ProcessingCoordinator &coordinator, AccountStore &account,
-                        std::function<void()> requestQuit, std::function<void()> resumeHere, QWidget *parent);
+                        std::function<void()> requestQuit, ProcessStarter startProcess,
+                        std::function<void()> resumeHere, QWidget *parent);
 
 } // namespace pelko

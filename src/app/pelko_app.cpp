@@ -604,7 +604,8 @@ RootView *PelkoApp::makeRootView()
     services.touchRecentOpened = [](const QUuid &id) { RecentOpened::shared().touch(id); };
     services.makeSidebar = [this](QWidget *parent) -> QWidget * {
         return makeAppSidebar(router(), library().store(), recorder(), coordinator(), account(),
-                              [this] { delegate().requestQuit(); }, [this] { resumeRecordingHere(); }, parent);
+                              [this] { delegate().requestQuit(); }, m_processStarter,
+                              [this] { resumeRecordingHere(); }, parent);
     };
     services.makeSettingsPage = [this](qreal topInset, QWidget *parent) -> QWidget * {
         SettingsEnvironment environment;

@@ -3,6 +3,7 @@
 // stores (made on first use, then kept for the whole process) and the one main window with the work and the
 // listeners that belong to the window rather than to a page. Main thread only.
 #include "app/app_router.h"
+#include "core/app_language.h"
 #include "ui/review/review_view_context.h"
 
 #include <QObject>
@@ -45,6 +46,9 @@ public:
     };
     // Only before the recorder is first asked for.
     void setRecorderPartsForTesting(RecorderParts parts) { m_recorderParts = std::move(parts); }
+    // How a new instance of the program is started when the language switch relaunches it; empty:
+    // QProcess::startDetached. Only before the window is opened.
+    void setProcessStarter(ProcessStarter start) { m_processStarter = std::move(start); }
 
     // The one-time work of a launch, in its order: onboarding first (it recognises a fresh installation by a
     // flag that the settings steps set), the notification presenter, the interface language, the settings
@@ -112,6 +116,7 @@ private:
     std::unique_ptr<ProcessingCoordinator> m_coordinator;
     std::unique_ptr<AppRouter> m_router;
     RecorderParts m_recorderParts;
+    ProcessStarter m_processStarter;
     std::unique_ptr<RecordingController> m_recorder;
     std::unique_ptr<RecorderAdapter> m_recorderAdapter;
     std::shared_ptr<RecordingLiveRecorder> m_liveRecorder;

@@ -566,6 +566,7 @@ void AccountArea::showSheet(Sheet sheet)
         picker.recorder = m_env.recorder;
         picker.clock = m_env.clock;
         picker.requestQuit = m_env.requestQuit;
+        picker.start = m_env.startProcess;
         if (AccountStore *account = m_env.account)
             picker.signedIn = [account = QPointer<AccountStore>(account)] { return account && account->isSignedIn(); };
         dialog = new SheetDialog(new LanguagePickerSheet(close, std::move(picker)), background, close, window());

@@ -3,6 +3,7 @@
 // signed in it shows the avatar (with the unread dot) and the name and opens the account menu card above itself.
 // Two corner controls share its top-trailing corner: the sync status (signed in, pointer away, menu closed) and
 // the menu chevron (otherwise); the hidden one lets clicks through. It owns every sheet the menu opens.
+#include "core/app_language.h"
 #include "core/clock.h"
 #include "ui/account/account_sheet.h"
 #include "ui/kit/click_regions.h"
@@ -48,6 +49,8 @@ struct AccountAreaEnvironment {
     std::function<void()> showAbout;
     // The application's normal quit path, for the language relaunch; none: QCoreApplication::quit.
     std::function<void()> requestQuit;
+    // Starts the new instance of the language relaunch; none: QProcess::startDetached.
+    ProcessStarter startProcess;
 };
 
 class AccountArea : public QWidget
