@@ -134,6 +134,8 @@ const QByteArray kRelaunchLine = "relaunch ";
 const QByteArray kReminderLine = "reminder ";
 const QString kUser = u"restart-user"_s;
 const QString kChosen = u"zh-Hans"_s;
+// Each launch's limit: two of them stay inside the five minutes a test function is given.
+constexpr int kLaunchLimitMs = 130'000;
 
 // This process's folders and settings are those of the shared profile, as every launch of one installation has.
 void useFolder(const QString &folder)
@@ -507,7 +509,11 @@ private Q_SLOTS:
             EventsView *view = d::openEvents(app, root);
             QVERIFY(view);
             const QStringList kept = d::signedIn() ? QStringList{u"Lab report"_s, u"Reading list"_s} : QStringList();
-            QTRY_COMPARE_WITH_TIMEOUT(d::shownEvents(view), kept, test::kHangLimitMs);
+            // The page's rows, once it has built them all.
+            QTRY_VERIFY_WITH_TIMEOUT(view->waitingRows() == 0 && !view->findChildren<EventCard *>().isEmpty()
+                                         == !kept.isEmpty(),
+                                     d::kLaunchLimitMs / 4);
+            QCOMPARE(d::shownEvents(view), kept);
             if (!d::signedIn()) {
                 QVERIFY(!TimetableStore::shared().timetable());
                 QVERIFY(app.library().store().fetchCategories().value_or(QList<CourseCategory *>()).isEmpty());
@@ -556,10 +562,20 @@ private Q_SLOTS:
             child.setProcessEnvironment(environment);
             child.start(QCoreApplication::applicationFilePath(), {u"-class"_s, u"GuestRestartTest"_s, function});
             QVERIFY(child.waitForStarted());
-            QVERIFY(child.waitForFinished(4 * test::kHangLimitMs));
+            // Both launches within the test function's own time limit; a launch stuck on a wait is ended and shows
+            // how far it came.
+            const bool finished = child.waitForFinished(d::kLaunchLimitMs);
+            if (!finished) {
+                child.kill();
+                child.waitForFinished();
+            }
             output = child.readAllStandardOutput();
-            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                     qPrintable(QString::fromLocal8Bit(output + child.readAllStandardError())));
+            const bool passed = finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+            // The launch's whole report: a failure message holds only its start.
+            if (!passed)
+                std::fprintf(stderr, "%s\n%s\n", output.constData(), child.readAllStandardError().constData());
+            QVERIFY2(finished, qPrintable(u"%1 did not end:\n"_s.arg(function) + QString::fromLocal8Bit(output)));
+            QVERIFY2(passed, qPrintable(u"%1 failed (its report is above)"_s.arg(function)));
         };
         QByteArray output;
         run(u"firstLaunch"_s, {}, output);
