@@ -1,6 +1,7 @@
 #include "ui/homepage/card_text.h"
 
 #include "ui/kit/appearance.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QEvent>
@@ -10,6 +11,7 @@
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <tuple>
 
@@ -96,6 +98,7 @@ void CardText::layOut() const
         if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
             c = breakAs;
     const QString whole = shown;
+    m_wholeText = whole;
     if (m_maxLines == 1) {
         if (metrics.horizontalAdvance(shown) > lineWidth)
             shown = metrics.elidedText(shown, Qt::ElideRight, lineWidth);
@@ -191,6 +194,19 @@ void CardText::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setPen(m_color.color());
     m_layout->draw(&painter, QPointF(0, top), QVector<QTextLayout::FormatRange>(formats.cbegin(), formats.cend()));
+    if (!PaintedText::kept())
+        return;
+    const QString shown = m_layout->text();
+    if (m_maxLines == 1) {
+        PaintedText::noteLine(painter, rect(), font(), m_wholeText, shown);
+        return;
+    }
+    qreal needed = m_layoutHeight;
+    if (shown != m_wholeText) {
+        QTextLayout whole(m_wholeText, font());
+        needed = card_text_detail::wrap(whole, std::max(1, m_layoutWidth), std::numeric_limits<int>::max(), m_lineSpacing);
+    }
+    PaintedText::noteWrapped(painter, rect(), font(), m_wholeText, shown, needed);
 }
 
 void CardText::changeEvent(QEvent *event)

@@ -64,6 +64,8 @@ private:
     mutable std::unique_ptr<QTextLayout> m_layout;
     mutable QList<HighlightRange> m_shownMarks;
     mutable qreal m_layoutHeight = 0;
+    // The text as it reads before it is cut to its lines (breaks of a one-line text read as spaces).
+    mutable QString m_wholeText;
     mutable int m_layoutWidth = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "core/date_formatters.h"
 #include "live/feed/live_feed.h"
 #include "platform/reduce_motion.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/appearance.h"
@@ -262,9 +263,26 @@ void LiveCaptionRow::drawLines(QPainter &painter, const QRectF &frame,
     }
 }
 
+void LiveCaptionRow::noteLines(QPainter &painter, const QRectF &frame) const
+{
+    if (!PaintedText::kept())
+        return;
+    const Lines &laid = lines(int(frame.width()));
+    for (size_t i = 0; i < laid.layouts.size(); ++i) {
+        const QTextLayout &layout = laid.layouts[i];
+        if (layout.lineCount() == 0)
+            continue;
+        // A row is as tall as its lines: one drawn past the row's bottom lies over the next row.
+        const qreal top = frame.top() + laid.tops[i];
+        PaintedText::noteWrapped(painter, QRectF(frame.left(), top, frame.width(), frame.bottom() - top), layout.font(),
+                                 layout.text(), layout.text(), laid.heights[i]);
+    }
+}
+
 void LiveCaptionRow::paint(QPainter &painter, const QRectF &frame,
                            const std::array<std::optional<Range>, 2> &selection) const
 {
+    noteLines(painter, frame);
     if (selection[0] || selection[1]) {
         drawLines(painter, frame, selection);
         return;

@@ -88,6 +88,8 @@ public:
     void invalidate();
 
 private:
+    // Notes the lines drawn in `frame` for a check of the screen to read (ui/kit/painted_text.h).
+    void noteLines(QPainter &painter, const QRectF &frame) const;
     struct Lines;
     const Lines &lines(int width) const;
     void drawLines(QPainter &painter, const QRectF &frame, const std::array<std::optional<Range>, 2> &selection) const;

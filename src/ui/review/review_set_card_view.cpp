@@ -4,6 +4,7 @@
 #include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "review/review_store.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/folder_palette.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/surfaces.h"
@@ -267,8 +268,7 @@ void ReviewSetCardView::paintEvent(QPaintEvent *)
     painter.setFont(statusFont());
     painter.setPen(secondaryTextColor().color());
     const QRectF statusRect(x, rowTwoTop, std::max<qreal>(right - x, 0), kBadgeHeight);
-    painter.drawText(statusRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(statusFont()).elidedText(status, Qt::ElideRight, statusRect.width()));
+    PaintedText::drawLine(painter, statusRect, Qt::AlignLeft | Qt::AlignVCenter, status);
 }
 
 void ReviewSetCardView::mousePressEvent(QMouseEvent *event)

@@ -3,6 +3,7 @@
 #include "core/bilingual_text.h"
 #include "timetable/course_keys.h"
 #include "timetable/course_palette.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/shape_paths.h"
@@ -241,9 +242,8 @@ void ClassRow::paintEvent(QPaintEvent *)
     if (!details.isEmpty()) {
         painter.setFont(detailFont);
         painter.setPen(secondary);
-        painter.drawText(QRectF(textX, y + titleLine + 3, textWidth, detailMetrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         detailMetrics.elidedText(details, Qt::ElideRight, textWidth));
+        PaintedText::drawLine(painter, QRectF(textX, y + titleLine + 3, textWidth, detailMetrics.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, details);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "review/review_set.h"
 #include "review/review_store.h"
 #include "ui/homepage/ask_card_surfaces.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/folder_palette.h"
@@ -365,12 +366,11 @@ void PickerRow::paintEvent(QPaintEvent *)
     const qreal top = (face.height() - tm.height() - 2 - sm.height()) / 2;
     painter.setFont(titleFont);
     painter.setPen(primaryTextColor().color());
-    painter.drawText(QRectF(left, top, width, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     tm.elidedText(m_title, Qt::ElideRight, width));
+    PaintedText::drawLine(painter, QRectF(left, top, width, tm.height()), Qt::AlignLeft | Qt::AlignVCenter, m_title);
     painter.setFont(subFont);
     painter.setPen(secondaryTextColor().color());
-    painter.drawText(QRectF(left, top + tm.height() + 2, width, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     sm.elidedText(m_subtitle, Qt::ElideRight, width));
+    PaintedText::drawLine(painter, QRectF(left, top + tm.height() + 2, width, sm.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, m_subtitle);
 }
 
 FolderPickButton::FolderPickButton(bool selected, bool atLimit, QWidget *parent)

@@ -1,6 +1,7 @@
 #include "ui/transcript/transcript_line_row.h"
 
 #include "core/bilingual_text.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/transcript/highlighted_text.h"
@@ -293,6 +294,10 @@ void TranscriptLineRow::paint(QPainter &painter, const QRectF &rect) const
     painter.setPen(timeColor);
     const QPointF timeOrigin(rect.left() + kHorizontalPadding, firstBaseline);
     painter.drawText(timeOrigin, time);
+    // The time has its column; one wider than it runs into the text beside it.
+    PaintedText::noteLine(painter, QRectF(timeOrigin.x(), firstBaseline - QFontMetricsF(timeFont).ascent(), kTimeColumn,
+                                          QFontMetricsF(timeFont).height()),
+                          timeFont, time, time);
     if (onPlay && playing) {
         // The play mark keeps its place when hidden, so only the playing row draws it.
         const QFontMetricsF metrics(timeFont);
@@ -316,14 +321,21 @@ void TranscriptLineRow::paint(QPainter &painter, const QRectF &rect) const
     HighlightedText text(segment.text, anchor());
     text.setSearch(query, activeAnchor);
     text.setSelection(textSelection);
-    y += text.paint(painter, QPointF(textLeft, y), textWidth, textFont(), primaryTextColor().color(), kTextSpacing);
+    const qreal textHeight =
+        text.paint(painter, QPointF(textLeft, y), textWidth, textFont(), primaryTextColor().color(), kTextSpacing);
+    // The row was made as tall as its lines: lines past its bottom are drawn over the next row.
+    PaintedText::noteWrapped(painter, QRectF(textLeft, y, textWidth, rect.bottom() - y), textFont(), segment.text,
+                             segment.text, textHeight);
+    y += textHeight;
 
     switch (translationBlock()) {
     case TranslationBlock::text: {
         HighlightedText translated(translation->text, anchor());
         translated.setSearch(query, activeAnchor);
-        translated.paint(painter, QPointF(textLeft, y + kItemGap), textWidth, translationFont(), secondary,
-                         kTranslationSpacing);
+        const qreal translationHeight = translated.paint(painter, QPointF(textLeft, y + kItemGap), textWidth,
+                                                         translationFont(), secondary, kTranslationSpacing);
+        PaintedText::noteWrapped(painter, QRectF(textLeft, y + kItemGap, textWidth, rect.bottom() - y - kItemGap),
+                                 translationFont(), translation->text, translation->text, translationHeight);
         break;
     }
     case TranslationBlock::pending: {
@@ -333,6 +345,8 @@ void TranscriptLineRow::paint(QPainter &painter, const QRectF &rect) const
         painter.setFont(font);
         painter.setPen(tertiary);
         painter.drawText(QPointF(textLeft, y + kItemGap + QFontMetricsF(font).ascent()), pendingText());
+        PaintedText::noteLine(painter, QRectF(textLeft, y + kItemGap, textWidth, QFontMetricsF(font).height()), font,
+                              pendingText(), pendingText());
         break;
     }
     case TranslationBlock::none:

@@ -1,6 +1,7 @@
 #include "ui/account/widgets/apple_sign_in_button.h"
 
 #include "core/bilingual_text.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/shape_paths.h"
 
@@ -67,9 +68,8 @@ void AppleSignInFillButton::paintEvent(QPaintEvent *)
 
     painter.setFont(font);
     painter.setPen(Qt::white);
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, textWidth + 1);
-    painter.drawText(QRectF(mark.right() + gap, bounds.top(), textWidth + 1, bounds.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    PaintedText::drawLine(painter, QRectF(mark.right() + gap, bounds.top(), textWidth + 1, bounds.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 
 } // namespace pelko

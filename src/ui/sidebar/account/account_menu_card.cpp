@@ -12,6 +12,7 @@
 #include "notices/inbox_store.h"
 #include "onboarding/first_visit_tips.h"
 #include "platform/reduce_motion.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/dynamic_color.h"
 #include "ui/kit/key_alone.h"
@@ -83,8 +84,8 @@ protected:
                          bilingualText(u"账户"_s, u"Account"_s));
         painter.setFont(subFont);
         painter.setPen(secondaryTextColor().color());
-        painter.drawText(QRectF(area.left(), top + titleMetrics.height() + 2, textWidth, subMetrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, subMetrics.elidedText(subtitle, Qt::ElideRight, textWidth));
+        PaintedText::drawLine(painter, QRectF(area.left(), top + titleMetrics.height() + 2, textWidth, subMetrics.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter, subtitle);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "ui/sidebar/account/menu_row.h"
 
 #include "platform/reduce_motion.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/shape_paths.h"
@@ -65,8 +66,7 @@ protected:
         painter.setFont(titleFont);
         painter.setPen(m_row->titleColor());
         const QRectF title = layout.title.translated(offset);
-        painter.drawText(title, Qt::AlignVCenter | Qt::AlignLeft,
-                         QFontMetricsF(titleFont).elidedText(m_row->title(), Qt::ElideRight, title.width()));
+        PaintedText::drawLine(painter, title, Qt::AlignVCenter | Qt::AlignLeft, m_row->title());
         if (layout.trailing)
         {
             painter.setFont(appFont(12, FontWeight::regular));
@@ -255,8 +255,7 @@ protected:
         const QRectF title = QRectF(SubRow::kLeading, 0, std::max<qreal>(0, right - SubRow::kLeading), h);
         painter.setFont(titleFont);
         painter.setPen(m_row->titleColor());
-        painter.drawText(title.translated(offset), Qt::AlignVCenter | Qt::AlignLeft,
-                         QFontMetricsF(titleFont).elidedText(m_row->title(), Qt::ElideRight, title.width()));
+        PaintedText::drawLine(painter, title.translated(offset), Qt::AlignVCenter | Qt::AlignLeft, m_row->title());
     }
 
 private:
