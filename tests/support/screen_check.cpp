@@ -6,8 +6,10 @@
 #include "ui/kit/dialog_host.h"
 #include "ui/kit/fitted_text.h"
 #include "ui/kit/page_header.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
+#include "ui/kit/tinted_symbol.h"
 #include "ui/onboarding/permission_primer_host.h"
 
 #include <QAbstractButton>
@@ -59,6 +61,7 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QWidget>
+#include <QWidgetAction>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -70,6 +73,13 @@ using namespace Qt::StringLiterals;
 
 namespace pelko::test {
 namespace screen_check_detail {
+
+// What the program's widgets draw as text with painters of their own is kept from the start of a test program that
+// checks screens, so the check reads it as it reads a label.
+const bool keepsPaintedText = [] {
+    PaintedText::setKept(true);
+    return true;
+}();
 
 // Texts whose design cuts them with an ellipsis when they do not fit, by object name; the comment says why.
 const QSet<QString> &designedElisions()
@@ -83,26 +93,50 @@ const QSet<QString> &designedElisions()
     return names;
 }
 
-// A disabled filled button (the primary button, the sheets' and the quiz's brand capsules) keeps its label in the
-// on-brand colour and fades only its surface (to 0.4): the faded fill is what tells it is off, and the label is the
-// enabled button's own, so white on the faded brand is the design, not a disabled text drawn too faint. A button
-// whose style draws the same label, at the same opacity, on and off is such a button; its label is not measured as
-// a disabled text.
-bool inButtonFadingOnlyItsSurface(const QWidget *widget)
+// The button whose label `widget` is a part of: the button itself, or a widget of its content (setContent). Its
+// pixels are measured as the button's label, in whatever state the button is.
+const StyledButton *labelledButton(const QWidget *widget)
 {
     for (const QWidget *at = widget; at && !at->isWindow(); at = at->parentWidget()) {
-        if (const auto *button = qobject_cast<const StyledButton *>(at)) {
-            if (button->isEnabled())
-                return false;
-            const ButtonStyle &style = button->buttonStyle();
-            const ButtonState on;
-            ButtonState off;
-            off.enabled = false;
-            const std::optional<QColor> label = style.foreground(off);
-            return label && label == style.foreground(on) && style.opacity(off) == style.opacity(on);
-        }
+        if (const auto *button = qobject_cast<const StyledButton *>(at))
+            return at == widget || button->content() ? button : nullptr;
     }
-    return false;
+    return nullptr;
+}
+
+// Whether two colours are one ink, as a label's pixels show it against what a widget says it draws in.
+bool sameInk(QRgb shown, const QColor &meant)
+{
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 32; };
+    return near(qRed(shown), meant.red()) && near(qGreen(shown), meant.green()) && near(qBlue(shown), meant.blue());
+}
+
+// A widget that takes clicks without being one of Qt's controls: a card or a row that shows the pointing hand over
+// itself (a scroll area's viewport shows it over a link of the view it belongs to, and a part of a button's label
+// is the button's).
+bool isClickable(const QWidget *widget)
+{
+    if (!widget->testAttribute(Qt::WA_SetCursor) || widget->cursor().shape() != Qt::PointingHandCursor
+        || widget->testAttribute(Qt::WA_TransparentForMouseEvents)
+        || widget->objectName() == "qt_scrollarea_viewport"_L1)
+        return false;
+    for (const QWidget *at = widget; at && !at->isWindow(); at = at->parentWidget()) {
+        if (qobject_cast<const QAbstractButton *>(at) && at != widget)
+            return false;
+    }
+    return true;
+}
+
+// A field the user types into.
+bool isTextField(const QWidget *widget)
+{
+    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
+        return !text->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    if (const auto *combo = qobject_cast<const QComboBox *>(widget))
+        return combo->isEditable();
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
 }
 
 // The entries of Qt's standard context menu of a text field or text view (Undo, Copy, Select All...), by the object
@@ -312,7 +346,7 @@ bool isControl(const QWidget *widget)
                 break;
         }
     }
-    return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget)
+    return isClickable(widget) || qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget)
            || qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget)
            || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSlider *>(widget)
            || qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QAbstractItemView *>(widget)
@@ -655,6 +689,7 @@ public:
             checkText(node);
             checkCovered(node);
             checkGlyphs(node);
+            checkPaintedText(node);
             checkIcon(node);
             checkName(node);
             checkContrast(node);
@@ -1149,6 +1184,32 @@ private:
         }
     }
 
+    // Text a widget drew itself with a painter, as it noted it: cut with an ellipsis (the more so where the whole text
+    // fits the room it was given), wrapped to more lines than its room holds, or drawn with characters its font
+    // lacks. A text its parents show only in part (a row scrolled half out of its list) is read once scrolled to.
+    void checkPaintedText(const Node &node)
+    {
+        QWidget *widget = node.widget;
+        for (const PaintedTextRun &run : PaintedText::of(widget)) {
+            const QRect room = run.room.toRect();
+            if (room.isEmpty() || !widget->rect().contains(room)
+                || !node.visible.contains(room.translated(node.rect.topLeft())))
+                continue;
+            glyphs(widget, run.font, run.shown);
+            if (run.shown != run.full) {
+                const bool fits = run.wraps ? run.needed.height() <= run.room.height() + 1
+                                            : run.needed.width() <= run.room.width() + 0.5;
+                cut(widget, run.full,
+                    fits ? u"is drawn as \"%1\" in %2, which holds the whole text (%3)"_s.arg(shortened(run.shown))
+                               .arg(sizeText(run.room.size().toSize()), sizeText(run.needed.toSize()))
+                         : u"is cut with an ellipsis to \"%1\" at %2 px"_s.arg(shortened(run.shown)).arg(run.room.width()));
+            } else if (run.wraps && run.needed.height() > run.room.height() + 1) {
+                cut(widget, run.full,
+                    u"needs %1 px of height, is drawn in %2 px"_s.arg(std::ceil(run.needed.height())).arg(run.room.height()));
+            }
+        }
+    }
+
     void glyphs(const QWidget *widget, const QFont &font, const QString &text)
     {
         if (text.isEmpty())
@@ -1216,7 +1277,9 @@ private:
             return;
         QWidget *widget = node.widget;
         const auto *label = qobject_cast<const QLabel *>(widget);
-        if (!qobject_cast<const QAbstractButton *>(widget) && !(label && hasLink(label)))
+        // What takes a click or a text: a button, a link, a card or row that opens something, a field.
+        if (!qobject_cast<const QAbstractButton *>(widget) && !(label && hasLink(label)) && !isClickable(widget)
+            && !(isTextField(widget) && isControl(widget)))
             return;
         QAccessibleInterface *element = QAccessible::queryAccessibleInterface(widget);
         if (!element || element->text(QAccessible::Name).trimmed().isEmpty())
@@ -1388,38 +1451,7 @@ private:
         const QRect visible = node.visible;
         const QPoint origin = node.rect.topLeft();
         if (auto *button = qobject_cast<StyledButton *>(widget)) {
-            if (button->content())
-                return;
-            const bool hasSymbol = !button->symbolName().isEmpty();
-            // A symbol without a picture is an empty icon, not a faint one.
-            if (hasSymbol && symbolMissing(button->symbolName()))
-                return;
-            const QFont font = button->labelFont();
-            const QSizeF label = buttonLabelSize(font, button->text(), hasSymbol);
-            // The label as the button paints it, symbol and text, or the part `clip` keeps.
-            const auto labelMark = [&](const std::optional<QRectF> &clip) {
-                return paintedMark(button->size(), origin, [&](QPainter &painter) {
-                    if (clip)
-                        painter.setClipRect(*clip);
-                    paintButtonLabel(painter, button->rect(), font, Qt::black, button->text(),
-                                     button->symbolName());
-                });
-            };
-            if (hasSymbol) {
-                const qreal side = QFontInfo(font).pixelSize();
-                const QRectF symbol(button->width() / 2.0 - label.width() / 2, button->height() / 2.0 - side / 2, side,
-                                    side);
-                contrastOf(button, u"its symbol"_s, symbol.toAlignedRect().translated(origin), visible,
-                           {labelMark(symbol.adjusted(-1, -1, 1, 1))});
-            }
-            // The label the button draws itself, in its style's colour for a button that is off.
-            if (!button->isEnabled() && !withoutMnemonic(button->text()).trimmed().isEmpty()
-                && !screen_check_detail::inButtonFadingOnlyItsSurface(button)) {
-                QRectF text(QPointF(), label);
-                text.moveCenter(QRectF(button->rect()).center());
-                contrastOf(button, u"its disabled label"_s, text.toAlignedRect().translated(origin), visible,
-                           {labelMark(std::nullopt)});
-            }
+            checkButtonLabel(node, button);
             return;
         }
         if (auto *box = qobject_cast<QCheckBox *>(widget); box || qobject_cast<QRadioButton *>(widget)) {
@@ -1451,11 +1483,123 @@ private:
             return;
         const bool label = qobject_cast<QLabel *>(widget) || qobject_cast<FittedText *>(widget)
                            || qobject_cast<OneLineText *>(widget);
-        if (!label || shownText(widget).trimmed().isEmpty() || screen_check_detail::inButtonFadingOnlyItsSurface(widget))
+        if (!label || shownText(widget).trimmed().isEmpty() || screen_check_detail::labelledButton(widget))
             return;
         // A label's frame and margins lie outside its text: only what is inside them is the text and its ground.
         const QRect text = qobject_cast<QLabel *>(widget) ? widget->contentsRect().translated(origin) : node.rect;
         contrastOf(widget, u"its disabled text"_s, text, visible);
+    }
+
+    // One thing a button's label shows: its text or a text of its content, a symbol, where it stands in the window
+    // and the ink it is drawn in while the button is on, where the widget that draws it says so.
+    struct LabelPart {
+        const QWidget *widget;
+        bool symbol;
+        QRect drawn;
+        QRect visible;
+        std::optional<QColor> inkWhenOn;
+        // The part painted alone, where the check can paint it as the button does; else it is read from the pixels.
+        QList<Mark> marks;
+    };
+
+    // The parts a button's label shows: the text and symbol it draws itself, or the texts and symbols of the content
+    // it was given.
+    std::vector<LabelPart> labelParts(const Node &node, const StyledButton *button) const
+    {
+        std::vector<LabelPart> parts;
+        if (const QWidget *content = button->content()) {
+            if (!content->isVisible())
+                return parts;
+            QList<const QWidget *> inside{content};
+            for (const QWidget *child : content->findChildren<const QWidget *>())
+                inside.append(child);
+            for (const QWidget *part : std::as_const(inside)) {
+                const QRect visible = visibleOf(part);
+                if (visible.isEmpty() || part->isWindow())
+                    continue;
+                const QRect drawn(node.rect.topLeft() + part->mapTo(button, QPoint(0, 0)), part->size());
+                const auto *label = qobject_cast<const QLabel *>(part);
+                if (!shownText(part).trimmed().isEmpty()) {
+                    std::optional<QColor> ink;
+                    QRect text = drawn;
+                    if (label) {
+                        ink = label->palette().color(QPalette::Active, label->foregroundRole());
+                        // A label laid out wider than its text (centred in the row of a capsule) draws it where its
+                        // alignment puts it; the room around it shows the button's fill, or past its rounded ends
+                        // the window.
+                        if (!label->wordWrap())
+                            text = label->style()
+                                       ->itemTextRect(label->fontMetrics(), label->contentsRect(), int(label->alignment()),
+                                                      label->isEnabled(), plainTextOf(label))
+                                       .translated(drawn.topLeft())
+                                   & drawn;
+                    }
+                    parts.push_back({part, false, text, visible, ink, {}});
+                } else if (qobject_cast<const TintedSymbol *>(part) || (label && !label->pixmap().isNull())) {
+                    parts.push_back({part, true, drawn, visible, std::nullopt, {}});
+                }
+            }
+            return parts;
+        }
+        const bool hasSymbol = !button->symbolName().isEmpty();
+        const QFont font = button->labelFont();
+        const QSizeF label = buttonLabelSize(font, button->text(), hasSymbol);
+        QRectF whole(QPointF(), label);
+        whole.moveCenter(QRectF(button->rect()).center());
+        const QPoint origin = node.rect.topLeft();
+        const QColor ink = button->buttonStyle()
+                               .foreground(ButtonState{})
+                               .value_or(button->palette().color(QPalette::Active, QPalette::WindowText));
+        // The label as the button paints it, symbol and text, in the part `clip` keeps.
+        const auto labelMark = [&](const QRectF &clip) {
+            return paintedMark(button->size(), origin, [&](QPainter &painter) {
+                painter.setClipRect(clip);
+                paintButtonLabel(painter, button->rect(), font, Qt::black, button->text(), button->symbolName());
+            });
+        };
+        // A symbol without a picture is an empty icon, not a faint one.
+        if (hasSymbol && !symbolMissing(button->symbolName())) {
+            const qreal side = QFontInfo(font).pixelSize();
+            const QRectF symbol(whole.left(), button->height() / 2.0 - side / 2, side, side);
+            parts.push_back({button, true, symbol.toAlignedRect().translated(origin), node.visible, ink,
+                             {labelMark(symbol.adjusted(-1, -1, 1, 1))}});
+        }
+        if (!withoutMnemonic(button->text()).trimmed().isEmpty()) {
+            QRectF text = whole;
+            if (hasSymbol)
+                text.setLeft(whole.right() - QFontMetricsF(font).horizontalAdvance(button->text()));
+            parts.push_back({button, false, text.toAlignedRect().translated(origin), node.visible, ink,
+                             {labelMark(text.adjusted(-1, -1, 1, 1))}});
+        }
+        return parts;
+    }
+
+    // A button's symbols, and while it is off its label, as its pixels show them, whatever draws them: the text and
+    // symbol the button draws itself or the widgets of its content. A button that is off and fades its surface alone
+    // (a filled capsule at 40 %) keeps its label as it is while on: the faded fill is what tells it is off, so a text
+    // whose pixels show the ink its widget draws it in while on is not a faint disabled text. A text drawn in
+    // another ink than that (the palette's disabled grey a label takes inside a button) is.
+    void checkButtonLabel(const Node &node, const StyledButton *button)
+    {
+        const bool off = !button->isEnabled();
+        for (const LabelPart &part : labelParts(node, button)) {
+            if (!part.symbol && !off)
+                continue;
+            const QString what = part.symbol ? u"its symbol"_s : u"its disabled label"_s;
+            QString where = what;
+            if (part.widget != button)
+                where += u" (%1)"_s.arg(describe(part.widget));
+            if (off && !part.symbol && part.inkWhenOn && part.visible.contains(part.drawn) && !m_picture.isNull()) {
+                const QRect readable = pixels(part.visible & m_window->rect());
+                const std::optional<Mark> mark =
+                    part.marks.isEmpty() ? std::nullopt : std::optional<Mark>(part.marks.first());
+                const Sample shown =
+                    markContrast(m_picture, mark, pixels(part.drawn & part.visible & m_window->rect()), readable);
+                if (shown.pixels > 0 && sameInk(shown.foreground, *part.inkWhenOn))
+                    continue;
+            }
+            contrastOf(button, where, part.drawn, part.visible, part.marks);
+        }
     }
 
     void checkMenu(QMenu *menu)
@@ -1464,6 +1608,14 @@ private:
             if (!action->isVisible() || action->isSeparator())
                 continue;
             const QString text = withoutMnemonic(action->text().section(u'\t', 0, 0));
+            // An entry is announced by its text; one drawn as an icon alone, or a widget with no name, is read as
+            // nothing. A widget of the menu's own is checked as the widget it is.
+            if (const auto *custom = qobject_cast<const QWidgetAction *>(action); !custom || !custom->defaultWidget()) {
+                if (text.trimmed().isEmpty())
+                    add(u"accessible-name"_s, menu,
+                        u"entry %1 of %2 has no accessible name"_s.arg(menu->actions().indexOf(action) + 1)
+                            .arg(menu->actions().size()));
+            }
             const QFont font = action->font().resolve(menu->font());
             const QString missing = missingCharacters(font, text);
             if (!missing.isEmpty())

@@ -9,10 +9,12 @@
 #include "ui/kit/dialog_host.h"
 #include "ui/kit/fitted_text.h"
 #include "ui/kit/page_header.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/sheet_icon_button.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/kit/tinted_symbol.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,11 +22,14 @@
 #include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QColor>
@@ -118,6 +123,97 @@ void showCardNamed(QWidget *window, const DialogModel &model, const QString &nam
     card->setObjectName(name);
     test::stepAnimations(host, 1500);
     test::stepAnimations(card, 1500);
+}
+
+// A sign-in capsule that keeps its blue fill and declares a white label whether on or off.
+class BlueCapsuleStyle final : public ButtonStyle
+{
+public:
+    std::optional<TextStyle> textStyle() const override { return TextStyle{15, FontWeight::semibold}; }
+    qreal horizontalPadding() const override { return 16; }
+    std::optional<qreal> height() const override { return 40; }
+    std::optional<QColor> foreground(const ButtonState &) const override { return QColor(Qt::white); }
+    void paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &) const override
+    {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x34, 0x78, 0xf6));
+        painter.drawRoundedRect(rect, 10, 10);
+    }
+};
+
+// A label for a button's content (setContent), white while on; `off` is its ink while the button is off.
+QLabel *contentLabel(const QString &text, QColor off = Qt::white)
+{
+    auto *label = new QLabel(text);
+    label->setAlignment(Qt::AlignCenter);
+    // Drawn in its window text colour, as the program's labels inside buttons ask to be.
+    label->setForegroundRole(QPalette::WindowText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, off);
+    label->setPalette(palette);
+    return label;
+}
+
+// A line of text the widget draws itself and notes, as the program's painted rows do: in its whole width, cut with
+// an ellipsis where it does not fit, or (`cutAt`) cut for a width it was wrongly told.
+class PaintedLine final : public QWidget
+{
+public:
+    explicit PaintedLine(QString text, qreal cutAt = -1) : m_text(std::move(text)), m_cutAt(cutAt)
+    {
+        setMinimumSize(sizeHint());
+    }
+    QSize sizeHint() const override
+    {
+        return {std::min(200, int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text))) + 2), 24};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRectF room(rect());
+        const QString shown =
+            QFontMetricsF(font()).elidedText(m_text, Qt::ElideRight, m_cutAt < 0 ? room.width() : m_cutAt);
+        painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        PaintedText::noteLine(painter, room, font(), m_text, shown);
+    }
+
+private:
+    QString m_text;
+    qreal m_cutAt;
+};
+
+// A text the widget wraps and draws itself, noting what it needs at its width.
+class PaintedBlock final : public QWidget
+{
+public:
+    explicit PaintedBlock(QString text) : m_text(std::move(text)) {}
+    QSize sizeHint() const override { return {200, 40}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRectF room(rect());
+        painter.drawText(room, Qt::TextWordWrap, m_text);
+        const QRectF needed =
+            QFontMetricsF(font()).boundingRect(QRectF(0, 0, room.width(), 1e6), Qt::TextWordWrap, m_text);
+        PaintedText::noteWrapped(painter, room, font(), m_text, m_text, needed.height());
+    }
+
+private:
+    QString m_text;
+};
+
+// A card that opens something when clicked, as the pointing hand over it tells.
+QWidget *clickableCard()
+{
+    auto *card = new QWidget;
+    card->setCursor(Qt::PointingHandCursor);
+    card->setMinimumSize(40, 24);
+    return card;
 }
 
 // A widget that paints with a painter it never began: QPainter says so on every paint.
@@ -236,7 +332,24 @@ std::unique_ptr<QWidget> cleanWindow()
         off->setEnabled(false);
         layout->addWidget(off);
     }
-    layout->addWidget(new SheetIconButton(u"xmark"_s, u"Close"_s, [] {}));
+    // In a row: a named icon button, a disabled capsule whose content keeps the label it has while on, a named card showing a line it
+    // draws itself, which fits, and a named field.
+    auto *parts = new QHBoxLayout;
+    parts->addWidget(new SheetIconButton(u"xmark"_s, u"Close"_s, [] {}));
+    auto *signIn = new StyledButton(std::make_unique<FadingFillStyle>());
+    signIn->setContent(contentLabel(u"Sign In"_s));
+    signIn->setEnabled(false);
+    parts->addWidget(signIn);
+    QWidget *card = clickableCard();
+    card->setAccessibleName(u"Open the recording"_s);
+    auto *cardLayout = new QHBoxLayout(card);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    cardLayout->addWidget(new PaintedLine(u"Painted"_s));
+    parts->addWidget(card);
+    auto *field = new QLineEdit;
+    field->setAccessibleName(u"Email"_s);
+    parts->addWidget(field);
+    layout->addLayout(parts);
     auto *remember = new QCheckBox(u"Remember me"_s);
     remember->setChecked(true);
     layout->addWidget(remember);
@@ -483,6 +596,78 @@ const QList<Fault> &faults()
              label->setEnabled(false);
              addToWindow(window, label);
              return {};
+         }},
+        {"disabled button whose content takes the palette's grey", "contrast", "greySignIn",
+         [](QWidget *window) -> QList<QWidget *> {
+             // The style says white on and off; the label inside is drawn in the disabled grey on the blue.
+             auto *button = new StyledButton(std::make_unique<BlueCapsuleStyle>());
+             button->setObjectName(u"greySignIn"_s);
+             button->setContent(contentLabel(u"Sign In"_s, QColor(0x3c, 0x3c, 0x3c)));
+             button->setEnabled(false);
+             addToWindow(window, button);
+             return {};
+         }},
+        {"faint symbol in a button's content", "contrast", "faintContent",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *button = new StyledButton(std::make_unique<SecondaryButtonStyle>());
+             button->setObjectName(u"faintContent"_s);
+             button->setAccessibleName(u"More"_s);
+             button->setContent(new TintedSymbol(u"ellipsis"_s, secondaryTextColor().withOpacity(0.12), 16));
+             addToWindow(window, button);
+             return {};
+         }},
+        {"painted line cut though it fits", "text-cut", "cutShort",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *line = new PaintedLine(u"Biology 101"_s, 30);
+             line->setObjectName(u"cutShort"_s);
+             addToWindow(window, line);
+             return {};
+         }},
+        {"painted line wider than its room", "text-cut", "cutPainted",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *line = new PaintedLine(u"A recording title far wider than the row it is drawn in"_s);
+             line->setObjectName(u"cutPainted"_s);
+             line->setFixedWidth(90);
+             addToWindow(window, line);
+             return {};
+         }},
+        {"painted text with more lines than its room", "text-cut", "shortBlock",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *block = new PaintedBlock(u"A transcript line that wraps to several lines in a row made for one"_s);
+             block->setObjectName(u"shortBlock"_s);
+             block->setFixedSize(120, QFontMetrics(block->font()).height());
+             addToWindow(window, block);
+             return {};
+         }},
+        {"painted text with a character no font has", "missing-glyph", "boxPainted",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *line = new PaintedLine(u"Box "_s + QString::fromUcs4(U"\U0010FFFD"));
+             line->setObjectName(u"boxPainted"_s);
+             addToWindow(window, line);
+             return {};
+         }},
+        {"unnamed clickable card", "accessible-name", "unnamedCard",
+         [](QWidget *window) -> QList<QWidget *> {
+             QWidget *card = clickableCard();
+             card->setObjectName(u"unnamedCard"_s);
+             addToWindow(window, card);
+             return {};
+         }},
+        {"unnamed text field", "accessible-name", "unnamedField",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *field = new QLineEdit;
+             field->setObjectName(u"unnamedField"_s);
+             addToWindow(window, field);
+             return {};
+         }},
+        {"menu entry without a name", "accessible-name", "entryMenu",
+         [](QWidget *window) -> QList<QWidget *> {
+             auto *menu = new QMenu(window);
+             menu->setObjectName(u"entryMenu"_s);
+             menu->addAction(u"Rename"_s);
+             menu->addAction(QString());
+             menu->popup(window->mapToGlobal(QPoint(10, 10)));
+             return {menu};
          }},
         {"widget past the window's edge", "outside-window", "pastEdge",
          [](QWidget *window) -> QList<QWidget *> {
