@@ -289,6 +289,7 @@ std::optional<QString> EditorActions::askFeedbackComment(QWidget *parent)
     column->addWidget(new TextLabel(appLocalized(u"说说这段哪里不对。"_s), &dialog));
     auto *field = new QLineEdit(&dialog);
     field->setObjectName(u"feedbackField"_s);
+    field->setAccessibleName(appLocalized(u"说说这段哪里不对。"_s));
     field->setFixedSize(300, 24);
     field->setPlaceholderText(appLocalized(u"例如：这里漏掉了一个要点"_s));
     column->addWidget(field);

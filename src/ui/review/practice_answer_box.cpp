@@ -272,6 +272,7 @@ void PracticeAnswerBox::setResult(const std::optional<PracticeGrade> &result)
 void PracticeAnswerBox::setHint(const QString &hint)
 {
     m_editor->setPlaceholderText(hint);
+    m_editor->setAccessibleName(hint);
 }
 
 void PracticeAnswerBox::setFocusTick(int tick)

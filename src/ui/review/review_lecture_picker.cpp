@@ -92,6 +92,7 @@ ReviewLecturePicker::ReviewLecturePicker(NewReviewSetState &state, const ReviewV
     searchLayout->addWidget(new SymbolGlyph(u"magnifyingglass"_s, 14, secondaryTextColor()));
     m_search->setFrame(false);
     m_search->setPlaceholderText(bilingualText(u"搜索录音"_s, u"Search recordings"_s));
+    m_search->setAccessibleName(m_search->placeholderText());
     m_search->setStyleSheet(u"QLineEdit { background: transparent; }"_s);
     new AppFontModifier(m_search, 16, FontWeight::regular);
     searchLayout->addWidget(m_search, 1);

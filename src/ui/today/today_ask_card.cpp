@@ -468,6 +468,7 @@ void TodayView::refreshCard()
     m_hintLine->setSignedIn(m_account && m_account->isSignedIn());
 
     m_field->setPlaceholderText(askPlaceholder());
+    m_field->setAccessibleName(m_field->placeholderText());
     m_sendFace->setReady(canSend());
     m_send->setEnabled(canSend());
     m_inputRow->flow()->setActive(m_focused);

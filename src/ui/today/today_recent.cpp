@@ -401,6 +401,8 @@ RecentCard::RecentCard(TodayView &page, MeetingProject &recording, int toDoCount
 {
     setObjectName(u"TodayRecentCard"_s);
     setCursor(Qt::PointingHandCursor);
+    // The card opens the recording it shows, and is announced by its title.
+    setAccessibleName(recording.displayTitle());
     TodayView *view = &page;
     const QUuid id = m_id;
     m_open = [view, id] { view->openRecording(id); };

@@ -104,6 +104,8 @@ QLineEdit *editorField(const QString &placeholder)
 {
     auto *field = new QLineEdit;
     field->setPlaceholderText(placeholder);
+    // The placeholder goes once something is typed, and is read as a hint, not as the field's name.
+    field->setAccessibleName(placeholder);
     field->setFixedHeight(42);
     applyAppFont(field, 15, FontWeight::regular);
     styleAccountField(field, 12);
@@ -249,6 +251,7 @@ QWidget *AccountManageView::buildNameRow()
     QHBoxLayout *layout = inlineRow(row, bilingualText(u"昵称"_s, u"Name"_s));
     m_nameField = new QLineEdit;
     m_nameField->setObjectName(u"ManageNameField"_s);
+    m_nameField->setAccessibleName(bilingualText(u"昵称"_s, u"Name"_s));
     m_nameField->setFrame(false);
     m_nameField->setPlaceholderText(bilingualText(u"未设置"_s, u"Not set"_s));
     m_nameField->setStyleSheet(u"QLineEdit { background: transparent; }"_s);
