@@ -170,6 +170,7 @@ RecordingCard::RecordingCard(MeetingProject *project, const QString &highlight,
     m_renameField = new QLineEdit(this);
     applyAppFont(m_renameField, 19, FontWeight::semibold);
     m_renameField->setPlaceholderText(appLocalized(u"标题"_s));
+    m_renameField->setAccessibleName(m_renameField->placeholderText());
     m_renameField->setFrame(false);
     tintRenameField();
     connect(&Appearance::shared(), &Appearance::colorsChanged, this, &RecordingCard::tintRenameField);

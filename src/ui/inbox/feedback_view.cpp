@@ -218,6 +218,8 @@ QWidget *FeedbackView::makeLabelledField(SheetText **label, FeedbackTextEdit **e
     *label = text(labelText, kSectionLabel, secondary());
     layout->addWidget(*label);
     *edit = new FeedbackTextEdit(1, 4);
+    // The field is announced by the label above it.
+    (*edit)->setAccessibleName(labelText);
     layout->addWidget(new FeedbackFieldPanel(*edit, QMargins(14, 12, 14, 12)));
     connect(*edit, &QPlainTextEdit::textChanged, this, &FeedbackView::textEdited);
     return field;
@@ -799,12 +801,16 @@ void FeedbackView::updateCategoryTexts()
                                         : bilingualText(u"是在哪一页遇到的"_s, u"Where did it happen?"_s));
     m_titleLabel->setPlainText(feature ? bilingualText(u"想要什么功能"_s, u"What would you like?"_s)
                                        : bilingualText(u"简单说说是什么情况"_s, u"What happened, in short"_s));
+    // The picker and the fields are announced by the labels above them, which follow the kind of feedback.
+    m_screenPicker->setAccessibleName(m_screenLabel->plainText());
+    m_titleEdit->setAccessibleName(m_titleLabel->plainText());
     m_titleEdit->setPlaceholderText(feature
                                         ? bilingualText(u"比如：录音时可以加书签"_s, u"e.g. Bookmarks while recording"_s)
                                         : bilingualText(u"比如：笔记页打字有点卡"_s, u"e.g. Typing in Notes feels laggy"_s));
     m_detailLabel->setPlainText(
         feature ? bilingualText(u"它能帮你做什么（随便写写就好）"_s, u"How would it help you? (anything goes)"_s)
                 : bilingualText(u"能多说一点吗？（随便写写就好）"_s, u"Tell us a bit more (anything goes)"_s));
+    m_detailEdit->setAccessibleName(m_detailLabel->plainText());
 }
 
 void FeedbackView::updateReproduction(bool animated)

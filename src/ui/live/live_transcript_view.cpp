@@ -237,12 +237,14 @@ QWidget *LiveTranscriptView::buildHeader()
     switches->setSpacing(10);
     m_pages = new LiveSegmented({bilingualText(u"字幕"_s, u"Captions"_s), bilingualText(u"笔记"_s, u"Notes"_s)}, 12, 1,
                                 block);
+    m_pages->setAccessibleName(bilingualText(u"显示"_s, u"Show"_s));
     m_pages->setSelection(0);
     connect(m_pages, &LiveSegmented::selectionChanged, this, [this](int index) { setTab(index); });
     switches->addWidget(m_pages);
     m_modes = new LiveSegmented({bilingualText(u"双语"_s, u"Both"_s), bilingualText(u"原文"_s, u"Original"_s),
                                  bilingualText(u"译文"_s, u"Translation"_s)},
                                 12, 1, block);
+    m_modes->setAccessibleName(bilingualText(u"字幕语言"_s, u"Caption language"_s));
     m_modes->setSelection(int(m_mode));
     connect(m_modes, &LiveSegmented::selectionChanged, this, [this](int index) {
         setMode(index == 1 ? Mode::original : index == 2 ? Mode::translation : Mode::both);

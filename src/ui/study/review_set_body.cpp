@@ -1,5 +1,6 @@
 #include "ui/study/review_set_body.h"
 
+#include "core/bilingual_text.h"
 #include "library/library_store.h"
 #include "model/course_category.h"
 #include "review/review_store.h"
@@ -56,6 +57,7 @@ ReviewSetBody::ReviewSetBody(const ReviewViewContext &context, const ReviewSet &
     const std::array<std::pair<qreal, qreal>, 3> sizes{{{12, 1}, {7, 1}, {5, 0.6}}};
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         m_tabs[i] = new LiveSegmented(titles, sizes[i].first, sizes[i].second, tabHolder);
+        m_tabs[i]->setAccessibleName(bilingualText(u"复习方式"_s, u"Review mode"_s));
         m_tabs[i]->setSelection(m_modes->tabSelection());
         connect(m_tabs[i], &LiveSegmented::activated, m_modes, &ReviewSetModeModel::setTabSelection);
         tabRow->addWidget(m_tabs[i], i + 1 == sizes.size() ? 1 : 0);

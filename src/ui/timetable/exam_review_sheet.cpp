@@ -247,6 +247,7 @@ ExamReviewSheet::Card ExamReviewSheet::makeCard(const ExamItem &exam)
     auto *dayRow = new QHBoxLayout;
     dayRow->setSpacing(10);
     card.day = makeTimetableDayEdit(card.widget);
+    card.day->setAccessibleName(bilingualText(u"考试日期"_s, u"Exam date"_s));
     connect(card.day, &QDateEdit::dateChanged, this, [this, id](const QDate &day) {
         if (ExamItem *edited = item(id))
             edited->day = timetableDayStart(day);
@@ -267,6 +268,8 @@ ExamReviewSheet::Card ExamReviewSheet::makeCard(const ExamItem &exam)
                                                card.timeRow));
     card.start = makeTimetableTimeEdit(card.timeRow);
     card.end = makeTimetableTimeEdit(card.timeRow);
+    card.start->setAccessibleName(bilingualText(u"开始时间"_s, u"Start time"_s));
+    card.end->setAccessibleName(bilingualText(u"结束时间"_s, u"End time"_s));
     connect(card.start, &QTimeEdit::timeChanged, this, [this, id](const QTime &time) {
         if (ExamItem *edited = item(id); edited && edited->start)
             edited->start = time.hour() * 60 + time.minute();

@@ -154,6 +154,8 @@ QLineEdit *makeTimetableField(const QString &placeholder, qreal size, FontWeight
     auto *field = new QLineEdit(parent);
     field->setFrame(false);
     field->setPlaceholderText(placeholder);
+    // The placeholder goes once something is typed; the field keeps its name.
+    field->setAccessibleName(placeholder);
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
     const auto apply = [field, size, weight] {
         field->setFont(appFont(size, weight));
@@ -222,6 +224,7 @@ void addTimetableTermDays(QBoxLayout *layout, QWidget *parent, qreal labelSize, 
         row->addWidget(makePlainTextLabel(label, labelSize, FontWeight::regular, primaryTextColor(), parent));
         row->addStretch();
         edit = makeTimetableDayEdit(parent);
+        edit->setAccessibleName(label);
         row->addWidget(edit);
         layout->addLayout(row);
     };

@@ -122,6 +122,8 @@ TimetableMeetingTimes::Row TimetableMeetingTimes::makeRow(int position)
     row.start->setObjectName(u"StartTime"_s);
     row.end = makeTimetableTimeEdit(row.widget);
     row.end->setObjectName(u"EndTime"_s);
+    row.start->setAccessibleName(bilingualText(u"开始时间"_s, u"Start time"_s));
+    row.end->setAccessibleName(bilingualText(u"结束时间"_s, u"End time"_s));
     connect(row.start, &QTimeEdit::timeChanged, this,
             [this, position](const QTime &time) { writeTime(position, true, time); });
     connect(row.end, &QTimeEdit::timeChanged, this,

@@ -73,6 +73,8 @@ TimetableTypingSheet::TimetableTypingSheet(TimetableUploadSheet &sheet, Kind kin
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(10, 10, 10, 10);
     m_editor = new QPlainTextEdit(panel);
+    // Named for what goes in: the sheet's title says what kind of timetable is typed.
+    m_editor->setAccessibleName(timetableImportKindTitle(kind));
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->viewport()->setAutoFillBackground(false);
     QFont editorFont = font();

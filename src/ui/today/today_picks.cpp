@@ -458,6 +458,7 @@ void TodayPickerContent::rebuild()
         m_switch = new LiveSegmented({bilingualText(u"录音"_s, LocalizedText(u"Recordings"_s)),
                                       bilingualText(u"复习"_s, LocalizedText(u"Review"_s))},
                                      12, 1);
+        m_switch->setAccessibleName(bilingualText(u"内容类型"_s, LocalizedText(u"Content type"_s)));
         m_switch->setSelection(m_page.pickTab());
         connect(m_switch, &LiveSegmented::activated, &m_page, [this](int index) {
             // Rebuilding inside the switch's own click would delete it under itself.

@@ -66,6 +66,8 @@ PastePanel::PastePanel(UploadView &page, QWidget *parent)
     m_placeholder->setContentsMargins(5, 8, 5, 8);
     m_editor = new QPlainTextEdit(editorArea);
     m_editor->setObjectName(u"pasteEditor"_s);
+    // The hint lying under the editor is no part of it: the editor is named for what goes in.
+    m_editor->setAccessibleName(appLocalized(u"粘贴的文字"_s));
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setMinimumHeight(kEditorMinimumHeight);
     m_editor->viewport()->setAutoFillBackground(false);

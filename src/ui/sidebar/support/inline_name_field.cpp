@@ -58,6 +58,8 @@ InlineNameField::InlineNameField(const QString &text, const QString &placeholder
     layout->addSpacing(20);
     m_edit->setFrame(false);
     m_edit->setPlaceholderText(placeholder);
+    // The placeholder goes once something is typed; the field keeps its name.
+    m_edit->setAccessibleName(placeholder);
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_edit->setStyleSheet(QStringLiteral("background: transparent;"));
     applyAppFont(m_edit, 14, FontWeight::regular);
