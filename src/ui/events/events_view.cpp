@@ -334,7 +334,7 @@ EventCard::EventCard(EventsView &page, const StudyEvent &event, bool done, bool 
     }
 
     auto *box = new TintedSymbol(done ? u"checkmark.square.fill"_s : u"square"_s,
-                                 done ? themeBrandColor() : secondaryTextColor().withOpacity(0.6), 24, nullptr);
+                                 done ? themeBrandColor() : secondaryTextColor(), 24, nullptr);
     m_checkbox = d::plainButton(box, this);
     // A bare symbol gives the button no size of its own.
     m_checkbox->setFixedSize(box->size());
@@ -610,7 +610,7 @@ void EventsView::buildHeader(QVBoxLayout *column)
     labelLayout->addWidget(new TintedSymbol(u"plus"_s, themeOnBrandColor(), 12.5, pill));
     labelLayout->addWidget(makePlainTextLabel(bilingualText(u"新建事件"_s, u"New Event"), 13, FontWeight::semibold,
                                               themeOnBrandColor(), pill));
-    labelLayout->addWidget(new TintedSymbol(u"chevron.down"_s, themeOnBrandColor().withOpacity(0.8), 9.5, pill));
+    labelLayout->addWidget(new TintedSymbol(u"chevron.down"_s, themeOnBrandColor(), 9.5, pill));
     auto *wrap = new QHBoxLayout(label);
     wrap->setContentsMargins(0, 0, 0, 0);
     wrap->addWidget(pill);
@@ -1216,9 +1216,10 @@ QWidget *EventsView::makeEmptyState(const QString &title, const QString &message
     column->addLayout(messageRow);
     QHBoxLayout *buttonLayout = nullptr;
     auto *pill = d::capsule(themeBrandColor().withOpacity(0.12), 36, 16, nullptr, &buttonLayout);
-    buttonLayout->addWidget(new TintedSymbol(u"plus"_s, themeBrandColor(), 14, pill));
+    const AdaptiveColor onTint = themeBrandOnItsTint();
+    buttonLayout->addWidget(new TintedSymbol(u"plus"_s, onTint, 14, pill));
     buttonLayout->addWidget(
-        makePlainTextLabel(bilingualText(u"新建事件"_s, u"New Event"), 14, FontWeight::semibold, themeBrandColor(), pill));
+        makePlainTextLabel(bilingualText(u"新建事件"_s, u"New Event"), 14, FontWeight::semibold, onTint, pill));
     auto *button = d::plainButton(pill, box);
     connect(button, &StyledButton::clicked, this, &EventsView::startAdding);
     column->addWidget(button, 0, Qt::AlignHCenter);

@@ -112,6 +112,11 @@ QColor themeBrandOnItsTint(ColorScheme scheme)
     return scheme == ColorScheme::light ? brand.darker(kLightDarker) : brand;
 }
 
+AdaptiveColor themeBrandOnItsTint()
+{
+    return AdaptiveColor(themeBrandOnItsTint(ColorScheme::light), themeBrandOnItsTint(ColorScheme::dark));
+}
+
 AdaptiveColor themeOnBrandColor()
 {
     const ColorTheme &theme = theme_colors_detail::theme();

@@ -40,6 +40,8 @@ AdaptiveColor themeOnBrandColor();
 // itself reads 2.9:1 there, so it is taken a shade deeper (3.6-3.8:1); the dark window's tint is dark enough for
 // the brand itself.
 QColor themeBrandOnItsTint(ColorScheme scheme);
+// The same in either look.
+AdaptiveColor themeBrandOnItsTint();
 // Glass tint: the theme's soft white at `lightOpacity` in the light look, black at 18 % in the dark. Made anew on
 // each call, not cached.
 AdaptiveColor themeGlassTint(qreal lightOpacity);

@@ -163,7 +163,8 @@ void PurposeOptionCard::setSelected(bool selected)
         m_check->hide();
         m_check->deleteLater();
     }
-    m_check = new TintedSymbol(checkSymbolName(), m_selected ? themeBrandColor() : secondaryTextColor(),
+    // The chosen card lies on a pale tint of the brand: its check takes the brand a shade deeper to stand out.
+    m_check = new TintedSymbol(checkSymbolName(), m_selected ? themeBrandOnItsTint() : secondaryTextColor(),
                                purpose_picker_detail::kCheckSize, m_face);
     m_check->setObjectName(u"check"_s);
     header->addWidget(m_check, 0, Qt::AlignVCenter);

@@ -267,7 +267,8 @@ QWidget *TodayView::makePickerButtonFace()
     face->setFixedSize(32, 32);
     auto *layout = new QHBoxLayout(face);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new TintedSymbol(u"plus"_s, themeBrandColor(), 17), 0, Qt::AlignCenter);
+    // The ask card's ground is a pale tint of the brand.
+    layout->addWidget(new TintedSymbol(u"plus"_s, themeBrandOnItsTint(), 17), 0, Qt::AlignCenter);
     return face;
 }
 

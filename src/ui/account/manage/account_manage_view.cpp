@@ -200,7 +200,7 @@ void AccountManageView::buildForm()
                                           [] { return primaryTextColor(); }),
                           1);
     devicesRow->addSpacing(8);
-    devicesRow->addWidget(new TintedSymbol(u"chevron.right"_s, secondaryTextColor().withOpacity(0.6), 12));
+    devicesRow->addWidget(new TintedSymbol(u"chevron.right"_s, secondaryTextColor(), 12));
     m_devices->setContent(devicesLabel);
     m_devices->setMinimumHeight(30);
     connect(m_devices, &QAbstractButton::clicked, this, &AccountManageView::devicesRequested);
