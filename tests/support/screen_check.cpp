@@ -89,6 +89,9 @@ const QSet<QString> &designedElisions()
         // keep their place and the page below does not move; a text longer than the room ends in an ellipsis.
         u"pageHeaderTitle"_s,
         u"pageHeaderSubtitle"_s,
+        // The library's title in the toolbar takes at most 260 px, and less where the row is short of room once the
+        // search field has given way: a longer folder name is shortened, the count of recordings beside it whole.
+        u"libraryToolbarTitle"_s,
     };
     return names;
 }

@@ -4,6 +4,7 @@
 #include "ui/editor/toolbar_chip.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
@@ -37,6 +38,9 @@ QFont textFont()
 struct ClampedText {
     QStringList lines;
     qreal height = 0;
+    // Whether the last line shown is cut, and how tall the whole text would be at the width.
+    bool cut = false;
+    qreal wholeHeight = 0;
 
     ClampedText(const QString &text, qreal width)
     {
@@ -47,16 +51,27 @@ struct ClampedText {
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
+        qsizetype wholeLines = 0;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
+            ++wholeLines;
             if (lines.size() == QuoteChip::kMaxLines - 1) {
-                lines.append(metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width));
+                const QString rest = text.mid(line.textStart());
+                lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
+                cut = lines.last() != rest;
                 break;
             }
             lines.append(text.mid(line.textStart(), line.textLength()));
         }
+        if (cut && PaintedText::kept()) {
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                ++wholeLines;
+            }
+        }
         layout.endLayout();
         height = std::max<qsizetype>(1, lines.size()) * metrics.lineSpacing();
+        wholeHeight = std::max<qsizetype>(1, wholeLines) * metrics.lineSpacing();
     }
 };
 
@@ -82,10 +97,13 @@ protected:
         painter.setFont(textFont());
         const QFontMetricsF metrics(textFont());
         qreal y = metrics.ascent();
-        for (const QString &line : ClampedText(m_text, width()).lines) {
+        const ClampedText clamped(m_text, width());
+        for (const QString &line : clamped.lines) {
             painter.drawText(QPointF(0, y), line);
             y += metrics.lineSpacing();
         }
+        PaintedText::noteWrapped(painter, QRectF(0, 0, width(), clamped.height), textFont(), m_text,
+                                 clamped.cut ? clamped.lines.join(QString()) : m_text, clamped.wholeHeight);
     }
 
 private:

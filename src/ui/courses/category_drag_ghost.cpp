@@ -3,6 +3,7 @@
 #include "ui/courses/category_drag.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/shadow.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/theme_colors.h"
@@ -202,13 +203,13 @@ void CategoryDragGhost::paintEvent(QPaintEvent *)
     title.replace(u'\n', u' ');
     painter.setFont(titleFont);
     painter.setPen(primaryTextColor().color());
-    painter.drawText(QRectF(left, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(title, Qt::ElideRight, textWidth));
+    PaintedText::drawLine(painter, QRectF(left, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          title);
     painter.setFont(subtitleFont);
     painter.setPen(secondaryTextColor().color());
-    painter.drawText(QRectF(left, top + titleMetrics.height() + kLineSpacing, textWidth, subtitleMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     subtitleMetrics.elidedText(item->subtitle, Qt::ElideRight, textWidth));
+    PaintedText::drawLine(painter,
+                          QRectF(left, top + titleMetrics.height() + kLineSpacing, textWidth, subtitleMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, item->subtitle);
 }
 
 } // namespace pelko

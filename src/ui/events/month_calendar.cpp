@@ -10,6 +10,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
@@ -332,8 +333,7 @@ void MonthCalendar::paintTitle(QPainter &painter, Date month, qreal offset, qrea
         font.setPointSizeF(font.pointSizeF() * std::max(0.8, box.width() / natural));
     painter.setFont(font);
     painter.setPen(themeBrandColor().color());
-    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width());
-    painter.drawText(box.translated(offset, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    PaintedText::drawLine(painter, box.translated(offset, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
     painter.restore();
 }
 

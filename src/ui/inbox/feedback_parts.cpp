@@ -4,6 +4,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/symbol_icon.h"
@@ -272,8 +273,7 @@ void FeedbackScreenPicker::paintEvent(QPaintEvent *)
     painter.setFont(font);
     painter.setPen(primaryTextColor().color());
     const QRectF text = QRectF(rect()).adjusted(10, 0, -30, 0);
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(font).elidedText(selection(), Qt::ElideRight, text.width()));
+    PaintedText::drawLine(painter, text, Qt::AlignLeft | Qt::AlignVCenter, selection());
     const QRectF chevron(width() - 22, height() / 2.0 - 6, 12, 12);
     paintSymbol(painter, chevron, u"chevron.up.chevron.down"_s, secondaryTextColor().color());
 }

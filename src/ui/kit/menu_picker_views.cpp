@@ -3,6 +3,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/key_alone.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
@@ -204,9 +205,8 @@ void GlassMenuPicker::paintEvent(QPaintEvent *)
     const QFont font = appFont(13, FontWeight::medium);
     painter.setFont(font);
     painter.setPen(text);
-    const QString title = QFontMetricsF(font).elidedText(selectedTitle(m_options, selection()), Qt::ElideRight,
-                                                         titleRect.width());
-    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+    PaintedText::drawLine(painter, titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          selectedTitle(m_options, selection()));
 }
 
 MacBrandTextMenu::MacBrandTextMenu(const QList<QPair<QString, QString>> &options, bool isEnabled,

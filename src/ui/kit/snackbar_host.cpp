@@ -4,6 +4,7 @@
 #include "core/snackbar_center.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/dynamic_color.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/shape_effect.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QTextLayout>
+#include <QTextOption>
 #include <QTimer>
 #include <cmath>
 
@@ -176,10 +178,28 @@ void SnackbarToast::paintEvent(QPaintEvent *)
     painter.setFont(font);
     painter.setPen(text);
     qreal y = area.center().y() - lines.size() * metrics.lineSpacing() / 2;
+    const QRectF room(area.left(), y, area.width(), lines.size() * metrics.lineSpacing());
     for (const QString &line : lines) {
         painter.drawText(QRectF(area.left(), y, area.width(), metrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
                          line);
         y += metrics.lineSpacing();
+    }
+    if (PaintedText::kept() && !lines.isEmpty()) {
+        const bool cut = lines.size() == snackbar_host_detail::kMaxLines && lines.last().endsWith(u'\u2026')
+                         && !m_message.simplified().endsWith(u'\u2026');
+        QTextLayout whole(m_message, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        whole.setTextOption(option);
+        qsizetype wholeLines = 0;
+        whole.beginLayout();
+        for (QTextLine line = whole.createLine(); line.isValid(); line = whole.createLine()) {
+            line.setLineWidth(area.width());
+            ++wholeLines;
+        }
+        whole.endLayout();
+        PaintedText::noteWrapped(painter, room, font, m_message, cut ? lines.join(u' ') : m_message,
+                                 std::max<qsizetype>(1, wholeLines) * metrics.lineSpacing());
     }
 }
 

@@ -11,6 +11,7 @@
 #include "model/meeting_project.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
@@ -357,6 +358,7 @@ void ToolbarDateButton::relayout()
 
 ToolbarLibraryTitle::ToolbarLibraryTitle(QWidget *parent) : QWidget(parent)
 {
+    setObjectName(u"libraryToolbarTitle"_s);
     m_countAnimation = new SpringAnimation(this);
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(0.16, 1), QPointF(0.3, 1), QPointF(1, 1));
@@ -468,6 +470,7 @@ ToolbarLibraryTitle::Parts ToolbarLibraryTitle::parts() const
     const qreal room = std::clamp<qreal>(width() - d::kTitleGap - capsule, 0, kMaxTitleWidth);
     Parts parts;
     parts.title = titleMetrics.elidedText(titleText(), Qt::ElideRight, room);
+    parts.titleRoom = room;
     const qreal titleWidth = titleMetrics.horizontalAdvance(parts.title);
     parts.capsule = QRectF(titleWidth + d::kTitleGap, (height() - d::kCapsuleHeight) / 2.0, capsule, d::kCapsuleHeight);
     return parts;
@@ -484,6 +487,7 @@ void ToolbarLibraryTitle::paintEvent(QPaintEvent *)
     painter.setFont(titleFont);
     painter.setPen(primaryTextColor().color());
     painter.drawText(QRectF(0, 0, titleWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, shown.title);
+    PaintedText::noteLine(painter, QRectF(0, 0, shown.titleRoom, height()), titleFont, titleText(), shown.title);
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(themePanelHoverFill().color());

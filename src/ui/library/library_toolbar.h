@@ -119,6 +119,8 @@ public:
     struct Parts {
         QString title;
         QRectF capsule;
+        // The width the title may take.
+        qreal titleRoom = 0;
     };
     Parts parts() const;
 

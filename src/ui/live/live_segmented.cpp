@@ -4,6 +4,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/key_alone.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/press_bounce.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
@@ -277,7 +278,11 @@ void LiveSegmented::paintEvent(QPaintEvent *)
         if (i == m_selection && !pill.isEmpty() && !isSliding())
             painter.fillPath(capsulePath(pill), themeBrandColor().color());
         painter.setPen(i == m_selection ? themeOnBrandColor().color() : primaryTextColor().color());
-        painter.drawText(segment, Qt::AlignCenter | Qt::TextSingleLine, shownTitle(i));
+        const QString shown = shownTitle(i);
+        painter.drawText(segment, Qt::AlignCenter | Qt::TextSingleLine, shown);
+        const qreal room = std::max<qreal>(segment.width() - 2 * m_hPad * labelScale(), 0) + 0.5;
+        PaintedText::noteLine(painter, QRectF(segment.center().x() - room / 2, segment.top(), room, segment.height()),
+                              font, m_items.at(i), shown);
         painter.restore();
     }
 }

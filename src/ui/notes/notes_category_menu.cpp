@@ -14,6 +14,7 @@
 #include "ui/kit/adaptive_color.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/surfaces.h"
@@ -179,8 +180,7 @@ void NotesCategoryMenu::paintEvent(QPaintEvent *)
                          metrics.elidedText(m_oldTitle, Qt::ElideRight, textRect.width()));
         painter.setOpacity(m_change);
     }
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                     metrics.elidedText(title(), Qt::ElideRight, textRect.width()));
+    PaintedText::drawLine(painter, textRect, Qt::AlignVCenter | Qt::AlignLeft, title());
 }
 
 void NotesCategoryMenu::mouseReleaseEvent(QMouseEvent *event)

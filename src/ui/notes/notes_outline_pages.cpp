@@ -5,6 +5,7 @@
 #include "platform/reduce_motion.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/symbol_icon.h"
@@ -90,8 +91,7 @@ protected:
         painter.setFont(font);
         painter.setPen(primaryTextColor().color());
         const QRectF textRect(x, 0, std::max<qreal>(0, right - x), height());
-        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                         QFontMetricsF(font).elidedText(text(), Qt::ElideRight, textRect.width()));
+        PaintedText::drawLine(painter, textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
         if (m_chevron)
             paintSymbol(painter, QRectF(width() - 16 - chevron, mid - chevron / 2, chevron, chevron),
                         u"chevron.forward"_s, secondaryTextColor().withOpacity(0.6).color());
@@ -188,8 +188,7 @@ void NotesChapterRow::paintEvent(QPaintEvent *)
     const QRectF titleRect(x, 0, std::max<qreal>(0, dateLeft - 8 - x), height());
     painter.setFont(titleFont);
     painter.setPen(m_current ? brand : primaryTextColor().color());
-    painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetricsF(titleFont).elidedText(m_chapter.title, Qt::ElideRight, titleRect.width()));
+    PaintedText::drawLine(painter, titleRect, Qt::AlignVCenter | Qt::AlignLeft, m_chapter.title);
     QColor dateColor = m_current ? brand : secondaryTextColor().color();
     if (m_current)
         dateColor.setAlphaF(0.8);

@@ -235,9 +235,23 @@ void ReviewSetCardView::paintEvent(QPaintEvent *)
     painter.setFont(titleFont());
     painter.setPen(primaryTextColor().color());
     qreal lineTop = rowOneMid - lines.size() * lineSpacing / 2;
+    const QRectF titleRoom(x, lineTop, titleWidth, lines.size() * lineSpacing);
     for (const QString &line : lines) {
         painter.drawText(QRectF(x, lineTop, titleWidth, lineSpacing), Qt::AlignLeft | Qt::AlignVCenter, line);
         lineTop += lineSpacing;
+    }
+    if (PaintedText::kept()) {
+        const bool cut = lines.last().endsWith(u'\u2026') && !m_set.title.endsWith(u'\u2026');
+        QTextLayout whole(m_set.title, titleFont());
+        qsizetype wholeLines = 0;
+        whole.beginLayout();
+        for (QTextLine line = whole.createLine(); line.isValid(); line = whole.createLine()) {
+            line.setLineWidth(titleWidth);
+            ++wholeLines;
+        }
+        whole.endLayout();
+        PaintedText::noteWrapped(painter, titleRoom, titleFont(), m_set.title,
+                                 cut ? lines.join(u' ') : m_set.title, std::max<qsizetype>(1, wholeLines) * lineSpacing);
     }
     if (due) {
         QColor fill = brand;

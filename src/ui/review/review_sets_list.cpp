@@ -7,6 +7,7 @@
 #include "review/review_store.h"
 #include "ui/kit/folder_palette.h"
 #include "ui/kit/app_font.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/review/review_sets_empty_state.h"
@@ -411,9 +412,7 @@ void ReviewSetsList::paintEvent(QPaintEvent *)
     for (const Header &header : currentLayout().headers) {
         const std::optional<AdaptiveColor> deep = header.hasCourse ? folderDeepColor(header.colorIndex) : std::nullopt;
         painter.setPen(deep ? deep->color() : secondaryTextColor().color());
-        const QFontMetrics metrics(painter.font());
-        painter.drawText(header.rect, Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(header.text, Qt::ElideRight, header.rect.width()));
+        PaintedText::drawLine(painter, header.rect, Qt::AlignLeft | Qt::AlignVCenter, header.text);
     }
 }
 

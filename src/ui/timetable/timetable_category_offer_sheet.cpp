@@ -6,6 +6,7 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/folder_palette.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
@@ -139,14 +140,13 @@ protected:
         qreal y = midY - (nameHeight + titleHeight) / 2;
         painter.setFont(nameFont);
         painter.setPen(primary);
-        painter.drawText(QRectF(x, y, width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(nameFont).elidedText(m_row.name, Qt::ElideRight, width));
+        PaintedText::drawLine(painter, QRectF(x, y, width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter, m_row.name);
         if (showsTitle()) {
             y += nameHeight + 1;
             painter.setFont(titleFont);
             painter.setPen(secondary);
-            painter.drawText(QRectF(x, y, width, titleHeight - 1), Qt::AlignLeft | Qt::AlignVCenter,
-                             QFontMetricsF(titleFont).elidedText(m_row.title, Qt::ElideRight, width));
+            PaintedText::drawLine(painter, QRectF(x, y, width, titleHeight - 1), Qt::AlignLeft | Qt::AlignVCenter,
+                                  m_row.title);
         }
     }
 

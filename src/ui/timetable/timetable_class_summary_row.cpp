@@ -3,6 +3,7 @@
 #include "core/bilingual_text.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/timetable/class_row.h"
@@ -114,13 +115,11 @@ void TimetableClassSummaryRow::paintEvent(QPaintEvent *)
     qreal y = midY - (nameHeight + 2 + detailHeight) / 2;
     painter.setFont(nameFont);
     painter.setPen(course->title.isEmpty() ? secondaryTextColor().color() : primaryTextColor().color());
-    painter.drawText(QRectF(x, y, width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(nameFont).elidedText(nameText(), Qt::ElideRight, width));
+    PaintedText::drawLine(painter, QRectF(x, y, width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter, nameText());
     y += nameHeight + 2;
     painter.setFont(detailFont);
     painter.setPen(secondaryTextColor().color());
-    painter.drawText(QRectF(x, y, width, detailHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(detailFont).elidedText(detailText(), Qt::ElideRight, width));
+    PaintedText::drawLine(painter, QRectF(x, y, width, detailHeight), Qt::AlignLeft | Qt::AlignVCenter, detailText());
 }
 
 } // namespace pelko

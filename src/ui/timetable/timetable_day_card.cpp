@@ -6,6 +6,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/dynamic_color.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
@@ -175,8 +176,8 @@ void TimetablePeekSummary::paintEvent(QPaintEvent *)
         const qreal titleRoom = std::max<qreal>(0, area.right() - timeWidth - 2 - titleX);
         painter.setFont(titleFont);
         painter.setPen(primary);
-        painter.drawText(QRectF(titleX, y, titleRoom, line), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         titleMetrics.elidedText(timetableChipTitle(course.title), Qt::ElideRight, titleRoom));
+        PaintedText::drawLine(painter, QRectF(titleX, y, titleRoom, line),
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, timetableChipTitle(course.title));
         painter.setFont(timeFont);
         painter.setPen(secondary);
         painter.drawText(QRectF(area.right() - timeWidth, y, timeWidth, line), Qt::AlignRight | Qt::AlignVCenter,

@@ -3,6 +3,7 @@
 #include "core/bilingual_text.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/date_time_fields.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/sheet_fit.h"
 #include "ui/kit/button_styles.h"
@@ -67,7 +68,7 @@ void TimetableDayChip::paintEvent(QPaintEvent *)
         font.setPointSizeF(font.pointSizeF() * std::max(0.7, room / natural));
     painter.setFont(font);
     painter.setPen(isChecked() ? QColor(Qt::white) : primaryTextColor().color());
-    painter.drawText(bounds, Qt::AlignCenter, QFontMetricsF(font).elidedText(text(), Qt::ElideRight, room));
+    PaintedText::drawLine(painter, bounds.adjusted(3, 0, -3, 0), Qt::AlignCenter, text());
 }
 
 TimetablePanel::TimetablePanel(std::function<QColor()> fill, qreal radius, QWidget *parent)

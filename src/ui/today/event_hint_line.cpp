@@ -2,6 +2,7 @@
 
 #include "ui/kit/app_font.h"
 #include "ui/kit/dynamic_color.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/symbol_icon.h"
@@ -90,6 +91,7 @@ void EventHintLine::displayChanged()
 {
     const EventHint::Display display = currentDisplay();
     setToolTip(plainToolTip(display.text));
+    setAccessibleName(display.text);
     setCursor(display.isEvent ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (display.text != m_shownText) {
         const bool first = m_shownText.isNull();
@@ -131,9 +133,8 @@ void EventHintLine::paintEvent(QPaintEvent *)
     const QFont font = appFont(m_fontSize, FontWeight::regular);
     painter.setFont(font);
     painter.setPen(secondaryTextColor().color());
-    const QFontMetricsF metrics(font);
-    const QString text = metrics.elidedText(display.text, Qt::ElideRight, std::max<qreal>(0, width() - x));
-    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
+    PaintedText::drawLine(painter, QRectF(x, 0, std::max<qreal>(0, width() - x), height()),
+                          Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, display.text);
 }
 
 void EventHintLine::mouseReleaseEvent(QMouseEvent *event)

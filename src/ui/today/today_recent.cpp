@@ -13,6 +13,7 @@
 #include "ui/kit/button_styles.h"
 #include "ui/kit/dynamic_color.h"
 #include "ui/kit/fitted_text.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/press_bounce.h"
 #include "ui/kit/shape_effect.h"
@@ -161,17 +162,39 @@ protected:
             ++lines;
         }
         layout.endLayout();
+        QString shown = text();
         for (int i = 0; i < layout.lineCount(); ++i) {
             const QTextLine line = layout.lineAt(i);
             const bool last = i == kLines - 1 && line.textStart() + line.textLength() < text().size();
             if (last) {
                 const QString rest = text().mid(line.textStart());
-                painter.drawText(QPointF(0, line.y() + line.ascent()),
-                                 metrics.elidedText(rest, Qt::ElideRight, width()));
+                const QString cut = metrics.elidedText(rest, Qt::ElideRight, width());
+                painter.drawText(QPointF(0, line.y() + line.ascent()), cut);
+                shown = text().left(line.textStart()) + cut;
             } else {
                 line.draw(&painter, QPointF(0, 0));
             }
         }
+        if (PaintedText::kept())
+            PaintedText::noteWrapped(painter, QRectF(rect()), font, text(), shown, wholeHeight(font));
+    }
+
+private:
+    // The height the whole text needs at the present width, all its lines laid out.
+    qreal wholeHeight(const QFont &font) const
+    {
+        QTextLayout layout(text(), font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal y = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width());
+            y += line.height() + kOverviewLineSpacing;
+        }
+        layout.endLayout();
+        return std::max<qreal>(0, y - kOverviewLineSpacing);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/command_keys.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/tabular_text.h"
@@ -147,8 +148,7 @@ void PageSearchBar::paintEvent(QPaintEvent *)
     painter.setFont(queryFont());
     painter.setPen(primaryTextColor().color());
     const QRect queryRect(queryLeft, 0, std::max(0, left - kSpacing - queryLeft), height());
-    painter.drawText(queryRect, Qt::AlignVCenter,
-                     QFontMetrics(painter.font()).elidedText(queryText(), Qt::ElideRight, queryRect.width()));
+    PaintedText::drawLine(painter, queryRect, Qt::AlignVCenter, queryText());
 
     painter.setFont(countFont());
     painter.setPen(m_total > 0 ? themeBrandColor().color() : secondary);

@@ -1,6 +1,7 @@
 #include "ui/sidebar/support/sidebar_card_text.h"
 
 #include "ui/kit/appearance.h"
+#include "ui/kit/painted_text.h"
 #include "ui/kit/tabular_text.h"
 
 #include <QFontMetricsF>
@@ -69,10 +70,13 @@ void SidebarCardText::paintEvent(QPaintEvent *)
     painter.setPen(m_color.color());
     const QFontMetricsF metrics(font);
     const qreal baseline = (height() - metrics.height()) / 2 + metrics.ascent();
-    if (m_fit == Fit::tabularWhole)
+    if (m_fit == Fit::tabularWhole) {
         drawTabularText(painter, QPointF(0, baseline), m_text);
-    else
-        painter.drawText(QPointF(0, baseline), shownText());
+        return;
+    }
+    const QString shown = shownText();
+    painter.drawText(QPointF(0, baseline), shown);
+    PaintedText::noteLine(painter, QRectF(rect()), font, m_text, shown);
 }
 
 } // namespace pelko
