@@ -100,6 +100,9 @@ void WhatsNewHost::present()
         delete m_flow.data();
     }
     m_leaving = false;
+    QWidget *focused = m_content->window()->focusWidget();
+    if (focused && m_content->isAncestorOf(focused))
+        m_focusBefore = focused;
     m_flow = new WhatsNewFlow(state(), m_services.account, m_content);
     setContentInert(true);
     m_flow->show();
@@ -119,10 +122,38 @@ void WhatsNewHost::dismiss()
     m_leaving = true;
     setContentInert(false);
     m_flow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    giveFocusBack();
     if (m_content->isVisible())
         m_animation->animate(m_shown, 0.0);
     else
         finishTransition();
+}
+
+void WhatsNewHost::giveFocusBack()
+{
+    // The flow keeps the keyboard while it fades out; it goes to what had it before, else to the window's first
+    // control, never to nothing.
+    QWidget *flow = m_flow;
+    QWidget *target = m_focusBefore;
+    m_focusBefore.clear();
+    const auto usable = [flow](QWidget *widget) {
+        return widget && widget != flow && !(flow && flow->isAncestorOf(widget)) && widget->isVisible()
+               && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
+    };
+    if (!usable(target)) {
+        target = nullptr;
+        QWidget *window = m_content->window();
+        for (QWidget *next = window->nextInFocusChain(); next && next != window; next = next->nextInFocusChain()) {
+            if (usable(next) && m_content->isAncestorOf(next)) {
+                target = next;
+                break;
+            }
+        }
+    }
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+    else if (flow)
+        flow->clearFocus();
 }
 
 void WhatsNewHost::finishTransition()

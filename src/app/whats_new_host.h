@@ -58,6 +58,7 @@ private:
     void reevaluate();
     void present();
     void dismiss();
+    void giveFocusBack();
     void setContentInert(bool inert);
     void placeFlow();
     void raiseFlowLater();
@@ -66,6 +67,8 @@ private:
     Services m_services;
     QPointer<QWidget> m_content;
     QPointer<WhatsNewFlow> m_flow;
+    // What had the keyboard before the flow came up, to have it again once the flow goes.
+    QPointer<QWidget> m_focusBefore;
     bool m_leaving = false;
     qreal m_shown = 0;
     SpringAnimation *m_animation;

@@ -24,8 +24,12 @@
 #include "ui/account/code_send_register.h"
 #include "ui/chat/chat_panel_state.h"
 #include "ui/kit/app_style.h"
+#include "ui/kit/dialog_host.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -35,10 +39,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSet>
+#include <QTextEdit>
 #include <QTest>
 #include <QThread>
 
@@ -126,6 +133,42 @@ void dismissWindow(QWidget *widget)
         widget->close();
     if (widget->isVisible())
         widget->hide();
+}
+
+QString describeWidget(const QWidget *widget)
+{
+    if (!widget)
+        return u"nothing"_s;
+    QString name = widget->accessibleName();
+    if (name.isEmpty()) {
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+            name = button->text();
+    }
+    if (name.isEmpty())
+        name = widget->objectName();
+    return u"%1 \"%2\""_s.arg(QString::fromLatin1(widget->metaObject()->className()), name.simplified());
+}
+
+QString focusFault(const QWidget *focused, const QWidget *front)
+{
+    if (!focused)
+        return u"nothing has the focus"_s;
+    if (!focused->isVisible())
+        return u"the focus is on %1, out of sight"_s.arg(describeWidget(focused));
+    if (front && front != focused && !front->isAncestorOf(focused))
+        return u"the focus is on %1, behind %2"_s.arg(describeWidget(focused), describeWidget(front));
+    // A control a user acts on, or a field; anything else must at least say what it is.
+    const bool control = qobject_cast<const QAbstractButton *>(focused) || qobject_cast<const QLineEdit *>(focused)
+                         || qobject_cast<const QTextEdit *>(focused) || qobject_cast<const QPlainTextEdit *>(focused)
+                         || qobject_cast<const QAbstractSpinBox *>(focused)
+                         || qobject_cast<const QMenu *>(focused);
+    if (control)
+        return {};
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(focused));
+    const QString name = accessible ? accessible->text(QAccessible::Name) : focused->accessibleName();
+    if (name.trimmed().isEmpty() && !qobject_cast<const QAbstractItemView *>(focused))
+        return u"the focus is on %1, a container with no name"_s.arg(describeWidget(focused));
+    return {};
 }
 
 QString Look::name() const
@@ -459,6 +502,39 @@ bool WalkWindow::contextClick(QWidget *widget, const QPoint &at, const QString &
             release = target;
         QTest::mouseRelease(release, Qt::RightButton, {}, release->mapFromGlobal(global));
     });
+}
+
+bool WalkWindow::press(Qt::Key key, const QString &label, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *focused = QApplication::focusWidget();
+    const QPointer<QWidget> target = focused ? focused : static_cast<QWidget *>(window());
+    return clicked(target, target && target->isEnabled(), label, [target, key, modifiers] {
+        if (target)
+            QTest::keyClick(target, key, modifiers);
+    });
+}
+
+void WalkWindow::activate(QWidget *window)
+{
+    if (!window)
+        return;
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    settle(0.1);
+}
+
+QWidget *WalkWindow::dialogCard() const
+{
+    // The main window's host, or that of a sheet a dialog came up on.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!isShownWindow(top))
+            continue;
+        for (DialogHost *host : top->findChildren<DialogHost *>()) {
+            if (host->isVisible() && host->card() && host->card()->isVisible())
+                return host->card();
+        }
+    }
+    return nullptr;
 }
 
 void WalkWindow::answerNested()

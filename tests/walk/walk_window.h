@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
+#include <Qt>
 #include <functional>
 #include <memory>
 
@@ -58,6 +59,14 @@ enum class Size { smallest, compact, large };
 // Closes `widget` as its user would leave it without choosing: a file dialog or any dialog rejected, a menu or
 // another popup closed; one that refuses is hidden.
 void dismissWindow(QWidget *widget);
+
+// A widget as a finding names it: its class and its accessible name (a button's text when it has none), or
+// "nothing".
+QString describeWidget(const QWidget *widget);
+// Why a keyboard user cannot go on from the focus at `focused`, or empty when they can: nothing has the focus, it is
+// out of sight, it is a container with no name (a list's frame, a page's body), or it lies outside `front` (the card,
+// sheet or menu in front, when there is one), behind it.
+QString focusFault(const QWidget *focused, const QWidget *front = nullptr);
 
 // Takes the links the program hands the desktop, so none leaves the test for a browser, a mail program or a file
 // manager.
@@ -135,6 +144,13 @@ public:
     // under the pointer there: the press, the context menu event, then the release; with the same check (a
     // right-click that opens no menu and changes nothing is a finding).
     bool contextClick(QWidget *widget, const QPoint &at, const QString &label);
+    // A key pressed on what has the focus (the window when nothing has), as the window system delivers it, with the
+    // same check: Return on an enabled button that changed nothing and opened nothing is a finding.
+    bool press(Qt::Key key, const QString &label, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Makes `window` the active one, as the window system does for a window that opens or that a user works in.
+    void activate(QWidget *window);
+    // The dialog card the main window shows now, or none.
+    QWidget *dialogCard() const;
 
     // How a dialog, menu or file dialog that a click runs in a nested event loop is answered: `answer` sees the
     // modal or popup widget in front and returns true when it answered it (accepted, picked, closed); otherwise

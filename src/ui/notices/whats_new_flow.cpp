@@ -46,6 +46,9 @@ QScrollArea *bareScrollArea(QWidget *content, QWidget *parent)
     scroll->setAttribute(Qt::WA_TranslucentBackground);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(content);
+    // Its text is read through the page; a stop on the bare area itself would leave a keyboard user on nothing
+    // that says what it is.
+    scroll->setFocusPolicy(Qt::NoFocus);
     // After setWidget, which turns the content's own fill on: the text stands on the flow's gradient.
     content->setAutoFillBackground(false);
     return scroll;
@@ -160,7 +163,11 @@ WhatsNewFlow::WhatsNewFlow(WhatsNewState &state, AccountStore *account, QWidget 
     , m_animation(new SpringAnimation(this))
 {
     setAttribute(Qt::WA_NoMousePropagation);
+    // The flow holds the keyboard while it is up (Return its main action, Escape its end), so a screen reader names
+    // it as the window it stands for.
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(bilingualText(u"Pelko %1 新功能"_s.arg(m_state.version()),
+                                    LocalizedText(u"What’s New in Pelko %@"_s, {m_state.version()})));
     m_backdrop = makeBackdrop(this);
     m_back = new OnboardingBackButton(this);
     connect(m_back, &QAbstractButton::clicked, this, &WhatsNewFlow::goBack);
