@@ -195,8 +195,10 @@ public:
     }
 
     // A page by its sidebar row: Tab to the row and Return.
-    bool openByRow(SidebarRowButton *row, const QString &trail)
+    bool openByRow(SidebarRowButton *shown, const QString &trail)
     {
+        // The sidebar makes its rows again when the page changes.
+        const QPointer<SidebarRowButton> row = shown;
         if (!row) {
             m_walk.note(trail, u"the sidebar has no such row"_s);
             return false;
@@ -208,7 +210,7 @@ public:
         if (!tabAndReturn(row, trail))
             return false;
         m_walk.settleAtRest();
-        if (!row->isSelected())
+        if (row && !row->isSelected())
             m_walk.note(trail, u"Return on the row did not open its page"_s);
         checkFocus(trail + u" > Return"_s, nullptr);
         m_walk.visit(trail);

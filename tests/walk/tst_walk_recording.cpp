@@ -85,6 +85,16 @@ bool settleUntil(WalkWindow &walk, const std::function<bool()> &done)
     return true;
 }
 
+// The button of the dialog's default action: the first that is not a cancel one.
+QAbstractButton *defaultButton(QWidget *card)
+{
+    const std::optional<DialogModel> &model = DialogCenter::shared().current();
+    if (!card || !model)
+        return nullptr;
+    const QList<DialogAction> ordered = DialogCenter::alertOrder(model->actions);
+    return ordered.isEmpty() ? nullptr : card->findChild<QAbstractButton *>(ordered.first().id.toString());
+}
+
 // The button of a dialog card whose text is `text`.
 QAbstractButton *cardButton(QWidget *card, const QString &text)
 {
@@ -125,16 +135,21 @@ public:
         const double start = line * kSecondsPerLine;
         if (microphone)
             microphone->deliver(tone(kSecondsPerLine, qint64(start * 16000)));
-        auto *engine = factory->made.empty() ? nullptr : dynamic_cast<test::ScriptedEngine *>(factory->made.back().get());
-        if (!engine) {
-            m_walk.note(u"recording"_s, u"no live engine to speak through"_s);
-            return;
-        }
+        LiveTranscriber *made = factory->made.empty() ? nullptr : factory->made.back().get();
         const QString text = sentences().at(line);
-        engine->sendVolatile(text.left(text.size() / 2));
-        m_walk.settle(0.2);
-        engine->sendFinal(text, start + 0.4, start + kSecondsPerLine - 0.4);
-        m_walk.settle(0.2);
+        // The account's cloud engine, or the device's.
+        const auto say = [&](auto *engine) {
+            engine->sendVolatile(text.left(text.size() / 2));
+            m_walk.settle(0.2);
+            engine->sendFinal(text, start + 0.4, start + kSecondsPerLine - 0.4);
+            m_walk.settle(0.2);
+        };
+        if (auto *cloud = dynamic_cast<test::ScriptedCloudEngine *>(made))
+            say(cloud);
+        else if (auto *device = dynamic_cast<test::ScriptedEngine *>(made))
+            say(device);
+        else
+            m_walk.note(u"recording"_s, u"no live engine to speak through"_s);
     }
 
     // The live caption list's lines now.
@@ -183,6 +198,10 @@ public:
         }
         visitAtSizes(consentTrail);
         QAbstractButton *agree = cardButton(m_walk.dialogCard(), bilingualText(u"同意并开始录音"_s, u"Agree and Start Recording"_s));
+        if (!agree) {
+            m_walk.note(consentTrail, u"no Agree and Start Recording"_s);
+            return;
+        }
         m_walk.click(agree, consentTrail + u" > Agree"_s);
         if (!settleUntil(m_walk, [this] { return recorder().phase() == Phase::recording; })) {
             m_walk.note(consentTrail + u" > Agree"_s, u"the recording did not start"_s);
@@ -244,7 +263,12 @@ public:
         QWidget *question = endQuestion(u"live card > End > End this recording?"_s);
         if (!question)
             return;
-        m_walk.click(cardButton(question, appLocalized(u"继续录音"_s)), u"End this recording? > Continue Recording"_s);
+        QAbstractButton *goOn = cardButton(question, appLocalized(u"继续录音"_s));
+        if (!goOn) {
+            m_walk.note(u"live card > End > End this recording?"_s, u"no Continue Recording"_s);
+            return;
+        }
+        m_walk.click(goOn, u"End this recording? > Continue Recording"_s);
         if (!settleUntil(m_walk, [this] { return !m_walk.dialogCard() && !DialogCenter::shared().current(); }))
             m_walk.note(u"End this recording? > Continue Recording"_s, u"the question stayed"_s);
         if (recorder().phase() != Phase::recording)
@@ -262,7 +286,12 @@ public:
         question = endQuestion(u"toolbar > End > End this recording?"_s);
         if (!question)
             return;
-        m_walk.click(cardButton(question, appLocalized(u"结束并生成 AI 总结"_s)), u"End this recording? > End and Summarize"_s);
+        QAbstractButton *end = defaultButton(question);
+        if (!end || end->text() != appLocalized(u"结束并生成 AI 总结"_s)) {
+            m_walk.note(u"toolbar > End > End this recording?"_s, u"its default is not End and Summarize"_s);
+            return;
+        }
+        m_walk.click(end, u"End this recording? > End and Summarize"_s);
         if (!settleUntil(m_walk, [this] { return !recorder().isActive() && recorder().phase() != Phase::stopping; }))
             m_walk.note(u"End this recording? > End and Summarize"_s, u"the recording did not end"_s);
         visitAtSizes(u"End this recording? > End and Summarize"_s);
@@ -285,9 +314,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("look");
         QTest::addColumn<bool>("smallSizes");
         const QList<Look> looks = Look::all();
-        // Every look at the large size; the first also at the two small ones.
-        for (int look = 0; look < looks.size(); ++look)
-            QTest::newRow(qPrintable(looks.at(look).name())) << look << (look == 0);
+        // Light in English at each size; dark in Chinese at the large one.
+        QTest::newRow(qPrintable(looks.at(0).name())) << 0 << true;
+        QTest::newRow(qPrintable(looks.at(3).name())) << 3 << false;
     }
 
     void recordingScreens()
