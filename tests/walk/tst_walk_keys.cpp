@@ -220,7 +220,9 @@ public:
     // The focus after `trail`'s action, judged against what stands in front.
     void checkFocus(const QString &trail, QWidget *front)
     {
-        const QString fault = test::focusFault(QApplication::focusWidget(), front);
+        // An open popup takes the keys whatever widget of the window keeps the focus behind it.
+        QWidget *popup = QApplication::activePopupWidget();
+        const QString fault = test::focusFault(popup ? popup : QApplication::focusWidget(), front);
         if (!fault.isEmpty())
             m_walk.note(trail, u"focus: "_s + fault);
     }

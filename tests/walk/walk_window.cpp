@@ -506,7 +506,8 @@ bool WalkWindow::contextClick(QWidget *widget, const QPoint &at, const QString &
 
 bool WalkWindow::press(Qt::Key key, const QString &label, Qt::KeyboardModifiers modifiers)
 {
-    QWidget *focused = QApplication::focusWidget();
+    // The window system hands keys to an open popup (a menu, a popover) before the window's focused widget.
+    QWidget *focused = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
     const QPointer<QWidget> target = focused ? focused : static_cast<QWidget *>(window());
     return clicked(target, target && target->isEnabled(), label, [target, key, modifiers] {
         if (target)
