@@ -220,9 +220,14 @@ public:
     // The focus after `trail`'s action, judged against what stands in front.
     void checkFocus(const QString &trail, QWidget *front)
     {
-        // An open popup takes the keys whatever widget of the window keeps the focus behind it.
+        // An open popup takes the keys whatever widget of the window keeps the focus behind it: it says what it is,
+        // and the keys stand on one of its controls (a menu is one itself).
         QWidget *popup = QApplication::activePopupWidget();
-        const QString fault = test::focusFault(popup ? popup : QApplication::focusWidget(), front);
+        QString fault = test::focusFault(popup ? popup : QApplication::focusWidget(), front);
+        if (fault.isEmpty() && popup && !qobject_cast<QMenu *>(popup))
+            fault = test::focusFault(popup->focusWidget() ? popup->focusWidget() : popup, popup);
+        if (fault.isEmpty() && popup && !qobject_cast<QMenu *>(popup) && !popup->isAncestorOf(popup->focusWidget()))
+            fault = u"the keys stand on %1 itself, on none of its controls"_s.arg(test::describeWidget(popup));
         if (!fault.isEmpty())
             m_walk.note(trail, u"focus: "_s + fault);
     }

@@ -506,8 +506,10 @@ bool WalkWindow::contextClick(QWidget *widget, const QPoint &at, const QString &
 
 bool WalkWindow::press(Qt::Key key, const QString &label, Qt::KeyboardModifiers modifiers)
 {
-    // The window system hands keys to an open popup (a menu, a popover) before the window's focused widget.
-    QWidget *focused = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+    // The window system hands keys to an open popup (a menu, a popover) before the window's focused widget: to the
+    // control that has the focus inside it, else to the popup itself.
+    QWidget *popup = QApplication::activePopupWidget();
+    QWidget *focused = popup ? (popup->focusWidget() ? popup->focusWidget() : popup) : QApplication::focusWidget();
     const QPointer<QWidget> target = focused ? focused : static_cast<QWidget *>(window());
     return clicked(target, target && target->isEnabled(), label, [target, key, modifiers] {
         if (target)

@@ -7,6 +7,7 @@
 #include "ui/events/google_calendar_column.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
+#include "ui/kit/keyboard_focus_ring.h"
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/theme_colors.h"
 
@@ -169,7 +170,11 @@ void CalendarSyncButton::togglePanel()
         topLeft.setX(std::clamp(topLeft.x(), room.left(), std::max(room.left(), room.right() - m_panel->width())));
     }
     m_panel->move(topLeft);
+    // It holds the keyboard while it is open: named as the button that opened it, the keys start on its first
+    // control, and they go back to the button once it closes (the window's own focus, kept behind the popup).
+    m_panel->setAccessibleName(m_pill->accessibleName().isEmpty() ? m_pill->text() : m_pill->accessibleName());
     m_panel->show();
+    focusFirstControl(m_panel);
 }
 
 } // namespace pelko

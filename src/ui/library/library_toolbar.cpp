@@ -11,6 +11,7 @@
 #include "model/meeting_project.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/keyboard_focus_ring.h"
 #include "ui/kit/painted_text.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
@@ -310,7 +311,11 @@ void ToolbarDateButton::showPicker()
     const QPoint anchor = mapToGlobal(QPoint(width() / 2, height() + 2));
     window->move(anchor.x() - window->width() / 2, anchor.y());
     m_popup = window;
+    // It holds the keyboard while it is open: named as the button that opened it, the keys start on its first
+    // control, and they go back to the button once it closes (the window's own focus, kept behind the popup).
+    window->setAccessibleName(m_label->toolTip());
     window->show();
+    focusFirstControl(window);
 }
 
 CalendarPopover *ToolbarDateButton::picker() const

@@ -34,7 +34,8 @@ SidebarSymbolButton::SidebarSymbolButton(QWidget *parent)
 {
     setFixedSize(kSide, kSide);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Pause and End are reached by Tab as the card's other button is; the window's ring shows where the keys are.
+    setFocusPolicy(Qt::StrongFocus);
     m_crossFade->setStartValue(0.0);
     m_crossFade->setEndValue(1.0);
     m_crossFade->setDuration(kCrossFadeMilliseconds);

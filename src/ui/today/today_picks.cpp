@@ -13,6 +13,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/folder_palette.h"
+#include "ui/kit/keyboard_focus_ring.h"
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/spring.h"
@@ -132,7 +133,11 @@ void TodayView::showPopover(bool shown)
     // Under the card's leading 400 × 32 area, where the header sits.
     QWidget *anchor = m_headerArea ? m_headerArea : m_pickerButton;
     popover->move(anchor->mapToGlobal(QPoint(0, 32 + 6)));
+    // It holds the keyboard while it is open: named as the button that opened it, the keys start on its first
+    // control, and they go back to the button once it closes (the window's own focus, kept behind the popup).
+    popover->setAccessibleName(m_pickerButton ? m_pickerButton->toolTip() : QString());
     popover->show();
+    focusFirstControl(popover);
 }
 
 QList<MeetingProject *> TodayView::askableRecordings() const
@@ -432,6 +437,9 @@ TodayPickerContent::TodayPickerContent(TodayView &page, QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setMaximumHeight(kMaxListHeight);
+    // Tab goes from row to row, each brought into sight as it takes the keys; a stop on the bare list would leave a
+    // keyboard user on nothing that says what it is.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_scroll);
     setFixedWidth(kWidth);
     connect(&page, &TodayView::picksChanged, this, &TodayPickerContent::rebuild);
