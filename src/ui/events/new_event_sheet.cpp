@@ -22,6 +22,7 @@
 #include "ui/recording/recording_fades.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
@@ -373,6 +374,7 @@ void NewEventSheet::build()
         if (!m_syncing)
             setDay(date);
     });
+    connect(m_dateEdit, &QAbstractSpinBox::editingFinished, this, [this] { showDateAndTimes(nullptr); });
     dateLine->addWidget(m_dateEdit);
     m_noDate = new StyledButton(std::make_unique<d::NoDateStyle>(), bilingualText(u"未定日期"_s, u"No Date"), dateRow);
     connect(m_noDate, &StyledButton::clicked, this, [this] { setHasDate(true); });
@@ -415,6 +417,8 @@ void NewEventSheet::build()
         if (!m_syncing)
             setEndTime(time);
     });
+    for (QTimeEdit *edit : {m_startEdit, m_endEdit})
+        connect(edit, &QAbstractSpinBox::editingFinished, this, [this] { showDateAndTimes(nullptr); });
     timeLine->addWidget(m_startEdit);
     timeLine->addWidget(makePlainTextLabel(u"–"_s, d::kBodySize, FontWeight::regular, secondaryTextColor(), m_timeRow));
     timeLine->addWidget(m_endEdit);
@@ -692,15 +696,13 @@ void NewEventSheet::sync()
     m_add->setEnabled(canSave());
 
     m_dateEdit->setVisible(m_hasDate);
-    m_dateEdit->setDate(m_day);
     m_noDate->setVisible(!m_hasDate);
     m_allDayBox->setVisible(m_hasDate);
     m_allDaySwitch->setChecked(m_allDay);
     const bool showTimes = m_hasDate && !m_allDay;
     new_event_sheet_detail::revealRow(m_timeDivider, showTimes);
     new_event_sheet_detail::revealRow(m_timeRow, showTimes);
-    m_startEdit->setTime(m_start.toDateTime().toLocalTime().time());
-    m_endEdit->setTime(m_end.toDateTime().toLocalTime().time());
+    showDateAndTimes(QApplication::focusWidget());
 
     m_course->clear();
     m_course->addItem(bilingualText(u"全部"_s, u"All"), QVariant());
@@ -727,6 +729,19 @@ void NewEventSheet::sync()
     new_event_sheet_detail::revealRow(m_allDayNote, m_remind && m_allDay);
     m_syncing = false;
     update();
+}
+
+void NewEventSheet::showDateAndTimes(const QWidget *typing)
+{
+    const bool wasSyncing = m_syncing;
+    m_syncing = true;
+    if (m_dateEdit != typing)
+        m_dateEdit->setDate(m_day);
+    if (m_startEdit != typing)
+        m_startEdit->setTime(m_start.toDateTime().toLocalTime().time());
+    if (m_endEdit != typing)
+        m_endEdit->setTime(m_end.toDateTime().toLocalTime().time());
+    m_syncing = wasSyncing;
 }
 
 ManualEvent NewEventSheet::buildEvent() const

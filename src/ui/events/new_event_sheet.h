@@ -109,6 +109,11 @@ private:
     void prepare();
     void reloadCourses();
     void sync();
+    // Puts the form's day and times into their fields, all but `typing` (the field the user is typing into, or
+    // none): the form's reading of a half-typed value (an hour alone, a day before its second digit) put back
+    // under the cursor would move it, and the next key would land in the wrong part. That field is given the
+    // form's value once its editing ends.
+    void showDateAndTimes(const QWidget *typing);
     // The hour and minute of `moment` on `day` (9:00 for a missing component), second 0; `day`'s start when
     // the calendar cannot form it.
     static Date timeOnDay(Date moment, QDate day);

@@ -53,6 +53,30 @@ void prepareTyping(QDateTimeEdit *edit, QLineEdit *line, const QKeyEvent *event)
     selectSectionAt(edit, line, start);
 }
 
+// Whether `event` types a character of the separator that stands before the selected part, just after the field
+// moved on to that part by itself: the user types the date or time as it reads, separator included, and the
+// separator is already there.
+bool typesShownSeparator(QDateTimeEdit *edit, QLineEdit *line, const QKeyEvent *event, bool movedOn)
+{
+    const QString typed = event->text();
+    const int index = edit->currentSectionIndex();
+    if (!movedOn || typed.size() != 1 || typed.front().isDigit() || index <= 0 || !line->hasSelectedText()
+        || (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
+        return false;
+    const QString before = line->text().left(line->selectionStart());
+    const QString previous = edit->sectionText(edit->sectionAt(index - 1));
+    const qsizetype end = previous.isEmpty() ? -1 : before.lastIndexOf(previous);
+    if (end < 0)
+        return false;
+    return before.mid(end + previous.size()).contains(typed);
+}
+
+// Whether the key just typed (`typed`) filled a part and the field moved on from `section` to the next by itself.
+bool movedOnByItself(const QDateTimeEdit *edit, const QString &typed, int section)
+{
+    return typed.size() == 1 && typed.front().isLetterOrNumber() && edit->currentSectionIndex() != section;
+}
+
 } // namespace date_time_fields_detail
 
 TimeField::TimeField(QWidget *parent)
@@ -63,15 +87,24 @@ TimeField::TimeField(QWidget *parent)
 
 bool TimeField::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == lineEdit() && date_time_fields_detail::pressSelectsSection(this, lineEdit(), event))
+    if (watched == lineEdit() && date_time_fields_detail::pressSelectsSection(this, lineEdit(), event)) {
+        m_movedOn = false;
         return true;
+    }
     return QTimeEdit::eventFilter(watched, event);
 }
 
 void TimeField::keyPressEvent(QKeyEvent *event)
 {
-    date_time_fields_detail::prepareTyping(this, lineEdit(), event);
+    namespace d = date_time_fields_detail;
+    if (d::typesShownSeparator(this, lineEdit(), event, m_movedOn)) {
+        event->accept();
+        return;
+    }
+    const int section = currentSectionIndex();
+    d::prepareTyping(this, lineEdit(), event);
     QTimeEdit::keyPressEvent(event);
+    m_movedOn = d::movedOnByItself(this, event->text(), section);
 }
 
 DateField::DateField(QWidget *parent)
@@ -82,15 +115,24 @@ DateField::DateField(QWidget *parent)
 
 bool DateField::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == lineEdit() && date_time_fields_detail::pressSelectsSection(this, lineEdit(), event))
+    if (watched == lineEdit() && date_time_fields_detail::pressSelectsSection(this, lineEdit(), event)) {
+        m_movedOn = false;
         return true;
+    }
     return QDateEdit::eventFilter(watched, event);
 }
 
 void DateField::keyPressEvent(QKeyEvent *event)
 {
-    date_time_fields_detail::prepareTyping(this, lineEdit(), event);
+    namespace d = date_time_fields_detail;
+    if (d::typesShownSeparator(this, lineEdit(), event, m_movedOn)) {
+        event->accept();
+        return;
+    }
+    const int section = currentSectionIndex();
+    d::prepareTyping(this, lineEdit(), event);
     QDateEdit::keyPressEvent(event);
+    m_movedOn = d::movedOnByItself(this, event->text(), section);
 }
 
 } // namespace pelko
