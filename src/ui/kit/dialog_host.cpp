@@ -481,7 +481,13 @@ bool DialogHost::cardKey(int key)
             return dialog_host_detail::defaultAction(ordered);
         if (key == Qt::Key_Escape) {
             const auto cancel = std::ranges::find(ordered, DialogAction::Kind::cancel, &DialogAction::kind);
-            return cancel == ordered.end() ? nullptr : &*cancel;
+            if (cancel != ordered.end())
+                return &*cancel;
+            // A notice with one ordinary button ("OK") leaves nothing to decline: Escape answers it, as a
+            // desktop's message box does.
+            if (ordered.size() == 1 && ordered.first().kind == DialogAction::Kind::normal)
+                return &ordered.first();
+            return nullptr;
         }
         return nullptr;
     }();

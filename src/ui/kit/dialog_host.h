@@ -47,8 +47,9 @@ public:
     //
     // Every card holds the keyboard as a window of its own would: the focus starts on its default button (the
     // first action that is not a cancel one), Tab goes round its buttons, Return presses the focused button (the
-    // default one while the card itself has the focus), Escape chooses the first cancel action (none: Escape does
-    // nothing), and once the dialog has closed the focus goes back to the control that had it before.
+    // default one while the card itself has the focus), Escape chooses the first cancel action (none: the only
+    // action of a notice with one ordinary button, else nothing), and once the dialog has closed the focus goes
+    // back to the control that had it before.
     static DialogHost *showOnWindow(const DialogModel &model, QWidget *window);
     // The same for a dialog DialogCenter presents as an alert: the center hears when it closes, and its dismiss()
     // takes it away again (closeAlert).

@@ -27,10 +27,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -45,15 +48,13 @@ std::unique_ptr<ButtonStyle> chipStyle(bool chosen)
                                                 chosen ? themeBrandColor() : themePanelFill());
 }
 
-// Clear while not pressed: the clear button of the search row.
+// Clear while not pressed: the clear button of the search row, its mark in the secondary colour (3:1 and more
+// against the field, as a symbol that has to be seen keeps).
 class PlainIconStyle : public PlainBounceStyle
 {
 public:
     std::optional<TextStyle> textStyle() const override { return TextStyle{14, FontWeight::regular}; }
-    std::optional<QColor> foreground(const ButtonState &) const override
-    {
-        return secondaryTextColor().withOpacity(0.6).color();
-    }
+    std::optional<QColor> foreground(const ButtonState &) const override { return secondaryTextColor().color(); }
     std::optional<qreal> height() const override { return 24; }
     std::optional<qreal> fixedWidth() const override { return 24; }
 };
@@ -64,15 +65,73 @@ const AdaptiveColor &orange()
     return color;
 }
 
+// WCAG contrast of two opaque colours.
+double contrast(const QColor &first, const QColor &second)
+{
+    const auto luminance = [](const QColor &color) {
+        const auto channel = [](float value) {
+            return value <= 0.03928f ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+    };
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// `over` seen through `color` (which may be translucent).
+QColor composed(const QColor &color, const QColor &over)
+{
+    const float alpha = color.alphaF();
+    return QColor::fromRgbF(color.redF() * alpha + over.redF() * (1 - alpha),
+                            color.greenF() * alpha + over.greenF() * (1 - alpha),
+                            color.blueF() * alpha + over.blueF() * (1 - alpha));
+}
+
+// Select All: the brand's label on a faint tint of it, as the capsules of the page are, taken deeper (lighter in
+// the dark look) until it reads as text must, 4.5:1 against the tint over the sheet, in every colour theme. Off
+// (nothing to select), the tint fades and the label is the colour of text that is off, at full strength.
+class SelectAllStyle : public ReviewCapsuleStyle
+{
+public:
+    SelectAllStyle()
+        : ReviewCapsuleStyle(TextStyle{13.5, FontWeight::semibold}, 12, 32, themeBrandColor(),
+                             themeBrandColor().withOpacity(0.12))
+    {
+    }
+
+    static constexpr double kTextContrast = 4.5;
+
+    std::optional<QColor> foreground(const ButtonState &state) const override
+    {
+        if (!state.enabled)
+            return disabledTextColor().color();
+        const QColor behind = composed(fill().color(), themeSurfaceColor().color());
+        const bool dark = Appearance::currentColorScheme() == ColorScheme::dark;
+        QColor label = foregroundColor().color();
+        for (int step = 0; step < 20 && contrast(label, behind) < kTextContrast; ++step)
+            label = dark ? label.lighter(108) : label.darker(108);
+        return label;
+    }
+    qreal opacity(const ButtonState &) const override { return 1.0; }
+    void paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &state) const override
+    {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!state.enabled)
+            painter.setOpacity(0.5);
+        painter.fillPath(contentShape(rect), fill().color());
+        painter.restore();
+    }
+};
+
 } // namespace review_lecture_picker_detail
 
 ReviewLecturePicker::ReviewLecturePicker(NewReviewSetState &state, const ReviewViewContext &context, QWidget *parent)
     : QWidget(parent), m_state(state), m_context(context), m_search(new QLineEdit),
       m_clear(new StyledButton(std::make_unique<review_lecture_picker_detail::PlainIconStyle>())),
       m_filterRow(new QHBoxLayout),
-      m_selectAll(new StyledButton(std::make_unique<ReviewCapsuleStyle>(TextStyle{13.5, FontWeight::semibold}, 12, 32,
-                                                                        themeBrandColor(),
-                                                                        themeBrandColor().withOpacity(0.12)))),
+      m_selectAll(new StyledButton(std::make_unique<review_lecture_picker_detail::SelectAllStyle>())),
       m_scroll(new QScrollArea(this)), m_list(nullptr),
       m_hint(makeReviewTextLabel({}, 12.5, FontWeight::regular, secondaryTextColor())),
       m_empty(makeReviewTextLabel({}, 14, FontWeight::regular, secondaryTextColor())), m_footer(new QVBoxLayout),

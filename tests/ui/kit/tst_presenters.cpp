@@ -43,7 +43,8 @@ private Q_SLOTS:
 
     // Over a window without a host of its own (here a sheet, which Escape would close) a dialog is the same card
     // as over the main window: the model's order left to right; Return chooses the first ordinary action, else the
-    // cancel one (never a destructive one), Escape the first cancel one, a click the button clicked. The card then goes, the action runs once,
+    // cancel one (never a destructive one), Escape the first cancel one (a notice's only ordinary one when it has
+    // none), a click the button clicked. The card then goes, the action runs once,
     // and the sheet stays. A dialog shown there while one is up takes its place; the first one's actions never run.
     void cardOnAWindow_data()
     {
@@ -53,7 +54,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("onEscape");
         QTest::newRow("cancel normal destructive") << u"cnd"_s << u"ABC"_s << u"B"_s << u"A"_s;
         QTest::newRow("cancel normal") << u"cn"_s << u"AB"_s << u"B"_s << u"A"_s;
-        QTest::newRow("normal only") << u"n"_s << u"A"_s << u"A"_s << QString();
+        QTest::newRow("normal only") << u"n"_s << u"A"_s << u"A"_s << u"A"_s;
+        QTest::newRow("normal normal") << u"nn"_s << u"AB"_s << u"A"_s << QString();
         QTest::newRow("destructive cancel") << u"dc"_s << u"AB"_s << u"B"_s << u"B"_s;
     }
     void cardOnAWindow()

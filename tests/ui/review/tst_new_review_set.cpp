@@ -12,6 +12,7 @@
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/shape_effect.h"
 #include "ui/kit/styled_button.h"
+#include "ui/kit/theme_colors.h"
 #include "loader_ending.h"
 #include "ui/onboarding/pelko_loading_view.h"
 #include "ui/review/flow_chips.h"
@@ -35,6 +36,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -327,8 +329,11 @@ private Q_SLOTS:
         QCOMPARE(picker.emptyLabel()->text(), text);
         QVERIFY(picker.hintLabel()->isHidden());
         QVERIFY(!picker.selectAllButton()->isEnabled());
-        // Nothing to select: Select All is drawn dimmed, not offered.
-        QCOMPARE(picker.selectAllButton()->buttonStyle().opacity(picker.selectAllButton()->buttonState()), 0.5);
+        // Nothing to select: Select All is drawn as a control that is off (its label in the colour of text that is
+        // off, not the offered brand), not offered.
+        const ButtonStyle &style = picker.selectAllButton()->buttonStyle();
+        QCOMPARE(style.foreground(picker.selectAllButton()->buttonState()), std::optional(disabledTextColor().color()));
+        QVERIFY(style.foreground(ButtonState{}) != style.foreground(picker.selectAllButton()->buttonState()));
     }
 
     // 150 lectures: 120 rows, Select All picks them all, the limit shows and the button is off.
