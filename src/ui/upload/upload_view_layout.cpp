@@ -43,7 +43,21 @@ namespace pelko {
 
 namespace upload_view_layout_detail {
 
-// A symbol drawn in a colour that follows the look.
+// A widget of fixed width in the middle of the column, set in a row between two stretches rather than aligned in
+// the column: an aligned item is asked its height for the column's whole width, so text that wraps inside the
+// narrower widget (the options' hints, the error line, the notes) would be given the height of fewer lines and be
+// cut, and the rows above it squeezed.
+void addCentred(QVBoxLayout *column, QWidget *widget)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addStretch(1);
+    row->addWidget(widget);
+    row->addStretch(1);
+    column->addLayout(row);
+}
+
 // A one-point line across the page.
 class Separator : public QWidget
 {
@@ -152,14 +166,14 @@ void UploadView::rebuildBody()
     connect(modes, &LiveSegmented::activated, this,
             [this](int index) { setMode(index == 0 ? Mode::file : Mode::paste); });
     m_modeControl = modes;
-    m_column->addWidget(modes, 0, Qt::AlignHCenter);
+    detail::addCentred(m_column, modes);
 
     // Filled by refresh().
     m_modeContent = new QWidget(content);
     m_modeContent->setFixedWidth(kContentWidth);
     new QVBoxLayout(m_modeContent);
     m_modeContent->layout()->setContentsMargins(0, 0, 0, 0);
-    m_column->addWidget(m_modeContent, 0, Qt::AlignHCenter);
+    detail::addCentred(m_column, m_modeContent);
 
     auto *card = new ThemedGlassBackground(18, content);
     card->setFixedWidth(kContentWidth);
@@ -167,11 +181,11 @@ void UploadView::rebuildBody()
     cardLayout->setContentsMargins(20, 18, 20, 18);
     m_options = new UploadOptionsSection(*this, card);
     cardLayout->addWidget(m_options);
-    m_column->addWidget(card, 0, Qt::AlignHCenter);
+    detail::addCentred(m_column, card);
 
     m_errorLine = detail::symbolLine(u"exclamationmark.triangle"_s, QString(), 12, systemRedColor(), content);
     m_errorLine->setFixedWidth(kContentWidth);
-    m_column->addWidget(m_errorLine, 0, Qt::AlignHCenter);
+    detail::addCentred(m_column, m_errorLine);
 
     auto *startBlock = new QWidget(content);
     auto *startLayout = new QVBoxLayout(startBlock);
@@ -194,7 +208,7 @@ void UploadView::rebuildBody()
                                     u"to retry the summary."_s)),
         11, systemOrangeColor(), content, 2);
     m_notes->setFixedWidth(kContentWidth);
-    m_column->addWidget(m_notes, 0, Qt::AlignHCenter);
+    detail::addCentred(m_column, m_notes);
     m_column->addStretch();
     refresh();
 }
