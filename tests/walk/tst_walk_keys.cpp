@@ -544,6 +544,14 @@ private Q_SLOTS:
         keys.sidebar()->flush();
         if (keys.openByRow(keys.sidebar()->folderRow(folder->id()), u"keys > Physics"_s)) {
             keys.sidebar()->flush();
+            // A closed folder shows its recordings once its chevron is opened: Tab on to it and Return.
+            if (!keys.sidebar()->recordingRow(recording)
+                && keys.tabAndReturn(keys.sidebar()->folderChevron(folder->id()), u"keys > Physics > chevron"_s)) {
+                walk.settleAtRest();
+                keys.checkFocus(u"keys > Physics > chevron > Return"_s, nullptr);
+                walk.visit(u"keys > Physics > chevron > Return"_s);
+                keys.sidebar()->flush();
+            }
             if (SidebarRowButton *row = keys.sidebar()->recordingRow(recording)) {
                 if (keys.openByRow(row, u"keys > Optics lecture"_s))
                     keys.returnOnEach(page, u"Optics lecture"_s, backTo(Route::detail(recording)));

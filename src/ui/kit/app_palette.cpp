@@ -37,8 +37,10 @@ constexpr RoleColors kRoleColors[] = {
     {QPalette::Dark, 0xA0A0A5, 0x141416},          {QPalette::Shadow, 0x505055, 0x000000},
     {QPalette::HighlightedText, 0xFFFFFF, 0xFFFFFF},
 };
-constexpr QRgb kDisabledTextLight = 0xA0A0A5;
-constexpr QRgb kDisabledTextDark = 0x6E6E73;
+// Text and icons of a control or menu entry that is off: faint, yet 3:1 against every fill of the palette it may
+// stand on (the window, the base, the buttons and menus, their lighter bevels), as any mark that has to be seen.
+constexpr QRgb kDisabledTextLight = 0x86868B;
+constexpr QRgb kDisabledTextDark = 0x848489;
 
 // The palette of a fixed look, light or dark.
 QPalette fixedPalette(bool dark)
