@@ -403,7 +403,14 @@ public:
                 typed.removeIf([](QChar c) { return !c.isDigit(); });
             // A click on the first part, as a user clicks the hours or the year.
             click(QPoint(6, edit->height() / 2));
-            QTest::keyClicks(edit, typed);
+            // A character beyond ASCII (the 年 and 月 of a Chinese date) comes as the key that gives it, with its
+            // text.
+            for (const QChar character : std::as_const(typed)) {
+                if (character.unicode() < 0x80)
+                    QTest::keyClick(edit, char(character.unicode()));
+                else
+                    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(character), Qt::NoModifier);
+            }
             took = [edit, wanted, hasDate, hasTime] {
                 return (!hasDate || edit->date() == wanted.date())
                        && (!hasTime || edit->time().toString(u"HH:mm"_s) == wanted.time().toString(u"HH:mm"_s));
