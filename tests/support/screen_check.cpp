@@ -92,6 +92,9 @@ const QSet<QString> &designedElisions()
         // The library's title in the toolbar takes at most 260 px, and less where the row is short of room once the
         // search field has given way: a longer folder name is shortened, the count of recordings beside it whole.
         u"libraryToolbarTitle"_s,
+        // The sidebar's recording and live-captions cards keep their title to one line beside their buttons, in the
+        // sidebar's fixed width: a longer title is shortened there and shown whole on the page the card returns to.
+        u"sidebarCardTitle"_s,
     };
     return names;
 }

@@ -40,6 +40,7 @@ LiveCaptionsRow::LiveCaptionsRow(const LiveSession &session, const LiveClock &cl
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
     m_title = new SidebarCardText({13.5, FontWeight::semibold}, primaryTextColor(), SidebarCardText::Fit::elideTail);
+    m_title->setObjectName(u"sidebarCardTitle"_s);
     top->addWidget(m_title, 1, Qt::AlignVCenter);
     auto *frame = new QWidget;
     frame->setFixedWidth(kGlyphFrame);

@@ -110,6 +110,7 @@ SidebarRecordingCard::SidebarRecordingCard(RecordingController &recorder, Proces
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(6);
     m_title = new SidebarCardText({13.5, FontWeight::semibold}, primaryTextColor(), SidebarCardText::Fit::elideTail);
+    m_title->setObjectName(u"sidebarCardTitle"_s);
     stack->addWidget(m_title);
     auto *status = new QHBoxLayout;
     status->setSpacing(8);
