@@ -100,6 +100,7 @@
 #include "ui/notes/notes_panel_content.h"
 #include "ui/import/file_drop_zone.h"
 #include "ui/inbox/feedback_view.h"
+#include "ui/kit/accessible_folder_lists.h"
 #include "ui/kit/accessible_popups.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/app_palette.h"
@@ -474,6 +475,8 @@ MainWindow *PelkoApp::openMainWindow(ContentTiming timing)
     AppIconStore::shared();
     // A screen reader finds the window's open menus under the application, beside the window.
     exposePopupWindows();
+    // And the file dialog's list of files by the files of the folder it shows.
+    exposeFolderListItems();
 
     installDeepLinks();
     auto *window = new MainWindow;
