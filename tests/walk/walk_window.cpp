@@ -18,6 +18,7 @@
 #include "onboarding/onboarding_state.h"
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
+#include "support/accessibility_probe.h"
 #include "support/animation_stepper.h"
 #include "support/gateway_replies.h"
 #include "support/test_environment.h"
@@ -404,6 +405,8 @@ bool WalkWindow::visit(const QString &trail)
     settleAtRest();
     const QStringList found = checkScreenAt(prefix(trail));
     m_findings.append(found);
+    // A screen reader asks every element, the cells of lists and tables too; a warning Qt prints then is a finding.
+    askShownWindowsAsAssistiveTechnology();
     QStringList warned;
     if (m_warnings) {
         for (const QString &warning : m_warnings->take()) {

@@ -2,8 +2,9 @@
 // The real application window for a walk: started as the program starts it (the start-up steps, PelkoApp and its
 // main window), offscreen, in fresh folders and settings, with the fake server as the maker's server and either a
 // signed-in account in the test keyring or the guest. The walk goes where a user goes by the widgets a user uses;
-// every screen it reaches is visited, which runs the screen check and the warning watch on it and adds it to the
-// walk's reach. Findings are gathered, not failed at once, so one run names all of them; a walk ends with
+// every screen it reaches is visited, which runs the screen check on it, asks its accessibility tree what a screen
+// reader asks (support/accessibility_probe.h), collects the warnings printed meanwhile and adds it to the walk's
+// reach. Findings are gathered, not failed at once, so one run names all of them; a walk ends with
 // QVERIFY2(walk.findings().isEmpty(), …) (see verifyClean()).
 //
 // Dialogs, menus and file dialogs that a click runs in an event loop of their own are visited there too (under
